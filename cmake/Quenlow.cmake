@@ -1,0 +1,59 @@
+# Helpers shared by the build: libraries from folders, embedded resources, test executables.
+
+set(QUENLOW_ALL_LIBRARIES "" CACHE INTERNAL "")
+
+# A static library made of every .cpp in a folder (recursively). A folder without sources
+# makes no target yet; libraries it stands on that do not exist yet are skipped.
+function(quenlow_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  foreach(dep IN LISTS ARGN)
+    if(TARGET ${dep} OR dep MATCHES "::")
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+  set(QUENLOW_ALL_LIBRARIES ${QUENLOW_ALL_LIBRARIES} ${name} CACHE INTERNAL "")
+endfunction()
+
+# Every file under resources/ except C++ sources is embedded; the first folder below
+# resources/ is the resource type, the file name without extension (upper case) its name.
+function(quenlow_resources name dir)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*)
+  list(FILTER files EXCLUDE REGEX "\\.(cpp|h|md)$")
+  set(out ${CMAKE_BINARY_DIR}/generated/resources_data.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR}/${dir} -DOUT=${out}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding resources")
+  add_library(${name} STATIC ${out})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A test executable from every .cpp under a folder of tests/, discovered by CTest.
+function(quenlow_test name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  foreach(dep IN LISTS ARGN)
+    if(TARGET ${dep} OR dep MATCHES "::")
+      target_link_libraries(${name} PRIVATE ${dep})
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    QUENLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUENLOW_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    QUENLOW_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/platform/graphics/fonts.conf"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
