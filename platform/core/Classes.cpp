@@ -1,0 +1,626 @@
+#include "platform/core/Classes.h"
+
+#include <algorithm>
+
+std::string VersionNumberToText(Cardinal Number) {
+  return std::to_string(Number >> 24) + "." + std::to_string((Number >> 16) & 0xFF) + "." +
+         std::to_string((Number >> 8) & 0xFF) + "." + std::to_string(Number & 0xFF);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TList
+
+void TList::Check(Integer Index) const {
+  if (Index < 0 || Index >= GetCount()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+}
+Integer TList::Add(void* Item) {
+  items_.push_back(Item);
+  return GetCount() - 1;
+}
+void TList::Insert(Integer Index, void* Item) {
+  if (Index < 0 || Index > GetCount()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  items_.insert(items_.begin() + Index, Item);
+}
+void TList::Delete(Integer Index) {
+  Check(Index);
+  items_.erase(items_.begin() + Index);
+}
+Integer TList::Remove(void* Item) {
+  Integer i = IndexOf(Item);
+  if (i >= 0) Delete(i);
+  return i;
+}
+void* TList::Extract(void* Item) {
+  Integer i = IndexOf(Item);
+  if (i < 0) return nullptr;
+  Delete(i);
+  return Item;
+}
+Integer TList::IndexOf(void* Item) const {
+  auto it = std::find(items_.begin(), items_.end(), Item);
+  return it == items_.end() ? -1 : static_cast<Integer>(it - items_.begin());
+}
+void TList::Exchange(Integer Index1, Integer Index2) {
+  Check(Index1);
+  Check(Index2);
+  std::swap(items_[static_cast<size_t>(Index1)], items_[static_cast<size_t>(Index2)]);
+}
+void TList::Move(Integer CurIndex, Integer NewIndex) {
+  if (CurIndex == NewIndex) return;
+  Check(CurIndex);
+  Check(NewIndex);
+  void* item = items_[static_cast<size_t>(CurIndex)];
+  items_.erase(items_.begin() + CurIndex);
+  items_.insert(items_.begin() + NewIndex, item);
+}
+void TList::Pack() { items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end()); }
+void TList::Sort(const TListSortCompare& Compare) {
+  std::stable_sort(items_.begin(), items_.end(), [&](void* a, void* b) { return Compare(a, b) < 0; });
+}
+void* TList::Get(Integer Index) const {
+  Check(Index);
+  return items_[static_cast<size_t>(Index)];
+}
+void TList::Put(Integer Index, void* Item) {
+  Check(Index);
+  items_[static_cast<size_t>(Index)] = Item;
+}
+void TList::SetCount(Integer NewCount) {
+  if (NewCount < 0) throw EListError("List count out of bounds (" + IntToStr(NewCount) + ")");
+  items_.resize(static_cast<size_t>(NewCount), nullptr);
+}
+void TList::SetCapacity(Integer NewCapacity) {
+  if (NewCapacity < GetCount()) throw EListError("List capacity out of bounds (" + IntToStr(NewCapacity) + ")");
+  items_.reserve(static_cast<size_t>(NewCapacity));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TStrings
+
+TObject* TStrings::GetObject(Integer Index) const {
+  (void)Index;
+  return nullptr;
+}
+void TStrings::Put(Integer Index, const std::string& S) {
+  TObject* o = GetObject(Index);
+  Delete(Index);
+  InsertObject(Index, S, o);
+}
+void TStrings::PutObject(Integer Index, TObject* AObject) {
+  (void)Index;
+  (void)AObject;
+}
+Integer TStrings::AddObject(const std::string& S, TObject* AObject) {
+  Integer i = GetCount();
+  InsertObject(i, S, AObject);
+  return i;
+}
+void TStrings::AddStrings(const TStrings* Strings) {
+  if (!Strings) return;
+  BeginUpdate();
+  try {
+    for (Integer i = 0; i < Strings->GetCount(); ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+void TStrings::AddStrings(const std::vector<std::string>& Strings) {
+  BeginUpdate();
+  try {
+    for (const std::string& s : Strings) Add(s);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+Integer TStrings::CompareStrings(const std::string& S1, const std::string& S2) const {
+  return AnsiCompareText(S1, S2);
+}
+Integer TStrings::IndexOf(const std::string& S) const {
+  for (Integer i = 0; i < GetCount(); ++i)
+    if (CompareStrings(Get(i), S) == 0) return i;
+  return -1;
+}
+Integer TStrings::IndexOfName(const std::string& Name) const {
+  for (Integer i = 0; i < GetCount(); ++i) {
+    std::string s = Get(i);
+    size_t p = s.find(nameValueSeparator_);
+    if (p != std::string::npos && CompareStrings(s.substr(0, p), Name) == 0) return i;
+  }
+  return -1;
+}
+Integer TStrings::IndexOfObject(const TObject* AObject) const {
+  for (Integer i = 0; i < GetCount(); ++i)
+    if (GetObject(i) == AObject) return i;
+  return -1;
+}
+void TStrings::Exchange(Integer Index1, Integer Index2) {
+  BeginUpdate();
+  try {
+    std::string s = Get(Index1);
+    TObject* o = GetObject(Index1);
+    Put(Index1, Get(Index2));
+    PutObject(Index1, GetObject(Index2));
+    Put(Index2, s);
+    PutObject(Index2, o);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+void TStrings::Move(Integer CurIndex, Integer NewIndex) {
+  if (CurIndex == NewIndex) return;
+  BeginUpdate();
+  try {
+    std::string s = Get(CurIndex);
+    TObject* o = GetObject(CurIndex);
+    Delete(CurIndex);
+    InsertObject(NewIndex, s, o);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+bool TStrings::Equals(const TStrings* Strings) const {
+  if (!Strings || Strings->GetCount() != GetCount()) return false;
+  for (Integer i = 0; i < GetCount(); ++i)
+    if (Get(i) != Strings->Get(i)) return false;
+  return true;
+}
+
+std::string TStrings::GetText() const {
+  std::string r;
+  for (Integer i = 0; i < GetCount(); ++i) r += Get(i) + "\r\n";
+  return r;
+}
+void TStrings::SetText(const std::string& Value) {
+  BeginUpdate();
+  try {
+    Clear();
+    size_t i = 0;
+    while (i < Value.size()) {
+      size_t e = Value.find_first_of("\r\n", i);
+      if (e == std::string::npos) e = Value.size();
+      Add(Value.substr(i, e - i));
+      if (e < Value.size() && Value[e] == '\r' && e + 1 < Value.size() && Value[e + 1] == '\n') ++e;
+      i = e + 1;
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+std::string TStrings::GetDelimitedText() const {
+  Integer n = GetCount();
+  if (n == 1 && Get(0).empty()) return std::string(2, quoteChar_);
+  std::string r;
+  for (Integer i = 0; i < n; ++i) {
+    std::string s = Get(i);
+    bool quote = false;
+    for (char c : s) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (c == quoteChar_ || c == delimiter_ || u == 0 || (!strictDelimiter_ && u <= 32)) {
+        quote = true;
+        break;
+      }
+    }
+    if (i > 0) r += delimiter_;
+    r += quote ? AnsiQuotedStr(s, quoteChar_) : s;
+  }
+  return r;
+}
+void TStrings::SetDelimitedText(const std::string& Value) {
+  auto blank = [&](size_t i) {
+    return i < Value.size() && static_cast<unsigned char>(Value[i]) <= 32 && !strictDelimiter_;
+  };
+  BeginUpdate();
+  try {
+    Clear();
+    size_t p = 0;
+    while (blank(p)) ++p;
+    while (p < Value.size()) {
+      std::string s;
+      if (Value[p] == quoteChar_) {
+        s = AnsiExtractQuotedStr(Value, p, quoteChar_);
+      } else {
+        size_t b = p;
+        while (p < Value.size() && Value[p] != delimiter_ &&
+               (strictDelimiter_ || static_cast<unsigned char>(Value[p]) > 32))
+          ++p;
+        s = Value.substr(b, p - b);
+      }
+      Add(s);
+      while (blank(p)) ++p;
+      if (p < Value.size() && Value[p] == delimiter_) {
+        if (p + 1 == Value.size()) Add("");
+        do {
+          ++p;
+        } while (blank(p));
+      }
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+std::string TStrings::GetCommaText() const {
+  TStrings* self = const_cast<TStrings*>(this);
+  char d = delimiter_, q = quoteChar_;
+  bool st = strictDelimiter_;
+  self->delimiter_ = ',';
+  self->quoteChar_ = '"';
+  self->strictDelimiter_ = false;
+  std::string r = GetDelimitedText();
+  self->delimiter_ = d;
+  self->quoteChar_ = q;
+  self->strictDelimiter_ = st;
+  return r;
+}
+void TStrings::SetCommaText(const std::string& Value) {
+  char d = delimiter_, q = quoteChar_;
+  bool st = strictDelimiter_;
+  delimiter_ = ',';
+  quoteChar_ = '"';
+  strictDelimiter_ = false;
+  try {
+    SetDelimitedText(Value);
+  } catch (...) {
+    delimiter_ = d, quoteChar_ = q, strictDelimiter_ = st;
+    throw;
+  }
+  delimiter_ = d, quoteChar_ = q, strictDelimiter_ = st;
+}
+
+std::string TStrings::GetName(Integer Index) const {
+  std::string s = Get(Index);
+  size_t p = s.find(nameValueSeparator_);
+  return p == std::string::npos ? std::string() : s.substr(0, p);
+}
+std::string TStrings::GetValue(const std::string& Name) const {
+  Integer i = IndexOfName(Name);
+  if (i < 0) return std::string();
+  std::string s = Get(i);
+  return s.substr(s.find(nameValueSeparator_) + 1);
+}
+void TStrings::SetValue(const std::string& Name, const std::string& Value) {
+  Integer i = IndexOfName(Name);
+  if (Value.empty()) {
+    if (i >= 0) Delete(i);
+    return;
+  }
+  std::string line = Name + nameValueSeparator_ + Value;
+  if (i < 0) Add(line);
+  else Put(i, line);
+}
+std::string TStrings::GetValueFromIndex(Integer Index) const {
+  std::string s = Get(Index);
+  size_t p = s.find(nameValueSeparator_);
+  return p == std::string::npos ? std::string() : s.substr(p + 1);
+}
+void TStrings::SetValueFromIndex(Integer Index, const std::string& Value) {
+  if (Value.empty()) {
+    Delete(Index);
+    return;
+  }
+  Put(Index, GetName(Index) + nameValueSeparator_ + Value);
+}
+
+void TStrings::BeginUpdate() {
+  if (updateCount_++ == 0) SetUpdateState(true);
+}
+void TStrings::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) SetUpdateState(false);
+}
+
+void TStrings::LoadFromFile(const std::string& FileName) {
+  std::string data = ReadFileBytes(FileName);
+  if (data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
+      static_cast<unsigned char>(data[2]) == 0xBF)
+    data.erase(0, 3);
+  SetText(data);
+}
+void TStrings::SaveToFile(const std::string& FileName) const { WriteFileBytesAtomic(FileName, GetText()); }
+void TStrings::LoadFromStream(TStream* Stream) { SetText(Stream->ReadRest()); }
+void TStrings::SaveToStream(TStream* Stream) const { Stream->WriteString(GetText()); }
+std::vector<std::string> TStrings::ToVector() const {
+  std::vector<std::string> r;
+  for (Integer i = 0; i < GetCount(); ++i) r.push_back(Get(i));
+  return r;
+}
+
+void TStrings::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TStrings*>(Source)) {
+    if (s == this) return;
+    BeginUpdate();
+    try {
+      Clear();
+      delimiter_ = s->delimiter_;
+      quoteChar_ = s->quoteChar_;
+      nameValueSeparator_ = s->nameValueSeparator_;
+      strictDelimiter_ = s->strictDelimiter_;
+      AddStrings(s);
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TStrings::Error(const std::string& Msg, Integer Data) const {
+  throw EStringListError(StringReplace(Msg, "%d", IntToStr(Data), {}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TStringList
+
+static const char* kIndexError = "List index out of bounds (%d)";
+
+TStringList::~TStringList() {
+  OnChange = nullptr;
+  OnChanging = nullptr;
+  if (ownsObjects_)
+    for (TItem& it : items_) delete it.Object;
+}
+
+void TStringList::CheckIndex(Integer Index) const {
+  if (Index < 0 || Index >= GetCount()) Error(kIndexError, Index);
+}
+void TStringList::Changed() {
+  if (GetUpdateCount() == 0 && OnChange) OnChange(this);
+}
+void TStringList::Changing() {
+  if (GetUpdateCount() == 0 && OnChanging) OnChanging(this);
+}
+void TStringList::SetUpdateState(bool Updating) {
+  if (Updating) {
+    if (OnChanging) OnChanging(this);
+  } else if (OnChange) {
+    OnChange(this);
+  }
+}
+Integer TStringList::CompareStrings(const std::string& S1, const std::string& S2) const {
+  return caseSensitive_ ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
+}
+std::string TStringList::Get(Integer Index) const {
+  CheckIndex(Index);
+  return items_[static_cast<size_t>(Index)].S;
+}
+TObject* TStringList::GetObject(Integer Index) const {
+  CheckIndex(Index);
+  return items_[static_cast<size_t>(Index)].Object;
+}
+void TStringList::Put(Integer Index, const std::string& S) {
+  if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+  CheckIndex(Index);
+  Changing();
+  items_[static_cast<size_t>(Index)].S = S;
+  Changed();
+}
+void TStringList::PutObject(Integer Index, TObject* AObject) {
+  CheckIndex(Index);
+  Changing();
+  items_[static_cast<size_t>(Index)].Object = AObject;
+  Changed();
+}
+void TStringList::Clear() {
+  if (items_.empty()) return;
+  Changing();
+  std::vector<TItem> old;
+  old.swap(items_);
+  if (ownsObjects_)
+    for (TItem& it : old) delete it.Object;
+  Changed();
+}
+void TStringList::Delete(Integer Index) {
+  CheckIndex(Index);
+  Changing();
+  TObject* o = items_[static_cast<size_t>(Index)].Object;
+  items_.erase(items_.begin() + Index);
+  if (ownsObjects_) delete o;
+  Changed();
+}
+void TStringList::InsertItem(Integer Index, const std::string& S, TObject* AObject) {
+  Changing();
+  items_.insert(items_.begin() + Index, TItem{S, AObject});
+  Changed();
+}
+void TStringList::InsertObject(Integer Index, const std::string& S, TObject* AObject) {
+  if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+  if (Index < 0 || Index > GetCount()) Error(kIndexError, Index);
+  InsertItem(Index, S, AObject);
+}
+Integer TStringList::AddObject(const std::string& S, TObject* AObject) {
+  Integer index;
+  if (!sorted_) {
+    index = GetCount();
+  } else if (Find(S, index)) {
+    switch (duplicates_) {
+      case dupIgnore: return index;
+      case dupError: throw EStringListError("String list does not allow duplicates");
+      case dupAccept: break;
+    }
+  }
+  InsertItem(index, S, AObject);
+  return index;
+}
+bool TStringList::Find(const std::string& S, Integer& Index) const {
+  Integer lo = 0, hi = GetCount() - 1;
+  bool found = false;
+  while (lo <= hi) {
+    Integer mid = lo + (hi - lo) / 2;
+    Integer c = CompareStrings(items_[static_cast<size_t>(mid)].S, S);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (duplicates_ != dupAccept) lo = mid;
+      }
+    }
+  }
+  Index = lo;
+  return found;
+}
+Integer TStringList::IndexOf(const std::string& S) const {
+  if (!sorted_) return TStrings::IndexOf(S);
+  Integer i;
+  if (!Find(S, i)) return -1;
+  return i;
+}
+void TStringList::Exchange(Integer Index1, Integer Index2) {
+  CheckIndex(Index1);
+  CheckIndex(Index2);
+  Changing();
+  std::swap(items_[static_cast<size_t>(Index1)], items_[static_cast<size_t>(Index2)]);
+  Changed();
+}
+void TStringList::SetText(const std::string& Value) { TStrings::SetText(Value); }
+
+void TStringList::QuickSort(const TStringListSortCompare& Compare) {
+  // Sort a permutation, then apply it, so the comparer sees the list's current indexes.
+  std::vector<Integer> order(items_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Integer>(i);
+  std::stable_sort(order.begin(), order.end(), [&](Integer a, Integer b) { return Compare(this, a, b) < 0; });
+  std::vector<TItem> sorted;
+  sorted.reserve(items_.size());
+  for (Integer i : order) sorted.push_back(items_[static_cast<size_t>(i)]);
+  items_.swap(sorted);
+}
+void TStringList::Sort() {
+  CustomSort([](TStringList* L, Integer a, Integer b) {
+    return L->CompareStrings(L->items_[static_cast<size_t>(a)].S, L->items_[static_cast<size_t>(b)].S);
+  });
+}
+void TStringList::CustomSort(const TStringListSortCompare& Compare) {
+  if (items_.size() < 2) return;
+  Changing();
+  QuickSort(Compare);
+  Changed();
+}
+void TStringList::SetSorted(bool Value) {
+  if (sorted_ == Value) return;
+  if (Value) Sort();
+  sorted_ = Value;
+}
+void TStringList::SetCaseSensitive(bool Value) {
+  if (caseSensitive_ == Value) return;
+  caseSensitive_ = Value;
+  if (sorted_) Sort();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCollection
+
+TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
+TCollectionItem::~TCollectionItem() {
+  if (collection_) collection_->RemoveItem(this);
+}
+void TCollectionItem::SetCollection(TCollection* Value) {
+  if (collection_ == Value) return;
+  if (collection_) collection_->RemoveItem(this);
+  if (Value) Value->InsertItem(this);
+}
+Integer TCollectionItem::GetIndex() const {
+  if (!collection_) return -1;
+  auto& v = collection_->items_;
+  auto it = std::find(v.begin(), v.end(), this);
+  return it == v.end() ? -1 : static_cast<Integer>(it - v.begin());
+}
+void TCollectionItem::SetIndex(Integer Value) {
+  Integer cur = GetIndex();
+  if (cur < 0 || Value == cur) return;
+  auto& v = collection_->items_;
+  if (Value < 0) Value = 0;
+  if (Value >= static_cast<Integer>(v.size())) Value = static_cast<Integer>(v.size()) - 1;
+  v.erase(v.begin() + cur);
+  v.insert(v.begin() + Value, this);
+  Changed(true);
+}
+void TCollectionItem::Changed(bool AllItems) {
+  if (collection_ && collection_->updateCount_ == 0) collection_->Update(AllItems ? nullptr : this);
+}
+
+TCollection::TCollection(TCollectionItemFactory ItemFactory, TPersistent* Owner)
+    : factory_(std::move(ItemFactory)), owner_(Owner) {}
+TCollection::~TCollection() {
+  destroying_ = true;
+  OnUpdate = nullptr;
+  Clear();
+}
+void TCollection::InsertItem(TCollectionItem* Item) {
+  items_.push_back(Item);
+  Item->collection_ = this;
+  Item->id_ = nextId_++;
+  Changed();
+}
+void TCollection::RemoveItem(TCollectionItem* Item) {
+  auto it = std::find(items_.begin(), items_.end(), Item);
+  if (it != items_.end()) items_.erase(it);
+  Item->collection_ = nullptr;
+  if (!destroying_) Changed();
+}
+TCollectionItem* TCollection::Add() {
+  if (!factory_) throw EInvalidOperation("Collection has no item class");
+  TCollectionItem* item = factory_(this);
+  if (item->collection_ != this) item->SetCollection(this);
+  return item;
+}
+TCollectionItem* TCollection::Insert(Integer Index) {
+  TCollectionItem* item = Add();
+  item->SetIndex(Index);
+  return item;
+}
+void TCollection::Delete(Integer Index) { delete GetItem(Index); }
+void TCollection::Clear() {
+  if (items_.empty()) return;
+  BeginUpdate();
+  while (!items_.empty()) delete items_.back();
+  EndUpdate();
+}
+TCollectionItem* TCollection::GetItem(Integer Index) const {
+  if (Index < 0 || Index >= GetCount()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  return items_[static_cast<size_t>(Index)];
+}
+TCollectionItem* TCollection::FindItemID(Integer ID) const {
+  for (TCollectionItem* i : items_)
+    if (i->id_ == ID) return i;
+  return nullptr;
+}
+void TCollection::BeginUpdate() { ++updateCount_; }
+void TCollection::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) Changed();
+}
+void TCollection::Changed() {
+  if (updateCount_ == 0) Update(nullptr);
+}
+void TCollection::Update(TCollectionItem* Item) {
+  if (OnUpdate && !destroying_) OnUpdate(this, Item);
+}
+void TCollection::Assign(TPersistent* Source) {
+  if (auto* c = dynamic_cast<TCollection*>(Source)) {
+    if (c == this) return;
+    BeginUpdate();
+    try {
+      Clear();
+      for (TCollectionItem* i : c->items_) Add()->Assign(i);
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}

@@ -1,0 +1,276 @@
+#include "platform/core/IniFiles.h"
+
+namespace {
+
+// Names and values cannot hold line breaks in a line-based file; they become blanks.
+std::string OneLine(const std::string& S) {
+  std::string r = S;
+  for (char& c : r)
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TIniDocument
+
+void TIniDocument::Parse(const std::string& Text) {
+  lines_.clear();
+  lineBreak_ = Text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  size_t i = 0;
+  std::string text = Text;
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+      static_cast<unsigned char>(text[2]) == 0xBF)
+    text.erase(0, 3);
+  while (i < text.size()) {
+    size_t e = text.find_first_of("\r\n", i);
+    if (e == std::string::npos) e = text.size();
+    TLine line;
+    line.Raw = text.substr(i, e - i);
+    std::string t = Trim(line.Raw);
+    if (!t.empty() && t[0] == '[') {
+      size_t close = t.find(']');
+      if (close != std::string::npos) {
+        line.Kind = lkSection;
+        line.Name = Trim(t.substr(1, close - 1));
+      }
+    } else if (!t.empty() && t[0] != ';') {
+      size_t eq = t.find('=');
+      if (eq != std::string::npos && eq > 0) {
+        line.Kind = lkKey;
+        line.Name = Trim(t.substr(0, eq));
+        line.Value = Trim(t.substr(eq + 1));
+        if (line.Value.size() >= 2 && (line.Value[0] == '"' || line.Value[0] == '\'') &&
+            line.Value.back() == line.Value[0])
+          line.Value = line.Value.substr(1, line.Value.size() - 2);
+      }
+    }
+    lines_.push_back(std::move(line));
+    if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
+    i = e + 1;
+  }
+}
+
+std::string TIniDocument::Serialize() const {
+  std::string r;
+  for (const TLine& l : lines_) r += l.Raw + lineBreak_;
+  return r;
+}
+
+long TIniDocument::SectionIndex(const std::string& Section) const {
+  std::string s = Trim(Section);
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].Kind == lkSection && AnsiSameText(lines_[i].Name, s)) return static_cast<long>(i);
+  return -1;
+}
+
+size_t TIniDocument::SectionEnd(size_t Header) const {
+  size_t i = Header + 1;
+  while (i < lines_.size() && lines_[i].Kind != lkSection) ++i;
+  return i;
+}
+
+bool TIniDocument::Find(const std::string& Section, const std::string& Key, std::string& Value) const {
+  long h = SectionIndex(Section);
+  if (h < 0) return false;
+  std::string k = Trim(Key);
+  for (size_t i = static_cast<size_t>(h) + 1, e = SectionEnd(static_cast<size_t>(h)); i < e; ++i)
+    if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
+      Value = lines_[i].Value;
+      return true;
+    }
+  return false;
+}
+
+void TIniDocument::EnsureSection(const std::string& Section) {
+  if (SectionIndex(Section) >= 0) return;
+  TLine l;
+  l.Kind = lkSection;
+  l.Name = Trim(OneLine(Section));
+  l.Raw = "[" + l.Name + "]";
+  lines_.push_back(l);
+}
+
+void TIniDocument::Set(const std::string& Section, const std::string& Key, const std::string& Value) {
+  EnsureSection(Section);
+  size_t h = static_cast<size_t>(SectionIndex(Section));
+  size_t e = SectionEnd(h);
+  std::string k = Trim(OneLine(Key));
+  std::string v = OneLine(Value);
+  for (size_t i = h + 1; i < e; ++i)
+    if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
+      lines_[i].Value = Trim(v);
+      lines_[i].Raw = lines_[i].Name + "=" + v;
+      return;
+    }
+  // New keys go after the section's last non-blank line.
+  size_t at = e;
+  while (at > h + 1 && Trim(lines_[at - 1].Raw).empty()) --at;
+  TLine l;
+  l.Kind = lkKey;
+  l.Name = k;
+  l.Value = Trim(v);
+  l.Raw = k + "=" + v;
+  lines_.insert(lines_.begin() + static_cast<long>(at), l);
+}
+
+bool TIniDocument::DeleteKey(const std::string& Section, const std::string& Key) {
+  long h = SectionIndex(Section);
+  if (h < 0) return false;
+  std::string k = Trim(Key);
+  for (size_t i = static_cast<size_t>(h) + 1, e = SectionEnd(static_cast<size_t>(h)); i < e; ++i)
+    if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
+      lines_.erase(lines_.begin() + static_cast<long>(i));
+      return true;
+    }
+  return false;
+}
+
+bool TIniDocument::EraseSection(const std::string& Section) {
+  bool any = false;
+  long h;
+  while ((h = SectionIndex(Section)) >= 0) {
+    size_t e = SectionEnd(static_cast<size_t>(h));
+    lines_.erase(lines_.begin() + h, lines_.begin() + static_cast<long>(e));
+    any = true;
+  }
+  return any;
+}
+
+bool TIniDocument::SectionExists(const std::string& Section) const { return SectionIndex(Section) >= 0; }
+
+std::vector<std::string> TIniDocument::Sections() const {
+  std::vector<std::string> r;
+  for (const TLine& l : lines_)
+    if (l.Kind == lkSection) {
+      bool seen = false;
+      for (const std::string& s : r) seen = seen || AnsiSameText(s, l.Name);
+      if (!seen) r.push_back(l.Name);
+    }
+  return r;
+}
+
+std::vector<std::string> TIniDocument::Keys(const std::string& Section) const {
+  std::vector<std::string> r;
+  for (auto& kv : Values(Section)) r.push_back(kv.first);
+  return r;
+}
+
+std::vector<std::pair<std::string, std::string>> TIniDocument::Values(const std::string& Section) const {
+  std::vector<std::pair<std::string, std::string>> r;
+  long h = SectionIndex(Section);
+  if (h < 0) return r;
+  for (size_t i = static_cast<size_t>(h) + 1, e = SectionEnd(static_cast<size_t>(h)); i < e; ++i)
+    if (lines_[i].Kind == lkKey) {
+      bool seen = false;
+      for (auto& kv : r) seen = seen || AnsiSameText(kv.first, lines_[i].Name);
+      if (!seen) r.emplace_back(lines_[i].Name, lines_[i].Value);
+    }
+  return r;
+}
+
+TIniDocument LoadIniDocument(const std::string& FileName) {
+  TIniDocument d;
+  if (FileName.empty() || !FileExists(FileName)) return d;
+  try {
+    d.Parse(ReadFileBytes(FileName));
+  } catch (const Exception&) {
+    // An unreadable file reads as empty: every value comes back as its default.
+  }
+  return d;
+}
+
+void StoreIniDocument(const std::string& FileName, const TIniDocument& Doc) {
+  try {
+    if (FileName.empty() || DirectoryExists(FileName)) throw EInOutError("not a file");
+    WriteFileBytesAtomic(FileName, Doc.Serialize());
+  } catch (const Exception&) {
+    throw EIniFileException("Unable to write to " + FileName);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomIniFile
+
+Integer TCustomIniFile::ReadInteger(const std::string& Section, const std::string& Ident, Integer Default) {
+  return StrToIntDef(ReadString(Section, Ident, ""), Default);
+}
+void TCustomIniFile::WriteInteger(const std::string& Section, const std::string& Ident, Integer Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+bool TCustomIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+void TCustomIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}
+Double TCustomIniFile::ReadFloat(const std::string& Section, const std::string& Ident, Double Default) {
+  return static_cast<Double>(StrToFloatDef(ReadString(Section, Ident, ""), Default));
+}
+void TCustomIniFile::WriteFloat(const std::string& Section, const std::string& Ident, Double Value) {
+  WriteString(Section, Ident, FloatToStr(Value));
+}
+TDateTime TCustomIniFile::ReadDate(const std::string& Section, const std::string& Ident, TDateTime Default) {
+  return StrToDateDef(ReadString(Section, Ident, ""), Default);
+}
+void TCustomIniFile::WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value) {
+  WriteString(Section, Ident, DateToStr(Value));
+}
+bool TCustomIniFile::SectionExists(const std::string& Section) {
+  TStringList keys;
+  ReadSection(Section, &keys);
+  return keys.GetCount() > 0;
+}
+bool TCustomIniFile::ValueExists(const std::string& Section, const std::string& Ident) {
+  TStringList keys;
+  ReadSection(Section, &keys);
+  return keys.IndexOf(Trim(Ident)) >= 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIniFile
+
+TIniDocument TIniFile::Load() const { return LoadIniDocument(fileName_); }
+void TIniFile::Store(const TIniDocument& Doc) { StoreIniDocument(fileName_, Doc); }
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
+  std::string v;
+  return Load().Find(Section, Ident, v) ? v : Default;
+}
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  TIniDocument d = Load();
+  d.Set(Section, Ident, Value);
+  Store(d);
+}
+void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
+  Strings->BeginUpdate();
+  Strings->Clear();
+  for (const std::string& k : Load().Keys(Section)) Strings->Add(k);
+  Strings->EndUpdate();
+}
+void TIniFile::ReadSections(TStrings* Strings) {
+  Strings->BeginUpdate();
+  Strings->Clear();
+  for (const std::string& s : Load().Sections()) Strings->Add(s);
+  Strings->EndUpdate();
+}
+void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
+  Strings->BeginUpdate();
+  Strings->Clear();
+  for (auto& kv : Load().Values(Section)) Strings->Add(kv.first + "=" + kv.second);
+  Strings->EndUpdate();
+}
+void TIniFile::EraseSection(const std::string& Section) {
+  TIniDocument d = Load();
+  if (d.EraseSection(Section)) Store(d);
+}
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  TIniDocument d = Load();
+  if (d.DeleteKey(Section, Ident)) Store(d);
+}
+bool TIniFile::SectionExists(const std::string& Section) { return Load().SectionExists(Section); }
+bool TIniFile::ValueExists(const std::string& Section, const std::string& Ident) {
+  std::string v;
+  return Load().Find(Section, Ident, v);
+}

@@ -1,0 +1,110 @@
+// INI files with private-profile semantics: section and key names compared without regard to
+// case, names and values trimmed, a missing file, section or key gives the default. Every write
+// goes straight to the file through a temporary file renamed over it, so a crash never leaves
+// half a file; a write that cannot be done raises EIniFileException "Unable to write to <file>".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Classes.h"
+
+class EIniFileException : public Exception { using Exception::Exception; };
+
+// The parsed lines of an INI text. Comments, blank and malformed lines are kept as they are so
+// that a rewrite changes only what was asked.
+class TIniDocument {
+ public:
+  void Parse(const std::string& Text);
+  std::string Serialize() const;
+  bool Empty() const { return lines_.empty(); }
+
+  // Value of the first matching key in the first matching section; false when absent.
+  bool Find(const std::string& Section, const std::string& Key, std::string& Value) const;
+  // Replaces or adds the key (the section is added at the end when missing).
+  void Set(const std::string& Section, const std::string& Key, const std::string& Value);
+  // Adds an empty section when there is none of that name.
+  void EnsureSection(const std::string& Section);
+  bool DeleteKey(const std::string& Section, const std::string& Key);
+  bool EraseSection(const std::string& Section);
+  bool SectionExists(const std::string& Section) const;
+  std::vector<std::string> Sections() const;
+  std::vector<std::string> Keys(const std::string& Section) const;
+  // "key=value" pairs of a section.
+  std::vector<std::pair<std::string, std::string>> Values(const std::string& Section) const;
+
+ private:
+  enum TLineKind { lkOther, lkSection, lkKey };
+  struct TLine {
+    TLineKind Kind = lkOther;
+    std::string Raw;   // the line as read (for lkOther, and kept for untouched lines)
+    std::string Name;  // section name or key name, trimmed
+    std::string Value; // key value, trimmed, outer quotes removed
+  };
+  // Index of the header of the first section named Section, or -1.
+  long SectionIndex(const std::string& Section) const;
+  // One past the section's last line.
+  size_t SectionEnd(size_t Header) const;
+  std::vector<TLine> lines_;
+  std::string lineBreak_ = "\n";
+};
+
+class TCustomIniFile : public TObject {
+ public:
+  explicit TCustomIniFile(const std::string& FileName) : fileName_(FileName) {}
+  std::string ClassName() const override { return "TCustomIniFile"; }
+  const std::string& GetFileName() const { return fileName_; }
+
+  virtual std::string ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) = 0;
+  virtual void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) = 0;
+  // Key names of a section / section names / "key=value" lines, into Strings (cleared first).
+  virtual void ReadSection(const std::string& Section, TStrings* Strings) = 0;
+  virtual void ReadSections(TStrings* Strings) = 0;
+  virtual void ReadSectionValues(const std::string& Section, TStrings* Strings) = 0;
+  virtual void EraseSection(const std::string& Section) = 0;
+  virtual void DeleteKey(const std::string& Section, const std::string& Ident) = 0;
+  virtual void UpdateFile() {}
+
+  // A value that is not a whole integer gives the default.
+  Integer ReadInteger(const std::string& Section, const std::string& Ident, Integer Default);
+  void WriteInteger(const std::string& Section, const std::string& Ident, Integer Value);
+  // Any integer but 0 is true; written as "1" / "0".
+  bool ReadBool(const std::string& Section, const std::string& Ident, bool Default);
+  void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
+  Double ReadFloat(const std::string& Section, const std::string& Ident, Double Default);
+  void WriteFloat(const std::string& Section, const std::string& Ident, Double Value);
+  TDateTime ReadDate(const std::string& Section, const std::string& Ident, TDateTime Default);
+  void WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value);
+  virtual bool SectionExists(const std::string& Section);
+  virtual bool ValueExists(const std::string& Section, const std::string& Ident);
+
+ protected:
+  std::string fileName_;
+};
+
+class TIniFile : public TCustomIniFile {
+ public:
+  explicit TIniFile(const std::string& FileName) : TCustomIniFile(FileName) {}
+  std::string ClassName() const override { return "TIniFile"; }
+
+  std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) override;
+  void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override;
+  void ReadSection(const std::string& Section, TStrings* Strings) override;
+  void ReadSections(TStrings* Strings) override;
+  void ReadSectionValues(const std::string& Section, TStrings* Strings) override;
+  void EraseSection(const std::string& Section) override;
+  void DeleteKey(const std::string& Section, const std::string& Ident) override;
+  bool SectionExists(const std::string& Section) override;
+  bool ValueExists(const std::string& Section, const std::string& Ident) override;
+
+ private:
+  // The file as it is now; empty when missing or unreadable.
+  TIniDocument Load() const;
+  void Store(const TIniDocument& Doc);
+};
+
+// Reads and writes a whole INI file through TIniDocument (the file's current text each time).
+TIniDocument LoadIniDocument(const std::string& FileName);
+// Raises EIniFileException "Unable to write to <FileName>" on failure; the old file stays intact.
+void StoreIniDocument(const std::string& FileName, const TIniDocument& Doc);

@@ -1,0 +1,235 @@
+#include "platform/core/Registry.h"
+
+namespace {
+
+std::string RootName(HKEY Root) {
+  switch (Root) {
+    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
+    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
+    case HKEY_USERS: return "HKEY_USERS";
+    default: return "HKEY_CURRENT_USER";
+  }
+}
+
+// "a\\b\\" -> "a\b": single separators, none at the ends.
+std::string NormalizePath(const std::string& P) {
+  std::string r;
+  for (char c : P) {
+    if (c == '\\' || c == '/') {
+      if (!r.empty() && r.back() != '\\') r += '\\';
+    } else {
+      r += c;
+    }
+  }
+  while (!r.empty() && r.back() == '\\') r.pop_back();
+  return Trim(r);
+}
+
+bool IsUnder(const std::string& Section, const std::string& Key) {
+  return Key.empty() || AnsiSameText(Section, Key) ||
+         (Section.size() > Key.size() && Section[Key.size()] == '\\' && AnsiSameText(Section.substr(0, Key.size()), Key));
+}
+
+// The default value of a key is stored under this name.
+std::string ValueName(const std::string& Name) { return Name.empty() ? "@" : Name; }
+
+}  // namespace
+
+std::string RegistryFileName(HKEY RootKey) {
+  std::string cfg = GetUserConfigFolder();
+  if (cfg.empty()) return std::string();
+  return cfg + "/registry/" + RootName(RootKey) + ".ini";
+}
+
+static void StoreRegistry(HKEY Root, const TIniDocument& Doc) {
+  std::string f = RegistryFileName(Root);
+  if (!f.empty()) ForceDirectories(ExtractFileDir(f));
+  try {
+    StoreIniDocument(f, Doc);
+  } catch (const EIniFileException& e) {
+    throw ERegistryException(e.Message);
+  }
+}
+
+std::string TRegistry::Resolve(const std::string& Key) const {
+  if (!Key.empty() && (Key[0] == '\\' || Key[0] == '/')) return NormalizePath(Key);
+  if (!open_ || current_.empty()) return NormalizePath(Key);
+  return NormalizePath(current_ + "\\" + Key);
+}
+
+void TRegistry::RequireOpen() const {
+  if (!open_) throw ERegistryException("Failed to get data: no key is open");
+}
+
+bool TRegistry::KeyExists(const std::string& Key) {
+  std::string k = Resolve(Key);
+  if (k.empty()) return true;
+  for (const std::string& s : LoadIniDocument(RegistryFileName(root_)).Sections())
+    if (IsUnder(s, k)) return true;
+  return false;
+}
+
+bool TRegistry::CreateKey(const std::string& Key) {
+  std::string k = Resolve(Key);
+  if (k.empty()) return false;
+  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  if (d.SectionExists(k)) return true;
+  d.EnsureSection(k);
+  try {
+    StoreRegistry(root_, d);
+  } catch (const ERegistryException&) {
+    return false;
+  }
+  return true;
+}
+
+bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
+  std::string k = Resolve(Key);
+  if (!KeyExists(k.empty() ? "\\" : "\\" + k)) {
+    if (!CanCreate || !CreateKey("\\" + k)) return false;
+  }
+  current_ = k;
+  open_ = true;
+  readOnly_ = false;
+  return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
+  std::string k = Resolve(Key);
+  if (!KeyExists("\\" + k)) return false;
+  current_ = k;
+  open_ = true;
+  readOnly_ = true;
+  return true;
+}
+
+bool TRegistry::DeleteKey(const std::string& Key) {
+  std::string k = Resolve(Key);
+  if (k.empty()) return false;
+  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  bool any = false;
+  for (const std::string& s : d.Sections())
+    if (IsUnder(s, k)) any = d.EraseSection(s) || any;
+  if (!any) return false;
+  try {
+    StoreRegistry(root_, d);
+  } catch (const ERegistryException&) {
+    return false;
+  }
+  return true;
+}
+
+bool TRegistry::ValueExists(const std::string& Name) {
+  if (!open_) return false;
+  std::string v;
+  return LoadIniDocument(RegistryFileName(root_)).Find(current_, ValueName(Name), v);
+}
+
+bool TRegistry::DeleteValue(const std::string& Name) {
+  RequireOpen();
+  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  if (!d.DeleteKey(current_, ValueName(Name))) return false;
+  StoreRegistry(root_, d);
+  return true;
+}
+
+bool TRegistry::HasSubKeys() {
+  TStringList l;
+  GetKeyNames(&l);
+  return l.GetCount() > 0;
+}
+
+void TRegistry::GetKeyNames(TStrings* Strings) {
+  Strings->Clear();
+  if (!open_) return;
+  for (const std::string& s : LoadIniDocument(RegistryFileName(root_)).Sections()) {
+    if (!IsUnder(s, current_) || AnsiSameText(s, current_)) continue;
+    std::string rest = current_.empty() ? s : s.substr(current_.size() + 1);
+    std::string first = rest.substr(0, rest.find('\\'));
+    if (Strings->IndexOf(first) < 0) Strings->Add(first);
+  }
+}
+
+void TRegistry::GetValueNames(TStrings* Strings) {
+  Strings->Clear();
+  if (!open_) return;
+  for (auto& kv : LoadIniDocument(RegistryFileName(root_)).Values(current_))
+    Strings->Add(kv.first == "@" ? std::string() : kv.first);
+}
+
+std::string TRegistry::ReadString(const std::string& Name) {
+  RequireOpen();
+  std::string v;
+  return LoadIniDocument(RegistryFileName(root_)).Find(current_, ValueName(Name), v) ? v : std::string();
+}
+
+void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
+  RequireOpen();
+  if (readOnly_) throw ERegistryException("Failed to set data for '" + Name + "'");
+  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  d.Set(current_, ValueName(Name), Value);
+  StoreRegistry(root_, d);
+}
+
+Integer TRegistry::ReadInteger(const std::string& Name) {
+  RequireOpen();
+  std::string v;
+  Integer r;
+  if (!LoadIniDocument(RegistryFileName(root_)).Find(current_, ValueName(Name), v) || !TryStrToInt(v, r))
+    throw ERegistryException("Invalid data type for '" + Name + "'");
+  return r;
+}
+
+void TRegistry::WriteInteger(const std::string& Name, Integer Value) { WriteString(Name, IntToStr(Value)); }
+
+// ---------------------------------------------------------------------------------------------
+
+TRegistryIniFile::TRegistryIniFile(const std::string& FileName, HKEY RootKey)
+    : TCustomIniFile(NormalizePath(FileName)), root_(RootKey) {}
+
+std::string TRegistryIniFile::SectionPath(const std::string& Section) const {
+  std::string s = NormalizePath(Section);
+  if (s.empty()) return fileName_;
+  return fileName_.empty() ? s : fileName_ + "\\" + s;
+}
+
+std::string TRegistryIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                         const std::string& Default) {
+  std::string v;
+  return LoadIniDocument(RegistryFileName(root_)).Find(SectionPath(Section), ValueName(Ident), v) ? v : Default;
+}
+
+void TRegistryIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  d.Set(SectionPath(Section), ValueName(Ident), Value);
+  StoreRegistry(root_, d);
+}
+
+void TRegistryIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
+  Strings->Clear();
+  for (const std::string& k : LoadIniDocument(RegistryFileName(root_)).Keys(SectionPath(Section))) Strings->Add(k);
+}
+
+void TRegistryIniFile::ReadSections(TStrings* Strings) {
+  TRegistry r;
+  r.SetRootKey(root_);
+  Strings->Clear();
+  if (r.OpenKeyReadOnly("\\" + fileName_)) r.GetKeyNames(Strings);
+}
+
+void TRegistryIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
+  Strings->Clear();
+  for (auto& kv : LoadIniDocument(RegistryFileName(root_)).Values(SectionPath(Section)))
+    Strings->Add(kv.first + "=" + kv.second);
+}
+
+void TRegistryIniFile::EraseSection(const std::string& Section) {
+  TRegistry r;
+  r.SetRootKey(root_);
+  r.DeleteKey("\\" + SectionPath(Section));
+}
+
+void TRegistryIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  if (d.DeleteKey(SectionPath(Section), ValueName(Ident))) StoreRegistry(root_, d);
+}

@@ -1,0 +1,5 @@
+#include "platform/core/SystemFacts.h"
+
+TSystemFacts SystemFacts;
+
+void ResetSystemFacts() { SystemFacts = TSystemFacts(); }

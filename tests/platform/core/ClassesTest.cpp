@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/core/Classes.h"
+
+namespace {
+
+std::string TempDir() {
+  std::string d = std::string(std::getenv("HOME")) + "/classes";
+  ForceDirectories(d);
+  return d;
+}
+
+TEST(StringList, TextAndCommaText) {
+  TStringList l;
+  l.SetText("a\r\nb\nc\rd\r\n");
+  EXPECT_EQ(l.GetCount(), 4);
+  EXPECT_EQ(l.GetText(), "a\r\nb\r\nc\r\nd\r\n");
+  struct { const char* In; std::vector<std::string> Items; const char* Out; } cases[] = {
+      {"a,b,c", {"a", "b", "c"}, "a,b,c"},
+      {"  a , b ", {"a", "b"}, "a,b"},
+      {"a b", {"a", "b"}, "a,b"},  // blanks split too
+      {"\"a b\",\"x\"\"y\"", {"a b", "x\"y"}, "\"a b\",\"x\"\"y\""},
+      {"a,", {"a", ""}, "a,"},
+      {"a,,b", {"a", "", "b"}, "a,,b"},
+      {"", {}, ""},
+      {"\"\"", {""}, "\"\""},
+  };
+  for (auto& c : cases) {
+    l.SetCommaText(c.In);
+    EXPECT_EQ(l.ToVector(), c.Items) << c.In;
+    EXPECT_EQ(l.GetCommaText(), c.Out) << c.In;
+  }
+  l.SetDelimiter(';');
+  l.SetStrictDelimiter(true);
+  l.SetDelimitedText("a b;c");
+  EXPECT_EQ(l.ToVector(), (std::vector<std::string>{"a b", "c"}));
+}
+
+TEST(StringList, SortedDuplicatesAndCase) {
+  TStringList l;
+  l.SetSorted(true);
+  for (const char* s : {"pear", "Apple", "apple", "fig"}) l.Add(s);
+  EXPECT_EQ(l.ToVector(), (std::vector<std::string>{"Apple", "fig", "pear"}));  // dupIgnore, case ignored
+  EXPECT_EQ(l.IndexOf("PEAR"), 2);
+  EXPECT_EQ(l.IndexOf("kiwi"), -1);
+  EXPECT_THROW(l.Insert(0, "x"), EStringListError);
+  l.SetDuplicates(dupError);
+  EXPECT_THROW(l.Add("FIG"), EStringListError);
+  l.SetDuplicates(dupAccept);
+  l.Add("FIG");
+  EXPECT_EQ(l.GetCount(), 4);
+  l.SetCaseSensitive(true);
+  TStringList u;
+  u.Add("b");
+  u.Add("B");
+  EXPECT_EQ(u.IndexOf("B"), 0);  // unsorted, case ignored by default
+  u.SetCaseSensitive(true);
+  EXPECT_EQ(u.IndexOf("B"), 1);
+  EXPECT_THROW(u.Get(2), EStringListError);
+  EXPECT_THROW(u.Delete(-1), EStringListError);
+}
+
+TEST(StringList, NamesValuesObjectsAndEvents) {
+  TStringList l;
+  int changes = 0, changing = 0;
+  l.OnChange = [&](TObject*) { ++changes; };
+  l.OnChanging = [&](TObject*) { ++changing; };
+  l.Add("Name=Value");
+  l.Add("plain");
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changing, 2);
+  EXPECT_EQ(l.GetValue("NAME"), "Value");
+  EXPECT_EQ(l.Names(1), "");
+  l.SetValue("k", "v");
+  EXPECT_EQ(l.Get(2), "k=v");
+  l.SetValue("k", "");
+  EXPECT_EQ(l.GetCount(), 2);
+  changes = 0;
+  l.BeginUpdate();
+  l.Add("x");
+  l.Add("y");
+  EXPECT_EQ(changes, 0);
+  l.EndUpdate();
+  EXPECT_EQ(changes, 1);
+  TObject o;
+  l.AddObject("obj", &o);
+  EXPECT_EQ(l.GetObjects(l.IndexOf("obj")), &o);
+  TStringList copy;
+  copy.Assign(&l);
+  EXPECT_TRUE(copy.Equals(&l));
+  TPersistent p;
+  EXPECT_THROW(copy.Assign(&p), EConvertError);
+}
+
+TEST(StringList, FileRoundTrip) {
+  std::string f = TempDir() + "/lines.txt";
+  TStringList l;
+  l.Add("\xC3\xA9t\xC3\xA9");
+  l.Add("");
+  l.Add("end");
+  l.SaveToFile(f);
+  TStringList r;
+  r.LoadFromFile(f);
+  EXPECT_EQ(r.ToVector(), l.ToVector());
+  EXPECT_THROW(r.LoadFromFile(TempDir() + "/missing.txt"), EFOpenError);
+}
+
+TEST(ListTest, PointersAndBounds) {
+  TList l;
+  int a = 1, b = 2, c = 3;
+  l.Add(&a);
+  l.Add(&b);
+  l.Insert(0, &c);
+  EXPECT_EQ(l.IndexOf(&a), 1);
+  l.Move(0, 2);
+  EXPECT_EQ(l.Last(), &c);
+  EXPECT_EQ(l.Remove(&a), 0);
+  EXPECT_THROW(l.Get(5), EListError);
+  l.Add(nullptr);
+  l.Pack();
+  EXPECT_EQ(l.GetCount(), 2);
+}
+
+class TNamedItem : public TCollectionItem {
+ public:
+  using TCollectionItem::TCollectionItem;
+  std::string Name;
+  void Assign(TPersistent* Source) override {
+    if (auto* s = dynamic_cast<TNamedItem*>(Source)) Name = s->Name;
+    else TCollectionItem::Assign(Source);
+  }
+};
+
+TEST(Collection, ItemsBelongToTheCollection) {
+  TCollection c(TCollection::ItemsOf<TNamedItem>());
+  int updates = 0;
+  c.OnUpdate = [&](TCollection*, TCollectionItem*) { ++updates; };
+  auto* a = static_cast<TNamedItem*>(c.Add());
+  a->Name = "a";
+  auto* b = static_cast<TNamedItem*>(c.Insert(0));
+  b->Name = "b";
+  EXPECT_EQ(c.GetCount(), 2);
+  EXPECT_EQ(b->GetIndex(), 0);
+  EXPECT_EQ(c.FindItemID(a->GetID()), a);
+  EXPECT_GT(updates, 0);
+  delete b;  // an item removes itself
+  EXPECT_EQ(c.GetCount(), 1);
+  TCollection d(TCollection::ItemsOf<TNamedItem>());
+  d.Assign(&c);
+  ASSERT_EQ(d.GetCount(), 1);
+  EXPECT_EQ(static_cast<TNamedItem*>(d[0])->Name, "a");
+  EXPECT_THROW(c.GetItem(3), EListError);
+}
+
+TEST(Streams, MemoryAndFile) {
+  TMemoryStream m;
+  m.WriteString("hello world");
+  EXPECT_EQ(m.GetSize(), 11);
+  m.SetPosition(6);
+  char buf[5];
+  m.ReadBuffer(buf, 5);
+  EXPECT_EQ(std::string(buf, 5), "world");
+  EXPECT_THROW(m.ReadBuffer(buf, 1), EReadError);
+  EXPECT_EQ(m.Seek(-5, soEnd), 6);
+  m.SetSize(5);
+  EXPECT_EQ(m.GetPosition(), 5);
+  std::string f = TempDir() + "/stream.bin";
+  {
+    TFileStream fs(f, fmCreate);
+    EXPECT_EQ(fs.CopyFrom(&m, 0), 5);
+  }
+  TMemoryStream back;
+  back.LoadFromFile(f);
+  EXPECT_EQ(back.DataString(), "hello");
+  {
+    TFileStream fs(f, fmOpenReadWrite);
+    fs.Seek(0, soEnd);
+    fs.WriteString("!");
+    EXPECT_EQ(fs.GetSize(), 6);
+  }
+  EXPECT_THROW(TFileStream(TempDir() + "/none/x", fmCreate), EFCreateError);
+  try {
+    TFileStream(TempDir() + "/nothing.bin", fmOpenRead);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(e.Message.find("nothing.bin"), std::string::npos);
+  }
+  EXPECT_EQ(VersionNumberToText(0x01020304), "1.2.3.4");
+  EXPECT_EQ(VersionNumberToText(MakeVersionNumber(3, 5, 5, 1)), "3.5.5.1");
+}
+
+}  // namespace
