@@ -1,0 +1,61 @@
+// Helpers shared by the drawing sources of this folder (not for other layers).
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/graphics/Graphics.h"
+
+namespace gfx {
+
+// Raw pixel access to a canvas's surface: flushes Cairo first and marks the area dirty after.
+struct TPixelAccess {
+  explicit TPixelAccess(cairo_surface_t* S);
+  ~TPixelAccess();
+  uint32_t* Row(Integer Y) const { return reinterpret_cast<uint32_t*>(Data + static_cast<ptrdiff_t>(Y) * Stride); }
+  cairo_surface_t* Surface;
+  unsigned char* Data = nullptr;
+  Integer Stride = 0;
+  Integer Width = 0;
+  Integer Height = 0;
+};
+
+// Result of a pen raster operation on RGB bits (alpha forced opaque).
+uint32_t Rop2(TPenMode Mode, uint32_t Dest, uint32_t Pen);
+// Result of a copy raster operation; P is the brush pixel.
+uint32_t Rop3(TCopyMode Mode, uint32_t Dest, uint32_t Src, uint32_t P);
+
+// Fills the path that Build makes (surface coordinates) with Color under Mode, clipped to the
+// canvas's visible area, without anti-aliasing.
+// With Stroke the path is stroked with the line settings Build made instead of filled.
+void FillPathRop(TCanvas* C, const std::function<void(cairo_t*)>& Build, TColor Color, TPenMode Mode,
+                 cairo_fill_rule_t Rule = CAIRO_FILL_RULE_WINDING, bool Stroke = false);
+// Fills with the canvas's brush (colour, hatch or bitmap pattern) under Mode.
+void FillPathBrush(TCanvas* C, const std::function<void(cairo_t*)>& Build, TPenMode Mode,
+                   cairo_fill_rule_t Rule = CAIRO_FILL_RULE_WINDING);
+// Plots surface pixels under Mode, clipped.
+void PlotPixels(TCanvas* C, const std::vector<TPoint>& Points, TColor Color, TPenMode Mode);
+// Visible-area test in surface coordinates.
+bool IsVisible(TCanvas* C, Integer X, Integer Y);
+// Blits a source surface region scaled onto a destination rectangle (surface coordinates of
+// the canvas) with a copy mode; Alpha blends with the source alpha (copy mode only).
+void Blit(TCanvas* C, const TRect& Dest, cairo_surface_t* Src, const TRect& SrcRect, TCopyMode Mode, bool Alpha);
+// Pixels in a rectangle, premultiplied, opaque words.
+uint32_t Premultiply(uint8_t A, uint8_t R, uint8_t G, uint8_t B);
+void Unpremultiply(uint32_t P, uint8_t& A, uint8_t& R, uint8_t& G, uint8_t& B);
+
+// Image decoders: ARGB32 premultiplied surfaces, null on failure.
+cairo_surface_t* DecodePng(const void* Data, size_t Size);
+cairo_surface_t* DecodeBmp(const void* Data, size_t Size);
+cairo_surface_t* DecodeIco(const void* Data, size_t Size);
+std::string EncodePng(cairo_surface_t* S, bool Alpha);
+std::string EncodeBmp(cairo_surface_t* S);
+// Frees a canvas's cached Pango layout and description.
+void ReleaseLayout(void*& Layout, void*& Desc);
+
+enum TSniffed { sfUnknown, sfPng, sfBmp, sfIco };
+TSniffed Sniff(const void* Data, size_t Size);
+
+}  // namespace gfx

@@ -1,0 +1,643 @@
+// Fonts and text: Pango contexts (96 dpi, grey anti-aliasing, metrics hinting), font objects,
+// TextOut and friends, text metrics and DrawText with its formatting flags.
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <strings.h>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/GraphicsInternal.h"
+
+namespace {
+
+PangoContext* NewContext() {
+  PangoFontMap* Map = pango_cairo_font_map_get_default();
+  PangoContext* C = pango_font_map_create_context(Map);
+  pango_cairo_context_set_resolution(C, 96);
+  cairo_font_options_t* O = cairo_font_options_create();
+  cairo_font_options_set_antialias(O, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_metrics(O, CAIRO_HINT_METRICS_ON);
+  cairo_font_options_set_hint_style(O, CAIRO_HINT_STYLE_SLIGHT);
+  pango_cairo_context_set_font_options(C, O);
+  cairo_font_options_destroy(O);
+  return C;
+}
+
+PangoContext* Ctx() {
+  thread_local PangoContext* C = NewContext();
+  return C;
+}
+
+bool IsSymbolFace(const std::string& Name) { return strcasecmp(Name.c_str(), "Symbol") == 0; }
+
+// Cell height over em size for a family, for positive font heights.
+double CellRatio(const std::string& Family) {
+  thread_local std::map<std::string, double> Cache;
+  auto It = Cache.find(Family);
+  if (It != Cache.end()) return It->second;
+  PangoFontDescription* D = pango_font_description_new();
+  pango_font_description_set_family(D, Family.c_str());
+  pango_font_description_set_absolute_size(D, 1000 * PANGO_SCALE);
+  PangoFontMetrics* M = pango_context_get_metrics(Ctx(), D, nullptr);
+  double R = (pango_font_metrics_get_ascent(M) + pango_font_metrics_get_descent(M)) / double(1000 * PANGO_SCALE);
+  pango_font_metrics_unref(M);
+  pango_font_description_free(D);
+  if (R < 0.5 || R > 3) R = 1.15;
+  Cache[Family] = R;
+  return R;
+}
+
+// Text made safe for Pango: valid UTF-8; Symbol-font bullets become U+2022.
+std::string PrepareText(const std::string& S, bool Symbol) {
+  std::string T;
+  if (Symbol) {
+    for (size_t I = 0; I < S.size(); ++I) {
+      unsigned char C = S[I];
+      if (C == 0xB7) T += "\xE2\x80\xA2";
+      else if (C == 0xC2 && I + 1 < S.size() && static_cast<unsigned char>(S[I + 1]) == 0xB7) {
+        T += "\xE2\x80\xA2";
+        ++I;
+      } else T += static_cast<char>(C);
+    }
+  }
+  const std::string& Src = Symbol ? T : S;
+  if (g_utf8_validate(Src.data(), static_cast<gssize>(Src.size()), nullptr)) return Src;
+  gchar* V = g_utf8_make_valid(Src.data(), static_cast<gssize>(Src.size()));
+  std::string R(V);
+  g_free(V);
+  return R;
+}
+
+struct TLayoutCache {
+  PangoLayout* Layout = nullptr;
+  PangoFontDescription* Desc = nullptr;
+  std::string Text;
+  bool HasAttrs = false;
+  bool Plain = true;  // width, wrap, ellipsis, tabs at their defaults
+};
+
+TLayoutCache* CacheOf(void*& Slot) {
+  if (!Slot) {
+    auto* C = new TLayoutCache;
+    C->Layout = pango_layout_new(Ctx());
+    Slot = C;
+  }
+  return static_cast<TLayoutCache*>(Slot);
+}
+
+PangoAttrList* FontAttrs(TFont* F) {
+  TFontStyles S = F->GetStyle();
+  if (!S.Contains(fsUnderline) && !S.Contains(fsStrikeOut)) return nullptr;
+  PangoAttrList* L = pango_attr_list_new();
+  if (S.Contains(fsUnderline)) pango_attr_list_insert(L, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (S.Contains(fsStrikeOut)) pango_attr_list_insert(L, pango_attr_strikethrough_new(TRUE));
+  return L;
+}
+
+// The canvas's layout set to the font and text, other settings plain.
+PangoLayout* PlainLayout(TCanvas* C, TFont* F, const std::string& Text) {
+  void*& Slot = *reinterpret_cast<void**>(C->PangoLayoutFor(nullptr, std::string()));
+  TLayoutCache* L = CacheOf(Slot);
+  auto* D = static_cast<PangoFontDescription*>(F->PangoDescription());
+  if (!L->Desc || !pango_font_description_equal(L->Desc, D)) {
+    if (L->Desc) pango_font_description_free(L->Desc);
+    L->Desc = pango_font_description_copy(D);
+    pango_layout_set_font_description(L->Layout, D);
+  }
+  if (!L->Plain) {
+    pango_layout_set_width(L->Layout, -1);
+    pango_layout_set_height(L->Layout, -1);
+    pango_layout_set_wrap(L->Layout, PANGO_WRAP_WORD);
+    pango_layout_set_ellipsize(L->Layout, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_tabs(L->Layout, nullptr);
+    L->Plain = true;
+  }
+  PangoAttrList* A = FontAttrs(F);
+  if (A || L->HasAttrs) {
+    pango_layout_set_attributes(L->Layout, A);
+    L->HasAttrs = A != nullptr;
+    if (A) pango_attr_list_unref(A);
+  }
+  if (L->Text != Text) {
+    pango_layout_set_text(L->Layout, Text.data(), static_cast<int>(Text.size()));
+    L->Text = Text;
+  }
+  return L->Layout;
+}
+
+TLayoutCache* RawCache(TCanvas* C) {
+  void*& Slot = *reinterpret_cast<void**>(C->PangoLayoutFor(nullptr, std::string()));
+  return CacheOf(Slot);
+}
+
+}  // namespace
+
+namespace gfx {
+void ReleaseLayout(void*& Layout, void*& Desc) {
+  if (auto* L = static_cast<TLayoutCache*>(Layout)) {
+    if (L->Layout) g_object_unref(L->Layout);
+    if (L->Desc) pango_font_description_free(L->Desc);
+    delete L;
+  }
+  Layout = nullptr;
+  Desc = nullptr;
+}
+}  // namespace gfx
+
+void* SharedPangoContext() { return Ctx(); }
+
+// Returns the address of the cache slot (the layout itself is made by the text code).
+void* TCanvas::PangoLayoutFor(TFont*, const std::string&) { return &Layout_; }
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+HFONT CreateFontIndirect(const TLogFont& LogFont) { return new TFontHandleData{LogFont}; }
+Integer GetObject(HFONT Font, TLogFont& LogFont) {
+  if (!Font) return 0;
+  LogFont = Font->LogFont;
+  return static_cast<Integer>(sizeof(TLogFont));
+}
+bool DeleteObject(HFONT Font) {
+  if (!Font) return false;
+  delete Font;
+  return true;
+}
+
+TFont::TFont() = default;
+TFont::~TFont() {
+  delete Handle_;
+  if (Desc_) pango_font_description_free(static_cast<PangoFontDescription*>(Desc_));
+}
+
+void TFont::FontChanged() {
+  delete Handle_;
+  Handle_ = nullptr;
+  if (Desc_) pango_font_description_free(static_cast<PangoFontDescription*>(Desc_));
+  Desc_ = nullptr;
+  Changed();
+}
+
+void TFont::SetName(const std::string& Value) {
+  if (Name_ == Value || Value.empty()) return;
+  Name_ = Value;
+  FontChanged();
+}
+Integer TFont::GetSize() const { return -MulDiv(Height_, 72, 96); }
+void TFont::SetSize(Integer Value) { SetHeight(-MulDiv(Value, 96, 72)); }
+void TFont::SetHeight(Integer Value) {
+  if (Height_ == Value) return;
+  Height_ = Value;
+  FontChanged();
+}
+void TFont::SetStyle(TFontStyles Value) {
+  if (Style_ == Value) return;
+  Style_ = Value;
+  FontChanged();
+}
+void TFont::SetColor(TColor Value) {
+  if (Color_ == Value) return;
+  Color_ = Value;
+  Changed();
+}
+void TFont::SetOrientation(Integer Value) {
+  if (Orientation_ == Value) return;
+  Orientation_ = Value;
+  FontChanged();
+}
+void TFont::SetCharset(TFontCharset Value) {
+  if (Charset_ == Value) return;
+  Charset_ = Value;
+  FontChanged();
+}
+void TFont::SetPitch(TFontPitch Value) {
+  if (Pitch_ == Value) return;
+  Pitch_ = Value;
+  FontChanged();
+}
+
+HFONT TFont::GetHandle() {
+  if (!Handle_) {
+    TLogFont L;
+    L.lfHeight = Height_;
+    L.lfEscapement = Orientation_;
+    L.lfOrientation = Orientation_;
+    L.lfWeight = Style_.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    L.lfItalic = Style_.Contains(fsItalic);
+    L.lfUnderline = Style_.Contains(fsUnderline);
+    L.lfStrikeOut = Style_.Contains(fsStrikeOut);
+    L.lfCharSet = Charset_;
+    L.lfFaceName = Name_;
+    Handle_ = CreateFontIndirect(L);
+  }
+  return Handle_;
+}
+
+void TFont::SetHandle(HFONT Value) {
+  if (!Value) return;
+  const TLogFont& L = Value->LogFont;
+  if (!L.lfFaceName.empty()) Name_ = L.lfFaceName;
+  Height_ = L.lfHeight;
+  Orientation_ = L.lfEscapement;
+  TFontStyles S;
+  if (L.lfWeight >= 600) S.Include(fsBold);
+  if (L.lfItalic) S.Include(fsItalic);
+  if (L.lfUnderline) S.Include(fsUnderline);
+  if (L.lfStrikeOut) S.Include(fsStrikeOut);
+  Style_ = S;
+  Charset_ = L.lfCharSet;
+  FontChanged();
+}
+
+void TFont::Assign(TPersistent* Source) {
+  if (auto* F = dynamic_cast<TFont*>(Source)) {
+    if (F == this) return;
+    Name_ = F->Name_;
+    Height_ = F->Height_;
+    Style_ = F->Style_;
+    Color_ = F->Color_;
+    Orientation_ = F->Orientation_;
+    Charset_ = F->Charset_;
+    Pitch_ = F->Pitch_;
+    FontChanged();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void* TFont::PangoDescription() {
+  if (!Desc_) Desc_ = CreatePangoFontDescription(this);
+  return Desc_;
+}
+
+void* CreatePangoFontDescription(const TFont* F) {
+  PangoFontDescription* D = pango_font_description_new();
+  std::string Family = IsSymbolFace(F->GetName()) ? std::string("Arial") : F->GetName();
+  pango_font_description_set_family(D, Family.c_str());
+  TFontStyles S = F->GetStyle();
+  pango_font_description_set_weight(D, S.Contains(fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(D, S.Contains(fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  double Px;
+  Integer H = F->GetHeight();
+  if (H < 0) Px = -H;
+  else if (H > 0) Px = H / CellRatio(Family);
+  else Px = 11;
+  pango_font_description_set_absolute_size(D, Px * PANGO_SCALE);
+  return D;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single lines of text
+
+namespace {
+
+double Angle(TFont* F) { return F->GetOrientation() * M_PI / 1800.0; }
+
+// Draws one layout at logical (X, Y) honouring alignment, rotation, background and clipping.
+void ShowText(TCanvas* C, Integer X, Integer Y, const std::string& Text, const TRect* Clip, const TRect* Opaque,
+              bool FillCell) {
+  cairo_t* Cr = C->CairoContext();
+  if (!Cr) return;
+  TFont* F = C->GetFont();
+  PangoLayout* L = PlainLayout(C, F, PrepareText(Text, IsSymbolFace(F->GetName())));
+  PangoRectangle Log;
+  pango_layout_get_pixel_extents(L, nullptr, &Log);
+  Integer W = Log.width, H = Log.height;
+  Integer Base = pango_layout_get_baseline(L) / PANGO_SCALE;
+  Cardinal A = C->TextAlign;
+  Integer DX = 0, DY = 0;
+  if ((A & TA_CENTER) == TA_CENTER) DX = -W / 2;
+  else if (A & TA_RIGHT) DX = -W;
+  if ((A & TA_BASELINE) == TA_BASELINE) DY = -Base;
+  else if (A & TA_BOTTOM) DY = -H;
+  TPoint O = C->DeviceOffset();
+  cairo_save(Cr);
+  if (Clip) {
+    cairo_rectangle(Cr, Clip->Left + O.X, Clip->Top + O.Y, Clip->Width(), Clip->Height());
+    cairo_clip(Cr);
+  }
+  if (Opaque) {
+    SetCairoColor(Cr, C->BkColor);
+    cairo_rectangle(Cr, Opaque->Left + O.X, Opaque->Top + O.Y, Opaque->Width(), Opaque->Height());
+    cairo_fill(Cr);
+  }
+  cairo_translate(Cr, X + O.X, Y + O.Y);
+  if (F->GetOrientation() != 0) cairo_rotate(Cr, -Angle(F));
+  cairo_translate(Cr, DX, DY);
+  if (FillCell && C->BkMode == OPAQUE) {
+    SetCairoColor(Cr, C->BkColor);
+    cairo_rectangle(Cr, 0, 0, W, H);
+    cairo_fill(Cr);
+  }
+  SetCairoColor(Cr, C->TextColor);
+  cairo_move_to(Cr, 0, 0);
+  pango_cairo_show_layout(Cr, L);
+  cairo_restore(Cr);
+}
+
+}  // namespace
+
+void TCanvas::TextOut(Integer X, Integer Y, const AnsiString& Text) {
+  ShowText(this, X, Y, Text, nullptr, nullptr, true);
+  PenPos_ = {X + TextWidth(Text), Y};
+}
+
+void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, const AnsiString& Text) {
+  bool Opaque = BkMode == OPAQUE && Brush_->GetStyle() != bsClear;
+  ShowText(this, X, Y, Text, &R, Opaque ? &R : nullptr, Opaque);
+}
+
+TSize TCanvas::TextExtent(const AnsiString& Text) {
+  PangoLayout* L = PlainLayout(this, Font_.get(), PrepareText(Text, IsSymbolFace(Font_->GetName())));
+  PangoRectangle Log;
+  pango_layout_get_pixel_extents(L, nullptr, &Log);
+  return {Log.width, Log.height};
+}
+
+bool ExtTextOut(HDC DC, Integer X, Integer Y, Cardinal Options, const TRect* R, const AnsiString& Text) {
+  if (!DC) return false;
+  const TRect* Clip = (Options & ETO_CLIPPED) && R ? R : nullptr;
+  const TRect* Opaque = (Options & ETO_OPAQUE) && R ? R : nullptr;
+  ShowText(DC, X, Y, Text, Clip, Opaque, true);
+  return true;
+}
+bool ExtTextOutW(HDC DC, Integer X, Integer Y, Cardinal Options, const TRect* R, const WideString& Text) {
+  return ExtTextOut(DC, X, Y, Options, R, UTF8Encode(Text));
+}
+bool TextOut(HDC DC, Integer X, Integer Y, const AnsiString& Text) {
+  if (!DC) return false;
+  ShowText(DC, X, Y, Text, nullptr, nullptr, true);
+  return true;
+}
+
+bool GetTextExtentPoint32(HDC DC, const AnsiString& Text, TSize* Size) {
+  if (!DC || !Size) return false;
+  *Size = DC->TextExtent(Text);
+  return true;
+}
+bool GetTextExtentPoint32W(HDC DC, const WideString& Text, TSize* Size) {
+  return GetTextExtentPoint32(DC, UTF8Encode(Text), Size);
+}
+
+bool GetTextMetrics(HDC DC, TTextMetric& TM) {
+  if (!DC) return false;
+  TFont* F = DC->GetFont();
+  PangoLayout* L = PlainLayout(DC, F, "Wg");
+  PangoRectangle Log;
+  pango_layout_get_pixel_extents(L, nullptr, &Log);
+  TM = TTextMetric();
+  TM.tmHeight = Log.height;
+  TM.tmAscent = pango_layout_get_baseline(L) / PANGO_SCALE;
+  TM.tmDescent = TM.tmHeight - TM.tmAscent;
+  auto* D = static_cast<PangoFontDescription*>(F->PangoDescription());
+  Integer Em = static_cast<Integer>(std::lround(pango_font_description_get_size(D) / double(PANGO_SCALE)));
+  TM.tmInternalLeading = std::max(0, TM.tmHeight - Em);
+  PangoFontMetrics* M = pango_context_get_metrics(Ctx(), D, nullptr);
+  TM.tmAveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(M)));
+  pango_font_metrics_unref(M);
+  TM.tmMaxCharWidth = std::max(TM.tmAveCharWidth, DC->TextWidth("W"));
+  TM.tmWeight = F->GetStyle().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+  TM.tmItalic = F->GetStyle().Contains(fsItalic);
+  TM.tmUnderlined = F->GetStyle().Contains(fsUnderline);
+  TM.tmStruckOut = F->GetStyle().Contains(fsStrikeOut);
+  TM.tmCharSet = F->GetCharset();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DrawText
+
+namespace {
+
+// Removes "&" prefixes ("&&" is one "&"); Marks gets the byte ranges of the underlined characters.
+std::string StripPrefixes(const std::string& S, std::vector<std::pair<int, int>>& Marks) {
+  std::string R;
+  R.reserve(S.size());
+  for (size_t I = 0; I < S.size(); ++I) {
+    if (S[I] != '&') {
+      R += S[I];
+      continue;
+    }
+    if (I + 1 >= S.size()) break;  // a trailing "&" shows nothing
+    if (S[I + 1] == '&') {
+      R += '&';
+      ++I;
+      continue;
+    }
+    size_t N = static_cast<size_t>(Utf8SequenceLength(static_cast<unsigned char>(S[I + 1])));
+    N = std::min(N, S.size() - I - 1);
+    if (S[I + 1] != '\r' && S[I + 1] != '\n')
+      Marks.push_back({static_cast<int>(R.size()), static_cast<int>(R.size() + N)});
+  }
+  return R;
+}
+
+Integer Ceil(int PangoUnits) { return PANGO_PIXELS_CEIL(PangoUnits); }
+
+Integer LineWidth(PangoLayoutLine* Line) {
+  PangoRectangle Log;
+  pango_layout_line_get_extents(Line, nullptr, &Log);
+  return Ceil(Log.width);
+}
+
+}  // namespace
+
+Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect, Cardinal F, TDrawTextParams* P) {
+  if (!DC || !Rect) return 0;
+  std::string Text = TextIn;
+  if (Count >= 0 && static_cast<size_t>(Count) < Text.size()) {
+    size_t N = static_cast<size_t>(Count);
+    while (N > 0 && (static_cast<unsigned char>(Text[N]) & 0xC0) == 0x80) --N;  // whole characters only
+    Text.resize(N);
+  }
+  TFont* Font = DC->GetFont();
+  Text = PrepareText(Text, IsSymbolFace(Font->GetName()));
+  TDrawTextParams Defaults;
+  if (!P) P = &Defaults;
+  TRect R = *Rect;
+  R.Left += P->iLeftMargin;
+  R.Right -= P->iRightMargin;
+  const bool Single = F & DT_SINGLELINE;
+  const bool Wrap = (F & DT_WORDBREAK) && !Single;
+  const bool Calc = F & DT_CALCRECT;
+  if (Single) {
+    std::string T;
+    for (char C : Text)
+      if (C != '\r' && C != '\n') T += C;
+    Text.swap(T);
+  }
+  if (F & DT_RTLREADING) {
+    // A right-to-left mark at the start of each paragraph sets its reading order.
+    std::string T = "\xE2\x80\x8F";
+    for (size_t I = 0; I < Text.size(); ++I) {
+      T += Text[I];
+      if (Text[I] == '\n') T += "\xE2\x80\x8F";
+    }
+    Text.swap(T);
+  }
+  std::vector<std::pair<int, int>> Marks;
+  if (!(F & DT_NOPREFIX)) Text = StripPrefixes(Text, Marks);
+  if (F & DT_HIDEPREFIX) Marks.clear();
+
+  TTextMetric TM;
+  if (F & DT_EXPANDTABS) GetTextMetrics(DC, TM);
+  TLayoutCache* LC = RawCache(DC);
+  PangoLayout* L = PlainLayout(DC, Font, Text);
+  const Integer AvailW = R.Width();
+
+  // Path ellipsis: shorten the folder part in the middle and keep the last component.
+  if ((F & DT_PATH_ELLIPSIS) && AvailW > 0 && !Wrap) {
+    PangoRectangle Log;
+    pango_layout_get_pixel_extents(L, nullptr, &Log);
+    if (Log.width > AvailW) {
+      size_t Sep = Text.find_last_of("/\\");
+      std::string Tail = Sep == std::string::npos ? std::string() : Text.substr(Sep);
+      std::string Head = Sep == std::string::npos ? Text : Text.substr(0, Sep);
+      std::string Best;
+      while (!Head.empty()) {
+        Head.resize(Utf8PrevChar(Head, Head.size()));
+        std::string Try = Head + "\xE2\x80\xA6" + Tail;
+        L = PlainLayout(DC, Font, Try);
+        pango_layout_get_pixel_extents(L, nullptr, &Log);
+        if (Log.width <= AvailW) {
+          Best = Try;
+          break;
+        }
+      }
+      if (Best.empty()) Best = "\xE2\x80\xA6" + Tail;
+      Text = Best;
+      Marks.clear();
+      L = PlainLayout(DC, Font, Text);
+    }
+  }
+
+  // Font styles and prefix underlines.
+  PangoAttrList* Attrs = FontAttrs(Font);
+  if (!Marks.empty()) {
+    if (!Attrs) Attrs = pango_attr_list_new();
+    for (auto [S, E] : Marks) {
+      PangoAttribute* A = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+      A->start_index = S;
+      A->end_index = E;
+      pango_attr_list_insert(Attrs, A);
+    }
+  }
+  if (Attrs || LC->HasAttrs) {
+    pango_layout_set_attributes(L, Attrs);
+    LC->HasAttrs = Attrs != nullptr;
+    if (Attrs) pango_attr_list_unref(Attrs);
+  }
+
+  if (F & DT_EXPANDTABS) {
+    Integer Step = std::max(1, P->iTabLength > 0 ? P->iTabLength : 8) * TM.tmAveCharWidth;
+    PangoTabArray* Tabs = pango_tab_array_new(1, TRUE);
+    pango_tab_array_set_tab(Tabs, 0, PANGO_TAB_LEFT, Step);
+    pango_layout_set_tabs(L, Tabs);
+    pango_tab_array_free(Tabs);
+    LC->Plain = false;
+  }
+  const bool Ellipsis = (F & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && AvailW > 0;
+  if (Wrap) {
+    pango_layout_set_width(L, std::max(0, AvailW) * PANGO_SCALE);
+    pango_layout_set_wrap(L, (F & DT_EDITCONTROL) ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+    LC->Plain = false;
+  }
+  if (Ellipsis) {
+    pango_layout_set_width(L, AvailW * PANGO_SCALE);
+    pango_layout_set_ellipsize(L, PANGO_ELLIPSIZE_END);
+    if (Wrap && !Calc) {
+      // The last line that fits carries the ellipsis.
+      PangoRectangle One;
+      pango_layout_line_get_pixel_extents(pango_layout_get_line_readonly(L, 0), nullptr, &One);
+      Integer LineH = std::max(1, One.height);
+      pango_layout_set_height(L, -std::max(1, R.Height() / LineH));
+    }
+    LC->Plain = false;
+  }
+
+  // Lines and their geometry.
+  struct TLine {
+    PangoLayoutLine* Line;
+    Integer Top, Bottom, Baseline, Width;
+  };
+  std::vector<TLine> Lines;
+  PangoLayoutIter* It = pango_layout_get_iter(L);
+  do {
+    PangoRectangle LR;
+    pango_layout_iter_get_line_extents(It, nullptr, &LR);
+    PangoLayoutLine* Line = pango_layout_iter_get_line_readonly(It);
+    Lines.push_back({Line, PANGO_PIXELS(LR.y), PANGO_PIXELS(LR.y + LR.height),
+                     PANGO_PIXELS(pango_layout_iter_get_baseline(It)), LineWidth(Line)});
+  } while (pango_layout_iter_next_line(It));
+  pango_layout_iter_free(It);
+
+  // Edit-control style: a line only partly inside the rectangle is not shown.
+  if ((F & DT_EDITCONTROL) && Wrap && !Calc) {
+    size_t Keep = Lines.size();
+    for (size_t I = 1; I < Lines.size(); ++I)
+      if (R.Top + Lines[I].Bottom > R.Bottom) {
+        Keep = I;
+        break;
+      }
+    Lines.resize(Keep);
+  }
+  Integer TextH = Lines.empty() ? 0 : Lines.back().Bottom - Lines.front().Top;
+  Integer MaxW = 0;
+  for (const TLine& Ln : Lines) MaxW = std::max(MaxW, Ln.Width);
+  P->uiLengthDrawn = static_cast<Cardinal>(TextIn.size());
+
+  if (Calc) {
+    Rect->Right = Rect->Left + MaxW + P->iLeftMargin + P->iRightMargin;
+    Rect->Bottom = Rect->Top + TextH;
+    return TextH;
+  }
+
+  Integer Y0 = R.Top;
+  if (Single) {
+    if (F & DT_VCENTER) Y0 = (R.Top + R.Bottom - TextH) / 2;
+    else if (F & DT_BOTTOM) Y0 = R.Bottom - TextH;
+  }
+  cairo_t* Cr = DC->CairoContext();
+  if (Cr) {
+    TPoint O = DC->DeviceOffset();
+    cairo_save(Cr);
+    if (!(F & DT_NOCLIP)) {
+      cairo_rectangle(Cr, Rect->Left + O.X, Rect->Top + O.Y, Rect->Width(), Rect->Height());
+      cairo_clip(Cr);
+    }
+    for (const TLine& Ln : Lines) {
+      Integer X = R.Left;
+      if (F & DT_CENTER) X = R.Left + (AvailW - Ln.Width) / 2;
+      else if (F & DT_RIGHT) X = R.Right - Ln.Width;
+      Integer Top = Y0 + Ln.Top - Lines.front().Top;
+      if (DC->BkMode == OPAQUE) {
+        SetCairoColor(Cr, DC->BkColor);
+        cairo_rectangle(Cr, X + O.X, Top + O.Y, Ln.Width, Ln.Bottom - Ln.Top);
+        cairo_fill(Cr);
+      }
+      SetCairoColor(Cr, DC->TextColor);
+      cairo_move_to(Cr, X + O.X, Y0 + Ln.Baseline - Lines.front().Top + O.Y);
+      pango_cairo_show_layout_line(Cr, Ln.Line);
+    }
+    cairo_restore(Cr);
+  }
+  if (Single && (F & (DT_VCENTER | DT_BOTTOM))) return Y0 - R.Top + TextH;
+  return TextH;
+}
+
+Integer DrawText(HDC DC, const AnsiString& Text, TRect& Rect, Cardinal Format) {
+  return DrawTextEx(DC, Text, -1, &Rect, Format, nullptr);
+}
+Integer DrawText(HDC DC, const AnsiString& Text, Integer Count, TRect* Rect, Cardinal Format) {
+  return DrawTextEx(DC, Text, Count, Rect, Format, nullptr);
+}
+Integer DrawTextW(HDC DC, const WideString& Text, Integer Count, TRect* Rect, Cardinal Format) {
+  return DrawTextExW(DC, Text, Count, Rect, Format, nullptr);
+}
+Integer DrawTextExW(HDC DC, const WideString& Text, Integer Count, TRect* Rect, Cardinal Format,
+                    TDrawTextParams* Params) {
+  WideString T = Count >= 0 && static_cast<size_t>(Count) < Text.size() ? Text.substr(0, Count) : Text;
+  return DrawTextEx(DC, UTF8Encode(T), -1, Rect, Format, Params);
+}

@@ -1,0 +1,373 @@
+// Pixel tests of the canvas: lines, shapes, clipping, raster operations and copies.
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Graphics.h"
+
+namespace {
+
+TColor Px(TCanvas* C, int X, int Y) { return C->GetPixels(X, Y); }
+
+// Pixels of a bitmap that differ from Background, as a bounding box (empty when none).
+TRect Changed(TBitmap* B, TColor Background) {
+  TRect R{B->GetWidth(), B->GetHeight(), 0, 0};
+  for (int Y = 0; Y < B->GetHeight(); ++Y)
+    for (int X = 0; X < B->GetWidth(); ++X)
+      if (B->GetCanvas()->GetPixels(X, Y) != Background) {
+        R.Left = std::min(R.Left, X);
+        R.Top = std::min(R.Top, Y);
+        R.Right = std::max(R.Right, X + 1);
+        R.Bottom = std::max(R.Bottom, Y + 1);
+      }
+  return R.Right == 0 ? TRect{} : R;
+}
+
+std::vector<uint32_t> Snapshot(TBitmap* B) {
+  std::vector<uint32_t> V;
+  for (int Y = 0; Y < B->GetHeight(); ++Y) V.insert(V.end(), B->ScanLine(Y), B->ScanLine(Y) + B->GetWidth());
+  return V;
+}
+
+// A bitmap with a colourful pattern, so raster operations see varied pixels.
+void Stripes(TBitmap* B) {
+  for (int Y = 0; Y < B->GetHeight(); ++Y)
+    for (int X = 0; X < B->GetWidth(); ++X) B->GetCanvas()->SetPixels(X, Y, RGB(X * 7 % 256, Y * 11 % 256, (X ^ Y) * 5 % 256));
+}
+
+}  // namespace
+
+TEST(Canvas, NewBitmapIsWhiteAndKeepsContentWhenResized) {
+  TBitmap B(4, 3);
+  EXPECT_EQ(Px(B.GetCanvas(), 0, 0), clWhite);
+  B.GetCanvas()->SetPixels(1, 1, clRed);
+  B.SetSize(6, 6);
+  EXPECT_EQ(Px(B.GetCanvas(), 1, 1), clRed);
+  EXPECT_EQ(Px(B.GetCanvas(), 5, 5), clWhite);
+}
+
+TEST(Canvas, LinesLeaveOutTheirEndPoint) {
+  struct Case {
+    TPoint From, To, LastDrawn;
+  } Cases[] = {
+      {{0, 0}, {10, 0}, {9, 0}},  {{10, 2}, {0, 2}, {1, 2}},  {{3, 0}, {3, 8}, {3, 7}},
+      {{0, 0}, {5, 5}, {4, 4}},   {{5, 0}, {0, 5}, {1, 4}},   {{0, 0}, {8, 2}, {7, 2}},
+  };
+  for (const Case& K : Cases) {
+    TBitmap B(16, 16);
+    TCanvas* C = B.GetCanvas();
+    C->MoveTo(K.From.X, K.From.Y);
+    C->LineTo(K.To.X, K.To.Y);
+    SCOPED_TRACE(testing::Message() << K.From.X << "," << K.From.Y << " -> " << K.To.X << "," << K.To.Y);
+    EXPECT_EQ(Px(C, K.From.X, K.From.Y), clBlack);
+    EXPECT_EQ(Px(C, K.LastDrawn.X, K.LastDrawn.Y), clBlack);
+    EXPECT_EQ(Px(C, K.To.X, K.To.Y), clWhite);
+    EXPECT_EQ(C->GetPenPos(), K.To);
+  }
+  // A polyline draws every inner vertex once and leaves the last point out.
+  TBitmap B(16, 16);
+  TPoint P[] = {{1, 1}, {6, 1}, {6, 6}};
+  B.GetCanvas()->Polyline(P, 3);
+  EXPECT_EQ(Px(B.GetCanvas(), 6, 1), clBlack);
+  EXPECT_EQ(Px(B.GetCanvas(), 6, 5), clBlack);
+  EXPECT_EQ(Px(B.GetCanvas(), 6, 6), clWhite);
+  EXPECT_EQ(Changed(&B, clWhite), Rect(1, 1, 7, 6));
+}
+
+TEST(Canvas, DottedPenSkipsPixels) {
+  TBitmap B(20, 3);
+  B.GetCanvas()->GetPen()->SetStyle(psDot);
+  B.GetCanvas()->MoveTo(0, 1);
+  B.GetCanvas()->LineTo(20, 1);
+  EXPECT_EQ(Px(B.GetCanvas(), 0, 1), clBlack);
+  EXPECT_EQ(Px(B.GetCanvas(), 1, 1), clWhite);
+  EXPECT_EQ(Px(B.GetCanvas(), 2, 1), clBlack);
+}
+
+TEST(Canvas, RectangleHasPenBorderBrushInsideAndExclusiveEdges) {
+  TBitmap B(12, 10);
+  TCanvas* C = B.GetCanvas();
+  C->GetPen()->SetColor(clBlue);
+  C->GetBrush()->SetColor(clRed);
+  C->Rectangle(2, 2, 8, 6);
+  EXPECT_EQ(Changed(&B, clWhite), Rect(2, 2, 8, 6));
+  for (int X = 2; X < 8; ++X) {
+    EXPECT_EQ(Px(C, X, 2), clBlue);
+    EXPECT_EQ(Px(C, X, 5), clBlue);
+  }
+  EXPECT_EQ(Px(C, 2, 3), clBlue);
+  EXPECT_EQ(Px(C, 7, 4), clBlue);
+  EXPECT_EQ(Px(C, 3, 3), clRed);
+  EXPECT_EQ(Px(C, 6, 4), clRed);
+
+  // A clear brush leaves the inside alone; a clear pen fills one pixel short.
+  TBitmap B2(12, 10);
+  B2.GetCanvas()->GetBrush()->SetStyle(bsClear);
+  B2.GetCanvas()->Rectangle(1, 1, 5, 5);
+  EXPECT_EQ(Px(B2.GetCanvas(), 2, 2), clWhite);
+  EXPECT_EQ(Px(B2.GetCanvas(), 4, 4), clBlack);
+  TBitmap B3(12, 10);
+  B3.GetCanvas()->GetPen()->SetStyle(psClear);
+  B3.GetCanvas()->GetBrush()->SetColor(clGreen);
+  B3.GetCanvas()->Rectangle(1, 1, 5, 5);
+  EXPECT_EQ(Changed(&B3, clWhite), Rect(1, 1, 4, 4));
+}
+
+TEST(Canvas, FillRectFrameRectAndBrushColourMakesClearBrushSolid) {
+  TBitmap B(10, 10);
+  TCanvas* C = B.GetCanvas();
+  C->GetBrush()->SetStyle(bsClear);
+  C->FillRect(Rect(0, 0, 10, 10));
+  EXPECT_EQ(Changed(&B, clWhite), TRect{});
+  C->GetBrush()->SetColor(clLime);
+  EXPECT_EQ(C->GetBrush()->GetStyle(), bsSolid);
+  C->FillRect(Rect(1, 2, 4, 7));
+  EXPECT_EQ(Changed(&B, clWhite), Rect(1, 2, 4, 7));
+  C->GetBrush()->SetColor(clNavy);
+  C->FrameRect(Rect(5, 5, 9, 9));
+  EXPECT_EQ(Px(C, 5, 5), clNavy);
+  EXPECT_EQ(Px(C, 8, 8), clNavy);
+  EXPECT_EQ(Px(C, 6, 6), clWhite);
+  EXPECT_EQ(Px(C, 9, 9), clWhite);
+  // System colours are resolved.
+  C->GetBrush()->SetColor(clBtnFace);
+  C->FillRect(Rect(0, 0, 1, 1));
+  EXPECT_EQ(Px(C, 0, 0), ColorToRGB(clBtnFace));
+}
+
+TEST(Canvas, EllipseRoundRectAndPolygonStayInsideTheirBox) {
+  TBitmap B(40, 40);
+  TCanvas* C = B.GetCanvas();
+  C->GetBrush()->SetColor(clYellow);
+  C->Ellipse(2, 3, 22, 13);
+  EXPECT_EQ(Changed(&B, clWhite), Rect(2, 3, 22, 13));
+  EXPECT_EQ(Px(C, 12, 8), clYellow);
+  EXPECT_EQ(Px(C, 2, 3), clWhite);  // corners of the box are outside the ellipse
+  EXPECT_EQ(Px(C, 12, 3), clBlack);  // top of the outline
+
+  TBitmap R(40, 40);
+  R.GetCanvas()->RoundRect(0, 0, 20, 20, 8, 8);
+  EXPECT_EQ(Changed(&R, clWhite), Rect(0, 0, 20, 20));
+  EXPECT_EQ(Px(R.GetCanvas(), 0, 0), clWhite);
+  EXPECT_EQ(Px(R.GetCanvas(), 10, 0), clBlack);
+  EXPECT_EQ(Px(R.GetCanvas(), 0, 10), clBlack);
+
+  TBitmap P(40, 40);
+  P.GetCanvas()->GetBrush()->SetColor(clRed);
+  P.GetCanvas()->Polygon({{5, 5}, {25, 5}, {15, 20}});
+  EXPECT_EQ(Changed(&P, clWhite), Rect(5, 5, 26, 21));  // the outline covers every vertex
+  EXPECT_EQ(Px(P.GetCanvas(), 15, 10), clRed);
+  EXPECT_EQ(Px(P.GetCanvas(), 15, 20), clBlack);
+}
+
+TEST(Canvas, PixelsOutsideAreIgnoredAndReadAsNone) {
+  TBitmap B(4, 4);
+  TCanvas* C = B.GetCanvas();
+  for (TPoint P : {TPoint{-1, 0}, TPoint{0, -1}, TPoint{4, 0}, TPoint{0, 4}, TPoint{100000, 100000}}) {
+    C->SetPixels(P.X, P.Y, clRed);
+    EXPECT_EQ(C->GetPixels(P.X, P.Y), clNone);
+  }
+  EXPECT_EQ(Changed(&B, clWhite), TRect{});
+}
+
+TEST(Canvas, ClipRectanglesAndRegions) {
+  TBitmap B(20, 20);
+  TCanvas* C = B.GetCanvas();
+  C->GetBrush()->SetColor(clRed);
+  IntersectClipRect(C, 5, 5, 15, 15);
+  ExcludeClipRect(C, 8, 8, 10, 10);
+  C->FillRect(Rect(0, 0, 20, 20));
+  EXPECT_EQ(Changed(&B, clWhite), Rect(5, 5, 15, 15));
+  EXPECT_EQ(Px(C, 8, 8), clWhite);
+  EXPECT_EQ(Px(C, 10, 10), clRed);
+  EXPECT_EQ(C->GetClipRect(), Rect(5, 5, 15, 15));
+
+  // Union of two rectangles, then no clip at all.
+  HRGN A = CreateRectRgn(0, 0, 3, 3), Bx = CreateRectRgn(17, 17, 20, 20), U = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(U, A, Bx, RGN_OR), COMPLEXREGION);
+  EXPECT_EQ(SelectClipRgn(C, U), COMPLEXREGION);
+  C->GetBrush()->SetColor(clBlue);
+  C->FillRect(Rect(0, 0, 20, 20));
+  EXPECT_EQ(Px(C, 1, 1), clBlue);
+  EXPECT_EQ(Px(C, 18, 18), clBlue);
+  EXPECT_EQ(Px(C, 6, 6), clRed);
+  HRGN Got = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(C, Got), 1);
+  EXPECT_TRUE(EqualRgn(Got, U));
+  SelectClipRgn(C, nullptr);
+  EXPECT_EQ(GetClipRgn(C, Got), 0);
+  C->FillRect(Rect(6, 6, 7, 7));
+  EXPECT_EQ(Px(C, 6, 6), clBlue);
+  for (HRGN R : {A, Bx, U, Got}) DeleteObject(R);
+
+  // A rounded region leaves the corners out; a difference removes the middle.
+  HRGN Round = CreateRoundRectRgn(0, 0, 20, 20, 10, 10);
+  EXPECT_FALSE(PtInRegion(Round, 0, 0));
+  EXPECT_TRUE(PtInRegion(Round, 10, 0));
+  EXPECT_TRUE(PtInRegion(Round, 19, 10));
+  HRGN Hole = CreateRectRgn(5, 5, 15, 15);
+  EXPECT_EQ(CombineRgn(Round, Round, Hole, RGN_DIFF), COMPLEXREGION);
+  EXPECT_FALSE(PtInRegion(Round, 10, 10));
+  DeleteObject(Round);
+  DeleteObject(Hole);
+}
+
+TEST(Canvas, OriginOffsetPaintsParentIntoChild) {
+  // The child's area is (5,5)-(25,25) of the surface; the parent's drawing is shifted so that
+  // the parent point (30,20) lands on the child's top-left.
+  cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
+  cairo_t* Cr = cairo_create(S);
+  cairo_set_source_rgb(Cr, 1, 1, 1);
+  cairo_paint(Cr);
+  cairo_destroy(Cr);
+  TRect Base{5, 5, 25, 25};
+  TCanvas C(S, {5, 5}, &Base);
+  EXPECT_EQ(C.GetClipRect(), Rect(0, 0, 20, 20));
+  SetWindowOrgEx(&C, 30, 20, nullptr);
+  C.GetBrush()->SetColor(clRed);
+  C.FillRect(Rect(30, 20, 35, 25));  // parent coordinates
+  C.GetBrush()->SetColor(clBlue);
+  C.FillRect(Rect(0, 0, 30, 20));  // left of and above the child: nothing shows
+  SetWindowOrgEx(&C, 0, 0, nullptr);
+  C.Detach();
+  TCanvas Whole(S);
+  EXPECT_EQ(Whole.GetPixels(5, 5), clRed);
+  EXPECT_EQ(Whole.GetPixels(9, 9), clRed);
+  EXPECT_EQ(Whole.GetPixels(10, 10), clWhite);
+  EXPECT_EQ(Whole.GetPixels(4, 4), clWhite);
+  EXPECT_EQ(Whole.GetPixels(25, 25), clWhite);
+  Whole.Detach();
+  cairo_surface_destroy(S);
+}
+
+TEST(Canvas, CanvasOverCairoContextTakesTranslationAndClip) {
+  cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 50, 50);
+  cairo_t* Cr = cairo_create(S);
+  cairo_set_source_rgb(Cr, 1, 1, 1);
+  cairo_paint(Cr);
+  cairo_translate(Cr, 10, 10);
+  cairo_rectangle(Cr, 0, 0, 20, 20);
+  cairo_clip(Cr);
+  {
+    TCanvas C(Cr);
+    C.GetBrush()->SetColor(clGreen);
+    C.FillRect(Rect(-10, -10, 100, 100));
+  }
+  TCanvas Whole(S);
+  EXPECT_EQ(Whole.GetPixels(10, 10), clGreen);
+  EXPECT_EQ(Whole.GetPixels(29, 29), clGreen);
+  EXPECT_EQ(Whole.GetPixels(9, 9), clWhite);
+  EXPECT_EQ(Whole.GetPixels(30, 30), clWhite);
+  Whole.Detach();
+  cairo_destroy(Cr);
+  cairo_surface_destroy(S);
+}
+
+TEST(Canvas, XorDrawnTwiceRestores) {
+  TBitmap B(30, 30);
+  Stripes(&B);
+  auto Before = Snapshot(&B);
+  TCanvas* C = B.GetCanvas();
+  C->GetPen()->SetMode(pmXor);
+  C->GetPen()->SetColor(clWhite);
+  C->GetBrush()->SetStyle(bsClear);
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    C->MoveTo(1, 1);
+    C->LineTo(28, 17);
+    C->Rectangle(3, 3, 20, 25);
+    C->DrawFocusRect(Rect(2, 4, 27, 26));
+    if (Pass == 0) {
+      EXPECT_NE(Snapshot(&B), Before);
+    }
+  }
+  EXPECT_EQ(Snapshot(&B), Before);
+
+  // An XOR copy of a bitmap twice restores as well.
+  TBitmap Src(10, 10);
+  Src.GetCanvas()->GetBrush()->SetColor(clAqua);
+  Src.GetCanvas()->Ellipse(0, 0, 10, 10);
+  C->SetCopyMode(cmSrcInvert);
+  C->CopyRect(Rect(5, 5, 15, 15), Src.GetCanvas(), Rect(0, 0, 10, 10));
+  EXPECT_NE(Snapshot(&B), Before);
+  C->CopyRect(Rect(5, 5, 15, 15), Src.GetCanvas(), Rect(0, 0, 10, 10));
+  EXPECT_EQ(Snapshot(&B), Before);
+}
+
+TEST(Canvas, CopyModesAndBrushCopy) {
+  TBitmap Src(4, 4);
+  Src.GetCanvas()->GetBrush()->SetColor(clRed);
+  Src.GetCanvas()->FillRect(Rect(0, 0, 2, 4));
+  TBitmap D(8, 8);
+  TCanvas* C = D.GetCanvas();
+  C->CopyRect(Rect(0, 0, 8, 8), Src.GetCanvas(), Rect(0, 0, 4, 4));  // stretched 2x
+  EXPECT_EQ(Px(C, 3, 7), clRed);
+  EXPECT_EQ(Px(C, 4, 0), clWhite);
+  C->SetCopyMode(cmSrcAnd);
+  TBitmap Green(8, 8);
+  Green.GetCanvas()->GetBrush()->SetColor(RGB(0, 255, 255));
+  Green.GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+  C->CopyRect(Rect(0, 0, 8, 8), Green.GetCanvas(), Rect(0, 0, 8, 8));
+  EXPECT_EQ(Px(C, 0, 0), clBlack);             // red AND cyan
+  EXPECT_EQ(Px(C, 7, 7), RGB(0, 255, 255));    // white AND cyan
+
+  // BrushCopy replaces one colour by the brush colour.
+  TBitmap Out(4, 4);
+  Out.GetCanvas()->GetBrush()->SetColor(clBlue);
+  Out.GetCanvas()->BrushCopy(Rect(0, 0, 4, 4), &Src, Rect(0, 0, 4, 4), clWhite);
+  EXPECT_EQ(Px(Out.GetCanvas(), 0, 0), clRed);
+  EXPECT_EQ(Px(Out.GetCanvas(), 3, 3), clBlue);
+}
+
+TEST(Canvas, TransparentBitmapUsesBottomLeftPixel) {
+  TBitmap Glyph(3, 3);
+  Glyph.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+  Glyph.GetCanvas()->FillRect(Rect(0, 0, 3, 3));
+  Glyph.GetCanvas()->SetPixels(1, 1, clBlack);
+  EXPECT_EQ(Glyph.GetTransparentColor(), clFuchsia);
+  Glyph.SetTransparent(true);
+  TBitmap D(5, 5);
+  D.GetCanvas()->Draw(1, 1, &Glyph);
+  EXPECT_EQ(Changed(&D, clWhite), Rect(2, 2, 3, 3));
+  // A fixed colour overrides the automatic one.
+  Glyph.SetTransparentColor(clBlack);
+  TBitmap D2(5, 5);
+  D2.GetCanvas()->Draw(0, 0, &Glyph);
+  EXPECT_EQ(Px(D2.GetCanvas(), 1, 1), clWhite);
+  EXPECT_EQ(Px(D2.GetCanvas(), 0, 0), clFuchsia);
+}
+
+TEST(Canvas, EdgesAndFrames) {
+  TBitmap B(20, 20);
+  TRect R = Rect(0, 0, 20, 20);
+  DrawEdge(B.GetCanvas(), R, EDGE_RAISED, BF_RECT | BF_ADJUST | BF_MIDDLE);
+  EXPECT_EQ(R, Rect(2, 2, 18, 18));
+  TCanvas* C = B.GetCanvas();
+  EXPECT_EQ(Px(C, 0, 0), ColorToRGB(cl3DLight));
+  EXPECT_EQ(Px(C, 19, 19), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(Px(C, 1, 1), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(Px(C, 18, 18), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(Px(C, 10, 10), ColorToRGB(clBtnFace));
+
+  TBitmap S(10, 10);
+  TRect R2 = Rect(0, 0, 10, 10);
+  DrawEdge(S.GetCanvas(), R2, BDR_SUNKENOUTER, BF_TOPLEFT);
+  EXPECT_EQ(R2, Rect(0, 0, 10, 10));
+  EXPECT_EQ(Px(S.GetCanvas(), 5, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(Px(S.GetCanvas(), 9, 9), clWhite);  // right and bottom not asked for
+
+  TBitmap F(10, 10);
+  TRect R3 = Rect(0, 0, 10, 10);
+  Frame3D(F.GetCanvas(), R3, clWhite, clGray, 1);
+  EXPECT_EQ(R3, Rect(1, 1, 9, 9));
+  EXPECT_EQ(Px(F.GetCanvas(), 9, 0), clGray);
+  EXPECT_EQ(Px(F.GetCanvas(), 0, 9), clGray);
+
+  // A checked box differs from an unchecked one; a pushed button adjusts to its face.
+  TBitmap K1(13, 13), K2(13, 13);
+  TRect KR = Rect(0, 0, 13, 13);
+  DrawFrameControl(K1.GetCanvas(), KR, DFC_BUTTON, DFCS_BUTTONCHECK);
+  DrawFrameControl(K2.GetCanvas(), KR, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+  EXPECT_NE(Snapshot(&K1), Snapshot(&K2));
+  TRect PB = Rect(0, 0, 20, 10);
+  TBitmap P(20, 10);
+  DrawFrameControl(P.GetCanvas(), PB, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT);
+  EXPECT_EQ(PB, Rect(2, 2, 18, 8));
+}

@@ -1,0 +1,230 @@
+// Fonts and text: heights, DrawText flags, ellipses, prefixes, rotation and backgrounds.
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Graphics.h"
+
+namespace {
+
+// Bounding box of the pixels that differ from Background.
+TRect Ink(TBitmap* B, TColor Background) {
+  TRect R{B->GetWidth(), B->GetHeight(), 0, 0};
+  for (int Y = 0; Y < B->GetHeight(); ++Y)
+    for (int X = 0; X < B->GetWidth(); ++X)
+      if (B->GetCanvas()->GetPixels(X, Y) != Background) {
+        R.Left = std::min(R.Left, X);
+        R.Top = std::min(R.Top, Y);
+        R.Right = std::max(R.Right, X + 1);
+        R.Bottom = std::max(R.Bottom, Y + 1);
+      }
+  return R.Right == 0 ? TRect{} : R;
+}
+
+bool Inside(const TRect& Inner, const TRect& Outer) {
+  return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
+}
+
+}  // namespace
+
+TEST(Fonts, HeightAndSizeFollowTheFontRules) {
+  TFont F;
+  F.SetSize(8);
+  EXPECT_EQ(F.GetHeight(), -11);
+  EXPECT_EQ(F.GetSize(), 8);
+  F.SetHeight(-16);
+  EXPECT_EQ(F.GetSize(), 12);
+
+  TCanvas C;
+  C.GetFont()->SetName("Tahoma");
+  C.GetFont()->SetHeight(-11);
+  Integer Small = C.TextHeight("gh"), SmallW = C.TextWidth("Hello world");
+  C.GetFont()->SetHeight(-22);
+  EXPECT_GT(C.TextHeight("gh"), Small * 3 / 2);
+  EXPECT_GT(C.TextWidth("Hello world"), SmallW * 3 / 2);
+  // A positive height is the cell height: the line is about that high.
+  C.GetFont()->SetHeight(20);
+  EXPECT_NEAR(C.TextHeight("gh"), 20, 2);
+  TTextMetric TM;
+  ASSERT_TRUE(GetTextMetrics(&C, TM));
+  EXPECT_EQ(TM.tmHeight, C.TextHeight("gh"));
+  EXPECT_EQ(TM.tmAscent + TM.tmDescent, TM.tmHeight);
+  EXPECT_GT(TM.tmAveCharWidth, 0);
+
+  C.GetFont()->SetHeight(-13);
+  Integer Plain = C.TextWidth("Bold text");
+  C.GetFont()->SetStyle({fsBold});
+  EXPECT_GT(C.TextWidth("Bold text"), Plain);
+  EXPECT_EQ(C.TextWidth(""), 0);
+}
+
+TEST(Fonts, HandleRoundTripsALogicalFont) {
+  TFont F;
+  F.SetName("Arial");
+  F.SetHeight(-15);
+  F.SetStyle({fsItalic, fsUnderline});
+  TLogFont L;
+  ASSERT_GT(GetObject(F.GetHandle(), L), 0);
+  EXPECT_EQ(L.lfFaceName, "Arial");
+  EXPECT_EQ(L.lfHeight, -15);
+  L.lfEscapement = 900;
+  L.lfWeight = FW_BOLD;
+  HFONT H = CreateFontIndirect(L);
+  TFont G;
+  int Changes = 0;
+  G.OnChange = [&](TObject*) { ++Changes; };
+  G.SetHandle(H);
+  DeleteObject(H);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(G.GetOrientation(), 900);
+  EXPECT_TRUE(G.GetStyle().Contains(fsBold));
+  EXPECT_TRUE(G.GetStyle().Contains(fsItalic));
+  EXPECT_EQ(G.GetHeight(), -15);
+}
+
+TEST(DrawTextTest, CalculatedRectEqualsDrawnArea) {
+  struct Case {
+    const char* Text;
+    Cardinal Flags;
+    int Width;
+  } Cases[] = {
+      {"Single line", DT_SINGLELINE, 300},
+      {"First line\nSecond, longer line\nThird", 0, 300},
+      {"Words that wrap inside a narrow column of text", DT_WORDBREAK, 90},
+      {"&File && more", DT_SINGLELINE, 300},
+      {"Tab\tstops\there", DT_SINGLELINE | DT_EXPANDTABS, 300},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Text);
+    TBitmap B(320, 200);
+    TCanvas* C = B.GetCanvas();
+    C->GetFont()->SetName("Tahoma");
+    C->GetFont()->SetHeight(-13);
+    TRect Calc = Rect(10, 10, 10 + K.Width, 190);
+    Integer H = DrawText(C, K.Text, Calc, K.Flags | DT_CALCRECT);
+    EXPECT_EQ(H, Calc.Height());
+    EXPECT_LE(Calc.Width(), K.Width + ((K.Flags & DT_WORDBREAK) ? 40 : 0));
+    // An opaque background paints exactly the boxes of the drawn lines.
+    C->GetBrush()->SetColor(clYellow);
+    TRect Draw = Rect(10, 10, 10 + K.Width, 190);
+    EXPECT_EQ(DrawText(C, K.Text, Draw, K.Flags), H);
+    EXPECT_EQ(Ink(&B, clWhite), Calc);
+  }
+}
+
+TEST(DrawTextTest, AlignmentFlagsPlaceTheText) {
+  TCanvas Measure;
+  Integer W = Measure.TextWidth("Mid"), H = Measure.TextHeight("Mid");
+  struct Case {
+    Cardinal Flags;
+    TRect Expected;
+  } Cases[] = {
+      {DT_SINGLELINE, Bounds(0, 0, W, H)},
+      {DT_SINGLELINE | DT_RIGHT, Bounds(200 - W, 0, W, H)},
+      {DT_SINGLELINE | DT_CENTER | DT_VCENTER, Bounds((200 - W) / 2, (60 - H) / 2, W, H)},
+      {DT_SINGLELINE | DT_BOTTOM, Bounds(0, 60 - H, W, H)},
+  };
+  for (const Case& K : Cases) {
+    TBitmap B(200, 60);
+    B.GetCanvas()->GetBrush()->SetColor(clAqua);
+    TRect R = Rect(0, 0, 200, 60);
+    DrawText(B.GetCanvas(), "Mid", R, K.Flags);
+    EXPECT_EQ(Ink(&B, clWhite), K.Expected) << K.Flags;
+  }
+}
+
+TEST(DrawTextTest, EllipsisKeepsTextInsideItsRectangle) {
+  const char* Long = "A caption far too long to fit into the small cell it is given";
+  TRect Cell = Rect(10, 10, 110, 40);
+  // Without clipping or ellipsis the text runs out of the cell...
+  TBitmap B1(400, 50);
+  B1.GetCanvas()->GetBrush()->SetStyle(bsClear);
+  TRect R1 = Cell;
+  DrawText(B1.GetCanvas(), Long, R1, DT_SINGLELINE | DT_NOCLIP);
+  EXPECT_GT(Ink(&B1, clWhite).Right, Cell.Right);
+  // ...with an end ellipsis it is shortened to fit, and it still reaches close to the edge.
+  for (Cardinal F : {DT_END_ELLIPSIS, DT_PATH_ELLIPSIS}) {
+    TBitmap B2(400, 50);
+    B2.GetCanvas()->GetBrush()->SetStyle(bsClear);
+    TRect R2 = Cell;
+    DrawText(B2.GetCanvas(), F == DT_PATH_ELLIPSIS ? "/home/user/projects/very/deep/folder/file.onx" : Long, R2,
+             DT_SINGLELINE | DT_NOCLIP | F);
+    TRect I = Ink(&B2, clWhite);
+    EXPECT_TRUE(Inside(I, Cell)) << F;
+    EXPECT_GT(I.Right, Cell.Right - 20) << F;
+  }
+  // Clipped text never leaves its rectangle.
+  TBitmap B3(400, 50);
+  B3.GetCanvas()->GetBrush()->SetStyle(bsClear);
+  TRect R3 = Cell;
+  DrawText(B3.GetCanvas(), Long, R3, DT_SINGLELINE);
+  EXPECT_TRUE(Inside(Ink(&B3, clWhite), Cell));
+  // A path ellipsis keeps the file name.
+  TCanvas M;
+  TRect P = Rect(0, 0, M.TextWidth("file.onx") + M.TextWidth("\xE2\x80\xA6") + 30, 20);
+  TBitmap B4(400, 30);
+  DrawText(B4.GetCanvas(), "/home/user/projects/file.onx", P, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_CALCRECT);
+  EXPECT_LE(P.Width(), M.TextWidth("file.onx") + M.TextWidth("\xE2\x80\xA6") + 30);
+  EXPECT_GE(P.Width(), M.TextWidth("file.onx"));
+}
+
+TEST(DrawTextTest, EditControlDropsPartialLinesAndWordBreakWraps) {
+  TCanvas M;
+  Integer H = M.TextHeight("Ag");
+  TRect R = Rect(0, 0, 60, 0);
+  DrawText(&M, "one two three four five six seven", R, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_GE(R.Height(), 3 * H);
+  TBitmap B(100, 100);
+  B.GetCanvas()->GetBrush()->SetColor(clYellow);
+  TRect Box = Rect(0, 0, 60, H * 2 + H / 2);
+  DrawText(B.GetCanvas(), "one two three four five six seven", Box, DT_WORDBREAK | DT_EDITCONTROL);
+  EXPECT_EQ(Ink(&B, clWhite).Bottom, 2 * H);
+}
+
+TEST(DrawTextTest, PrefixUnderlinesUnlessNoPrefix) {
+  TCanvas M;
+  TRect A = Rect(0, 0, 0, 0), B = A, C = A;
+  DrawText(&M, "&File", A, DT_SINGLELINE | DT_CALCRECT);
+  DrawText(&M, "File", B, DT_SINGLELINE | DT_CALCRECT);
+  DrawText(&M, "&File", C, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_EQ(A.Width(), B.Width());
+  EXPECT_GT(C.Width(), B.Width());
+  // The underline adds ink below the letters.
+  TBitmap P1(100, 30), P2(100, 30);
+  for (TBitmap* P : {&P1, &P2}) P->GetCanvas()->GetBrush()->SetStyle(bsClear);
+  TRect R1 = Rect(0, 0, 100, 30), R2 = R1;
+  DrawText(P1.GetCanvas(), "&File", R1, DT_SINGLELINE);
+  DrawText(P2.GetCanvas(), "File", R2, DT_SINGLELINE);
+  EXPECT_GT(Ink(&P1, clWhite).Bottom, Ink(&P2, clWhite).Bottom);
+}
+
+TEST(TextOutTest, BackgroundModesAndRotation) {
+  TBitmap B(200, 200);
+  TCanvas* C = B.GetCanvas();
+  C->GetBrush()->SetColor(clLime);
+  C->TextOut(10, 10, "Opaque");
+  TSize S = C->TextExtent("Opaque");
+  EXPECT_EQ(Ink(&B, clWhite), Bounds(10, 10, S.cx, S.cy));
+  EXPECT_EQ(C->GetPixels(10, 10), clLime);
+
+  TBitmap T(200, 200);
+  T.GetCanvas()->GetBrush()->SetStyle(bsClear);
+  T.GetCanvas()->TextOut(10, 10, "Clear");
+  TRect I = Ink(&T, clWhite);
+  EXPECT_TRUE(Inside(I, Bounds(10, 10, S.cx, S.cy)));
+  EXPECT_NE(T.GetCanvas()->GetPixels(I.Left, I.Top), clLime);
+
+  // Rotated by 90 degrees the text runs upward from its start point.
+  TBitmap Rot(200, 200);
+  Rot.GetCanvas()->GetBrush()->SetStyle(bsClear);
+  Rot.GetCanvas()->GetFont()->SetOrientation(900);
+  Rot.GetCanvas()->TextOut(50, 150, "Upward text");
+  TRect RI = Ink(&Rot, clWhite);
+  EXPECT_GT(RI.Height(), RI.Width() * 2);
+  EXPECT_LE(RI.Bottom, 151);
+  EXPECT_GE(RI.Left, 49);
+
+  // TextRect clips and fills its rectangle when the brush is solid.
+  TBitmap TR(200, 50);
+  TR.GetCanvas()->GetBrush()->SetColor(clYellow);
+  TR.GetCanvas()->TextRect(Rect(5, 5, 40, 25), 5, 5, "Clipped long text");
+  EXPECT_EQ(Ink(&TR, clWhite), Rect(5, 5, 40, 25));
+}
