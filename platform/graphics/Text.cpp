@@ -333,6 +333,8 @@ void ShowText(TCanvas* C, Integer X, Integer Y, const std::string& Text, const T
   }
   SetCairoColor(Cr, C->TextColor);
   cairo_move_to(Cr, 0, 0);
+  // Strike-out lines are thinner than a pixel; without anti-aliasing they would vanish.
+  cairo_set_antialias(Cr, CAIRO_ANTIALIAS_GRAY);
   pango_cairo_show_layout(Cr, L);
   cairo_restore(Cr);
 }
@@ -619,6 +621,7 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
       }
       SetCairoColor(Cr, DC->TextColor);
       cairo_move_to(Cr, X + O.X, Y0 + Ln.Baseline - Lines.front().Top + O.Y);
+      cairo_set_antialias(Cr, CAIRO_ANTIALIAS_GRAY);  // keeps thin strike-out lines visible
       pango_cairo_show_layout_line(Cr, Ln.Line);
     }
     cairo_restore(Cr);

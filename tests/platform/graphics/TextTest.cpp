@@ -228,3 +228,30 @@ TEST(TextOutTest, BackgroundModesAndRotation) {
   TR.GetCanvas()->TextRect(Rect(5, 5, 40, 25), 5, 5, "Clipped long text");
   EXPECT_EQ(Ink(&TR, clWhite), Rect(5, 5, 40, 25));
 }
+
+TEST(TextOutTest, StrikeOutCrossesTheWholeWord) {
+  // A row inside the letters is inked across the word only when the line is drawn.
+  auto WidestRow = [](bool Strike, bool UseDrawText) {
+    TBitmap B(120, 30);
+    TCanvas* C = B.GetCanvas();
+    C->GetBrush()->SetStyle(bsClear);
+    C->GetFont()->SetHeight(-13);
+    if (Strike) C->GetFont()->SetStyle({fsStrikeOut});
+    TRect R = Rect(5, 5, 120, 30);
+    if (UseDrawText) DrawText(C, "Mmmmm", R, DT_SINGLELINE);
+    else C->TextOut(5, 5, "Mmmmm");
+    TRect Box = Ink(&B, clWhite);
+    int Best = 0;
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y) {
+      int N = 0;
+      for (int X = Box.Left; X < Box.Right; ++X) N += C->GetPixels(X, Y) != clWhite;
+      Best = std::max(Best, N * 100 / std::max(1, Box.Width()));
+    }
+    return Best;
+  };
+  for (bool UseDrawText : {false, true}) {
+    SCOPED_TRACE(UseDrawText ? "DrawText" : "TextOut");
+    EXPECT_LT(WidestRow(false, UseDrawText), 90);
+    EXPECT_GE(WidestRow(true, UseDrawText), 95);
+  }
+}
