@@ -1,0 +1,168 @@
+#include "editor/Unit2.h"
+
+#include "editor/MessageBoxHook.h"
+#include "editor/PasswordCodec.h"
+#include "platform/core/SysUtils.h"
+
+namespace {
+
+// The same options for all four documents, so that elements the editor appends are laid out
+// alike whichever document they land in.
+const TXMLDocOptions DocumentOptions = {doNodeAutoCreate, doNodeAutoIndent, doAttrNull, doAutoPrefix,
+                                        doNamespaceDecl};
+
+std::unique_ptr<TXMLDocument> NewDocument() {
+  auto doc = std::make_unique<TXMLDocument>();
+  doc->SetOptions(DocumentOptions);
+  return doc;
+}
+
+// The depth-first walk over Node, its descendants, its following siblings and theirs, in
+// document order; stops at the first node for which Match is true.
+template <typename Pred>
+IXMLNode WalkFrom(IXMLNode Node, const Pred& Match) {
+  for (; Node; Node = Node->GetNextSibling()) {
+    if (Match(Node)) return Node;
+    if (Node->HasChildNodes()) {
+      if (IXMLNode found = WalkFrom(Node->GetFirstChild(), Match)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TForm2::TForm2()
+    : xmlMasterFile(NewDocument()),
+      xmlDescriptionsFile(NewDocument()),
+      xmlProjectFile(NewDocument()),
+      xmlModifiedProject(NewDocument()) {}
+
+TForm2::~TForm2() = default;
+
+// ---- Loaders ----------------------------------------------------------------------------------
+
+bool TForm2::LoadDocument(TXMLDocument& Document, const AnsiString& Name) {
+  try {
+    Document.LoadFromFile(Name);
+    return true;
+  } catch (const std::exception&) {
+    Document.Clear();
+    ShowEditorMessage("File " + Name + " cannot be loaded!");
+    return false;
+  }
+}
+
+void TForm2::LoadMasterFile(const AnsiString& Name) { LoadDocument(*xmlMasterFile, Name); }
+
+void TForm2::LoadDescriptionsFile(const AnsiString& Name) { LoadDocument(*xmlDescriptionsFile, Name); }
+
+void TForm2::LoadProjectFile(const AnsiString& Name) {
+  if (LoadDocument(*xmlProjectFile, Name)) {
+    Connection1PasswordEdited = 0;
+    Connection2PasswordEdited = 0;
+  }
+}
+
+// ---- Element paths and lookups ----------------------------------------------------------------
+
+AnsiString TForm2::GetElementPath(const IXMLNode& DocumentNode, const IXMLNode& Node) const {
+  AnsiString path;
+  // A node outside DocumentNode gets its path within its own document: the walk also ends at
+  // any document node, never climbing past it.
+  for (IXMLNode n = Node; n && n != DocumentNode && n->GetNodeType() != ntDocument; n = n->GetParentNode())
+    path = n->GetLocalName() + "/" + path;
+  return path;
+}
+
+IXMLNode TForm2::FindInSiblingsByName(const IXMLNode& Node, const AnsiString& Name) const {
+  const AnsiString name = LowerCase(Name);
+  return WalkFrom(Node, [&](const IXMLNode& n) { return LowerCase(n->GetLocalName()) == name; });
+}
+
+IXMLNode TForm2::FindDescendantByName(const IXMLNode& Node, const AnsiString& Name) const {
+  if (!Node || !Node->HasChildNodes()) return nullptr;
+  return FindInSiblingsByName(Node->GetFirstChild(), Name);
+}
+
+IXMLNode TForm2::FindAttribute(const IXMLNode& Element, const AnsiString& Name) const {
+  if (!Element || Element->GetNodeType() != ntElement) return nullptr;
+  const AnsiString name = LowerCase(Name);
+  IXMLNodeList attrs = Element->GetAttributeNodes();
+  for (int i = 0; i < attrs->GetCount(); ++i) {
+    IXMLNode a = attrs->GetNodes(i);
+    if (LowerCase(a->GetLocalName()) == name) return a;
+  }
+  return nullptr;
+}
+
+IXMLNode TForm2::FindNodeByPath(const IXMLNode& StartNode, const AnsiString& Path) const {
+  IXMLNode node = StartNode;
+  AnsiString rest = Path;
+  for (;;) {
+    size_t slash = rest.find('/');
+    AnsiString name = rest.substr(0, slash);
+    rest = slash == AnsiString::npos ? AnsiString() : rest.substr(slash + 1);
+    node = FindDescendantByName(node, name);
+    if (!node || rest.empty()) return node;
+  }
+}
+
+IXMLNode TForm2::FindNodeByExactPath(const IXMLNode& StartNode, const AnsiString& Path) const {
+  const AnsiString path = LowerCase(Path);
+  return WalkFrom(StartNode, [&](const IXMLNode& n) {
+    return n->GetNodeType() != ntDocument && LowerCase(GetElementPath(nullptr, n)) == path;
+  });
+}
+
+IXMLNode TForm2::FindNodeByAttributeValue(const IXMLNode& StartNode, const AnsiString& AttrName,
+                                          const AnsiString& Value) const {
+  const AnsiString name = LowerCase(AttrName), value = LowerCase(Value);
+  return WalkFrom(StartNode, [&](const IXMLNode& n) {
+    if (n->GetNodeType() != ntElement) return false;
+    IXMLNodeList attrs = n->GetAttributeNodes();
+    for (int i = 0; i < attrs->GetCount(); ++i) {
+      IXMLNode a = attrs->GetNodes(i);
+      if (LowerCase(a->GetLocalName()) == name && LowerCase(a->GetNodeValue()) == value) return true;
+    }
+    return false;
+  });
+}
+
+AnsiString TForm2::DescriptionByPath(const AnsiString& Path) const {
+  if (xmlDescriptionsFile->GetActive()) {
+    IXMLNode node = FindNodeByPath(xmlDescriptionsFile->GetNode(), Path);
+    if (IXMLNode attr = FindAttribute(node, "description")) return attr->GetNodeValue();
+  }
+  return DefaultDescription;
+}
+
+AnsiString TForm2::GetDescription(const IXMLNode& MasterNode) const {
+  return DescriptionByPath(GetElementPath(nullptr, MasterNode));
+}
+
+// ---- Element tree records ---------------------------------------------------------------------
+
+TInfo* TForm2::NewElementInfo(Byte Active, const IXMLNode& Node) const {
+  TInfo* info = new TInfo;
+  info->Active = Active;
+  info->InProject = 0;
+  info->Node = Node;
+  return info;
+}
+
+// ---- Password cells ---------------------------------------------------------------------------
+
+Byte TForm2::PasswordEditedFor(const AnsiString& NodeCaption) const {
+  return NodeCaption == "Connection1" ? Connection1PasswordEdited : Connection2PasswordEdited;
+}
+
+AnsiString TForm2::PropertyCellText(Integer ACol, const AnsiString& RowCaption, const AnsiString& NodeCaption,
+                                    const AnsiString& Text) const {
+  if (ACol != 1 || RowCaption != "Password") return Text;
+  if (PasswordEditedFor(NodeCaption) || Text.empty()) return Text;
+  AnsiString plain;
+  return PasswordCodec::DecipherPassword(Text, plain) ? plain : Text;
+}
+
+Byte TForm2::TakeHexByte(AnsiString& S) const { return PasswordCodec::TakeHexByte(S); }

@@ -1,0 +1,77 @@
+// The decisions of the element-tree builder that do not depend on the tree view itself.
+#include "editor/Unit2.h"
+
+#include "platform/core/SysUtils.h"
+
+bool TForm2::HasAttributeValue(const IXMLNode& Element, const AnsiString& Name, const AnsiString& Value) const {
+  IXMLNode attr = FindAttribute(Element, Name);
+  return attr && attr->GetNodeValue() == Value;
+}
+
+AnsiString TForm2::ElementCaption(const IXMLNode& MasterNode) const {
+  if (IXMLNode title = FindAttribute(MasterNode, "title")) return title->GetNodeValue();
+  return MasterNode ? MasterNode->GetLocalName() : AnsiString();
+}
+
+AnsiString TForm2::NumberedCaption(const AnsiString& Caption, Integer Number) { return Caption + IntToStr(Number); }
+
+bool TForm2::IsMandatoryElement(const IXMLNode& MasterNode) const {
+  return HasAttributeValue(MasterNode, "category", "true") &&
+         (HasAttributeValue(MasterNode, "mandatory", "required") || HasAttributeValue(MasterNode, "mandatory", "should"));
+}
+
+bool TForm2::CreatesProjectElement(const IXMLNode& MasterNode) const {
+  IXMLNode treeOnly = FindAttribute(MasterNode, "treeonly");
+  return !treeOnly || treeOnly->GetNodeValue() == "false";
+}
+
+Integer TForm2::MandatoryNodeCount(const IXMLNode& MasterNode) const {
+  if (!HasAttributeValue(MasterNode, "multiple", "true")) return 1;
+  IXMLNode def = FindAttribute(MasterNode, "default");
+  if (!def) return 1;
+  // A count the master file garbles must not stop the whole tree from being built.
+  Integer n = 0;
+  if (!TryStrToInt(def->GetNodeValue(), n)) return 1;
+  return n < 1 ? 0 : n;
+}
+
+std::optional<Integer> TForm2::ReadCountBound(const IXMLNode& MasterNode, const AnsiString& Name) const {
+  IXMLNode attr = FindAttribute(MasterNode, Name);
+  Integer n = 0;
+  if (!attr || !TryStrToInt(attr->GetNodeValue(), n)) return std::nullopt;
+  return n;
+}
+
+std::vector<IXMLNode> TForm2::ElementOccurrences(const IXMLNode& First) const {
+  std::vector<IXMLNode> run;
+  if (!First) return run;
+  run.push_back(First);
+  for (IXMLNode n = First->GetNextSibling(); n; n = n->GetNextSibling()) {
+    if (n->GetNodeType() != ntElement) continue;
+    if (!SameText(n->GetLocalName(), First->GetLocalName())) break;
+    run.push_back(n);
+  }
+  return run;
+}
+
+IXMLNode TForm2::ResolveOccurrence(const IXMLNode& E, const IXMLNode& ParentElement, const IXMLNode& M,
+                                   Byte& InProject) const {
+  if (!E || !ParentElement) return E;
+  IXMLNode parent = E->GetParentNode();
+  if (!parent || parent == ParentElement || !SameText(parent->GetLocalName(), ParentElement->GetLocalName()))
+    return E;
+  if (IXMLNode own = FindDescendantByName(ParentElement, E->GetLocalName())) return own;
+  if (HasAttributeValue(M, "mandatory", "required")) {
+    InProject = 0;
+    return ParentElement->AddChild(E->GetLocalName());
+  }
+  return E;
+}
+
+bool TForm2::SameElementPath(const AnsiString& A, const AnsiString& B) { return SameText(A, B); }
+
+Byte TForm2::DerivedActive(bool IsRoot, const AnsiString& Caption, const AnsiString& ParentCaption, Byte InProject) {
+  if (IsRoot) return 1;
+  if (LowerCase(Caption) == "options" || LowerCase(ParentCaption) == "options") return 1;
+  return InProject;
+}

@@ -1,0 +1,909 @@
+// The layout engine: DrawMiniHtml prepares the text and places lines; Line runs over the markup
+// of one line twice, once measuring where the line ends and once painting (or hit-testing) it
+// at its final place.
+#include "htmltext/MiniHtml.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+enum TPassMode { pmMeasuring, pmPainting };
+
+class TEngine {
+ public:
+  TEngine(const TMiniHtmlParams& P, const TMiniHtmlVariant& V, TMiniHtmlOutput& O) : p_(P), v_(V), o_(O) {}
+  bool Run();
+
+ private:
+  // Per-pass state that a line changes.
+  std::string Line(TPassMode Mode, bool FirstPass, const std::string& Text, size_t& Pos, TRect R);
+  void ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode Mode, bool FirstPass);
+  void OpenAnchor(const std::string& Tag, TPassMode Mode);
+  void CloseAnchor(TPassMode Mode);
+  void Image(const std::string& Tag, TPassMode Mode);
+  void Body(const std::string& Tag);
+  void Paragraph(const std::string& Tag, TPassMode Mode);
+  void ListItem(TPassMode Mode);
+  bool ResolvePicture(std::string Src, TPassMode Mode, THTMLPicture*& Pic, TSize& Size, bool Draw, bool RightAlign);
+  void DrawRun(const std::string& Run, TRect R);
+  void Zigzag(int X, int Right, int Bottom);
+  TColor BrushOrNone() { auto* b = Canvas()->GetBrush(); return b->GetStyle() == bsClear ? clNone : b->GetColor(); }
+  void RestoreBrush(TColor C) {
+    if (C == clNone) Canvas()->GetBrush()->SetStyle(bsClear);
+    else Canvas()->GetBrush()->SetColor(C);
+  }
+  TCanvas* Canvas() { return p_.Canvas; }
+  int Gh() { return Canvas()->TextHeight("gh"); }
+  int ToDeviceX(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSX) / 96.0)); }
+  int ToDeviceY(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSY) / 96.0)); }
+
+  const TMiniHtmlParams& p_;
+  const TMiniHtmlVariant& v_;
+  TMiniHtmlOutput& o_;
+
+  std::unique_ptr<TFont> startFont_, font1_, font2_;
+  TColor startBrush_ = clNone;
+  Cardinal flags_ = 0;
+  int gh0_ = 0;
+
+  // Line state.
+  TRect line_;       // the rectangle of the pass
+  int penX_ = 0;
+  int w_ = 0;        // width so far
+  int h_ = 0;        // line height
+  int subExtra_ = 0, supExtra_ = 0, raise_ = 0;
+  int align_ = 0, indent_ = 0;
+  int offset_ = 0, startOffset_ = 0;
+  bool lineFull_ = false, lineEnded_ = false, hasItem_ = false;
+  bool overText_ = false, overPic_ = false;
+  std::string lineText_;  // plain text of the runs taken on this line
+
+  // Anchors.
+  bool inAnchor_ = false;
+  std::string anchorValue_;
+  int counter_ = 0;
+  int prLeft_ = 0, prTop_ = 0;
+  int lineSerial_ = 0, prSerial_ = -1;
+  bool anchorHit_ = false;
+  int focusLeft_ = 0;
+  bool focusOpen_ = false;
+
+  int imageCounter_ = 0, imageUnderPoint_ = -1, listLevel_ = 0;
+  bool shadow_ = false, hidden_ = false, errorLine_ = false, sub_ = false, sup_ = false, paraBg_ = false;
+  TColor fontBgSaved_ = clNone, paraSaved_ = clNone, hiText_ = clNone, hiBrush_ = clNone;
+  bool hiSaved_ = false;
+  TColor hoverBrush_ = clNone, hoverText_ = clNone;
+  int keptOrientation_ = 0;
+  bool hasKept_ = false;
+};
+
+// A line of the measuring pass must take something of the text; the guard keeps malformed text
+// from looping.
+bool TEngine::Run() {
+  TCanvas* c = Canvas();
+  startFont_ = std::make_unique<TFont>();
+  startFont_->Assign(c->GetFont());
+  font1_ = std::make_unique<TFont>();
+  font1_->Assign(c->GetFont());
+  font2_ = std::make_unique<TFont>();
+  font2_->Assign(c->GetFont());
+  startBrush_ = c->GetBrush()->GetColor();
+  TBrushStyle startStyle = c->GetBrush()->GetStyle();
+  c->GetBrush()->SetStyle(bsClear);
+  SetBkMode(c, TRANSPARENT);
+
+  o_.ExtentX = o_.ExtentY = o_.LinkCount = 0;
+  o_.PointedLink = -1;
+  o_.PlainText.clear();
+  o_.FocusedLink.clear();
+
+  flags_ = DT_BOTTOM | DT_SINGLELINE | DT_EXPANDTABS | DT_EXTERNALLEADING;
+  if (v_.AlwaysNoPrefix || p_.Html.find(" & ") != std::string::npos) flags_ |= DT_NOPREFIX;
+  if (!p_.WrapWords) flags_ |= DT_END_ELLIPSIS;
+
+  std::string rest = p_.Html;
+  if (rest.find('&') != std::string::npos) rest = MiniHtmlReplaceEntities(rest);
+  rest = MiniHtmlUnescapeHash(rest, v_.UnescapeEveryHash);
+  rest = MiniHtmlLineBreaksToBr(rest, true);
+
+  TRect lineRect = p_.Bounds;
+  lineRect.Left += 1;
+  gh0_ = Gh();
+  bool result = false;
+  int counter1 = 0, counter2 = 0, level2 = 0;
+
+  size_t pos = 0;
+  while (pos < rest.size()) {
+    c->GetFont()->Assign(font1_.get());
+    sub_ = sup_ = false;
+    subExtra_ = supExtra_ = raise_ = 0;
+    h_ = Gh();
+    bool savedInAnchor = inAnchor_;
+    std::string savedAnchor = anchorValue_;
+    int savedImages = imageCounter_;
+    bool sShadow = shadow_, sHidden = hidden_, sSub = sub_, sSup = sup_;
+    ++lineSerial_;
+
+    counter_ = counter1;
+    size_t before = pos;
+    std::string markup = Line(pmMeasuring, true, rest, pos, lineRect);
+    counter1 = counter_;
+    if (markup.empty() && pos == before) ++pos;  // a line always takes something; never loop
+
+    inAnchor_ = savedInAnchor;
+    anchorValue_ = savedAnchor;
+    font1_->Assign(c->GetFont());
+    int lineWidth = w_;
+    h_ += p_.LineGap;
+    int lineHeight = h_;
+
+    TRect placed = lineRect;
+    if (align_ == 1) {
+      if (p_.Bounds.Right - lineWidth > lineRect.Left) placed.Left = p_.Bounds.Right - lineWidth;
+    } else if (align_ == 2) {
+      int remain = lineRect.Width() - lineWidth;
+      if (remain > 0) placed.Left = lineRect.Left + remain / 2;
+    }
+    placed.Left += indent_;
+    placed.Bottom = placed.Top + lineHeight + subExtra_ + supExtra_;
+
+    if (!p_.MeasureOnly) {
+      c->GetFont()->Assign(font2_.get());
+      counter_ = counter2;
+      listLevel_ = level2;
+      imageCounter_ = savedImages;
+      shadow_ = sShadow;
+      hidden_ = sHidden;
+      sub_ = sSub;
+      sup_ = sSup;
+      int keepSub = subExtra_, keepSup = supExtra_, keepRaise = raise_;
+      size_t mpos = 0;
+      Line(p_.NoPaint ? pmMeasuring : pmPainting, false, markup, mpos, placed);
+      subExtra_ = keepSub;
+      supExtra_ = keepSup;
+      raise_ = keepRaise;
+      h_ = lineHeight;
+      counter2 = counter_;
+      level2 = listLevel_;
+      int textBottom = placed.Bottom - raise_;
+      if ((overText_ && p_.PointY > textBottom - gh0_ && p_.PointY < textBottom) || overPic_) result = true;
+      startOffset_ = offset_;
+      font2_->Assign(c->GetFont());
+    } else {
+      level2 = listLevel_;
+    }
+    int step = lineHeight + subExtra_ + supExtra_;
+    lineRect.Top += step;
+    o_.ExtentY += step;
+    if (!p_.MeasureOnly && lineRect.Top + gh0_ > p_.Bounds.Bottom) pos = rest.size();
+  }
+  o_.LinkCount = std::max(counter1, counter2);
+  if (o_.ExtentY == 0) o_.ExtentY = gh0_;
+  if (v_.ExtentPadding) o_.ExtentY += 2;
+
+  if (hasKept_) MiniHtmlRestoreFont(c, keptOrientation_, hasKept_);
+  c->GetBrush()->SetColor(startBrush_);
+  if (startStyle == bsClear) c->GetBrush()->SetStyle(bsClear);
+  c->GetFont()->Assign(startFont_.get());
+  return result;
+}
+
+std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Text, size_t& Pos, TRect R) {
+  TCanvas* c = Canvas();
+  bool painting = Mode == pmPainting;
+  // Hit tests use the place where the line is finally drawn; the first pass tests only when
+  // no second pass will place the line.
+  bool hitTest = FirstPass ? p_.MeasureOnly : true;
+  R.Bottom -= subExtra_;
+  line_ = R;
+  w_ = 0;
+  lineFull_ = lineEnded_ = hasItem_ = false;
+  overText_ = overPic_ = false;
+  lineText_.clear();
+  penX_ = R.Left + (painting ? startOffset_ : 0);
+  int trailingBlank = 0;
+  std::string markup;
+
+  if (painting && paraBg_) {
+    c->GetPen()->SetColor(c->GetBrush()->GetColor());
+    c->Rectangle(p_.Bounds.Left, R.Top, p_.Bounds.Right, R.Top + h_);
+  }
+
+  while (Pos < Text.size() && !lineEnded_ && !lineFull_) {
+    // Cut the next run: up to the next tag, or after the first blank when wrapping.
+    size_t end = Pos;
+    while (end < Text.size() && Text[end] != '<') {
+      if (Text[end] == ' ' && p_.WrapWords) {
+        ++end;
+        break;
+      }
+      ++end;
+    }
+    end -= Pos;
+    if (end > 0) {
+      std::string original = Text.substr(Pos, end);
+      std::string run = MiniHtmlReplaceRunEntities(original);
+      int th = c->TextHeight(run);
+      if (sub_) subExtra_ = std::max(subExtra_, int(unsigned(th) / 4));
+      if (sup_) supExtra_ = std::max(supExtra_, int(unsigned(th) / 4));
+      h_ = std::max(h_, th);
+      if (hidden_) {
+        if (FirstPass) o_.PlainText += run;
+        Pos += end;
+        continue;
+      }
+      int before = w_;
+      int rw = 0;
+      if (!painting) {
+        TRect m = line_;
+        DrawTextEx(c, run, -1, &m, flags_ | DT_CALCRECT, nullptr);
+        rw = m.Width();
+      } else {
+        TRect t{penX_, line_.Top, line_.Right, line_.Bottom};
+        if (sup_) t.Bottom -= supExtra_;
+        if (sub_) t.Bottom += subExtra_;
+        t.Bottom -= raise_;
+        if (t.Right > t.Left) {
+          if (shadow_) {
+            TColor keep = c->GetFont()->GetColor();
+            TRect s = t;
+            s.Left += p_.ShadowOffset;
+            s.Right += p_.ShadowOffset;
+            s.Top += p_.ShadowOffset;
+            s.Bottom += p_.ShadowOffset;
+            c->GetFont()->SetColor(p_.ShadowColor);
+            DrawRun(run, s);
+            c->GetFont()->SetColor(keep);
+          }
+          DrawRun(run, t);
+          TRect m = t;
+          DrawTextEx(c, run, -1, &m, (flags_ & ~DT_EXTERNALLEADING) | DT_CALCRECT, nullptr);
+          rw = std::min(m.Width(), t.Width());
+        }
+        if (inAnchor_ && counter_ - 1 == p_.FocusIndex) o_.FocusedLink = anchorValue_;
+        if (errorLine_) Zigzag(penX_, penX_ + rw, line_.Bottom);
+        penX_ += rw;
+      }
+      w_ += rw;
+      if (hitTest && inAnchor_) {
+        int rx = p_.PointX - line_.Left;
+        if (rx >= before && rx <= w_) {
+          overText_ = true;
+          if (p_.PointY > line_.Top) {
+            o_.LinkUnderPoint = anchorValue_;
+            anchorHit_ = true;
+          }
+        }
+      }
+      // Fitting, decided by the measuring pass; the second pass takes the line it was given.
+      bool taken = true;
+      if (FirstPass) {
+        int avail = line_.Width() - startOffset_;
+        // A run wider than the whole line is taken when it starts the line, so a long word
+        // stands on its own line instead of running past the edge after other text.
+        bool fits = w_ < avail || (rw >= avail && before == 0);
+        bool glued = !lineText_.empty() && lineText_.back() != ' ';
+        taken = fits || glued || !p_.WrapWords;
+      }
+      if (taken) {
+        markup += original;
+        Pos += end;
+        lineText_ += run;
+        if (FirstPass) o_.PlainText += run;
+        trailingBlank = (!run.empty() && run.back() == ' ' && run.size() == original.size()) ? c->TextWidth(" ") : 0;
+      } else {
+        lineEnded_ = true;
+        w_ -= rw;
+        break;
+      }
+    }
+    if (lineEnded_ || Pos >= Text.size() || Text[Pos] != '<') continue;
+    // A tag.
+    if (Text.size() - Pos <= 2) {
+      Pos = Text.size();
+      break;
+    }
+    size_t gt = Text.find('>', Pos);
+    if (gt == std::string::npos) {
+      // A tag without ">" ends the text.
+      Pos = Text.size();
+      break;
+    }
+    std::string tag = Text.substr(Pos, gt + 1 - Pos);
+    TMiniHtmlTag t = MiniHtmlReadTag(Text.substr(Pos, 8), v_);
+    ApplyTag(t, tag, Mode, FirstPass);
+    if (lineFull_) break;
+    markup += tag;
+    Pos += tag.size();
+  }
+
+  w_ -= trailingBlank;
+  if (w_ > o_.ExtentX) o_.ExtentX = w_ + (v_.ExtentPadding ? 2 : 0);
+  if (painting && focusOpen_ && inAnchor_ && counter_ - 1 == p_.FocusIndex) {
+    TRect f{focusLeft_, line_.Bottom - raise_ - Gh(), penX_, line_.Bottom - raise_};
+    f.Left -= 1;
+    f.Right += 1;
+    c->DrawFocusRect(f);
+    focusLeft_ = line_.Left + 1;
+  }
+  return markup;
+}
+
+void TEngine::DrawRun(const std::string& Run, TRect R) {
+  DrawTextEx(Canvas(), Run, -1, &R, flags_ & ~DT_EXTERNALLEADING, nullptr);
+}
+
+void TEngine::Zigzag(int X, int Right, int Bottom) {
+  TCanvas* c = Canvas();
+  TColor keep = c->GetPen()->GetColor();
+  int keepWidth = c->GetPen()->GetWidth();
+  c->GetPen()->SetColor(clRed);
+  c->GetPen()->SetWidth(1);
+  int x0 = (X / 2) * 2;
+  int phase = (x0 % 4 == 0) ? 2 : 0;
+  c->MoveTo(x0, Bottom + phase - 1);
+  while (x0 < Right) {
+    phase = phase == 2 ? 0 : 2;
+    c->LineTo(x0 + 2, Bottom + phase - 1);
+    x0 += 2;
+  }
+  c->GetPen()->SetColor(keep);
+  c->GetPen()->SetWidth(keepWidth);
+}
+
+void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode Mode, bool FirstPass) {
+  TCanvas* c = Canvas();
+  TFont* f = c->GetFont();
+  bool painting = Mode == pmPainting;
+  auto style = [&](TFontStyle s, bool on) {
+    TFontStyles st = f->GetStyle();
+    if (on) st.Include(s);
+    else st.Exclude(s);
+    f->SetStyle(st);
+  };
+  if (T.Closing) {
+    switch (T.Kind) {
+      case mtAnchor: CloseAnchor(Mode); break;
+      case mtBold: style(fsBold, false); break;
+      case mtBlink: f->SetColor(startFont_->GetColor()); break;
+      case mtError: errorLine_ = false; break;
+      case mtFont:
+        f->SetName(startFont_->GetName());
+        f->SetHeight(startFont_->GetHeight());
+        if (!(Mode == pmMeasuring) && !p_.InSelection) {
+          f->SetColor(startFont_->GetColor());
+          RestoreBrush(fontBgSaved_);
+        }
+        break;
+      case mtHighlight:
+        // Only a highlight that was switched on is switched off.
+        if (painting && hiSaved_) {
+          f->SetColor(hiText_);
+          RestoreBrush(hiBrush_);
+          hiSaved_ = false;
+        }
+        break;
+      case mtItalic: style(fsItalic, false); break;
+      case mtListItem: lineEnded_ = true; break;
+      case mtOffset: offset_ = 0; break;
+      case mtParagraph:
+        lineEnded_ = true;
+        if (painting) {
+          paraBg_ = false;
+          RestoreBrush(paraSaved_);
+        }
+        break;
+      case mtRotate: MiniHtmlRestoreFont(c, keptOrientation_, hasKept_); break;
+      case mtSub: sub_ = sup_ = false; break;
+      case mtShadow: shadow_ = false; break;
+      case mtStrike: style(fsStrikeOut, false); break;
+      case mtUnderline: style(fsUnderline, false); break;
+      case mtList:
+        if (listLevel_ > 0) --listLevel_;
+        else style(fsUnderline, false);
+        lineEnded_ = true;
+        break;
+      case mtHidden: hidden_ = false; break;
+      default: break;
+    }
+    return;
+  }
+  switch (T.Kind) {
+    case mtAnchor: OpenAnchor(Tag, Mode); break;
+    case mtBold: style(fsBold, true); break;
+    case mtBlink:
+      if (!p_.BlinkVisible) f->SetColor(startBrush_);
+      break;
+    case mtBody:
+      if (painting && !p_.InSelection) Body(Tag);
+      break;
+    case mtBreak:
+      lineEnded_ = true;
+      if (FirstPass) o_.PlainText += "\r";
+      break;
+    case mtError: errorLine_ = true; break;
+    case mtFont: {
+      std::string a = MiniHtmlUpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
+      std::string face = MiniHtmlAttr(a, a, "FACE");
+      if (!face.empty()) f->SetName(face);
+      std::string color = MiniHtmlAttr(a, a, " COLOR");
+      if (!color.empty() && !p_.InSelection) f->SetColor(MiniHtmlColorValue(color));
+      std::string bg = MiniHtmlAttr(a, a, "BGCOLOR");
+      if (!bg.empty() && painting && !p_.InSelection) {
+        fontBgSaved_ = BrushOrNone();
+        c->GetBrush()->SetColor(MiniHtmlColorValue(bg));
+      }
+      if (MiniHtmlHasAttr(a, "SIZE")) f->SetSize(MiniHtmlFontSize(MiniHtmlSizeAttr(a)));
+      break;
+    }
+    case mtHighlight:
+      if (painting) {
+        hiText_ = f->GetColor();
+        hiBrush_ = BrushOrNone();
+        hiSaved_ = true;
+        c->GetBrush()->SetColor(clHighlight);
+        f->SetColor(clHighlightText);
+      }
+      break;
+    case mtRule:
+      lineEnded_ = true;
+      if (painting) {
+        TColor keep = c->GetPen()->GetColor();
+        c->GetPen()->SetColor(clBlack);
+        c->MoveTo(line_.Left, line_.Bottom + 1);
+        c->LineTo(line_.Right, line_.Bottom + 1);
+        c->GetPen()->SetColor(keep);
+      }
+      break;
+    case mtItalic: style(fsItalic, true); break;
+    case mtIndent: {
+      std::string x = MiniHtmlAttrNoCase(Tag, "x");
+      if (MiniHtmlIsInt(x)) {
+        int v = MiniHtmlToInt(x);
+        if (w_ < v) {
+          penX_ = p_.Bounds.Left + v;
+          w_ = v;
+        }
+      }
+      break;
+    }
+    case mtImage: Image(Tag, Mode); break;
+    case mtListItem: ListItem(Mode); break;
+    case mtOffset: {
+      int x = MiniHtmlToInt(MiniHtmlAttrNoCase(Tag, "x"));
+      penX_ = x;
+      w_ = x;
+      offset_ = x;
+      break;
+    }
+    case mtParagraph: Paragraph(Tag, Mode); break;
+    case mtRotate:
+      MiniHtmlSelectRotatedFont(c, MiniHtmlToInt(MiniHtmlAttrNoCase(Tag, "a")), keptOrientation_, hasKept_);
+      break;
+    case mtStrike: style(fsStrikeOut, true); break;
+    case mtShadow: shadow_ = true; break;
+    case mtSub: sub_ = true; break;
+    case mtSup: sup_ = true; break;
+    case mtUnderline: style(fsUnderline, true); break;
+    case mtList:
+      ++listLevel_;
+      lineEnded_ = true;
+      break;
+    case mtHidden: hidden_ = true; break;
+    default: break;
+  }
+}
+
+void TEngine::OpenAnchor(const std::string& Tag, TPassMode Mode) {
+  TCanvas* c = Canvas();
+  TFont* f = c->GetFont();
+  bool painting = Mode == pmPainting;
+  if (painting && counter_ == p_.FocusIndex) {
+    focusLeft_ = penX_;
+    focusOpen_ = true;
+  }
+  ++counter_;
+  bool hoverText = false;
+  if (painting && (!p_.HoverOnly || counter_ == p_.HoverIndex)) {
+    TFontStyles st = f->GetStyle();
+    st.Include(fsUnderline);
+    f->SetStyle(st);
+    if (p_.HoverColor != clNone) {
+      hoverBrush_ = BrushOrNone();
+      c->GetBrush()->SetColor(p_.HoverColor);
+    }
+    if (p_.HoverFontColor != clNone) {
+      hoverText_ = f->GetColor();
+      f->SetColor(p_.HoverFontColor);
+      hoverText = p_.HoverOnly;
+    }
+  }
+  if (!p_.InSelection && !hoverText) f->SetColor(p_.URLColor);
+  anchorValue_ = MiniHtmlAnchorValue(Tag);
+  inAnchor_ = true;
+  prLeft_ = line_.Left + w_;
+  prTop_ = line_.Top;
+  prSerial_ = lineSerial_;
+}
+
+void TEngine::CloseAnchor(TPassMode Mode) {
+  TCanvas* c = Canvas();
+  TFont* f = c->GetFont();
+  bool painting = Mode == pmPainting;
+  if (painting && (!p_.HoverOnly || counter_ == p_.HoverIndex)) {
+    TFontStyles st = f->GetStyle();
+    st.Exclude(fsUnderline);
+    f->SetStyle(st);
+    if (p_.HoverColor != clNone) RestoreBrush(hoverBrush_);
+    if (p_.HoverFontColor != clNone) f->SetColor(hoverText_);
+  }
+  if (!p_.InSelection) f->SetColor(startFont_->GetColor());
+  inAnchor_ = false;
+  if (anchorHit_) {
+    bool sameLine = prSerial_ == lineSerial_;
+    o_.PointedRect = TRect{sameLine ? prLeft_ : line_.Left, sameLine ? prTop_ : line_.Top, line_.Left + w_, line_.Bottom};
+    o_.PointedLink = counter_;
+    anchorHit_ = false;
+  }
+  if (counter_ == p_.FocusIndex + 1) {
+    int bottom = line_.Bottom - raise_;
+    TRect r{focusLeft_ - 1, bottom - Gh(), penX_ + 1, bottom};
+    if (painting && focusOpen_) c->DrawFocusRect(r);
+    focusOpen_ = false;
+  }
+}
+
+bool TEngine::ResolvePicture(std::string Src, TPassMode Mode, THTMLPicture*& Pic, TSize& Size, bool Draw,
+                             bool RightAlign) {
+  TCanvas* c = Canvas();
+  bool painting = Mode == pmPainting && Draw;
+  Pic = nullptr;
+  Size = {};
+  bool special = false;
+  if (MiniHtmlPosNoCase("IDX:", Src) > 0) {
+    special = true;
+    Src.erase(0, std::min<size_t>(4, Src.size()));
+    int idx = MiniHtmlToInt(Src);
+    if (p_.Images && idx >= 0 && idx < p_.Images->GetCount()) {
+      Size = {ToDeviceX(p_.Images->GetWidth()), ToDeviceY(p_.Images->GetHeight())};
+      int x = RightAlign ? line_.Right - p_.Images->GetWidth() : penX_;
+      if (painting && !p_.Printing) {
+        p_.Images->Draw(c, x, line_.Top, idx, true);
+      } else if (painting) {
+        TBitmap bmp;
+        p_.Images->GetBitmap(idx, &bmp);
+        MiniHtmlStretchBitmap(c,
+                              Bounds(x, line_.Top, int(std::lround(p_.Images->GetWidth() * p_.Scale)),
+                                     int(std::lround(p_.Images->GetHeight() * p_.Scale))),
+                              &bmp);
+      }
+    }
+  }
+  for (const char* prefix : {"SSYS:", "LSYS:"}) {
+    if (MiniHtmlPosNoCase(prefix, Src) > 0) {
+      special = true;
+      Src.erase(0, std::min<size_t>(5, Src.size()));
+      TSize s;
+      int x = RightAlign ? line_.Right - (p_.Images ? p_.Images->GetWidth() : 0) : penX_;
+      MiniHtmlShellIcon(c, x, line_.Top, Src, prefix[0] == 'L', painting, p_.Printing, p_.Scale, s);
+      Size = {ToDeviceX(s.cx), ToDeviceY(s.cy)};
+    }
+  }
+  if (Src.find(':') == std::string::npos && p_.PictureContainer) Pic = p_.PictureContainer->PictureByName(Src);
+  if (Src.find("://") != std::string::npos && p_.Cache) {
+    if (!p_.Cache->PictureByAddress(Src)) {
+      THTMLPicture* np = p_.Cache->NewPicture();
+      np->LoadInBackground = false;
+      try {
+        np->LoadFromAddress(Src);
+      } catch (const Exception&) {
+        // A picture that cannot be decoded stays in the cache, empty, and takes no room.
+      }
+      // The address is remembered even when the load gave up early, so it is not tried again.
+      if (np->PictureAddress.empty()) np->PictureAddress = Src;
+    }
+    Pic = p_.Cache->PictureByAddress(Src);
+  }
+  return special;
+}
+
+void TEngine::Image(const std::string& Tag, TPassMode Mode) {
+  TCanvas* c = Canvas();
+  bool painting = Mode == pmPainting;
+  ++imageCounter_;
+  std::string up = MiniHtmlUpperCase(Tag);
+  std::string src = MiniHtmlAttr(up, Tag, "SRC");
+  if (MiniHtmlHasAttr(up, "ALT") && imageUnderPoint_ == imageCounter_) src = MiniHtmlAttr(up, up, "ALT");
+  int iw = MiniHtmlToInt(MiniHtmlAttr(up, up, "WIDTH"));
+  int ih = MiniHtmlToInt(MiniHtmlAttr(up, up, "HEIGHT"));
+  THTMLPicture* pic = nullptr;
+  TSize size;
+  ResolvePicture(src, Mode, pic, size, true, false);
+  if (pic && !pic->GetEmpty()) {
+    bool stretch = iw >= 1 && ih >= 1;
+    if (painting) {
+      if (!stretch) {
+        pic->SetStretch(false);
+        c->Draw(penX_ + pic->FrameLeft, line_.Top + pic->FrameTop, pic);
+      } else {
+        pic->SetStretch(true);
+        c->StretchDraw(Rect(penX_, line_.Top, penX_ + iw, line_.Top + ih), pic);
+      }
+    }
+    size = stretch ? TSize{ToDeviceX(iw), ToDeviceY(ih)} : TSize{ToDeviceX(pic->FullWidth()), ToDeviceY(pic->FullHeight())};
+  }
+  int rx = p_.PointX - line_.Left;
+  if (inAnchor_ && rx > w_ && rx < w_ + size.cx && p_.PointY > line_.Top && p_.PointY < line_.Top + size.cy) {
+    overPic_ = true;
+    o_.LinkUnderPoint = anchorValue_;
+    imageUnderPoint_ = imageCounter_;
+  }
+  if (w_ + size.cx > line_.Width() && size.cx < line_.Width() && w_ > 0) {
+    lineFull_ = true;
+    --imageCounter_;  // counted again when the next line takes it
+  } else {
+    w_ += size.cx;
+    penX_ += size.cx;
+    h_ = std::max(h_, int(size.cy));
+  }
+  if (MiniHtmlHasAttr(up, "ALIGN")) {
+    if (up.find("\"TOP") != std::string::npos) raise_ = h_ - Gh();
+    else if (up.find("\"MIDDLE") != std::string::npos) raise_ = int(unsigned(std::max(0, h_ - Gh())) / 2);
+  }
+  if (v_.ImageWrap && MiniHtmlHasAttr(up, "WRAP")) {
+    h_ = Gh();
+    raise_ = 0;
+  }
+}
+
+void TEngine::Body(const std::string& Tag) {
+  TCanvas* c = Canvas();
+  std::string a = MiniHtmlUpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
+  const TRect& b = p_.Bounds;
+  auto clipped = [&](const std::function<void()>& draw) {
+    HRGN rgn = CreateRectRgn(b.Left, b.Top, b.Right, b.Bottom);
+    SelectClipRgn(c, rgn);
+    draw();
+    SelectClipRgn(c, nullptr);
+    DeleteObject(rgn);
+  };
+  auto usable = [](THTMLPicture* p) { return p && !p->GetEmpty() && p->GetWidth() > 0 && p->GetHeight() > 0; };
+  THTMLPicture* pic = nullptr;
+  TSize size;
+  if (MiniHtmlHasAttr(a, "BACKGROUND")) {
+    ResolvePicture(MiniHtmlAttr(a, a, "BACKGROUND"), pmPainting, pic, size, true, false);
+    if (usable(pic)) {
+      pic->SetStretch(false);
+      int pw = pic->GetWidth(), ph = pic->GetHeight();
+      clipped([&] {
+        for (int y = 0; y < b.Height(); y += ph)
+          for (int x = 0; x < b.Width(); x += pw) c->Draw(b.Left + x, b.Top + y, pic);
+      });
+    }
+  }
+  if (v_.BodyExtras && MiniHtmlHasAttr(a, "BGTOPLEFT")) {
+    ResolvePicture(MiniHtmlAttr(a, a, "BGTOPLEFT"), pmPainting, pic, size, true, false);
+    if (usable(pic) && b.Width() > 0 && b.Height() > 0) {
+      pic->SetStretch(false);
+      clipped([&] { c->Draw(b.Left, b.Top, pic); });
+    }
+  }
+  if (v_.BodyExtras && MiniHtmlHasAttr(a, "BGTOPRIGHT")) {
+    ResolvePicture(MiniHtmlAttr(a, a, "BGTOPRIGHT"), pmPainting, pic, size, true, true);
+    if (usable(pic)) {
+      pic->SetStretch(false);
+      clipped([&] { c->Draw(b.Right - pic->GetWidth(), b.Top, pic); });
+    }
+  }
+  if (!MiniHtmlHasAttr(a, "BGCOLOR")) return;
+  std::string v = MiniHtmlAttr(a, a, "BGCOLOR");
+  TColor from = v.empty() ? clNone : MiniHtmlColorValue(v);
+  bool gradient = v_.BodyExtras && MiniHtmlHasAttr(a, "BGCOLORTO");
+  if (!gradient) {
+    fontBgSaved_ = BrushOrNone();
+    TColor keepPen = c->GetPen()->GetColor();
+    if (from == clNone) {
+      c->GetBrush()->SetStyle(bsClear);
+    } else {
+      c->GetBrush()->SetColor(from);
+      c->GetPen()->SetColor(from);
+      c->Rectangle(b.Left - 2, b.Top, b.Right, b.Bottom);
+    }
+    c->GetPen()->SetColor(keepPen);
+    return;
+  }
+  std::string tv = MiniHtmlAttr(a, a, "BGCOLORTO");
+  TColor to = tv.empty() ? clNone : MiniHtmlColorValue(tv);
+  std::string dir = MiniHtmlAttr(a, a, "DIR");
+  bool horizontal = dir.empty() || dir == "H";
+  if (from != clNone && to != clNone) {
+    c->GetPen()->SetColor(from);
+    MiniHtmlGradientFill(c, from, to, clNone, 64, b, horizontal);
+  }
+  c->GetBrush()->SetStyle(bsClear);
+}
+
+void TEngine::Paragraph(const std::string& Tag, TPassMode Mode) {
+  TCanvas* c = Canvas();
+  std::string a = MiniHtmlUpperCase(Tag);
+  if (MiniHtmlHasAttr(a, "ALIGN")) {
+    std::string v = MiniHtmlAttr(a, a, "ALIGN");
+    if (v.find("RIGHT") != std::string::npos) align_ = 1;
+    if (v.find("LEFT") != std::string::npos) align_ = 0;
+    if (v.find("CENTER") != std::string::npos) align_ = 2;
+  }
+  if (MiniHtmlHasAttr(a, "INDENT")) indent_ = MiniHtmlToInt(MiniHtmlAttr(a, a, "INDENT"));
+  if (Mode != pmPainting || !MiniHtmlHasAttr(a, "BGCOLOR")) return;
+  std::string v = MiniHtmlAttr(a, a, "BGCOLOR");
+  TColor from = v.empty() ? clNone : MiniHtmlColorValue(v);
+  bool gradient = v_.ParagraphGradient && MiniHtmlHasAttr(a, "BGCOLORTO");
+  paraBg_ = true;
+  if (!gradient) {
+    paraSaved_ = BrushOrNone();
+    if (from == clNone) {
+      c->GetBrush()->SetStyle(bsClear);
+      return;
+    }
+    c->GetBrush()->SetColor(from);
+    c->GetPen()->SetColor(from);
+    c->Rectangle(p_.Bounds.Left, line_.Top, p_.Bounds.Right, line_.Bottom);
+    return;
+  }
+  std::string tv = MiniHtmlAttr(a, a, "BGCOLORTO");
+  TColor to = tv.empty() ? clNone : MiniHtmlColorValue(tv);
+  paraSaved_ = BrushOrNone();
+  if (from != clNone && to != clNone) {
+    c->GetPen()->SetColor(from);
+    MiniHtmlGradientFill(c, from, to, clNone, 64, Rect(p_.Bounds.Left, line_.Top, p_.Bounds.Right, line_.Bottom + 2),
+                         true);
+  }
+  c->GetBrush()->SetStyle(bsClear);
+}
+
+void TEngine::ListItem(TPassMode Mode) {
+  if (hasItem_) {
+    lineFull_ = true;
+    return;
+  }
+  hasItem_ = true;
+  w_ += listLevel_ * 12;
+  penX_ += (listLevel_ - 1) * 12;
+  if (Mode == pmPainting && !hidden_) {
+    // The symbol font's bullet and its "o" are drawn as their Unicode look-alikes in the
+    // current font.
+    TRect r{penX_, line_.Top, line_.Right, line_.Bottom};
+    std::string bullet = (listLevel_ % 2 != 0) ? "\u2022" : "o";
+    DrawText(Canvas(), bullet, -1, &r, DT_NOPREFIX);
+  }
+  penX_ += 12;
+}
+
+}  // namespace
+
+bool MiniHtmlRender(const TMiniHtmlParams& Params, const TMiniHtmlVariant& Variant, TMiniHtmlOutput& Out) {
+  if (!Params.Canvas) return false;
+  TEngine e(Params, Variant, Out);
+  return e.Run();
+}
+
+bool DrawMiniHtml(TCanvas* Canvas, std::string Html, TRect Bounds, TCustomImageList* Images, Integer PointX,
+                  Integer PointY, Integer FocusIndex, Integer HoverIndex, Integer ShadowOffset, bool NoPaint,
+                  bool MeasureOnly, bool Printing, bool InSelection, bool BlinkVisible, bool HoverOnly,
+                  bool WrapWords, double Scale, TColor URLColor, TColor HoverColor, TColor HoverFontColor,
+                  TColor ShadowColor, std::string& LinkUnderPoint, std::string& PlainText,
+                  std::string& FocusedLink, Integer& ExtentX, Integer& ExtentY, Integer& LinkCount,
+                  Integer& PointedLink, TRect& PointedRect, THTMLPictureCache* Cache,
+                  TPictureContainer* PictureContainer, Integer LineGap) {
+  TMiniHtmlParams p;
+  p.Canvas = Canvas;
+  p.Html = std::move(Html);
+  p.Bounds = Bounds;
+  p.Images = Images;
+  p.PointX = PointX;
+  p.PointY = PointY;
+  p.FocusIndex = FocusIndex;
+  p.HoverIndex = HoverIndex;
+  p.ShadowOffset = ShadowOffset;
+  p.NoPaint = NoPaint;
+  p.MeasureOnly = MeasureOnly;
+  p.Printing = Printing;
+  p.InSelection = InSelection;
+  p.BlinkVisible = BlinkVisible;
+  p.HoverOnly = HoverOnly;
+  p.WrapWords = WrapWords;
+  p.Scale = Scale;
+  p.URLColor = URLColor;
+  p.HoverColor = HoverColor;
+  p.HoverFontColor = HoverFontColor;
+  p.ShadowColor = ShadowColor;
+  p.Cache = Cache;
+  p.PictureContainer = PictureContainer;
+  p.LineGap = LineGap;
+  TMiniHtmlOutput o;
+  o.LinkUnderPoint = LinkUnderPoint;
+  o.PointedRect = PointedRect;
+  bool r = MiniHtmlRender(p, TMiniHtmlVariant(), o);
+  LinkUnderPoint = o.LinkUnderPoint;
+  PlainText = o.PlainText;
+  FocusedLink = o.FocusedLink;
+  ExtentX = o.ExtentX;
+  ExtentY = o.ExtentY;
+  LinkCount = o.LinkCount;
+  PointedLink = o.PointedLink;
+  PointedRect = o.PointedRect;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void MiniHtmlGradientFill(TCanvas* Canvas, TColor FromColor, TColor ToColor, TColor BorderColor, Integer Steps,
+                          const TRect& R, bool Horizontal) {
+  if (Steps == 0) Steps = 1;
+  if (Steps < 0) Steps = 1;
+  TColor a = ColorToRGB(FromColor), b = ColorToRGB(ToColor);
+  double dr = double(GetRValue(b) - GetRValue(a)) / Steps;
+  double dg = double(GetGValue(b) - GetGValue(a)) / Steps;
+  double db = double(GetBValue(b) - GetBValue(a)) / Steps;
+  double band = double(Horizontal ? R.Width() : R.Height()) / Steps;
+  for (int i = 0; i < Steps; ++i) {
+    TColor c = RGB(GetRValue(a) + int(std::lround(i * dr)), GetGValue(a) + int(std::lround(i * dg)),
+                   GetBValue(a) + int(std::lround(i * db)));
+    Canvas->GetPen()->SetColor(c);
+    Canvas->GetBrush()->SetColor(c);
+    int start = int(std::lround(i * band));
+    int size = int(band) + 1;
+    if (Horizontal) {
+      int l = R.Left + start, r = std::min(R.Right, l + size);
+      if (l < r) Canvas->Rectangle(l, R.Top, r, R.Bottom);
+    } else {
+      int t = R.Top + start, bt = std::min(R.Bottom, t + size);
+      if (t < bt) Canvas->Rectangle(R.Left, t, R.Right, bt);
+    }
+  }
+  if (BorderColor != clNone) {
+    Canvas->GetBrush()->SetStyle(bsClear);
+    Canvas->GetPen()->SetColor(BorderColor);
+    Canvas->Rectangle(R);
+  }
+}
+
+void MiniHtmlStretchBitmap(TCanvas* Canvas, const TRect& R, TBitmap* Bitmap) {
+  if (Canvas && Bitmap && !Bitmap->GetEmpty()) Canvas->StretchDraw(R, Bitmap);
+}
+
+void MiniHtmlSelectRotatedFont(TCanvas* Canvas, Integer Angle, Integer& Kept, bool& HasKept) {
+  // A second rotation before the restore keeps the first rotated state, as the kept slot is
+  // simply overwritten.
+  Kept = Canvas->GetFont()->GetOrientation();
+  HasKept = true;
+  Canvas->GetFont()->SetOrientation(Angle * 10);
+}
+
+void MiniHtmlRestoreFont(TCanvas* Canvas, Integer& Kept, bool& HasKept) {
+  // Without a rotation before it there is nothing to restore.
+  if (!HasKept) return;
+  Canvas->GetFont()->SetOrientation(Kept);
+  HasKept = false;
+}
+
+void MiniHtmlShellIcon(TCanvas* Canvas, Integer X, Integer Y, const std::string& Name, bool Large, bool Draw,
+                       bool Printing, double Scale, TSize& Size) {
+  int s = Large ? 32 : 16;
+  Size = {s, s};
+  if (!Draw || !Canvas) return;
+  // No system icon list here: a plain folder or page glyph stands for the icon.
+  bool folder = MiniHtmlIsDirectory(Name);
+  int w = Printing ? int(std::lround(s * Scale)) : s;
+  TColor keepPen = Canvas->GetPen()->GetColor();
+  TColor keepBrush = Canvas->GetBrush()->GetColor();
+  TBrushStyle keepStyle = Canvas->GetBrush()->GetStyle();
+  Canvas->GetPen()->SetColor(clGray);
+  Canvas->GetBrush()->SetColor(folder ? RGB(240, 200, 80) : clWhite);
+  if (folder) Canvas->Rectangle(X + 1, Y + w / 4, X + w - 1, Y + w - 2);
+  else Canvas->Rectangle(X + w / 5, Y + 1, X + w - w / 5, Y + w - 1);
+  Canvas->GetPen()->SetColor(keepPen);
+  Canvas->GetBrush()->SetColor(keepBrush);
+  Canvas->GetBrush()->SetStyle(keepStyle);
+}

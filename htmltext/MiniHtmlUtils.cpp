@@ -1,0 +1,286 @@
+#include "htmltext/MiniHtmlUtils.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "platform/core/Colors.h"
+
+namespace {
+
+struct TNamedColor {
+  const char* Name;
+  uint32_t Value;
+};
+
+// The fixed colours first, then the system colours, as the table is searched in that order.
+const TNamedColor NamedColors[] = {
+    {"clred", 0x0000FF},          {"clblack", 0x000000},          {"clblue", 0xFF0000},
+    {"clgreen", 0x008000},        {"claqua", 0xFFFF00},           {"clyellow", 0x00FFFF},
+    {"clfuchsia", 0xFF00FF},      {"clwhite", 0xFFFFFF},          {"cllime", 0x00FF00},
+    {"clsilver", 0xC0C0C0},       {"clgray", 0x808080},           {"clolive", 0x008080},
+    {"clnavy", 0x800000},         {"clpurple", 0x800080},         {"clteal", 0x808000},
+    {"clmaroon", 0x000080},       {"clbackground", 0xFF000001},   {"clactivecaption", 0xFF000002},
+    {"clinactivecaption", 0xFF000003}, {"clmenu", 0xFF000004},    {"clwindow", 0xFF000005},
+    {"clwindowframe", 0xFF000006}, {"clmenutext", 0xFF000007},    {"clwindowtext", 0xFF000008},
+    {"clcaptiontext", 0xFF000009}, {"clactiveborder", 0xFF00000A}, {"clinactiveborder", 0xFF00000B},
+    {"clappworkspace", 0xFF00000C}, {"clhighlight", 0xFF00000D},  {"clhighlighttext", 0xFF00000E},
+    {"clbtnface", 0xFF00000F},    {"clbtnshadow", 0xFF000010},    {"clgraytext", 0xFF000011},
+    {"clbtntext", 0xFF000012},    {"clinactivecaptiontext", 0xFF000013}, {"clbtnhighlight", 0xFF000014},
+    {"cl3ddkshadow", 0xFF000015}, {"cl3dlight", 0xFF000016},      {"clinfotext", 0xFF000017},
+    {"clinfobk", 0xFF000018},
+};
+
+char Up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char Low(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// Position (0-based) of Sub in S from From on, ASCII case ignored; npos when absent.
+size_t FindNoCase(const std::string& S, const std::string& Sub, size_t From = 0) {
+  if (Sub.empty()) return std::string::npos;
+  if (S.size() < Sub.size()) return std::string::npos;
+  for (size_t i = From; i + Sub.size() <= S.size(); ++i) {
+    size_t k = 0;
+    while (k < Sub.size() && Up(S[i + k]) == Up(Sub[k])) ++k;
+    if (k == Sub.size()) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+TColor MiniHtmlColorByName(const std::string& Name) {
+  for (const auto& c : NamedColors)
+    if (Name == c.Name) return static_cast<TColor>(c.Value);
+  return 0;
+}
+
+int MiniHtmlHexByte(const std::string& S) {
+  if (S.size() < 2) return 0;
+  auto digit = [](unsigned char c) { return c < 'A' ? int(c) - 48 : int(c) - 55; };
+  return 16 * digit(static_cast<unsigned char>(S[0])) + digit(static_cast<unsigned char>(S[1]));
+}
+
+TColor MiniHtmlHexColor(const std::string& S) {
+  auto part = [&](size_t from) { return from < S.size() ? MiniHtmlHexByte(S.substr(from, 2)) : 0; };
+  // Odd digits keep their out-of-range values, as the arithmetic does; the sum wraps in 32 bits.
+  uint32_t r = static_cast<uint32_t>(part(1));
+  uint32_t g = static_cast<uint32_t>(part(3));
+  uint32_t b = static_cast<uint32_t>(part(5));
+  return static_cast<TColor>(r + g * 256u + b * 65536u);
+}
+
+std::string MiniHtmlUpperCase(const std::string& S) {
+  std::string r = S;
+  for (char& c : r) c = Up(c);
+  return r;
+}
+
+std::string MiniHtmlLowerCase(const std::string& S) {
+  std::string r = S;
+  for (char& c : r) c = Low(c);
+  return r;
+}
+
+int MiniHtmlPosNoCase(const std::string& Sub, const std::string& S) {
+  size_t p = FindNoCase(S, Sub);
+  return p == std::string::npos ? 0 : int(p) + 1;
+}
+
+int MiniHtmlPosOut(const std::string& Sub, const std::string& S, int& Position) {
+  Position = MiniHtmlPosNoCase(Sub, S);
+  return Position;
+}
+
+namespace {
+
+// Reads like the runtime's Val: returns the value read so far; Complete tells whether the
+// whole text was read.
+int64_t ReadInt(const std::string& S, bool& Complete) {
+  size_t i = 0;
+  Complete = false;
+  while (i < S.size() && S[i] == ' ') ++i;
+  bool neg = false;
+  if (i < S.size() && (S[i] == '-' || S[i] == '+')) {
+    neg = S[i] == '-';
+    ++i;
+  }
+  bool hex = false;
+  if (i < S.size() && (S[i] == '$' || S[i] == 'x' || S[i] == 'X')) {
+    hex = true;
+    ++i;
+  } else if (i + 1 < S.size() && S[i] == '0' && (S[i + 1] == 'x' || S[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  int64_t v = 0;
+  size_t digits = 0;
+  for (; i < S.size(); ++i) {
+    char c = S[i];
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else break;
+    int64_t nv = v * (hex ? 16 : 10) + d;
+    if (nv > (hex ? int64_t(UINT32_MAX) : int64_t(INT32_MAX) + (neg ? 1 : 0))) break;
+    v = nv;
+    ++digits;
+  }
+  Complete = i == S.size() && digits > 0;
+  if (neg && Complete) v = -v;
+  return v;
+}
+
+}  // namespace
+
+int MiniHtmlToInt(const std::string& S) {
+  bool complete;
+  int64_t v = ReadInt(S, complete);
+  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
+bool MiniHtmlIsInt(const std::string& S) {
+  bool complete;
+  ReadInt(S, complete);
+  return complete;
+}
+
+bool MiniHtmlReplaceFirst(const std::string& Find, const std::string& Replacement, std::string& S) {
+  size_t p = FindNoCase(S, Find);
+  if (p == std::string::npos) return false;
+  S.replace(p, Find.size(), Replacement);
+  return true;
+}
+
+std::string MiniHtmlUnescapeHash(const std::string& S, bool AllOccurrences) {
+  std::string r = S;
+  size_t from = 0;
+  for (;;) {
+    size_t p = r.find("<#", from);
+    if (p == std::string::npos) return r;
+    size_t gt = r.find('>', p + 1);
+    r.erase(p, 1);
+    if (gt != std::string::npos) r.erase(gt - 1, 1);
+    if (!AllOccurrences) return r;
+    from = 0;  // the grid's form scans again from the start
+  }
+}
+
+std::string MiniHtmlLineBreaksToBr(const std::string& S, bool CRToBr) {
+  std::string r;
+  r.reserve(S.size());
+  for (char c : S) {
+    if (c == '\n') continue;
+    if (c == '\r') {
+      if (CRToBr) r += "<BR>";
+      continue;
+    }
+    r += c;
+  }
+  return r;
+}
+
+bool MiniHtmlIsDirectory(const std::string& Path) {
+  struct stat st;
+  return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+struct TEntity {
+  const char* Name;
+  const char* Text;
+};
+
+// Our 8-bit text is UTF-8, so the code-page characters are given as their Unicode characters.
+const TEntity Entities[] = {
+    {"&amp;", "&&"},
+    {"&quot;", "\""},
+    {"&sect;", "\xC2\xA7"},
+    {"&permil;", "\xE2\x80\xB0"},
+    {"&reg;", "\xC2\xAE"},
+    {"&copy;", "\xC2\xA9"},
+    {"&para;", "\xC2\xB6"},
+    {"&trade;", "\xE2\x84\xA2"},
+    {"&euro;", "\xE2\x82\xAC"},
+};
+
+// Replaces every occurrence, scanning on after each replacement; returns whether any was made.
+bool ReplaceAllNoCase(std::string& S, const std::string& Find, const std::string& Repl) {
+  size_t p = FindNoCase(S, Find);
+  if (p == std::string::npos) return false;
+  std::string out;
+  out.reserve(S.size());
+  size_t from = 0;
+  while (p != std::string::npos) {
+    out.append(S, from, p - from);
+    out += Repl;
+    from = p + Find.size();
+    p = FindNoCase(S, Find, from);
+  }
+  out.append(S, from, std::string::npos);
+  S.swap(out);
+  return true;
+}
+
+}  // namespace
+
+std::string MiniHtmlReplaceEntities(const std::string& S) {
+  std::string r = S;
+  if (r.find('&') == std::string::npos) return r;
+  // Sweeps repeat until none replaces anything, since "&amp;" can form a new entity with the
+  // text after it. Each sweep takes every occurrence at once, which ends in the same text as
+  // taking the first one per sweep, in linear rather than quadratic time for plain texts.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const auto& e : Entities)
+      if (ReplaceAllNoCase(r, e.Name, e.Text)) changed = true;
+  }
+  return r;
+}
+
+std::string MiniHtmlReplaceRunEntities(const std::string& Run) {
+  std::string r = Run;
+  if (r.find('&') == std::string::npos) return r;
+  // Each is replaced while the run holds it in lower case; each replacement takes the first
+  // occurrence in any case.
+  static const TEntity runEntities[] = {{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}};
+  for (const auto& e : runEntities)
+    while (r.find(e.Name) != std::string::npos) MiniHtmlReplaceFirst(e.Name, e.Text, r);
+  return r;
+}
+
+std::string StripMiniHtml(const std::string& S) {
+  std::string s = S;
+  ReplaceAllNoCase(s, "<BR>", "\r\n");
+  ReplaceAllNoCase(s, "<HR>", "\r\n");
+  // Hidden blocks go first; the text around them is then cleared of tags as a whole, so
+  // tags before a hidden block do not survive into the plain text.
+  for (const char* mark : {"<z>", "<Z>"}) {
+    std::string open = mark;
+    std::string close = std::string("</") + mark[1] + ">";
+    std::string kept;
+    for (;;) {
+      size_t p = s.find(open);
+      if (p == std::string::npos) break;
+      size_t q = s.find(close, p);
+      if (q == std::string::npos) break;  // the mark stays; the step ends
+      kept.append(s, 0, p);
+      s.erase(0, q + close.size());
+    }
+    s = kept + s;
+  }
+  std::string result;
+  size_t from = 0;
+  for (;;) {
+    size_t p = s.find('<', from);
+    if (p == std::string::npos) break;
+    size_t q = s.find('>', p);
+    if (q == std::string::npos) break;
+    result.append(s, from, p - from);
+    from = q + 1;
+  }
+  result.append(s, from, std::string::npos);
+  return result;
+}

@@ -1,0 +1,396 @@
+#include "htmltext/PictureContainer.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "htmltext/GifDecoder.h"
+#include "platform/core/Resources.h"
+
+namespace {
+
+uint16_t U16At(const std::string& d, size_t p) {
+  if (p + 1 >= d.size()) return 0;
+  return static_cast<uint16_t>(static_cast<uint8_t>(d[p]) | (static_cast<uint8_t>(d[p + 1]) << 8));
+}
+
+// A graphic control extension of block size 4 followed by an image descriptor; it counts only
+// when p + 9 lies inside the bytes.
+bool FrameSignatureAt(const std::string& d, size_t p) {
+  return p + 9 < d.size() && static_cast<uint8_t>(d[p]) == 0x21 && static_cast<uint8_t>(d[p + 1]) == 0xF9 &&
+         static_cast<uint8_t>(d[p + 2]) == 0x04 && static_cast<uint8_t>(d[p + 8]) == 0x2C;
+}
+
+std::unique_ptr<TGraphic> DecodeBytes(const std::string& bytes) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "GIF8", 4) == 0) {
+    TDecodedImage img;
+    if (!DecodeGifFirstImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img)) return nullptr;
+    auto bmp = std::make_unique<TBitmap>(img.Width, img.Height);
+    bmp->SetPixelFormat(pf32bit);
+    bmp->SetAlphaFormat(afPremultiplied);
+    for (int y = 0; y < img.Height; ++y) {
+      uint32_t* row = bmp->ScanLine(y);
+      if (row) std::memcpy(row, img.Pixels.data() + size_t(y) * size_t(img.Width), size_t(img.Width) * 4);
+    }
+    bmp->PixelsChanged();
+    return bmp;
+  }
+  return DecodeGraphic(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+THTMLPicture::THTMLPicture() = default;
+THTMLPicture::~THTMLPicture() = default;
+
+Integer THTMLPicture::GetWidth() const {
+  if (!Ole_) return 0;
+  return Ole_->GetWidth() * PixelsPerInchX / 96;
+}
+
+Integer THTMLPicture::GetHeight() const {
+  if (!Ole_) return 0;
+  return Ole_->GetHeight() * PixelsPerInchY / 96;
+}
+
+bool THTMLPicture::IsGif() const {
+  return ImageData.size() >= 5 && std::memcmp(ImageData.data(), "GIF8", 4) == 0;
+}
+
+void THTMLPicture::CreateOlePicture() {
+  FrameLeft = FrameTop = 0;
+  ScreenWidth = ScreenHeight = 0;
+  std::string shown;
+  if (IsGif() && FrameCount() > 0) {
+    ScreenWidth = U16At(ImageData, 6);
+    ScreenHeight = U16At(ImageData, 8);
+    // The bytes before the first frame, then everything from the signature of the shown frame
+    // on: the decoder shows the first image it meets.
+    int m = 1;
+    bool skipping = false;
+    shown.reserve(ImageData.size());
+    for (size_t p = 0; p < ImageData.size(); ++p) {
+      if (FrameSignatureAt(ImageData, p)) {
+        if (m == Frame_) {
+          FrameLeft = U16At(ImageData, p + 9);
+          FrameTop = U16At(ImageData, p + 11);
+          FrameWidth = U16At(ImageData, p + 13);
+          FrameHeight = U16At(ImageData, p + 15);
+        }
+        ++m;
+        skipping = Frame_ >= m;
+      }
+      if (!skipping) shown += ImageData[p];
+    }
+  } else {
+    shown = ImageData;
+  }
+  ReleasePicture();
+  std::unique_ptr<TGraphic> g = DecodeBytes(shown);
+  if (!g) throw Exception("Could not load image. Invalid format");
+  Ole_ = std::move(g);
+}
+
+void THTMLPicture::LoadFromMemory(const void* Data, size_t Size) {
+  if (!Data && Size > 0) return;
+  ImageData.assign(static_cast<const char*>(Data), Size);
+  EmptyFlag = false;
+  try {
+    CreateOlePicture();
+  } catch (...) {
+    // A failed load leaves nothing of an earlier picture behind.
+    EmptyFlag = true;
+    ReleasePicture();
+    throw;
+  }
+  Changed();
+}
+
+void THTMLPicture::ReadData(const std::string& Bytes) {
+  ImageData = Bytes;
+  EmptyFlag = false;
+  try {
+    CreateOlePicture();
+  } catch (...) {
+    EmptyFlag = true;
+    ReleasePicture();
+    throw;
+  }
+}
+
+void THTMLPicture::LoadFromFile(const std::string& FileName) {
+  try {
+    // Only regular files: a device or pipe named in markup must not block the drawing.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FileName, ec)) throw EFOpenError("Cannot open file \"" + FileName + "\"");
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in) throw EFOpenError("Cannot open file \"" + FileName + "\"");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoadFromMemory(bytes.data(), bytes.size());
+  } catch (...) {
+    EmptyFlag = true;
+    ReleasePicture();
+  }
+}
+
+void THTMLPicture::LoadFromResource(const std::string& Name) {
+  const TEmbeddedResource* r = FindResource(Name, "RCDATA");
+  if (!r) return;
+  LoadFromMemory(r->Data, r->Size);
+}
+
+void THTMLPicture::LoadFromAddress(const std::string& Address) {
+  std::string upper = Address;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  if (upper.rfind("RES://", 0) == 0) {
+    PictureAddress = Address;
+    std::string name = Address.substr(6);
+    if (!name.empty()) LoadFromResource(name);
+  } else if (upper.rfind("FILE://", 0) == 0) {
+    PictureAddress = Address;
+    std::string path = Address.substr(7);
+    if (!path.empty()) LoadFromFile(path);
+  } else if (!LoadInBackground) {
+    // Nothing is ever fetched from the network: the address is only recorded.
+    RequestedUrl = Address;
+    PictureAddress = Address;
+  } else if (!DownloadPending) {
+    // No download thread exists; the request is recorded as pending and stays empty.
+    RequestedUrl = Address;
+    DownloadPending = true;
+  }
+}
+
+Integer THTMLPicture::FrameCount() {
+  if (CachedFrameCount != -1) return CachedFrameCount;
+  if (!IsGif()) return -1;
+  int count = 0;
+  for (size_t p = 0; p < ImageData.size(); ++p)
+    if (FrameSignatureAt(ImageData, p)) ++count;
+  CachedFrameCount = count;
+  return count;
+}
+
+Integer THTMLPicture::FrameDelay(Integer FrameNo) {
+  if (!IsGif()) return -1;
+  int result = -1;
+  int n = 0;
+  for (size_t p = 0; p < ImageData.size(); ++p) {
+    if (!FrameSignatureAt(ImageData, p)) continue;
+    ++n;
+    if (n == FrameNo) {
+      uint8_t packed = static_cast<uint8_t>(ImageData[p + 3]);
+      result = U16At(ImageData, p + 4);
+      FrameHasTransparency = (packed & 1) != 0;
+      FrameDisposalMethod = static_cast<Word>((packed >> 3) & 7);
+    }
+  }
+  return result;
+}
+
+Integer THTMLPicture::FullWidth() const {
+  if (!Ole_) return 0;
+  return ScreenWidth > 0 ? ScreenWidth : GetWidth();
+}
+
+Integer THTMLPicture::FullHeight() const {
+  if (!Ole_) return 0;
+  return ScreenHeight > 0 ? ScreenHeight : GetHeight();
+}
+
+void THTMLPicture::SetFrame(Integer Value) {
+  Frame_ = Value;
+  if (!ImageData.empty()) {
+    CreateOlePicture();
+    if (OnFrameChange) OnFrameChange(this);
+  }
+}
+
+void THTMLPicture::AdvanceFrame() {
+  if (Frame_ < CachedFrameCount) ++Frame_;
+  else Frame_ = 1;
+}
+
+bool THTMLPicture::StepAnimation() {
+  if (CachedFrameCount <= 1 || EmptyFlag) return false;
+  bool changed = false;
+  if (NextFrameTime == -1) NextFrameTime = FrameDelay(Frame_);
+  if (TickCount * 10 >= NextFrameTime) {
+    AdvanceFrame();
+    CreateOlePicture();
+    NextFrameTime += FrameDelay(Frame_);
+    changed = true;
+  }
+  ++TickCount;
+  return changed;
+}
+
+void THTMLPicture::Assign(TPersistent* Source) {
+  EmptyFlag = true;
+  ReleasePicture();
+  CachedFrameCount = -1;
+  NextFrameTime = -1;
+  TickCount = -1;
+  try {
+    SetFrame(1);
+  } catch (const Exception&) {
+    // The bytes still held could not be shown; they are replaced below or dropped.
+  }
+  if (!Source) {
+    ImageData.clear();
+    return;
+  }
+  if (auto* src = dynamic_cast<THTMLPicture*>(Source)) {
+    if (src == this) {
+      if (!ImageData.empty()) { EmptyFlag = false; CreateOlePicture(); }
+      return;
+    }
+    ImageData = src->ImageData;
+    if (src->GetEmpty() || ImageData.empty()) {
+      // An empty picture copies as an empty picture.
+      EmptyFlag = true;
+      return;
+    }
+    EmptyFlag = false;
+    try {
+      CreateOlePicture();
+    } catch (...) {
+      EmptyFlag = true;
+      ReleasePicture();
+      throw;
+    }
+    Changed();
+  }
+}
+
+void THTMLPicture::Draw(TCanvas* Canvas, const TRect& Rect) {
+  if (EmptyFlag || !Ole_ || !Canvas) return;
+  if (Stretch) {
+    Ole_->Draw(Canvas, Rect);
+    return;
+  }
+  // Natural size at the device's resolution, top-left at the rectangle's, not clipped to it.
+  int w = Ole_->GetWidth() * GetDeviceCaps(Canvas, LOGPIXELSX) / 96;
+  int h = Ole_->GetHeight() * GetDeviceCaps(Canvas, LOGPIXELSY) / 96;
+  Ole_->Draw(Canvas, Bounds(Rect.Left, Rect.Top, w, h));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+THTMLPictureCache::~THTMLPictureCache() { FreePictures(); }
+
+THTMLPicture* THTMLPictureCache::NewPicture() {
+  Items_.push_back(std::make_unique<THTMLPicture>());
+  return Items_.back().get();
+}
+
+THTMLPicture* THTMLPictureCache::PictureByAddress(const std::string& Address) const {
+  for (const auto& p : Items_)
+    if (p->PictureAddress == Address) return p.get();
+  return nullptr;
+}
+
+THTMLPicture* THTMLPictureCache::PictureAt(Integer Index) const {
+  if (Index < 0 || Index >= GetCount())
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return Items_[size_t(Index)].get();
+}
+
+void THTMLPictureCache::FreePictures() { Items_.clear(); }
+
+bool THTMLPictureCache::StepAnimations() {
+  bool any = false;
+  for (const auto& p : Items_)
+    if (p->StepAnimation()) any = true;
+  return any;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TPictureItem::TPictureItem(TPictureCollection* Collection)
+    : Collection_(Collection), Picture_(std::make_unique<THTMLPicture>()) {}
+
+TPictureItem::~TPictureItem() = default;
+
+void TPictureItem::Assign(TPersistent* Source) {
+  auto* src = dynamic_cast<TPictureItem*>(Source);
+  if (!src) throw EInvalidCast("Invalid class typecast");
+  Name = src->Name;
+  Tag = src->Tag;
+  Picture_->Assign(src->Picture_.get());
+}
+
+Integer TPictureItem::GetIndex() const {
+  if (!Collection_) return -1;
+  for (size_t i = 0; i < Collection_->Items_.size(); ++i)
+    if (Collection_->Items_[i].get() == this) return Integer(i);
+  return -1;
+}
+
+TPictureCollection::~TPictureCollection() = default;
+
+TPictureItem* TPictureCollection::Add() {
+  Items_.push_back(std::make_unique<TPictureItem>(this));
+  return Items_.back().get();
+}
+
+void TPictureCollection::Delete(Integer Index) {
+  ItemAt(Index);
+  Items_.erase(Items_.begin() + Index);
+}
+
+void TPictureCollection::Clear() { Items_.clear(); }
+
+TPictureItem* TPictureCollection::ItemAt(Integer Index) const {
+  if (Index < 0 || Index >= GetCount())
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return Items_[size_t(Index)].get();
+}
+
+bool TPictureCollection::StepAnimations() {
+  bool any = false;
+  for (const auto& i : Items_)
+    if (i->GetPicture()->StepAnimation()) any = true;
+  return any;
+}
+
+void TPictureCollection::Assign(TPersistent* Source) {
+  auto* src = dynamic_cast<TPictureCollection*>(Source);
+  if (!src) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (src == this) return;
+  Items_.clear();
+  for (const auto& i : src->Items_) Add()->Assign(i.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TPictureContainer::TPictureContainer(TPersistent*) : Items_(std::make_unique<TPictureCollection>(this)) {}
+
+TPictureContainer::~TPictureContainer() = default;
+
+void TPictureContainer::SetItems(TPictureCollection* Value) {
+  if (Value) Items_->Assign(Value);
+}
+
+THTMLPicture* TPictureContainer::PictureByName(const std::string& Name) {
+  auto upper = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return s;
+  };
+  std::string n = upper(Name);
+  for (Integer i = 0; i < Items_->GetCount(); ++i)
+    if (upper(Items_->ItemAt(i)->Name) == n) return Items_->ItemAt(i)->GetPicture();
+  return nullptr;
+}
+
+std::string TPictureContainer::GetVersion() const {
+  Cardinal v = GetVersionNumber();
+  return std::to_string((v >> 24) & 0xFF) + "." + std::to_string((v >> 16) & 0xFF) + "." +
+         std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
+}

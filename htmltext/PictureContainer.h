@@ -1,0 +1,173 @@
+// Pictures named by formatted text: THTMLPicture keeps the encoded bytes of an image and shows
+// them (GIF frames one by one), THTMLPictureCache finds pictures by address, and
+// TPictureContainer holds named pictures.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Graphics.h"
+
+using TDownloadProgressEvent = std::function<void(TObject* Sender, Cardinal dwSize, Cardinal dwTotSize)>;
+using TDownloadCancelEvent = std::function<void(TObject* Sender, bool& Cancel)>;
+using TDownloadCompleteEvent = std::function<void(TObject* Sender)>;
+using TDownloadErrorEvent = std::function<void(TObject* Sender, const std::string& err)>;
+
+class THTMLPicture : public TGraphic {
+ public:
+  THTMLPicture();
+  ~THTMLPicture() override;
+  std::string ClassName() const override { return "THTMLPicture"; }
+
+  void Assign(TPersistent* Source) override;
+  bool GetEmpty() const override { return EmptyFlag; }
+  // The size of the decoded picture (of the shown frame for a GIF); 0 without one.
+  Integer GetWidth() const override;
+  Integer GetHeight() const override;
+  void SetWidth(Integer) override {}
+  void SetHeight(Integer) override {}
+  // Keeps the bytes and decodes them; bytes that cannot be decoded raise and leave the
+  // picture empty.
+  void LoadFromMemory(const void* Data, size_t Size) override;
+  std::string SaveToBytes() const override { return ImageData; }
+  void Draw(TCanvas* Canvas, const TRect& Rect) override;
+  // Reads the whole file; any failure (a missing file too) leaves the picture empty.
+  void LoadFromFile(const std::string& FileName);
+  // Form data: as LoadFromMemory without OnChange; WriteData gives the bytes unchanged.
+  void ReadData(const std::string& Bytes);
+  std::string WriteData() const { return ImageData; }
+  // The embedded resource Name of type "RCDATA"; nothing when there is none.
+  void LoadFromResource(const std::string& Name);
+  // "RES://name" and "FILE://path" are read; any other address is only recorded.
+  void LoadFromAddress(const std::string& Address);
+  void CreateOlePicture();
+  bool IsGif() const;
+  Integer FrameCount();
+  Integer FrameDelay(Integer FrameNo);
+  Integer FullWidth() const;
+  Integer FullHeight() const;
+  Integer GetFrame() const { return Frame_; }
+  void SetFrame(Integer Value);
+  void AdvanceFrame();
+  bool StepAnimation();
+  bool GetStretch() const { return Stretch; }
+  void SetStretch(bool Value) { Stretch = Value; }
+
+  std::string ImageData;
+  bool EmptyFlag = true;
+  bool Stretch = false;
+  Integer PixelsPerInchX = 96;
+  Integer PixelsPerInchY = 96;
+  std::string RequestedUrl;
+  std::string PictureAddress;
+  bool LoadInBackground = true;
+  bool DownloadPending = false;
+  Integer CachedFrameCount = -1;
+  Word FrameLeft = 0;
+  Word FrameTop = 0;
+  Word FrameWidth = 0;
+  Word FrameHeight = 0;
+  bool FrameHasTransparency = false;
+  Word FrameDisposalMethod = 0;
+  Word ScreenWidth = 0;
+  Word ScreenHeight = 0;
+  Integer NextFrameTime = -1;
+  Integer TickCount = -1;
+
+  TNotifyEvent OnFrameChange;
+  TDownloadProgressEvent OnDownLoadProgress;
+  TDownloadCancelEvent OnDownLoadCancel;
+  TDownloadCompleteEvent OnDownLoadComplete;
+  TDownloadErrorEvent OnDownLoadError;
+
+  // The decoded picture of the current frame (null when none).
+  TGraphic* Decoded() const { return Ole_.get(); }
+
+ private:
+  void ReleasePicture() { Ole_.reset(); }
+  Integer Frame_ = 1;
+  std::unique_ptr<TGraphic> Ole_;
+};
+
+// Pictures loaded by address, owned by the cache and found again by that exact address.
+class THTMLPictureCache : public TObject {
+ public:
+  THTMLPictureCache() = default;
+  ~THTMLPictureCache() override;
+  THTMLPictureCache(const THTMLPictureCache&) = delete;
+  THTMLPictureCache& operator=(const THTMLPictureCache&) = delete;
+  std::string ClassName() const override { return "THTMLPictureCache"; }
+  THTMLPicture* NewPicture();
+  // Exact, case-sensitive match; null when none.
+  THTMLPicture* PictureByAddress(const std::string& Address) const;
+  // Raises EListError for a bad index.
+  THTMLPicture* PictureAt(Integer Index) const;
+  Integer GetCount() const { return static_cast<Integer>(Items_.size()); }
+  void FreePictures();
+  bool StepAnimations();
+
+ private:
+  std::vector<std::unique_ptr<THTMLPicture>> Items_;
+};
+
+class TPictureCollection;
+
+class TPictureItem : public TPersistent {
+ public:
+  explicit TPictureItem(TPictureCollection* Collection);
+  ~TPictureItem() override;
+  std::string ClassName() const override { return "TPictureItem"; }
+  THTMLPicture* GetPicture() const { return Picture_.get(); }
+  void SetPicture(THTMLPicture* Value) { Picture_->Assign(Value); }
+  // Copies Name, Tag and the picture of another item; any other source raises EInvalidCast.
+  void Assign(TPersistent* Source) override;
+  std::string Name;
+  Integer Tag = 0;
+  Integer GetIndex() const;
+
+ private:
+  TPictureCollection* Collection_;
+  std::unique_ptr<THTMLPicture> Picture_;
+};
+
+class TPictureCollection : public TPersistent {
+ public:
+  explicit TPictureCollection(TPersistent* Owner) : Owner_(Owner) {}
+  ~TPictureCollection() override;
+  std::string ClassName() const override { return "TPictureCollection"; }
+  TPersistent* GetOwner() const { return Owner_; }
+  TPictureItem* Add();
+  void Delete(Integer Index);
+  void Clear();
+  Integer GetCount() const { return static_cast<Integer>(Items_.size()); }
+  // Raises EListError for a bad index.
+  TPictureItem* ItemAt(Integer Index) const;
+  bool StepAnimations();
+  void Assign(TPersistent* Source) override;
+
+ private:
+  friend class TPictureItem;
+  TPersistent* Owner_;
+  std::vector<std::unique_ptr<TPictureItem>> Items_;
+};
+
+class TPictureContainer : public TPersistent {
+ public:
+  explicit TPictureContainer(TPersistent* Owner = nullptr);
+  ~TPictureContainer() override;
+  std::string ClassName() const override { return "TPictureContainer"; }
+  TPictureCollection* GetItems() const { return Items_.get(); }
+  // Copies the items of Value into the container's own collection.
+  void SetItems(TPictureCollection* Value);
+  // ASCII letter case ignored; the first match in index order; null when none.
+  virtual THTMLPicture* PictureByName(const std::string& Name);
+  std::string GetVersion() const;
+  void SetVersion(const std::string&) {}
+  static Cardinal GetVersionNumber() { return 0x01000000; }
+
+ private:
+  std::unique_ptr<TPictureCollection> Items_;
+};

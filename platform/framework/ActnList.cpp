@@ -1,0 +1,198 @@
+#include "platform/framework/ActnList.h"
+
+#include <algorithm>
+
+#include "platform/framework/Forms.h"
+
+// ---- Actions ----
+
+TBasicAction::~TBasicAction() {
+  Destroying();
+  for (TBasicActionLink* L : std::vector<TBasicActionLink*>(Clients_)) L->SetAction(nullptr);
+}
+
+bool TBasicAction::Execute() {
+  if (!OnExecute) return false;
+  OnExecute(this);
+  return true;
+}
+
+bool TBasicAction::Update() {
+  if (!OnUpdate) return false;
+  OnUpdate(this);
+  return true;
+}
+
+void TBasicAction::RegisterChanges(TBasicActionLink* Link) {
+  if (std::find(Clients_.begin(), Clients_.end(), Link) == Clients_.end()) Clients_.push_back(Link);
+}
+
+void TBasicAction::UnRegisterChanges(TBasicActionLink* Link) {
+  Clients_.erase(std::remove(Clients_.begin(), Clients_.end(), Link), Clients_.end());
+}
+
+void TBasicAction::Change() {
+  if (OnChange) OnChange(this);
+  for (TBasicActionLink* L : std::vector<TBasicActionLink*>(Clients_)) L->Change();
+}
+
+void TContainedAction::SetActionList(TActionList* V) {
+  if (V == ActionList_) return;
+  if (ActionList_) ActionList_->RemoveAction(this);
+  if (V) V->AddAction(this);
+}
+
+void TCustomAction::SetCaption(const std::string& V) {
+  if (V == Caption_) return;
+  Caption_ = V;
+  Change();
+}
+
+void TCustomAction::SetChecked(bool V) {
+  if (V == Checked_) return;
+  Checked_ = V;
+  if (V && GroupIndex_ > 0 && ActionList_) {
+    for (int i = 0; i < ActionList_->GetActionCount(); ++i) {
+      auto* A = dynamic_cast<TCustomAction*>(ActionList_->GetActions(i));
+      if (A && A != this && A->GroupIndex_ == GroupIndex_) A->SetChecked(false);
+    }
+  }
+  Change();
+}
+
+void TCustomAction::SetEnabled(bool V) {
+  if (V == Enabled_) return;
+  Enabled_ = V;
+  Change();
+}
+
+void TCustomAction::SetGroupIndex(int V) {
+  if (V == GroupIndex_) return;
+  GroupIndex_ = V;
+  Change();
+}
+
+void TCustomAction::SetHint(const std::string& V) {
+  if (V == Hint_) return;
+  Hint_ = V;
+  Change();
+}
+
+void TCustomAction::SetImageIndex(int V) {
+  if (V == ImageIndex_) return;
+  ImageIndex_ = V;
+  Change();
+}
+
+void TCustomAction::SetVisible(bool V) {
+  if (V == Visible_) return;
+  Visible_ = V;
+  Change();
+}
+
+bool TCustomAction::Execute() {
+  Update();
+  if (!Enabled_) return false;
+  if (AutoCheck_) SetChecked(!Checked_);
+  return TBasicAction::Execute();
+}
+
+TActionList::~TActionList() {
+  Destroying();
+  for (TContainedAction* A : Actions_) A->ActionList_ = nullptr;
+}
+
+void TActionList::AddAction(TContainedAction* A) {
+  if (!A || std::find(Actions_.begin(), Actions_.end(), A) != Actions_.end()) return;
+  Actions_.push_back(A);
+  A->ActionList_ = this;
+  A->FreeNotification(this);
+}
+
+void TActionList::RemoveAction(TContainedAction* A) {
+  auto It = std::find(Actions_.begin(), Actions_.end(), A);
+  if (It == Actions_.end()) return;
+  Actions_.erase(It);
+  A->ActionList_ = nullptr;
+}
+
+void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  Actions_.erase(std::remove(Actions_.begin(), Actions_.end(), AComponent), Actions_.end());
+  if (static_cast<void*>(AComponent) == static_cast<void*>(Images_)) Images_ = nullptr;
+}
+
+// ---- Links ----
+
+TBasicActionLink::~TBasicActionLink() {
+  if (Action_) Action_->UnRegisterChanges(this);
+}
+
+void TBasicActionLink::SetAction(TBasicAction* V) {
+  if (V == Action_) return;
+  if (Action_) Action_->UnRegisterChanges(this);
+  Action_ = V;
+  if (Action_) Action_->RegisterChanges(this);
+}
+
+bool TBasicActionLink::Execute(TComponent* AComponent) {
+  if (!Action_) return false;
+  Action_->SetActionComponent(AComponent);
+  bool R = false;
+  try {
+    R = Action_->Execute();
+  } catch (...) {
+    if (Action_) Action_->SetActionComponent(nullptr);
+    throw;
+  }
+  if (Action_) Action_->SetActionComponent(nullptr);
+  return R;
+}
+
+bool TBasicActionLink::Update() { return Action_ && Action_->Update(); }
+
+void TBasicActionLink::Change() {
+  if (OnChange) OnChange(Action_);
+}
+
+bool TActionLink::IsCaptionLinked() { return dynamic_cast<TCustomAction*>(Action_) != nullptr; }
+bool TActionLink::IsCheckedLinked() { return dynamic_cast<TCustomAction*>(Action_) != nullptr; }
+bool TActionLink::IsEnabledLinked() { return dynamic_cast<TCustomAction*>(Action_) != nullptr; }
+bool TActionLink::IsGroupIndexLinked() { return dynamic_cast<TCustomAction*>(Action_) != nullptr; }
+bool TActionLink::IsHintLinked() { return dynamic_cast<TCustomAction*>(Action_) != nullptr; }
+bool TActionLink::IsImageIndexLinked() { return dynamic_cast<TCustomAction*>(Action_) != nullptr; }
+bool TActionLink::IsVisibleLinked() { return dynamic_cast<TCustomAction*>(Action_) != nullptr; }
+
+TControlActionLink::TControlActionLink(TObject* AClient) : TActionLink(AClient) { AssignClient(AClient); }
+
+void TControlActionLink::AssignClient(TObject* AClient) { FClient = dynamic_cast<TControl*>(AClient); }
+
+bool TControlActionLink::IsCaptionLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action_);
+  return A && FClient && FClient->GetCaption() == A->GetCaption();
+}
+bool TControlActionLink::IsEnabledLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action_);
+  return A && FClient && FClient->GetEnabled() == A->GetEnabled();
+}
+bool TControlActionLink::IsHintLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action_);
+  return A && FClient && FClient->GetHint() == A->GetHint();
+}
+bool TControlActionLink::IsVisibleLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(Action_);
+  return A && FClient && FClient->GetVisible() == A->GetVisible();
+}
+void TControlActionLink::SetCaption(const std::string& V) {
+  if (FClient) FClient->SetCaption(V);
+}
+void TControlActionLink::SetEnabled(bool V) {
+  if (FClient) FClient->SetEnabled(V);
+}
+void TControlActionLink::SetHint(const std::string& V) {
+  if (FClient) FClient->SetHint(V);
+}
+void TControlActionLink::SetVisible(bool V) {
+  if (FClient) FClient->SetVisible(V);
+}

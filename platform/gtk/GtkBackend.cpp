@@ -1,0 +1,396 @@
+#include "platform/gtk/GtkBackend.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "platform/windows/Backend.h"
+
+namespace {
+
+struct TNative {
+  GtkWidget* Window = nullptr;
+  GtkWidget* Area = nullptr;
+  GtkIMContext* IM = nullptr;
+  HWND Wnd = nullptr;
+};
+
+std::map<HWND, TNative*>& Natives() {
+  static std::map<HWND, TNative*> M;
+  return M;
+}
+
+HWND WindowOf(gpointer Data) {
+  auto* N = static_cast<TNative*>(Data);
+  return IsWindow(N->Wnd) ? N->Wnd : nullptr;
+}
+
+void SetModifiers(guint State) {
+  InputSetModifiers((State & GDK_SHIFT_MASK) != 0, (State & GDK_CONTROL_MASK) != 0, (State & GDK_MOD1_MASK) != 0);
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* Cr, gpointer Data) {
+  HWND W = WindowOf(Data);
+  if (!W) return FALSE;
+  cairo_surface_t* Buffer = GetWindowBackBuffer(W);
+  if (!Buffer) return FALSE;
+  cairo_set_source_surface(Cr, Buffer, 0, 0);
+  cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(Cr);
+  return TRUE;
+}
+
+TMouseButton ButtonOf(guint B) { return B == 3 ? mbRight : B == 2 ? mbMiddle : mbLeft; }
+
+gboolean OnButton(GtkWidget*, GdkEventButton* E, gpointer Data) {
+  if (!WindowOf(Data)) return FALSE;
+  SetModifiers(E->state);
+  TPoint P{static_cast<int>(E->x_root), static_cast<int>(E->y_root)};
+  // GDK reports press, press, double-press: the layer detects double clicks itself.
+  if (E->type == GDK_BUTTON_PRESS) InputMouseDown(ButtonOf(E->button), P);
+  else if (E->type == GDK_BUTTON_RELEASE) InputMouseUp(ButtonOf(E->button), P);
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* E, gpointer Data) {
+  if (!WindowOf(Data)) return FALSE;
+  SetModifiers(E->state);
+  InputMouseMove({static_cast<int>(E->x_root), static_cast<int>(E->y_root)});
+  return TRUE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* E, gpointer Data) {
+  if (!WindowOf(Data)) return FALSE;
+  SetModifiers(E->state);
+  TPoint P{static_cast<int>(E->x_root), static_cast<int>(E->y_root)};
+  if (E->direction == GDK_SCROLL_UP) InputMouseWheel(P, WHEEL_DELTA);
+  else if (E->direction == GDK_SCROLL_DOWN) InputMouseWheel(P, -WHEEL_DELTA);
+  else if (E->direction == GDK_SCROLL_SMOOTH && E->delta_y != 0) InputMouseWheel(P, static_cast<int>(-E->delta_y * WHEEL_DELTA));
+  return TRUE;
+}
+
+gboolean OnLeave(GtkWidget*, GdkEventCrossing* E, gpointer Data) {
+  if (WindowOf(Data) && E->mode == GDK_CROSSING_NORMAL && !GetCapture()) InputMouseLeaveAll();
+  return FALSE;
+}
+
+bool IsPrintable(guint Keyval) {
+  gunichar U = gdk_keyval_to_unicode(Keyval);
+  return U >= 32 && U != 127;
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* E, gpointer Data) {
+  auto* N = static_cast<TNative*>(Data);
+  if (!WindowOf(Data)) return FALSE;
+  SetModifiers(E->state);
+  bool Numpad = false;
+  Word VK = GdkKeyvalToVirtualKey(E->keyval, &Numpad);
+  bool Down = E->type == GDK_KEY_PRESS;
+  if (Down) {
+    bool Ctrl = (E->state & GDK_CONTROL_MASK) != 0;
+    bool ViaIM = IsPrintable(E->keyval) && !Ctrl && !((E->state & GDK_MOD1_MASK) != 0);
+    if (VK) InputKeyDown(VK, ViaIM ? 0u : KeyCharDefault, Numpad);
+    if (ViaIM) {
+      // The text comes from the input method (composed or plain) after the key-down.
+      if (!gtk_im_context_filter_keypress(N->IM, E)) {
+        gchar Buf[8] = {};
+        g_unichar_to_utf8(gdk_keyval_to_unicode(E->keyval), Buf);
+        InputText(Buf);
+      }
+    }
+  } else {
+    if (N->IM) gtk_im_context_filter_keypress(N->IM, E);
+    if (VK) InputKeyUp(VK, Numpad);
+  }
+  return TRUE;
+}
+
+void OnCommit(GtkIMContext*, gchar* Text, gpointer Data) {
+  if (WindowOf(Data) && Text) InputText(Text);
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer Data) {
+  HWND W = WindowOf(Data);
+  if (W && GetActiveWindow() != W && IsWindowEnabled(W) && !(GetWindowLongPtr(W, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+    SetActiveWindow(W);
+  auto* N = static_cast<TNative*>(Data);
+  if (N->IM) gtk_im_context_focus_in(N->IM);
+  return FALSE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Data) {
+  if (HWND W = WindowOf(Data)) PostMessage(W, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return TRUE;
+}
+
+const char* CursorName(TCursor C) {
+  switch (C) {
+    case crArrow: case crDefault: return "default";
+    case crCross: return "crosshair";
+    case crIBeam: return "text";
+    case crSizeNESW: return "nesw-resize";
+    case crSizeNS: case crVSplit: return "ns-resize";
+    case crSizeNWSE: return "nwse-resize";
+    case crSizeWE: case crHSplit: return "ew-resize";
+    case crHourGlass: case crSQLWait: return "wait";
+    case crAppStart: return "progress";
+    case crNo: case crNoDrop: return "not-allowed";
+    case crHelp: return "help";
+    case crHandPoint: return "pointer";
+    case crSizeAll: return "move";
+    case crDrag: case crMultiDrag: return "copy";
+    case crNone: return "none";
+    default: return "default";
+  }
+}
+
+class TGtkBackend : public TWindowBackend {
+ public:
+  std::string Name() const override { return "gtk"; }
+
+  void CreateNative(HWND W) override {
+    if (Natives().count(W)) return;
+    auto* N = new TNative;
+    N->Wnd = W;
+    DWORD Style = static_cast<DWORD>(GetWindowLongPtr(W, GWL_STYLE));
+    DWORD Ex = static_cast<DWORD>(GetWindowLongPtr(W, GWL_EXSTYLE));
+    bool Popup = (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION;
+    N->Window = gtk_window_new(Popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(N->Window), GetWindowText(W).c_str());
+    if (Ex & WS_EX_TOOLWINDOW) gtk_window_set_type_hint(GTK_WINDOW(N->Window), GDK_WINDOW_TYPE_HINT_UTILITY);
+    if (Ex & WS_EX_TOPMOST) gtk_window_set_keep_above(GTK_WINDOW(N->Window), TRUE);
+    if (Ex & WS_EX_NOACTIVATE) gtk_window_set_accept_focus(GTK_WINDOW(N->Window), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(N->Window), (Style & WS_THICKFRAME) != 0);
+    N->Area = gtk_drawing_area_new();
+    gtk_container_add(GTK_CONTAINER(N->Window), N->Area);
+    gtk_widget_add_events(N->Area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                       GDK_SCROLL_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK);
+    gtk_widget_add_events(N->Window, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+    g_signal_connect(N->Area, "draw", G_CALLBACK(OnDraw), N);
+    g_signal_connect(N->Area, "button-press-event", G_CALLBACK(OnButton), N);
+    g_signal_connect(N->Area, "button-release-event", G_CALLBACK(OnButton), N);
+    g_signal_connect(N->Area, "motion-notify-event", G_CALLBACK(OnMotion), N);
+    g_signal_connect(N->Area, "scroll-event", G_CALLBACK(OnScroll), N);
+    g_signal_connect(N->Area, "leave-notify-event", G_CALLBACK(OnLeave), N);
+    g_signal_connect(N->Window, "key-press-event", G_CALLBACK(OnKey), N);
+    g_signal_connect(N->Window, "key-release-event", G_CALLBACK(OnKey), N);
+    g_signal_connect(N->Window, "focus-in-event", G_CALLBACK(OnFocusIn), N);
+    g_signal_connect(N->Window, "delete-event", G_CALLBACK(OnDelete), N);
+    N->IM = gtk_im_multicontext_new();
+    g_signal_connect(N->IM, "commit", G_CALLBACK(OnCommit), N);
+    Natives()[W] = N;
+    if (HWND Owner = GetWindowOwner(W)) {
+      auto It = Natives().find(Owner);
+      if (It != Natives().end()) gtk_window_set_transient_for(GTK_WINDOW(N->Window), GTK_WINDOW(It->second->Window));
+    }
+    MoveNative(W);
+  }
+
+  void DestroyNative(HWND W) override {
+    auto It = Natives().find(W);
+    if (It == Natives().end()) return;
+    TNative* N = It->second;
+    Natives().erase(It);
+    N->Wnd = nullptr;
+    g_object_unref(N->IM);
+    gtk_widget_destroy(N->Window);
+    delete N;
+  }
+
+  void ShowNative(HWND W, bool Show, bool Activate) override {
+    TNative* N = Find(W);
+    if (!N) return;
+    if (Show) {
+      MoveNative(W);
+      gtk_widget_show_all(N->Window);
+      gtk_im_context_set_client_window(N->IM, gtk_widget_get_window(N->Window));
+      if (Activate) gtk_window_present(GTK_WINDOW(N->Window));
+    } else {
+      gtk_widget_hide(N->Window);
+    }
+  }
+
+  void MoveNative(HWND W) override {
+    TNative* N = Find(W);
+    if (!N) return;
+    TRect R;
+    GetWindowRect(W, &R);
+    gtk_widget_set_size_request(N->Area, std::max(1, R.Width()), std::max(1, R.Height()));
+    gtk_window_move(GTK_WINDOW(N->Window), R.Left, R.Top);
+    gtk_window_resize(GTK_WINDOW(N->Window), std::max(1, R.Width()), std::max(1, R.Height()));
+  }
+
+  void SetTitle(HWND W, const std::string& T) override {
+    if (TNative* N = Find(W)) gtk_window_set_title(GTK_WINDOW(N->Window), T.c_str());
+  }
+
+  void FlushNative(HWND W, const TRect& R) override {
+    if (TNative* N = Find(W)) gtk_widget_queue_draw_area(N->Area, R.Left, R.Top, R.Width(), R.Height());
+  }
+
+  void SetNativeCursor(HWND W, TCursor C) override {
+    TNative* N = Find(W);
+    if (!N || !gtk_widget_get_window(N->Area)) return;
+    GdkCursor* Cur = gdk_cursor_new_from_name(gtk_widget_get_display(N->Area), CursorName(C));
+    gdk_window_set_cursor(gtk_widget_get_window(N->Area), Cur);
+    if (Cur) g_object_unref(Cur);
+  }
+
+  void GrabPointer(HWND W) override {
+    TNative* N = Find(W);
+    if (!N || !gtk_widget_get_window(N->Area) || !gtk_widget_get_visible(N->Window)) return;
+    GdkSeat* Seat = gdk_display_get_default_seat(gtk_widget_get_display(N->Area));
+    gdk_seat_grab(Seat, gtk_widget_get_window(N->Area), GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void UngrabPointer() override {
+    GdkDisplay* D = gdk_display_get_default();
+    if (D) gdk_seat_ungrab(gdk_display_get_default_seat(D));
+  }
+
+  void ActivateNative(HWND W) override {
+    TNative* N = Find(W);
+    if (N && gtk_widget_get_visible(N->Window) && !gtk_window_is_active(GTK_WINDOW(N->Window)))
+      gtk_window_present(GTK_WINDOW(N->Window));
+  }
+
+  void WaitForEvents(int64_t TimeoutMs) override {
+    guint Source = 0;
+    if (TimeoutMs >= 0)
+      Source = g_timeout_add(static_cast<guint>(TimeoutMs), [](gpointer P) -> gboolean {
+        *static_cast<guint*>(P) = 0;
+        return G_SOURCE_REMOVE;
+      }, &Source);
+    g_main_context_iteration(nullptr, TRUE);
+    if (Source) g_source_remove(Source);
+  }
+
+  void Wake() override { g_main_context_wakeup(nullptr); }
+
+  TRect ScreenRect() const override {
+    GdkMonitor* M = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!M) M = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (!M) return Rect(0, 0, 1280, 1024);
+    GdkRectangle G;
+    gdk_monitor_get_geometry(M, &G);
+    return Bounds(G.x, G.y, G.width, G.height);
+  }
+
+  TRect WorkArea() const override {
+    GdkMonitor* M = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!M) M = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (!M) return ScreenRect();
+    GdkRectangle G;
+    gdk_monitor_get_workarea(M, &G);
+    return Bounds(G.x, G.y, G.width, G.height);
+  }
+
+ private:
+  static TNative* Find(HWND W) {
+    auto It = Natives().find(W);
+    return It == Natives().end() ? nullptr : It->second;
+  }
+};
+
+}  // namespace
+
+Word GdkKeyvalToVirtualKey(unsigned K, bool* Numpad) {
+  if (Numpad) *Numpad = false;
+  if (K >= GDK_KEY_a && K <= GDK_KEY_z) return static_cast<Word>('A' + (K - GDK_KEY_a));
+  if (K >= GDK_KEY_A && K <= GDK_KEY_Z) return static_cast<Word>('A' + (K - GDK_KEY_A));
+  if (K >= GDK_KEY_0 && K <= GDK_KEY_9) return static_cast<Word>('0' + (K - GDK_KEY_0));
+  if (K >= GDK_KEY_F1 && K <= GDK_KEY_F12) return static_cast<Word>(VK_F1 + (K - GDK_KEY_F1));
+  if (K >= GDK_KEY_KP_0 && K <= GDK_KEY_KP_9) {
+    if (Numpad) *Numpad = true;
+    return static_cast<Word>(VK_NUMPAD0 + (K - GDK_KEY_KP_0));
+  }
+  auto Pad = [&](Word V) {
+    if (Numpad) *Numpad = true;
+    return V;
+  };
+  switch (K) {
+    case GDK_KEY_BackSpace: return VK_BACK;
+    case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: return VK_TAB;
+    case GDK_KEY_Return: return VK_RETURN;
+    case GDK_KEY_KP_Enter: return Pad(VK_RETURN);
+    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return VK_SHIFT;
+    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return VK_CONTROL;
+    case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: case GDK_KEY_Meta_L: return VK_MENU;
+    case GDK_KEY_Pause: return VK_PAUSE;
+    case GDK_KEY_Caps_Lock: return VK_CAPITAL;
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_Page_Up: return VK_PRIOR;
+    case GDK_KEY_Page_Down: return VK_NEXT;
+    case GDK_KEY_End: return VK_END;
+    case GDK_KEY_Home: return VK_HOME;
+    case GDK_KEY_Left: return VK_LEFT;
+    case GDK_KEY_Up: return VK_UP;
+    case GDK_KEY_Right: return VK_RIGHT;
+    case GDK_KEY_Down: return VK_DOWN;
+    case GDK_KEY_KP_Left: return Pad(VK_LEFT);
+    case GDK_KEY_KP_Up: return Pad(VK_UP);
+    case GDK_KEY_KP_Right: return Pad(VK_RIGHT);
+    case GDK_KEY_KP_Down: return Pad(VK_DOWN);
+    case GDK_KEY_Insert: return VK_INSERT;
+    case GDK_KEY_Delete: return VK_DELETE;
+    case GDK_KEY_KP_Delete: return Pad(VK_DELETE);
+    case GDK_KEY_Menu: return VK_APPS;
+    case GDK_KEY_KP_Multiply: return Pad(VK_MULTIPLY);
+    case GDK_KEY_KP_Add: return Pad(VK_ADD);
+    case GDK_KEY_KP_Subtract: return Pad(VK_SUBTRACT);
+    case GDK_KEY_KP_Decimal: case GDK_KEY_KP_Separator: return Pad(VK_DECIMAL);
+    case GDK_KEY_KP_Divide: return Pad(VK_DIVIDE);
+    case GDK_KEY_Num_Lock: return VK_NUMLOCK;
+    case GDK_KEY_Scroll_Lock: return VK_SCROLL;
+    case GDK_KEY_semicolon: case GDK_KEY_colon: return VK_OEM_1;
+    case GDK_KEY_equal: case GDK_KEY_plus: return VK_OEM_PLUS;
+    case GDK_KEY_comma: case GDK_KEY_less: return VK_OEM_COMMA;
+    case GDK_KEY_minus: case GDK_KEY_underscore: return VK_OEM_MINUS;
+    case GDK_KEY_period: case GDK_KEY_greater: return VK_OEM_PERIOD;
+    case GDK_KEY_slash: case GDK_KEY_question: return VK_OEM_2;
+    case GDK_KEY_grave: case GDK_KEY_asciitilde: return VK_OEM_3;
+    case GDK_KEY_bracketleft: case GDK_KEY_braceleft: return VK_OEM_4;
+    case GDK_KEY_backslash: case GDK_KEY_bar: return VK_OEM_5;
+    case GDK_KEY_bracketright: case GDK_KEY_braceright: return VK_OEM_6;
+    case GDK_KEY_apostrophe: case GDK_KEY_quotedbl: return VK_OEM_7;
+    default: return 0;
+  }
+}
+
+bool InstallGtkBackend(std::string* Error) {
+  const char* Display = std::getenv("DISPLAY");
+  if (!Display || !*Display) {
+    if (Error) *Error = "No X display is set (DISPLAY is empty); the program needs a graphical session.";
+    return false;
+  }
+  // Popups and floating windows are placed in screen coordinates, which only X11 allows.
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("GDK_GL", "disable", 1);
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    if (Error) *Error = std::string("Cannot open the X display \"") + Display + "\".";
+    return false;
+  }
+  SetWindowBackend(std::make_unique<TGtkBackend>());
+  return true;
+}
+
+void* GetNativeWidget(HWND W) {
+  auto It = Natives().find(W);
+  return It == Natives().end() ? nullptr : It->second->Window;
+}
+
+bool SaveNativeWindowPNG(HWND W, const std::string& Path) {
+  auto It = Natives().find(W);
+  if (It == Natives().end()) return false;
+  GdkWindow* G = gtk_widget_get_window(It->second->Area);
+  if (!G) return false;
+  GdkPixbuf* P = gdk_pixbuf_get_from_window(G, 0, 0, gdk_window_get_width(G), gdk_window_get_height(G));
+  if (!P) return false;
+  bool Ok = gdk_pixbuf_save(P, Path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(P);
+  return Ok;
+}

@@ -1,0 +1,18 @@
+// The GTK3 backend: top-level and popup windows shown by GTK (X11 only), painted from the
+// window layer's back buffers; GDK input becomes the layer's input; the GLib main context is
+// iterated by the message loop.
+#pragma once
+
+#include <string>
+
+#include "platform/windows/Windows.h"
+
+// Opens the display (forcing the X11 GDK backend and GDK_GL=disable) and installs the backend.
+// False with a message in Error when there is no display.
+bool InstallGtkBackend(std::string* Error);
+// Maps a GDK key value to a virtual-key code (0 when it has none); Numpad tells keypad keys.
+Word GdkKeyvalToVirtualKey(unsigned Keyval, bool* Numpad = nullptr);
+// A screenshot of the window as the X server shows it.
+bool SaveNativeWindowPNG(HWND TopLevel, const std::string& Path);
+// The native widget (GtkWidget*) of a top-level window, or null.
+void* GetNativeWidget(HWND TopLevel);

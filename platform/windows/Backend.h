@@ -1,0 +1,45 @@
+// The interface between the window layer and what shows its top-level windows: the headless
+// backend (an in-memory screen) or a native one. Child windows are never native: they live in
+// the back buffer of their top-level window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/windows/Windows.h"
+
+class TWindowBackend {
+ public:
+  virtual ~TWindowBackend() = default;
+  virtual std::string Name() const = 0;
+
+  // A top-level or popup window came into being, went away, or changed.
+  virtual void CreateNative(HWND) {}
+  virtual void DestroyNative(HWND) {}
+  virtual void ShowNative(HWND, bool /*Show*/, bool /*Activate*/) {}
+  virtual void MoveNative(HWND) {}  // screen bounds changed (GetWindowRect)
+  virtual void SetTitle(HWND, const std::string&) {}
+  // Part of the back buffer (window coordinates) changed and should reach the screen.
+  virtual void FlushNative(HWND, const TRect&) {}
+  virtual void SetNativeCursor(HWND, TCursor) {}
+  virtual void GrabPointer(HWND) {}
+  virtual void UngrabPointer() {}
+  virtual void ActivateNative(HWND) {}
+
+  // Waits for input or until TimeoutMs passed (negative: no limit); input arrives through the
+  // Input* functions of the layer.
+  virtual void WaitForEvents(int64_t TimeoutMs) = 0;
+  // Another thread posted a message: end a wait early.
+  virtual void Wake() {}
+
+  virtual TRect ScreenRect() const { return Rect(0, 0, 1280, 1024); }
+  virtual TRect WorkArea() const { return ScreenRect(); }
+};
+
+// The headless backend: an in-memory screen of 1280 x 1024; waits only sleep.
+std::unique_ptr<TWindowBackend> CreateHeadlessBackend();
+
+// Installs the backend (the layer owns it); the headless one is used until another is set.
+void SetWindowBackend(std::unique_ptr<TWindowBackend> Backend);
+TWindowBackend* GetWindowBackend();

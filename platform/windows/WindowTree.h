@@ -1,0 +1,104 @@
+// Internal state of the window layer, shared by its source files and the native backends.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/windows/Backend.h"
+#include "platform/windows/Windows.h"
+
+struct TScrollBarState {
+  SCROLLINFO Info;
+  bool Visible = false;
+};
+
+struct TWindow {
+  std::string ClassName;
+  std::string Text;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  UINT ClassStyle = 0;
+  TColor Background = 0x1FFFFFFF;
+  TRect Rect;    // in the parent's client coordinates; screen coordinates for top-level windows
+  TRect Client;  // client area relative to the window's top-left
+  HWND Parent = nullptr;
+  HWND Owner = nullptr;
+  std::vector<HWND> Children;  // bottom to top
+  WNDPROC Proc;
+  intptr_t UserData = 0;
+  intptr_t Id = 0;
+  bool MessageOnly = false;
+  bool Destroying = false;
+  bool Created = false;
+
+  // Painting state (client coordinates).
+  bool HasUpdate = false;
+  TRect Update;
+  bool Erase = false;
+  bool NcDirty = false;
+  bool NoRedraw = false;
+  bool Painting = false;
+
+  TScrollBarState Scroll[2];
+  std::vector<TPoint> Region;
+
+  // Top-level windows only.
+  cairo_surface_t* Buffer = nullptr;
+  void* Native = nullptr;
+  TRect Flush;  // back-buffer area waiting for FlushNative
+};
+
+namespace wl {
+
+bool IsTopLevel(HWND W);
+bool Alive(HWND W);
+TPoint ClientOriginInRoot(HWND W);  // client 0,0 in root window coordinates
+TPoint WindowOriginInRoot(HWND W);  // window 0,0 in root window coordinates
+TPoint ClientOriginOnScreen(HWND W);
+void RecalcClient(HWND W);
+void EnsureBuffer(HWND Root);
+void InvalidateTree(HWND W, const TRect* R, bool Erase, bool Children, bool Frame);
+void AddFlush(HWND Root, const TRect& RootRect);
+void FlushPending();
+bool NextPaintWindow(HWND* W);
+void PaintNow(HWND W);
+void DestroyAll();
+
+// Non-client area, scroll bars and the move/size loop (NonClient.cpp).
+LRESULT DefNcHitTest(HWND W, TPoint Screen);
+void DefNcPaint(HWND W);
+void DefNcCalcSize(HWND W, TRect* WindowRectInParent);
+bool DefNcButtonDown(HWND W, LRESULT Hit, TPoint Screen);
+TRect ScrollBarRect(HWND W, int Bar);  // window coordinates; empty if none
+
+// Queue side (Queue.cpp).
+void PurgeWindow(HWND W);
+void OnWindowDestroyed(HWND W);
+void UpdateKeyStateFrom(const TMsg& M);
+int64_t NowMs();
+int64_t NextTimerDue();
+
+bool RectEmpty(const TRect& R);
+TRect Intersect(const TRect& A, const TRect& B);
+TRect Union(const TRect& A, const TRect& B);
+TRect OffsetRect(const TRect& R, int DX, int DY);
+bool PtIn(const TRect& R, TPoint P);
+
+struct TState {
+  std::unordered_set<HWND> Live;
+  std::vector<HWND> TopLevels;  // bottom to top
+  std::vector<HWND> PaintPending;
+  HWND Focus = nullptr;
+  HWND Active = nullptr;
+  HWND Capture = nullptr;
+  HWND Hover = nullptr;
+  TPoint CursorPos{-1, -1};
+  TCursor Cursor = crDefault;
+  std::unique_ptr<TWindowBackend> Backend;
+};
+TState& S();
+
+}  // namespace wl

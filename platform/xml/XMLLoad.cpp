@@ -1,0 +1,334 @@
+// Loading: libxml2 parses (detecting the encoding, never touching the network, never loading
+// a DTD or an external entity) and the parsed tree is copied into our nodes.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <mutex>
+
+#include "platform/xml/XMLDoc.h"
+#include "platform/xml/XMLInternal.h"
+
+namespace {
+
+// Internal entities may be used, but what they expand to is bounded, so a document that
+// multiplies entities stops early instead of filling memory.
+constexpr size_t MaxEntityExpansion = 1 << 20;  // characters and nodes produced by entities
+constexpr int MaxEntityNesting = 16;
+
+// The first error libxml2 reports while parsing on this thread.
+struct TParseErrors {
+  bool Have = false;
+  int Line = 0;
+  int Code = 0;
+  std::string Message;
+};
+thread_local TParseErrors* CurrentErrors = nullptr;
+
+void CollectError(void*, xmlErrorPtr Err) {
+  if (!CurrentErrors || !Err || Err->level < XML_ERR_ERROR || CurrentErrors->Have) return;
+  CurrentErrors->Have = true;
+  CurrentErrors->Line = Err->line;
+  CurrentErrors->Code = Err->code;
+  CurrentErrors->Message = Err->message ? Err->message : "unknown error";
+  while (!CurrentErrors->Message.empty() &&
+         (CurrentErrors->Message.back() == '\n' || CurrentErrors->Message.back() == ' '))
+    CurrentErrors->Message.pop_back();
+}
+
+// Nothing is ever loaded from outside the document itself.
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+void InstallEntityLoader() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+  });
+}
+
+bool IsBlank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
+// Whether the bytes begin with an XML declaration (after a byte-order mark), in any of the
+// encodings a parser can detect from the first bytes.
+bool HasDeclaration(std::string_view b) {
+  if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
+  if (b.rfind("<?xml", 0) == 0) return b.size() > 5 && (b[5] == ' ' || b[5] == '\t' || b[5] == '\r' || b[5] == '\n');
+  auto wide = [&](size_t unit, size_t at) {
+    const char* word = "<?xml ";
+    for (size_t i = 0; i < 6; ++i) {
+      size_t pos = i * unit;
+      if (b.size() < pos + unit) return false;
+      for (size_t k = 0; k < unit; ++k) {
+        char expect = k == at ? word[i] : '\0';
+        if (i == 5 && k == at) {
+          char c = b[pos + k];
+          if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+        } else if (b[pos + k] != expect) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  std::string_view rest = b;
+  if (b.size() >= 2 && (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF")) {
+    bool little = b[0] == '\xFF';
+    b.remove_prefix(2);
+    return wide(2, little ? 0 : 1);
+  }
+  b = rest;
+  return wide(2, 0) || wide(2, 1) || wide(4, 0) || wide(4, 3);
+}
+
+}  // namespace
+
+// Copies libxml2's tree into our nodes, checking nesting and entity expansion.
+struct TXMLBuilder {
+  xmlDocPtr Doc;
+  std::string Source;
+  size_t Expanded = 0;
+  int EntityNesting = 0;
+
+  [[noreturn]] void Fail(xmlNodePtr Where, const std::string& What) const {
+    std::string at = Where && xmlGetLineNo(Where) > 0 ? ", line " + std::to_string(xmlGetLineNo(Where)) : "";
+    throw EXMLDocError("XML error in " + Source + at + ": " + What);
+  }
+
+  static std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
+
+  static std::string QName(const xmlChar* Name, xmlNsPtr Ns) {
+    if (Ns && Ns->prefix) return Str(Ns->prefix) + ":" + Str(Name);
+    return Str(Name);
+  }
+
+  xmlEntityPtr Entity(xmlNodePtr Ref) {
+    xmlEntityPtr ent = xmlGetDocEntity(Doc, Ref->name);
+    if (!ent) Fail(Ref, "undefined entity \"" + Str(Ref->name) + "\"");
+    if (ent->etype != XML_INTERNAL_GENERAL_ENTITY && ent->etype != XML_INTERNAL_PREDEFINED_ENTITY)
+      Fail(Ref, "external entity \"" + Str(Ref->name) + "\" is not loaded");
+    if (++EntityNesting > MaxEntityNesting) Fail(Ref, "entities are nested too deeply");
+    return ent;
+  }
+
+  void Count(xmlNodePtr Where, size_t Amount) {
+    Expanded += Amount;
+    if (Expanded > MaxEntityExpansion) Fail(Where, "entity expansion is too large and was stopped");
+  }
+
+  // The text of an attribute value (text and entity references).
+  void AttributeText(xmlNodePtr List, std::string& Out) {
+    for (xmlNodePtr n = List; n; n = n->next) {
+      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+        if (EntityNesting > 0) Count(n, std::strlen(reinterpret_cast<const char*>(n->content ? n->content : BAD_CAST "")));
+        Out += Str(n->content);
+      } else if (n->type == XML_ENTITY_REF_NODE) {
+        xmlEntityPtr ent = Entity(n);
+        if (ent->children) AttributeText(ent->children, Out);
+        else {
+          Count(n, static_cast<size_t>(ent->length));
+          Out += Str(ent->content);
+        }
+        --EntityNesting;
+      }
+    }
+  }
+
+  void AddText(TXMLNode& Parent, std::string Text) {
+    if (!Parent.FChildren.empty() && Parent.FChildren.back()->FNodeType == ntText) {
+      Parent.FChildren.back()->FValue += Text;
+      return;
+    }
+    auto t = std::make_shared<TXMLNode>(ntText, std::string(), std::move(Text));
+    t->FParent = &Parent;
+    Parent.FChildren.push_back(std::move(t));
+  }
+
+  void Add(TXMLNode& Parent, IXMLNode Child) {
+    Child->FParent = &Parent;
+    Parent.FChildren.push_back(std::move(Child));
+  }
+
+  void Children(xmlNodePtr First, TXMLNode& Parent, int Depth, bool Preserve) {
+    for (xmlNodePtr n = First; n; n = n->next) {
+      if (EntityNesting > 0) Count(n, 1);
+      switch (n->type) {
+        case XML_ELEMENT_NODE: Element(n, Parent, Depth + 1, Preserve); break;
+        case XML_TEXT_NODE:
+          // Layout between elements is most of the text of a file; skip it early unless it
+          // may join text that an entity brings (the final blank check sees that case).
+          if (!Preserve && EntityNesting == 0 && (!n->prev || n->prev->type != XML_ENTITY_REF_NODE) &&
+              (!n->next || n->next->type != XML_ENTITY_REF_NODE) &&
+              IsBlank(reinterpret_cast<const char*>(n->content ? n->content : BAD_CAST "")))
+            break;
+          if (EntityNesting > 0) Count(n, std::strlen(reinterpret_cast<const char*>(n->content ? n->content : BAD_CAST "")));
+          AddText(Parent, Str(n->content));
+          break;
+        case XML_CDATA_SECTION_NODE:
+          // Adjacent sections (a split "]]>", or sections from entities) read as one, as
+          // they do when the saved file is read again.
+          if (!Parent.FChildren.empty() && Parent.FChildren.back()->FNodeType == ntCData)
+            Parent.FChildren.back()->FValue += Str(n->content);
+          else
+            Add(Parent, std::make_shared<TXMLNode>(ntCData, std::string(), Str(n->content)));
+          break;
+        case XML_COMMENT_NODE: Add(Parent, std::make_shared<TXMLNode>(ntComment, std::string(), Str(n->content))); break;
+        case XML_PI_NODE: Add(Parent, std::make_shared<TXMLNode>(ntProcessingInstr, Str(n->name), Str(n->content))); break;
+        case XML_ENTITY_REF_NODE: {
+          xmlEntityPtr ent = Entity(n);
+          if (ent->children) {
+            Children(ent->children, Parent, Depth, Preserve);
+          } else {
+            Count(n, static_cast<size_t>(ent->length));
+            AddText(Parent, Str(ent->content));
+          }
+          --EntityNesting;
+          break;
+        }
+        default: break;  // DTD, declarations, XInclude markers
+      }
+    }
+  }
+
+  void Element(xmlNodePtr E, TXMLNode& Parent, int Depth, bool Preserve) {
+    if (Depth > MaxXMLNestingDepth)
+      Fail(E, "elements are nested deeper than " + std::to_string(MaxXMLNestingDepth) + " levels");
+    auto node = std::make_shared<TXMLNode>(ntElement, QName(E->name, E->ns), std::string());
+    if (E->ns) node->FNamespaceURI = Str(E->ns->href);
+    for (xmlNsPtr ns = E->nsDef; ns; ns = ns->next) {
+      // The parser keeps references in namespace names undecoded; refuse rather than guess.
+      if (ns->href && std::strchr(reinterpret_cast<const char*>(ns->href), '&'))
+        Fail(E, "a namespace name with a reference is not supported");
+      std::string name = ns->prefix ? "xmlns:" + Str(ns->prefix) : std::string("xmlns");
+      node->FAttributes.push_back(std::make_shared<TXMLNode>(ntAttribute, std::move(name), Str(ns->href)));
+    }
+    for (xmlAttrPtr a = E->properties; a; a = a->next) {
+      std::string value;
+      if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE) value = Str(a->children->content);
+      else AttributeText(a->children, value);
+      auto attr = std::make_shared<TXMLNode>(ntAttribute, QName(a->name, a->ns), std::move(value));
+      if (a->ns) {
+        attr->FNamespaceURI = Str(a->ns->href);
+        if (attr->FName == "xml:space") Preserve = attr->FValue == "preserve";
+      }
+      node->FAttributes.push_back(std::move(attr));
+    }
+    TXMLNode& self = *node;
+    Add(Parent, std::move(node));
+    Children(E->children, self, Depth, Preserve);
+    // Whitespace-only text is layout, not content, unless the element asks to keep it.
+    if (!Preserve)
+      std::erase_if(self.FChildren, [](const IXMLNode& c) {
+        if (c->FNodeType != ntText || !IsBlank(c->FValue)) return false;
+        c->FParent = nullptr;
+        return true;
+      });
+    // Sections that met where blank text was dropped become one, as they read back.
+    for (size_t i = 1; i < self.FChildren.size();) {
+      if (self.FChildren[i]->FNodeType == ntCData && self.FChildren[i - 1]->FNodeType == ntCData) {
+        self.FChildren[i - 1]->FValue += self.FChildren[i]->FValue;
+        self.FChildren[i]->FParent = nullptr;
+        self.FChildren.erase(self.FChildren.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+};
+
+void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& SourceName) {
+  SetActive(false);
+  InstallEntityLoader();
+  std::string source = SourceName.empty() ? std::string("the XML text") : "\"" + SourceName + "\"";
+  if (Bytes.size() > static_cast<size_t>(INT32_MAX)) throw EXMLDocError("XML error in " + source + ": the file is too large");
+
+  TParseErrors errors;
+  TParseErrors* outer = CurrentErrors;
+  CurrentErrors = &errors;
+  xmlStructuredErrorFunc oldHandler = xmlStructuredError;
+  void* oldContext = xmlStructuredErrorContext;
+  xmlSetStructuredErrorFunc(nullptr, CollectError);
+
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  xmlDocPtr doc = nullptr;
+  if (ctxt)
+    doc = xmlCtxtReadMemory(ctxt, Bytes.data(), static_cast<int>(Bytes.size()),
+                            SourceName.empty() ? nullptr : SourceName.c_str(), nullptr, XML_PARSE_NONET);
+  bool wellFormed = ctxt && ctxt->wellFormed;
+  if (ctxt) xmlFreeParserCtxt(ctxt);
+  xmlSetStructuredErrorFunc(oldContext, oldHandler);
+  CurrentErrors = outer;
+
+  if (!doc || !wellFormed || errors.Have) {
+    if (doc) xmlFreeDoc(doc);
+    std::string what = errors.Have ? errors.Message : std::string("the document cannot be parsed");
+    if (errors.Code == XML_ERR_ENTITY_LOOP) what = "entity references expand too far (" + what + ")";
+    if (what.find("Excessive depth") != std::string::npos)
+      what = "elements are nested deeper than " + std::to_string(MaxXMLNestingDepth) + " levels";
+    std::string at = errors.Have && errors.Line > 0 ? ", line " + std::to_string(errors.Line) : "";
+    throw EXMLDocError("XML error in " + source + at + ": " + what);
+  }
+
+  auto docNode = std::make_shared<TXMLNode>(ntDocument, std::string(), std::string());
+  docNode->FOptions = FOptions;
+  try {
+    TXMLBuilder builder{doc, source};
+    if (HasDeclaration(Bytes)) {
+      std::string data = "version=\"" + (doc->version ? TXMLBuilder::Str(doc->version) : std::string("1.0")) + "\"";
+      if (doc->encoding) data += " encoding=\"" + TXMLBuilder::Str(doc->encoding) + "\"";
+      if (doc->standalone == 1) data += " standalone=\"yes\"";
+      else if (doc->standalone == 0) data += " standalone=\"no\"";
+      builder.Add(*docNode, std::make_shared<TXMLNode>(ntProcessingInstr, "xml", data));
+    }
+    builder.Children(doc->children, *docNode, 0, false);
+  } catch (...) {
+    xmlFreeDoc(doc);
+    throw;
+  }
+  xmlFreeDoc(doc);
+  FDocNode = std::move(docNode);
+}
+
+void TXMLDocument::LoadFromFile(const std::string& FileName) {
+  SetActive(false);
+  auto fail = [&](int err) {
+    throw EXMLDocError("Cannot read file \"" + FileName + "\": " + std::strerror(err));
+  };
+  int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    fail(err ? err : EINVAL);
+  }
+  std::string bytes;
+  bytes.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);
+    ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      int err = errno;
+      ::close(fd);
+      fail(err);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  LoadFromXML(bytes, FileName);
+  FFileName = FileName;
+}

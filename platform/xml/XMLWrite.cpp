@@ -1,0 +1,264 @@
+// The writer: the DOM as UTF-8 text, exactly as it stands (layout comes from the document's
+// own text nodes), and saving through a temporary file renamed over the target.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/xml/XMLDoc.h"
+#include "platform/xml/XMLInternal.h"
+
+struct TXMLWriter {
+  std::string& Out;
+
+  // Appends Text escaped for content or attribute values. Characters XML cannot carry
+  // (control characters other than tab, CR, LF; broken UTF-8) would make the file unreadable,
+  // so they are dropped or replaced by U+FFFD.
+  enum TMode { mContent, mText, mAttribute, mLiteral };
+
+  void Escaped(const std::string& Text, TMode Mode) {
+    const bool Attribute = Mode == mAttribute;
+    const bool Literal = Mode == mLiteral;
+    const auto* s = reinterpret_cast<const unsigned char*>(Text.data());
+    size_t n = Text.size();
+    for (size_t i = 0; i < n;) {
+      unsigned char c = s[i];
+      if (c < 0x80) {
+        switch (Literal && c >= 0x20 ? 0 : c) {
+          case 0: Out += static_cast<char>(c); break;
+          case '&': Out += "&amp;"; break;
+          case '<': Out += "&lt;"; break;
+          case '>': Out += "&gt;"; break;
+          case '"': Out += Attribute ? "&quot;" : "\""; break;
+          case '\t': Out += Attribute ? "&#9;" : "\t"; break;
+          case '\n': Out += Attribute ? "&#10;" : "\n"; break;
+          case '\r': Out += Attribute || Mode == mText ? "&#13;" : "\r"; break;
+          default:
+            if (c >= 0x20) Out += static_cast<char>(c);
+        }
+        ++i;
+        continue;
+      }
+      size_t len = ValidSequence(s + i, n - i);
+      if (len == 0) {
+        Out += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        Out.append(reinterpret_cast<const char*>(s + i), len);
+        i += len;
+      }
+    }
+  }
+
+  // Length of the well-formed UTF-8 sequence of an XML character at s, or 0.
+  static size_t ValidSequence(const unsigned char* s, size_t n) {
+    unsigned char c = s[0];
+    size_t len;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+    else return 0;
+    if (n < len) return 0;
+    for (size_t k = 1; k < len; ++k) {
+      if ((s[k] & 0xC0) != 0x80) return 0;
+      cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return 0;
+    return len;
+  }
+
+  // Character data written inside a construct that cannot hold Stop: the stop sequence is
+  // broken with a blank so the file stays well-formed.
+  void Raw(const std::string& Text, const char* Stop) {
+    std::string t = Text;
+    for (size_t p; (p = t.find(Stop)) != std::string::npos;) t.insert(p + 1, " ");
+    Escaped(t, mLiteral);
+  }
+
+  static bool IsLayout(const std::string& Text) {
+    for (char c : Text)
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    return true;
+  }
+
+  // Preserve: inside xml:space="preserve", where whitespace-only text is content.
+  void Node(const TXMLNode& N, bool Preserve = false) {
+    switch (N.FNodeType) {
+      case ntElement: {
+        Out += '<';
+        Out += N.FName;
+        for (const auto& a : N.FAttributes) {
+          Out += ' ';
+          Out += a->FName;
+          Out += "=\"";
+          Escaped(a->FValue, mAttribute);
+          Out += '"';
+        }
+        if (N.FChildren.empty()) {
+          Out += "/>";
+          break;
+        }
+        Out += '>';
+        for (const auto& a : N.FAttributes)
+          if (a->FName == "xml:space") Preserve = a->FValue == "preserve";
+        for (const auto& c : N.FChildren) Node(*c, Preserve);
+        Out += "</";
+        Out += N.FName;
+        Out += '>';
+        break;
+      }
+      case ntText:
+        // Line breaks of layout text stay as they are (the loader drops such text anyway);
+        // a CR inside content is written as a reference so that reading does not turn it
+        // into LF.
+        Escaped(N.FValue, !Preserve && IsLayout(N.FValue) ? mContent : mText);
+        break;
+      case ntCData: {
+        // "]]>" cannot stand inside a CDATA section: split it over two sections.
+        Out += "<![CDATA[";
+        std::string v = N.FValue;
+        for (size_t p; (p = v.find("]]>")) != std::string::npos;) {
+          Escaped(v.substr(0, p + 2), mLiteral);
+          Out += "]]><![CDATA[";
+          v.erase(0, p + 2);
+        }
+        Escaped(v, mLiteral);
+        Out += "]]>";
+        break;
+      }
+      case ntComment: {
+        std::string v = N.FValue;
+        for (size_t p; (p = v.find("--")) != std::string::npos;) v.insert(p + 1, " ");
+        if (!v.empty() && v.back() == '-') v += ' ';
+        Out += "<!--";
+        Escaped(v, mLiteral);  // keeps control characters and broken UTF-8 out
+        Out += "-->";
+        break;
+      }
+      case ntProcessingInstr:
+        if (N.FName == "xml") {
+          Declaration(N);
+          break;
+        }
+        Out += "<?";
+        Out += N.FName;
+        if (!N.FValue.empty()) {
+          Out += ' ';
+          Raw(N.FValue, "?>");
+        }
+        Out += "?>";
+        break;
+      case ntAttribute:
+        Out += N.FName;
+        Out += "=\"";
+        Escaped(N.FValue, mAttribute);
+        Out += '"';
+        break;
+      case ntDocument:
+        for (const auto& c : N.FChildren) {
+          Node(*c);
+          Out += "\r\n";
+        }
+        break;
+      case ntDocFragment:
+        for (const auto& c : N.FChildren) Node(*c);
+        break;
+      default: break;
+    }
+  }
+
+  // The text is always written as UTF-8, so the declaration always says so.
+  void Declaration(const TXMLNode& N) {
+    std::string version = XMLDeclarationPart(N.FValue, "version");
+    std::string standalone = XMLDeclarationPart(N.FValue, "standalone");
+    Out += "<?xml version=\"" + (version.empty() ? std::string("1.0") : version) + "\" encoding=\"UTF-8\"";
+    if (!standalone.empty()) Out += " standalone=\"" + standalone + "\"";
+    Out += "?>";
+  }
+};
+
+void WriteXMLNode(const TXMLNode& Node, std::string& Out) {
+  TXMLWriter w{Out};
+  w.Node(Node);
+}
+
+std::string TXMLDocument::SaveToXML() const {
+  std::string out;
+  if (FDocNode) WriteXMLNode(*FDocNode, out);
+  return out;
+}
+
+namespace {
+
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) {
+      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+      break;
+    }
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void TXMLDocument::SaveToFile(const std::string& FileName) {
+  if (FileName.empty()) throw EXMLDocError("Cannot save the XML document: no file name");
+  std::string data = SaveToXML();
+  auto fail = [&](const std::string& step, int err) {
+    throw EXMLDocError("Cannot save file \"" + FileName + "\": " + step + ": " + std::strerror(err));
+  };
+
+  std::string dir = ".";
+  std::string base = FileName;
+  if (size_t slash = FileName.rfind('/'); slash != std::string::npos) {
+    dir = slash == 0 ? "/" : FileName.substr(0, slash);
+    base = FileName.substr(slash + 1);
+  }
+  struct stat target {};
+  bool exists = ::stat(FileName.c_str(), &target) == 0;
+  if (exists && S_ISDIR(target.st_mode)) fail("the name is a folder", EISDIR);
+
+  std::string tmp = dir + "/." + base + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) fail("cannot create a temporary file in \"" + dir + "\"", errno);
+  auto abandon = [&](const std::string& step) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    fail(step, err);
+  };
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      abandon("write failed");
+    }
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+  if (::fchmod(fd, exists ? (target.st_mode & 07777) : NewFileMode()) != 0) abandon("cannot set the file mode");
+  if (::fsync(fd) != 0) abandon("write failed");
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    fail("write failed", err);
+  }
+  if (::rename(tmp.c_str(), FileName.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    fail("cannot replace the file", err);
+  }
+  FFileName = FileName;
+}

@@ -1,0 +1,48 @@
+// Feeds arbitrary markup through preparation, layout, drawing and hit-testing, and arbitrary
+// bytes through the GIF decoder.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "htmltext/GifDecoder.h"
+#include "htmltext/MiniHtml.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 20000) return 0;
+  std::string html(reinterpret_cast<const char*>(data), size);
+  TDecodedImage img;
+  DecodeGifFirstImage(data, size, img);
+  StripMiniHtml(html);
+
+  static TBitmap* bmp = [] {
+    auto* b = new TBitmap(160, 120);
+    b->GetCanvas()->GetFont()->SetName("Arial");
+    b->GetCanvas()->GetFont()->SetHeight(-12);
+    return b;
+  }();
+  static TCustomImageList* images = new TCustomImageList(16, 16);
+  THTMLPictureCache cache;
+  TPictureContainer container;
+  TMiniHtmlParams p;
+  p.Canvas = bmp->GetCanvas();
+  p.Html = html;
+  p.Bounds = Rect(0, 0, 160, 120);
+  p.Images = images;
+  p.PointX = 20;
+  p.PointY = 8;
+  p.FocusIndex = 0;
+  p.HoverIndex = 1;
+  p.HoverColor = clYellow;
+  p.Cache = &cache;
+  p.PictureContainer = &container;
+  TMiniHtmlVariant v;
+  for (int mode = 0; mode < 3; ++mode) {
+    p.MeasureOnly = mode == 0;
+    p.NoPaint = mode == 1;
+    p.WrapWords = mode != 2;
+    TMiniHtmlOutput o;
+    MiniHtmlRender(p, v, o);
+  }
+  return 0;
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/windows/Windows.h"
+
+namespace {
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowLayer();
+    UseTestClock(true);
+  }
+  void TearDown() override { ResetWindowLayer(); }
+
+  struct TLogged {
+    std::vector<std::string>* Log;
+    std::string Name;
+  };
+  static HWND Make(HWND Parent, TRect R, WNDPROC Proc, DWORD Style = 0, DWORD ExStyle = 0) {
+    TCreateWindowParams P;
+    P.Style = Style | WS_VISIBLE | (Parent ? WS_CHILD : WS_POPUP);
+    P.ExStyle = ExStyle;
+    P.X = R.Left, P.Y = R.Top, P.Width = R.Width(), P.Height = R.Height();
+    P.Parent = Parent;
+    P.WndProc = std::move(Proc);
+    return CreateWindowEx(P);
+  }
+};
+
+TEST_F(WindowsTest, FocusMessagesNameTheOtherWindow) {
+  std::vector<std::string> Log;
+  auto Proc = [&Log](std::string N) {
+    return [&Log, N](HWND W, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+      if (Msg == WM_SETFOCUS) Log.push_back(N + " set from " + (WP ? GetWindowClassName(reinterpret_cast<HWND>(WP)) : "none"));
+      if (Msg == WM_KILLFOCUS) Log.push_back(N + " kill to " + (WP ? GetWindowClassName(reinterpret_cast<HWND>(WP)) : "none"));
+      return DefWindowProc(W, Msg, WP, LP);
+    };
+  };
+  TCreateWindowParams P;
+  P.Style = WS_POPUP | WS_VISIBLE;
+  P.Width = 100, P.Height = 100;
+  P.ClassName = "top";
+  P.WndProc = Proc("top");
+  HWND Top = CreateWindowEx(P);
+  P.Style = WS_CHILD | WS_VISIBLE;
+  P.Parent = Top;
+  P.ClassName = "a";
+  P.WndProc = Proc("a");
+  HWND A = CreateWindowEx(P);
+  P.ClassName = "b";
+  P.WndProc = Proc("b");
+  HWND B = CreateWindowEx(P);
+  Log.clear();
+  EXPECT_EQ(GetActiveWindow(), Top);
+  SetFocus(A);
+  SetFocus(B);
+  DestroyWindow(B);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(Log, (std::vector<std::string>{"top kill to a", "a set from top", "a kill to b", "b set from a", "b kill to none"}));
+}
+
+TEST_F(WindowsTest, KeysBecomeCharactersAndKeyStateFollowsRetrieval) {
+  std::vector<std::pair<UINT, WPARAM>> Got;
+  SHORT ShiftDuringY = 0;
+  HWND W = Make(nullptr, Rect(0, 0, 50, 50), [&](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+    if (Msg == WM_KEYDOWN || Msg == WM_CHAR || Msg == WM_SYSKEYDOWN || Msg == WM_SYSCHAR) Got.push_back({Msg, WP});
+    if (Msg == WM_KEYDOWN && WP == 'Y') ShiftDuringY = GetKeyState(VK_SHIFT);
+    return DefWindowProc(H, Msg, WP, LP);
+  });
+  SetFocus(W);
+  InputKeyDown(VK_SHIFT);
+  InputKeyDown('Y');
+  InputKeyUp(VK_SHIFT);
+  InputKeyDown(VK_DECIMAL, KeyCharDefault, true);
+  InputKeyDown('A', 0);   // an input method sends the text on its own
+  InputText("é");
+  InputKeyDown(VK_MENU);
+  InputKeyDown('F');
+  ProcessPendingMessages();
+  EXPECT_LT(ShiftDuringY, 0);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  std::vector<std::pair<UINT, WPARAM>> Expected{{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'Y'},      {WM_CHAR, 'Y'},
+                                                {WM_KEYDOWN, VK_DECIMAL}, {WM_CHAR, '.'},       {WM_KEYDOWN, 'A'},
+                                                {WM_CHAR, 0xE9},          {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'F'},
+                                                {WM_SYSCHAR, 'f'}};
+  EXPECT_EQ(Got, Expected);
+}
+
+TEST_F(WindowsTest, MouseRoutingHitTestCaptureAndDoubleClick) {
+  std::vector<std::string> Log;
+  auto Logger = [&Log](std::string N) {
+    return [&Log, N](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+      TPoint P = LParamToPoint(LP);
+      if (Msg == WM_LBUTTONDOWN) Log.push_back(N + " down " + std::to_string(P.X) + "," + std::to_string(P.Y));
+      if (Msg == WM_LBUTTONDBLCLK) Log.push_back(N + " dbl");
+      if (Msg == WM_LBUTTONUP) Log.push_back(N + " up");
+      if (Msg == WM_MOUSEMOVE) Log.push_back(N + " move " + std::to_string(P.X) + "," + std::to_string(P.Y));
+      if (Msg == WM_NCHITTEST && N == "glass") return HTTRANSPARENT;
+      return DefWindowProc(H, Msg, WP, LP);
+    };
+  };
+  HWND Top = Make(nullptr, Rect(100, 100, 300, 300), Logger("top"));
+  HWND Child = Make(Top, Rect(10, 10, 60, 60), Logger("child"), WS_BORDER);
+  Make(Top, Rect(10, 10, 60, 60), Logger("glass"));  // above the child, but transparent to hits
+  SetClassStyle(Child, CS_DBLCLKS);
+  InputMouseDown(mbLeft, {120, 120});  // child client (border 1): 9,9
+  InputMouseUp(mbLeft, {120, 120});
+  InputMouseDown(mbLeft, {121, 120});
+  InputMouseUp(mbLeft, {121, 120});
+  ProcessPendingMessages();
+  EXPECT_EQ(Log, (std::vector<std::string>{"child down 9,9", "child up", "child dbl", "child up"}));
+  Log.clear();
+  SetCapture(Child);
+  InputMouseMove({250, 260});
+  ProcessPendingMessages();
+  EXPECT_EQ(Log, (std::vector<std::string>{"child move 139,149"}));
+  ReleaseCapture();
+  Log.clear();
+  InputMouseMove({250, 260});
+  ProcessPendingMessages();
+  EXPECT_EQ(Log, (std::vector<std::string>{"top move 150,160"}));
+}
+
+TEST_F(WindowsTest, MessageFilterHookSeesModalLoopMessagesAndChains) {
+  HWND W = Make(nullptr, Rect(0, 0, 50, 50), nullptr);
+  std::vector<std::string> Log;
+  HHOOK First = nullptr, Second = nullptr;
+  First = SetWindowsHookEx(WH_MSGFILTER, [&](int Code, WPARAM WP, LPARAM LP) -> LRESULT {
+    Log.push_back("first " + std::to_string(reinterpret_cast<TMsg*>(LP)->wParam));
+    return CallNextHookEx(First, Code, WP, LP);
+  });
+  Second = SetWindowsHookEx(WH_MSGFILTER, [&](int Code, WPARAM WP, LPARAM LP) -> LRESULT {
+    auto* M = reinterpret_cast<TMsg*>(LP);
+    Log.push_back("second " + std::to_string(M->wParam));
+    if (Code == MSGF_MENU && M->message == WM_KEYDOWN && M->wParam == VK_LEFT) M->wParam = VK_RIGHT;  // rewrite
+    return CallNextHookEx(Second, Code, WP, LP);
+  });
+  std::vector<HWND> Seen;
+  HHOOK Get = SetWindowsHookEx(WH_GETMESSAGE, [&](int, WPARAM, LPARAM LP) -> LRESULT {
+    Seen.push_back(reinterpret_cast<TMsg*>(LP)->hwnd);
+    return 0;
+  });
+  PostMessage(W, WM_KEYDOWN, VK_LEFT, 0);
+  TMsg M;
+  ASSERT_TRUE(PeekMessage(&M, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(CallMsgFilter(&M, MSGF_MENU));
+  EXPECT_EQ(M.wParam, static_cast<WPARAM>(VK_RIGHT));
+  EXPECT_EQ(Log, (std::vector<std::string>{"second 37", "first 39"}));
+  EXPECT_EQ(Seen, std::vector<HWND>{W});
+  UnhookWindowsHookEx(Second);
+  Log.clear();
+  CallMsgFilter(&M, MSGF_MENU);
+  EXPECT_EQ(Log, std::vector<std::string>{"first 39"});
+  UnhookWindowsHookEx(First);
+  UnhookWindowsHookEx(Get);
+}
+
+TEST_F(WindowsTest, ScrollBarThumbTrackingAndMoveSizeLoop) {
+  std::vector<std::pair<int, int>> Scrolls;
+  HWND Top = Make(nullptr, Rect(0, 0, 400, 400), nullptr);
+  HWND Grid = Make(Top, Rect(10, 10, 210, 210), [&](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+    if (Msg == WM_VSCROLL) Scrolls.push_back({LoWord(WP), static_cast<SmallInt>(HiWord(WP))});
+    return DefWindowProc(H, Msg, WP, LP);
+  });
+  SCROLLINFO SI;
+  SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  SI.nMin = 0, SI.nMax = 99, SI.nPage = 10, SI.nPos = 0;
+  SetScrollInfo(Grid, SB_VERT, &SI, true);
+  TRect CR;
+  GetClientRect(Grid, &CR);
+  EXPECT_EQ(CR.Width(), 200 - 17);  // the bar took its room
+  // Drag the thumb (top of the track at y = 10 + 17) half-way down.
+  InputMouseDown(mbLeft, {10 + 190, 10 + 17 + 5});
+  InputMouseMove({10 + 190, 10 + 17 + 5 + 73});
+  InputMouseUp(mbLeft, {10 + 190, 10 + 17 + 5 + 73});
+  ProcessPendingMessages();
+  ASSERT_GE(Scrolls.size(), 3u);
+  EXPECT_EQ(Scrolls[0].first, SB_THUMBTRACK);
+  EXPECT_NEAR(Scrolls[0].second, 45, 2);
+  EXPECT_EQ(Scrolls[Scrolls.size() - 2].first, SB_THUMBPOSITION);
+  EXPECT_EQ(Scrolls.back().first, SB_ENDSCROLL);
+  // The size loop of a child answering HTBOTTOMRIGHT, with WM_SIZING able to change the size.
+  std::vector<UINT> Loop;
+  HWND Box = Make(Top, Rect(250, 250, 300, 300), [&](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+    if (Msg == WM_NCHITTEST) return HTBOTTOMRIGHT;
+    if (Msg == WM_SIZING) {
+      auto* R = reinterpret_cast<TRect*>(LP);
+      if (R->Width() > 80) R->Right = R->Left + 80;
+    }
+    if (Msg == WM_ENTERSIZEMOVE || Msg == WM_SIZING || Msg == WM_EXITSIZEMOVE) Loop.push_back(Msg);
+    return DefWindowProc(H, Msg, WP, LP);
+  });
+  InputMouseDown(mbLeft, {298, 298});
+  InputMouseMove({318, 308});
+  InputMouseMove({398, 318});
+  InputMouseUp(mbLeft, {398, 318});
+  ProcessPendingMessages();
+  EXPECT_EQ(GetWindowBoundsInParent(Box), Rect(250, 250, 330, 320));
+  EXPECT_EQ(Loop, (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_SIZING, WM_SIZING, WM_EXITSIZEMOVE}));
+}
+
+TEST_F(WindowsTest, PaintingKeepsChildrenAboveTheirParent) {
+  auto Filler = [](TColor C) {
+    return [C](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+      if (Msg == WM_PAINT) {
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        DC->GetBrush()->SetColor(C);
+        TRect R;
+        GetClientRect(H, &R);
+        DC->FillRect(R);
+        EndPaint(H, &PS);
+        return 0;
+      }
+      return DefWindowProc(H, Msg, WP, LP);
+    };
+  };
+  HWND Top = Make(nullptr, Rect(0, 0, 100, 100), Filler(clWhite));
+  HWND Child = Make(Top, Rect(20, 20, 60, 60), Filler(clRed));
+  UpdateAllWindows();
+  InvalidateRect(Top, nullptr, true);  // the parent alone repaints ...
+  int Painted = 0;
+  while (ProcessPendingMessages() > 0) ++Painted;
+  UpdateAllWindows();
+  cairo_surface_t* S = CaptureWindowSurface(Top);
+  auto Px = [&](int X, int Y) {
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) + Y * cairo_image_surface_get_stride(S))[X] & 0xFFFFFF;
+  };
+  EXPECT_EQ(Px(30, 30), 0xFF0000u);  // ... and the child is painted again over it
+  EXPECT_EQ(Px(5, 5), 0xFFFFFFu);
+  cairo_surface_destroy(S);
+  // Hiding the child uncovers the parent.
+  ShowWindow(Child, SW_HIDE);
+  S = CaptureWindowSurface(Top);
+  EXPECT_EQ(Px(30, 30), 0xFFFFFFu);
+  cairo_surface_destroy(S);
+}
+
+TEST_F(WindowsTest, RegisteredMessagesAndPostedOrder) {
+  UINT A = RegisterWindowMessage("GridEditDone");
+  EXPECT_GE(A, 0xC000u);
+  EXPECT_EQ(RegisterWindowMessage("GridEditDone"), A);
+  EXPECT_NE(RegisterWindowMessage("MSWHEEL_ROLLMSG"), A);
+  std::vector<std::pair<WPARAM, LPARAM>> Got;
+  HWND W = Make(nullptr, Rect(0, 0, 10, 10), [&](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+    if (Msg == A) Got.push_back({WP, LP});
+    return DefWindowProc(H, Msg, WP, LP);
+  });
+  PostMessage(W, A, 2, 5);
+  PostMessage(W, A, 3, 7);
+  DestroyWindow(W);  // nothing is delivered to a destroyed window
+  PostMessage(W, A, 9, 9);
+  ProcessPendingMessages();
+  EXPECT_TRUE(Got.empty());
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/xml/XMLDoc.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// A fresh temporary folder, removed again when the test ends.
+struct TempFolder {
+  explicit TempFolder(const std::string& name)
+      : Path((fs::temp_directory_path() / ("quenlow-xml-" + std::to_string(::getpid()) + "-" + name)).string()) {
+    fs::remove_all(Path);
+    fs::create_directories(Path);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::permissions(Path, fs::perms::owner_all, ec);
+    fs::remove_all(Path, ec);
+  }
+  std::string Path;
+};
+
+std::string NestedXML(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<a>";
+  for (int i = 0; i < depth; ++i) s += "</a>";
+  return s;
+}
+
+}  // namespace
+
+TEST(XMLDocLoad, DetectsEncodingAndDeliversUTF8) {
+  struct Case {
+    const char* file;
+    const char* encoding;
+    const char* server;
+  };
+  const Case cases[] = {
+      {"xml/utf8.xml", "UTF-8", "Müller € ®"},
+      {"xml/utf16le_bom.xml", "UTF-16", "Müller € ®"},
+      {"xml/utf16be_bom.xml", "UTF-16", "Müller € ®"},
+      {"xml/latin1.xml", "ISO-8859-1", "Müller ®"},
+      {"xml/cp1252.xml", "windows-1252", "Müller € ®"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TXMLDocument doc;
+    doc.LoadFromFile(FixturePath(c.file));
+    ASSERT_TRUE(doc.GetActive());
+    EXPECT_EQ(doc.GetVersion(), "1.0");
+    EXPECT_EQ(doc.GetEncoding(), c.encoding);
+    // The declaration and the document element; the line breaks between them are not nodes.
+    ASSERT_EQ(doc.GetChildNodes()->GetCount(), 2);
+    EXPECT_EQ(doc.GetChildNodes()->GetNodes(0)->GetNodeType(), ntProcessingInstr);
+    IXMLNode root = doc.GetDocumentElement();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetLocalName(), "project");
+    EXPECT_EQ(root->GetAttribute("name"), "Zürich");
+    ASSERT_EQ(root->GetChildNodes()->GetCount(), 1);
+    IXMLNode server = root->GetFirstChild()->GetFirstChild();
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(server->IsTextElement());
+    EXPECT_EQ(server->GetText(), c.server);
+    // Whatever the file was, it is written back as UTF-8 and says so.
+    std::string saved = doc.SaveToXML();
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
+    EXPECT_NE(saved.find(std::string("<Server>") + c.server + "</Server>"), std::string::npos);
+  }
+}
+
+TEST(XMLDocLoad, DropsWhitespaceOnlyTextKeepsEverythingElseInOrder) {
+  TXMLDocument doc;
+  doc.LoadFromFile(FixturePath("xml/whitespace.xml"));
+  IXMLNodeList top = doc.GetChildNodes();
+  ASSERT_EQ(top->GetCount(), 3);
+  EXPECT_EQ(top->GetNodes(1)->GetNodeType(), ntComment);
+  EXPECT_EQ(top->GetNodes(1)->GetNodeValue(), " layout ");
+
+  IXMLNode root = doc.GetDocumentElement();
+  IXMLNodeList kids = root->GetChildNodes();
+  ASSERT_EQ(kids->GetCount(), 5);
+  EXPECT_EQ(kids->GetNodes(0)->GetText(), " x ");  // text with content keeps its blanks
+  EXPECT_FALSE(kids->GetNodes(1)->HasChildNodes()) << "<b>   </b> holds only layout";
+
+  IXMLNode c = kids->GetNodes(2);
+  ASSERT_EQ(c->GetChildNodes()->GetCount(), 3);
+  EXPECT_EQ(c->GetChildNodes()->GetNodes(0)->GetNodeType(), ntComment);
+  EXPECT_EQ(c->GetChildNodes()->GetNodes(1)->GetNodeName(), "d");
+  EXPECT_EQ(c->GetChildNodes()->GetNodes(2)->GetNodeType(), ntCData);  // CDATA is content
+  EXPECT_EQ(c->GetChildNodes()->GetNodes(2)->GetNodeValue(), "  ");
+
+  EXPECT_EQ(kids->GetNodes(3)->GetText(), "  ") << "xml:space=\"preserve\" keeps it";
+
+  IXMLNode f = kids->GetNodes(4);
+  ASSERT_EQ(f->GetChildNodes()->GetCount(), 3);
+  EXPECT_EQ(f->GetChildNodes()->GetNodes(0)->GetNodeValue(), "one");
+  EXPECT_EQ(f->GetChildNodes()->GetNodes(2)->GetNodeValue(), " two");
+  EXPECT_FALSE(f->IsTextElement());
+}
+
+TEST(XMLDocLoad, BadInputFailsWithClearErrorAndLeavesDocumentEmpty) {
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"xml/malformed.xml", "line 4"},
+      {"xml/external_entity.xml", "external entity \"leak\" is not loaded"},
+      {"xml/billion_laughs.xml", "entity"},
+      {"xml/deep300.xml", "nested deeper than 256 levels"},
+      {"xml/no-such-file.xml", "Cannot read file"},
+      {"xml", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TXMLDocument doc;
+    doc.SetVersion("1.0");
+    try {
+      doc.LoadFromFile(FixturePath(c.file));
+      ADD_FAILURE() << "loaded";
+    } catch (const EXMLDocError& e) {
+      EXPECT_NE(e.Message.find(c.says), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find(FixturePath(c.file)), std::string::npos) << e.Message;
+      EXPECT_EQ(e.Message.find("TOP-SECRET"), std::string::npos);
+    }
+    EXPECT_FALSE(doc.GetActive());
+    EXPECT_TRUE(doc.IsEmpty());
+  }
+}
+
+TEST(XMLDocLoad, NestingLimitIsExactly256Levels) {
+  TXMLDocument doc;
+  doc.LoadFromXML(NestedXML(256));
+  int depth = 0;
+  for (IXMLNode n = doc.GetDocumentElement(); n; n = n->GetFirstChild()) ++depth;
+  EXPECT_EQ(depth, 256);
+  EXPECT_THROW(doc.LoadFromXML(NestedXML(257)), EXMLDocError);
+  // Nesting built up through an entity counts too.
+  std::string viaEntity = "<!DOCTYPE a [<!ENTITY e \"" + NestedXML(10) + "\">]>";
+  std::string body = NestedXML(250);
+  body.insert(250 * 3, "&e;");
+  EXPECT_THROW(doc.LoadFromXML(viaEntity + body), EXMLDocError);
+}
+
+TEST(XMLDocLoad, InternalEntitiesExpandButNothingOutsideTheFileIsOpened) {
+  TempFolder folder("entities");
+  const std::string& dir = folder.Path;
+  WriteBytes(dir + "/secret.txt", "TOP-SECRET-CONTENT");
+  WriteBytes(dir + "/secret.dtd", "<!ENTITY leak \"TOP-SECRET-CONTENT\">");
+  const std::string docs[] = {
+      "<!DOCTYPE r [<!ENTITY x SYSTEM \"secret.txt\">]><r>&x;</r>",
+      "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + dir + "/secret.txt\">]><r a=\"&x;\"/>",
+      "<!DOCTYPE r SYSTEM \"secret.dtd\"><r/>",
+      "<!DOCTYPE r [<!ENTITY % p SYSTEM \"secret.dtd\"> %p;]><r/>",
+      "<?xml-stylesheet href=\"secret.txt\"?><!DOCTYPE r PUBLIC \"-//x//y\" \"http://127.0.0.1:1/x.dtd\"><r/>",
+  };
+  int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_OPEN | IN_ACCESS), 0);
+  for (const std::string& text : docs) {
+    SCOPED_TRACE(text);
+    std::string path = dir + "/doc.xml";
+    WriteBytes(path, text);
+    char drain[4096];
+    while (::read(watch, drain, sizeof drain) > 0) {
+    }
+    TXMLDocument doc;
+    try {
+      doc.LoadFromFile(path);
+      EXPECT_EQ(doc.SaveToXML().find("TOP-SECRET"), std::string::npos);
+    } catch (const EXMLDocError& e) {
+      EXPECT_EQ(e.Message.find("TOP-SECRET"), std::string::npos);
+    }
+    // Only doc.xml itself may have been opened.
+    char events[4096];
+    ssize_t n = ::read(watch, events, sizeof events);
+    for (ssize_t off = 0; n > 0 && off < n;) {
+      auto* ev = reinterpret_cast<inotify_event*>(events + off);
+      std::string name = ev->len ? ev->name : "";
+      EXPECT_EQ(name, "doc.xml");
+      off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+    }
+  }
+  ::close(watch);
+
+  TXMLDocument doc;
+  doc.LoadFromXML("<!DOCTYPE r [<!ENTITY who \"W&amp;rld\"><!ENTITY hi \"Hello &who;\">]><r a=\"&hi;!\">&hi;<b/></r>");
+  IXMLNode r = doc.GetDocumentElement();
+  EXPECT_EQ(r->GetAttribute("a"), "Hello W&rld!");
+  ASSERT_EQ(r->GetChildNodes()->GetCount(), 2);
+  EXPECT_EQ(r->GetFirstChild()->GetNodeValue(), "Hello W&rld");
+
+  // Many references to one large entity (no loop at all) are stopped by the expansion budget.
+  std::string many = "<!DOCTYPE r [<!ENTITY big \"" + std::string(10000, 'x') + "\">]><r>";
+  for (int i = 0; i < 200; ++i) many += "&big;";
+  try {
+    doc.LoadFromXML(many + "</r>");
+    ADD_FAILURE() << "loaded";
+  } catch (const EXMLDocError& e) {
+    EXPECT_NE(e.Message.find("entity expansion is too large"), std::string::npos) << e.Message;
+  }
+}
+
+TEST(XMLDocNodes, RemovedNodeStaysValidAndReadable) {
+  IXMLNode connection;
+  IXMLNode root;
+  {
+    TXMLDocument doc;
+    doc.LoadFromFile(FixturePath("xml/utf8.xml"));
+    root = doc.GetDocumentElement();
+    connection = root->GetFirstChild();
+    EXPECT_EQ(root->RemoveChild(connection), connection);
+    EXPECT_FALSE(root->HasChildNodes());
+  }  // the document goes; both handles keep their nodes
+  EXPECT_FALSE(connection->GetParentNode());
+  EXPECT_FALSE(root->GetParentNode());
+  EXPECT_EQ(connection->GetLocalName(), "Connection1");
+  EXPECT_EQ(connection->GetAttribute("Active"), "true");
+  EXPECT_EQ(connection->GetFirstChild()->GetText(), "Müller € ®");
+  EXPECT_EQ(connection->GetFirstChild()->GetParentNode(), connection);
+
+  // A child whose parent is released becomes free-standing rather than dangling.
+  IXMLNode server = connection->GetFirstChild();
+  connection.reset();
+  EXPECT_FALSE(server->GetParentNode());
+  EXPECT_EQ(server->GetText(), "Müller € ®");
+
+  // A removed node can be put into another document.
+  TXMLDocument other;
+  other.AddChild("x")->AppendChild(server);
+  EXPECT_EQ(other.SaveToXML(), "<x><Server>Müller € ®</Server></x>\r\n");
+}
+
+TEST(XMLDocNodes, SetTextLeavesExactlyOneTextChildOrRefuses) {
+  TXMLDocument doc;
+  doc.LoadFromXML(
+      "<r><none/><text>old</text><cdata><![CDATA[old]]></cdata><elem><x/></elem><mixed>a<!--c--></mixed></r>");
+  IXMLNodeList kids = doc.GetDocumentElement()->GetChildNodes();
+  for (int i = 0; i < 3; ++i) {
+    IXMLNode e = kids->GetNodes(i);
+    SCOPED_TRACE(e->GetNodeName());
+    e->SetText("new & <value>");
+    ASSERT_EQ(e->GetChildNodes()->GetCount(), 1);
+    EXPECT_EQ(e->GetText(), "new & <value>");
+    e->SetText("");
+    ASSERT_EQ(e->GetChildNodes()->GetCount(), 1);
+    EXPECT_EQ(e->GetText(), "");
+  }
+  EXPECT_EQ(kids->GetNodes(2)->GetFirstChild()->GetNodeType(), ntCData);  // a CDATA child keeps its kind
+  EXPECT_FALSE(kids->GetNodes(2)->IsTextElement());
+  EXPECT_TRUE(kids->GetNodes(1)->IsTextElement());
+  for (int i = 3; i < 5; ++i) {
+    IXMLNode e = kids->GetNodes(i);
+    SCOPED_TRACE(e->GetNodeName());
+    std::string before = e->GetXML();
+    EXPECT_THROW(e->SetText("v"), EXMLDocError);
+    EXPECT_THROW(e->SetNodeValue("v"), EXMLDocError);
+    EXPECT_THROW(e->GetText(), EXMLDocError);
+    EXPECT_EQ(e->GetXML(), before);
+  }
+  // Reading the text of an empty element gives it an empty text child, so it is written.
+  IXMLNode empty = doc.GetDocumentElement()->AddChild("fresh");
+  EXPECT_FALSE(empty->IsTextElement());
+  EXPECT_EQ(empty->GetText(), "");
+  EXPECT_TRUE(empty->IsTextElement());
+  EXPECT_EQ(empty->GetXML(), "<fresh></fresh>");
+}
+
+TEST(XMLDocNodes, EditingKeepsOrderAndRefusesBrokenTrees) {
+  TXMLDocument doc;
+  IXMLNode root = doc.AddChild("root");
+  IXMLNode a = root->AddChild("a");
+  IXMLNode c = root->AddChild("c");
+  IXMLNode b = root->InsertBefore(doc.CreateElement("b"), c);
+  EXPECT_EQ(a->GetNextSibling(), b);
+  EXPECT_EQ(c->GetPreviousSibling(), b);
+  EXPECT_FALSE(c->GetNextSibling());
+  EXPECT_EQ(b->GetParentNode(), root);
+  EXPECT_EQ(root->GetChildNodes()->IndexOf(c), 2);
+
+  c->AppendChild(a);  // moves a, it is not copied
+  EXPECT_EQ(root->GetChildNodes()->GetCount(), 2);
+  EXPECT_EQ(a->GetParentNode(), c);
+
+  b->SetAttribute("z", "1");
+  b->SetAttribute("y", "2");
+  b->SetAttribute("z", "3");  // keeps its place
+  ASSERT_EQ(b->GetAttributeNodes()->GetCount(), 2);
+  EXPECT_EQ(b->GetAttributeNodes()->GetNodes(0)->GetNodeName(), "z");
+  EXPECT_EQ(b->GetAttributeNodes()->GetNodes(0)->GetNodeValue(), "3");
+  EXPECT_TRUE(b->HasAttribute("y"));
+  EXPECT_FALSE(b->HasAttribute("Y"));
+  EXPECT_EQ(b->GetAttribute("missing"), "");
+
+  EXPECT_THROW(a->AppendChild(c), EXMLDocError);  // c holds a
+  EXPECT_THROW(a->AppendChild(a), EXMLDocError);
+  EXPECT_THROW(doc.AddChild("second"), EXMLDocError);
+  EXPECT_THROW(doc.GetNode()->AppendChild(doc.CreateNode("t", ntText)), EXMLDocError);
+  EXPECT_THROW(root->AddChild("bad name"), EXMLDocError);
+  EXPECT_THROW(root->SetAttribute("1x", "v"), EXMLDocError);
+  EXPECT_THROW(b->RemoveChild(a), EXMLDocError);
+  EXPECT_THROW(root->GetChildNodes()->GetNodes(9), EXMLDocError);
+  EXPECT_EQ(doc.SaveToXML(), "<root><b z=\"3\" y=\"2\"/><c><a/></c></root>\r\n");
+  doc.SetDocumentElement(doc.CreateElement("other"));
+  EXPECT_EQ(doc.SaveToXML(), "<other/>\r\n");
+  EXPECT_FALSE(root->GetParentNode());
+
+  doc.LoadFromXML("<p:r xmlns:p=\"urn:x\"><p:item p:k=\"v\"/></p:r>");
+  IXMLNode item = doc.GetDocumentElement()->GetFirstChild();
+  EXPECT_EQ(item->GetNodeName(), "p:item");
+  EXPECT_EQ(item->GetLocalName(), "item");
+  EXPECT_EQ(item->GetPrefix(), "p");
+  EXPECT_EQ(item->GetNamespaceURI(), "urn:x");
+  EXPECT_EQ(item->GetAttributeNodes()->GetNodes(0)->GetLocalName(), "k");
+  EXPECT_EQ(doc.GetDocumentElement()->GetChildNodes()->FindNode("item"), item);
+}
+
+TEST(XMLDocSave, NewDocumentHasOnlyTheDeclaration) {
+  TXMLDocument doc;
+  EXPECT_TRUE(doc.IsEmpty());
+  doc.SetActive(true);
+  EXPECT_TRUE(doc.IsEmpty());
+  EXPECT_FALSE(doc.GetDocumentElement());
+  doc.SetVersion("1.0");
+  doc.SetEncoding("UTF-8");
+  EXPECT_FALSE(doc.IsEmpty()) << "the declaration is a child node";
+  EXPECT_EQ(doc.GetChildNodes()->GetCount(), 1);
+  EXPECT_EQ(doc.GetVersion(), "1.0");
+  EXPECT_EQ(doc.GetEncoding(), "UTF-8");
+  EXPECT_EQ(doc.SaveToXML(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+  doc.Clear();
+  EXPECT_TRUE(doc.IsEmpty());
+  EXPECT_FALSE(doc.GetActive());
+}
+
+TEST(XMLDocSave, AutoIndentLayoutAndRoundTripBytes) {
+  TempFolder folder("roundtrip");
+  const std::string& dir = folder.Path;
+  std::string path = dir + "/project.onx";
+  TXMLDocument out;
+  out.SetOptions(out.GetOptions() + TXMLDocOptions{doNodeAutoIndent});
+  out.SetActive(true);
+  out.SetVersion("1.0");
+  out.SetEncoding("UTF-8");
+  IXMLNode project = out.AddChild("project");
+  IXMLNode conn = project->AddChild("Connection1");
+  conn->SetAttribute("Active", "t\"ab\tline\n");
+  conn->AddChild("Server")->SetText("a&b <c> ü");
+  conn->AddChild("Password")->SetText("");
+  conn->AddChild("Empty");
+  conn->AddChild("Data")->AddChild("RANDOMFILE")->SetText("3");
+  out.SaveToFile(path);
+
+  const std::string expected =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<project>\r\n"
+      "<Connection1 Active=\"t&quot;ab&#9;line&#10;\">\r\n"
+      "<Server>a&amp;b &lt;c&gt; ü</Server>\r\n"
+      "<Password></Password>\r\n"
+      "<Empty/>\r\n"
+      "<Data>\r\n"
+      "<RANDOMFILE>3</RANDOMFILE>\r\n"
+      "</Data>\r\n"
+      "</Connection1>\r\n"
+      "</project>\r\n";
+  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(out.GetFileName(), path);
+
+  TXMLDocument back;
+  back.LoadFromFile(path);
+  IXMLNode c = back.GetDocumentElement()->GetFirstChild();
+  EXPECT_EQ(back.GetDocumentElement()->GetChildNodes()->GetCount(), 1);
+  EXPECT_EQ(c->GetAttribute("Active"), "t\"ab\tline\n");
+  IXMLNodeList values = c->GetChildNodes();
+  ASSERT_EQ(values->GetCount(), 4);
+  EXPECT_EQ(values->GetNodes(0)->GetText(), "a&b <c> ü");
+  EXPECT_FALSE(values->GetNodes(1)->HasChildNodes()) << "an empty text is not kept by the file";
+  EXPECT_EQ(values->GetNodes(3)->GetFirstChild()->GetText(), "3");
+  // Saved again without auto-indent the content is the same, just without the layout nodes.
+  std::string flat = back.SaveToXML();
+  EXPECT_EQ(flat.find("<project><Connection1"), flat.find("\r\n") + 2);
+
+  // What XML cannot carry is not written: the file stays loadable.
+  TXMLDocument odd;
+  IXMLNode r = odd.AddChild("r");
+  r->SetText(std::string("a\x01") + "b\xff" + "c]]>d");
+  r->AppendChild(odd.CreateNode("x]]>y", ntCData));
+  r->AppendChild(odd.CreateNode("-a--b-", ntComment));
+  r->AddChild("crlf")->SetText("a\r\nb");
+  TXMLDocument again;
+  again.LoadFromXML(odd.SaveToXML());
+  IXMLNodeList k = again.GetDocumentElement()->GetChildNodes();
+  EXPECT_EQ(k->GetNodes(0)->GetNodeValue(), "ab\xEF\xBF\xBD" "c]]>d");
+  EXPECT_EQ(k->GetNodes(1)->GetNodeValue(), "x]]>y");
+  EXPECT_EQ(k->GetNodes(2)->GetNodeValue(), "-a- -b- ");
+  EXPECT_EQ(k->GetNodes(3)->GetText(), "a\r\nb") << "a CR inside a value survives";
+}
+
+TEST(XMLDocSave, FailedSaveRaisesAndLeavesPreviousFile) {
+  TempFolder folder("failedsave");
+  const std::string& dir = folder.Path;
+  std::string path = dir + "/project.onx";
+  WriteBytes(path, "old content");
+  TXMLDocument doc;
+  IXMLNode root = doc.AddChild("project");
+  root->SetText(std::string(64 * 1024, 'x'));
+
+  // A write that fails half way (the file-size limit stands in for a full disk).
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old);
+  rlimit limit{}, saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  limit = saved;
+  limit.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::string message;
+  try {
+    doc.SaveToFile(path);
+  } catch (const EXMLDocError& e) {
+    message = e.Message;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  EXPECT_EQ(ReadBytes(path), "old content");
+
+  // A missing folder, and a target that is a folder.
+  EXPECT_THROW(doc.SaveToFile(dir + "/missing/project.onx"), EXMLDocError);
+  fs::create_directory(dir + "/folder.onx");
+  EXPECT_THROW(doc.SaveToFile(dir + "/folder.onx"), EXMLDocError);
+  EXPECT_THROW(doc.SaveToFile(""), EXMLDocError);
+  if (::geteuid() != 0) {  // permissions do not stop root
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(doc.SaveToFile(path), EXMLDocError);
+    fs::permissions(dir, fs::perms::owner_all);
+  }
+  EXPECT_EQ(ReadBytes(path), "old content");
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "folder.onx" ? 1 : 0;
+  EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+
+  // A successful save replaces the file and keeps its mode.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  doc.SaveToFile(path);
+  EXPECT_EQ(ReadBytes(path).size(), 64 * 1024 + 21u);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
