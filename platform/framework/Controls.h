@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/Component.h"
+#include "platform/core/Component.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/windows/Windows.h"
 

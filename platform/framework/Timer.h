@@ -1,7 +1,7 @@
 // TTimer: a component that calls OnTimer every Interval milliseconds while enabled.
 #pragma once
 
-#include "platform/framework/Component.h"
+#include "platform/core/Component.h"
 #include "platform/windows/Windows.h"
 
 class TTimer : public TComponent {

@@ -11,8 +11,9 @@ TChangeLink::~TChangeLink() {
   if (Sender_) Sender_->UnRegisterChanges(this);
 }
 
-TCustomImageList::TCustomImageList() = default;
-TCustomImageList::TCustomImageList(Integer Width, Integer Height) : Width_(std::max(1, Width)), Height_(std::max(1, Height)) {}
+TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
+TCustomImageList::TCustomImageList(Integer Width, Integer Height)
+    : TComponent(nullptr), Width_(std::max(1, Width)), Height_(std::max(1, Height)) {}
 
 TCustomImageList::~TCustomImageList() {
   std::vector<TChangeLink*> Links;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/graphics/Graphics.h"
 
 class TCustomImageList;
@@ -25,9 +26,11 @@ class TChangeLink {
 enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum TImageType { itImage, itMask };
 
-class TCustomImageList : public TPersistent {
+// A component, so forms own their image lists and controls hear when one is freed.
+class TCustomImageList : public TComponent {
  public:
-  TCustomImageList();
+  explicit TCustomImageList(TComponent* AOwner = nullptr);
+  // An unowned list of the given image size.
   TCustomImageList(Integer Width, Integer Height);
   ~TCustomImageList() override;
   std::string ClassName() const override { return "TCustomImageList"; }
@@ -95,6 +98,7 @@ class TCustomImageList : public TPersistent {
 class TImageList : public TCustomImageList {
  public:
   using TCustomImageList::TCustomImageList;
+  explicit TImageList(TComponent* AOwner = nullptr) : TCustomImageList(AOwner) {}
   std::string ClassName() const override { return "TImageList"; }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/framework/Component.h"
+#include "platform/core/Component.h"
 
 #include <algorithm>
 #include <cctype>
