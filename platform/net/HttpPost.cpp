@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/core/SysUtils.h"
+
 namespace {
 
 void PercentEncode(const std::string& Text, std::string& Out) {
@@ -23,13 +25,6 @@ void PercentEncode(const std::string& Text, std::string& Out) {
       Out += Hex[c & 15];
     }
   }
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
 }
 
 // Host names, IPv4 and IPv6 addresses; nothing that could change the URL's meaning.
