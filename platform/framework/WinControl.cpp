@@ -35,6 +35,9 @@ TWinControl::~TWinControl() {
     RemoveControl(C);
     delete C;
   }
+  // Leave the parent while this is still a windowed control, so the parent's list of windowed
+  // children forgets it (by the time ~TControl runs, the windowed part is gone).
+  if (Parent_) Parent_->RemoveControl(this);
 }
 
 TControl* TWinControl::GetControls(int Index) const {

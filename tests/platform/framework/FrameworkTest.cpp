@@ -346,6 +346,12 @@ TEST_F(FrameworkTest, AlignsTopBottomLeftClientInFrameworkOrder) {
   Top->SetVisible(false);
   EXPECT_EQ(Top2->GetBoundsRect(), Rect(0, 0, 500, 25));
   EXPECT_EQ(Client->GetBoundsRect(), Rect(50, 25, 500, 380));
+  // Freeing a windowed child directly takes it out of the parent; the next alignment must not
+  // reach it.
+  delete Top2;
+  EXPECT_EQ(F->GetControlCount(), 5);
+  F->SetBounds(F->GetLeft(), F->GetTop(), 450, 400);
+  EXPECT_EQ(Client->GetBoundsRect(), Rect(50, 0, 450, 380));
 }
 
 TEST_F(FrameworkTest, MouseEnterAndLeaveBetweenWindowlessControls) {
