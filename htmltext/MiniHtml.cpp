@@ -7,6 +7,9 @@
 #include <cmath>
 #include <memory>
 
+#include "htmltext/MiniHtmlGrid.h"
+#include "platform/graphics/Themes.h"
+
 namespace {
 
 enum TPassMode { pmMeasuring, pmPainting };
@@ -26,6 +29,8 @@ class TEngine {
   void Body(const std::string& Tag);
   void Paragraph(const std::string& Tag, TPassMode Mode);
   void ListItem(TPassMode Mode);
+  void Control(const std::string& Tag, TPassMode Mode);
+  void DrawControl(const std::string& Type, const std::string& Value, int X, int W, int& H);
   bool ResolvePicture(std::string Src, TPassMode Mode, THTMLPicture*& Pic, TSize& Size, bool Draw, bool RightAlign);
   void DrawRun(const std::string& Run, TRect R);
   void Zigzag(int X, int Right, int Bottom);
@@ -36,6 +41,7 @@ class TEngine {
   }
   TCanvas* Canvas() { return p_.Canvas; }
   int Gh() { return Canvas()->TextHeight("gh"); }
+  Cardinal DrawFlags() const { return v_.LeadingWhenDrawing ? flags_ : (flags_ & ~DT_EXTERNALLEADING); }
   int ToDeviceX(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSX) / 96.0)); }
   int ToDeviceY(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSY) / 96.0)); }
 
@@ -77,6 +83,12 @@ class TEngine {
   TColor hoverBrush_ = clNone, hoverText_ = clNone;
   int keptOrientation_ = 0;
   bool hasKept_ = false;
+
+  // The grid's form: whether this pass hit-tests, the ID to locate, and the last box size of a
+  // picture or control (a control whose WIDTH is not a number keeps it).
+  bool hitTest_ = false;
+  std::string locateId_;
+  int boxW_ = 0, boxH_ = 0;
 };
 
 // A line of the measuring pass must take something of the text; the guard keeps malformed text
@@ -91,6 +103,8 @@ bool TEngine::Run() {
   font2_->Assign(c->GetFont());
   startBrush_ = c->GetBrush()->GetColor();
   TBrushStyle startStyle = c->GetBrush()->GetStyle();
+  TColor startPen = c->GetPen()->GetColor();
+  int startPenWidth = c->GetPen()->GetWidth();
   c->GetBrush()->SetStyle(bsClear);
   SetBkMode(c, TRANSPARENT);
 
@@ -98,13 +112,21 @@ bool TEngine::Run() {
   o_.PointedLink = -1;
   o_.PlainText.clear();
   o_.FocusedLink.clear();
+  if (v_.ControlTag) {
+    o_.LinkTitle.clear();
+    o_.ControlRect = TRect{0, 0, 0, 0};
+    o_.ControlValue.clear();
+    o_.ControlType.clear();
+    if (p_.NoPaint) locateId_ = o_.ControlID;
+    else o_.ControlID.clear();
+  }
 
   flags_ = DT_BOTTOM | DT_SINGLELINE | DT_EXPANDTABS | DT_EXTERNALLEADING;
   if (v_.AlwaysNoPrefix || p_.Html.find(" & ") != std::string::npos) flags_ |= DT_NOPREFIX;
   if (!p_.WrapWords) flags_ |= DT_END_ELLIPSIS;
 
   std::string rest = p_.Html;
-  if (rest.find('&') != std::string::npos) rest = MiniHtmlReplaceEntities(rest);
+  if (rest.find('&') != std::string::npos) rest = MiniHtmlReplaceEntities(rest, v_.SingleAmpersand);
   rest = MiniHtmlUnescapeHash(rest, v_.UnescapeEveryHash);
   rest = MiniHtmlLineBreaksToBr(rest, true);
 
@@ -187,6 +209,10 @@ bool TEngine::Run() {
   c->GetBrush()->SetColor(startBrush_);
   if (startStyle == bsClear) c->GetBrush()->SetStyle(bsClear);
   c->GetFont()->Assign(startFont_.get());
+  if (v_.RestorePen) {
+    c->GetPen()->SetColor(startPen);
+    c->GetPen()->SetWidth(startPenWidth);
+  }
   return result;
 }
 
@@ -196,6 +222,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
   // Hit tests use the place where the line is finally drawn; the first pass tests only when
   // no second pass will place the line.
   bool hitTest = FirstPass ? p_.MeasureOnly : true;
+  hitTest_ = hitTest;
   R.Bottom -= subExtra_;
   line_ = R;
   w_ = 0;
@@ -259,7 +286,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
           }
           DrawRun(run, t);
           TRect m = t;
-          DrawTextEx(c, run, -1, &m, (flags_ & ~DT_EXTERNALLEADING) | DT_CALCRECT, nullptr);
+          DrawTextEx(c, run, -1, &m, DrawFlags() | DT_CALCRECT, nullptr);
           rw = std::min(m.Width(), t.Width());
         }
         if (inAnchor_ && counter_ - 1 == p_.FocusIndex) o_.FocusedLink = anchorValue_;
@@ -279,6 +306,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
       }
       // Fitting, decided by the measuring pass; the second pass takes the line it was given.
       bool taken = true;
+      bool truncate = false;
       if (FirstPass) {
         int avail = line_.Width() - startOffset_;
         // A run wider than the whole line is taken when it starts the line, so a long word
@@ -286,6 +314,13 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
         bool fits = w_ < avail || (rw >= avail && before == 0);
         bool glued = !lineText_.empty() && lineText_.back() != ' ';
         taken = fits || glued || !p_.WrapWords;
+        // The grid's cells without wrapping: a run that does not fit after other text is the
+        // last one of the text.
+        if (v_.NoWrapTruncation && !p_.WrapWords && !fits && !lineText_.empty()) truncate = true;
+      } else if (v_.NoWrapTruncation && !p_.WrapWords && !painting) {
+        int avail = line_.Width();
+        bool fits = w_ < avail || (rw >= avail && before == 0);
+        if (!fits && !lineText_.empty()) truncate = true;
       }
       if (taken) {
         markup += original;
@@ -293,6 +328,11 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
         lineText_ += run;
         if (FirstPass) o_.PlainText += run;
         trailingBlank = (!run.empty() && run.back() == ' ' && run.size() == original.size()) ? c->TextWidth(" ") : 0;
+        if (truncate) {
+          if (FirstPass) Pos = Text.size();
+          else lineEnded_ = true;
+          break;
+        }
       } else {
         lineEnded_ = true;
         w_ -= rw;
@@ -332,7 +372,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
 }
 
 void TEngine::DrawRun(const std::string& Run, TRect R) {
-  DrawTextEx(Canvas(), Run, -1, &R, flags_ & ~DT_EXTERNALLEADING, nullptr);
+  DrawTextEx(Canvas(), Run, -1, &R, DrawFlags(), nullptr);
 }
 
 void TEngine::Zigzag(int X, int Right, int Bottom) {
@@ -417,7 +457,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
       if (!p_.BlinkVisible) f->SetColor(startBrush_);
       break;
     case mtBody:
-      if (painting && !p_.InSelection) Body(Tag);
+      if (painting && (v_.ReducedBody || !p_.InSelection)) Body(Tag);
       break;
     case mtBreak:
       lineEnded_ = true;
@@ -425,7 +465,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
       break;
     case mtError: errorLine_ = true; break;
     case mtFont: {
-      std::string a = MiniHtmlUpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
+      std::string a = UpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
       std::string face = MiniHtmlAttr(a, a, "FACE");
       if (!face.empty()) f->SetName(face);
       std::string color = MiniHtmlAttr(a, a, " COLOR");
@@ -492,6 +532,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
       lineEnded_ = true;
       break;
     case mtHidden: hidden_ = true; break;
+    case mtControl: Control(Tag, Mode); break;
     default: break;
   }
 }
@@ -521,8 +562,16 @@ void TEngine::OpenAnchor(const std::string& Tag, TPassMode Mode) {
     }
   }
   if (!p_.InSelection && !hoverText) f->SetColor(p_.URLColor);
-  anchorValue_ = MiniHtmlAnchorValue(Tag);
-  inAnchor_ = true;
+  if (v_.AnchorHref) {
+    std::string up = UpperCase(Tag);
+    if (MiniHtmlHasAttr(up, "TITLE")) o_.LinkTitle = MiniHtmlAttr(up, Tag, "TITLE");
+    // Without HREF the anchor is drawn like any other but has no target to report.
+    inAnchor_ = MiniHtmlHasAttr(up, "HREF");
+    anchorValue_ = inAnchor_ ? MiniHtmlAttr(up, Tag, "HREF") : std::string();
+  } else {
+    anchorValue_ = MiniHtmlAnchorValue(Tag);
+    inAnchor_ = true;
+  }
   prLeft_ = line_.Left + w_;
   prTop_ = line_.Top;
   prSerial_ = lineSerial_;
@@ -613,8 +662,8 @@ void TEngine::Image(const std::string& Tag, TPassMode Mode) {
   TCanvas* c = Canvas();
   bool painting = Mode == pmPainting;
   ++imageCounter_;
-  std::string up = MiniHtmlUpperCase(Tag);
-  std::string src = MiniHtmlAttr(up, Tag, "SRC");
+  std::string up = UpperCase(Tag);
+  std::string src = MiniHtmlAttr(up, v_.ImageUpperSrc ? up : Tag, "SRC");
   if (MiniHtmlHasAttr(up, "ALT") && imageUnderPoint_ == imageCounter_) src = MiniHtmlAttr(up, up, "ALT");
   int iw = MiniHtmlToInt(MiniHtmlAttr(up, up, "WIDTH"));
   int ih = MiniHtmlToInt(MiniHtmlAttr(up, up, "HEIGHT"));
@@ -624,6 +673,16 @@ void TEngine::Image(const std::string& Tag, TPassMode Mode) {
   if (pic && !pic->GetEmpty()) {
     bool stretch = iw >= 1 && ih >= 1;
     if (painting) {
+      if (!stretch && v_.AnimatedImageErase && pic->FrameCount() > 1) {
+        // Frames may cover only part of the picture: clear its whole area first.
+        TColor keepPen = c->GetPen()->GetColor();
+        TColor keepBrush = BrushOrNone();
+        c->GetPen()->SetColor(startBrush_);
+        c->GetBrush()->SetColor(startBrush_);
+        c->Rectangle(penX_, line_.Top, penX_ + pic->FullWidth(), line_.Top + pic->FullHeight());
+        c->GetPen()->SetColor(keepPen);
+        RestoreBrush(keepBrush);
+      }
       if (!stretch) {
         pic->SetStretch(false);
         c->Draw(penX_ + pic->FrameLeft, line_.Top + pic->FrameTop, pic);
@@ -634,6 +693,8 @@ void TEngine::Image(const std::string& Tag, TPassMode Mode) {
     }
     size = stretch ? TSize{ToDeviceX(iw), ToDeviceY(ih)} : TSize{ToDeviceX(pic->FullWidth()), ToDeviceY(pic->FullHeight())};
   }
+  boxW_ = size.cx;
+  boxH_ = size.cy;
   int rx = p_.PointX - line_.Left;
   if (inAnchor_ && rx > w_ && rx < w_ + size.cx && p_.PointY > line_.Top && p_.PointY < line_.Top + size.cy) {
     overPic_ = true;
@@ -660,7 +721,7 @@ void TEngine::Image(const std::string& Tag, TPassMode Mode) {
 
 void TEngine::Body(const std::string& Tag) {
   TCanvas* c = Canvas();
-  std::string a = MiniHtmlUpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
+  std::string a = UpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
   const TRect& b = p_.Bounds;
   auto clipped = [&](const std::function<void()>& draw) {
     HRGN rgn = CreateRectRgn(b.Left, b.Top, b.Right, b.Bottom);
@@ -673,7 +734,10 @@ void TEngine::Body(const std::string& Tag) {
   THTMLPicture* pic = nullptr;
   TSize size;
   if (MiniHtmlHasAttr(a, "BACKGROUND")) {
-    ResolvePicture(MiniHtmlAttr(a, a, "BACKGROUND"), pmPainting, pic, size, true, false);
+    std::string src = MiniHtmlAttr(a, a, "BACKGROUND");
+    // The grid's body takes only container names and cache addresses.
+    if (v_.ReducedBody && src.find(':') != std::string::npos && src.find("://") == std::string::npos) src.clear();
+    if (!src.empty()) ResolvePicture(src, pmPainting, pic, size, true, false);
     if (usable(pic)) {
       pic->SetStretch(false);
       int pw = pic->GetWidth(), ph = pic->GetHeight();
@@ -699,6 +763,19 @@ void TEngine::Body(const std::string& Tag) {
   }
   if (!MiniHtmlHasAttr(a, "BGCOLOR")) return;
   std::string v = MiniHtmlAttr(a, a, "BGCOLOR");
+  if (v_.ReducedBody) {
+    // Names (with "CL") and "#" codes only; anything else leaves the brush as it is.
+    bool byName = v.find("CL") != std::string::npos, byHex = v.find('#') != std::string::npos;
+    if (!byName && !byHex) return;
+    TColor col = byHex ? MiniHtmlHexColor(v.substr(v.find('#'))) : MiniHtmlColorByName(LowerCase(v));
+    TColor keepPen = c->GetPen()->GetColor();
+    c->GetBrush()->SetColor(col);
+    c->GetPen()->SetColor(col);
+    c->Rectangle(b);
+    c->GetPen()->SetColor(keepPen);
+    fontBgSaved_ = col;
+    return;
+  }
   TColor from = v.empty() ? clNone : MiniHtmlColorValue(v);
   bool gradient = v_.BodyExtras && MiniHtmlHasAttr(a, "BGCOLORTO");
   if (!gradient) {
@@ -727,7 +804,7 @@ void TEngine::Body(const std::string& Tag) {
 
 void TEngine::Paragraph(const std::string& Tag, TPassMode Mode) {
   TCanvas* c = Canvas();
-  std::string a = MiniHtmlUpperCase(Tag);
+  std::string a = UpperCase(Tag);
   if (MiniHtmlHasAttr(a, "ALIGN")) {
     std::string v = MiniHtmlAttr(a, a, "ALIGN");
     if (v.find("RIGHT") != std::string::npos) align_ = 1;
@@ -770,7 +847,7 @@ void TEngine::ListItem(TPassMode Mode) {
   hasItem_ = true;
   w_ += listLevel_ * 12;
   penX_ += (listLevel_ - 1) * 12;
-  if (Mode == pmPainting && !hidden_) {
+  if (Mode == pmPainting && (!hidden_ || v_.BulletInHidden)) {
     // The symbol font's bullet and its "o" are drawn as their Unicode look-alikes in the
     // current font.
     TRect r{penX_, line_.Top, line_.Right, line_.Bottom};
@@ -778,6 +855,97 @@ void TEngine::ListItem(TPassMode Mode) {
     DrawText(Canvas(), bullet, -1, &r, DT_NOPREFIX);
   }
   penX_ += 12;
+}
+
+void TEngine::Control(const std::string& Tag, TPassMode Mode) {
+  // The attributes stand after "<CONTROL" up to the ">".
+  std::string attrs = Tag.size() > 8 ? Tag.substr(8) : std::string();
+  if (!attrs.empty() && attrs.back() == '>') attrs.pop_back();
+  std::string type, id, value, width, prop;
+  MiniHtmlParseControl(attrs, type, id, value, width, prop);
+  if (width.empty()) return;
+  int w = boxW_, h = boxH_;
+  if (MiniHtmlIsInt(width)) {
+    w = MiniHtmlToInt(width);
+    h = Gh() + 6;
+  }
+  int x = penX_;
+  if (Mode == pmPainting) DrawControl(type, value, x, w, h);
+  if (type == "BUTTON") h = 18;
+  else if (type == "COMBO") h = 25;
+  else if (type == "CHECK" || type == "RADIO") w = h = 16;
+  boxW_ = w;
+  boxH_ = h;
+  if (w_ + w > line_.Width() && line_.Width() > w && w_ > 0) {
+    lineFull_ = true;  // the control starts the next line
+    return;
+  }
+  if (hitTest_) {
+    int rx = p_.PointX - line_.Left;
+    int top = line_.Top;
+    bool over = w_ < rx && rx < w_ + w && top < p_.PointY && p_.PointY < top + h;
+    if (over || (p_.NoPaint && id == locateId_)) {
+      overPic_ = true;
+      o_.LinkUnderPoint = "ctrl";
+      imageUnderPoint_ = imageCounter_;
+      o_.ControlRect = TRect{line_.Left + w_, top, line_.Left + w_ + w, top + h};
+      o_.ControlValue = value;
+      o_.ControlID = id;
+      o_.ControlType = type;
+    }
+  }
+  w_ += w;
+  penX_ += w;
+  h_ = std::max(h_, h);
+}
+
+void TEngine::DrawControl(const std::string& Type, const std::string& Value, int X, int W, int& H) {
+  TCanvas* c = Canvas();
+  const int L = h_;
+  const int B = line_.Bottom - raise_;
+  c->GetPen()->SetColor(TColor(0x808080));
+  c->GetBrush()->SetStyle(bsClear);
+  bool themed = IsWinXPOrLater() && ThemesActive();
+  // Values are drawn as they read: "&" is no prefix.
+  auto text = [&](const std::string& S, TRect R, Cardinal Flags) { DrawText(c, S, -1, &R, Flags | DT_NOPREFIX); };
+  auto themedDraw = [&](const char* Class, int Part, int State, const TRect& R) {
+    HTHEME th = OpenThemeData(p_.OwnerWindow, Class);
+    DrawThemeBackground(th, c, Part, State, R, nullptr);
+    CloseThemeData(th);
+  };
+  bool checked = UpperCase(Value) == "TRUE";
+  if (Type == "EDIT" || Type == "PASSWORD" || Type == "MASK") {
+    c->Rectangle(X, B - L + 3, X + W, B + 1);
+    text(Type == "PASSWORD" ? MiniHtmlPasswordMask(Value) : Value, TRect{X + 2, B - L + 4, X + W, B}, DT_LEFT | DT_TOP);
+  } else if (Type == "COMBO") {
+    H = 25;
+    c->Rectangle(X, B - L + 3, X + W, B + 1);
+    text(Value, TRect{X + 2, B - L + 6, X + W - 17, B}, DT_LEFT | DT_TOP);
+    TRect btn{X + W - 19, B - L + 6, X + W - 3, B - 2};
+    if (themed) {
+      bool hot = X - 2 < p_.PointX && p_.PointX < X + W - 2 && B - H - 2 < p_.PointY && p_.PointY < B - 2;
+      themedDraw("combobox", 1, hot ? 2 : 1, btn);
+    } else {
+      DrawFrameControl(c, btn, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
+    }
+  } else if (Type == "CHECK") {
+    TRect box{X + 2, B - 15, X + 15, B};
+    if (themed) themedDraw("button", 3, checked ? 5 : 1, box);
+    else DrawFrameControl(c, box, DFC_BUTTON, DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
+  } else if (Type == "RADIO") {
+    TRect box{X + 2, B - 14, X + 14, B};
+    if (themed) themedDraw("button", 2, checked ? 5 : 1, box);
+    else DrawFrameControl(c, box, DFC_BUTTON, DFCS_FLAT | DFCS_BUTTONRADIO | (checked ? DFCS_CHECKED : 0));
+  } else if (Type == "BUTTON") {
+    H = 24;
+    TRect box{X + 2, B - 20, X + W - 2, B};
+    bool over = X - 2 < p_.PointX && p_.PointX < X + W - 2 && B - 26 < p_.PointY && p_.PointY < B - 2;
+    bool pressed = p_.ControlDown && over;
+    if (themed) themedDraw("button", 1, pressed ? 3 : over ? 2 : 1, box);
+    else DrawFrameControl(c, box, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+    box = TRect{box.Left + 2, box.Top + 2, box.Right - 2, box.Bottom - 2};
+    text(Value, box, DT_CENTER);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "htmltext/PictureContainer.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImgList.h"
+#include "platform/windows/Windows.h"
 
 // Everything one call takes, for the forms of the engine that need more than the common list.
 struct TMiniHtmlParams {
@@ -35,6 +36,9 @@ struct TMiniHtmlParams {
   THTMLPictureCache* Cache = nullptr;
   TPictureContainer* PictureContainer = nullptr;
   Integer LineGap = 0;
+  // The grid's form.
+  bool ControlDown = false;  // a push button under the point is drawn pressed
+  HWND OwnerWindow = nullptr;
 };
 
 struct TMiniHtmlOutput {
@@ -46,6 +50,12 @@ struct TMiniHtmlOutput {
   Integer LinkCount = 0;
   Integer PointedLink = -1;
   TRect PointedRect;  // in/out: kept as passed when no anchor is under the point
+  // The grid's form.
+  std::string LinkTitle;
+  TRect ControlRect;
+  std::string ControlID;  // in/out: with NoPaint, names a control to locate
+  std::string ControlValue;
+  std::string ControlType;
 };
 
 // The engine with a variant's switches; returns whether the point is over an anchor's text or

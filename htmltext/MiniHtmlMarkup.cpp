@@ -110,12 +110,12 @@ std::string MiniHtmlAnchorValue(const std::string& Tag) {
 std::string MiniHtmlAttrNoCase(const std::string& Tag, const std::string& Name) {
   int p = MiniHtmlPosNoCase(Name, Tag);
   if (p == 0) return {};
-  return MiniHtmlAttr(MiniHtmlUpperCase(Tag), Tag, MiniHtmlUpperCase(Name));
+  return MiniHtmlAttr(UpperCase(Tag), Tag, UpperCase(Name));
 }
 
 TColor MiniHtmlColorValue(const std::string& Value) {
   if (!Value.empty() && Value[0] == '#') return MiniHtmlHexColor(Value);
-  return MiniHtmlColorByName(MiniHtmlLowerCase(Value));
+  return MiniHtmlColorByName(LowerCase(Value));
 }
 
 int MiniHtmlFontSize(int Size) {

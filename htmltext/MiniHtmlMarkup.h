@@ -52,6 +52,16 @@ struct TMiniHtmlVariant {
   bool UnescapeEveryHash = false; // every "<#" is unescaped, not only the first
   bool AlwaysNoPrefix = false;    // "&" never marks a prefix character
   bool ExtentPadding = true;      // 2 pixels added to ExtentX and ExtentY
+  // The grid's form:
+  bool AnchorHref = false;        // <A> value from HREF (no HREF: no anchor state), TITLE reported
+  bool ReducedBody = false;       // <BODY> only BACKGROUND (container or cache) and BGCOLOR, also in selection
+  bool ImageUpperSrc = false;     // the whole <IMG> tag upper-cased, SRC too
+  bool AnimatedImageErase = false;  // an animated picture's full area is cleared before its frame
+  bool BulletInHidden = false;    // <LI> bullets drawn inside hidden text too
+  bool RestorePen = false;        // the pen's colour and width come back at the end
+  bool LeadingWhenDrawing = false;  // text drawn with DT_EXTERNALLEADING as measured
+  bool SingleAmpersand = false;   // "&amp;" gives one "&"; entities inside <CONTROL> tags stay
+  bool NoWrapTruncation = false;  // without wrapping, a run that does not fit after text ends the text
 };
 
 // The tag that starts Rest (Rest[0] is "<"). Rest is the remaining text, since whether a tag

@@ -33,7 +33,6 @@ const TNamedColor NamedColors[] = {
 };
 
 char Up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-char Low(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 // Position (0-based) of Sub in S from From on, ASCII case ignored; npos when absent.
 size_t FindNoCase(const std::string& S, const std::string& Sub, size_t From = 0) {
@@ -70,22 +69,7 @@ TColor MiniHtmlHexColor(const std::string& S) {
   return static_cast<TColor>(r + g * 256u + b * 65536u);
 }
 
-std::string MiniHtmlUpperCase(const std::string& S) {
-  std::string r = S;
-  for (char& c : r) c = Up(c);
-  return r;
-}
-
-std::string MiniHtmlLowerCase(const std::string& S) {
-  std::string r = S;
-  for (char& c : r) c = Low(c);
-  return r;
-}
-
-int MiniHtmlPosNoCase(const std::string& Sub, const std::string& S) {
-  size_t p = FindNoCase(S, Sub);
-  return p == std::string::npos ? 0 : int(p) + 1;
-}
+int MiniHtmlPosNoCase(const std::string& Sub, const std::string& S) { return PosText(Sub, S); }
 
 int MiniHtmlPosOut(const std::string& Sub, const std::string& S, int& Position) {
   Position = MiniHtmlPosNoCase(Sub, S);
@@ -226,16 +210,32 @@ bool ReplaceAllNoCase(std::string& S, const std::string& Find, const std::string
 
 }  // namespace
 
-std::string MiniHtmlReplaceEntities(const std::string& S) {
+std::string MiniHtmlReplaceEntities(const std::string& S, bool Grid) {
+  if (S.find('&') == std::string::npos) return S;
+  if (Grid) {
+    // Control values keep their escaped form so that they read back exactly as stored.
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+      size_t p = FindNoCase(S, "<CONTROL", from);
+      if (p == std::string::npos) break;
+      size_t gt = S.find('>', p);
+      size_t end = gt == std::string::npos ? S.size() : gt + 1;
+      out += MiniHtmlReplaceEntities(S.substr(from, p - from), true);
+      out.append(S, p, end - p);
+      from = end;
+      if (from >= S.size()) return out;
+    }
+    if (from > 0) return out + MiniHtmlReplaceEntities(S.substr(from), true);
+  }
   std::string r = S;
-  if (r.find('&') == std::string::npos) return r;
   // Sweeps repeat until none replaces anything, since "&amp;" can form a new entity with the
   // text after it. Each sweep takes every occurrence at once, which ends in the same text as
   // taking the first one per sweep, in linear rather than quadratic time for plain texts.
   for (bool changed = true; changed;) {
     changed = false;
     for (const auto& e : Entities)
-      if (ReplaceAllNoCase(r, e.Name, e.Text)) changed = true;
+      if (ReplaceAllNoCase(r, e.Name, (Grid && e.Text[0] == '&') ? "&" : e.Text)) changed = true;
   }
   return r;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/SysUtils.h"
 #include "platform/core/Types.h"
 
 // The colour of one of the 40 lower-case names of the markup's colour table; 0 when unknown.
@@ -13,8 +14,6 @@ TColor MiniHtmlColorByName(const std::string& Name);
 TColor MiniHtmlHexColor(const std::string& S);
 int MiniHtmlHexByte(const std::string& S);
 
-std::string MiniHtmlUpperCase(const std::string& S);
-std::string MiniHtmlLowerCase(const std::string& S);
 // 1-based position of Sub in S, letter case ignored; 0 when absent.
 int MiniHtmlPosNoCase(const std::string& Sub, const std::string& S);
 int MiniHtmlPosOut(const std::string& Sub, const std::string& S, int& Position);
@@ -32,7 +31,8 @@ bool MiniHtmlIsDirectory(const std::string& Path);
 
 // The nine entities replaced in the whole text before layout (the code-page ones give their
 // Unicode characters as UTF-8).
-std::string MiniHtmlReplaceEntities(const std::string& S);
+// The grid's form (Grid) turns "&amp;" into one "&" and leaves <CONTROL> tags as they stand.
+std::string MiniHtmlReplaceEntities(const std::string& S, bool Grid = false);
 // "&nbsp;", "&lt;" and "&gt;", replaced inside a text run only.
 std::string MiniHtmlReplaceRunEntities(const std::string& Run);
 

@@ -134,6 +134,23 @@ void THTMLPicture::LoadFromFile(const std::string& FileName) {
   }
 }
 
+void THTMLPicture::LoadFromStream(TStream* Stream) {
+  if (!Stream) return;
+  Stream->SetPosition(0);
+  std::string bytes = Stream->ReadRest();
+  LoadFromMemory(bytes.data(), bytes.size());
+}
+
+void THTMLPicture::SaveToStream(TStream* Stream) const {
+  if (Stream) Stream->WriteString(ImageData);
+}
+
+void THTMLPicture::ReadData(TStream* Stream) {
+  if (!Stream) return;
+  Stream->SetPosition(0);
+  ReadData(Stream->ReadRest());
+}
+
 void THTMLPicture::LoadFromResource(const std::string& Name) {
   const TEmbeddedResource* r = FindResource(Name, "RCDATA");
   if (!r) return;
@@ -309,8 +326,8 @@ bool THTMLPictureCache::StepAnimations() {
 
 // ---------------------------------------------------------------------------------------------
 
-TPictureItem::TPictureItem(TPictureCollection* Collection)
-    : Collection_(Collection), Picture_(std::make_unique<THTMLPicture>()) {}
+TPictureItem::TPictureItem(TCollection* Collection)
+    : TCollectionItem(Collection), Picture_(std::make_unique<THTMLPicture>()) {}
 
 TPictureItem::~TPictureItem() = default;
 
@@ -322,75 +339,30 @@ void TPictureItem::Assign(TPersistent* Source) {
   Picture_->Assign(src->Picture_.get());
 }
 
-Integer TPictureItem::GetIndex() const {
-  if (!Collection_) return -1;
-  for (size_t i = 0; i < Collection_->Items_.size(); ++i)
-    if (Collection_->Items_[i].get() == this) return Integer(i);
-  return -1;
-}
-
-TPictureCollection::~TPictureCollection() = default;
-
-TPictureItem* TPictureCollection::Add() {
-  Items_.push_back(std::make_unique<TPictureItem>(this));
-  return Items_.back().get();
-}
-
-void TPictureCollection::Delete(Integer Index) {
-  ItemAt(Index);
-  Items_.erase(Items_.begin() + Index);
-}
-
-void TPictureCollection::Clear() { Items_.clear(); }
-
-TPictureItem* TPictureCollection::ItemAt(Integer Index) const {
-  if (Index < 0 || Index >= GetCount())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return Items_[size_t(Index)].get();
-}
+TPictureCollection::TPictureCollection(TComponent* Owner) : TCollection(ItemsOf<TPictureItem>(), Owner) {}
 
 bool TPictureCollection::StepAnimations() {
   bool any = false;
-  for (const auto& i : Items_)
-    if (i->GetPicture()->StepAnimation()) any = true;
+  for (Integer i = 0; i < GetCount(); ++i)
+    if (ItemAt(i)->GetPicture()->StepAnimation()) any = true;
   return any;
-}
-
-void TPictureCollection::Assign(TPersistent* Source) {
-  auto* src = dynamic_cast<TPictureCollection*>(Source);
-  if (!src) {
-    TPersistent::Assign(Source);
-    return;
-  }
-  if (src == this) return;
-  Items_.clear();
-  for (const auto& i : src->Items_) Add()->Assign(i.get());
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TPictureContainer::TPictureContainer(TPersistent*) : Items_(std::make_unique<TPictureCollection>(this)) {}
+TPictureContainer::TPictureContainer(TComponent* AOwner)
+    : TComponent(AOwner), Items_(std::make_unique<TPictureCollection>(this)) {}
 
 TPictureContainer::~TPictureContainer() = default;
 
 void TPictureContainer::SetItems(TPictureCollection* Value) {
-  if (Value) Items_->Assign(Value);
+  if (Value && Value != Items_.get()) Items_->Assign(Value);
 }
 
 THTMLPicture* TPictureContainer::PictureByName(const std::string& Name) {
-  auto upper = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return s;
-  };
-  std::string n = upper(Name);
+  std::string n = UpperCase(Name);
+  // The count is read again on every step.
   for (Integer i = 0; i < Items_->GetCount(); ++i)
-    if (upper(Items_->ItemAt(i)->Name) == n) return Items_->ItemAt(i)->GetPicture();
+    if (UpperCase(Items_->ItemAt(i)->Name) == n) return Items_->ItemAt(i)->GetPicture();
   return nullptr;
-}
-
-std::string TPictureContainer::GetVersion() const {
-  Cardinal v = GetVersionNumber();
-  return std::to_string((v >> 24) & 0xFF) + "." + std::to_string((v >> 16) & 0xFF) + "." +
-         std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/graphics/Graphics.h"
 
 using TDownloadProgressEvent = std::function<void(TObject* Sender, Cardinal dwSize, Cardinal dwTotSize)>;
@@ -36,6 +37,12 @@ class THTMLPicture : public TGraphic {
   void Draw(TCanvas* Canvas, const TRect& Rect) override;
   // Reads the whole file; any failure (a missing file too) leaves the picture empty.
   void LoadFromFile(const std::string& FileName);
+  // The whole stream from its start (null: nothing); failures propagate.
+  void LoadFromStream(TStream* Stream);
+  void SaveToStream(TStream* Stream) const;
+  // Form data through a stream: ReadData loads without OnChange, WriteData writes the bytes.
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream) const { SaveToStream(Stream); }
   // Form data: as LoadFromMemory without OnChange; WriteData gives the bytes unchanged.
   void ReadData(const std::string& Bytes);
   std::string WriteData() const { return ImageData; }
@@ -115,9 +122,9 @@ class THTMLPictureCache : public TObject {
 
 class TPictureCollection;
 
-class TPictureItem : public TPersistent {
+class TPictureItem : public TCollectionItem {
  public:
-  explicit TPictureItem(TPictureCollection* Collection);
+  explicit TPictureItem(TCollection* Collection);
   ~TPictureItem() override;
   std::string ClassName() const override { return "TPictureItem"; }
   THTMLPicture* GetPicture() const { return Picture_.get(); }
@@ -126,37 +133,24 @@ class TPictureItem : public TPersistent {
   void Assign(TPersistent* Source) override;
   std::string Name;
   Integer Tag = 0;
-  Integer GetIndex() const;
 
  private:
-  TPictureCollection* Collection_;
   std::unique_ptr<THTMLPicture> Picture_;
 };
 
-class TPictureCollection : public TPersistent {
+class TPictureCollection : public TCollection {
  public:
-  explicit TPictureCollection(TPersistent* Owner) : Owner_(Owner) {}
-  ~TPictureCollection() override;
+  explicit TPictureCollection(TComponent* Owner);
   std::string ClassName() const override { return "TPictureCollection"; }
-  TPersistent* GetOwner() const { return Owner_; }
-  TPictureItem* Add();
-  void Delete(Integer Index);
-  void Clear();
-  Integer GetCount() const { return static_cast<Integer>(Items_.size()); }
+  TPictureItem* Add() { return static_cast<TPictureItem*>(TCollection::Add()); }
   // Raises EListError for a bad index.
-  TPictureItem* ItemAt(Integer Index) const;
+  TPictureItem* ItemAt(Integer Index) const { return static_cast<TPictureItem*>(GetItem(Index)); }
   bool StepAnimations();
-  void Assign(TPersistent* Source) override;
-
- private:
-  friend class TPictureItem;
-  TPersistent* Owner_;
-  std::vector<std::unique_ptr<TPictureItem>> Items_;
 };
 
-class TPictureContainer : public TPersistent {
+class TPictureContainer : public TComponent {
  public:
-  explicit TPictureContainer(TPersistent* Owner = nullptr);
+  explicit TPictureContainer(TComponent* AOwner = nullptr);
   ~TPictureContainer() override;
   std::string ClassName() const override { return "TPictureContainer"; }
   TPictureCollection* GetItems() const { return Items_.get(); }
@@ -164,7 +158,7 @@ class TPictureContainer : public TPersistent {
   void SetItems(TPictureCollection* Value);
   // ASCII letter case ignored; the first match in index order; null when none.
   virtual THTMLPicture* PictureByName(const std::string& Name);
-  std::string GetVersion() const;
+  std::string GetVersion() const { return VersionNumberToText(GetVersionNumber()); }
   void SetVersion(const std::string&) {}
   static Cardinal GetVersionNumber() { return 0x01000000; }
 

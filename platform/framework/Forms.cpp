@@ -1,5 +1,6 @@
 // Forms: showing, modal loops, closing, activation and focus bookkeeping.
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 
 #include <algorithm>
 
@@ -318,7 +319,14 @@ void TCustomForm::SetFormStyle(TFormStyle V) {
   if (Handle_) SetWindowPos(Handle_, V == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TCustomForm::SetMenu(TMainMenu* V) { Menu_ = V; }
+void TCustomForm::SetMenu(TMainMenu* V) {
+  if (V == Menu_) return;
+  if (Menu_) Menu_->RemoveFreeNotification(this);
+  Menu_ = V;
+  if (V) V->FreeNotification(this);
+  // The menu bar lives in the non-client area: its height changes the client area.
+  if (Handle_) DrawMenuBar(Handle_);
+}
 
 void TCustomForm::SetBorderWidth(int V) {
   BorderWidth_ = V;

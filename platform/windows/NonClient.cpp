@@ -29,6 +29,17 @@ int BorderWidth(HWND W) {
 
 bool BarShown(HWND W, int Bar) { return (W->Style & (Bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0; }
 
+// ---- Menu bar (drawn by the menu code through its handler) ----
+TMenuBarHandler& MenuBar() {
+  static TMenuBarHandler H;
+  return H;
+}
+
+int MenuBarHeight(HWND W, int Width) {
+  if (!IsTopLevel(W) || W->MessageOnly || !MenuBar().Height) return 0;
+  return std::max(0, MenuBar().Height(W, Width));
+}
+
 struct TBarParts {
   TRect Bar, Arrow1, Arrow2, Track, Thumb;
 };
@@ -107,6 +118,7 @@ void wl::DefNcCalcSize(HWND W, TRect* R) {
   R->Top += B;
   R->Right -= B;
   R->Bottom -= B;
+  R->Top += MenuBarHeight(W, R->Right - R->Left);
   if (BarShown(W, SB_VERT)) R->Right -= ScrollSize;
   if (BarShown(W, SB_HORZ)) R->Bottom -= ScrollSize;
   if (R->Right < R->Left) R->Right = R->Left;
@@ -119,6 +131,7 @@ LRESULT wl::DefNcHitTest(HWND W, TPoint Screen) {
   TPoint P{Screen.X - WR.Left, Screen.Y - WR.Top};
   if (!PtIn(Bounds(0, 0, WR.Width(), WR.Height()), P)) return HTNOWHERE;
   if (PtIn(W->Client, P)) return HTCLIENT;
+  if (PtIn(GetMenuBarRect(W), P)) return HTMENU;
   if (PtIn(ScrollBarRect(W, SB_VERT), P)) return HTVSCROLL;
   if (PtIn(ScrollBarRect(W, SB_HORZ), P)) return HTHSCROLL;
   if (BarShown(W, SB_VERT) && BarShown(W, SB_HORZ)) {
@@ -141,6 +154,14 @@ LRESULT wl::DefNcHitTest(HWND W, TPoint Screen) {
 }
 
 void wl::DefNcPaint(HWND W) {
+  TRect Bar = GetMenuBarRect(W);
+  if (!RectEmpty(Bar) && MenuBar().Paint) {
+    if (HDC DC = GetWindowDC(W)) {
+      IntersectClipRect(DC, Bar.Left, Bar.Top, Bar.Right, Bar.Bottom);
+      MenuBar().Paint(W, DC, Bar);
+      ReleaseDC(W, DC);
+    }
+  }
   if (!OwnFrame(W)) return;
   if (BorderWidth(W) == 0 && !BarShown(W, SB_VERT) && !BarShown(W, SB_HORZ)) return;
   HDC DC = GetWindowDC(W);
@@ -168,6 +189,31 @@ void wl::DefNcPaint(HWND W) {
     Fill(DC, TRect{V.Left, H.Top, V.Right, H.Bottom}, clBtnFace);
   }
   ReleaseDC(W, DC);
+}
+
+// ---- Menu bar ----
+
+void SetMenuBarHandler(TMenuBarHandler Handler) { MenuBar() = std::move(Handler); }
+
+TRect GetMenuBarRect(HWND W) {
+  if (!Alive(W)) return TRect{};
+  int B = BorderWidth(W);
+  int Width = W->Rect.Width() - 2 * B;
+  int H = MenuBarHeight(W, Width);
+  if (H <= 0 || Width <= 0) return TRect{};
+  return {B, B, B + Width, B + H};
+}
+
+void DrawMenuBar(HWND W) {
+  if (!Alive(W) || !IsTopLevel(W)) return;
+  // The bar sits right above the client area: a changed height moves the client area.
+  TRect Bar = GetMenuBarRect(W);
+  int Expected = RectEmpty(Bar) ? BorderWidth(W) : Bar.Bottom;
+  if (W->Client.Top != Expected) {
+    SetWindowPos(W, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SendMessage(W, WM_SIZE, SIZE_RESTORED, MakeLParam(W->Client.Width(), W->Client.Height()));
+  }
+  InvalidateTree(W, nullptr, false, false, true);
 }
 
 // ---- Scroll bars ----

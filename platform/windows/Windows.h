@@ -331,6 +331,20 @@ int ProcessPendingMessages();
 // Tab, Escape, Backspace), honouring Shift and Control.
 uint32_t DefaultCharForKey(Word VirtualKey, bool Shift, bool Control);
 
+// ---- Menu bars ----
+// A top-level window may show a menu bar at the top of its non-client area, above the client
+// area. The menu code installs these handlers; the window layer asks them for the bar's height,
+// paints the bar through them and answers HTMENU inside it.
+struct TMenuBarHandler {
+  std::function<int(HWND Wnd, int Width)> Height;                // 0: no bar
+  std::function<void(HWND Wnd, HDC DC, const TRect& Bar)> Paint;  // window coordinates
+};
+void SetMenuBarHandler(TMenuBarHandler Handler);
+// The bar in window coordinates (empty when the window shows none).
+TRect GetMenuBarRect(HWND Wnd);
+// Repaints the bar; when its height changed, the client area is recomputed.
+void DrawMenuBar(HWND Wnd);
+
 // ---- Pictures ----
 // Writes the window (as currently painted, non-client area included) to a PNG file.
 bool SaveWindowToPNG(HWND Wnd, const std::string& Path);

@@ -7,6 +7,7 @@
 
 #include "htmltext/GifDecoder.h"
 #include "htmltext/MiniHtml.h"
+#include "htmltext/MiniHtmlGrid.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 20000) return 0;
@@ -44,5 +45,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMiniHtmlOutput o;
     MiniHtmlRender(p, v, o);
   }
+  // The grid's form, its control walks and highlighting.
+  TMiniHtmlVariant g = GridMiniHtmlVariant();
+  for (int mode = 0; mode < 3; ++mode) {
+    p.MeasureOnly = mode == 0;
+    p.NoPaint = mode == 1;
+    p.WrapWords = mode != 1;
+    p.ControlDown = true;
+    TMiniHtmlOutput o;
+    o.ControlID = mode == 1 ? "e1" : "";
+    MiniHtmlRender(p, g, o);
+  }
+  std::string r;
+  StripMiniHtml(html, r);
+  MiniHtmlNextControlID(html, "e1", r);
+  MiniHtmlControlProp(html, "e1", r);
+  std::string copy = html;
+  MiniHtmlSetControlValue(copy, "e1", html.substr(0, 40));
+  if (MiniHtmlUnescape(MiniHtmlEscape(html)) != html) __builtin_trap();
+  MiniHtmlHighlight(html.substr(0, 2000), "a", "HI", false, r);
+  MiniHtmlUnhighlight(r, "HI", copy);
   return 0;
 }

@@ -109,7 +109,7 @@ TEST(MiniHtmlTags, LettersDecideTheTag) {
 
 TEST(MiniHtmlTags, AttributeValues) {
   std::string tag = "<FONT face=\"Arial\" color=\"#ff0000\" BGCOLOR=\"clYellow\" size=\"2\">";
-  std::string up = MiniHtmlUpperCase(tag);
+  std::string up = UpperCase(tag);
   EXPECT_EQ(MiniHtmlAttr(up, up, "FACE"), "ARIAL");
   EXPECT_EQ(MiniHtmlAttr(up, up, " COLOR"), "#FF0000");
   EXPECT_EQ(MiniHtmlColorValue(MiniHtmlAttr(up, up, " COLOR")), clRed) << "lower-case hex digits work";

@@ -1,0 +1,85 @@
+#include "htmltext/AdvImage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+void TAdvImage::CreateOlePicture() {
+  Picture_.reset();
+  std::unique_ptr<TGraphic> g = DecodeGraphic(ImageData.data(), ImageData.size());
+  if (!g) throw Exception("Could not load image. Invalid format");
+  if (g->GetEmpty()) throw Exception("Could not load image");
+  Picture_ = std::move(g);
+}
+
+Integer TAdvImage::GetWidth() const { return Picture_ ? Picture_->GetWidth() * PixelsPerInchX / 96 : 0; }
+
+Integer TAdvImage::GetHeight() const { return Picture_ ? Picture_->GetHeight() * PixelsPerInchY / 96 : 0; }
+
+void TAdvImage::Load(const std::string& Bytes, bool Notify) {
+  ImageData = Bytes;
+  EmptyFlag = false;
+  try {
+    CreateOlePicture();
+  } catch (...) {
+    // Bytes that cannot be shown make an empty image, not one that claims a picture.
+    EmptyFlag = true;
+    throw;
+  }
+  if (Notify) Changed();
+}
+
+void TAdvImage::LoadFromMemory(const void* Data, size_t Size) {
+  if (!Data && Size > 0) return;
+  Load(std::string(static_cast<const char*>(Data), Size), true);
+}
+
+void TAdvImage::LoadFromStream(TStream* Stream) {
+  if (!Stream) return;
+  Stream->SetPosition(0);
+  Load(Stream->ReadRest(), true);
+}
+
+void TAdvImage::ReadData(TStream* Stream) {
+  if (!Stream) return;
+  Stream->SetPosition(0);
+  Load(Stream->ReadRest(), false);
+}
+
+void TAdvImage::SaveToStream(TStream* Stream) const {
+  if (Stream) Stream->WriteString(ImageData);
+}
+
+void TAdvImage::LoadFromFile(const std::string& FileName) {
+  try {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FileName, ec)) throw EFOpenError("Cannot open file \"" + FileName + "\"");
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in) throw EFOpenError("Cannot open file \"" + FileName + "\"");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Load(bytes, true);
+  } catch (...) {
+    EmptyFlag = true;
+  }
+}
+
+void TAdvImage::Assign(TPersistent* Source) {
+  EmptyFlag = true;
+  Picture_.reset();
+  if (!Source) {
+    ImageData.clear();
+    Changed();
+    return;
+  }
+  auto* src = dynamic_cast<TAdvImage*>(Source);
+  if (!src || src->GetEmpty()) return;
+  if (src != this) ImageData = src->ImageData;
+  EmptyFlag = false;
+  CreateOlePicture();
+  Changed();
+}
+
+void TAdvImage::Draw(TCanvas* Canvas, const TRect& Rect) {
+  if (EmptyFlag || !Picture_ || !Canvas) return;
+  Picture_->Draw(Canvas, Rect);
+}

@@ -1,0 +1,1180 @@
+// The edit engine: TCustomEdit (single- and multi-line) with its EM_* messages, keys, mouse,
+// clipboard and undo, and the memo.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/framework/StdCtrls.h"
+
+namespace {
+
+constexpr UINT_PTR kCaretTimer = 0x7E01;
+constexpr UINT kCaretBlink = 530;
+
+TCanvas& MeasureCanvas(TFont* Font) {
+  static TCanvas C;
+  C.GetFont()->Assign(Font);
+  return C;
+}
+
+bool IsWordChar(char32_t C) {
+  if (C == ' ' || C == '\t' || C == '\r' || C == '\n') return false;
+  if (C < 128) return std::isalnum(static_cast<int>(C)) || C == '_';
+  return true;  // letters of other scripts
+}
+
+std::string ApplyCase(const std::string& S, TEditCharCase Case) {
+  if (Case == ecUpperCase) return AnsiUpperCase(S);
+  if (Case == ecLowerCase) return AnsiLowerCase(S);
+  return S;
+}
+
+}  // namespace
+
+// ---- Construction and styles ----
+
+TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
+  Width_ = 121;
+  Height_ = 21;
+  TabStop_ = true;
+  AutoSize_ = true;
+  Color_ = clWindow;
+  Cursor_ = crIBeam;
+  ControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight};
+}
+
+TCustomEdit::~TCustomEdit() {
+  if (HandleAllocated()) KillTimer(Handle_, kCaretTimer);
+}
+
+DWORD TCustomEdit::EditStyle() const {
+  if (Handle_) return static_cast<DWORD>(GetWindowLongPtr(Handle_, GWL_STYLE));
+  DWORD S = ES_AUTOHSCROLL | ES_AUTOVSCROLL | ExtraStyle_;
+  if (Alignment_ == taRightJustify) S |= ES_RIGHT;
+  if (Alignment_ == taCenter) S |= ES_CENTER;
+  if (PasswordChar_) S |= ES_PASSWORD;
+  if (ReadOnly_) S |= ES_READONLY;
+  if (CharCase_ == ecUpperCase) S |= ES_UPPERCASE;
+  if (CharCase_ == ecLowerCase) S |= ES_LOWERCASE;
+  if (!HideSelection_) S |= ES_NOHIDESEL;
+  return S & ~RemovedStyle_;
+}
+
+void TCustomEdit::CreateParams(TCreateParams& P) {
+  TWinControl::CreateParams(P);
+  P.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL | ExtraStyle_;
+  if (Alignment_ == taRightJustify) P.Style |= ES_RIGHT;
+  if (Alignment_ == taCenter) P.Style |= ES_CENTER;
+  if (PasswordChar_) P.Style |= ES_PASSWORD;
+  if (ReadOnly_) P.Style |= ES_READONLY;
+  if (CharCase_ == ecUpperCase) P.Style |= ES_UPPERCASE;
+  if (CharCase_ == ecLowerCase) P.Style |= ES_LOWERCASE;
+  if (!HideSelection_) P.Style |= ES_NOHIDESEL;
+  P.Style &= ~RemovedStyle_;
+  if (BorderStyle_ == bsSingle) P.ExStyle |= WS_EX_CLIENTEDGE;
+  P.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TCustomEdit::CreateWnd() {
+  ++CreatingText_;
+  try {
+    TWinControl::CreateWnd();
+  } catch (...) {
+    --CreatingText_;
+    throw;
+  }
+  --CreatingText_;
+  DWORD S = EditStyle();
+  // A window created with ES_PASSWORD and no character set shows asterisks.
+  if ((S & ES_PASSWORD) && !PasswordChar_) PasswordChar_ = '*';
+  if ((S & ES_READONLY)) ReadOnly_ = true;
+  LinesValid_ = false;
+  FmtRectSet_ = false;
+  ResetFormatRect();
+  if (AutoSize_) AdjustSize();
+  UpdateScrollBars();
+}
+
+void TCustomEdit::SetAutoSize(bool V) {
+  TWinControl::SetAutoSize(V);
+}
+
+void TCustomEdit::AdjustSize() {
+  if (!AutoSize_ || InState(csLoading)) return;
+  int H = LineHeight() + (BorderStyle_ == bsSingle ? 8 : 2);
+  if (H != Height_) SetHeight(H);
+}
+
+void TCustomEdit::SetMaxLength(int V) {
+  MaxLength_ = std::max(0, V);
+}
+
+void TCustomEdit::SetPasswordChar(char32_t V) {
+  if (PasswordChar_ == V) return;
+  PasswordChar_ = V;
+  if (HandleAllocated()) Perform(EM_SETPASSWORDCHAR, V);
+}
+
+void TCustomEdit::SetReadOnly(bool V) {
+  ReadOnly_ = V;
+  if (HandleAllocated()) Perform(EM_SETREADONLY, V ? 1 : 0);
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase V) {
+  if (CharCase_ == V) return;
+  CharCase_ = V;
+  if (V != ecNormal) {
+    std::string T = ApplyCase(Text_, V);
+    if (T != Text_) {
+      int A = SelAnchor_, C = Caret_;
+      SetText(T);
+      SelAnchor_ = A;
+      Caret_ = C;
+    }
+  }
+  RecreateWnd();
+}
+
+void TCustomEdit::SetHideSelection(bool V) {
+  HideSelection_ = V;
+  RecreateWnd();
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle V) {
+  if (BorderStyle_ == V) return;
+  BorderStyle_ = V;
+  RecreateWnd();
+  if (AutoSize_) AdjustSize();
+}
+
+void TCustomEdit::SetAlignment(TAlignment V) {
+  if (Alignment_ == V) return;
+  Alignment_ = V;
+  RecreateWnd();
+}
+
+// ---- Layout ----
+
+void TCustomEdit::MeasureFont(TCanvas& C) { C.GetFont()->Assign(Font_.get()); }
+
+int TCustomEdit::LineHeight() {
+  TCanvas& C = MeasureCanvas(Font_.get());
+  return std::max(1, C.TextHeight("Wg"));
+}
+
+void TCustomEdit::ResetFormatRect() {
+  TRect C = GetClientRect();
+  FmtRect_ = Rect(C.Left + LeftMargin_, C.Top + 1, std::max(C.Left + LeftMargin_, C.Right - RightMargin_), C.Bottom);
+  LinesValid_ = false;
+}
+
+const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
+  bool Multi = IsMultiLine();
+  bool Wrap = Multi && !(EditStyle() & ES_AUTOHSCROLL);
+  int W = FmtRect_.Width();
+  if (LinesValid_ && (!Wrap || W == LinesWidth_)) return Lines_;
+  Lines_.clear();
+  LinesWidth_ = W;
+  LinesValid_ = true;
+  const std::string& T = Text_;
+  if (!Multi) {
+    Lines_.push_back({0, static_cast<int>(Utf8Length(T)), 0, T.size()});
+    return Lines_;
+  }
+  TCanvas& C = MeasureCanvas(Font_.get());
+  size_t B = 0;
+  int Ch = 0;
+  while (true) {
+    size_t E = T.find_first_of("\r\n", B);
+    size_t ParaEnd = E == std::string::npos ? T.size() : E;
+    // Wrap the paragraph [B, ParaEnd) at word boundaries within the formatting width.
+    size_t LB = B;
+    int LCh = Ch;
+    while (true) {
+      size_t End = ParaEnd;
+      int Count = static_cast<int>(Utf8Length(T.substr(LB, ParaEnd - LB)));
+      if (Wrap && W > 0 && LB < ParaEnd && C.TextWidth(T.substr(LB, ParaEnd - LB)) > W) {
+        // Longest prefix that fits, preferably ending after a blank.
+        size_t Fit = LB, LastBlank = std::string::npos;
+        int FitCount = 0, BlankCount = 0;
+        size_t P = LB;
+        int N = 0;
+        while (P < ParaEnd) {
+          size_t Q = Utf8NextChar(T, P);
+          if (C.TextWidth(T.substr(LB, Q - LB)) > W) break;
+          ++N;
+          if (T[P] == ' ' || T[P] == '\t') LastBlank = Q, BlankCount = N;
+          Fit = Q;
+          FitCount = N;
+          P = Q;
+        }
+        if (LastBlank != std::string::npos) End = LastBlank, Count = BlankCount;
+        else if (FitCount > 0) End = Fit, Count = FitCount;
+        else End = Utf8NextChar(T, LB), Count = 1;
+      }
+      Lines_.push_back({LCh, Count, LB, End - LB});
+      LCh += Count;
+      LB = End;
+      if (LB >= ParaEnd) break;
+    }
+    Ch = LCh;
+    if (E == std::string::npos) break;
+    size_t BreakLen = (T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1;
+    Ch += static_cast<int>(BreakLen);
+    B = E + BreakLen;
+  }
+  return Lines_;
+}
+
+int TCustomEdit::LineIndexOf(int CharIndex) {
+  const auto& L = Lines();
+  int Idx = 0;
+  for (int i = 0; i < static_cast<int>(L.size()); ++i)
+    if (L[static_cast<size_t>(i)].Start <= CharIndex) Idx = i;
+  return Idx;
+}
+
+std::string TCustomEdit::DisplayText(const TLine& L) {
+  if (PasswordChar_ && !IsMultiLine()) {
+    std::string P = Utf8FromCodePoint(PasswordChar_), R;
+    for (int i = 0; i < L.Length; ++i) R += P;
+    return R;
+  }
+  std::string S = Text_.substr(L.ByteStart, L.ByteLength);
+  // A trailing blank of a wrapped line takes no room.
+  return S;
+}
+
+int TCustomEdit::LineX(const TLine& L, int CharsInLine) {
+  if (CharsInLine <= 0) return 0;
+  std::string D = DisplayText(L);
+  size_t B = Utf8ByteOffset(D, static_cast<size_t>(CharsInLine));
+  return MeasureCanvas(Font_.get()).TextWidth(D.substr(0, B));
+}
+
+int TCustomEdit::LineOffsetX(const TLine& L) {
+  DWORD S = EditStyle();
+  if (!(S & (ES_RIGHT | ES_CENTER))) return 0;
+  int W = FmtRect_.Width();
+  int TW = MeasureCanvas(Font_.get()).TextWidth(DisplayText(L)) + 1;
+  if (TW >= W) return 0;
+  return (S & ES_RIGHT) ? W - TW : (W - TW) / 2;
+}
+
+TPoint TCustomEdit::PointOf(int Pos) {
+  const auto& Ls = Lines();
+  int Li = LineIndexOf(Pos);
+  const TLine& L = Ls[static_cast<size_t>(Li)];
+  int InLine = std::clamp(Pos - L.Start, 0, L.Length);
+  int X = FmtRect_.Left + LineOffsetX(L) + LineX(L, InLine) - ScrollX_;
+  int Y = FmtRect_.Top + (Li - TopLine_) * LineHeight();
+  return {X, Y};
+}
+
+TPoint TCustomEdit::PosFromChar(int Index) { return PointOf(std::clamp(Index, 0, GetTextLen())); }
+
+int TCustomEdit::CharFromPos(TPoint P) {
+  const auto& Ls = Lines();
+  int LH = LineHeight();
+  int Li = TopLine_ + (P.Y - FmtRect_.Top) / LH;
+  if (P.Y < FmtRect_.Top) Li = TopLine_ - 1;
+  Li = std::clamp(Li, 0, static_cast<int>(Ls.size()) - 1);
+  const TLine& L = Ls[static_cast<size_t>(Li)];
+  int X = P.X - FmtRect_.Left - LineOffsetX(L) + ScrollX_;
+  int Prev = 0;
+  for (int i = 1; i <= L.Length; ++i) {
+    int Cur = LineX(L, i);
+    if (X < (Prev + Cur) / 2 + ((Prev + Cur) % 2)) return L.Start + i - 1;
+    Prev = Cur;
+  }
+  int End = L.Start + L.Length;
+  // Past the end of a wrapped line: before its last character, so the caret stays on it.
+  if (Li + 1 < static_cast<int>(Ls.size()) && Ls[static_cast<size_t>(Li) + 1].Start == End && L.Length > 0) return End - 1;
+  return End;
+}
+
+int TCustomEdit::LineFromChar(int Index) {
+  if (!IsMultiLine()) return 0;
+  return LineIndexOf(Index);
+}
+
+int TCustomEdit::GetTextLen() const { return static_cast<int>(Utf8Length(Text_)); }
+
+// ---- Positions ----
+
+int TCustomEdit::NextPos(int Pos) const {
+  int Len = GetTextLen();
+  if (Pos >= Len) return Len;
+  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(Pos));
+  if (Text_.compare(B, 2, "\r\n") == 0) return Pos + 2;
+  return Pos + 1;
+}
+
+int TCustomEdit::PrevPos(int Pos) const {
+  if (Pos <= 0) return 0;
+  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(Pos));
+  if (B >= 2 && Text_.compare(B - 2, 2, "\r\n") == 0) return Pos - 2;
+  return Pos - 1;
+}
+
+int TCustomEdit::WordStart(int Pos) const {
+  WideString W = UTF8Decode(Text_);  // index by characters (BMP text; others still step whole)
+  std::u32string U;
+  for (size_t i = 0; i < Text_.size();) {
+    Integer L = 1;
+    U.push_back(Utf8CodePoint(Text_, i, &L));
+    i += static_cast<size_t>(std::max<Integer>(1, L));
+  }
+  int P = std::clamp(Pos, 0, static_cast<int>(U.size()));
+  while (P > 0 && !IsWordChar(U[static_cast<size_t>(P) - 1])) --P;
+  while (P > 0 && IsWordChar(U[static_cast<size_t>(P) - 1])) --P;
+  (void)W;
+  return P;
+}
+
+int TCustomEdit::WordEnd(int Pos) const {
+  std::u32string U;
+  for (size_t i = 0; i < Text_.size();) {
+    Integer L = 1;
+    U.push_back(Utf8CodePoint(Text_, i, &L));
+    i += static_cast<size_t>(std::max<Integer>(1, L));
+  }
+  int N = static_cast<int>(U.size());
+  int P = std::clamp(Pos, 0, N);
+  while (P < N && IsWordChar(U[static_cast<size_t>(P)])) ++P;
+  while (P < N && (U[static_cast<size_t>(P)] == ' ' || U[static_cast<size_t>(P)] == '\t')) ++P;
+  return P;
+}
+
+// ---- Selection ----
+
+int TCustomEdit::GetSelStart() const { return std::min(SelAnchor_, Caret_); }
+int TCustomEdit::GetSelLength() const { return std::abs(Caret_ - SelAnchor_); }
+
+void TCustomEdit::SetSelStart(int V) {
+  V = std::clamp(V, 0, GetTextLen());
+  SelAnchor_ = Caret_ = V;
+  UndoKind_ = 0;
+  ScrollCaretIntoView();
+  InvalidateText();
+}
+
+void TCustomEdit::SetSelLength(int V) {
+  int S = GetSelStart();
+  SelAnchor_ = S;
+  Caret_ = std::clamp(S + V, 0, GetTextLen());
+  UndoKind_ = 0;
+  ScrollCaretIntoView();
+  InvalidateText();
+}
+
+std::string TCustomEdit::GetSelText() const {
+  int S = GetSelStart(), L = GetSelLength();
+  if (L == 0) return std::string();
+  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(S));
+  size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(S + L));
+  return Text_.substr(B, E - B);
+}
+
+void TCustomEdit::SetSelText(const std::string& V) { Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(V.c_str())); }
+
+void TCustomEdit::SelectAll() {
+  SelAnchor_ = 0;
+  Caret_ = GetTextLen();
+  UndoKind_ = 0;
+  ScrollCaretIntoView();
+  InvalidateText();
+}
+
+void TCustomEdit::ClearSelection() { Perform(WM_CLEAR); }
+void TCustomEdit::CopyToClipboard() { Perform(WM_COPY); }
+void TCustomEdit::CutToClipboard() { Perform(WM_CUT); }
+void TCustomEdit::PasteFromClipboard() { Perform(WM_PASTE); }
+void TCustomEdit::Undo() { Perform(WM_UNDO); }
+void TCustomEdit::ClearUndo() { Perform(EM_EMPTYUNDOBUFFER); }
+
+void TCustomEdit::SetCaret(int Pos, bool Extend) {
+  Caret_ = std::clamp(Pos, 0, GetTextLen());
+  if (!Extend) SelAnchor_ = Caret_;
+  UndoKind_ = 0;
+  ScrollCaretIntoView();
+  InvalidateText();
+}
+
+// ---- Changing the text ----
+
+void TCustomEdit::SnapshotForUndo(int Kind) {
+  if (Kind != 0 && Kind == UndoKind_ && CanUndo_) return;
+  UndoText_ = Text_;
+  UndoAnchor_ = SelAnchor_;
+  UndoCaret_ = Caret_;
+  CanUndo_ = true;
+  UndoKind_ = Kind;
+}
+
+bool TCustomEdit::InsertText(const std::string& In, bool Typing, bool Program) {
+  if (ReadOnly_ && !Program) {
+    MessageBeep(0);
+    return false;
+  }
+  std::string S = In;
+  DWORD Style = EditStyle();
+  if (!IsMultiLine()) {
+    size_t Brk = S.find_first_of("\r\n");
+    if (Brk != std::string::npos) S.resize(Brk);
+  }
+  if (Style & ES_UPPERCASE) S = AnsiUpperCase(S);
+  else if (Style & ES_LOWERCASE) S = AnsiLowerCase(S);
+  int Len = GetTextLen(), SelS = GetSelStart(), SelL = GetSelLength();
+  int Count = static_cast<int>(Utf8Length(S));
+  if (MaxLength_ > 0) {
+    int Room = MaxLength_ - (Len - SelL);
+    if (Count > Room) {
+      if (Room <= 0 && (Typing || SelL == 0)) {
+        MessageBeep(0);
+        if (!(SelL > 0 && !Typing)) return false;
+      }
+      Room = std::max(0, Room);
+      S = S.substr(0, Utf8ByteOffset(S, static_cast<size_t>(Room)));
+      Count = Room;
+      if (Typing && Count == 0) return false;
+    }
+  }
+  if (S.empty() && SelL == 0) return false;
+  SnapshotForUndo(Typing && SelL == 0 ? 1 : 0);
+  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(SelS));
+  size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(SelS + SelL));
+  Text_.replace(B, E - B, S);
+  Caret_ = SelAnchor_ = SelS + Count;
+  if (Typing) UndoKind_ = 1;
+  Modified_ = true;
+  TextChanged();
+  return true;
+}
+
+void TCustomEdit::DeleteRange(int From, int To, int Kind) {
+  if (ReadOnly_) {
+    MessageBeep(0);
+    return;
+  }
+  if (From > To) std::swap(From, To);
+  From = std::clamp(From, 0, GetTextLen());
+  To = std::clamp(To, 0, GetTextLen());
+  if (From == To) return;
+  SnapshotForUndo(Kind);
+  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(From));
+  size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(To));
+  Text_.erase(B, E - B);
+  Caret_ = SelAnchor_ = From;
+  UndoKind_ = Kind;
+  Modified_ = true;
+  TextChanged();
+}
+
+void TCustomEdit::SetEditText(const std::string& S) {
+  Text_ = S;
+  Caret_ = SelAnchor_ = 0;
+  ScrollX_ = 0;
+  TopLine_ = 0;
+  CanUndo_ = false;
+  UndoKind_ = 0;
+  Modified_ = false;
+  TextChanged();
+}
+
+void TCustomEdit::TextChanged() {
+  LinesValid_ = false;
+  int Len = GetTextLen();
+  Caret_ = std::clamp(Caret_, 0, Len);
+  SelAnchor_ = std::clamp(SelAnchor_, 0, Len);
+  if (Handle_) DefWindowProc(Handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text_.c_str()));
+  UpdateScrollBars();
+  ScrollCaretIntoView();
+  InvalidateText();
+  if (CreatingText_) return;
+  if (Handle_) {
+    SendCommandNotify(this, EN_UPDATE);
+    SendCommandNotify(this, EN_CHANGE);
+  } else {
+    Change();
+  }
+}
+
+void TCustomEdit::SetText(const std::string& V) {
+  if (V == Text_) return;
+  std::string Copy = V;
+  if (Handle_) Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Copy.c_str()));
+  else SetEditText(Copy);
+  Perform(CM_TEXTCHANGED);
+}
+
+void TCustomEdit::Change() {
+  TControl::Changed();
+  if (OnChange) OnChange(this);
+}
+
+// ---- Scrolling and painting ----
+
+void TCustomEdit::InvalidateText() {
+  if (Handle_) InvalidateRect(Handle_, nullptr, false);
+}
+
+void TCustomEdit::ScrollCaretIntoView() {
+  if (!Handle_ && FmtRect_.Width() <= 0) return;
+  const auto& Ls = Lines();
+  int Li = LineIndexOf(Caret_);
+  const TLine& L = Ls[static_cast<size_t>(Li)];
+  bool Wrap = IsMultiLine() && !(EditStyle() & ES_AUTOHSCROLL);
+  int W = FmtRect_.Width();
+  if (!Wrap) {
+    int CX = LineOffsetX(L) + LineX(L, Caret_ - L.Start);
+    if (CX - ScrollX_ < 0) ScrollX_ = std::max(0, CX - W / 4);
+    else if (CX - ScrollX_ > W - 2) ScrollX_ = CX - W + 2;
+    // No blank area after the text when it shrank.
+    int TW = LineX(L, L.Length) + LineOffsetX(L);
+    if (!IsMultiLine() && ScrollX_ > 0 && TW - ScrollX_ < W - 2) ScrollX_ = std::max(0, TW - W + 2);
+  } else {
+    ScrollX_ = 0;
+  }
+  if (IsMultiLine()) {
+    int Visible = std::max(1, FmtRect_.Height() / LineHeight());
+    if (Li < TopLine_) TopLine_ = Li;
+    else if (Li >= TopLine_ + Visible) TopLine_ = Li - Visible + 1;
+    TopLine_ = std::clamp(TopLine_, 0, std::max(0, static_cast<int>(Ls.size()) - 1));
+    UpdateScrollBars();
+  }
+}
+
+void TCustomEdit::UpdateScrollBars() {
+  if (!Handle_ || !IsMultiLine()) return;
+  DWORD S = EditStyle();
+  if (S & WS_VSCROLL) {
+    SCROLLINFO I;
+    I.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    I.nMin = 0;
+    I.nMax = static_cast<int>(Lines().size()) - 1;
+    I.nPage = static_cast<UINT>(std::max(1, FmtRect_.Height() / LineHeight()));
+    I.nPos = TopLine_;
+    SetScrollInfo(Handle_, SB_VERT, &I, true);
+  }
+  if (S & WS_HSCROLL) {
+    int MaxW = 0;
+    for (const TLine& L : Lines()) MaxW = std::max(MaxW, LineX(L, L.Length));
+    SCROLLINFO I;
+    I.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    I.nMin = 0;
+    I.nMax = MaxW;
+    I.nPage = static_cast<UINT>(std::max(1, FmtRect_.Width()));
+    I.nPos = ScrollX_;
+    SetScrollInfo(Handle_, SB_HORZ, &I, true);
+  }
+}
+
+void TCustomEdit::PaintWindow(HDC DC) {
+  TRect CR = GetClientRect();
+  bool Enabled = IsEnabledAll();
+  DC->GetBrush()->SetStyle(bsSolid);
+  DC->GetBrush()->SetColor(Color_);
+  DC->FillRect(CR);
+  DC->GetFont()->Assign(Font_.get());
+  TColor TextColor = Enabled ? Font_->GetColor() : clGrayText;
+  int Saved = SaveDC(DC);
+  IntersectClipRect(DC, FmtRect_.Left, FmtRect_.Top, FmtRect_.Right, FmtRect_.Bottom);
+  const auto& Ls = Lines();
+  int LH = LineHeight();
+  bool ShowSel = GetSelLength() > 0 && (Focused() || (EditStyle() & ES_NOHIDESEL));
+  int SelS = GetSelStart(), SelE = SelS + GetSelLength();
+  DC->GetBrush()->SetStyle(bsClear);
+  for (int i = TopLine_; i < static_cast<int>(Ls.size()); ++i) {
+    int Y = FmtRect_.Top + (i - TopLine_) * LH;
+    if (Y >= FmtRect_.Bottom) break;
+    const TLine& L = Ls[static_cast<size_t>(i)];
+    int X0 = FmtRect_.Left + LineOffsetX(L) - ScrollX_;
+    std::string D = DisplayText(L);
+    DC->GetFont()->SetColor(TextColor);
+    DC->GetBrush()->SetStyle(bsClear);
+    DC->TextOut(X0, Y, D);
+    if (ShowSel) {
+      int A = std::max(SelS, L.Start) - L.Start, B = std::min(SelE, L.Start + L.Length) - L.Start;
+      bool BreakSelected = SelS <= L.Start + L.Length && SelE > L.Start + L.Length && i + 1 < static_cast<int>(Ls.size());
+      if (A < B || BreakSelected) {
+        A = std::max(A, 0);
+        B = std::max(B, A);
+        int XA = X0 + LineX(L, A), XB = X0 + LineX(L, B);
+        if (BreakSelected) XB += 4;
+        DC->GetBrush()->SetStyle(bsSolid);
+        DC->GetBrush()->SetColor(clHighlight);
+        DC->FillRect(Rect(XA, Y, XB, Y + LH));
+        DC->GetBrush()->SetStyle(bsClear);
+        DC->GetFont()->SetColor(clHighlightText);
+        size_t BA = Utf8ByteOffset(D, static_cast<size_t>(A)), BB = Utf8ByteOffset(D, static_cast<size_t>(B));
+        DC->TextOut(XA, Y, D.substr(BA, BB - BA));
+      }
+    }
+  }
+  if (Focused() && CaretVisible_ && GetSelLength() == 0) {
+    TPoint P = PointOf(Caret_);
+    DC->GetBrush()->SetStyle(bsSolid);
+    DC->GetBrush()->SetColor(Font_->GetColor());
+    DC->FillRect(Rect(P.X, P.Y, P.X + 1, P.Y + LH));
+  }
+  RestoreDC(DC, Saved);
+}
+
+// ---- Messages ----
+
+void TCustomEdit::WndProc(TMessage& M) {
+  switch (M.Msg) {
+    case WM_LBUTTONDOWN: {
+      if (!InState(csDesigning)) {
+        if (CanFocus() && !Focused()) {
+          MouseFocusing_ = true;
+          SetFocus();
+          MouseFocusing_ = false;
+        }
+        TPoint P = LParamToPoint(M.LParam);
+        SetCaret(CharFromPos(P), (M.WParam & MK_SHIFT) != 0);
+        MouseSelecting_ = true;
+        PreferredX_ = -1;
+      }
+      break;
+    }
+    case WM_LBUTTONDBLCLK: {
+      int P = CharFromPos(LParamToPoint(M.LParam));
+      SelAnchor_ = WordStart(P < GetTextLen() ? P + 1 : P);
+      if (SelAnchor_ > P) SelAnchor_ = P;
+      Caret_ = WordEnd(P);
+      // The word only, not the blanks after it.
+      {
+        int C = Caret_;
+        std::u32string U;
+        for (size_t i = 0; i < Text_.size();) {
+          Integer L = 1;
+          U.push_back(Utf8CodePoint(Text_, i, &L));
+          i += static_cast<size_t>(std::max<Integer>(1, L));
+        }
+        while (C > SelAnchor_ && (U[static_cast<size_t>(C) - 1] == ' ' || U[static_cast<size_t>(C) - 1] == '\t')) --C;
+        Caret_ = C;
+      }
+      UndoKind_ = 0;
+      MouseSelecting_ = false;
+      ScrollCaretIntoView();
+      InvalidateText();
+      break;
+    }
+    case WM_MOUSEMOVE:
+      if (MouseSelecting_ && (M.WParam & MK_LBUTTON)) SetCaret(CharFromPos(LParamToPoint(M.LParam)), true);
+      break;
+    case WM_LBUTTONUP:
+      MouseSelecting_ = false;
+      break;
+    case CN_COMMAND:
+      if (HiWord(M.WParam) == EN_CHANGE && !CreatingText_) Change();
+      return;
+    case CM_TEXTCHANGED:
+      InvalidateText();
+      return;
+    case CM_ENTER:
+      if (AutoSelect_ && !MouseFocusing_ && !IsMultiLine()) SelectAll();
+      break;
+    case CM_FONTCHANGED:
+      LinesValid_ = false;
+      TWinControl::WndProc(M);
+      if (AutoSize_) AdjustSize();
+      return;
+    case WM_SIZE:
+      ResetFormatRect();
+      FmtRectSet_ = false;
+      UpdateScrollBars();
+      break;
+    case WM_STYLECHANGED:
+      LinesValid_ = false;
+      InvalidateText();
+      break;
+    default: break;
+  }
+  TWinControl::WndProc(M);
+}
+
+void TCustomEdit::DefaultHandler(TMessage& M) {
+  if (EditDefault(M)) return;
+  TWinControl::DefaultHandler(M);
+}
+
+bool TCustomEdit::EditDefault(TMessage& M) {
+  int Len = GetTextLen();
+  switch (M.Msg) {
+    case WM_SETTEXT:
+      SetEditText(M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string());
+      M.Result = 1;
+      return true;
+    case WM_GETDLGCODE:
+      M.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL | (IsMultiLine() ? static_cast<LRESULT>(DLGC_WANTALLKEYS) : 0);
+      return true;
+    case WM_SETFOCUS:
+      CaretVisible_ = true;
+      if (Handle_) SetTimer(Handle_, kCaretTimer, kCaretBlink);
+      ScrollCaretIntoView();
+      InvalidateText();
+      if (Handle_) SendCommandNotify(this, EN_SETFOCUS);
+      M.Result = 0;
+      return true;
+    case WM_KILLFOCUS:
+      if (Handle_) KillTimer(Handle_, kCaretTimer);
+      MouseSelecting_ = false;
+      InvalidateText();
+      if (Handle_) SendCommandNotify(this, EN_KILLFOCUS);
+      M.Result = 0;
+      return true;
+    case WM_TIMER:
+      if (M.WParam == kCaretTimer) {
+        CaretVisible_ = !CaretVisible_;
+        InvalidateText();
+        return true;
+      }
+      return false;
+    case WM_KEYDOWN: {
+      bool Shift = GetKeyState(VK_SHIFT) < 0, Ctrl = GetKeyState(VK_CONTROL) < 0;
+      bool Multi = IsMultiLine();
+      auto Key = static_cast<Word>(M.WParam);
+      int SelS = GetSelStart(), SelE = SelS + GetSelLength();
+      auto Vertical = [&](int Delta) {
+        const auto& Ls = Lines();
+        int Li = LineIndexOf(Caret_);
+        TPoint P = PointOf(Caret_);
+        if (PreferredX_ < 0) PreferredX_ = P.X;
+        int Target = std::clamp(Li + Delta, 0, static_cast<int>(Ls.size()) - 1);
+        int LH = LineHeight();
+        if (Target < TopLine_) TopLine_ = Target;
+        int Visible = std::max(1, FmtRect_.Height() / LH);
+        if (Target >= TopLine_ + Visible) TopLine_ = Target - Visible + 1;
+        int Keep = PreferredX_;
+        int Pos = CharFromPos({PreferredX_, FmtRect_.Top + (Target - TopLine_) * LH + LH / 2});
+        SetCaret(Pos, Shift);
+        PreferredX_ = Keep;
+      };
+      switch (Key) {
+        case VK_LEFT:
+        case VK_RIGHT: {
+          bool Left = Key == VK_LEFT;
+          int P;
+          if (!Shift && SelS != SelE && !Ctrl) P = Left ? SelS : SelE;
+          else if (Ctrl) P = Left ? WordStart(Caret_) : WordEnd(Caret_);
+          else P = Left ? PrevPos(Caret_) : NextPos(Caret_);
+          PreferredX_ = -1;
+          SetCaret(P, Shift);
+          break;
+        }
+        case VK_UP:
+        case VK_DOWN:
+          if (!Multi) {
+            SetCaret(Key == VK_UP ? PrevPos(Caret_) : NextPos(Caret_), Shift);
+          } else {
+            Vertical(Key == VK_UP ? -1 : 1);
+          }
+          break;
+        case VK_PRIOR:
+        case VK_NEXT:
+          if (Multi) {
+            int Page = std::max(1, FmtRect_.Height() / LineHeight());
+            Vertical(Key == VK_PRIOR ? -Page : Page);
+          }
+          break;
+        case VK_HOME:
+        case VK_END: {
+          PreferredX_ = -1;
+          if (Ctrl || !Multi) {
+            SetCaret(Key == VK_HOME ? 0 : Len, Shift);
+          } else {
+            const TLine& L = Lines()[static_cast<size_t>(LineIndexOf(Caret_))];
+            SetCaret(Key == VK_HOME ? L.Start : L.Start + L.Length, Shift);
+          }
+          break;
+        }
+        case VK_DELETE:
+          if (Shift) {
+            Perform(WM_CUT);
+          } else if (SelS != SelE) {
+            Perform(WM_CLEAR);
+          } else if (Ctrl) {
+            DeleteRange(Caret_, WordEnd(Caret_), 2);
+          } else {
+            DeleteRange(Caret_, NextPos(Caret_), 2);
+          }
+          break;
+        case VK_INSERT:
+          if (Ctrl) Perform(WM_COPY);
+          else if (Shift) Perform(WM_PASTE);
+          break;
+        default: break;
+      }
+      M.Result = 0;
+      return true;
+    }
+    case WM_CHAR: {
+      auto Ch = static_cast<char32_t>(M.WParam);
+      M.Result = 0;
+      switch (Ch) {
+        case 1: SelectAll(); return true;
+        case 3: Perform(WM_COPY); return true;
+        case 22: Perform(WM_PASTE); return true;
+        case 24: Perform(WM_CUT); return true;
+        case 26: Perform(WM_UNDO); return true;
+        case 8:
+          if (GetSelLength() > 0) {
+            if (ReadOnly_) MessageBeep(0);
+            else DeleteRange(GetSelStart(), GetSelStart() + GetSelLength(), 0);
+          } else if (Caret_ > 0) {
+            DeleteRange(PrevPos(Caret_), Caret_, 2);
+          }
+          return true;
+        case 13:
+          if (IsMultiLine()) InsertText("\r\n", true);
+          else MessageBeep(0);
+          return true;
+        case 9:
+          if (IsMultiLine()) InsertText("\t", true);
+          return true;
+        default: break;
+      }
+      if (Ch < 32 || Ch == 127) return true;
+      if ((EditStyle() & ES_NUMBER) && (Ch < '0' || Ch > '9')) {
+        MessageBeep(0);
+        return true;
+      }
+      InsertText(Utf8FromCodePoint(Ch), true);
+      return true;
+    }
+    case WM_COPY:
+      if (GetSelLength() > 0 && !PasswordChar_) EditClipboardSetText(GetSelText());
+      return true;
+    case WM_CUT:
+      if (GetSelLength() > 0 && !PasswordChar_ && !ReadOnly_) {
+        EditClipboardSetText(GetSelText());
+        DeleteRange(GetSelStart(), GetSelStart() + GetSelLength(), 0);
+      }
+      return true;
+    case WM_PASTE:
+      if (EditClipboardHasText()) InsertText(EditClipboardGetText(), false);
+      return true;
+    case WM_CLEAR:
+      if (GetSelLength() > 0) DeleteRange(GetSelStart(), GetSelStart() + GetSelLength(), 0);
+      return true;
+    case WM_UNDO:
+    case EM_UNDO:
+      if (!CanUndo_ || ReadOnly_) {
+        M.Result = 0;
+        return true;
+      }
+      std::swap(Text_, UndoText_);
+      std::swap(SelAnchor_, UndoAnchor_);
+      std::swap(Caret_, UndoCaret_);
+      UndoKind_ = 0;
+      Modified_ = true;
+      TextChanged();
+      M.Result = 1;
+      return true;
+    case EM_CANUNDO: M.Result = CanUndo_ ? 1 : 0; return true;
+    case EM_EMPTYUNDOBUFFER:
+      CanUndo_ = false;
+      UndoKind_ = 0;
+      UndoText_.clear();
+      return true;
+    case EM_GETMODIFY: M.Result = Modified_ ? 1 : 0; return true;
+    case EM_SETMODIFY: Modified_ = M.WParam != 0; return true;
+    case EM_LIMITTEXT: MaxLength_ = static_cast<int>(M.WParam); return true;
+    case EM_SETPASSWORDCHAR:
+      PasswordChar_ = static_cast<char32_t>(M.WParam);
+      if (Handle_) {
+        intptr_t S = GetWindowLongPtr(Handle_, GWL_STYLE);
+        S = PasswordChar_ ? (S | ES_PASSWORD) : (S & ~static_cast<intptr_t>(ES_PASSWORD));
+        SetWindowLongPtr(Handle_, GWL_STYLE, S);
+      }
+      LinesValid_ = false;
+      ScrollCaretIntoView();
+      InvalidateText();
+      return true;
+    case EM_GETPASSWORDCHAR: M.Result = static_cast<LRESULT>(PasswordChar_); return true;
+    case EM_SETREADONLY:
+      ReadOnly_ = M.WParam != 0;
+      if (Handle_) {
+        intptr_t S = GetWindowLongPtr(Handle_, GWL_STYLE);
+        S = ReadOnly_ ? (S | ES_READONLY) : (S & ~static_cast<intptr_t>(ES_READONLY));
+        SetWindowLongPtr(Handle_, GWL_STYLE, S);
+      }
+      M.Result = 1;
+      return true;
+    case EM_GETSEL: {
+      auto S = static_cast<DWORD>(GetSelStart()), E = static_cast<DWORD>(GetSelStart() + GetSelLength());
+      if (M.WParam) *reinterpret_cast<DWORD*>(M.WParam) = S;
+      if (M.LParam) *reinterpret_cast<DWORD*>(M.LParam) = E;
+      M.Result = (S > 0xFFFF || E > 0xFFFF) ? -1 : MakeLParam(static_cast<int>(S), static_cast<int>(E));
+      return true;
+    }
+    case EM_SETSEL: {
+      auto S = static_cast<int>(static_cast<intptr_t>(M.WParam)), E = static_cast<int>(M.LParam);
+      if (S < 0) {
+        SelAnchor_ = Caret_;
+      } else {
+        if (E < 0) E = Len;
+        S = std::min(S, Len);
+        E = std::min(E, Len);
+        SelAnchor_ = S;
+        Caret_ = E;
+      }
+      UndoKind_ = 0;
+      ScrollCaretIntoView();
+      InvalidateText();
+      return true;
+    }
+    case EM_REPLACESEL: {
+      std::string S = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
+      bool Saved = CanUndo_;
+      std::string SavedText = UndoText_;
+      int SA = UndoAnchor_, SC = UndoCaret_, SK = UndoKind_;
+      InsertText(S, false, true);
+      if (!M.WParam) {  // not undoable: keep the previous undo state
+        CanUndo_ = Saved;
+        UndoText_ = SavedText;
+        UndoAnchor_ = SA, UndoCaret_ = SC, UndoKind_ = SK;
+      }
+      return true;
+    }
+    case EM_GETRECT:
+      if (M.LParam) *reinterpret_cast<TRect*>(M.LParam) = FmtRect_;
+      return true;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+      // The formatting rectangle applies to multi-line edits only, as on the platform we mirror.
+      if (!IsMultiLine()) return true;
+      if (!M.LParam) {
+        FmtRectSet_ = false;
+        ResetFormatRect();
+      } else {
+        FmtRect_ = *reinterpret_cast<const TRect*>(M.LParam);
+        FmtRectSet_ = true;
+      }
+      LinesValid_ = false;
+      ScrollCaretIntoView();
+      if (M.Msg == EM_SETRECT) InvalidateText();
+      return true;
+    case EM_SETMARGINS:
+      if (M.WParam & EC_LEFTMARGIN) LeftMargin_ = LoWord(static_cast<uintptr_t>(M.LParam));
+      if (M.WParam & EC_RIGHTMARGIN) RightMargin_ = HiWord(static_cast<uintptr_t>(M.LParam));
+      ResetFormatRect();
+      InvalidateText();
+      return true;
+    case EM_GETMARGINS: M.Result = MakeLParam(LeftMargin_, RightMargin_); return true;
+    case EM_POSFROMCHAR: {
+      auto I = static_cast<int>(static_cast<intptr_t>(M.WParam));
+      if (I < 0 || I >= Len) {
+        M.Result = -1;
+        return true;
+      }
+      TPoint P = PointOf(I);
+      M.Result = MakeLParam(P.X, P.Y);
+      return true;
+    }
+    case EM_CHARFROMPOS: {
+      TPoint P = LParamToPoint(M.LParam);
+      int C = CharFromPos(P);
+      M.Result = MakeLParam(C, LineFromChar(C));
+      return true;
+    }
+    case EM_LINEFROMCHAR: {
+      auto I = static_cast<int>(static_cast<intptr_t>(M.WParam));
+      if (I < 0) I = GetSelLength() > 0 ? GetSelStart() : Caret_;
+      M.Result = LineFromChar(I);
+      return true;
+    }
+    case EM_LINEINDEX: {
+      auto I = static_cast<int>(static_cast<intptr_t>(M.WParam));
+      if (I < 0) I = LineFromChar(Caret_);
+      const auto& Ls = Lines();
+      M.Result = I < static_cast<int>(Ls.size()) ? Ls[static_cast<size_t>(I)].Start : -1;
+      return true;
+    }
+    case EM_LINELENGTH: {
+      auto I = static_cast<int>(static_cast<intptr_t>(M.WParam));
+      if (I < 0) I = Caret_;
+      M.Result = Lines()[static_cast<size_t>(LineIndexOf(I))].Length;
+      return true;
+    }
+    case EM_GETLINECOUNT: M.Result = static_cast<LRESULT>(Lines().size()); return true;
+    case EM_GETLINE: {
+      const auto& Ls = Lines();
+      auto I = static_cast<size_t>(M.WParam);
+      if (I >= Ls.size() || !M.LParam) {
+        M.Result = 0;
+        return true;
+      }
+      auto* Buf = reinterpret_cast<char*>(M.LParam);
+      Word Size = 0;
+      std::memcpy(&Size, Buf, sizeof(Word));
+      size_t N = std::min<size_t>(Size, Ls[I].ByteLength);
+      std::memcpy(Buf, Text_.data() + Ls[I].ByteStart, N);
+      M.Result = static_cast<LRESULT>(N);
+      return true;
+    }
+    case EM_GETFIRSTVISIBLELINE: M.Result = IsMultiLine() ? TopLine_ : CharFromPos({FmtRect_.Left, FmtRect_.Top}); return true;
+    case EM_LINESCROLL:
+      if (IsMultiLine()) {
+        TopLine_ = std::clamp(TopLine_ + static_cast<int>(M.LParam), 0, std::max(0, static_cast<int>(Lines().size()) - 1));
+        UpdateScrollBars();
+        InvalidateText();
+      }
+      M.Result = 1;
+      return true;
+    case EM_SCROLLCARET: ScrollCaretIntoView(); InvalidateText(); return true;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+      if (!IsMultiLine()) return false;
+      bool V = M.Msg == WM_VSCROLL;
+      int Code = LoWord(M.WParam);
+      int Page = V ? std::max(1, FmtRect_.Height() / LineHeight()) : std::max(1, FmtRect_.Width() - 8);
+      int Step = V ? 1 : 8;
+      int& Pos = V ? TopLine_ : ScrollX_;
+      int Max = V ? std::max(0, static_cast<int>(Lines().size()) - Page) : 1 << 20;
+      switch (Code) {
+        case SB_LINEUP: Pos -= Step; break;
+        case SB_LINEDOWN: Pos += Step; break;
+        case SB_PAGEUP: Pos -= Page; break;
+        case SB_PAGEDOWN: Pos += Page; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: Pos = HiWord(M.WParam); break;
+        case SB_TOP: Pos = 0; break;
+        case SB_BOTTOM: Pos = Max; break;
+        default: break;
+      }
+      Pos = std::clamp(Pos, 0, Max);
+      UpdateScrollBars();
+      InvalidateText();
+      return true;
+    }
+    case WM_MOUSEWHEEL:
+      if (IsMultiLine()) {
+        int Delta = GetWheelDeltaWParam(M.WParam);
+        int Lines3 = Delta > 0 ? -3 : 3;
+        TopLine_ = std::clamp(TopLine_ + Lines3, 0, std::max(0, static_cast<int>(Lines().size()) - 1));
+        UpdateScrollBars();
+        InvalidateText();
+        M.Result = 1;
+        return true;
+      }
+      return false;
+    default: return false;
+  }
+}
+
+// ---- Memo ----
+
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
+  Width_ = 185;
+  Height_ = 89;
+  AutoSize_ = false;
+  ExtraStyle_ = ES_MULTILINE;
+  RemovedStyle_ = ES_AUTOHSCROLL;
+  ControlStyle.Exclude(csFixedHeight);
+  Lines_ = std::make_unique<TMemoStrings>(this);
+}
+
+TCustomMemo::~TCustomMemo() = default;
+
+void TCustomMemo::CreateParams(TCreateParams& P) {
+  TCustomEdit::CreateParams(P);
+  P.Style |= ES_MULTILINE;
+  if (WordWrap_) P.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
+  if (ScrollBars_ == ssVertical || ScrollBars_ == ssBoth) P.Style |= WS_VSCROLL;
+  if (ScrollBars_ == ssHorizontal || ScrollBars_ == ssBoth) P.Style |= WS_HSCROLL;
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle V) {
+  if (ScrollBars_ == V) return;
+  ScrollBars_ = V;
+  RecreateWnd();
+}
+
+void TCustomMemo::SetWordWrap(bool V) {
+  if (WordWrap_ == V) return;
+  WordWrap_ = V;
+  RemovedStyle_ = V ? static_cast<DWORD>(ES_AUTOHSCROLL) : 0u;
+  LinesValid_ = false;
+  RecreateWnd();
+}
+
+TPoint TCustomMemo::GetCaretPosXY() {
+  int Li = LineIndexOf(Caret_);
+  return {Caret_ - Lines()[static_cast<size_t>(Li)].Start, Li};
+}
+
+void TCustomMemo::WndProc(TMessage& M) {
+  if (M.Msg == WM_GETDLGCODE) {
+    TCustomEdit::WndProc(M);
+    if (WantTabs_) M.Result |= DLGC_WANTTAB;
+    else M.Result &= ~static_cast<LRESULT>(DLGC_WANTTAB);
+    if (!WantReturns_) M.Result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+    return;
+  }
+  TCustomEdit::WndProc(M);
+}
+
+void TCustomMemo::KeyPress(char& Key) {
+  TCustomEdit::KeyPress(Key);
+  if (Key == '\r' && !WantReturns_) Key = 0;
+  if (Key == '\t' && !WantTabs_) Key = 0;
+}
+
+// Lines are the hard lines of the text; a final line break does not start another line.
+std::vector<std::string> TMemoStrings::Split() const {
+  std::vector<std::string> R;
+  const std::string& T = Memo_->GetText();
+  size_t B = 0;
+  while (B < T.size()) {
+    size_t E = T.find_first_of("\r\n", B);
+    if (E == std::string::npos) {
+      R.push_back(T.substr(B));
+      break;
+    }
+    R.push_back(T.substr(B, E - B));
+    B = E + ((T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1);
+  }
+  return R;
+}
+
+void TMemoStrings::Join(const std::vector<std::string>& L) {
+  std::string T;
+  for (const auto& S : L) T += S + "\r\n";
+  Memo_->SetText(T);
+}
+
+Integer TMemoStrings::GetCount() const { return static_cast<Integer>(Split().size()); }
+
+std::string TMemoStrings::Get(Integer Index) const {
+  auto L = Split();
+  if (Index < 0 || Index >= static_cast<Integer>(L.size())) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return L[static_cast<size_t>(Index)];
+}
+
+void TMemoStrings::Put(Integer Index, const std::string& S) {
+  auto L = Split();
+  if (Index < 0 || Index >= static_cast<Integer>(L.size())) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  L[static_cast<size_t>(Index)] = S;
+  Join(L);
+}
+
+void TMemoStrings::Clear() { Memo_->SetText(""); }
+
+void TMemoStrings::Delete(Integer Index) {
+  auto L = Split();
+  if (Index < 0 || Index >= static_cast<Integer>(L.size())) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  L.erase(L.begin() + Index);
+  Join(L);
+}
+
+void TMemoStrings::InsertObject(Integer Index, const std::string& S, TObject*) {
+  auto L = Split();
+  if (Index < 0 || Index > static_cast<Integer>(L.size())) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  L.insert(L.begin() + Index, S);
+  Join(L);
+}
+
+void TMemoStrings::SetText(const std::string& Value) { Memo_->SetText(AdjustLineBreaks(Value)); }

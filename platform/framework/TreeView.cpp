@@ -1,0 +1,941 @@
+// The tree view: nodes, their collection and the control that shows, selects, expands and
+// scrolls them.
+#include <algorithm>
+
+#include "platform/core/SysUtils.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Forms.h"
+
+namespace {
+
+// Tells about the nodes of a subtree going away, children first (the destructor frees them).
+void FreeSubtree(TTreeNode* N, TCustomTreeView* Tree, bool Notify, const std::function<void(TTreeNode*)>& OnDel) {
+  for (int I = N->GetCount() - 1; I >= 0; --I) FreeSubtree(N->GetItem(I), Tree, Notify, OnDel);
+  if (Notify && OnDel) OnDel(N);
+}
+
+// Dotted line pixels as the classic tree draws them (every other pixel).
+void DottedH(TCanvas* C, int X1, int X2, int Y, TColor Color) {
+  for (int X = X1; X < X2; ++X)
+    if (((X + Y) & 1) == 0) C->SetPixels(X, Y, Color);
+}
+void DottedV(TCanvas* C, int X, int Y1, int Y2, TColor Color) {
+  for (int Y = Y1; Y < Y2; ++Y)
+    if (((X + Y) & 1) == 0) C->SetPixels(X, Y, Color);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TTreeNode
+
+TTreeNode::~TTreeNode() {
+  for (TTreeNode* C : Children_) delete C;
+}
+
+TCustomTreeView* TTreeNode::GetTreeView() const { return Owner_ ? Owner_->GetOwner() : nullptr; }
+
+std::vector<TTreeNode*>& TTreeNode::Siblings() const { return Parent_ ? Parent_->Children_ : Owner_->Roots_; }
+
+void TTreeNode::SetText(const std::string& V) {
+  if (Text_ == V) return;
+  Text_ = V;
+  if (TCustomTreeView* T = GetTreeView()) T->NodesChanged();
+}
+
+int TTreeNode::GetIndex() const {
+  auto& S = Siblings();
+  auto It = std::find(S.begin(), S.end(), this);
+  return It == S.end() ? -1 : static_cast<int>(It - S.begin());
+}
+
+int TTreeNode::GetAbsoluteIndex() const {
+  const auto& F = Owner_->Flat();
+  auto It = std::find(F.begin(), F.end(), this);
+  return It == F.end() ? -1 : static_cast<int>(It - F.begin());
+}
+
+TTreeNode* TTreeNode::GetItem(int Index) const {
+  if (Index < 0 || Index >= GetCount()) throw EListError("Tree view index out of range");
+  return Children_[static_cast<size_t>(Index)];
+}
+
+int TTreeNode::GetLevel() const {
+  int L = 0;
+  for (TTreeNode* P = Parent_; P; P = P->Parent_) ++L;
+  return L;
+}
+
+void TTreeNode::SetHasChildren(bool V) {
+  HasChildrenFlag_ = V;
+  if (TCustomTreeView* T = GetTreeView()) T->NodesChanged();
+}
+
+bool TTreeNode::HasAsParent(const TTreeNode* Value) const {
+  if (!Value) return false;
+  for (TTreeNode* P = Parent_; P; P = P->Parent_)
+    if (P == Value) return true;
+  return false;
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  auto& S = Siblings();
+  int I = GetIndex();
+  return I >= 0 && I + 1 < static_cast<int>(S.size()) ? S[static_cast<size_t>(I + 1)] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const {
+  auto& S = Siblings();
+  int I = GetIndex();
+  return I > 0 ? S[static_cast<size_t>(I - 1)] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetLastDescendant() const {
+  const TTreeNode* N = this;
+  while (!N->Children_.empty()) N = N->Children_.back();
+  return const_cast<TTreeNode*>(N);
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+  if (!Children_.empty()) return Children_.front();
+  for (const TTreeNode* N = this; N; N = N->Parent_)
+    if (TTreeNode* S = N->GetNextSibling()) return S;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const {
+  TTreeNode* S = GetPrevSibling();
+  if (S) return S->GetLastDescendant();
+  return Parent_;
+}
+
+TTreeNode* TTreeNode::GetNextVisible() const {
+  if (!Children_.empty() && Expanded_) return Children_.front();
+  for (const TTreeNode* N = this; N; N = N->Parent_)
+    if (TTreeNode* S = N->GetNextSibling()) return S;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevVisible() const {
+  TTreeNode* S = GetPrevSibling();
+  if (!S) return Parent_;
+  while (S->Expanded_ && !S->Children_.empty()) S = S->Children_.back();
+  return S;
+}
+
+void TTreeNode::SetExpanded(bool V) {
+  if (V) Expand(false);
+  else Collapse(false);
+}
+
+void TTreeNode::Expand(bool Recurse) {
+  if (TCustomTreeView* T = GetTreeView()) T->ExpandNode(this, Recurse);
+}
+
+void TTreeNode::Collapse(bool Recurse) {
+  if (TCustomTreeView* T = GetTreeView()) T->CollapseNode(this, Recurse);
+}
+
+bool TTreeNode::IsVisible() const {
+  for (TTreeNode* P = Parent_; P; P = P->Parent_)
+    if (!P->Expanded_) return false;
+  return true;
+}
+
+void TTreeNode::MakeVisible() {
+  if (TCustomTreeView* T = GetTreeView()) T->MakeNodeVisible(this);
+}
+
+bool TTreeNode::GetSelected() const {
+  TCustomTreeView* T = GetTreeView();
+  return T && T->GetSelected() == this;
+}
+
+void TTreeNode::SetSelected(bool V) {
+  TCustomTreeView* T = GetTreeView();
+  if (!T) return;
+  if (V) T->SetSelected(this);
+  else if (T->GetSelected() == this) T->SetSelected(nullptr);
+}
+
+bool TTreeNode::GetFocused() const { return GetSelected(); }
+void TTreeNode::SetFocused(bool V) { SetSelected(V); }
+
+TRect TTreeNode::DisplayRect(bool TextOnly) const {
+  TCustomTreeView* T = GetTreeView();
+  if (!T) return {};
+  int Row = T->RowOf(this);
+  if (Row < 0) return {};
+  if (TextOnly) return T->LabelRect(this, Row);
+  int H = T->GetItemHeight();
+  int Y = (Row - T->TopRow_) * H;
+  return Rect(0, Y, T->GetClientWidth(), Y + H);
+}
+
+void TTreeNode::SetImageIndex(int V) {
+  ImageIndex_ = V;
+  if (TCustomTreeView* T = GetTreeView()) T->Invalidate();
+}
+void TTreeNode::SetSelectedIndex(int V) {
+  SelectedIndex_ = V;
+  if (TCustomTreeView* T = GetTreeView()) T->Invalidate();
+}
+void TTreeNode::SetStateIndex(int V) {
+  StateIndex_ = V;
+  if (TCustomTreeView* T = GetTreeView()) T->Invalidate();
+}
+
+void TTreeNode::Delete() { Owner_->Delete(this); }
+
+void TTreeNode::DeleteChildren() {
+  while (!Children_.empty()) Owner_->Delete(Children_.back());
+}
+
+void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
+  if (Destination == this || (Destination && Destination->HasAsParent(this))) return;
+  if ((Mode == naAdd || Mode == naAddFirst || Mode == naInsert) && Destination == nullptr && Mode != naInsert) {
+    // a top-level position
+  }
+  Owner_->Detach(this);
+  Owner_->Attach(this, Destination, Mode);
+}
+
+bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
+  std::stable_sort(Children_.begin(), Children_.end(), [&](TTreeNode* A, TTreeNode* B) { return Compare(A, B) < 0; });
+  if (Recurse)
+    for (TTreeNode* C : Children_) C->CustomSort(Compare, true);
+  Owner_->Changed();
+  return true;
+}
+
+bool TTreeNode::AlphaSort(bool Recurse) {
+  return CustomSort([](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(A->GetText(), B->GetText()); }, Recurse);
+}
+
+void TTreeNode::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TTreeNode*>(Source)) {
+    SetText(S->Text_);
+    Data_ = S->Data_;
+    ImageIndex_ = S->ImageIndex_;
+    SelectedIndex_ = S->SelectedIndex_;
+    StateIndex_ = S->StateIndex_;
+    HasChildrenFlag_ = S->HasChildrenFlag_;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTreeNodes
+
+TTreeNodes::~TTreeNodes() {
+  Clearing_ = true;
+  for (TTreeNode* N : Roots_) delete N;
+  Roots_.clear();
+}
+
+const std::vector<TTreeNode*>& TTreeNodes::Flat() const {
+  if (!FlatValid_) {
+    Flat_.clear();
+    for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) Flat_.push_back(N);
+    FlatValid_ = true;
+  }
+  return Flat_;
+}
+
+int TTreeNodes::GetCount() const { return static_cast<int>(Flat().size()); }
+
+TTreeNode* TTreeNodes::GetItem(int Index) const {
+  const auto& F = Flat();
+  if (Index < 0 || Index >= static_cast<int>(F.size())) throw EListError("Tree view index out of range");
+  return F[static_cast<size_t>(Index)];
+}
+
+void TTreeNodes::Changed() {
+  FlatValid_ = false;
+  if (Owner_) Owner_->NodesChanged();
+}
+
+TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode) {
+  std::vector<TTreeNode*>* List = &Roots_;
+  TTreeNode* Parent = nullptr;
+  size_t Pos = 0;
+  switch (Mode) {
+    case naAdd:
+    case naAddFirst:
+      Parent = Relative ? Relative->Parent_ : nullptr;
+      List = Parent ? &Parent->Children_ : &Roots_;
+      Pos = Mode == naAdd ? List->size() : 0;
+      break;
+    case naAddChild:
+    case naAddChildFirst:
+      Parent = Relative;
+      List = Parent ? &Parent->Children_ : &Roots_;
+      Pos = Mode == naAddChild ? List->size() : 0;
+      break;
+    case naInsert:
+      if (!Relative) {
+        Pos = Roots_.size();
+      } else {
+        Parent = Relative->Parent_;
+        List = Parent ? &Parent->Children_ : &Roots_;
+        Pos = static_cast<size_t>(std::max(0, Relative->GetIndex()));
+      }
+      break;
+  }
+  Node->Parent_ = Parent;
+  List->insert(List->begin() + static_cast<std::ptrdiff_t>(Pos), Node);
+  Changed();
+  return Node;
+}
+
+void TTreeNodes::Detach(TTreeNode* Node) {
+  auto& S = Node->Siblings();
+  S.erase(std::remove(S.begin(), S.end(), Node), S.end());
+  Node->Parent_ = nullptr;
+  FlatValid_ = false;
+}
+
+TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const std::string& S, void* Ptr) {
+  auto* N = new TTreeNode(this);
+  N->Text_ = S;
+  N->Data_ = Ptr;
+  return Attach(N, Sibling, naAdd);
+}
+
+TTreeNode* TTreeNodes::AddObjectFirst(TTreeNode* Sibling, const std::string& S, void* Ptr) {
+  auto* N = new TTreeNode(this);
+  N->Text_ = S;
+  N->Data_ = Ptr;
+  return Attach(N, Sibling, naAddFirst);
+}
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const std::string& S, void* Ptr) {
+  auto* N = new TTreeNode(this);
+  N->Text_ = S;
+  N->Data_ = Ptr;
+  return Attach(N, Parent, naAddChild);
+}
+
+TTreeNode* TTreeNodes::AddChildObjectFirst(TTreeNode* Parent, const std::string& S, void* Ptr) {
+  auto* N = new TTreeNode(this);
+  N->Text_ = S;
+  N->Data_ = Ptr;
+  return Attach(N, Parent, naAddChildFirst);
+}
+
+TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const std::string& S, void* Ptr) {
+  auto* N = new TTreeNode(this);
+  N->Text_ = S;
+  N->Data_ = Ptr;
+  return Attach(N, Sibling, naInsert);
+}
+
+void TTreeNodes::Delete(TTreeNode* Node) {
+  if (!Node || Node->Owner_ != this) return;
+  TCustomTreeView* T = Owner_;
+  // The neighbour that takes over a selection inside the deleted subtree.
+  TTreeNode* Sel = T ? T->Selected_ : nullptr;
+  bool SelGone = Sel && (Sel == Node || Sel->HasAsParent(Node));
+  TTreeNode* Next = nullptr;
+  if (SelGone) {
+    Next = Node->GetNextSibling();
+    if (!Next) Next = Node->GetPrevSibling();
+    if (!Next) Next = Node->Parent_;
+  }
+  // The node leaves the tree first, so handlers of the change events see the tree without it;
+  // it is freed only afterwards, so they may still look at it.
+  TTreeNode* OldParent = Node->Parent_;
+  Detach(Node);
+  if (OldParent && OldParent->Children_.empty()) OldParent->Expanded_ = false;
+  Changed();
+  bool Quiet = !T || T->Destroying_ || Clearing_;
+  if (SelGone && T) {
+    if (Quiet) T->Selected_ = nullptr;
+    else T->ChangeSelection(Next, true);
+  }
+  if (T) T->NodeRemoving(Node);
+  FreeSubtree(Node, T, !Quiet && T, [T](TTreeNode* N) { T->Delete(N); });
+  delete Node;
+}
+
+void TTreeNodes::Clear() {
+  if (Roots_.empty()) return;
+  Clearing_ = true;
+  BeginUpdate();
+  if (Owner_) Owner_->Selected_ = nullptr;
+  std::vector<TTreeNode*> R;
+  R.swap(Roots_);
+  FlatValid_ = false;
+  for (TTreeNode* N : R) {
+    if (Owner_ && !Owner_->Destroying_) FreeSubtree(N, Owner_, true, [this](TTreeNode* X) { Owner_->Delete(X); });
+    delete N;
+  }
+  if (Owner_) Owner_->TopRow_ = 0;
+  Clearing_ = false;
+  EndUpdate();
+}
+
+void TTreeNodes::BeginUpdate() { ++UpdateCount_; }
+
+void TTreeNodes::EndUpdate() {
+  if (UpdateCount_ > 0 && --UpdateCount_ == 0) Changed();
+}
+
+void TTreeNodes::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TTreeNodes*>(Source)) {
+    BeginUpdate();
+    Clear();
+    std::function<void(TTreeNode*, TTreeNode*)> Copy = [&](TTreeNode* From, TTreeNode* ToParent) {
+      TTreeNode* N = AddChildObject(ToParent, From->GetText(), From->GetData());
+      N->Assign(From);
+      for (TTreeNode* C : From->Children_) Copy(C, N);
+    };
+    for (TTreeNode* R : S->Roots_) Copy(R, nullptr);
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomTreeView
+
+TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TCustomControl(AOwner) {
+  Items_ = std::make_unique<TTreeNodes>(this);
+  ImageLink_ = std::make_unique<TChangeLink>();
+  ImageLink_->OnChange = [this](TObject*) {
+    ItemHeight_ = 0;
+    Invalidate();
+  };
+  SetBounds(Left_, Top_, 121, 97);
+  SetTabStop(true);
+  Color_ = clWindow;
+  ParentColor_ = false;
+  ControlStyle.Include(csDoubleClicks);
+}
+
+TCustomTreeView::~TCustomTreeView() {
+  Destroying_ = true;
+  if (Images_) Images_->UnRegisterChanges(ImageLink_.get());
+  if (StateImages_) StateImages_->UnRegisterChanges(ImageLink_.get());
+  Items_.reset();
+}
+
+void TCustomTreeView::CreateParams(TCreateParams& P) {
+  TCustomControl::CreateParams(P);
+  if (BorderStyle_ == bsSingle) P.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomTreeView::SetSelected(TTreeNode* Node) {
+  if (Node && Node->GetTreeView() != this) return;
+  ChangeSelection(Node, false);
+}
+
+bool TCustomTreeView::ChangeSelection(TTreeNode* Node, bool Forced) {
+  if (Node == Selected_) return true;
+  bool Allow = CanChange(Node);
+  if (!Allow && !Forced) return false;
+  Selected_ = Node;
+  if (Node) MakeNodeVisible(Node);
+  Invalidate();
+  Change(Node);
+  return true;
+}
+
+bool TCustomTreeView::CanChange(TTreeNode* Node) {
+  bool Allow = true;
+  if (OnChanging) OnChanging(this, Node, Allow);
+  return Allow;
+}
+void TCustomTreeView::Change(TTreeNode* Node) {
+  if (OnChange) OnChange(this, Node);
+}
+bool TCustomTreeView::CanExpand(TTreeNode* Node) {
+  bool Allow = true;
+  if (OnExpanding) OnExpanding(this, Node, Allow);
+  return Allow;
+}
+void TCustomTreeView::Expand(TTreeNode* Node) {
+  if (OnExpanded) OnExpanded(this, Node);
+}
+bool TCustomTreeView::CanCollapse(TTreeNode* Node) {
+  bool Allow = true;
+  if (OnCollapsing) OnCollapsing(this, Node, Allow);
+  return Allow;
+}
+void TCustomTreeView::Collapse(TTreeNode* Node) {
+  if (OnCollapsed) OnCollapsed(this, Node);
+}
+void TCustomTreeView::Delete(TTreeNode* Node) {
+  if (OnDeletion) OnDeletion(this, Node);
+}
+
+void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
+  (void)Node;
+  RowsValid_ = false;
+}
+
+void TCustomTreeView::NodesChanged() {
+  RowsValid_ = false;
+  if (Items_ && Items_->Updating()) return;
+  if (Destroying_) return;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomTreeView::ExpandNode(TTreeNode* Node, bool Recurse) {
+  if (!Node) return;
+  if (!Node->Expanded_ && Node->GetHasChildren()) {
+    if (CanExpand(Node)) {
+      Node->Expanded_ = !Node->Children_.empty() || Node->HasChildrenFlag_;
+      NodesChanged();
+      Expand(Node);
+    }
+  }
+  if (Recurse)
+    for (TTreeNode* C : std::vector<TTreeNode*>(Node->Children_)) ExpandNode(C, true);
+}
+
+void TCustomTreeView::CollapseNode(TTreeNode* Node, bool Recurse) {
+  if (!Node) return;
+  if (Recurse)
+    for (TTreeNode* C : std::vector<TTreeNode*>(Node->Children_)) CollapseNode(C, true);
+  if (!Node->Expanded_) return;
+  if (!CanCollapse(Node)) return;
+  Node->Expanded_ = false;
+  NodesChanged();
+  // A selection hidden by the collapse moves to the collapsed node.
+  if (Selected_ && Selected_->HasAsParent(Node)) ChangeSelection(Node, true);
+  Collapse(Node);
+}
+
+void TCustomTreeView::MakeNodeVisible(TTreeNode* Node) {
+  std::vector<TTreeNode*> Chain;
+  for (TTreeNode* P = Node->Parent_; P; P = P->Parent_) Chain.push_back(P);
+  for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
+    if (!(*It)->Expanded_) ExpandNode(*It, false);
+  int Row = RowOf(Node);
+  if (Row < 0) return;
+  int V = std::max(1, VisibleRowCount());
+  if (Row < TopRow_) ScrollTo(Row);
+  else if (Row >= TopRow_ + V) ScrollTo(Row - V + 1);
+}
+
+const std::vector<TTreeNode*>& TCustomTreeView::Rows() {
+  if (!RowsValid_) {
+    Rows_.clear();
+    for (TTreeNode* N = Items_ ? Items_->GetFirstNode() : nullptr; N; N = N->GetNextVisible()) Rows_.push_back(N);
+    RowsValid_ = true;
+  }
+  return Rows_;
+}
+
+int TCustomTreeView::RowOf(const TTreeNode* Node) {
+  const auto& R = Rows();
+  auto It = std::find(R.begin(), R.end(), Node);
+  return It == R.end() ? -1 : static_cast<int>(It - R.begin());
+}
+
+int TCustomTreeView::GetItemHeight() {
+  if (ItemHeight_ <= 0) {
+    TBitmap B(1, 1);
+    TCanvas* C = B.GetCanvas();
+    C->GetFont()->Assign(GetFont());
+    int H = C->TextHeight("Wg") + 3;
+    if (Images_) H = std::max(H, Images_->GetHeight() + 1);
+    if (StateImages_) H = std::max(H, StateImages_->GetHeight() + 1);
+    ItemHeight_ = std::max(H, 16);
+  }
+  return ItemHeight_;
+}
+
+int TCustomTreeView::VisibleRowCount() {
+  int H = GetItemHeight();
+  return H > 0 ? GetClientHeight() / H : 0;
+}
+
+int TCustomTreeView::NodeLeft(const TTreeNode* Node) const {
+  int Level = Node->GetLevel() + ((ShowRoot_ && (ShowLines_ || ShowButtons_)) ? 1 : 0);
+  return Level * Indent_ + 3;
+}
+
+TRect TCustomTreeView::LabelRect(const TTreeNode* Node, int Row) {
+  int H = GetItemHeight();
+  int Y = (Row - TopRow_) * H;
+  int X = NodeLeft(Node);
+  if (StateImages_ && Node->StateIndex_ >= 0) X += StateImages_->GetWidth();
+  if (Images_) X += Images_->GetWidth() + 2;
+  TBitmap B(1, 1);
+  TCanvas* C = B.GetCanvas();
+  C->GetFont()->Assign(const_cast<TCustomTreeView*>(this)->GetFont());
+  int W = C->TextWidth(Node->Text_) + 4;
+  return Rect(X - 1, Y, X - 1 + W, Y + H);
+}
+
+THitTests TCustomTreeView::GetHitTestInfoAt(int X, int Y) const {
+  auto* Self = const_cast<TCustomTreeView*>(this);
+  THitTests R;
+  if (Y < 0) return THitTests{htAbove};
+  if (Y >= GetClientHeight()) return THitTests{htBelow};
+  if (X < 0) return THitTests{htToLeft};
+  if (X >= GetClientWidth()) return THitTests{htToRight};
+  int H = Self->GetItemHeight();
+  int Row = TopRow_ + Y / H;
+  const auto& Rs = Self->Rows();
+  if (Row < 0 || Row >= static_cast<int>(Rs.size())) return THitTests{htNowhere};
+  TTreeNode* N = Rs[static_cast<size_t>(Row)];
+  int L = NodeLeft(N);
+  TRect Lab = Self->LabelRect(N, Row);
+  int ButtonCenter = L - 3 - Indent_ / 2;
+  if (X < L - 3) {
+    if (ShowButtons_ && N->GetHasChildren() && X >= ButtonCenter - 6 && X <= ButtonCenter + 6 &&
+        (N->Parent_ || ShowRoot_))
+      R.Include(htOnButton);
+    else
+      R.Include(htOnIndent);
+    return R;
+  }
+  int X0 = L;
+  if (StateImages_ && N->StateIndex_ >= 0) {
+    if (X < X0 + StateImages_->GetWidth()) {
+      R.Include(htOnStateIcon);
+      return R;
+    }
+    X0 += StateImages_->GetWidth();
+  }
+  if (Images_ && X < X0 + Images_->GetWidth() + 2) {
+    R.Include(htOnIcon);
+    R.Include(htOnItem);
+    return R;
+  }
+  if (X < Lab.Right) {
+    R.Include(htOnLabel);
+    R.Include(htOnItem);
+    return R;
+  }
+  R.Include(htOnRight);
+  return R;
+}
+
+TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const {
+  auto* Self = const_cast<TCustomTreeView*>(this);
+  THitTests H = GetHitTestInfoAt(X, Y);
+  bool OnRow = H.Contains(htOnItem) || (RowSelect_ && (H.Contains(htOnRight) || H.Contains(htOnIndent)));
+  if (!OnRow && !H.Contains(htOnButton) && !H.Contains(htOnStateIcon)) return nullptr;
+  if (!OnRow && !H.Contains(htOnStateIcon)) return nullptr;
+  int Row = TopRow_ + Y / Self->GetItemHeight();
+  const auto& Rs = Self->Rows();
+  return Row >= 0 && Row < static_cast<int>(Rs.size()) ? Rs[static_cast<size_t>(Row)] : nullptr;
+}
+
+TTreeNode* TCustomTreeView::GetTopItem() const {
+  auto* Self = const_cast<TCustomTreeView*>(this);
+  const auto& Rs = Self->Rows();
+  return TopRow_ < static_cast<int>(Rs.size()) ? Rs[static_cast<size_t>(TopRow_)] : nullptr;
+}
+
+void TCustomTreeView::SetTopItem(TTreeNode* Node) {
+  int Row = RowOf(Node);
+  if (Row >= 0) ScrollTo(Row);
+}
+
+void TCustomTreeView::FullExpand() {
+  for (TTreeNode* N = Items_->GetFirstNode(); N; N = N->GetNextSibling()) ExpandNode(N, true);
+}
+
+void TCustomTreeView::FullCollapse() {
+  for (TTreeNode* N = Items_->GetFirstNode(); N; N = N->GetNextSibling()) CollapseNode(N, true);
+}
+
+bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
+  auto Less = [&](TTreeNode* A, TTreeNode* B) { return Compare(A, B) < 0; };
+  std::stable_sort(Items_->Roots_.begin(), Items_->Roots_.end(), Less);
+  if (Recurse)
+    for (TTreeNode* R : Items_->Roots_) R->CustomSort(Compare, true);
+  Items_->Changed();
+  return true;
+}
+
+bool TCustomTreeView::AlphaSort(bool Recurse) {
+  return CustomSort(
+      [this](TTreeNode* A, TTreeNode* B) {
+        int C = 0;
+        if (OnCompare) OnCompare(this, A, B, 0, C);
+        else C = AnsiCompareText(A->GetText(), B->GetText());
+        return C;
+      },
+      Recurse);
+}
+
+void TCustomTreeView::SetHideSelection(bool V) {
+  HideSelection_ = V;
+  Invalidate();
+}
+void TCustomTreeView::SetRowSelect(bool V) {
+  RowSelect_ = V;
+  Invalidate();
+}
+void TCustomTreeView::SetShowLines(bool V) {
+  ShowLines_ = V;
+  Invalidate();
+}
+void TCustomTreeView::SetShowButtons(bool V) {
+  ShowButtons_ = V;
+  Invalidate();
+}
+void TCustomTreeView::SetShowRoot(bool V) {
+  ShowRoot_ = V;
+  Invalidate();
+}
+void TCustomTreeView::SetIndent(int V) {
+  Indent_ = std::max(0, V);
+  Invalidate();
+}
+void TCustomTreeView::SetBorderStyle(TBorderStyle V) {
+  if (BorderStyle_ == V) return;
+  BorderStyle_ = V;
+  if (HandleAllocated()) RecreateWnd();
+}
+void TCustomTreeView::SetImages(TCustomImageList* V) {
+  if (Images_) Images_->UnRegisterChanges(ImageLink_.get());
+  Images_ = V;
+  if (Images_) Images_->RegisterChanges(ImageLink_.get());
+  ItemHeight_ = 0;
+  NodesChanged();
+}
+void TCustomTreeView::SetStateImages(TCustomImageList* V) {
+  if (StateImages_) StateImages_->UnRegisterChanges(ImageLink_.get());
+  StateImages_ = V;
+  if (StateImages_) StateImages_->RegisterChanges(ImageLink_.get());
+  ItemHeight_ = 0;
+  NodesChanged();
+}
+
+void TCustomTreeView::UpdateScrollBar() {
+  if (!HandleAllocated()) return;
+  int N = static_cast<int>(Rows().size());
+  int V = std::max(1, VisibleRowCount());
+  TopRow_ = std::clamp(TopRow_, 0, std::max(0, N - V));
+  SCROLLINFO SI;
+  SI.fMask = SIF_ALL;
+  SI.nMin = 0;
+  SI.nMax = std::max(0, N - 1);
+  SI.nPage = static_cast<UINT>(V);
+  SI.nPos = TopRow_;
+  SetScrollInfo(GetHandle(), SB_VERT, &SI, true);
+}
+
+void TCustomTreeView::ScrollTo(int TopRow) {
+  int N = static_cast<int>(Rows().size());
+  int V = std::max(1, VisibleRowCount());
+  int T = std::clamp(TopRow, 0, std::max(0, N - V));
+  if (T == TopRow_) return;
+  TopRow_ = T;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomTreeView::SelectByUser(TTreeNode* Node) {
+  if (!Node) return;
+  if (ChangeSelection(Node, false) && AutoExpand_) ExpandNode(Node, false);
+}
+
+void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  const auto& Rs = Rows();
+  if (Rs.empty()) return;
+  TTreeNode* S = Selected_;
+  int Row = S ? RowOf(S) : -1;
+  int Page = std::max(1, VisibleRowCount() - 1);
+  auto At = [&](int R) { return Rs[static_cast<size_t>(std::clamp(R, 0, static_cast<int>(Rs.size()) - 1))]; };
+  switch (Key) {
+    case VK_UP: SelectByUser(Row < 0 ? At(0) : At(Row - 1)); break;
+    case VK_DOWN: SelectByUser(Row < 0 ? At(0) : At(Row + 1)); break;
+    case VK_HOME: SelectByUser(At(0)); break;
+    case VK_END: SelectByUser(At(static_cast<int>(Rs.size()) - 1)); break;
+    case VK_PRIOR: SelectByUser(At(Row - Page)); break;
+    case VK_NEXT: SelectByUser(At(Row + Page)); break;
+    case VK_LEFT:
+      if (!S) SelectByUser(At(0));
+      else if (S->Expanded_) CollapseNode(S, false);
+      else if (S->Parent_) SelectByUser(S->Parent_);
+      break;
+    case VK_RIGHT:
+      if (!S) SelectByUser(At(0));
+      else if (S->GetHasChildren() && !S->Expanded_) ExpandNode(S, false);
+      else if (S->GetFirstChild()) SelectByUser(S->GetFirstChild());
+      break;
+    case VK_ADD:
+      if (S) ExpandNode(S, false);
+      break;
+    case VK_SUBTRACT:
+      if (S) CollapseNode(S, false);
+      break;
+    case VK_MULTIPLY:
+      if (S) ExpandNode(S, true);
+      break;
+    default: return;
+  }
+  Key = 0;
+}
+
+void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (CanFocus() && !Focused()) SetFocus();
+  THitTests H = GetHitTestInfoAt(X, Y);
+  int Row = TopRow_ + Y / GetItemHeight();
+  const auto& Rs = Rows();
+  TTreeNode* N = Row >= 0 && Row < static_cast<int>(Rs.size()) && Y >= 0 ? Rs[static_cast<size_t>(Row)] : nullptr;
+  if (N && Button == mbLeft && H.Contains(htOnButton)) {
+    if (N->Expanded_) CollapseNode(N, false);
+    else ExpandNode(N, false);
+  } else if (TTreeNode* At = GetNodeAt(X, Y)) {
+    if (Button == mbLeft || (Button == mbRight && RightClickSelect_)) {
+      SelectByUser(At);
+      if (Button == mbLeft && Shift.Contains(ssDouble) && Selected_ == At) {
+        if (At->Expanded_) CollapseNode(At, false);
+        else ExpandNode(At, false);
+      }
+    }
+  }
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomTreeView::DblClick() { TCustomControl::DblClick(); }
+
+void TCustomTreeView::DoEnter() {
+  Invalidate();
+  TCustomControl::DoEnter();
+}
+void TCustomTreeView::DoExit() {
+  Invalidate();
+  TCustomControl::DoExit();
+}
+
+void TCustomTreeView::WndProc(TMessage& M) {
+  switch (M.Msg) {
+    case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case WM_SIZE:
+      TCustomControl::WndProc(M);
+      UpdateScrollBar();
+      return;
+    case WM_VSCROLL: {
+      int V = std::max(1, VisibleRowCount());
+      switch (LoWord(M.WParam)) {
+        case SB_LINEUP: ScrollTo(TopRow_ - 1); break;
+        case SB_LINEDOWN: ScrollTo(TopRow_ + 1); break;
+        case SB_PAGEUP: ScrollTo(TopRow_ - V); break;
+        case SB_PAGEDOWN: ScrollTo(TopRow_ + V); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(HiWord(M.WParam)); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollTo(static_cast<int>(Rows().size())); break;
+        default: break;
+      }
+      M.Result = 0;
+      return;
+    }
+    case WM_MOUSEWHEEL: {
+      TCustomControl::WndProc(M);
+      if (M.Result == 0) {
+        int Delta = GetWheelDeltaWParam(M.WParam);
+        ScrollTo(TopRow_ - Delta / WHEEL_DELTA * Mouse->GetWheelScrollLines());
+        M.Result = 1;
+      }
+      return;
+    }
+    case CM_FONTCHANGED:
+      ItemHeight_ = 0;
+      NodesChanged();
+      break;
+    case WM_ERASEBKGND: M.Result = 1; return;
+    default: break;
+  }
+  TCustomControl::WndProc(M);
+}
+
+void TCustomTreeView::Paint() {
+  TCanvas* C = GetCanvas();
+  C->GetFont()->Assign(GetFont());
+  TRect CR = GetClientRect();
+  C->GetBrush()->SetStyle(bsSolid);
+  C->GetBrush()->SetColor(Color_);
+  C->FillRect(CR);
+  const auto& Rs = Rows();
+  int H = GetItemHeight();
+  for (int Row = TopRow_; Row < static_cast<int>(Rs.size()); ++Row) {
+    if ((Row - TopRow_) * H >= CR.Bottom) break;
+    DrawNode(C, Rs[static_cast<size_t>(Row)], Row, Rs);
+  }
+}
+
+void TCustomTreeView::DrawNode(TCanvas* C, TTreeNode* N, int Row, const std::vector<TTreeNode*>& Rs) {
+  (void)Rs;
+  int H = GetItemHeight();
+  int Y = (Row - TopRow_) * H;
+  int Mid = Y + H / 2;
+  int L = NodeLeft(N);
+  TColor LineColor = clGray;
+  bool ShowTop = N->Parent_ || ShowRoot_;
+  // Lines: the node's own elbow and the verticals of ancestors that go on below.
+  if (ShowLines_ && ShowTop) {
+    int X = L - 3 - Indent_ / 2;
+    DottedH(C, X, L - 3, Mid, LineColor);
+    bool Above = N->Parent_ || N->GetPrevSibling();
+    DottedV(C, X, Above ? Y : Mid, N->GetNextSibling() ? Y + H : Mid + 1, LineColor);
+    int AX = X - Indent_;
+    for (TTreeNode* A = N->Parent_; A; A = A->Parent_, AX -= Indent_) {
+      if (!A->Parent_ && !ShowRoot_) break;
+      if (A->GetNextSibling()) DottedV(C, AX, Y, Y + H, LineColor);
+    }
+  }
+  if (ShowButtons_ && ShowTop && N->GetHasChildren()) {
+    int X = L - 3 - Indent_ / 2;
+    TRect B = Rect(X - 4, Mid - 4, X + 5, Mid + 5);
+    C->GetBrush()->SetStyle(bsSolid);
+    C->GetBrush()->SetColor(clWindow);
+    C->FillRect(B);
+    C->GetBrush()->SetColor(clGray);
+    C->FrameRect(B);
+    C->GetPen()->SetColor(clBlack);
+    C->GetPen()->SetStyle(psSolid);
+    C->GetPen()->SetWidth(1);
+    C->MoveTo(X - 2, Mid);
+    C->LineTo(X + 3, Mid);
+    if (!N->Expanded_) {
+      C->MoveTo(X, Mid - 2);
+      C->LineTo(X, Mid + 3);
+    }
+  }
+  int X = L;
+  if (StateImages_ && N->StateIndex_ >= 0) {
+    StateImages_->Draw(C, X, Y + (H - StateImages_->GetHeight()) / 2, N->StateIndex_, GetEnabled());
+    X += StateImages_->GetWidth();
+  }
+  bool Sel = N == Selected_;
+  if (Images_) {
+    int Idx = Sel && N->SelectedIndex_ >= 0 ? N->SelectedIndex_ : N->ImageIndex_;
+    if (Idx >= 0 && Idx < Images_->GetCount())
+      Images_->Draw(C, X, Y + (H - Images_->GetHeight()) / 2, Idx, GetEnabled());
+    X += Images_->GetWidth() + 2;
+  }
+  TRect Lab = LabelRect(N, Row);
+  if (RowSelect_) Lab.Right = GetClientWidth();
+  bool Focus = Focused();
+  TColor TextColor = GetEnabled() ? GetFont()->GetColor() : clGrayText;
+  if (Sel && (Focus || !HideSelection_)) {
+    C->GetBrush()->SetStyle(bsSolid);
+    C->GetBrush()->SetColor(Focus ? clHighlight : clBtnFace);
+    C->FillRect(Lab);
+    if (Focus) TextColor = clHighlightText;
+  }
+  C->GetBrush()->SetStyle(bsClear);
+  C->GetFont()->SetColor(TextColor);
+  int TH = C->TextHeight("Wg");
+  C->TextOut(Lab.Left + 2, Y + (H - TH) / 2, N->Text_);
+  if (Sel && Focus) {
+    C->GetBrush()->SetStyle(bsSolid);
+    C->DrawFocusRect(Lab);
+  }
+}

@@ -1,0 +1,236 @@
+// The HTML static text on a form: auto size, anchors by keyboard and mouse, links, the timer and
+// the frame drawn on every repaint.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "htmltext/HTMLText.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Shell.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class StaticText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetApplication();
+    UseTestClock(true);
+    Form = new TForm(Application);
+    Form->SetBounds(50, 50, 400, 200);
+    Form->SetColor(clBtnFace);
+    Text = new THTMLStaticText(Form);
+    Text->SetParent(Form);
+    Text->SetBounds(10, 10, 300, 60);
+    Text->GetFont()->SetName("Tahoma");
+    Text->GetFont()->SetHeight(-12);
+    Text->SetColor(clWhite);
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override { ResetApplication(); }
+  static void Pump() {
+    Application->ProcessMessages();
+    UpdateAllWindows();
+  }
+  void SetHtml(const std::string& html) {
+    Text->GetHTMLText()->SetText(html);
+    Pump();
+  }
+  TColor Pixel(int X, int Y) {
+    cairo_surface_t* S = CaptureWindowSurface(Text->GetHandle());
+    cairo_surface_flush(S);
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) + Y * cairo_image_surface_get_stride(S));
+    uint32_t v = row[X] & 0xFFFFFF;
+    cairo_surface_destroy(S);
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  TPoint Screen(int X, int Y) { return Text->ClientToScreen({X, Y}); }
+
+  TForm* Form = nullptr;
+  THTMLStaticText* Text = nullptr;
+};
+
+const char* const kThree = R"(<a href="one">One</a> and <a href="two">Two</a> and <a href="three">Three</a>)";
+
+}  // namespace
+
+TEST_F(StaticText, AutoSizeFollowsTheText) {
+  int calls = 0;
+  Text->OnNewSize = [&](TObject*, Integer W, Integer H) {
+    ++calls;
+    EXPECT_EQ(W, Text->GetWidth());
+    EXPECT_EQ(H, Text->GetHeight());
+  };
+  Text->SetAutoSizing(true);
+  SetHtml("<b>Application Problem</B><br><br>There is a problem which is unexpected.");
+  TBitmap m(1, 1);
+  m.GetCanvas()->GetFont()->Assign(Text->GetFont());
+  int gh = m.GetCanvas()->TextHeight("gh");
+  EXPECT_EQ(Text->GetLastTextHeight(), 3 * gh + 2);
+  EXPECT_EQ(Text->GetHeight(), Text->GetLastTextHeight() + 6);
+  EXPECT_EQ(Text->GetWidth(), 300) << "vertical sizing keeps the width";
+  EXPECT_EQ(calls, 1);
+  Text->Invalidate();
+  Pump();
+  EXPECT_EQ(calls, 1) << "the same text changes nothing";
+
+  Text->SetAlign(alClient);
+  int h = Text->GetHeight(), w = Text->GetWidth();
+  SetHtml("one line");
+  EXPECT_EQ(Text->GetHeight(), h);
+  EXPECT_EQ(Text->GetWidth(), w);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(StaticText, ArrowKeysMoveTheFocusAnchor) {
+  std::vector<std::string> pressed;
+  Text->OnAnchorKeypress = [&](TObject*, const std::string& A) { pressed.push_back(A); };
+  Text->SetTabStop(true);
+  SetHtml("no anchors");
+  Text->SetFocus();
+  Pump();
+  EXPECT_EQ(Text->GetFocusAnchorIndex(), 0) << "focus starts on the first anchor";
+  Text->Perform(WM_KEYDOWN, VK_LEFT);
+  EXPECT_EQ(Text->GetFocusAnchorIndex(), -1);
+  Text->Perform(WM_KEYDOWN, VK_RIGHT);
+  EXPECT_EQ(Text->GetFocusAnchorIndex(), 0);
+
+  SetHtml(kThree);  // a new text resets the anchors
+  EXPECT_EQ(Text->GetFocusAnchorIndex(), -1);
+  Text->Perform(WM_KEYDOWN, VK_RIGHT);
+  EXPECT_EQ(Text->GetFocusAnchorIndex(), 0);
+  Text->Perform(WM_KEYDOWN, VK_LEFT);
+  EXPECT_EQ(Text->GetFocusAnchorIndex(), 2) << "from the first, Left wraps to the third";
+  EXPECT_EQ(Text->GetFocusAnchorHref(), "three");
+  Text->Perform(WM_KEYDOWN, VK_DOWN);
+  EXPECT_EQ(Text->GetFocusAnchorIndex(), 0);
+  EXPECT_EQ(Text->Perform(CM_WANTSPECIALKEY, VK_UP), 1);
+  char enter = 13;
+  Text->Perform(WM_CHAR, enter);
+  Pump();
+  ASSERT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(pressed[0], "one");
+
+  // Without focus no focus anchor is drawn, and Enter with none reports an empty anchor.
+  SetHtml("plain");
+  Text->Perform(WM_CHAR, enter);
+  ASSERT_EQ(pressed.size(), 2u);
+  EXPECT_EQ(pressed[1], "");
+}
+
+TEST_F(StaticText, AnchorsUnderTheMouse) {
+  std::vector<std::string> clicks, enters, exits;
+  Text->OnAnchorClick = [&](TObject*, const std::string& A) { clicks.push_back(A); };
+  Text->OnAnchorEnter = [&](TObject*, const std::string& A) { enters.push_back(A); };
+  Text->OnAnchorExit = [&](TObject*, const std::string& A) { exits.push_back(A); };
+  SetHtml(R"(<a href="local">Here</a> <a href="mailto:a@b.org">Mail</a> <a href="file:///etc/passwd">File</a>)");
+  TBitmap m(1, 1);
+  m.GetCanvas()->GetFont()->Assign(Text->GetFont());
+  int y = m.GetCanvas()->TextHeight("gh") / 2;
+  int mailX = 1 + m.GetCanvas()->TextWidth("Here ") + 5;
+  int fileX = 1 + m.GetCanvas()->TextWidth("Here Mail ") + 5;
+  TLinkRecorder links;
+  TRect hover;
+  EXPECT_EQ(Text->AnchorAt(5, y, hover), "local");
+  EXPECT_EQ(Text->GetHoverAnchorIndex(), 1);
+  EXPECT_EQ(Text->AnchorAt(mailX, 40, hover), "") << "below the text";
+
+  InputMouseMove(Screen(5, y));
+  Pump();
+  EXPECT_EQ(Text->GetCursor(), crHandPoint);
+  ASSERT_FALSE(enters.empty());
+  EXPECT_EQ(enters.back(), "local");
+  InputMouseDown(mbLeft, Screen(5, y));
+  InputMouseUp(mbLeft, Screen(5, y));
+  Pump();
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0], "local");
+
+  InputMouseDown(mbLeft, Screen(mailX, y));
+  InputMouseUp(mbLeft, Screen(mailX, y));
+  InputMouseDown(mbLeft, Screen(fileX, y));
+  InputMouseUp(mbLeft, Screen(fileX, y));
+  Pump();
+  EXPECT_EQ(clicks.size(), 1u) << "links are opened, not clicked";
+  ASSERT_EQ(links.Opened.size(), 1u) << "only http, https and mailto are opened";
+  EXPECT_EQ(links.Opened[0], "mailto:a@b.org");
+
+  InputMouseMove(Screen(250, 45));
+  Pump();
+  EXPECT_EQ(Text->GetCursor(), crDefault);
+  ASSERT_FALSE(exits.empty());
+  EXPECT_EQ(exits.back(), "");
+}
+
+TEST_F(StaticText, TimerRunsOnlyWhileNeeded) {
+  SetHtml("<BlInK>now</blink> you see it");
+  EXPECT_FALSE(Text->TimerRunning());
+  Text->SetMiniScroll(true);
+  EXPECT_FALSE(Text->TimerRunning()) << "mini scroll alone does not start it";
+  Text->SetMiniScroll(false);
+  Text->SetEnableBlink(true);
+  EXPECT_TRUE(Text->TimerRunning());
+  bool phase = Text->GetBlinkPhase();
+  AdvanceTestClock(450);
+  EXPECT_EQ(Text->GetBlinkPhase(), phase);
+  AdvanceTestClock(100);
+  EXPECT_NE(Text->GetBlinkPhase(), phase) << "every fifth tick toggles";
+  Text->SetAutoScroll(true);
+  Text->SetEnableBlink(false);
+  EXPECT_TRUE(Text->TimerRunning()) << "auto scroll still needs it";
+  Text->SetAutoScroll(false);
+  EXPECT_FALSE(Text->TimerRunning());
+  Text->SetEnableBlink(true);
+  Text->SetEnableBlink(false);
+  EXPECT_FALSE(Text->TimerRunning());
+  EXPECT_FALSE(Text->GetBlinkPhase());
+  Text->SetEnableBlink(true);
+  EXPECT_TRUE(Text->TimerRunning()) << "a stopped timer starts again";
+
+  // Form loading: Loaded starts it for mini scroll too.
+  auto* T2 = new THTMLStaticText(Form);
+  T2->BeginLoading();
+  T2->SetParent(Form);
+  T2->SetMiniScroll(true);
+  T2->GetHandle();
+  EXPECT_FALSE(T2->TimerRunning());
+  T2->EndLoading();
+  EXPECT_TRUE(T2->TimerRunning());
+}
+
+TEST_F(StaticText, EveryRepaintDrawsTheFrameInTheControlColours) {
+  Text->SetColor(RGB(140, 192, 177));
+  Text->SetBevelOuter(bvRaised);
+  Text->SetBevelWidth(2);
+  SetHtml("<a href=\"x\">link</a>");
+  TColor face = Pixel(150, 50), edge = Pixel(0, 30);
+  EXPECT_EQ(face, RGB(140, 192, 177));
+  EXPECT_EQ(edge, ColorToRGB(clBtnHighlight));
+  // A repaint from the mouse or keyboard shows the same frame and background.
+  Text->DrawContent(false);
+  EXPECT_EQ(Pixel(150, 50), face);
+  EXPECT_EQ(Pixel(0, 30), edge);
+  EXPECT_EQ(Pixel(299, 30), ColorToRGB(clBtnShadow));
+}
+
+TEST_F(StaticText, PictureOfAHoveredAnchor) {
+  Text->SetHover(true);
+  Text->SetHoverColor(RGB(255, 240, 160));
+  Text->SetHoverFontColor(clRed);
+  Text->SetBevelOuter(bvLowered);
+  Text->SetColor(RGB(240, 246, 255));
+  Text->SetShadowColor(RGB(200, 200, 200));
+  SetHtml(R"(<b>Application Problem</b><br>Read the <a href="https://example.org/help">help pages</a> or )"
+          R"(<a href="mailto:support@example.org">write to us</a>. <shad>Shadowed</shad> text.)");
+  TBitmap m(1, 1);
+  m.GetCanvas()->GetFont()->Assign(Text->GetFont());
+  int gh = m.GetCanvas()->TextHeight("gh");
+  TPoint p{2 + m.GetCanvas()->TextWidth("Read the ") + 10, 2 + gh + gh / 2};
+  InputMouseMove(Screen(p.X, p.Y));
+  Pump();
+  EXPECT_EQ(Text->GetHoverAnchorIndex(), 1);
+  EXPECT_EQ(Text->GetCursor(), crHandPoint);
+  EXPECT_EQ(Pixel(p.X, 2 + gh + 1), RGB(255, 240, 160)) << "the hovered anchor's background";
+  ASSERT_TRUE(SaveWindowToPNG(Text->GetHandle(), OutputPath("statictext.png")));
+}

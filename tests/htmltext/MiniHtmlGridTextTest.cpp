@@ -1,0 +1,135 @@
+// The grid's text routines: escaping, controls in a cell text, plain text and highlighting.
+#include <gtest/gtest.h>
+
+#include "htmltext/MiniHtmlGrid.h"
+
+TEST(GridEscape, RoundTripsEveryValue) {
+  EXPECT_EQ(MiniHtmlEscape("a&b<c>"), "a&amp;b&lt;c&gt;");
+  EXPECT_EQ(MiniHtmlEscape("say \"hi\""), "say &quot;hi&quot;");
+  // Values that look like escapes themselves survive storing and reading back unchanged.
+  for (const std::string v : {"a&b<c>\"d\"", "*amp;", "&amp;quot;", "&amp;lt;", "&lt;b&gt;", "&&", "", "&AMP;",
+                              "\xC3\xA9t\xC3\xA9 & \"q\""}) {
+    EXPECT_EQ(MiniHtmlUnescape(MiniHtmlEscape(v)), v) << v;
+  }
+  // One pass: what an entity produces is never read again.
+  EXPECT_EQ(MiniHtmlUnescape("&amp;quot;"), "&quot;");
+  EXPECT_EQ(MiniHtmlUnescape("&amp;lt;"), "&lt;");
+  EXPECT_EQ(MiniHtmlUnescape("&LT;x&Gt;"), "<x>");
+  EXPECT_EQ(MiniHtmlUnescape("a & b &am"), "a & b &am");
+  EXPECT_EQ(MiniHtmlPasswordMask("abcde"), "*****");
+  EXPECT_EQ(MiniHtmlPasswordMask("\xC3\xA9t\xC3\xA9"), "***") << "one star per character, not per byte";
+  EXPECT_EQ(MiniHtmlPasswordMask(""), "");
+}
+
+TEST(GridControls, ParseReadsTheFiveAttributes) {
+  std::string type, id, value, width, prop;
+  MiniHtmlParseControl(R"( type="edit" id="name" value="a &amp; b" width="80">)", type, id, value, width, prop);
+  EXPECT_EQ(type, "EDIT");
+  EXPECT_EQ(id, "name");
+  EXPECT_EQ(value, "a & b");
+  EXPECT_EQ(width, "80");
+  EXPECT_EQ(prop, "");
+  // A key without quotes takes the next quoted value of the tag.
+  MiniHtmlParseControl(R"( ID=x VALUE="v" WIDTH="10" PROP="!99")", type, id, value, width, prop);
+  EXPECT_EQ(id, "v");
+  EXPECT_EQ(prop, "!99");
+  EXPECT_EQ(type, "");
+}
+
+TEST(GridControls, WalksFindTabAndRewrite) {
+  const std::string cell =
+      R"(<CONTROL TYPE="CHECK" ID="c1" VALUE="TRUE" WIDTH="16"> x <control type="edit" id="e1" value="a" width="50">)"
+      R"( <CONTROL TYPE="MASK" ID="m1" VALUE="" WIDTH="40" PROP="000-000">)";
+  EXPECT_TRUE(MiniHtmlHasControls("a<control"));
+  EXPECT_FALSE(MiniHtmlHasControls("a<contro"));
+  struct {
+    const char* id;
+    const char* next;
+  } tabs[] = {{"", "e1"}, {"c1", "e1"}, {"e1", "m1"}, {"m1", ""}, {"zz", ""}};
+  for (const auto& t : tabs) {
+    std::string r = "junk";
+    MiniHtmlNextControlID(cell, t.id, r);
+    EXPECT_EQ(r, t.next) << "after '" << t.id << "'";
+  }
+  std::string prop;
+  MiniHtmlControlProp(cell, "m1", prop);
+  EXPECT_EQ(prop, "000-000");
+  MiniHtmlControlProp(cell, "e1", prop);
+  EXPECT_EQ(prop, "");
+  // Only tags with a blank after the name are walked.
+  MiniHtmlNextControlID(R"(<CONTROL>  <CONTROLX ID="q">)", "", prop);
+  EXPECT_EQ(prop, "");
+
+  std::string s = R"(pre <control type="edit" id="e1" value="x" width="80" extra="1"> post)";
+  std::string before = s;
+  EXPECT_FALSE(MiniHtmlSetControlValue(s, "E1", "y")) << "IDs are compared exactly";
+  EXPECT_EQ(s, before);
+  EXPECT_TRUE(MiniHtmlSetControlValue(s, "e1", "say \"hi\" & <go>"));
+  EXPECT_EQ(s, R"(pre <CONTROL ID="e1" VALUE="say &quot;hi&quot; &amp; &lt;go&gt;" WIDTH="80" TYPE="EDIT"> post)");
+  std::string type, id, value, width, p2;
+  MiniHtmlParseControl(s.substr(5), type, id, value, width, p2);
+  EXPECT_EQ(value, "say \"hi\" & <go>") << "a stored value reads back exactly";
+
+  std::string m = R"(<CONTROL TYPE="MASK" ID="m" VALUE="1" WIDTH="40" PROP="99">)";
+  ASSERT_TRUE(MiniHtmlSetControlValue(m, "m", "2"));
+  EXPECT_EQ(m, R"(<CONTROL ID="m" VALUE="2" WIDTH="40" TYPE="MASK" PROP="99">)");
+}
+
+TEST(GridPlainText, StripRemoveTagsAndPositions) {
+  struct {
+    const char* in;
+    const char* strip;
+  } strips[] = {{"a<br>b<B>c</B>", "a\r\nbc"},   {"x>y<b>z", "x>yz"},           {"a<b", "a<b"},
+                {"<Z>hid</Z>&amp;", "hid&amp;"}, {"r<HR>s<hr>", "r\r\ns\r\n"}};
+  for (const auto& t : strips) {
+    std::string r;
+    StripMiniHtml(t.in, r);
+    EXPECT_EQ(r, t.strip) << t.in;
+  }
+  std::string r;
+  MiniHtmlRemoveTags("a<br>b", r);
+  EXPECT_EQ(r, "ab");
+
+  struct {
+    const char* html;
+    int n;
+    int pos;
+  } positions[] = {{"ab<b>cd", 3, 3}, {"ab", 3, 3}, {"ab", 4, 0}, {"", 1, 1}, {"<i>a</i>", 2, 5}, {"a<b", 2, 2},
+                   {"a<b", 3, 0}};
+  for (const auto& t : positions) EXPECT_EQ(MiniHtmlVisibleToHtmlPos(t.html, t.n), t.pos) << t.html << " " << t.n;
+
+  int p = -1;
+  EXPECT_EQ(MiniHtmlFindFrom("AB", "xabab", 2, false, p), 4);
+  EXPECT_EQ(MiniHtmlFindFrom("AB", "xabab", 2, true, p), 0);
+  EXPECT_EQ(p, 0);
+  EXPECT_EQ(MiniHtmlPosUpperOut("CD", "abcd", p), 3);
+  EXPECT_EQ(p, 3);
+}
+
+TEST(GridHighlight, WrapsMatchesOfTheVisibleText) {
+  struct {
+    const char* html;
+    const char* search;
+    bool cs;
+    const char* result;
+  } cases[] = {
+      {"x<b>yz</b>y", "y", false, "x<HI><b>y</HI>z<HI></b>y</HI>"},
+      {"abab", "ab", false, "<HI>ab</HI><HI>ab</HI>"},
+      {"ab<i>ab</i>", "ab", false, "<HI>ab</HI><HI><i>ab</HI></i>"},
+      {"aAa", "A", true, "a<HI>A</HI>a"},
+      {"aaa", "aa", false, "<HI>aa</HI>a"},
+      {"abc", "", false, "abc"},
+      {"a <b>long</b> text", "g t", false, "a <b>lon<HI>g</b> t</HI>ext"},
+  };
+  for (const auto& t : cases) {
+    std::string r;
+    MiniHtmlHighlight(t.html, t.search, "HI", t.cs, r);
+    EXPECT_EQ(r, t.result) << t.html << " / " << t.search;
+    std::string back;
+    MiniHtmlUnhighlight(r, "hi", back);
+    EXPECT_EQ(back, t.html);
+  }
+  std::string r;
+  MiniHtmlUnhighlight("<hi>a</HI><HI >b", "HI", r);
+  EXPECT_EQ(r, "a<HI >b");
+}

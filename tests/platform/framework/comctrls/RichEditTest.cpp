@@ -1,0 +1,199 @@
+#include <string>
+
+#include "platform/framework/RichEdit.h"
+#include "platform/framework/comctrls/ComCtrlsTestSupport.h"
+
+namespace {
+
+TEST_F(ComCtrlsTest, RtfReaderGivesFormattingRunsAndParagraphs) {
+  TRtfDocument D = ReadRtf(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}"
+      "{\\colortbl;\\red255\\green0\\blue0;}"
+      "\\f0\\fs16 Plain {\\b bold} {\\i\\cf1 red}\\par\\pard\\qc\\f1\\fs24\\ul Centered\\ulnone\\line two\\par}");
+  ASSERT_EQ(D.Paragraphs.size(), 2u);
+  const auto& P0 = D.Paragraphs[0];
+  ASSERT_EQ(P0.Runs.size(), 4u);
+  EXPECT_EQ(P0.Runs[0].Text, "Plain ");
+  EXPECT_EQ(P0.Runs[0].Format.FontName, "Arial");
+  EXPECT_EQ(P0.Runs[0].Format.SizeHalfPoints, 16);
+  EXPECT_FALSE(P0.Runs[0].Format.Bold);
+  EXPECT_EQ(P0.Runs[1].Text, "bold");
+  EXPECT_TRUE(P0.Runs[1].Format.Bold);
+  EXPECT_EQ(P0.Runs[2].Text, " ");  // the group ended: bold is gone
+  EXPECT_EQ(P0.Runs[3].Text, "red");
+  EXPECT_TRUE(P0.Runs[3].Format.Italic);
+  EXPECT_EQ(P0.Runs[3].Format.Color, RGB(255, 0, 0));
+  EXPECT_EQ(P0.Format.Alignment, raLeft);
+  const auto& P1 = D.Paragraphs[1];
+  EXPECT_EQ(P1.Format.Alignment, raCenter);
+  ASSERT_EQ(P1.Runs.size(), 2u);
+  EXPECT_EQ(P1.Runs[0].Text, "Centered");
+  EXPECT_TRUE(P1.Runs[0].Format.Underline);
+  EXPECT_EQ(P1.Runs[0].Format.FontName, "Courier New");
+  EXPECT_EQ(P1.Runs[1].Text, "\vtwo");
+  EXPECT_EQ(D.PlainText(), "Plain bold red\r\nCentered\r\ntwo");
+}
+
+TEST_F(ComCtrlsTest, RtfReaderDecodesUnicodeEscapesAndCodePages) {
+  struct TCase {
+    const char* Rtf;
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {"{\\rtf1 \\u8364?x}", "\xE2\x82\xAC" "x"},                      // fallback skipped
+      {"{\\rtf1\\uc2 \\u20320\\'c4\\'e3y}", "\xE4\xBD\xA0y"},          // two fallback bytes
+      {"{\\rtf1 \\u-10179?\\u-8704?}", "\xF0\x9F\x98\x80"},            // surrogate pair
+      {"{\\rtf1 caf\\'e9 \\'80}", "caf\xC3\xA9 \xE2\x82\xAC"},         // Windows-1252
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0 \\'b9}", "\xC4\x85"},  // Windows-1250
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 \\'b7}", "\xE2\x80\xA2"},  // bullet
+      {"{\\rtf1 a\\{b\\}c\\\\d\\~e}", "a{b}c\\d\xC2\xA0" "e"},
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Rtf);
+    EXPECT_EQ(ReadRtf(K.Rtf).PlainText(), K.Text);
+  }
+}
+
+TEST_F(ComCtrlsTest, BrokenOrForeignRtfIsReadAsFarAsPossibleOrAsPlainText) {
+  struct TCase {
+    std::string Input;
+    std::string Text;
+  };
+  const TCase Cases[] = {
+      {"{\\rtf1 Hello {\\b bold", "Hello bold"},                 // groups never closed
+      {"{\\rtf1 one} two}", "one"},                              // text after the document's end
+      {"{\\rtf1 a{\\*\\unknown hidden}b{\\info{\\title t}}c}", "abc"},
+      {"{\\rtf1 x\\bin5 {{{{{y}", "xy"},                         // binary data skipped
+      {"{\\rtf1 \\verylongcontrolwordthatgoesonandonandonforeverz9 ok}", "ok"},
+      {"{\\rtf1 \\fs99999999999999999999 big\\'4}", "big\x04"},
+      {"{\\rtf1 \\u", ""},
+      {"Just text\r\nline two", "Just text\r\nline two"},        // not RTF: plain text
+      {std::string("caf\xE9", 4), "caf\xC3\xA9"},                // not UTF-8: Windows-1252
+      {std::string("{\\rtf1 A\0B}", 11), "AB"},
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Input);
+    EXPECT_EQ(ReadRtf(K.Input).PlainText(), K.Text);
+  }
+  // Deep nesting stays bounded.
+  std::string Deep = "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + " after}";
+  EXPECT_EQ(ReadRtf(Deep).PlainText(), "deep after");
+  bool WasRtf = true;
+  ReadRtf("plain", TRtfCharFormat(), &WasRtf);
+  EXPECT_FALSE(WasRtf);
+}
+
+TEST_F(ComCtrlsTest, RtfWriterRoundTripsFormatsAndSpecialCharacters) {
+  TRtfDocument D;
+  TRtfParagraph P;
+  TRtfCharFormat F;
+  F.FontName = "Courier New";
+  F.SizeHalfPoints = 22;
+  F.Bold = true;
+  F.Color = RGB(0, 128, 0);
+  P.Runs.push_back({"br{ace}s \\ and \xE2\x82\xAC \xE4\xBD\xA0 \xF0\x9F\x98\x80\ttab", F});
+  TRtfCharFormat G;
+  G.Italic = true;
+  G.Underline = true;
+  P.Runs.push_back({" second\vline", G});
+  P.Format.Alignment = raRight;
+  P.Format.LeftIndent = 360;
+  D.Paragraphs.push_back(P);
+  D.Paragraphs.push_back(TRtfParagraph{{{"last", TRtfCharFormat()}}, {}, {}});
+  D.Paragraphs.push_back(TRtfParagraph{{}, {}, {}});  // a trailing empty paragraph survives
+  TRtfDocument Back = ReadRtf(WriteRtf(D));
+  ASSERT_EQ(Back.Paragraphs.size(), 3u);
+  ASSERT_EQ(Back.Paragraphs[0].Runs.size(), 2u);
+  EXPECT_EQ(Back.Paragraphs[0].Runs[0].Text, P.Runs[0].Text);
+  EXPECT_TRUE(Back.Paragraphs[0].Runs[0].Format == F);
+  EXPECT_TRUE(Back.Paragraphs[0].Runs[1].Format == G);
+  EXPECT_EQ(Back.Paragraphs[0].Runs[1].Text, " second\vline");
+  EXPECT_TRUE(Back.Paragraphs[0].Format == P.Format);
+  EXPECT_EQ(Back.PlainText(), D.PlainText());
+}
+
+TEST_F(ComCtrlsTest, RichEditLoadsSavesAndFormatsTheSelection) {
+  TForm* F = MakeForm(300, 200);
+  auto* R = new TRichEdit(F);
+  R->SetParent(F);
+  R->SetBounds(0, 0, 280, 150);
+  TStringStream In("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Hello world\\par Second line\\par}");
+  R->GetLines()->LoadFromStream(&In);
+  ASSERT_EQ(R->GetLines()->GetCount(), 2);
+  EXPECT_EQ(R->GetLines()->Get(1), "Second line");
+  EXPECT_EQ(R->GetText(), "Hello world\r\nSecond line");
+  // Bold on "world" only.
+  R->SetSelStart(6);
+  R->SetSelLength(5);
+  R->GetSelAttributes()->SetStyle(TFontStyles{fsBold});
+  EXPECT_TRUE(R->GetSelAttributes()->GetStyle().Contains(fsBold));
+  const auto& P0 = R->GetDocument().Paragraphs[0];
+  ASSERT_EQ(P0.Runs.size(), 2u);
+  EXPECT_EQ(P0.Runs[1].Text, "world");
+  EXPECT_TRUE(P0.Runs[1].Format.Bold);
+  R->GetParagraph()->SetAlignment(taCenter);
+  EXPECT_EQ(R->GetDocument().Paragraphs[0].Format.Alignment, raCenter);
+  EXPECT_EQ(R->GetDocument().Paragraphs[1].Format.Alignment, raLeft);
+  // Saved RTF reads back the same.
+  TStringStream Out;
+  R->GetLines()->SaveToStream(&Out);
+  TRtfDocument Back = ReadRtf(Out.DataString());
+  EXPECT_TRUE(Back.Paragraphs[0].Runs[1].Format.Bold);
+  EXPECT_EQ(Back.Paragraphs[0].Format.Alignment, raCenter);
+  // Typing keeps formats: text typed after "world" is bold, the rest unchanged.
+  R->SetSelStart(11);
+  R->SetSelLength(0);
+  R->SetSelText("!");
+  EXPECT_EQ(R->GetDocument().Paragraphs[0].Runs[1].Text, "world!");
+  // Lines added after setting the insertion colour take it.
+  R->SetSelStart(R->GetTextLen());
+  R->GetSelAttributes()->SetColor(clRed);
+  R->GetLines()->Add("red line");
+  const auto& Last = R->GetDocument().Paragraphs.back();
+  EXPECT_EQ(Last.Text(), "red line");
+  EXPECT_EQ(Last.Runs[0].Format.Color, clRed);
+  // Plain text mode saves text.
+  R->SetPlainText(true);
+  TStringStream Plain;
+  R->GetLines()->SaveToStream(&Plain);
+  EXPECT_EQ(Plain.DataString(), "Hello world!\r\nSecond line\r\nred line\r\n");
+}
+
+TEST_F(ComCtrlsTest, FormatRangeRendersInTwipsAndReportsWhatFits) {
+  TForm* F = MakeForm();
+  auto* R = new TRichEdit(F);
+  R->SetWordWrap(false);
+  R->LoadRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 Active\\par Second\\par Third}");
+  int All = R->GetDocument().CharCount();
+  TBitmap B(41, 17);
+  B.GetCanvas()->GetBrush()->SetColor(clWhite);
+  B.GetCanvas()->FillRect(Rect(0, 0, 41, 17));
+  TFormatRange FR;
+  FR.hdc = FR.hdcTarget = B.GetCanvas();
+  FR.rc = Rect(15, 15, 615, 255);  // the 41 x 17 label with its 1-pixel margin
+  FR.rcPage = FR.rc;
+  FR.chrg = {0, -1};
+  int Next = static_cast<int>(R->Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&FR)));
+  EXPECT_EQ(Next, 7);  // "Active" and its paragraph end fit, "Second" does not
+  EXPECT_GT(FR.rc.Bottom, 15);
+  EXPECT_LE(FR.rc.Bottom, 255);
+  int Dark = 0;
+  for (int Y = 0; Y < 17; ++Y)
+    for (int X = 0; X < 41; ++X)
+      if ((ColorToRGB(B.GetCanvas()->GetPixels(X, Y)) & 0xFF) < 128) ++Dark;
+  EXPECT_GT(Dark, 10);
+  EXPECT_EQ(R->Perform(EM_FORMATRANGE, 0, 0), 0);
+  // Measuring a tall rectangle takes everything and draws nothing.
+  TBitmap Empty(100, 100);
+  FR.hdc = FR.hdcTarget = Empty.GetCanvas();
+  FR.rc = Rect(0, 0, 1500, 1500);
+  EXPECT_EQ(R->FormatRange(FR, false), All);
+  EXPECT_EQ(ColorToRGB(Empty.GetCanvas()->GetPixels(5, 5)), ColorToRGB(clWhite));
+  // A background colour fills the rectangle.
+  R->Perform(EM_SETBKGNDCOLOR, 0, RGB(0, 0, 255));
+  FR.rc = Rect(0, 0, 1500, 1500);
+  R->FormatRange(FR, true);
+  EXPECT_EQ(ColorToRGB(Empty.GetCanvas()->GetPixels(90, 90)), RGB(0, 0, 255));
+}
+
+}  // namespace

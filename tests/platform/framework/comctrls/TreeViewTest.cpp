@@ -1,0 +1,271 @@
+#include <string>
+#include <vector>
+
+#include "platform/framework/comctrls/ComCtrlsTestSupport.h"
+#include "platform/framework/ComCtrls.h"
+
+namespace {
+
+std::string Captions(TTreeView* T) {
+  std::string S;
+  for (int I = 0; I < T->GetItems()->GetCount(); ++I) {
+    if (I) S += ",";
+    S += T->GetItems()->GetItem(I)->GetText();
+  }
+  return S;
+}
+
+// root{a{a1,a2},b,c}, d
+struct TSampleTree {
+  TTreeView* Tree;
+  TTreeNode *Root, *A, *A1, *A2, *B, *C, *D;
+  explicit TSampleTree(TComponent* Owner) {
+    Tree = new TTreeView(Owner);
+    TTreeNodes* N = Tree->GetItems();
+    Root = N->AddObject(nullptr, "root", reinterpret_cast<void*>(1));
+    B = N->AddChild(Root, "b");
+    C = N->AddChild(Root, "c");
+    A = N->AddChildFirst(Root, "a");
+    A2 = N->AddChildObject(A, "a2", reinterpret_cast<void*>(2));
+    A1 = N->Insert(A2, "a1");
+    D = N->Add(Root, "d");
+  }
+};
+
+TEST_F(ComCtrlsTest, TreeBuildsInTreeOrderWithParentsIndexesAndLevels) {
+  TForm* F = MakeForm();
+  TSampleTree S(F);
+  EXPECT_EQ(Captions(S.Tree), "root,a,a1,a2,b,c,d");
+  EXPECT_EQ(S.Tree->GetItems()->GetCount(), 7);
+  EXPECT_EQ(S.Tree->GetItems()->GetFirstNode(), S.Root);
+  EXPECT_EQ(S.A2->GetParent(), S.A);
+  EXPECT_EQ(S.A2->GetLevel(), 2);
+  EXPECT_EQ(S.A2->GetIndex(), 1);
+  EXPECT_EQ(S.A2->GetAbsoluteIndex(), 3);
+  EXPECT_EQ(S.A2->GetData(), reinterpret_cast<void*>(2));
+  EXPECT_EQ(S.Root->GetCount(), 3);
+  EXPECT_EQ(S.Root->GetItem(2), S.C);
+  EXPECT_EQ(S.A->GetNextSibling(), S.B);
+  EXPECT_EQ(S.B->GetPrevSibling(), S.A);
+  EXPECT_EQ(S.A2->GetNext(), S.B);
+  EXPECT_EQ(S.B->GetPrev(), S.A2);
+  EXPECT_EQ(S.D->GetPrev(), S.C);
+  EXPECT_TRUE(S.Root->GetHasChildren());
+  EXPECT_FALSE(S.B->GetHasChildren());
+  EXPECT_THROW(S.Tree->GetItems()->GetItem(7), EListError);
+  // Collapsed nodes are not visible; MakeVisible expands the ancestors.
+  EXPECT_FALSE(S.A1->IsVisible());
+  S.A1->MakeVisible();
+  EXPECT_TRUE(S.A1->IsVisible());
+  EXPECT_TRUE(S.Root->GetExpanded());
+  // Text changes keep the order; deleting a subtree removes its nodes.
+  S.B->SetText("b2");
+  S.A->Delete();
+  EXPECT_EQ(Captions(S.Tree), "root,b2,c,d");
+  S.Tree->GetItems()->Clear();
+  EXPECT_EQ(S.Tree->GetItems()->GetCount(), 0);
+  EXPECT_EQ(S.Tree->GetSelected(), nullptr);
+}
+
+TEST_F(ComCtrlsTest, DeletingTheSelectionSelectsNextSiblingElsePreviousElseParent) {
+  struct TCase {
+    const char* Delete;
+    const char* Selected;  // before the delete
+    const char* Expected;  // after ("" for none)
+  };
+  const TCase Cases[] = {
+      {"a", "a", "b"},      // next sibling
+      {"c", "c", "b"},      // no next sibling: the previous one
+      {"a2", "a2", "a1"},   // last child: previous
+      {"a", "a1", "b"},     // the selection inside the deleted subtree
+      {"d", "b", "b"},      // another node's delete leaves the selection alone
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(std::string("delete ") + K.Delete + " with " + K.Selected + " selected");
+    TForm* F = MakeForm();
+    TSampleTree S(F);
+    auto Find = [&](const std::string& Name) -> TTreeNode* {
+      for (int I = 0; I < S.Tree->GetItems()->GetCount(); ++I)
+        if (S.Tree->GetItems()->GetItem(I)->GetText() == Name) return S.Tree->GetItems()->GetItem(I);
+      return nullptr;
+    };
+    Find(K.Selected)->SetSelected(true);
+    std::vector<std::string> Changes;
+    int CountDuringChange = -1;
+    S.Tree->OnChange = [&](TObject*, TTreeNode* N) {
+      Changes.push_back(N ? N->GetText() : "");
+      CountDuringChange = S.Tree->GetItems()->GetCount();
+    };
+    int Before = S.Tree->GetItems()->GetCount();
+    Find(K.Delete)->Delete();
+    ASSERT_NE(S.Tree->GetSelected(), nullptr);
+    EXPECT_EQ(S.Tree->GetSelected()->GetText(), K.Expected);
+    if (std::string(K.Selected) != K.Expected) {
+      ASSERT_EQ(Changes.size(), 1u);
+      EXPECT_EQ(Changes[0], K.Expected);
+      // The change handlers already see the tree without the deleted nodes.
+      EXPECT_EQ(CountDuringChange, S.Tree->GetItems()->GetCount());
+      EXPECT_LT(CountDuringChange, Before);
+    } else {
+      EXPECT_TRUE(Changes.empty());
+    }
+    delete F;
+  }
+  // An only child gives the selection to its parent; the last node leaves none.
+  TForm* F = MakeForm();
+  auto* T = new TTreeView(F);
+  TTreeNode* P = T->GetItems()->Add(nullptr, "p");
+  TTreeNode* Only = T->GetItems()->AddChild(P, "only");
+  Only->SetSelected(true);
+  Only->Delete();
+  EXPECT_EQ(T->GetSelected(), P);
+  P->Delete();
+  EXPECT_EQ(T->GetSelected(), nullptr);
+}
+
+TEST_F(ComCtrlsTest, OnChangingRefusalKeepsSelectionAndSameNodeFiresNothing) {
+  TForm* F = MakeForm();
+  TSampleTree S(F);
+  std::vector<std::string> Log;
+  bool Allow = true;
+  S.Tree->OnChanging = [&](TObject*, TTreeNode* N, bool& AllowChange) {
+    Log.push_back("changing " + N->GetText());
+    AllowChange = Allow;
+  };
+  S.Tree->OnChange = [&](TObject*, TTreeNode* N) { Log.push_back("change " + N->GetText()); };
+  S.B->SetSelected(true);
+  EXPECT_EQ(Log, (std::vector<std::string>{"changing b", "change b"}));
+  Log.clear();
+  S.Tree->SetSelected(S.B);  // the same node: no events
+  EXPECT_TRUE(Log.empty());
+  Allow = false;
+  S.C->SetSelected(true);
+  EXPECT_EQ(S.Tree->GetSelected(), S.B);
+  EXPECT_EQ(Log, (std::vector<std::string>{"changing c"}));
+  EXPECT_TRUE(S.B->GetSelected());
+  EXPECT_FALSE(S.C->GetSelected());
+}
+
+TEST_F(ComCtrlsTest, ExpandAndCollapseEventsRefusalAndHiddenSelection) {
+  TForm* F = MakeForm();
+  TSampleTree S(F);
+  std::vector<std::string> Log;
+  bool AllowExpand = true;
+  S.Tree->OnExpanding = [&](TObject*, TTreeNode* N, bool& A) {
+    Log.push_back("expanding " + N->GetText());
+    A = AllowExpand;
+  };
+  S.Tree->OnExpanded = [&](TObject*, TTreeNode* N) { Log.push_back("expanded " + N->GetText()); };
+  S.Tree->OnCollapsing = [&](TObject*, TTreeNode* N, bool&) { Log.push_back("collapsing " + N->GetText()); };
+  S.Tree->OnCollapsed = [&](TObject*, TTreeNode* N) { Log.push_back("collapsed " + N->GetText()); };
+  S.Tree->OnChange = [&](TObject*, TTreeNode* N) { Log.push_back("change " + N->GetText()); };
+  S.Root->Expand(false);
+  S.B->Expand(false);  // no children: nothing happens
+  S.Root->Expand(false);  // already expanded: nothing either
+  EXPECT_EQ(Log, (std::vector<std::string>{"expanding root", "expanded root"}));
+  Log.clear();
+  AllowExpand = false;
+  S.A->SetExpanded(true);
+  EXPECT_FALSE(S.A->GetExpanded());
+  EXPECT_EQ(Log, (std::vector<std::string>{"expanding a"}));
+  AllowExpand = true;
+  S.A1->SetSelected(true);  // expands a on the way
+  EXPECT_TRUE(S.A->GetExpanded());
+  Log.clear();
+  // Collapsing hides the selection: it moves to the collapsed node.
+  S.Root->Collapse(false);
+  EXPECT_EQ(S.Tree->GetSelected(), S.Root);
+  EXPECT_EQ(Log, (std::vector<std::string>{"collapsing root", "change root", "collapsed root"}));
+  EXPECT_TRUE(S.A->GetExpanded());  // a non-recursive collapse keeps inner states
+}
+
+TEST_F(ComCtrlsTest, KeyboardNavigatesExpandsAndCollapses) {
+  TForm* F = MakeForm();
+  TSampleTree S(F);
+  S.Tree->SetParent(F);
+  S.Tree->SetBounds(0, 0, 200, 180);
+  F->Show();
+  S.Tree->SetFocus();
+  Pump();
+  Key(VK_HOME);
+  EXPECT_EQ(S.Tree->GetSelected(), S.Root);
+  Key(VK_DOWN);  // collapsed root: it is the only row apart from d
+  EXPECT_EQ(S.Tree->GetSelected(), S.D);
+  Key(VK_UP);
+  Key(VK_RIGHT);  // expands
+  EXPECT_TRUE(S.Root->GetExpanded());
+  EXPECT_EQ(S.Tree->GetSelected(), S.Root);
+  Key(VK_RIGHT);  // to the first child
+  EXPECT_EQ(S.Tree->GetSelected(), S.A);
+  Key(VK_ADD);
+  EXPECT_TRUE(S.A->GetExpanded());
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(S.Tree->GetSelected(), S.A2);
+  Key(VK_LEFT);  // to the parent
+  EXPECT_EQ(S.Tree->GetSelected(), S.A);
+  Key(VK_LEFT);  // collapses
+  EXPECT_FALSE(S.A->GetExpanded());
+  Key(VK_END);
+  EXPECT_EQ(S.Tree->GetSelected(), S.D);
+  Key(VK_UP);
+  EXPECT_EQ(S.Tree->GetSelected(), S.C);
+  Key(VK_SUBTRACT);  // a leaf stays as it is
+  EXPECT_EQ(S.Tree->GetSelected(), S.C);
+}
+
+TEST_F(ComCtrlsTest, MouseSelectsLabelsTogglesButtonsAndRightClickSelectsBeforeMouseUp) {
+  TForm* F = MakeForm();
+  TSampleTree S(F);
+  S.Tree->SetParent(F);
+  S.Tree->SetBounds(0, 0, 200, 180);
+  S.Tree->SetRightClickSelect(true);
+  S.Root->Expand(false);
+  F->Show();
+  Pump();
+  TRect LabB = S.B->DisplayRect(true);
+  ASSERT_GT(LabB.Width(), 0);
+  EXPECT_EQ(S.Tree->GetNodeAt(LabB.Left + 2, LabB.Top + 2), S.B);
+  EXPECT_EQ(S.Tree->GetNodeAt(LabB.Right + 20, LabB.Top + 2), nullptr);  // right of the label
+  auto Click = [&](TMouseButton B, int X, int Y) {
+    TPoint P = S.Tree->ClientToScreen({X, Y});
+    InputMouseDown(B, P);
+    InputMouseUp(B, P);
+    Pump();
+  };
+  Click(mbLeft, LabB.Left + 3, LabB.Top + 3);
+  EXPECT_EQ(S.Tree->GetSelected(), S.B);
+  EXPECT_TRUE(S.Tree->Focused());
+  // The button of a: left of its label by half an indent.
+  TRect LabA = S.A->DisplayRect(true);
+  Click(mbLeft, LabA.Left - 3 - S.Tree->GetIndent() / 2 + 1, (LabA.Top + LabA.Bottom) / 2);
+  EXPECT_TRUE(S.A->GetExpanded());
+  EXPECT_EQ(S.Tree->GetSelected(), S.B);
+  TTreeNode* AtUp = nullptr;
+  S.Tree->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState, int, int) {
+    if (B == mbRight) AtUp = S.Tree->GetSelected();
+  };
+  TRect LabC = S.C->DisplayRect(true);
+  Click(mbRight, LabC.Left + 3, LabC.Top + 3);
+  EXPECT_EQ(AtUp, S.C);
+}
+
+TEST_F(ComCtrlsTest, StatusBarPanelsLastReachesRightEdge) {
+  TForm* F = MakeForm(300, 120);
+  auto* SB = new TStatusBar(F);
+  SB->SetParent(F);
+  TStatusPanel* P0 = SB->GetPanels()->Add();
+  P0->SetWidth(50);
+  P0->SetText("Ready");
+  TStatusPanel* P1 = SB->GetPanels()->Add();
+  P1->SetText("Second");
+  F->Show();
+  Pump();
+  EXPECT_EQ(SB->GetAlign(), alBottom);
+  EXPECT_EQ(SB->GetTop() + SB->GetHeight(), F->GetClientHeight());
+  EXPECT_EQ(SB->PanelRect(0).Width(), 50);
+  EXPECT_EQ(SB->PanelRect(1).Right, SB->GetClientWidth());
+  EXPECT_EQ(SB->GetPanels()->GetItem(0)->GetText(), "Ready");
+}
+
+}  // namespace

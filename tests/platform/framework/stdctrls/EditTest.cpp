@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "platform/framework/stdctrls/StdTestSupport.h"
+
+namespace {
+
+struct TStep {
+  std::string Text;  // typed as characters when not empty
+  Word Key = 0;
+  bool Shift = false;
+  bool Ctrl = false;
+};
+TStep T(const std::string& S) { return {S}; }
+TStep K(Word Key, bool Shift = false, bool Ctrl = false) { return {"", Key, Shift, Ctrl}; }
+
+struct TEditCase {
+  const char* Name;
+  std::string Start;
+  int SelStart, SelLen;
+  std::vector<TStep> Steps;
+  std::string Expect;
+  int ExpectSelStart, ExpectSelLen;
+  std::string Clipboard = "";  // put on the clipboard before the steps when not empty
+};
+
+class EditTest : public StdCtrlsTest {
+ protected:
+  TEdit* MakeEdit() {
+    auto* E = new TEdit(Form);
+    E->SetParent(Form);
+    E->SetBounds(10, 10, 200, 21);
+    ShowForm();
+    E->SetFocus();
+    Pump();
+    return E;
+  }
+  void Run(TEdit* E, const TEditCase& C) {
+    E->SetText(C.Start);
+    E->ClearUndo();
+    E->SetSelStart(C.SelStart);
+    E->SetSelLength(C.SelLen);
+    if (!C.Clipboard.empty()) EditClipboardSetText(C.Clipboard);
+    for (const TStep& S : C.Steps) {
+      if (!S.Text.empty()) Type(S.Text);
+      else KeyWith(S.Key, S.Shift, S.Ctrl);
+    }
+    EXPECT_EQ(E->GetText(), C.Expect) << C.Name;
+    EXPECT_EQ(E->GetSelStart(), C.ExpectSelStart) << C.Name;
+    EXPECT_EQ(E->GetSelLength(), C.ExpectSelLen) << C.Name;
+  }
+};
+
+TEST_F(EditTest, TypingAndCaretMovesStepOverWholeCharacters) {
+  TEdit* E = MakeEdit();
+  ASSERT_TRUE(E->Focused());
+  const TEditCase Cases[] = {
+      {"ascii", "", 0, 0, {T("abc")}, "abc", 3, 0},
+      {"accents", "", 0, 0, {T("café")}, "café", 4, 0},
+      {"cjk in the middle", "ab", 1, 0, {T("日本")}, "a日本b", 3, 0},
+      {"backspace a cjk character", "a日本", 3, 0, {K(VK_BACK)}, "a日", 2, 0},
+      {"delete before a cjk character", "é日x", 1, 0, {K(VK_DELETE)}, "éx", 1, 0},
+      {"left over a cjk character", "日本", 2, 0, {K(VK_LEFT), T("x")}, "日x本", 2, 0},
+      {"shift+left selects, typing replaces", "héllo", 5, 0, {K(VK_LEFT, true), K(VK_LEFT, true), T("P")}, "hélP", 4, 0},
+      {"home and end", "abc", 1, 0, {K(VK_END), T("d"), K(VK_HOME), T("z")}, "zabcd", 1, 0},
+      {"ctrl+left goes a word back", "one two", 7, 0, {K(VK_LEFT, false, true), T("x")}, "one xtwo", 5, 0},
+      {"ctrl+a selects all", "abc", 1, 0, {K('A', false, true)}, "abc", 0, 3},
+      {"shift+end selects to the end", "añb", 1, 0, {K(VK_END, true)}, "añb", 1, 2},
+      {"right with a selection collapses to its end", "abcd", 1, 2, {K(VK_RIGHT)}, "abcd", 3, 0},
+  };
+  for (const auto& C : Cases) Run(E, C);
+}
+
+TEST_F(EditTest, ClipboardAndUndo) {
+  TEdit* E = MakeEdit();
+  const TEditCase Cases[] = {
+      {"copy then paste at the end", "hello", 0, 2, {K('C', false, true), K(VK_END), K('V', false, true)}, "hellohe", 7, 0},
+      {"cut a cjk character, undo restores", "日本語", 1, 1, {K('X', false, true)}, "日語", 1, 0},
+      {"undo twice redoes", "日本語", 1, 1, {K('X', false, true), K('Z', false, true), K('Z', false, true)}, "日語", 1, 0},
+      {"a typing run is one undo step", "ab", 2, 0, {T("cde"), K('Z', false, true)}, "ab", 2, 0},
+      {"paste replaces the selection, undo brings it back", "abc", 0, 3, {K('V', false, true), K('Z', false, true)}, "abc", 0, 3, "xyz"},
+      {"shift+insert pastes, ctrl+insert copies", "ab", 0, 1, {K(VK_INSERT, false, true), K(VK_END), K(VK_INSERT, true)}, "aba", 3, 0},
+      {"shift+delete cuts", "abc", 1, 1, {K(VK_DELETE, true), K(VK_END), K('V', false, true)}, "acb", 3, 0},
+      {"a pasted line break ends a single-line paste", "", 0, 0, {K('V', false, true)}, "one", 3, 0, "one\r\ntwo"},
+  };
+  for (const auto& C : Cases) Run(E, C);
+  // The cut put the character on the clipboard.
+  E->SetText("日本語");
+  E->SetSelStart(2);
+  E->SetSelLength(1);
+  E->CutToClipboard();
+  EXPECT_EQ(EditClipboardGetText(), "語");
+}
+
+TEST_F(EditTest, PasswordMasksDisplayAndRefusesCopy) {
+  TEdit* E = MakeEdit();
+  E->SetPasswordChar('*');
+  E->SetText("sécret");
+  EXPECT_EQ(E->Perform(EM_GETPASSWORDCHAR), '*');
+  EditClipboardSetText("before");
+  E->SelectAll();
+  E->CopyToClipboard();
+  E->CutToClipboard();
+  EXPECT_EQ(EditClipboardGetText(), "before");
+  EXPECT_EQ(E->GetText(), "sécret");  // the value stays readable to the program
+  // Positions follow the mask characters, not the hidden text.
+  TCanvas C;
+  C.GetFont()->Assign(E->GetFont());
+  EXPECT_EQ(E->PosFromChar(3).X - E->PosFromChar(0).X, C.TextWidth("***"));
+  EXPECT_NE(C.TextWidth("***"), C.TextWidth("séc"));
+  // Typing into a password edit stores the characters.
+  E->SetSelStart(6);
+  Type("ü");
+  EXPECT_EQ(E->GetText(), "sécretü");
+}
+
+TEST_F(EditTest, MaxLengthCountsCharacters) {
+  TEdit* E = MakeEdit();
+  struct TCase {
+    const char* Name;
+    int Max;
+    std::string Start;
+    int SelStart, SelLen;
+    std::string Typed, Pasted, Expect;
+  };
+  const TCase Cases[] = {
+      {"typing stops at the limit", 3, "ab", 2, 0, "cd", "", "abc"},
+      {"a selection makes room", 3, "abc", 1, 1, "x", "", "axc"},
+      {"a paste is cut to the room left", 3, "a", 1, 0, "", "12345", "a12"},
+      {"multi-byte characters count once", 2, "", 0, 0, "日本語", "", "日本"},
+      {"zero means no limit", 0, "", 0, 0, "abcdefghij", "", "abcdefghij"},
+  };
+  for (const auto& C : Cases) {
+    E->SetMaxLength(0);
+    E->SetText(C.Start);
+    E->SetMaxLength(C.Max);
+    E->SetSelStart(C.SelStart);
+    E->SetSelLength(C.SelLen);
+    if (!C.Typed.empty()) Type(C.Typed);
+    if (!C.Pasted.empty()) {
+      EditClipboardSetText(C.Pasted);
+      E->PasteFromClipboard();
+    }
+    EXPECT_EQ(E->GetText(), C.Expect) << C.Name;
+  }
+}
+
+TEST_F(EditTest, ChangeFiresOncePerChangeAndModifiedFollowsTheUser) {
+  TEdit* E = MakeEdit();
+  int Changes = 0;
+  E->OnChange = [&](TObject*) { ++Changes; };
+  E->SetText("x");
+  EXPECT_EQ(Changes, 1);
+  EXPECT_FALSE(E->GetModified());
+  E->SetText("x");
+  EXPECT_EQ(Changes, 1);
+  E->SetSelStart(1);
+  Type("yz");
+  EXPECT_EQ(Changes, 3);
+  EXPECT_TRUE(E->GetModified());
+  Key(VK_LEFT);  // moving the caret is no change
+  EXPECT_EQ(Changes, 3);
+  // Read-only refuses typing and paste, without a change.
+  E->SetReadOnly(true);
+  Type("q");
+  EditClipboardSetText("p");
+  E->PasteFromClipboard();
+  EXPECT_EQ(E->GetText(), "xyz");
+  EXPECT_EQ(Changes, 3);
+  // An edit without a window reports changes too.
+  auto* Loose = new TEdit(Form);
+  int LooseChanges = 0;
+  Loose->OnChange = [&](TObject*) { ++LooseChanges; };
+  Loose->SetText("a");
+  EXPECT_EQ(LooseChanges, 1);
+}
+
+TEST_F(EditTest, EditMessagesAnswerInCharacters) {
+  TEdit* E = MakeEdit();
+  E->SetText("añb日");
+  E->Perform(EM_SETSEL, 1, 3);
+  DWORD S = 0, En = 0;
+  E->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&En));
+  EXPECT_EQ(S, 1u);
+  EXPECT_EQ(En, 3u);
+  EXPECT_EQ(E->GetSelText(), "ñb");
+  E->Perform(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+  EXPECT_EQ(E->GetSelLength(), 4);
+  // Positions of characters, and nothing past the end.
+  for (int i = 0; i < 4; ++i) {
+    LRESULT P = E->Perform(EM_POSFROMCHAR, static_cast<WPARAM>(i));
+    ASSERT_NE(P, -1);
+    LRESULT C = E->Perform(EM_CHARFROMPOS, 0, MakeLParam(LoWord(static_cast<uintptr_t>(P)) + 1, HiWord(static_cast<uintptr_t>(P)) + 2));
+    EXPECT_EQ(LoWord(static_cast<uintptr_t>(C)), i);
+  }
+  EXPECT_EQ(E->Perform(EM_POSFROMCHAR, 4), -1);
+  EXPECT_GE(static_cast<uintptr_t>(E->Perform(EM_POSFROMCHAR, 4)) & 0xFFFF, 65535u);
+  // The formatting rectangle applies to multi-line edits only.
+  TRect Before;
+  E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Before));
+  TRect R = Rect(5, 3, 100, 18);
+  E->Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&R));
+  TRect After;
+  E->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&After));
+  EXPECT_EQ(After, Before);
+
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  M->SetBounds(10, 40, 200, 100);
+  Pump();
+  M->Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&R));
+  M->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&After));
+  EXPECT_EQ(After, R);
+  M->SetText("one\r\ntwo\r\nthree");
+  EXPECT_EQ(M->Perform(EM_GETLINECOUNT), 3);
+  EXPECT_EQ(M->Perform(EM_LINEFROMCHAR, 5), 1);
+  EXPECT_EQ(M->Perform(EM_LINEINDEX, 2), 10);
+  EXPECT_EQ(M->GetLines()->GetCount(), 3);
+  EXPECT_EQ(M->GetLines()->Get(2), "three");
+  EXPECT_EQ(M->Perform(EM_POSFROMCHAR, 5) >> 16, M->Perform(EM_POSFROMCHAR, 6) >> 16);
+  EXPECT_GT(M->Perform(EM_POSFROMCHAR, 5) >> 16, M->Perform(EM_POSFROMCHAR, 0) >> 16);
+}
+
+TEST_F(EditTest, MemoTakesReturnsAndTabsAsItsPropertiesSay) {
+  ShowForm();
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  M->SetBounds(10, 10, 200, 100);
+  M->SetFocus();
+  Pump();
+  Type("ab");
+  Key(VK_RETURN);
+  Type("c");
+  EXPECT_EQ(M->GetText(), "ab\r\nc");
+  EXPECT_EQ(M->GetLines()->GetText(), "ab\r\nc\r\n");
+  Key(VK_UP);
+  Type("X");
+  EXPECT_EQ(M->GetText(), "aXb\r\nc");
+  EXPECT_FALSE(M->Perform(WM_GETDLGCODE) & DLGC_WANTTAB);
+  M->SetWantTabs(true);
+  EXPECT_TRUE(M->Perform(WM_GETDLGCODE) & DLGC_WANTTAB);
+  M->SetWantReturns(false);
+  EXPECT_FALSE(M->Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS);
+  // Backspace after a line break removes CR and LF together.
+  M->SetText("a\r\nb");
+  M->SetSelStart(3);
+  Key(VK_BACK);
+  EXPECT_EQ(M->GetText(), "ab");
+}
+
+TEST_F(EditTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
+  TEdit* E = MakeEdit();
+  E->SetText("hello wide world");
+  TPoint P0 = E->PosFromChar(0), P5 = E->PosFromChar(5);
+  TPoint S0 = E->ClientToScreen({P0.X + 1, P0.Y + 3}), S5 = E->ClientToScreen({P5.X + 1, P5.Y + 3});
+  InputMouseMove(S0);
+  InputMouseDown(mbLeft, S0);
+  InputMouseMove(S5);
+  InputMouseUp(mbLeft, S5);
+  Pump();
+  EXPECT_EQ(E->GetSelStart(), 0);
+  EXPECT_EQ(E->GetSelText(), "hello");
+  AdvanceTestClock(1000);
+  TPoint P8 = E->PosFromChar(8);
+  TPoint S8 = E->ClientToScreen({P8.X + 1, P8.Y + 3});
+  InputMouseMove(S8);
+  InputMouseDown(mbLeft, S8);
+  InputMouseUp(mbLeft, S8);
+  InputMouseDown(mbLeft, S8);
+  InputMouseUp(mbLeft, S8);
+  Pump();
+  EXPECT_EQ(E->GetSelText(), "wide");
+}
+
+}  // namespace
