@@ -1,0 +1,979 @@
+// The advanced string grid: its settings objects, what it creates and owns, its published
+// properties with their defaults, the per-cell hooks through which it asks its events about a
+// cell, the table of virtual operations its later layers fill in, column width persistence,
+// dimensions, selection and the cell property API.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/AdvHintInfo.h"
+#include "controls/AdvStyleIF.h"
+#include "grid/BaseGrid.h"
+#include "htmltext/PictureContainer.h"
+#include "platform/core/IniFiles.h"
+#include "platform/framework/DragDrop.h"
+#include "platform/graphics/ImgList.h"
+
+class TAdvStringGrid;
+
+class EAdvGridError : public Exception {
+  using Exception::Exception;
+};
+
+// A stored property: GetName()/SetName(V) over a field with its default.
+#define ADVGRID_PROP(Type, Name, Default)      \
+ public:                                       \
+  Type Get##Name() const { return Name##_; }   \
+  void Set##Name(Type V) { Name##_ = V; }      \
+                                               \
+ private:                                      \
+  Type Name##_ = Default;
+
+enum TGridLook { glStandard, glSoft, glClassic, glOrvane, glXP, glListView };
+enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
+enum TScrollType { ssNormal, ssFlat, ssEncarta };
+enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
+enum TCellBorder { cbTop, cbLeft, cbRight, cbBottom };
+using TCellBorders = TSet<TCellBorder>;
+enum TGridFixedCellEdit { fceNone, fceDblClick, fceLeftClick, fceRightClick };
+enum TWheelAction { waMoveSelection, waScroll };
+enum TAdvanceDirection { adLeftRight, adTopBottom };
+enum TInsertPosition { pInsertBefore, pInsertAfter };
+enum THomeEndAction { heFirstLastColumn, heFirstLastRow };
+enum TColumnSizeLocation { clRegistry, clIniFile };
+enum TPrintPosition { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight, ppBottomCenter };
+enum TPrintBorders { pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal, pbAround, pbAroundVertical,
+                     pbAroundHorizontal, pbCustom };
+enum TFitToPage { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
+enum TPrinterOrientation { poPortrait, poLandscape };
+enum TSortStyle { ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssAlphaNoCase, ssAlphaCase, ssShortDateEU,
+                  ssShortDateUS, ssCustom, ssFinancial, ssAnsiAlphaCase, ssAnsiAlphaNoCase, ssRaw, ssHTML,
+                  ssImages, ssCheckBox, ssUnicode, ssDateTime, ssTime, ssAlphaNumeric, ssAlphaNumericNoCase };
+// The grid's control look (its own name: the framework's TControlStyle is a set of flags).
+enum TGridControlStyle { csClassic, csFlat, csWinXP, csBorland, csOrvane, csGlyph, csTheme };
+enum TBackgroundDisplay { bdTile, bdFixed, bdCenter, bdGradientHorz, bdGradientVert };
+
+// ---------------------------------------------------------------------------------------------
+// Settings objects
+
+class TMouseActions : public TPersistent {
+ public:
+  explicit TMouseActions(TAdvStringGrid* AGrid) : Grid_(AGrid) {}
+  std::string ClassName() const override { return "TMouseActions"; }
+  void Assign(TPersistent* Source) override;
+  bool GetHotmailRowSelect() const { return HotmailRowSelect_; }
+  void SetHotmailRowSelect(bool V);
+  bool GetDisjunctRowSelect() const { return DisjunctRowSelect_; }
+  void SetDisjunctRowSelect(bool V);
+  bool GetDisjunctColSelect() const { return DisjunctColSelect_; }
+  void SetDisjunctColSelect(bool V);
+  bool GetDisjunctCellSelect() const { return DisjunctCellSelect_; }
+  void SetDisjunctCellSelect(bool V);
+  ADVGRID_PROP(bool, ColSelect, false)
+  ADVGRID_PROP(bool, RowSelect, false)
+  ADVGRID_PROP(bool, AllSelect, false)
+  ADVGRID_PROP(bool, DirectEdit, false)
+  ADVGRID_PROP(bool, DirectComboDrop, false)
+  ADVGRID_PROP(bool, DirectDateDrop, false)
+  ADVGRID_PROP(bool, AllColumnSize, false)
+  ADVGRID_PROP(bool, AllRowSize, false)
+  ADVGRID_PROP(bool, CaretPositioning, false)
+  ADVGRID_PROP(bool, SizeFixedCol, false)
+  ADVGRID_PROP(bool, SizeFixedRow, false)
+  ADVGRID_PROP(TGridFixedCellEdit, FixedRowsEdit, fceNone)
+  ADVGRID_PROP(TGridFixedCellEdit, FixedColsEdit, fceNone)
+  ADVGRID_PROP(bool, RangeSelectAndEdit, false)
+  ADVGRID_PROP(bool, NoAutoRangeScroll, false)
+  ADVGRID_PROP(bool, PreciseCheckBoxCheck, false)
+  ADVGRID_PROP(bool, CheckAllCheck, false)
+  ADVGRID_PROP(bool, NodeAllExpandContract, false)
+  ADVGRID_PROP(bool, MoveRowOnNodeClick, false)
+  ADVGRID_PROP(bool, RowSelectPersistent, false)
+  ADVGRID_PROP(bool, SelectOnRightClick, false)
+  ADVGRID_PROP(bool, NoScrollOnPartialRow, false)
+  ADVGRID_PROP(Integer, WheelIncrement, 0)
+  ADVGRID_PROP(TWheelAction, WheelAction, waMoveSelection)
+  ADVGRID_PROP(bool, AutoSizeColOnDblClick, true)
+
+ private:
+  bool Designing() const;
+  TAdvStringGrid* Grid_;
+  bool HotmailRowSelect_ = false;
+  bool DisjunctRowSelect_ = false;
+  bool DisjunctColSelect_ = false;
+  bool DisjunctCellSelect_ = false;
+};
+
+class TNavigation : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TNavigation"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(bool, AllowInsertRow, false)
+  ADVGRID_PROP(bool, AllowDeleteRow, false)
+  ADVGRID_PROP(bool, AdvanceOnEnter, false)
+  ADVGRID_PROP(bool, AdvanceInsert, false)
+  ADVGRID_PROP(bool, AutoGotoWhenSorted, false)
+  ADVGRID_PROP(bool, AutoGotoIncremental, false)
+  ADVGRID_PROP(bool, AutoComboDropSize, false)
+  ADVGRID_PROP(bool, AllowClipboardShortCuts, false)
+  ADVGRID_PROP(bool, AllowRTFClipboard, false)
+  ADVGRID_PROP(bool, AllowSmartClipboard, false)
+  ADVGRID_PROP(bool, AllowClipboardAlways, false)
+  ADVGRID_PROP(bool, AllowClipboardColGrow, true)
+  ADVGRID_PROP(bool, AllowClipboardRowGrow, true)
+  ADVGRID_PROP(bool, CopyHTMLTagsToClipboard, true)
+  ADVGRID_PROP(TAdvanceDirection, AdvanceDirection, adLeftRight)
+  ADVGRID_PROP(bool, AdvanceAuto, false)
+  ADVGRID_PROP(bool, CursorWalkEditor, false)
+  ADVGRID_PROP(bool, MoveRowOnSort, false)
+  ADVGRID_PROP(bool, ImproveMaskSel, false)
+  ADVGRID_PROP(bool, AlwaysEdit, false)
+  ADVGRID_PROP(TInsertPosition, InsertPosition, pInsertBefore)
+  ADVGRID_PROP(bool, LineFeedOnEnter, false)
+  ADVGRID_PROP(THomeEndAction, HomeEndKey, heFirstLastColumn)
+  ADVGRID_PROP(bool, KeepHorizScroll, false)
+  ADVGRID_PROP(bool, AllowFmtClipboard, false)
+  ADVGRID_PROP(bool, TabToNextAtEnd, false)
+  ADVGRID_PROP(bool, EditSelectAll, true)
+  ADVGRID_PROP(TAdvanceDirection, TabAdvanceDirection, adLeftRight)
+  ADVGRID_PROP(bool, SkipFixedCells, true)
+  ADVGRID_PROP(bool, AllowCtrlEnter, true)
+  ADVGRID_PROP(bool, AppendOnArrowDown, false)
+};
+
+class TColumnSize : public TPersistent {
+ public:
+  explicit TColumnSize(TAdvStringGrid* AGrid) : Grid_(AGrid) {}
+  std::string ClassName() const override { return "TColumnSize"; }
+  bool GetStretch() const { return Stretch_; }
+  void SetStretch(bool V);
+  ADVGRID_PROP(bool, Save, false)
+  ADVGRID_PROP(std::string, Key, "")
+  ADVGRID_PROP(std::string, Section, "")
+  ADVGRID_PROP(Integer, StretchColumn, -1)
+  ADVGRID_PROP(bool, SynchWithGrid, false)
+  ADVGRID_PROP(TColumnSizeLocation, Location, clRegistry)
+
+ private:
+  TAdvStringGrid* Grid_;
+  bool Stretch_ = false;
+};
+
+class TSizeWhileTyping : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TSizeWhileTyping"; }
+  ADVGRID_PROP(bool, Height, false)
+  ADVGRID_PROP(bool, Width, false)
+};
+
+class TGrouping : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TGrouping"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(bool, MergeHeader, false)
+  ADVGRID_PROP(bool, MergeSummary, false)
+  ADVGRID_PROP(TColor, HeaderColor, clNone)
+  ADVGRID_PROP(TColor, SummaryColor, clNone)
+  ADVGRID_PROP(TColor, HeaderColorTo, clNone)
+  ADVGRID_PROP(TColor, HeaderTextColor, clNone)
+  ADVGRID_PROP(bool, Summary, false)
+  ADVGRID_PROP(TColor, SummaryTextColor, clNone)
+  ADVGRID_PROP(TColor, SummaryColorTo, clNone)
+  ADVGRID_PROP(bool, HeaderUnderline, false)
+  ADVGRID_PROP(bool, SummaryLine, false)
+  ADVGRID_PROP(Integer, SummaryLineWidth, 2)
+  ADVGRID_PROP(Integer, HeaderLineWidth, 2)
+  ADVGRID_PROP(TColor, SummaryLineColor, 0xFF0000)
+  ADVGRID_PROP(TColor, HeaderLineColor, 0xFF0000)
+};
+
+// Whether dropped rich text is accepted (the drag-and-drop module's switch).
+void SetRTFDropEnabled(bool Value);
+bool GetRTFDropEnabled();
+
+class TDragDropSettings : public TPersistent {
+ public:
+  explicit TDragDropSettings(TAdvStringGrid* AGrid) : Grid_(AGrid) {}
+  std::string ClassName() const override { return "TDragDropSettings"; }
+  bool GetOleDropRTF() const { return OleDropRTF_; }
+  void SetOleDropRTF(bool V);
+  bool GetOleDropTarget() const { return OleDropTarget_; }
+  // Registers the grid's window as a drop target once, and revokes it on false.
+  void SetOleDropTarget(bool V);
+  ADVGRID_PROP(bool, OleAcceptText, true)
+  ADVGRID_PROP(bool, OleEntireRows, false)
+  ADVGRID_PROP(bool, OleDropSource, false)
+  ADVGRID_PROP(bool, OleRemoveRows, false)
+  ADVGRID_PROP(bool, OleAcceptFiles, true)
+  ADVGRID_PROP(bool, OleInsertRows, false)
+  ADVGRID_PROP(bool, OleCopyAlways, false)
+  ADVGRID_PROP(bool, OleColumnDragDrop, false)
+
+ private:
+  TAdvStringGrid* Grid_;
+  bool OleDropRTF_ = false;
+  bool OleDropTarget_ = false;
+};
+
+class TBalloonSettings : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TBalloonSettings"; }
+  void Assign(TPersistent* Source) override;
+  bool GetEnable() const { return Enable_; }
+  void SetEnable(bool V);
+  ADVGRID_PROP(TColor, BackgroundColor, clNone)
+  ADVGRID_PROP(TColor, TextColor, clNone)
+  ADVGRID_PROP(Integer, ReshowDelay, -1)
+  ADVGRID_PROP(Integer, InitialDelay, -1)
+  ADVGRID_PROP(Integer, AutoHideDelay, -1)
+  ADVGRID_PROP(Byte, Transparency, 0)
+
+ public:
+  TNotifyEvent OnEnableChange;
+
+ private:
+  bool Enable_ = false;
+};
+
+class TShowModified : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TShowModified"; }
+  void Assign(TPersistent* Source) override;
+  TColor GetColor() const { return Color_; }
+  void SetColor(TColor V);
+  ADVGRID_PROP(bool, Enabled, false)
+
+ public:
+  TNotifyEvent OnChange;
+
+ private:
+  TColor Color_ = 0x00FFFF;
+};
+
+class TDragScrollDelays : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TDragScrollDelays"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(Integer, InitialDelay, 1000)
+  ADVGRID_PROP(Integer, RepeatDelay, 250)
+};
+
+class TDragScrollMargins : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TDragScrollMargins"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(Integer, TopMargin, 50)
+  ADVGRID_PROP(Integer, BottomMargin, 50)
+  ADVGRID_PROP(Integer, LeftMargin, 50)
+  ADVGRID_PROP(Integer, RightMargin, 50)
+};
+
+class TDragScrollOptions : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TDragScrollOptions"; }
+  void Assign(TPersistent* Source) override;
+  TDragScrollDelays* GetDelays() { return &Delays_; }
+  void SetDelays(TDragScrollDelays* V) { Delays_.Assign(V); }
+  TDragScrollMargins* GetMargins() { return &Margins_; }
+  void SetMargins(TDragScrollMargins* V) { Margins_.Assign(V); }
+  ADVGRID_PROP(bool, Active, false)
+
+ private:
+  TDragScrollDelays Delays_;
+  TDragScrollMargins Margins_;
+};
+
+// Every setter stores and fires OnChange only when the value differs.
+#define ADVGRID_CHANGE_PROP(Type, Name, Default)   \
+ public:                                           \
+  Type Get##Name() const { return Name##_; }       \
+  void Set##Name(Type V) {                         \
+    if (Name##_ == V) return;                      \
+    Name##_ = V;                                   \
+    Changed();                                     \
+  }                                                \
+                                                   \
+ private:                                          \
+  Type Name##_ = Default;
+
+class TGridProgressAppearance : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TGridProgressAppearance"; }
+  void Assign(TPersistent* Source) override;
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
+  TNotifyEvent OnChange;
+  ADVGRID_CHANGE_PROP(TColor, UnCompleteFontColor, clWindowText)
+  ADVGRID_CHANGE_PROP(TColor, CompleteColor, 0x0000FF)
+  ADVGRID_CHANGE_PROP(TColor, UnCompleteColor, clNone)
+  ADVGRID_CHANGE_PROP(TColor, CompleteFontColor, 0xFF0000)
+  ADVGRID_CHANGE_PROP(bool, Stacked, false)
+  ADVGRID_CHANGE_PROP(bool, ShowPercentage, true)
+  ADVGRID_CHANGE_PROP(bool, ShowBorder, false)
+  ADVGRID_CHANGE_PROP(bool, CompletionSmooth, true)
+  ADVGRID_CHANGE_PROP(bool, ShowGradient, true)
+  ADVGRID_CHANGE_PROP(Integer, Level2Perc, 90)
+  ADVGRID_CHANGE_PROP(Integer, Level1Perc, 70)
+  ADVGRID_CHANGE_PROP(Integer, Steps, 11)
+  ADVGRID_CHANGE_PROP(TColor, Level3Color, 0x0000FF)
+  ADVGRID_CHANGE_PROP(TColor, Level1Color, 0x00FFFF)
+  ADVGRID_CHANGE_PROP(TColor, Level0Color, 0x00FF00)
+  ADVGRID_CHANGE_PROP(TColor, Level3ColorTo, 0xCACAFF)
+  ADVGRID_CHANGE_PROP(TColor, Level2ColorTo, 0xA8D3FF)
+  ADVGRID_CHANGE_PROP(TColor, Level0ColorTo, 0xE1FFE1)
+  ADVGRID_CHANGE_PROP(TColor, Level1ColorTo, 0xCAFFFF)
+  ADVGRID_CHANGE_PROP(TColor, BorderColor, 0)
+  ADVGRID_CHANGE_PROP(TColor, Level2Color, 0x53A9FF)
+};
+
+class THTMLSettings : public TPersistent {
+ public:
+  std::string ClassName() const override { return "THTMLSettings"; }
+  void Assign(TPersistent* Source) override;
+  std::vector<Integer>& ColWidths() { return ColWidths_; }
+  ADVGRID_PROP(bool, AutoPreview, false)
+  ADVGRID_PROP(bool, ConvertSpecialChars, false)
+  ADVGRID_PROP(bool, NonBreakingText, false)
+  ADVGRID_PROP(bool, SaveColor, true)
+  ADVGRID_PROP(bool, SaveFonts, true)
+  ADVGRID_PROP(std::string, FooterFile, "")
+  ADVGRID_PROP(std::string, HeaderFile, "")
+  ADVGRID_PROP(Integer, BorderSize, 1)
+  ADVGRID_PROP(Integer, CellSpacing, 0)
+  ADVGRID_PROP(Integer, CellPadding, 0)
+  ADVGRID_PROP(std::string, TableStyle, "")
+  ADVGRID_PROP(std::string, PrefixTag, "")
+  ADVGRID_PROP(std::string, SuffixTag, "")
+  ADVGRID_PROP(Integer, Width, 100)
+  ADVGRID_PROP(bool, XHTML, false)
+
+ private:
+  std::vector<Integer> ColWidths_;
+};
+
+class TPrintSettings : public TPersistent {
+ public:
+  explicit TPrintSettings(TAdvStringGrid* AGrid);
+  std::string ClassName() const override { return "TPrintSettings"; }
+  // Copies from another TPrintSettings; any other source is ignored.
+  void Assign(TPersistent* Source) override;
+  TFont* GetFont() { return &Font_; }
+  void SetFont(TFont* V) { Font_.Assign(V); }
+  TFont* GetHeaderFont() { return &HeaderFont_; }
+  void SetHeaderFont(TFont* V) { HeaderFont_.Assign(V); }
+  TFont* GetFooterFont() { return &FooterFont_; }
+  void SetFooterFont(TFont* V) { FooterFont_.Assign(V); }
+  TFont* GetFixedFont() { return &FixedFont_; }
+  void SetFixedFont(TFont* V) { FixedFont_.Assign(V); }
+  TStringList* GetTitleLines() { return &TitleLines_; }
+  void SetTitleLines(TStrings* V) { TitleLines_.Assign(V); }
+  ADVGRID_PROP(TPrintPosition, Time, ppNone)
+  ADVGRID_PROP(TPrintPosition, Date, ppNone)
+  ADVGRID_PROP(TPrintPosition, PageNr, ppNone)
+  ADVGRID_PROP(TPrintPosition, Title, ppNone)
+  ADVGRID_PROP(std::string, PageNumSep, "/")
+  ADVGRID_PROP(std::string, DateFormat, "dd/mm/yyyy")
+  ADVGRID_PROP(TPrintBorders, Borders, pbSingle)
+  ADVGRID_PROP(TPenStyle, BorderStyle, psSolid)
+  ADVGRID_PROP(std::string, TitleText, "")
+  ADVGRID_PROP(bool, Centered, true)
+  ADVGRID_PROP(bool, RepeatFixedRows, false)
+  ADVGRID_PROP(bool, RepeatFixedCols, false)
+  ADVGRID_PROP(Integer, FooterSize, 0)
+  ADVGRID_PROP(Integer, HeaderSize, 0)
+  ADVGRID_PROP(Integer, LeftSize, 0)
+  ADVGRID_PROP(Integer, RightSize, 0)
+  ADVGRID_PROP(Integer, ColumnSpacing, 0)
+  ADVGRID_PROP(Integer, RowSpacing, 0)
+  ADVGRID_PROP(Integer, TitleSpacing, 0)
+  ADVGRID_PROP(TPrinterOrientation, Orientation, poPortrait)
+  ADVGRID_PROP(std::string, PagePrefix, "")
+  ADVGRID_PROP(std::string, PageSuffix, "")
+  ADVGRID_PROP(Integer, FixedHeight, 0)
+  ADVGRID_PROP(bool, UseFixedHeight, false)
+  ADVGRID_PROP(Integer, FixedWidth, 0)
+  ADVGRID_PROP(bool, UseFixedWidth, false)
+  ADVGRID_PROP(TFitToPage, FitToPage, fpNever)
+  ADVGRID_PROP(bool, NoAutoSize, false)
+  ADVGRID_PROP(bool, PrintGraphics, false)
+  ADVGRID_PROP(std::string, JobName, "")
+  ADVGRID_PROP(bool, NoAutoSizeRow, false)
+  ADVGRID_PROP(Integer, PageNumberOffset, 0)
+  ADVGRID_PROP(Integer, MaxPagesOffset, 0)
+  ADVGRID_PROP(bool, UseDisplayFont, true)
+  ADVGRID_PROP(bool, UseDefaultOrientation, false)
+
+ private:
+  TAdvStringGrid* Grid_;
+  TFont Font_, HeaderFont_, FooterFont_, FixedFont_;
+  TStringList TitleLines_;
+};
+
+// Settings objects of later layers: the grid creates and owns them; their layers add the rest.
+class TFloatingFooter : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TFloatingFooter"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(bool, Visible, false)
+  ADVGRID_PROP(Integer, Height, 21)
+};
+class TSearchFooter : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TSearchFooter"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(bool, Visible, false)
+};
+class TSortSettings : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TSortSettings"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(Integer, Column, 0)
+  ADVGRID_PROP(bool, Show, false)
+};
+class TControlLook : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TControlLook"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(TGridControlStyle, ControlStyle, csClassic)
+};
+class TCellNode : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TCellNode"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(TColor, Color, clSilver)
+};
+class TBands : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TBands"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(bool, Active, false)
+  ADVGRID_PROP(TColor, PrimaryColor, clInfoBk)
+  ADVGRID_PROP(TColor, SecondaryColor, clWindow)
+};
+class TBackGround : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TBackGround"; }
+  ADVGRID_PROP(TBackgroundDisplay, Display, bdTile)
+  ADVGRID_PROP(TColor, Color, clWhite)
+  ADVGRID_PROP(TColor, ColorTo, clNone)
+};
+class TFilter : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TFilter"; }
+  void Assign(TPersistent* Source) override;
+  ADVGRID_PROP(bool, Active, false)
+};
+
+// ---------------------------------------------------------------------------------------------
+// Event types
+
+using TGridHintEvent = std::function<void(TObject* Sender, Integer ARow, Integer ACol, std::string& HintStr)>;
+using TOfficeHintEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, TAdvHintInfo* OfficeHint)>;
+using TGridColorEvent = std::function<void(TObject* Sender, Integer ARow, Integer ACol, TGridDrawState AState,
+                                           TBrush* ABrush, TFont* AFont)>;
+using TGridBorderEvent =
+    std::function<void(TObject* Sender, Integer ARow, Integer ACol, TPen* APen, TCellBorders& Borders)>;
+using TGridAlignEvent = std::function<void(TObject* Sender, Integer ARow, Integer ACol, TAlignment& HAlign,
+                                           TVAlignment& VAlign)>;
+using TGridFormatEvent = std::function<void(TObject* Sender, Integer ACol, TSortStyle& AStyle, std::string& APrefix,
+                                            std::string& ASuffix)>;
+using TGetEditorTypeEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, TEditorType& AEditor)>;
+using TIsFixedCellEvent = std::function<void(TObject* Sender, Integer ARow, Integer ACol, bool& IsFixed)>;
+using TCanEditCellEvent = std::function<void(TObject* Sender, Integer ARow, Integer ACol, bool& CanEdit)>;
+using TIsPasswordCellEvent = std::function<void(TObject* Sender, Integer ARow, Integer ACol, bool& IsPassword)>;
+using TWordWrapEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, bool& WordWrap)>;
+using THasComboEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, bool& HasComboBox)>;
+using TGetCheckEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value)>;
+using TClickCellEvent = std::function<void(TObject* Sender, Integer ARow, Integer ACol)>;
+using TRowDisjunctSelectEvent = std::function<void(TObject* Sender, Integer ARow, bool AState, bool& Allow)>;
+using TAutoInsertRowEvent = std::function<void(TObject* Sender, Integer ARow)>;
+using TCustomCellSizeEvent = std::function<void(TObject* Sender, TCanvas* Canvas, Integer ACol, Integer ARow,
+                                                TPoint& ASize, bool Printing)>;
+using TGridPrintStartEvent = std::function<void(TObject* Sender, Integer NrOfPages, Integer& FromPage, Integer& ToPage)>;
+using TGridPrintCancelEvent = std::function<void(TObject* Sender, Integer PageNr, bool& Cancel)>;
+using TGridPrintPageEvent =
+    std::function<void(TObject* Sender, TCanvas* Canvas, Integer PageNr, Integer PageXSize, Integer PageYSize)>;
+using TGridPrintNewPageEvent = std::function<void(TObject* Sender, Integer ARow, bool& NewPage)>;
+using TGridPrintPageDoneEvent = std::function<void(TObject* Sender, TCanvas* Canvas, Integer LastRow,
+                                                   Integer LastRowOffset, Integer LastPage, Integer PageXSize,
+                                                   Integer PageYSize)>;
+using TGridPrintColumnWidthEvent = std::function<void(TObject* Sender, Integer ACol, Integer& Width)>;
+using TGridPrintRowHeightEvent = std::function<void(TObject* Sender, Integer ARow, Integer& Height)>;
+using TDoFitToPageEvent = std::function<void(TObject* Sender, Double& ScaleFactor, bool& Allow)>;
+
+// Module facts: the date picker editor is offered, the grid's registered clipboard format and
+// edit-done message.
+bool DatePickerAvailable();
+UINT CF_GRIDCELLS();
+UINT WM_GRIDEDITDONE();
+// The high 32 bits of a file's fixed version (-1 when the file has none). This platform keeps no
+// version resources; the common-controls library reports the level the system facts give.
+Integer GetFileVersionMS(const std::string& FileName);
+
+// ---------------------------------------------------------------------------------------------
+// The grid
+
+class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
+ public:
+  explicit TAdvStringGrid(TComponent* AOwner);
+  ~TAdvStringGrid() override;
+  std::string ClassName() const override { return "TAdvStringGrid"; }
+
+  // ---- Framework overrides ----
+  void Assign(TPersistent* Source) override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Invalidate() override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void ApplyStyle(TAppearanceStyle AStyle) override;
+
+  // ---- TBaseGrid overrides ----
+  bool IsFixed(Integer ACol, Integer ARow) override;
+  void GetCellDefaults(Integer ACol, Integer ARow, TFont* AFont, TBrush* ABrush, TColor& AColorTo,
+                       TAlignment& AAlignment, TVAlignment& AVAlignment, bool& AWordWrap,
+                       TCellGradientDirection& AGradientDirection) override;
+
+  // ---- Virtual operations, in slot order. Those whose layer is not built yet answer safely. ----
+  virtual void CalcFooter(Integer FooterCol);
+  virtual void StoreEditedText(Integer ACol, Integer ARow, const std::string& Value);
+  virtual void AdjustSelectAll();
+  virtual void PasteCell(Integer ACol, Integer ARow, const std::string& Value);
+  virtual std::string GetCurrentCell();
+  virtual void SetCurrentCell(const std::string& Value);
+  virtual void SetCurrentEditText(const std::string& Value);
+  virtual void RestoreCellText();
+  virtual void ToggleCheckBox(Integer ACol, Integer ARow, bool FromEdit);
+  virtual std::string GetFormattedCell(TCanvas* Canvas, Integer ACol, Integer ARow);
+  virtual bool GetCellType(Integer ACol, Integer ARow, TCellType& AType);
+  virtual TCellGraphic* GetCellGraphic(Integer ACol, Integer ARow);
+  virtual TPoint GetCellGraphicSize(Integer ACol, Integer ARow);
+  virtual TPoint GetCellPrintGraphicSize(Integer ACol, Integer ARow);
+  virtual void SelectionChanged(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom);
+  virtual void EditorTextHook(Integer ACol, Integer ARow, std::string& Value);
+  virtual void AutoInsertRow(Integer ARow);
+  virtual void AutoDeleteRow(Integer ARow);
+  virtual void UpdateColumnSize();
+  virtual void UpdateAutoColumnSize();
+  virtual void ColumnHeadersChangedHook();
+  virtual void EllipsClick();
+  virtual bool MatchFilter(Integer ARow);
+  virtual bool BeforePaste(Integer ACol, Integer ARow);
+  virtual void AfterPaste(Integer ACol, Integer ARow);
+  virtual void CellsPasted(const TGridRect& R);
+  virtual std::string GetCalcCellText(Integer ACol, Integer ARow);
+  virtual std::string SaveCell(Integer ACol, Integer ARow);
+  virtual void LoadCell(Integer ACol, Integer ARow, const std::string& Value);
+  virtual void CellValidated(Integer ACol, Integer ARow, std::string& Value, bool& Valid);
+  virtual void RememberEditCell();
+  virtual void CanEditCell(Integer ACol, Integer ARow, bool& CanEdit);
+  virtual void CellsChanged(const TRect& R);
+  virtual void AllCellsChanged();
+  virtual void GetCellHint(Integer ACol, Integer ARow, std::string& AHint);
+  virtual void GetCellColor(Integer ACol, Integer ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
+  virtual void GetCellPrintColor(Integer ACol, Integer ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
+  virtual void GetCellBorder(Integer ACol, Integer ARow, TPen* APen, TCellBorders& Borders);
+  virtual void GetCellPrintBorder(Integer ACol, Integer ARow, TPen* APen, TCellBorders& Borders);
+  virtual void GetAlignment(Integer ACol, Integer ARow, TAlignment& HAlign, TVAlignment& VAlign);
+  virtual void GetFormat(Integer ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
+  virtual void GetEditorType(Integer ACol, Integer ARow, TEditorType& AEditor);
+  virtual void IsFixedCell(Integer ACol, Integer ARow, bool& IsFixed);
+  virtual void CanEdit(Integer ACol, Integer ARow, bool& CanEdit);
+  virtual void IsPasswordCell(Integer ACol, Integer ARow, bool& IsPassword);
+  virtual void GetCellWordWrap(Integer ACol, Integer ARow, bool& WordWrap);
+  virtual bool HasComboBox(Integer ACol, Integer ARow);
+  virtual void GetCheckTrue(Integer ACol, Integer ARow, std::string& Value);
+  virtual void GetCheckFalse(Integer ACol, Integer ARow, std::string& Value);
+  virtual bool HasFilterGlyph(Integer ACol);
+  virtual void DeleteRowRange(Integer ARow, Integer ACount);
+  virtual bool CanAddRow();
+  virtual bool CanInsertRow(Integer ARow);
+  virtual bool WheelHook(TShiftState Shift, Integer WheelDelta);
+  virtual void AddRow();
+  virtual void CustomCellClick(Integer ACol, Integer ARow);
+  virtual void FormulaEditHook(Integer ACol, Integer ARow, std::string& Value);
+  virtual void SelectAllHook();
+  virtual void GotoFirstRow();
+  virtual void ReportProgress(Integer Pos, Integer Total);
+  virtual void ReportPasteProgress(Integer Pos, Integer Total);
+  virtual Cardinal GetVersionNumber();
+  virtual std::string GetVersionString();
+  virtual bool ValidateCell(const std::string& NewValue);
+  virtual bool ValidateWideCell(const WideString& NewValue);
+  virtual void RemoveRowsSimple(Integer RowIndex, Integer RCount);
+  virtual void RemoveRows(Integer RowIndex, Integer RCount);
+  virtual void InsertRows(Integer RowIndex, Integer RCount);
+  virtual void RemoveCols(Integer ColIndex, Integer CCount);
+  virtual void InsertCols(Integer ColIndex, Integer CCount);
+  virtual void SubGroupByColumn(Integer ACol);
+  virtual void RemoveSubGrouping();
+  virtual void GroupByColumn(Integer ACol);
+  virtual void RemoveGrouping();
+  virtual void SwapRows(Integer ARow1, Integer ARow2);
+  virtual void ClearCellRange(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow);
+  virtual void SortByColumn(Integer ACol);
+  virtual void SortByIndexes();
+  virtual void SortNodeChildren(Integer ARow, Integer ACol);
+  virtual void SortNodeChildrenIndexed(Integer ARow);
+  virtual void RestoreOriginalOrder();
+  virtual void RecalcFooter(Integer FooterCol);
+
+  // ---- Owned objects ----
+  TMouseActions* GetMouseActions() { return MouseActions_.get(); }
+  void SetMouseActions(TMouseActions* V) { MouseActions_->Assign(V); }
+  TNavigation* GetNavigation() { return Navigation_.get(); }
+  void SetNavigation(TNavigation* V) { Navigation_->Assign(V); }
+  TColumnSize* GetColumnSize() { return ColumnSize_.get(); }
+  TSizeWhileTyping* GetSizeWhileTyping() { return SizeWhileTyping_.get(); }
+  TGrouping* GetGrouping() { return Grouping_.get(); }
+  void SetGrouping(TGrouping* V) { Grouping_->Assign(V); }
+  TDragDropSettings* GetDragDropSettings() { return DragDropSettings_.get(); }
+  TBalloonSettings* GetBalloon() { return Balloon_.get(); }
+  void SetBalloon(TBalloonSettings* V) { Balloon_->Assign(V); }
+  TShowModified* GetShowModified() { return ShowModified_.get(); }
+  TDragScrollOptions* GetDragScrollOptions() { return DragScrollOptions_.get(); }
+  void SetDragScrollOptions(TDragScrollOptions* V) { DragScrollOptions_->Assign(V); }
+  TGridProgressAppearance* GetProgressAppearance() { return ProgressAppearance_.get(); }
+  void SetProgressAppearance(TGridProgressAppearance* V) { ProgressAppearance_->Assign(V); }
+  THTMLSettings* GetHTMLSettings() { return HTMLSettings_.get(); }
+  void SetHTMLSettings(THTMLSettings* V) { HTMLSettings_->Assign(V); }
+  TPrintSettings* GetPrintSettings() { return PrintSettings_.get(); }
+  void SetPrintSettings(TPrintSettings* V) { PrintSettings_->Assign(V); }
+  TFloatingFooter* GetFloatingFooter() { return FloatingFooter_.get(); }
+  TSearchFooter* GetSearchFooter() { return SearchFooter_.get(); }
+  TSortSettings* GetSortSettings() { return SortSettings_.get(); }
+  TControlLook* GetControlLook() { return ControlLook_.get(); }
+  TCellNode* GetCellNode() { return CellNode_.get(); }
+  TBands* GetBands() { return Bands_.get(); }
+  TBackGround* GetBackGround() { return BackGround_.get(); }
+  TFilter* GetFilter() { return Filter_.get(); }
+  TStringList* GetColumnHeaders() { return ColumnHeaders_.get(); }
+  void SetColumnHeaders(TStrings* V);
+  TStringList* GetRowHeaders() { return RowHeaders_.get(); }
+  void SetRowHeaders(TStrings* V);
+  TStringList* GetLookupItems() { return LookupItems_.get(); }
+  void SetLookupItems(TStrings* V);
+  TFont* GetFixedFont() { return FixedFont_.get(); }
+  void SetFixedFont(TFont* V);
+  TFont* GetActiveCellFont() { return ActiveCellFont_.get(); }
+  void SetActiveCellFont(TFont* V) { ActiveCellFont_->Assign(V); }
+  TBitmap* GetRowIndicator() { return RowIndicator_.get(); }
+  TAdvHintInfo* GetOfficeHint() { return OfficeHint_.get(); }
+  void SetOfficeHint(TAdvHintInfo* V) { OfficeHint_->Assign(V); }
+  THTMLPictureCache* GetPictureCache() { return PictureCache_.get(); }
+  TPictureContainer* GetPictureContainer() const { return PictureContainer_; }
+  void SetPictureContainer(TPictureContainer* V) { PictureContainer_ = V; }
+  TCustomImageList* GetGridImages() const { return GridImages_; }
+  void SetGridImages(TCustomImageList* V);
+  IDropTarget* GetDropTarget() const { return DropTarget_.get(); }
+  bool GetDropTargetRegistered() const { return DropTargetRegistered_; }
+
+  // ---- Published values with stored defaults (their layers act on them) ----
+  ADVGRID_PROP(bool, ActiveCellShow, false)
+  ADVGRID_PROP(TColor, ActiveCellColor, 0x808080)
+  ADVGRID_PROP(TColor, ActiveCellColorTo, clNone)
+  ADVGRID_PROP(bool, AnchorHint, false)
+  ADVGRID_PROP(bool, AutoNumAlign, false)
+  ADVGRID_PROP(bool, AutoThemeAdapt, false)
+  ADVGRID_PROP(TEditorType, DefaultEditor, edNormal)
+  ADVGRID_PROP(bool, EditWithTags, false)
+  ADVGRID_PROP(bool, EnableBlink, false)
+  ADVGRID_PROP(bool, EnableHTML, true)
+  ADVGRID_PROP(bool, EnableWheel, true)
+  ADVGRID_PROP(bool, EnhRowColMove, true)
+  ADVGRID_PROP(bool, EnhTextSize, false)
+  ADVGRID_PROP(bool, ExcelStyleDecimalSeparator, false)
+  ADVGRID_PROP(bool, FilterActive, false)
+  ADVGRID_PROP(bool, FixedAsButtons, false)
+  ADVGRID_PROP(std::string, FloatFormat, "%.2f")
+  ADVGRID_PROP(bool, HideFocusRect, false)
+  ADVGRID_PROP(TColor, HintColor, clInfoBk)
+  ADVGRID_PROP(bool, HintShowCells, false)
+  ADVGRID_PROP(bool, HintShowLargeText, false)
+  ADVGRID_PROP(bool, HintShowSizing, false)
+  ADVGRID_PROP(bool, Hovering, false)
+  ADVGRID_PROP(bool, HTMLHint, false)
+  ADVGRID_PROP(bool, IntegralHeight, false)
+  ADVGRID_PROP(TIntelliPan, IntelliPan, ipVertical)
+  ADVGRID_PROP(bool, IntelliZoom, true)
+  ADVGRID_PROP(TGridLook, Look, glXP)
+  ADVGRID_PROP(bool, Lookup, false)
+  ADVGRID_PROP(bool, LookupCaseSensitive, false)
+  ADVGRID_PROP(bool, LookupHistory, false)
+  ADVGRID_PROP(bool, Multilinecells, false)
+  ADVGRID_PROP(bool, OemConvert, false)
+  ADVGRID_PROP(TScrollBarAlways, ScrollBarAlways, saNone)
+  ADVGRID_PROP(TColor, ScrollColor, clNone)
+  ADVGRID_PROP(TScrollHintType, ScrollHints, shNone)
+  ADVGRID_PROP(bool, ScrollProportional, false)
+  ADVGRID_PROP(bool, ScrollSynch, false)
+  ADVGRID_PROP(TScrollType, ScrollType, ssNormal)
+  ADVGRID_PROP(Integer, ScrollWidth, 17)
+  ADVGRID_PROP(bool, SelectionRTFKeep, false)
+  ADVGRID_PROP(bool, SizeWithForm, false)
+  ADVGRID_PROP(TColor, URLColor, 0xFF0000)
+  ADVGRID_PROP(bool, URLEdit, false)
+  ADVGRID_PROP(bool, URLFull, false)
+  ADVGRID_PROP(bool, URLShow, false)
+
+ public:
+  // ---- Dimensions and appearance (setters with effects) ----
+  Integer GetRowCount() const { return TBaseGrid::GetRowCount(); }
+  void SetRowCount(Integer Value);
+  Integer GetColCount() const { return TBaseGrid::GetColCount(); }
+  void SetColCount(Integer Value);
+  Integer GetFixedRows() const;
+  void SetFixedRows(Integer Value);
+  Integer GetFixedCols() const;
+  void SetFixedCols(Integer Value);
+  bool GetFixedRowAlways() const { return FixedRowAlways_; }
+  void SetFixedRowAlways(bool V) { FixedRowAlways_ = V; }
+  bool GetFixedColAlways() const { return FixedColAlways_; }
+  void SetFixedColAlways(bool V) { FixedColAlways_ = V; }
+  Integer GetFixedFooters() const { return FixedFooters_; }
+  void SetFixedFooters(Integer V);
+  Integer GetFixedRightCols() const { return FixedRightCols_; }
+  void SetFixedRightCols(Integer V);
+  Integer GetDefaultRowHeight() const { return TBaseGrid::GetDefaultRowHeight(); }
+  void SetDefaultRowHeight(Integer Value);
+  Integer GetFixedColWidth() const { return GetColWidths(0); }
+  void SetFixedColWidth(Integer Value);
+  Integer GetFixedRowHeight() const { return FixedRowHeight_; }
+  void SetFixedRowHeight(Integer Value);
+  bool GetWordWrap() const { return WordWrap_; }
+  void SetWordWrap(bool Value);
+  TVAlignment GetVAlignment() const { return VAlignment_; }
+  void SetVAlignment(TVAlignment Value);
+  // The DrawText placement of VAlignment: DT_TOP, DT_VCENTER or DT_BOTTOM.
+  Cardinal GetVAlignPlacement() const { return VAlignPlacement_; }
+  TColor GetSelectionColor() const { return SelectionColor_; }
+  void SetSelectionColor(TColor V);
+  TColor GetSelectionColorTo() const { return SelectionColorTo_; }
+  void SetSelectionColorTo(TColor V);
+  TColor GetSelectionTextColor() const { return SelectionTextColor_; }
+  void SetSelectionTextColor(TColor V);
+  bool GetSelectionRectangle() const { return SelectionRectangle_; }
+  void SetSelectionRectangle(bool V);
+  bool GetSelectionResizer() const { return SelectionResizer_; }
+  void SetSelectionResizer(bool V);
+  bool GetShowSelection() const { return ShowSelection_; }
+  void SetShowSelection(bool V);
+  Integer GetMaxEditLength() const { return MaxEditLength_; }
+  void SetMaxEditLength(Integer V);
+  bool GetAutoSize() const { return AutoSizeValue_; }
+  void SetAutoSize(bool V) override;
+  bool GetFlat() const { return Flat_; }
+  void SetFlat(bool V);
+  TScrollStyle GetScrollBars() const { return ScrollBarsValue_; }
+  void SetScrollBars(TScrollStyle V);
+  std::string GetVersion() { return GetVersionString(); }
+  void SetVersion(const std::string&) {}
+
+  // ---- Cell and row property API ----
+  TColor GetColors(Integer ACol, Integer ARow) const;
+  void SetColors(Integer ACol, Integer ARow, TColor Value);
+  void SetColorsTo(Integer ACol, Integer ARow, TColor Value);
+  void SetFontColors(Integer ACol, Integer ARow, TColor Value);
+  bool GetReadOnly(Integer ACol, Integer ARow);
+  void SetReadOnly(Integer ACol, Integer ARow, bool Value);
+  // clNone resets only that colour of the row's cells; everything else they hold stays.
+  void SetRowColor(Integer ARow, TColor Value);
+  void SetRowColorTo(Integer ARow, TColor Value);
+  void SetRowFontColor(Integer ARow, TColor Value);
+  TControl* GetCellControl(Integer ACol, Integer ARow) const;
+  void SetDates(Integer ACol, Integer ARow, TDateTime ADate);
+  void RepaintCell(Integer ACol, Integer ARow);
+  // Clamped to the grid's columns and rows.
+  void RepaintRow(Integer ARow);
+  void RepaintCol(Integer ACol);
+  void InvalidateGridRect(const TGridRect& ARect);
+  bool GetRowSelect(Integer ARow);
+  void SetRowSelect(Integer ARow, bool AValue);
+  bool GetColSelect(Integer ACol);
+  void SetColSelect(Integer ACol, bool AValue);
+  void ClearRowSelect();
+  void ClearColSelect();
+  void SelectionToRowSelect(bool AAll);
+  void SelectionToColSelect(bool AAll);
+  Integer RowSelectCount();
+  // Selected row numbers in the order they were selected.
+  const std::vector<Integer>& SelectedRows() const { return SelectedRowList_; }
+  bool GetRowModified(Integer ARow) const;
+  void SetRowModified(Integer ARow, bool Value);
+  void HighlightInGrid(bool AAll, bool ACase, const std::string& AText);
+  void UnHighlightInGrid(bool AAll);
+  void HighlightCellRange(const std::string& AText, const std::string& ATag, bool ACase, Integer FromCol,
+                          Integer FromRow, Integer ToCol, Integer ToRow);
+  void UnHighlightCellRange(const std::string& ATag, Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow);
+  TInplaceEdit* GetInplaceEditor() const { return TBaseGrid::GetInplaceEditor(); }
+  void SplitAllColumns();
+  void MergeListedColumns();
+  void MergeColumnsChanged();
+  std::vector<Integer>& MergeColumnList() { return MergeColumns_; }
+  virtual void SplitColumnCells(Integer ACol);
+  virtual void MergeColumnCells(Integer ACol, bool EqualTextOnly);
+  void SetFixedGradientFromColor(TColor AColor);
+  void SetFixedGradientToColor(TColor AColor);
+  TColor GetFixedGradientFromColor() const { return FixedGradientFrom_; }
+  TColor GetFixedGradientToColor() const { return FixedGradientTo_; }
+  // Number of hidden rows and columns (their layer keeps them).
+  virtual Integer NumHiddenRows() const { return 0; }
+  virtual Integer NumHiddenColumns() const { return 0; }
+  virtual Integer MapRealToDisplayRow(Integer ARow) const { return ARow; }
+  virtual Integer MapDisplayToRealRow(Integer ARow) const { return ARow; }
+
+  // ---- Lifecycle helpers ----
+  void ApplyScrollBarAlways(bool AHideOnly);
+  void SaveColumnWidths();
+  void LoadColumnWidths();
+  void ApplyColumnStretch(Integer ACol);
+  void InvalidateGrid();
+  void DatePickerCloseUp();
+  void RichEditSelectionChanged();
+  void ApplyColumnHeaders();
+  void ApplyRowHeaders();
+  void ClearColumnHeaders();
+  void ClearRowHeaders();
+  bool GetThemesActive() const { return ThemesActive_; }
+  bool GetComCtl6() const { return ComCtl6_; }
+  UINT GetWheelMessage() const { return WheelMessage_; }
+  Integer GetWheelLines() const { return WheelLines_; }
+  Integer GetUpdateCount() const { return UpdateCount_; }
+  void BeginUpdate() { ++UpdateCount_; }
+  void EndUpdate();
+  Integer GetPeakRowCount() const { return PeakRowCount_; }
+  Integer GetPeakColCount() const { return PeakColCount_; }
+  Integer GetRememberedFixedRows() const { return RememberedFixedRows_; }
+  Integer GetRememberedFixedCols() const { return RememberedFixedCols_; }
+  bool GetZeroDateFlag() const { return ZeroDate_; }
+  void SetZeroDateFlag(bool V) { ZeroDate_ = V; }
+  std::string GetCheckTrueText() const { return CheckTrue_; }
+  std::string GetCheckFalseText() const { return CheckFalse_; }
+  char GetPasswordChar() const { return PasswordChar_; }
+  TPoint GetXYOffset() const { return XYOffset_; }
+  bool GetEditingSuspended() const { return EditingSuspended_; }
+  void SetEditingSuspended(bool V) { EditingSuspended_ = V; }
+  bool GetSkipInvalidateOnce() const { return SkipInvalidateOnce_; }
+  void SetSkipInvalidateOnce(bool V) { SkipInvalidateOnce_ = V; }
+  // Called by the drop settings when the drop target registration changes.
+  void UpdateDropTarget();
+
+  // ---- Events of the hooks and this layer ----
+  TGridHintEvent OnGridHint;
+  TOfficeHintEvent OnOfficeHint;
+  TGridColorEvent OnGetCellColor;
+  TGridColorEvent OnGetCellPrintColor;
+  TGridBorderEvent OnGetCellBorder;
+  TGridBorderEvent OnGetCellPrintBorder;
+  TGridAlignEvent OnGetAlignment;
+  TGridFormatEvent OnGetFormat;
+  TGetEditorTypeEvent OnGetEditorType;
+  TIsFixedCellEvent OnIsFixedCell;
+  TCanEditCellEvent OnCanEditCell;
+  TIsPasswordCellEvent OnIsPasswordCell;
+  TWordWrapEvent OnGetWordWrap;
+  THasComboEvent OnHasComboBox;
+  TGetCheckEvent OnGetCheckTrue;
+  TGetCheckEvent OnGetCheckFalse;
+  TClickCellEvent OnDatePickerCloseUp;
+  TNotifyEvent OnRichEditSelectionChange;
+  TRowDisjunctSelectEvent OnRowDisjunctSelect;
+  TAutoInsertRowEvent OnRowDisjunctSelected;
+  // Stored only: printing and custom cell sizing are not part of this system.
+  TCustomCellSizeEvent OnCustomCellSize;
+  TGridPrintStartEvent OnPrintStart;
+  TGridPrintCancelEvent OnPrintCancel;
+  TGridPrintPageEvent OnPrintPage;
+  TGridPrintNewPageEvent OnPrintNewPage;
+  TGridPrintPageDoneEvent OnPrintPageDone;
+  TGridPrintColumnWidthEvent OnPrintSetColumnWidth;
+  TGridPrintRowHeightEvent OnPrintSetRowHeight;
+  TDoFitToPageEvent OnFitToPage;
+
+ protected:
+  void CreateWnd() override;
+  void Resize() override;
+  TInplaceEdit* CreateEditor() override;
+  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+
+ private:
+  friend class TDragDropSettings;
+  void GrowList(std::vector<Byte>& L, Integer Count) {
+    if (static_cast<Integer>(L.size()) < Count) L.resize(static_cast<size_t>(Count), 0);
+  }
+  std::unique_ptr<TCustomIniFile> OpenColumnStore();
+  void SetRowColorPart(Integer ARow, TColor Value, int Part);
+  bool Designing() const { return InState(csDesigning); }
+
+  std::unique_ptr<TMouseActions> MouseActions_;
+  std::unique_ptr<TNavigation> Navigation_;
+  std::unique_ptr<TColumnSize> ColumnSize_;
+  std::unique_ptr<TSizeWhileTyping> SizeWhileTyping_;
+  std::unique_ptr<TGrouping> Grouping_;
+  std::unique_ptr<TDragDropSettings> DragDropSettings_;
+  std::unique_ptr<TBalloonSettings> Balloon_;
+  std::unique_ptr<TShowModified> ShowModified_;
+  std::unique_ptr<TDragScrollOptions> DragScrollOptions_;
+  std::unique_ptr<TGridProgressAppearance> ProgressAppearance_;
+  std::unique_ptr<THTMLSettings> HTMLSettings_;
+  std::unique_ptr<TPrintSettings> PrintSettings_;
+  std::unique_ptr<TFloatingFooter> FloatingFooter_;
+  std::unique_ptr<TSearchFooter> SearchFooter_;
+  std::unique_ptr<TSortSettings> SortSettings_;
+  std::unique_ptr<TControlLook> ControlLook_;
+  std::unique_ptr<TCellNode> CellNode_;
+  std::unique_ptr<TBands> Bands_;
+  std::unique_ptr<TBackGround> BackGround_;
+  std::unique_ptr<TFilter> Filter_;
+  std::unique_ptr<TStringList> ColumnHeaders_, RowHeaders_, LookupItems_;
+  std::unique_ptr<TFont> FixedFont_, ActiveCellFont_;
+  std::unique_ptr<TBitmap> RowIndicator_;
+  std::unique_ptr<TAdvHintInfo> OfficeHint_;
+  std::unique_ptr<THTMLPictureCache> PictureCache_;
+  std::unique_ptr<TCellGraphic> RowCheckGraphic_;
+  std::unique_ptr<TDropTarget> DropTarget_;
+  bool DropTargetRegistered_ = false;
+  HWND DropTargetWnd_ = nullptr;
+  TPictureContainer* PictureContainer_ = nullptr;
+  TCustomImageList* GridImages_ = nullptr;
+
+  bool FixedRowAlways_ = false, FixedColAlways_ = false;
+  Integer FixedFooters_ = 0, FixedRightCols_ = 0;
+  Integer FixedRowHeight_ = 21;
+  bool WordWrap_ = true;
+  TVAlignment VAlignment_ = vtaTop;
+  Cardinal VAlignPlacement_ = 0;
+  TColor SelectionColor_ = 0xEACAB6, SelectionColorTo_ = clNone, SelectionTextColor_ = clBlack;
+  bool SelectionRectangle_ = false, SelectionResizer_ = false, ShowSelection_ = true;
+  Integer MaxEditLength_ = 0;
+  bool AutoSizeValue_ = false;
+  bool Flat_ = false;
+  TScrollStyle ScrollBarsValue_ = ssBoth;
+  TColor FixedGradientFrom_ = clWhite, FixedGradientTo_ = clBtnFace;
+
+  Integer RememberedFixedRows_ = 1, RememberedFixedCols_ = 1;
+  Integer PeakRowCount_ = 0, PeakColCount_ = 0;
+  std::vector<Byte> RowSelectList_, ColSelectList_, ModifiedRows_;
+  std::vector<Integer> SelectedRowList_;
+  std::vector<Integer> MergeColumns_;
+  bool ZeroDate_ = true;
+  std::string CheckTrue_ = "Y", CheckFalse_ = "N";
+  char PasswordChar_ = '*';
+  TPoint XYOffset_{2, 2};
+  bool SaveFormatted_ = true, SaveWithTags_ = true, SaveAllCells_ = true;
+  Integer UpdateCount_ = 0;
+  bool ThemesActive_ = false, ComCtl6_ = false;
+  UINT WheelMessage_ = 0;
+  Integer WheelLines_ = 0;
+  bool EditingSuspended_ = false;
+  bool SkipInvalidateOnce_ = false;
+  bool GridLoaded_ = false;
+  TCursor RememberedCursor_ = crDefault;
+  TNotifyEvent RememberedFormResize_;
+  TComponent* HookedForm_ = nullptr;
+  Integer FormWidth_ = 0, FormHeight_ = 0;
+};

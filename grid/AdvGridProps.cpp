@@ -1,0 +1,482 @@
+// Dimensions, appearance setters, headers, the cell and row property API, repaints, the
+// disjunct row and column selection, modified rows and the search highlight.
+#include <algorithm>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvUtil.h"
+#include "htmltext/MiniHtmlUtils.h"
+
+// ---------------------------------------------------------------------------------------------
+// Dimensions
+
+void TAdvStringGrid::SetRowCount(Integer Value) {
+  TBaseGrid::SetRowCount(Value);
+  if (GetRowCount() > RememberedFixedRows_ && FixedRowAlways_ && TBaseGrid::GetFixedRows() != RememberedFixedRows_)
+    TBaseGrid::SetFixedRows(RememberedFixedRows_);
+  PeakRowCount_ = std::max(PeakRowCount_, Value);
+  SetDisplTextRowLimit(Value);
+  ApplyScrollBarAlways(false);
+}
+
+void TAdvStringGrid::SetColCount(Integer Value) {
+  TBaseGrid::SetColCount(Value);
+  if (GetColCount() > RememberedFixedCols_ && FixedColAlways_ && TBaseGrid::GetFixedCols() != RememberedFixedCols_)
+    TBaseGrid::SetFixedCols(RememberedFixedCols_);
+  PeakColCount_ = std::max(PeakColCount_, Value);
+  if (GetIntegralHeight()) SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+  ApplyScrollBarAlways(false);
+}
+
+Integer TAdvStringGrid::GetFixedRows() const {
+  Integer V = TBaseGrid::GetFixedRows();
+  return (V == 0 && FixedRowAlways_) ? 1 : V;
+}
+
+void TAdvStringGrid::SetFixedRows(Integer Value) {
+  TBaseGrid::SetFixedRows(Value);
+  if (!InState(csLoading)) RememberedFixedRows_ = Value;
+}
+
+Integer TAdvStringGrid::GetFixedCols() const {
+  Integer V = TBaseGrid::GetFixedCols();
+  return (V == 0 && FixedColAlways_) ? 1 : V;
+}
+
+void TAdvStringGrid::SetFixedCols(Integer Value) {
+  TBaseGrid::SetFixedCols(Value);
+  if (!InState(csLoading)) RememberedFixedCols_ = Value;
+}
+
+void TAdvStringGrid::SetFixedFooters(Integer V) {
+  FixedFooters_ = V;
+  Invalidate();
+}
+
+void TAdvStringGrid::SetFixedRightCols(Integer V) {
+  FixedRightCols_ = V;
+  Invalidate();
+}
+
+void TAdvStringGrid::SetDefaultRowHeight(Integer Value) {
+  TBaseGrid::SetDefaultRowHeight(Value);
+  if (Designing()) FixedRowHeight_ = Value;
+  FloatingFooter_->SetHeight(Value);
+}
+
+void TAdvStringGrid::SetFixedColWidth(Integer Value) {
+  if (InState(csLoading) || Value == GetDefaultColWidth()) return;
+  for (Integer c = 0; c < TBaseGrid::GetFixedCols(); ++c) SetColWidths(c, Value);
+}
+
+void TAdvStringGrid::SetFixedRowHeight(Integer Value) {
+  FixedRowHeight_ = Value;
+  if (InState(csLoading)) return;
+  if (Value == GetDefaultRowHeight()) TBaseGrid::SetDefaultRowHeight(Value);
+  else
+    for (Integer r = 0; r < TBaseGrid::GetFixedRows(); ++r) SetRowHeights(r, Value);
+}
+
+void TAdvStringGrid::SetWordWrap(bool Value) {
+  SetCellWordWrapDefault(Value);
+  WordWrap_ = Value;
+  if (UpdateCount_ == 0) Invalidate();
+}
+
+void TAdvStringGrid::SetVAlignment(TVAlignment Value) {
+  VAlignment_ = Value;
+  VAlignPlacement_ = Value == vtaBottom ? DT_BOTTOM : Value == vtaTop ? DT_TOP : DT_VCENTER;
+  if (UpdateCount_ == 0) Invalidate();
+}
+
+#define ADVGRID_REPAINT_SETTER(Type, Name)       \
+  void TAdvStringGrid::Set##Name(Type V) {       \
+    if (Name##_ == V) return;                    \
+    Name##_ = V;                                 \
+    Invalidate();                                \
+  }
+ADVGRID_REPAINT_SETTER(TColor, SelectionColor)
+ADVGRID_REPAINT_SETTER(TColor, SelectionColorTo)
+ADVGRID_REPAINT_SETTER(TColor, SelectionTextColor)
+ADVGRID_REPAINT_SETTER(bool, SelectionRectangle)
+ADVGRID_REPAINT_SETTER(bool, SelectionResizer)
+ADVGRID_REPAINT_SETTER(bool, ShowSelection)
+#undef ADVGRID_REPAINT_SETTER
+
+void TAdvStringGrid::SetMaxEditLength(Integer V) { MaxEditLength_ = V; }
+
+void TAdvStringGrid::SetAutoSize(bool V) { AutoSizeValue_ = V; }
+
+void TAdvStringGrid::SetFlat(bool V) {
+  Flat_ = V;
+  if (!InState(csLoading)) Invalidate();
+}
+
+void TAdvStringGrid::SetScrollBars(TScrollStyle V) {
+  ScrollBarsValue_ = V;
+  TBaseGrid::SetScrollBars(V);
+}
+
+void TAdvStringGrid::SetFixedFont(TFont* V) {
+  FixedFont_->Assign(V);
+  Invalidate();
+}
+
+void TAdvStringGrid::SetLookupItems(TStrings* V) {
+  if (V) LookupItems_->Assign(V);
+}
+
+void TAdvStringGrid::SetFixedGradientFromColor(TColor AColor) {
+  FixedGradientFrom_ = ColorToRGB(AColor);
+  Invalidate();
+}
+
+void TAdvStringGrid::SetFixedGradientToColor(TColor AColor) {
+  FixedGradientTo_ = ColorToRGB(AColor);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Headers
+
+void TAdvStringGrid::ClearColumnHeaders() {
+  if (TBaseGrid::GetFixedRows() <= 0) return;
+  for (Integer c = 0; c < GetColCount(); ++c) SetCells(c, 0, std::string());
+}
+
+void TAdvStringGrid::ClearRowHeaders() {
+  if (TBaseGrid::GetFixedCols() <= 0) return;
+  for (Integer r = 0; r < GetRowCount(); ++r) SetCells(0, r, std::string());
+}
+
+void TAdvStringGrid::SetColumnHeaders(TStrings* V) {
+  ColumnHeaders_->BeginUpdate();
+  ColumnHeaders_->Assign(V);
+  ColumnHeaders_->EndUpdate();
+  ClearColumnHeaders();
+  ApplyColumnHeaders();
+}
+
+void TAdvStringGrid::SetRowHeaders(TStrings* V) {
+  RowHeaders_->BeginUpdate();
+  RowHeaders_->Assign(V);
+  RowHeaders_->EndUpdate();
+  if (Designing()) ClearRowHeaders();
+  ApplyRowHeaders();
+}
+
+void TAdvStringGrid::ApplyColumnHeaders() {
+  if (TBaseGrid::GetFixedRows() <= 0) return;
+  const Integer N = std::min(ColumnHeaders_->GetCount(), GetColCount() + NumHiddenColumns());
+  for (Integer i = 0; i < N; ++i) SetCells(i, 0, BackslashNToCR(ColumnHeaders_->Get(i)));
+}
+
+void TAdvStringGrid::ApplyRowHeaders() {
+  if (TBaseGrid::GetFixedCols() <= 0) return;
+  const Integer N = std::min(RowHeaders_->GetCount(), GetRowCount());
+  for (Integer i = 0; i < N; ++i) SetCells(0, i, BackslashNToCR(RowHeaders_->Get(i)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cell and row properties
+
+TColor TAdvStringGrid::GetColors(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  return P ? P->GetBrushColor() : clNone;
+}
+
+void TAdvStringGrid::SetColors(Integer ACol, Integer ARow, TColor Value) {
+  if (ACol < 0 || ARow < 0) return;
+  GetCellProperties(ACol, ARow)->SetBrushColor(Value);
+  RepaintCell(DisplayColOf(ACol), ARow);
+}
+
+void TAdvStringGrid::SetColorsTo(Integer ACol, Integer ARow, TColor Value) {
+  if (ACol < 0 || ARow < 0) return;
+  GetCellProperties(ACol, ARow)->SetBrushColorTo(Value);
+  RepaintCell(DisplayColOf(ACol), ARow);
+}
+
+void TAdvStringGrid::SetFontColors(Integer ACol, Integer ARow, TColor Value) {
+  if (ACol < 0 || ARow < 0) return;
+  GetCellProperties(ACol, ARow)->FontColor = Value;
+  RepaintCell(DisplayColOf(ACol), ARow);
+}
+
+bool TAdvStringGrid::GetReadOnly(Integer ACol, Integer ARow) {
+  if (ACol < 0 || ARow < 0) return false;
+  return GetCellProperties(ACol, ARow)->ReadOnly;
+}
+
+void TAdvStringGrid::SetReadOnly(Integer ACol, Integer ARow, bool Value) {
+  if (ACol < 0 || ARow < 0) return;
+  GetCellProperties(ACol, ARow)->ReadOnly = Value;
+}
+
+void TAdvStringGrid::SetRowColorPart(Integer ARow, TColor Value, int Part) {
+  if (ARow < 0) return;
+  const Integer Last = GetColCount() + NumHiddenColumns() - 1;
+  for (Integer c = TBaseGrid::GetFixedCols(); c <= Last; ++c) {
+    // Resetting a colour touches only cells that have properties; everything else they hold
+    // (user object, read-only flag, graphic, merge) stays.
+    if (Value == clNone && !HasCellProperties(c, ARow)) continue;
+    TCellProperties* P = GetCellProperties(c, ARow);
+    if (Part == 0) P->SetBrushColor(Value);
+    else if (Part == 1) P->SetBrushColorTo(Value);
+    else P->FontColor = Value;
+  }
+  RepaintRow(ARow);
+}
+
+void TAdvStringGrid::SetRowColor(Integer ARow, TColor Value) { SetRowColorPart(ARow, Value, 0); }
+void TAdvStringGrid::SetRowColorTo(Integer ARow, TColor Value) { SetRowColorPart(ARow, Value, 1); }
+void TAdvStringGrid::SetRowFontColor(Integer ARow, TColor Value) { SetRowColorPart(ARow, Value, 2); }
+
+TControl* TAdvStringGrid::GetCellControl(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  return P ? P->Control : nullptr;
+}
+
+void TAdvStringGrid::SetDates(Integer ACol, Integer ARow, TDateTime ADate) {
+  if (ADate > 0 || ZeroDate_) SetCells(ACol, ARow, DateToStr(ADate));
+  else SetCells(ACol, ARow, std::string());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Repaints
+
+void TAdvStringGrid::RepaintCell(Integer ACol, Integer ARow) {
+  if (!HandleAllocated() || ACol < 0 || ARow < 0 || UpdateCount_ > 0) return;
+  TRect R = MergedCellRect(ACol, ARow);
+  ::InvalidateRect(Handle_, &R, true);
+}
+
+void TAdvStringGrid::RepaintRow(Integer ARow) {
+  if (!HandleAllocated() || ARow < 0 || UpdateCount_ > 0) return;
+  // The last visible column, kept inside the grid.
+  Integer LastCol = std::min(GetLeftCol() + GetVisibleColCount(), GetColCount() - 1);
+  TRect A = MergedCellRect(0, ARow);
+  TRect B = MergedCellRect(LastCol, ARow);
+  TRect R = {A.Left, B.Top, B.Right, B.Bottom};
+  ::InvalidateRect(Handle_, &R, false);
+}
+
+void TAdvStringGrid::RepaintCol(Integer ACol) {
+  if (!HandleAllocated() || ACol < 0 || UpdateCount_ > 0) return;
+  Integer LastRow = std::min(GetTopRow() + GetVisibleRowCount(), GetRowCount() - 1);
+  TRect A = MergedCellRect(ACol, GetTopRow());
+  TRect B = MergedCellRect(ACol, LastRow);
+  TRect R = {A.Left, A.Top, A.Right, B.Bottom};
+  ::InvalidateRect(Handle_, &R, false);
+}
+
+void TAdvStringGrid::InvalidateGridRect(const TGridRect& G) {
+  if (G.Left < 0 || G.Top < 0 || G.Right < 0 || G.Bottom < 0 || !HandleAllocated()) return;
+  TRect A = MergedCellRect(G.Left, G.Top);
+  TRect B = MergedCellRect(G.Right, G.Bottom);
+  if (A.Width() <= 0 || A.Height() <= 0 || B.Width() <= 0 || B.Height() <= 0) {
+    Invalidate();
+    return;
+  }
+  TRect R = {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+             std::max(A.Bottom, B.Bottom)};
+  ::InvalidateRect(Handle_, &R, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Disjunct selection and modified rows
+
+bool TAdvStringGrid::GetRowSelect(Integer ARow) {
+  if (ARow < 0 || ARow >= GetRowCount() + NumHiddenRows()) throw EAdvGridError("Invalid row accessed");
+  if (!MouseActions_->GetDisjunctRowSelect()) {
+    TGridRect S = GetSelection();
+    return ARow >= std::min(S.Top, S.Bottom) && ARow <= std::max(S.Top, S.Bottom);
+  }
+  GrowList(RowSelectList_, ARow + 1);
+  return RowSelectList_[static_cast<size_t>(ARow)] != 0;
+}
+
+void TAdvStringGrid::SetRowSelect(Integer ARow, bool AValue) {
+  if (ARow < 0 || ARow >= GetRowCount() + NumHiddenRows()) throw EAdvGridError("Invalid row accessed");
+  bool Allow = true;
+  if (OnRowDisjunctSelect) OnRowDisjunctSelect(this, ARow, AValue, Allow);
+  if (!Allow) return;
+  GrowList(RowSelectList_, ARow + 1);
+  Byte& E = RowSelectList_[static_cast<size_t>(ARow)];
+  if (AValue) {
+    if (E != 1) RepaintRow(MapRealToDisplayRow(ARow));
+    E = 1;
+    if (std::find(SelectedRowList_.begin(), SelectedRowList_.end(), ARow) == SelectedRowList_.end())
+      SelectedRowList_.push_back(ARow);
+  } else {
+    if (E != 0) RepaintRow(MapRealToDisplayRow(ARow));
+    E = 0;
+    SelectedRowList_.erase(std::remove(SelectedRowList_.begin(), SelectedRowList_.end(), ARow),
+                           SelectedRowList_.end());
+  }
+  if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, ARow);
+}
+
+bool TAdvStringGrid::GetColSelect(Integer ACol) {
+  if (ACol < 0 || ACol >= GetColCount()) throw EAdvGridError("Invalid column accessed");
+  GrowList(ColSelectList_, ACol + 1);
+  return ColSelectList_[static_cast<size_t>(ACol)] != 0;
+}
+
+void TAdvStringGrid::SetColSelect(Integer ACol, bool AValue) {
+  if (ACol < 0 || ACol >= GetColCount()) throw EAdvGridError("Invalid column accessed");
+  GrowList(ColSelectList_, ACol + 1);
+  Byte& E = ColSelectList_[static_cast<size_t>(ACol)];
+  Byte N = AValue ? 1 : 0;
+  if (E != N) RepaintCol(ACol);
+  E = N;
+}
+
+void TAdvStringGrid::ClearRowSelect() {
+  for (size_t i = 0; i < RowSelectList_.size(); ++i) {
+    if (RowSelectList_[i] == 1) RepaintRow(MapRealToDisplayRow(static_cast<Integer>(i)));
+    RowSelectList_[i] = 0;
+  }
+  SelectedRowList_.clear();
+}
+
+void TAdvStringGrid::ClearColSelect() {
+  for (size_t i = 0; i < ColSelectList_.size(); ++i) {
+    if (ColSelectList_[i] == 1) RepaintCol(static_cast<Integer>(i));
+    ColSelectList_[i] = 0;
+  }
+}
+
+void TAdvStringGrid::SelectionToRowSelect(bool AAll) {
+  TGridRect S = GetSelection();
+  for (Integer r = TBaseGrid::GetFixedRows(); r < GetRowCount(); ++r) {
+    bool In = r >= S.Top && r <= S.Bottom;
+    if (!In && !AAll) continue;
+    Integer Real = MouseActions_->GetRowSelectPersistent() ? MapDisplayToRealRow(r) : r;
+    SetRowSelect(Real, In);
+  }
+}
+
+void TAdvStringGrid::SelectionToColSelect(bool AAll) {
+  TGridRect S = GetSelection();
+  for (Integer c = TBaseGrid::GetFixedCols(); c < GetColCount(); ++c) {
+    bool In = c >= S.Left && c <= S.Right;
+    if (In || AAll) SetColSelect(c, In);
+  }
+}
+
+Integer TAdvStringGrid::RowSelectCount() {
+  if (MouseActions_->GetDisjunctRowSelect())
+    return static_cast<Integer>(std::count_if(RowSelectList_.begin(), RowSelectList_.end(), [](Byte B) { return B != 0; }));
+  TGridRect S = GetSelection();
+  return std::abs(S.Bottom - S.Top) + 1;
+}
+
+bool TAdvStringGrid::GetRowModified(Integer ARow) const {
+  if (ARow < 0 || ARow >= static_cast<Integer>(ModifiedRows_.size())) return false;
+  return ModifiedRows_[static_cast<size_t>(ARow)] == 1;
+}
+
+void TAdvStringGrid::SetRowModified(Integer ARow, bool Value) {
+  if (ARow < 0) return;
+  GrowList(ModifiedRows_, ARow + 1);
+  ModifiedRows_[static_cast<size_t>(ARow)] = Value ? 1 : 0;
+  RepaintCell(0, ARow);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search highlight
+
+namespace {
+
+// Wraps every match of AText outside the tags of S in <ATag>...</ATag>.
+std::string HighlightText(const std::string& S, const std::string& AText, const std::string& ATag, bool ACase) {
+  if (AText.empty()) return S;
+  // Plain text with a map back to positions in S.
+  std::string Plain;
+  std::vector<size_t> Map;
+  bool InTag = false;
+  for (size_t i = 0; i < S.size(); ++i) {
+    if (S[i] == '<') InTag = true;
+    if (!InTag) {
+      Plain += S[i];
+      Map.push_back(i);
+    }
+    if (S[i] == '>') InTag = false;
+  }
+  std::string Hay = ACase ? Plain : UpperCase(Plain);
+  std::string Needle = ACase ? AText : UpperCase(AText);
+  std::vector<std::pair<size_t, size_t>> Matches;
+  for (size_t P = Hay.find(Needle); P != std::string::npos; P = Hay.find(Needle, P + Needle.size()))
+    Matches.push_back({Map[P], Map[P + Needle.size() - 1] + 1});
+  if (Matches.empty()) return S;
+  std::string R = S;
+  for (auto It = Matches.rbegin(); It != Matches.rend(); ++It) {
+    R.insert(It->second, "</" + ATag + ">");
+    R.insert(It->first, "<" + ATag + ">");
+  }
+  return R;
+}
+
+std::string UnhighlightText(const std::string& S, const std::string& ATag) {
+  std::string R = S;
+  for (const std::string& T : {"<" + ATag + ">", "</" + ATag + ">"}) {
+    for (size_t P = PosText(T, R); P > 0; P = PosText(T, R)) R.erase(P - 1, T.size());
+  }
+  return R;
+}
+
+}  // namespace
+
+void TAdvStringGrid::HighlightCellRange(const std::string& AText, const std::string& ATag, bool ACase,
+                                        Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
+  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
+    for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
+      std::string S = GetCells(c, r);
+      std::string H = HighlightText(S, AText, ATag, ACase);
+      if (H != S) SetCells(c, r, H);
+    }
+}
+
+void TAdvStringGrid::UnHighlightCellRange(const std::string& ATag, Integer FromCol, Integer FromRow, Integer ToCol,
+                                          Integer ToRow) {
+  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
+    for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
+      std::string S = GetCells(c, r);
+      std::string U = UnhighlightText(S, ATag);
+      if (U != S) SetCells(c, r, U);
+    }
+}
+
+void TAdvStringGrid::HighlightInGrid(bool AAll, bool ACase, const std::string& AText) {
+  if (AAll) HighlightCellRange(AText, "hi", ACase, 0, 0, GetColCount() - 1, GetRowCount() - 1);
+  else
+    HighlightCellRange(AText, "hi", ACase, TBaseGrid::GetFixedCols(), TBaseGrid::GetFixedRows(),
+                       GetColCount() - FixedRightCols_ - 1, GetRowCount() - FixedFooters_ - 1);
+}
+
+void TAdvStringGrid::UnHighlightInGrid(bool AAll) {
+  if (AAll) UnHighlightCellRange("hi", 0, 0, GetColCount() - 1, GetRowCount() - 1);
+  else
+    UnHighlightCellRange("hi", TBaseGrid::GetFixedCols(), TBaseGrid::GetFixedRows(),
+                         GetColCount() - FixedRightCols_ - 1, GetRowCount() - FixedFooters_ - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column merging
+
+void TAdvStringGrid::SplitAllColumns() {
+  for (Integer c = 0; c < GetColCount(); ++c) SplitColumnCells(c);
+}
+
+void TAdvStringGrid::MergeListedColumns() {
+  bool First = true;
+  for (Integer c : MergeColumns_) {
+    MergeColumnCells(c, First);
+    First = false;
+  }
+}
+
+void TAdvStringGrid::MergeColumnsChanged() {
+  SplitAllColumns();
+  MergeListedColumns();
+}

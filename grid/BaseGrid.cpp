@@ -1,0 +1,749 @@
+// The base grid: cell properties, merged cells, display text, cell drawing and undo records.
+#include "grid/BaseGrid.h"
+
+#include <algorithm>
+
+#include "grid/AdvUtil.h"
+
+// ---------------------------------------------------------------------------------------------
+// TCellGraphic
+
+TCellGraphic::~TCellGraphic() {
+  if (OwnsObject) delete CellObjectRef;
+}
+
+void TCellGraphic::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TCellGraphic*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  CellType = S->CellType;
+  CellHAlign = S->CellHAlign;
+  CellVAlign = S->CellVAlign;
+  CellIndex = S->CellIndex;
+  CellTransparent = S->CellTransparent;
+  CellBoolean = S->CellBoolean;
+  CellAngle = S->CellAngle;
+  CellValue = S->CellValue;
+  CellErrFrom = S->CellErrFrom;
+  CellErrLen = S->CellErrLen;
+  CellText = S->CellText;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCellProperties
+
+TCellProperties::TCellProperties(TBaseGrid* AOwner, Integer ACol, Integer ARow)
+    : OwnerCol(ACol), OwnerRow(ARow), Grid_(AOwner) {
+  if (Grid_) WordWrap_ = Grid_->GetCellWordWrapDefault();
+}
+
+TCellProperties::~TCellProperties() {
+  if (Graphic_ && (!Grid_ || Graphic_ != Grid_->GetSharedGraphic())) delete Graphic_;
+}
+
+void TCellProperties::SetGraphic(TCellGraphic* V) {
+  if (V == Graphic_) return;
+  if (Graphic_ && (!Grid_ || Graphic_ != Grid_->GetSharedGraphic())) delete Graphic_;
+  Graphic_ = V;
+}
+
+void TCellProperties::Repaint() {
+  if (Grid_) Grid_->RepaintMergedCell(OwnerCol, OwnerRow);
+}
+
+void TCellProperties::SetBrushColor(TColor V) {
+  BrushColor_ = V;
+  Repaint();
+}
+void TCellProperties::SetBrushColorTo(TColor V) {
+  BrushColorTo_ = V;
+  Repaint();
+}
+void TCellProperties::SetVAlignment(TVAlignment V) {
+  VAlignment_ = V;
+  Repaint();
+}
+void TCellProperties::SetWordWrap(bool V) {
+  WordWrap_ = V;
+  Repaint();
+}
+
+void TCellProperties::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TCellProperties*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  IsBaseCell = S->IsBaseCell;
+  CellSpanX = S->CellSpanX;
+  CellSpanY = S->CellSpanY;
+  OwnerRow = S->OwnerRow;
+  OwnerCol = S->OwnerCol;
+  Alignment_ = S->Alignment_;
+  BorderColor = S->BorderColor;
+  BorderWidth = S->BorderWidth;
+  BrushColor_ = S->BrushColor_;
+  BrushStyle = S->BrushStyle;
+  FontColor = S->FontColor;
+  FontStyle = S->FontStyle;
+  FontName = S->FontName;
+  FontSize = S->FontSize;
+  ReadOnly = S->ReadOnly;
+  Editor = S->Editor;
+  VAlignment_ = S->VAlignment_;
+  SetWordWrap(S->WordWrap_);
+  NodeLevel = S->NodeLevel;
+  Control = S->Control;
+}
+
+TPoint TCellProperties::GetBaseCell(Integer ACol, Integer ARow) const {
+  if (IsBaseCell || CellSpanX == -1 || CellSpanY == -1) return {ACol, ARow};
+  return {ACol - CellSpanX, ARow - CellSpanY};
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBaseGrid: construction
+
+TBaseGrid::TBaseGrid(TComponent* AOwner) : TStringGrid(AOwner), ActiveRowColor_(clInfoBk) {
+  TCustomGrid::SetGridLineWidth(0);
+  TCustomGrid::SetDefaultDrawing(false);
+  SetOptions(GetOptions() + TGridOptions{goDrawFocusSelected});
+}
+
+TBaseGrid::~TBaseGrid() {
+  // The linked component forgets this grid before it goes.
+  if (UndoRedo_ && UndoRedo_->GetGrid() == this) UndoRedo_->SetGrid(nullptr);
+  FreeAllCellProperties();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storage
+
+void TBaseGrid::NoteStored(Integer ACol, Integer ARow) {
+  StoredMaxCol_ = std::max(StoredMaxCol_, ACol);
+  StoredMaxRow_ = std::max(StoredMaxRow_, ARow);
+}
+
+std::string TBaseGrid::GetRawCell(Integer ACol, Integer ARow) const {
+  if (ACol < 0 || ARow < 0) return std::string();
+  return TStringGrid::GetCells(ACol, ARow);
+}
+
+void TBaseGrid::SetRawCell(Integer ACol, Integer ARow, const std::string& S) {
+  if (ACol < 0 || ARow < 0) return;
+  TStringGrid::SetCells(ACol, ARow, S);
+}
+
+TCellProperties* TBaseGrid::GetRawObject(Integer ACol, Integer ARow) const {
+  if (ACol < 0 || ARow < 0) return nullptr;
+  return static_cast<TCellProperties*>(TStringGrid::GetObjects(ACol, ARow));
+}
+
+void TBaseGrid::SetRawObject(Integer ACol, Integer ARow, TCellProperties* AProps) {
+  if (ACol < 0 || ARow < 0) return;
+  if (AProps) NoteStored(ACol, ARow);
+  TStringGrid::SetObjects(ACol, ARow, AProps);
+}
+
+bool TBaseGrid::HasCellProperties(Integer ACol, Integer ARow) const { return GetRawObject(ACol, ARow) != nullptr; }
+
+std::string TBaseGrid::GetCells(Integer ACol, Integer ARow) {
+  if (ACol < 0 || ARow < 0) return std::string();
+  Integer BC, BR;
+  ResolveBaseCell(ACol, ARow, BC, BR);
+  std::string Value = GetRawCell(BC, BR);
+  if (BR < DisplTextRowLimit_) {
+    GetDisplText(BC, BR, Value);
+    if (OnGetDisplWideText) {
+      WideString W = DecodeWideCellText(Value);
+      GetDisplWideText(BC, BR, W);
+      Value = EncodeWideCellText(W);
+    }
+  }
+  return Value;
+}
+
+void TBaseGrid::SetCells(Integer ACol, Integer ARow, const std::string& S) {
+  if (ACol < 0 || ARow < 0) return;
+  if (HasCellProperties(ACol, ARow)) {
+    TPoint B = GetBaseCell(ACol, ARow);
+    SetRawCell(B.X, B.Y, S);
+    if (GetParent()) RepaintMergedCell(ACol, ARow);
+  } else {
+    SetRawCell(ACol, ARow, S);
+  }
+  if (FooterRowFlag_ && ARow == GetRowCount() - 1) FooterRowChanged();
+}
+
+TObject* TBaseGrid::GetObjects(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  return P ? P->CellObject : nullptr;
+}
+
+void TBaseGrid::SetObjects(Integer ACol, Integer ARow, TObject* Obj) {
+  if (ACol < 0 || ARow < 0) return;
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  if (!P) {
+    // Only the constructor's values: no cell defaults for a cell that merely carries an object.
+    P = new TCellProperties(this, ACol, ARow);
+    SetRawObject(ACol, ARow, P);
+  }
+  P->CellObject = Obj;
+}
+
+TCellProperties* TBaseGrid::NewDefaultProperties(Integer ACol, Integer ARow) {
+  auto* P = new TCellProperties(this, ACol, ARow);
+  SetRawObject(ACol, ARow, P);
+  TFont F;
+  TBrush B;
+  TColor ColorTo = clNone;
+  TAlignment Align = taLeftJustify;
+  TVAlignment VAlign = vtaTop;
+  bool Wrap = CellWordWrapDefault_;
+  TCellGradientDirection Dir = GradientVertical;
+  GetCellDefaults(ACol, ARow, &F, &B, ColorTo, Align, VAlign, Wrap, Dir);
+  P->SetCalcKind(0);
+  P->SetAlignment(Align);
+  P->SetVAlignment(VAlign);
+  P->SetWordWrap(Wrap);
+  P->FontName = F.GetName();
+  P->FontSize = F.GetSize();
+  P->FontStyle = F.GetStyle();
+  P->FontColor = F.GetColor();
+  P->SetBrushColor(B.GetColor());
+  P->SetBrushColorTo(ColorTo);
+  P->GradientDirection = Dir;
+  return P;
+}
+
+TCellProperties* TBaseGrid::GetCellProperties(Integer ACol, Integer ARow) {
+  // There is no cell at a negative coordinate: a detached object keeps callers safe.
+  static thread_local TCellProperties Scratch(nullptr, -1, -1);
+  if (ACol < 0 || ARow < 0) {
+    TCellProperties Fresh(nullptr, -1, -1);
+    Scratch.Assign(&Fresh);
+    Scratch.SetBrushColorTo(clNone);
+    Scratch.CellObject = nullptr;
+    return &Scratch;
+  }
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  return P ? P : NewDefaultProperties(ACol, ARow);
+}
+
+void TBaseGrid::SetCellProperties(Integer ACol, Integer ARow, TCellProperties* AProps) {
+  if (ACol < 0 || ARow < 0) return;
+  TCellProperties* Old = GetRawObject(ACol, ARow);
+  // Storing the object the cell already holds must not free it.
+  if (Old == AProps) return;
+  SetRawObject(ACol, ARow, AProps);
+  delete Old;
+}
+
+void TBaseGrid::FreeCellProperties(Integer ACol, Integer ARow) {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  if (!P) return;
+  SetRawObject(ACol, ARow, nullptr);
+  delete P;
+}
+
+void TBaseGrid::FreeCellPropertiesRange(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
+  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
+    for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) FreeCellProperties(c, r);
+}
+
+void TBaseGrid::FreeAllCellProperties() {
+  FreeCellPropertiesRange(0, 0, std::max(GetColCount() - 1, StoredMaxCol_),
+                          std::max(GetRowCount() - 1, StoredMaxRow_));
+}
+
+void TBaseGrid::ResetCell(Integer ACol, Integer ARow) {
+  SetRawCell(ACol, ARow, std::string());
+  SetRawObject(ACol, ARow, nullptr);
+}
+
+void TBaseGrid::ResetRowCells(Integer ARow) {
+  for (Integer c = 0; c < GetColCount(); ++c) ResetCell(c, ARow);
+}
+
+void TBaseGrid::ResetColumnCells(Integer ACol) {
+  for (Integer r = 0; r < GetRowCount(); ++r) ResetCell(ACol, r);
+}
+
+TCellGraphic* TBaseGrid::GetGraphicObject(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  return P ? P->GetGraphic() : nullptr;
+}
+
+void TBaseGrid::SetGraphicObject(Integer ACol, Integer ARow, TCellGraphic* AGraphic) {
+  if (ACol < 0 || ARow < 0) return;
+  GetCellProperties(ACol, ARow)->SetGraphic(AGraphic);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merged cells
+
+bool TBaseGrid::ResolveBaseCell(Integer ACol, Integer ARow, Integer& BaseCol, Integer& BaseRow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  if (!P) {
+    BaseCol = ACol;
+    BaseRow = ARow;
+    return true;
+  }
+  TPoint B = P->GetBaseCell(ACol, ARow);
+  BaseCol = B.X;
+  BaseRow = B.Y;
+  return P->IsBaseCell;
+}
+
+TPoint TBaseGrid::GetBaseCell(Integer ACol, Integer ARow) const {
+  Integer C, R;
+  ResolveBaseCell(ACol, ARow, C, R);
+  return {C, R};
+}
+
+bool TBaseGrid::IsBaseCell(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  return !P || P->IsBaseCell;
+}
+
+bool TBaseGrid::IsMergedCell(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  return P && (P->CellSpanX >= 1 || P->CellSpanY >= 1);
+}
+
+bool TBaseGrid::IsCoveredCell(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  return P && (P->CellSpanX >= 1 || P->CellSpanY >= 1) && !P->IsBaseCell;
+}
+
+TPoint TBaseGrid::GetCellSpan(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  if (!P || P->CellSpanX == -1 || P->CellSpanY == -1) return {0, 0};
+  TPoint B = P->GetBaseCell(ACol, ARow);
+  TCellProperties* BP = GetRawObject(B.X, B.Y);
+  if (!BP) return {0, 0};
+  return {BP->CellSpanX, BP->CellSpanY};
+}
+
+bool TBaseGrid::HasColSpan(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  if (!P) return false;
+  TPoint B = P->GetBaseCell(ACol, ARow);
+  TCellProperties* BP = GetRawObject(B.X, B.Y);
+  return BP && BP->CellSpanX > 0;
+}
+
+bool TBaseGrid::HasRowSpan(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  if (!P) return false;
+  TPoint B = P->GetBaseCell(ACol, ARow);
+  TCellProperties* BP = GetRawObject(B.X, B.Y);
+  return BP && BP->CellSpanY > 0;
+}
+
+bool TBaseGrid::RowsShareMergedCells(Integer ARow1, Integer ARow2) const {
+  bool Any = false;
+  for (Integer c = 0; c < GetColCount(); ++c) {
+    if (GetCellSpan(c, ARow1).Y > 0 && GetCellSpan(c, ARow2).Y > 0) {
+      if (GetBaseCell(c, ARow1).Y != GetBaseCell(c, ARow2).Y) return false;
+      Any = true;
+    }
+  }
+  return Any;
+}
+
+void TBaseGrid::SplitCells(Integer ACol, Integer ARow) {
+  if (ACol < 0 || ARow < 0) return;
+  GetCellProperties(ACol, ARow);
+  TPoint B = GetBaseCell(ACol, ARow);
+  TCellProperties* BP = GetCellProperties(B.X, B.Y);
+  const Integer SX = BP->CellSpanX, SY = BP->CellSpanY;
+  if (SX < 0 || SY < 0) return;
+  for (Integer c = B.X; c <= B.X + SX; ++c)
+    for (Integer r = B.Y; r <= B.Y + SY; ++r) {
+      TCellProperties* P = GetCellProperties(c, r);
+      P->IsBaseCell = true;
+      P->CellSpanX = -1;
+      P->CellSpanY = -1;
+    }
+  for (Integer c = B.X; c <= B.X + SX; ++c)
+    for (Integer r = B.Y; r <= B.Y + SY; ++r) RepaintMergedCell(c, r);
+}
+
+void TBaseGrid::MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer NumRows) {
+  // The block is clipped to the grid, and merged areas it overlaps are split first, so that no
+  // cell ends up pointing to a base cell outside its own area.
+  if (ACol < 0) NumCols += ACol, ACol = 0;
+  if (ARow < 0) NumRows += ARow, ARow = 0;
+  NumCols = std::min(NumCols, GetColCount() - ACol);
+  NumRows = std::min(NumRows, GetRowCount() - ARow);
+  if (NumCols < 1 || NumRows < 1) return;
+  for (Integer c = ACol; c < ACol + NumCols; ++c)
+    for (Integer r = ARow; r < ARow + NumRows; ++r)
+      if (IsMergedCell(c, r)) SplitCells(c, r);
+  for (Integer c = ACol; c < ACol + NumCols; ++c)
+    for (Integer r = ARow; r < ARow + NumRows; ++r) {
+      TCellProperties* P = GetCellProperties(c, r);
+      bool Base = c == ACol && r == ARow;
+      P->IsBaseCell = Base;
+      P->CellSpanX = Base ? NumCols - 1 : c - ACol;
+      P->CellSpanY = Base ? NumRows - 1 : r - ARow;
+    }
+  for (Integer c = ACol; c < ACol + NumCols; ++c)
+    for (Integer r = ARow; r < ARow + NumRows; ++r) RepaintMergedCell(c, r);
+}
+
+TRect TBaseGrid::AbsoluteCellRect(Integer ACol, Integer ARow) const {
+  Integer X = 0, Y = 0;
+  for (Integer c = 0; c < ACol; ++c) X += GetColWidths(c);
+  for (Integer r = 0; r < ARow; ++r) Y += GetRowHeights(r);
+  TRect R = {X, Y, X + GetColWidths(ACol), Y + GetRowHeights(ARow)};
+  Integer DX = 0, DY = 0;
+  if (ACol >= GetFixedCols())
+    for (Integer c = 0; c < GetLeftCol(); ++c) DX += GetColWidths(c);
+  if (ARow >= GetFixedRows())
+    for (Integer r = 0; r < GetTopRow(); ++r) DY += GetRowHeights(r);
+  TRect TL = CellRect(GetLeftCol(), GetTopRow());
+  Integer OX = ACol < GetFixedCols() ? 0 : TL.Left;
+  Integer OY = ARow < GetFixedRows() ? 0 : TL.Top;
+  return {R.Left - DX + OX, R.Top - DY + OY, R.Right - DX + OX, R.Bottom - DY + OY};
+}
+
+TRect TBaseGrid::MergedCellRect(Integer ACol, Integer ARow) const {
+  TCellProperties* P = GetRawObject(ACol, ARow);
+  if (P && (P->CellSpanX != -1 || P->CellSpanY != -1)) {
+    TPoint B = P->GetBaseCell(ACol, ARow);
+    TCellProperties* BP = GetRawObject(B.X, B.Y);
+    Integer SX = BP ? std::max(0, BP->CellSpanX) : 0, SY = BP ? std::max(0, BP->CellSpanY) : 0;
+    TRect A = AbsoluteCellRect(B.X, B.Y);
+    TRect E = AbsoluteCellRect(B.X + SX, B.Y + SY);
+    return {std::min(A.Left, E.Left), std::min(A.Top, E.Top), std::max(A.Right, E.Right),
+            std::max(A.Bottom, E.Bottom)};
+  }
+  if (P && P->Control) return AbsoluteCellRect(ACol, ARow);
+  TRect R = CellRect(ACol, ARow);
+  return {R.Left, R.Top, R.Left + GetColWidths(ACol), R.Top + GetRowHeights(ARow)};
+}
+
+TPoint TBaseGrid::MergedCellSize(Integer ACol, Integer ARow) const {
+  TRect R = MergedCellRect(ACol, ARow);
+  return {R.Width(), R.Height()};
+}
+
+void TBaseGrid::RepaintMergedCell(Integer ACol, Integer ARow) {
+  // Without a window there is nothing on screen to repaint.
+  if (!HandleAllocated() || ACol < 0 || ARow < 0) return;
+  TRect R = MergedCellRect(ACol, ARow);
+  ::InvalidateRect(Handle_, &R, true);
+}
+
+void TBaseGrid::SnapCurrentToBaseCell() {
+  if (!HasCellProperties(GetCol(), GetRow())) return;
+  TPoint B = GetBaseCell(GetCol(), GetRow());
+  if (B.X != GetCol()) SetCol(B.X);
+  if (B.Y != GetRow()) SetRow(B.Y);
+}
+
+Integer TBaseGrid::FixedColsWidth() const {
+  Integer W = 0;
+  for (Integer c = 0; c < GetFixedCols(); ++c) W += GetColWidths(c);
+  return W;
+}
+
+Integer TBaseGrid::FixedRowsHeight() const {
+  Integer H = 0;
+  for (Integer r = 0; r < GetFixedRows(); ++r) H += GetRowHeights(r);
+  return H;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Virtual operations
+
+bool TBaseGrid::IsFixed(Integer, Integer) { return false; }
+Integer TBaseGrid::GetNodeIndent(Integer) { return 0; }
+bool TBaseGrid::HasNodes() { return false; }
+void TBaseGrid::FooterRowChanged() {}
+Integer TBaseGrid::DisplayColOf(Integer ACol) { return ACol; }
+
+void TBaseGrid::DrawCellContent(TCanvas* ACanvas, Integer ACol, Integer ARow, TRect ARect, TGridDrawState) {
+  std::string S = GetCells(ACol, ARow);
+  Integer Kept = SetBkMode(ACanvas, TRANSPARENT);
+  DrawText(ACanvas, S, ARect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+  SetBkMode(ACanvas, Kept);
+}
+
+void TBaseGrid::GetDisplText(Integer ACol, Integer ARow, std::string& Value) {
+  if (OnGetDisplText) OnGetDisplText(this, ACol, ARow, Value);
+}
+
+void TBaseGrid::GetDisplWideText(Integer ACol, Integer ARow, WideString& Value) {
+  if (OnGetDisplWideText) OnGetDisplWideText(this, ACol, ARow, Value);
+}
+
+void TBaseGrid::GetCellDefaults(Integer, Integer, TFont* AFont, TBrush* ABrush, TColor& AColorTo,
+                                TAlignment& AAlignment, TVAlignment& AVAlignment, bool& AWordWrap,
+                                TCellGradientDirection& AGradientDirection) {
+  if (AFont) AFont->Assign(const_cast<TBaseGrid*>(this)->GetFont());
+  if (ABrush) ABrush->SetColor(GetColor());
+  AColorTo = clNone;
+  AAlignment = taLeftJustify;
+  AVAlignment = vtaTop;
+  AWordWrap = CellWordWrapDefault_;
+  AGradientDirection = GradientVertical;
+}
+
+void TBaseGrid::GetCellAppearance(Integer, Integer, TCellGradientDirection&, bool&, TVAlignment&, TAlignment&,
+                                  TFont*, TColor&, TBrush*, bool, bool, bool, TGridDrawState&) {}
+
+// ---------------------------------------------------------------------------------------------
+// Published setters
+
+void TBaseGrid::SetActiveRowShow(bool V) {
+  ActiveRowShow_ = V;
+  Invalidate();
+}
+
+void TBaseGrid::SetActiveRowColor(TColor V) {
+  ActiveRowColor_ = V;
+  Invalidate();
+}
+
+void TBaseGrid::SetDefaultDrawing(bool V) {
+  DefaultDrawingValue_ = V;
+  TCustomGrid::SetDefaultDrawing(false);
+}
+
+void TBaseGrid::SetGridLineWidth(Integer V) {
+  GridLineWidthValue_ = V;
+  TCustomGrid::SetGridLineWidth(0);
+  Invalidate();
+}
+
+void TBaseGrid::SetGridLineColor(TColor V) {
+  GridLineColor_ = V;
+  Invalidate();
+}
+
+void TBaseGrid::SetUndoRedo(TAdvGridUndoRedo* V) {
+  if (UndoRedo_ == V) return;
+  if (UndoRedo_) UndoRedo_->RemoveFreeNotification(this);
+  UndoRedo_ = V;
+  if (V) {
+    V->FreeNotification(this);
+    V->SetGrid(this);
+  }
+}
+
+void TBaseGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  TStringGrid::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == UndoRedo_) UndoRedo_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting and input
+
+void TBaseGrid::Paint() {
+  TStringGrid::Paint();
+  ++PaintPass_;
+}
+
+void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
+  TCanvas* C = GetCanvas();
+  if (FooterRowFlag_ && ARow == GetRowCount() - 1) {
+    C->GetBrush()->SetColor(GetColor());
+    C->GetPen()->SetColor(GetColor());
+    C->FillRect(ARect);
+    return;
+  }
+  Integer BC, BR;
+  if (!ResolveBaseCell(ACol, ARow, BC, BR)) {
+    TCellProperties* BP = GetRawObject(BC, BR);
+    if (BP) {
+      if (BP->PaintStamp == PaintPass_) return;
+      BP->PaintStamp = PaintPass_;
+    }
+    DrawCell(BC, BR, ARect, AState);
+    return;
+  }
+  if (IsFixed(ACol, ARow)) {
+    AState.Include(gdFixed);
+    AState.Exclude(gdSelected);
+  }
+  TRect R = MergedCellRect(ACol, ARow);
+  const Integer FW = ACol >= GetFixedCols() ? FixedColsWidth() : 0;
+  const Integer FH = ARow >= GetFixedRows() ? FixedRowsHeight() : 0;
+  bool Clip = (GetFixedCols() > 0 && ACol >= GetFixedCols() && R.Left < FW) ||
+              (GetFixedRows() > 0 && ARow >= GetFixedRows() && R.Top < FH);
+  Integer Saved = 0;
+  if (Clip) {
+    Saved = SaveDC(C);
+    IntersectClipRect(C, FW, FH, GetWidth(), GetHeight());
+  }
+  C->GetPen()->SetWidth(1);
+  C->GetFont()->Assign(GetFont());
+  TCellGradientDirection Dir = GradientVertical;
+  bool Wrap = CellWordWrapDefault_;
+  TVAlignment VAlign = vtaTop;
+  TAlignment Align = taLeftJustify;
+  TColor ColorTo = clNone;
+  C->GetBrush()->SetColor(GetColor());
+  GetCellAppearance(ACol, ARow, Dir, Wrap, VAlign, Align, C->GetFont(), ColorTo, C->GetBrush(), true, true, false,
+                    AState);
+  C->GetPen()->SetColor(C->GetBrush()->GetColor());
+  if (ActiveRowShow_ && ARow == GetRow() && ACol != GetCol()) C->GetBrush()->SetColor(ActiveRowColor_);
+  C->GetPen()->SetColor(C->GetBrush()->GetColor());
+  C->GetBrush()->SetStyle(bsSolid);
+  if (ColorTo == clNone) C->Rectangle(R);
+  else DrawGradient(C, C->GetBrush()->GetColor(), ColorTo, 64, R, Dir == GradientHorizontal);
+
+  Integer L;
+  const bool Fixed = AState.Contains(gdFixed);
+  if (Fixed) {
+    C->GetPen()->SetColor(0x808080);
+    C->GetPen()->SetWidth(1);
+    L = 1;
+  } else {
+    if (GridLineWidthValue_ > 0) C->GetPen()->SetColor(GridLineColor_);
+    C->GetPen()->SetWidth(std::max(1, GridLineWidthValue_));
+    L = (GridLineWidthValue_ + 1) / 2;
+  }
+  const TGridOptions O = GetOptions();
+  const bool DrawLines = Fixed || GridLineWidthValue_ > 0;
+  if (DrawLines && !(ACol == 0 && HasNodes()) &&
+      ((!Fixed && O.Contains(goHorzLine)) || (Fixed && O.Contains(goFixedHorzLine)))) {
+    C->MoveTo(R.Left - L + 1, R.Bottom - L);
+    C->LineTo(R.Right - L + 1, R.Bottom - L);
+  }
+  if (DrawLines && ((!Fixed && O.Contains(goVertLine)) || (Fixed && O.Contains(goFixedVertLine)))) {
+    if (UseRightToLeftReading()) {
+      C->MoveTo(R.Right - L + 1, R.Bottom - L);
+      C->LineTo(R.Right - L + 1, R.Top - L);
+    } else {
+      C->MoveTo(R.Right - L, R.Bottom - L);
+      C->LineTo(R.Right - L, R.Top - L);
+    }
+  }
+  C->GetPen()->SetWidth(1);
+  const Integer Shrink = Fixed ? 1 : GridLineWidthValue_;
+  R = {R.Left + Shrink, R.Top + Shrink, R.Right - Shrink, R.Bottom - Shrink};
+  DrawCellContent(C, ACol, ARow, R, AState);
+  if (Clip) RestoreDC(C, Saved);
+}
+
+bool TBaseGrid::SelectCell(int ACol, int ARow) {
+  RepaintMergedCell(GetCol(), GetRow());
+  bool Result = TStringGrid::SelectCell(ACol, ARow);
+  RepaintMergedCell(ACol, ARow);
+  return Result;
+}
+
+void TBaseGrid::KeyDown(Word& Key, TShiftState Shift) {
+  const Integer Col = GetCol(), Row = GetRow();
+  if (Key == VK_NEXT && FooterRowFlag_ && GetRowCount() > 1 &&
+      GetVisibleRowCount() + GetTopRow() - GetFixedRows() == GetRowCount() - 1)
+    SetRow(GetRowCount() - 2);
+  if (HasCellProperties(Col, Row)) {
+    TPoint B = GetBaseCell(Col, Row);
+    TCellProperties* BP = GetRawObject(B.X, B.Y);
+    const Integer SX = BP ? std::max(0, BP->CellSpanX) : 0, SY = BP ? std::max(0, BP->CellSpanY) : 0;
+    // Left and Up leave a merged area from its base cell, so that the framework's one step lands
+    // on the cell right next to the area.
+    if (Key == VK_LEFT && B.X < Col && Col > GetFixedCols() && B.X > 0) SetCol(B.X);
+    else if (Key == VK_UP && B.Y < Row && Row > GetFixedRows() && B.Y > 0) SetRow(B.Y);
+    else if (Key == VK_RIGHT && B.X + SX >= Col && Col < GetColCount() - 1 && B.X < GetColCount() - 1)
+      SetCol(B.X + SX);
+    else if (Key == VK_DOWN && B.Y + SY >= Row && Row < GetRowCount() - 1 && B.Y < GetRowCount() - 1)
+      SetRow(B.Y + SY);
+  }
+  TStringGrid::KeyDown(Key, Shift);
+  SnapCurrentToBaseCell();
+}
+
+bool TBaseGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  bool Result = TStringGrid::DoMouseWheelDown(Shift, MousePos);
+  if (GetVisibleRowCount() < GetRow() - GetTopRow() && GetRow() < GetRowCount() - 1 && FooterRowFlag_)
+    SetTopRow(GetTopRow() + 1);
+  SnapCurrentToBaseCell();
+  return Result;
+}
+
+bool TBaseGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  bool Result = TStringGrid::DoMouseWheelUp(Shift, MousePos);
+  SnapCurrentToBaseCell();
+  return Result;
+}
+
+void TBaseGrid::TopLeftChanged() {
+  TStringGrid::TopLeftChanged();
+  RepaintMergedFixedCols();
+  RepaintMergedFixedRows();
+}
+
+void TBaseGrid::RepaintMergedFixedCols() {
+  if (GetFixedCols() <= 0) return;
+  for (Integer r = GetTopRow(); r <= GetTopRow() + GetVisibleRowCount(); ++r)
+    for (Integer c = 0; c < GetFixedCols(); ++c)
+      if (IsMergedCell(c, r)) RepaintMergedCell(c, r);
+}
+
+void TBaseGrid::RepaintMergedFixedRows() {
+  if (GetFixedRows() <= 0) return;
+  for (Integer c = GetLeftCol(); c <= GetLeftCol() + GetVisibleColCount(); ++c)
+    for (Integer r = 0; r < GetFixedRows(); ++r)
+      if (IsMergedCell(c, r)) RepaintMergedCell(c, r);
+}
+
+std::string TBaseGrid::GetEditText(int ACol, int ARow) { return TStringGrid::GetEditText(ACol, ARow); }
+
+void TBaseGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
+  TStringGrid::SetEditText(ACol, ARow, Value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo and redo records
+
+void TUndoRedoItem::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TUndoRedoItem*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  Row = S->Row;
+  Col = S->Col;
+  Value = S->Value;
+  OrigValue = S->OrigValue;
+}
+
+TAdvGridUndoRedo::TAdvGridUndoRedo(TComponent* AOwner)
+    : TComponent(AOwner), Items_(std::make_unique<TUndoRedoCollection>(this)) {}
+
+TAdvGridUndoRedo::~TAdvGridUndoRedo() {
+  if (Grid_) Grid_->RemoveFreeNotification(this);
+}
+
+void TAdvGridUndoRedo::SetGrid(TBaseGrid* G) {
+  if (Grid_ == G) return;
+  if (Grid_) Grid_->RemoveFreeNotification(this);
+  Grid_ = G;
+  if (G) G->FreeNotification(this);
+}
+
+void TAdvGridUndoRedo::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == Grid_) Grid_ = nullptr;
+}
+
+void TAdvGridUndoRedo::RegisterChange(Integer ACol, Integer ARow, const std::string& OrigValue,
+                                      const std::string& Value) {
+  if (MaxLevel_ > 0) {
+    while (Items_->GetCount() >= MaxLevel_) Items_->Delete(0);
+  }
+  auto* I = static_cast<TUndoRedoItem*>(Items_->Add());
+  I->Col = ACol;
+  I->Row = ARow;
+  I->Value = Value;
+  I->OrigValue = OrigValue;
+  Level_ = Items_->GetCount();
+}

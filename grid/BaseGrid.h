@@ -1,0 +1,316 @@
+// The base of the advanced string grid: per-cell property objects kept in the string grid's
+// object slots, merged cells, display-text events, the grid's own grid lines and active-row
+// colour, and the recording side of undo/redo.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Classes.h"
+#include "platform/core/Component.h"
+#include "platform/framework/Grids.h"
+
+class TBaseGrid;
+class TAdvGridUndoRedo;
+
+enum TVAlignment { vtaTop, vtaCenter, vtaBottom };
+enum TCellGradientDirection { GradientVertical, GradientHorizontal };
+
+// Editor kinds, in their stored order.
+enum TEditorType : Byte {
+  edNormal, edSpinEdit, edComboEdit, edComboList, edEditBtn, edCheckBox, edDateEdit, edDateEditUpDown,
+  edTimeEdit, edButton, edDataCheckBox, edNumeric, edPositiveNumeric, edFloat, edCapital, edMixedCase,
+  edPassword, edUnitEditBtn, edLowerCase, edUpperCase, edFloatSpinEdit, edTimeSpinEdit, edDateSpinEdit,
+  edNumericEditBtn, edFloatEditBtn, edCustom, edRichEdit, edNone, edUniEdit, edUniComboEdit, edUniComboList,
+  edUniEditBtn, edUniMemo
+};
+
+// What a cell's graphic shows, in its stored order.
+enum TCellType : Byte {
+  ctBitmap, ctIcon, ctNone, ctImageList, ctCheckBox, ctDataCheckBox, ctRotated, ctDataImage, ctNode, ctRadio,
+  ctEmpty, ctImages, ctPicture, ctFilePicture, ctValue, ctProgress, ctComment, ctButton, ctBitButton,
+  ctVirtCheckBox, ctRowCheckBox, ctProgressPie, ctSummary, ctRangeIndicator, ctXPProgress
+};
+enum TCellHAlign { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull };
+enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
+
+// The graphic a cell can carry besides its text. A fresh graphic shows nothing. The object in
+// CellObjectRef (bitmap, icon, picture, item list) is owned by the graphic when OwnsObject is set.
+class TCellGraphic : public TPersistent {
+ public:
+  TCellGraphic() = default;
+  ~TCellGraphic() override;
+  TCellGraphic(const TCellGraphic&) = delete;
+  TCellGraphic& operator=(const TCellGraphic&) = delete;
+  std::string ClassName() const override { return "TCellGraphic"; }
+  void Assign(TPersistent* Source) override;
+
+  TCellType CellType = ctNone;
+  TCellHAlign CellHAlign = haBeforeText;
+  TCellVAlign CellVAlign = vaTop;
+  Integer CellIndex = 0;
+  bool CellTransparent = false;
+  bool CellBoolean = false;
+  Integer CellAngle = 0;
+  Double CellValue = 0;
+  Integer CellErrFrom = 0;
+  Integer CellErrLen = 0;
+  std::string CellText;
+  TObject* CellObjectRef = nullptr;
+  bool OwnsObject = false;
+};
+
+// Per-cell properties, created on demand and kept in the cell's object slot. clNone, 0, an
+// empty name or an empty style mean "not set".
+class TCellProperties : public TPersistent {
+ public:
+  TCellProperties(TBaseGrid* AOwner, Integer ACol, Integer ARow);
+  ~TCellProperties() override;
+  TCellProperties(const TCellProperties&) = delete;
+  TCellProperties& operator=(const TCellProperties&) = delete;
+  std::string ClassName() const override { return "TCellProperties"; }
+  // Copies from another TCellProperties; any other source is refused with the framework's
+  // assignment error.
+  void Assign(TPersistent* Source) override;
+
+  TBaseGrid* GetOwnerGrid() const { return Grid_; }
+  // The base cell of the cell that owns these properties, as a point (column, row).
+  TPoint GetBaseCell(Integer ACol, Integer ARow) const;
+
+  TAlignment GetAlignment() const { return Alignment_; }
+  void SetAlignment(TAlignment V) { Alignment_ = V; }
+  TColor GetBrushColor() const { return BrushColor_; }
+  void SetBrushColor(TColor V);
+  TColor GetBrushColorTo() const { return BrushColorTo_; }
+  void SetBrushColorTo(TColor V);
+  TVAlignment GetVAlignment() const { return VAlignment_; }
+  void SetVAlignment(TVAlignment V);
+  bool GetWordWrap() const { return WordWrap_; }
+  void SetWordWrap(bool V);
+  // The cell's graphic; the properties own it unless it is the grid's shared graphic.
+  TCellGraphic* GetGraphic() const { return Graphic_; }
+  // Takes the graphic; a previously held one is freed (unless shared or the same object).
+  void SetGraphic(TCellGraphic* V);
+  // Gives up the graphic without freeing it.
+  TCellGraphic* ReleaseGraphic() {
+    TCellGraphic* G = Graphic_;
+    Graphic_ = nullptr;
+    return G;
+  }
+  Byte GetCalcKind() const { return CalcKind_ & 0x7F; }
+  void SetCalcKind(Byte V) { CalcKind_ = V; }
+
+  Integer OwnerCol = 0;
+  Integer OwnerRow = 0;
+  TObject* CellObject = nullptr;
+  TBrushStyle BrushStyle = bsSolid;
+  Integer FontSize = 0;
+  TColor FontColor = clNone;
+  TFontStyles FontStyle;
+  Integer CellSpanY = -1;
+  Integer CellSpanX = -1;
+  Integer BorderWidth = 0;
+  TColor BorderColor = clBlack;
+  Integer PaintStamp = 0;
+  bool IsBaseCell = true;
+  TObject* CalcObject = nullptr;
+  Integer NodeLevel = 0;
+  TEditorType Editor = edNormal;
+  std::string FontName;
+  bool ReadOnly = false;
+  TCellGradientDirection GradientDirection = GradientVertical;
+  TControl* Control = nullptr;
+
+ private:
+  void Repaint();
+  TBaseGrid* Grid_;
+  TCellGraphic* Graphic_ = nullptr;
+  TColor BrushColor_ = clNone;
+  TColor BrushColorTo_ = clNone;
+  TAlignment Alignment_ = taLeftJustify;
+  TVAlignment VAlignment_ = vtaTop;
+  bool WordWrap_ = true;
+  Byte CalcKind_ = 0;
+};
+
+using TGetDisplTextEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value)>;
+using TGetDisplWideTextEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value)>;
+
+class TBaseGrid : public TStringGrid {
+ public:
+  explicit TBaseGrid(TComponent* AOwner);
+  ~TBaseGrid() override;
+  std::string ClassName() const override { return "TBaseGrid"; }
+
+  // ---- Cell text and objects. Negative coordinates read as empty and store nothing; cells
+  // beyond the dimensions are kept (sparse storage). ----
+  std::string GetCells(Integer ACol, Integer ARow);
+  void SetCells(Integer ACol, Integer ARow, const std::string& S);
+  TObject* GetObjects(Integer ACol, Integer ARow) const;
+  void SetObjects(Integer ACol, Integer ARow, TObject* Obj);
+  TCellProperties* GetCellProperties(Integer ACol, Integer ARow);
+  bool HasCellProperties(Integer ACol, Integer ARow) const;
+  void SetCellProperties(Integer ACol, Integer ARow, TCellProperties* AProps);
+  void FreeCellProperties(Integer ACol, Integer ARow);
+  void FreeCellPropertiesRange(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow);
+  // Every properties object the grid holds, also those beyond the current dimensions.
+  void FreeAllCellProperties();
+  std::string GetRawCell(Integer ACol, Integer ARow) const;
+  void SetRawCell(Integer ACol, Integer ARow, const std::string& S);
+  TCellProperties* GetRawObject(Integer ACol, Integer ARow) const;
+  void SetRawObject(Integer ACol, Integer ARow, TCellProperties* AProps);
+  void ResetCell(Integer ACol, Integer ARow);
+  void ResetRowCells(Integer ARow);
+  void ResetColumnCells(Integer ACol);
+  TCellGraphic* GetGraphicObject(Integer ACol, Integer ARow) const;
+  void SetGraphicObject(Integer ACol, Integer ARow, TCellGraphic* AGraphic);
+  // The graphic shared by the row check boxes: never freed by a cell.
+  TCellGraphic* GetSharedGraphic() const { return SharedGraphic_; }
+
+  // ---- Merged cells ----
+  // Clips the block to the grid and splits every merged area it overlaps first.
+  virtual void MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer NumRows);
+  virtual void SplitCells(Integer ACol, Integer ARow);
+  TPoint GetBaseCell(Integer ACol, Integer ARow) const;
+  bool ResolveBaseCell(Integer ACol, Integer ARow, Integer& BaseCol, Integer& BaseRow) const;
+  bool IsBaseCell(Integer ACol, Integer ARow) const;
+  bool IsMergedCell(Integer ACol, Integer ARow) const;
+  bool IsCoveredCell(Integer ACol, Integer ARow) const;
+  TPoint GetCellSpan(Integer ACol, Integer ARow) const;
+  bool HasColSpan(Integer ACol, Integer ARow) const;
+  bool HasRowSpan(Integer ACol, Integer ARow) const;
+  bool RowsShareMergedCells(Integer ARow1, Integer ARow2) const;
+  TRect AbsoluteCellRect(Integer ACol, Integer ARow) const;
+  TRect MergedCellRect(Integer ACol, Integer ARow) const;
+  TPoint MergedCellSize(Integer ACol, Integer ARow) const;
+  void RepaintMergedCell(Integer ACol, Integer ARow);
+  void SnapCurrentToBaseCell();
+  Integer FixedColsWidth() const;
+  Integer FixedRowsHeight() const;
+
+  // ---- Virtual operations the string grid overrides ----
+  virtual bool IsFixed(Integer ACol, Integer ARow);
+  virtual Integer GetNodeIndent(Integer ARow);
+  virtual bool HasNodes();
+  virtual void DrawCellContent(TCanvas* ACanvas, Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState);
+  virtual void FooterRowChanged();
+  virtual void GetDisplText(Integer ACol, Integer ARow, std::string& Value);
+  virtual void GetDisplWideText(Integer ACol, Integer ARow, WideString& Value);
+  virtual void GetCellDefaults(Integer ACol, Integer ARow, TFont* AFont, TBrush* ABrush, TColor& AColorTo,
+                               TAlignment& AAlignment, TVAlignment& AVAlignment, bool& AWordWrap,
+                               TCellGradientDirection& AGradientDirection);
+  virtual void GetCellAppearance(Integer ACol, Integer ARow, TCellGradientDirection& AGradientDirection,
+                                 bool& AWordWrap, TVAlignment& AVAlignment, TAlignment& AAlignment, TFont* AFont,
+                                 TColor& AColorTo, TBrush* ABrush, bool MapColumn, bool Selectable, bool APrinting,
+                                 TGridDrawState& AState);
+  virtual Integer DisplayColOf(Integer ACol);
+
+  // ---- Published ----
+  bool GetActiveRowShow() const { return ActiveRowShow_; }
+  void SetActiveRowShow(bool V);
+  TColor GetActiveRowColor() const { return ActiveRowColor_; }
+  void SetActiveRowColor(TColor V);
+  bool GetDefaultDrawing() const { return DefaultDrawingValue_; }
+  void SetDefaultDrawing(bool V);
+  Integer GetGridLineWidth() const { return GridLineWidthValue_; }
+  void SetGridLineWidth(Integer V);
+  TColor GetGridLineColor() const { return GridLineColor_; }
+  void SetGridLineColor(TColor V);
+  TAdvGridUndoRedo* GetUndoRedo() const { return UndoRedo_; }
+  void SetUndoRedo(TAdvGridUndoRedo* V);
+  TGetDisplTextEvent OnGetDisplText;
+  TGetDisplWideTextEvent OnGetDisplWideText;
+
+  // ---- Unpublished state shared with the string grid ----
+  Integer GetPaintPass() const { return PaintPass_; }
+  bool GetFooterRowFlag() const { return FooterRowFlag_; }
+  void SetFooterRowFlag(bool V) { FooterRowFlag_ = V; }
+  Integer GetDisplTextRowLimit() const { return DisplTextRowLimit_; }
+  void SetDisplTextRowLimit(Integer V) { DisplTextRowLimit_ = V; }
+  bool GetCellWordWrapDefault() const { return CellWordWrapDefault_; }
+  void SetCellWordWrapDefault(bool V) { CellWordWrapDefault_ = V; }
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+
+ protected:
+  void Paint() override;
+  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+  bool SelectCell(int ACol, int ARow) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  void TopLeftChanged() override;
+  std::string GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+
+  void RepaintMergedFixedCols();
+  void RepaintMergedFixedRows();
+  // Keeps the extent of the area in which properties were ever stored, so that freeing all of
+  // them also reaches cells beyond the dimensions.
+  void NoteStored(Integer ACol, Integer ARow);
+  TCellProperties* NewDefaultProperties(Integer ACol, Integer ARow);
+
+  TCellGraphic* SharedGraphic_ = nullptr;
+
+ private:
+  bool ActiveRowShow_ = false;
+  TColor ActiveRowColor_;
+  bool DefaultDrawingValue_ = false;
+  Integer GridLineWidthValue_ = 1;
+  TColor GridLineColor_ = 0xC0C0C0;
+  TAdvGridUndoRedo* UndoRedo_ = nullptr;
+  Integer PaintPass_ = 1;
+  bool FooterRowFlag_ = false;
+  Integer DisplTextRowLimit_ = 0;
+  bool CellWordWrapDefault_ = true;
+  Integer StoredMaxCol_ = -1;
+  Integer StoredMaxRow_ = -1;
+};
+
+// ---- Undo and redo records ----
+
+class TUndoRedoItem : public TCollectionItem {
+ public:
+  explicit TUndoRedoItem(TCollection* Collection) : TCollectionItem(Collection) {}
+  std::string ClassName() const override { return "TUndoRedoItem"; }
+  void Assign(TPersistent* Source) override;
+  Integer Row = 0;
+  Integer Col = 0;
+  std::string Value;
+  std::string OrigValue;
+};
+
+class TUndoRedoCollection : public TCollection {
+ public:
+  explicit TUndoRedoCollection(TPersistent* Owner) : TCollection(TCollection::ItemsOf<TUndoRedoItem>(), Owner) {}
+  std::string ClassName() const override { return "TUndoRedoCollection"; }
+  TUndoRedoItem* GetItems(Integer Index) const { return static_cast<TUndoRedoItem*>(GetItem(Index)); }
+};
+
+using TAdvGridUndoRedoEvent = std::function<void(TObject* Sender, TBaseGrid* Grid, Integer Col, Integer Row,
+                                                 const std::string& OrigValue, const std::string& NewValue)>;
+
+class TAdvGridUndoRedo : public TComponent {
+ public:
+  explicit TAdvGridUndoRedo(TComponent* AOwner);
+  ~TAdvGridUndoRedo() override;
+  std::string ClassName() const override { return "TAdvGridUndoRedo"; }
+  virtual void RegisterChange(Integer ACol, Integer ARow, const std::string& OrigValue, const std::string& Value);
+  TUndoRedoCollection* GetItems() const { return Items_.get(); }
+  Integer GetLevel() const { return Level_; }
+  Integer GetMaxLevel() const { return MaxLevel_; }
+  void SetMaxLevel(Integer V) { MaxLevel_ = V; }
+  TBaseGrid* GetGrid() const { return Grid_; }
+  // Called by the grid when it links itself.
+  void SetGrid(TBaseGrid* G);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  TAdvGridUndoRedoEvent OnUndo;
+  TAdvGridUndoRedoEvent OnRedo;
+
+ private:
+  std::unique_ptr<TUndoRedoCollection> Items_;
+  Integer Level_ = 0;
+  Integer MaxLevel_ = 0;
+  TBaseGrid* Grid_ = nullptr;
+};

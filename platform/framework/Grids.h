@@ -1,0 +1,428 @@
+// The framework's grids: TCustomGrid (dimensions, geometry, painting loop, selection, keys,
+// mouse, sizing and moving, scrolling, the in-place editor mechanics), TCustomDrawGrid and
+// TDrawGrid (cells drawn by an event), TStringGrid (sparse text and object storage) and
+// TInplaceEdit (the edit child shown over the current cell).
+//
+// Cell coordinates are column first, 0-based, fixed cells included.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Classes.h"
+#include "platform/framework/Controls.h"
+#include "platform/framework/Mask.h"
+#include "platform/framework/StdCtrls.h"
+
+class TCustomGrid;
+
+class EInvalidGridOperation : public Exception {
+  using Exception::Exception;
+};
+
+// The framework's grid error texts.
+inline constexpr const char* SFixedColTooBig = "Fixed column count must be less than column count";
+inline constexpr const char* SFixedRowTooBig = "Fixed row count must be less than row count";
+inline constexpr const char* SIndexOutOfRange = "Grid index out of range";
+inline constexpr const char* SInvalidStringGridOp = "Cannot insert or delete rows from grid";
+
+enum TGridOption {
+  goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing,
+  goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking
+};
+using TGridOptions = TSet<TGridOption>;
+
+enum TGridDrawStateFlag { gdSelected, gdFocused, gdFixed };
+using TGridDrawState = TSet<TGridDrawStateFlag>;
+
+enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
+
+struct TGridCoord {
+  int X = 0;
+  int Y = 0;
+  bool operator==(const TGridCoord&) const = default;
+};
+
+struct TGridRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool operator==(const TGridRect&) const = default;
+  TGridCoord TopLeft() const { return {Left, Top}; }
+  TGridCoord BottomRight() const { return {Right, Bottom}; }
+};
+TGridRect GridRect(TGridCoord A, TGridCoord B);  // normalised
+bool PointInGridRect(int Col, int Row, const TGridRect& R);
+
+// Geometry of one axis as the paint and hit-test code sees it (pixels are client coordinates).
+struct TGridAxisDrawInfo {
+  int EffectiveLineWidth = 0;
+  int FixedBoundary = 0;        // end of the fixed cells
+  int GridBoundary = 0;         // end of the last drawn cell
+  int GridExtent = 0;           // client width or height
+  int LastFullVisibleCell = 0;
+  int FullVisBoundary = 0;
+  int FixedCellCount = 0;
+  int FirstGridCell = 0;        // LeftCol or TopRow
+  int GridCellCount = 0;        // ColCount or RowCount
+  const TCustomGrid* Grid = nullptr;
+  bool Horizontal = true;
+  int GetExtent(int Index) const;
+};
+struct TGridDrawInfo {
+  TGridAxisDrawInfo Horz, Vert;
+};
+
+using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
+using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
+using TGetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
+using TSetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
+using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
+
+// The in-place editor: a masked edit child of the grid over the current cell. Its text reaches
+// the cell through the grid's SetEditText on every change and when it hides.
+class TInplaceEdit : public TCustomMaskEdit {
+ public:
+  explicit TInplaceEdit(TComponent* AOwner);
+  std::string ClassName() const override { return "TInplaceEdit"; }
+
+  TCustomGrid* GetGrid() const { return Grid_; }
+  void SetGrid(TCustomGrid* G) { Grid_ = G; }
+  // Text, mask and length limit from the grid's current cell.
+  virtual void UpdateContents();
+  // Shows the editor over Loc (client coordinates of the grid) and focuses it when the grid is.
+  void Move(const TRect& Loc);
+  void Hide();
+  void SetFocus() override;
+  // Caret to the end, nothing selected.
+  void Deselect();
+  // Invalidates the editor and the cell under it.
+  void Invalidate() override;
+  void WndProc(TMessage& Message) override;
+  // A program setting the text fills the editor without sending the text to the cell.
+  void SetText(const std::string& V) override;
+  bool IsFilling() const { return Filling_ > 0; }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  virtual void BoundsChanged();
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void InternalMove(const TRect& Loc, bool Redraw);
+
+  TCustomGrid* Grid_ = nullptr;
+  int Filling_ = 0;
+};
+
+class TCustomGrid : public TCustomControl {
+ public:
+  explicit TCustomGrid(TComponent* AOwner);
+  ~TCustomGrid() override;
+  std::string ClassName() const override { return "TCustomGrid"; }
+
+  // ---- Dimensions ----
+  int GetColCount() const { return ColCount_; }
+  void SetColCount(int V);
+  int GetRowCount() const { return RowCount_; }
+  void SetRowCount(int V);
+  int GetFixedCols() const { return FixedCols_; }
+  void SetFixedCols(int V);
+  int GetFixedRows() const { return FixedRows_; }
+  void SetFixedRows(int V);
+  int GetDefaultColWidth() const { return DefaultColWidth_; }
+  void SetDefaultColWidth(int V);
+  int GetDefaultRowHeight() const { return DefaultRowHeight_; }
+  void SetDefaultRowHeight(int V);
+  int GetColWidths(int Index) const;
+  void SetColWidths(int Index, int V);
+  int GetRowHeights(int Index) const;
+  void SetRowHeights(int Index, int V);
+  int GetGridLineWidth() const { return GridLineWidth_; }
+  void SetGridLineWidth(int V);
+  TGridOptions GetOptions() const { return Options_; }
+  void SetOptions(TGridOptions V);
+  TScrollStyle GetScrollBars() const { return ScrollBars_; }
+  void SetScrollBars(TScrollStyle V);
+  TColor GetFixedColor() const { return FixedColor_; }
+  void SetFixedColor(TColor V);
+  TBorderStyle GetBorderStyle() const { return BorderStyle_; }
+  void SetBorderStyle(TBorderStyle V);
+  bool GetCtl3D() const { return Ctl3D_; }
+  void SetCtl3D(bool V);
+  bool GetDefaultDrawing() const { return DefaultDrawing_; }
+  void SetDefaultDrawing(bool V);
+  bool GetTabStops(int Index) const;
+  void SetTabStops(int Index, bool V);
+  // Sum of the fixed columns' widths / fixed rows' heights with their lines.
+  int GetGridWidth() const;
+  int GetGridHeight() const;
+
+  // ---- Position ----
+  int GetCol() const { return Current_.X; }
+  void SetCol(int V);
+  int GetRow() const { return Current_.Y; }
+  void SetRow(int V);
+  int GetLeftCol() const { return TopLeft_.X; }
+  void SetLeftCol(int V);
+  int GetTopRow() const { return TopLeft_.Y; }
+  void SetTopRow(int V);
+  TGridRect GetSelection() const;
+  void SetSelection(const TGridRect& V);
+  int GetVisibleColCount() const;
+  int GetVisibleRowCount() const;
+  TGridState GetGridState() const { return GridState_; }
+  void SetGridState(TGridState V) { GridState_ = V; }
+
+  // ---- Geometry ----
+  // Client rectangle of a cell: empty when out of view, clipped when partly visible.
+  TRect CellRect(int ACol, int ARow) const;
+  TRect BoxRect(int ALeft, int ATop, int ARight, int ABottom) const;
+  // The cell at a client point; -1, -1 outside the cells.
+  void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
+  TGridCoord MouseCoord(int X, int Y) const;
+  void CalcDrawInfo(TGridDrawInfo& Info) const;
+  void CalcDrawInfoXY(TGridDrawInfo& Info, int UseWidth, int UseHeight) const;
+  void CalcFixedInfo(TGridDrawInfo& Info) const;
+  // The largest top-left that still shows the last column and row.
+  TGridCoord CalcMaxTopLeft(TGridCoord Coord, const TGridDrawInfo& Info) const;
+
+  // Moves the current cell (through SelectCell) and, with Show, scrolls it into view.
+  void MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show);
+  void InvalidateCell(int ACol, int ARow);
+  void InvalidateCol(int ACol);
+  void InvalidateRow(int ARow);
+  void InvalidateGrid() { Invalidate(); }
+  void InvalidateRect(const TGridRect& ARect);
+  // Mirrors the columns for right-to-left reading.
+  void ChangeGridOrientation(bool RightToLeft);
+
+  // ---- Row and column operations ----
+  void MoveColumn(int FromIndex, int ToIndex);
+  void MoveRow(int FromIndex, int ToIndex);
+  virtual void DeleteColumn(int ACol);
+  virtual void DeleteRow(int ARow);
+
+  // ---- Editing ----
+  bool GetEditorMode() const { return EditorMode_; }
+  void SetEditorMode(bool V);
+  TInplaceEdit* GetInplaceEditor() const { return InplaceEdit_; }
+  void ShowEditor();
+  void ShowEditorChar(char32_t Ch);
+  void HideEditor();
+  void InvalidateEditor();
+  void UpdateEditor() { UpdateEdit(); }
+  // The editor's text to the cell now.
+  void UpdateText();
+  bool CanEditModify() const { return CanEditModify_; }
+
+  TSelectCellEvent OnSelectCell;
+  TNotifyEvent OnTopLeftChanged;
+  TMovedEvent OnColumnMoved;
+  TMovedEvent OnRowMoved;
+
+  void WndProc(TMessage& Message) override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+  // Handed on by the editor.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+
+ protected:
+  friend class TInplaceEdit;
+  friend struct TGridAxisDrawInfo;
+
+  // ---- Virtual hooks ----
+  virtual void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) = 0;
+  virtual bool SelectCell(int ACol, int ARow);
+  virtual bool CanEditShow();
+  virtual bool CanEditAcceptKey(char32_t Key);
+  virtual bool CanGridAcceptKey(Word Key, TShiftState Shift);
+  virtual bool CanEditModifyCell() { return true; }
+  virtual TInplaceEdit* CreateEditor();
+  virtual std::string GetEditText(int ACol, int ARow);
+  virtual void SetEditText(int ACol, int ARow, const std::string& Value);
+  virtual std::string GetEditMask(int ACol, int ARow);
+  virtual int GetEditLimit() { return 0; }
+  virtual void ColWidthsChanged();
+  virtual void RowHeightsChanged();
+  virtual void SizeChanged(int OldColCount, int OldRowCount);
+  virtual void TopLeftChanged();
+  virtual void ColumnMoved(int FromIndex, int ToIndex);
+  virtual void RowMoved(int FromIndex, int ToIndex);
+  virtual void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
+                               TGridDrawInfo& FixedInfo);
+  virtual bool BeginColumnDrag(int& Origin, int& Destination, TPoint MousePt);
+  virtual bool BeginRowDrag(int& Origin, int& Destination, TPoint MousePt);
+  virtual bool CheckColumnDrag(int& Origin, int& Destination, TPoint MousePt);
+  virtual bool CheckRowDrag(int& Origin, int& Destination, TPoint MousePt);
+  virtual bool EndColumnDrag(int& Origin, int& Destination, TPoint MousePt);
+  virtual bool EndRowDrag(int& Origin, int& Destination, TPoint MousePt);
+  virtual void DrawSizingLine(const TGridDrawInfo& Info);
+  virtual void DrawMove();
+  virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+  virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DoExit() override;
+  void Paint() override;
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+
+  // ---- Mechanics the descendants call ----
+  void MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show);
+  void FocusCell(int ACol, int ARow, bool MoveAnchor);
+  void MoveAnchor(TGridCoord NewAnchor);
+  void MoveTopLeft(int ALeft, int ATop);
+  void ClampInView(TGridCoord Coord);
+  void ScrollData(int DX, int DY);
+  void UpdateEdit();
+  void HideEdit();
+  void UpdateScrollRange();
+  void UpdateScrollPos();
+  bool IsActiveControl() const;
+  void GridRectToScreenRect(TGridRect GridRect, TRect& ScreenRect, bool IncludeLine) const;
+  void InvalidateGridRect(const TGridRect& R) { InvalidateRect(R); }
+
+  // Storage of the descendants (the framework grid stores nothing itself).
+  int ColCount_ = 5, RowCount_ = 5;
+  int FixedCols_ = 1, FixedRows_ = 1;
+  int DefaultColWidth_ = 64, DefaultRowHeight_ = 24;
+  std::vector<int> ColWidths_, RowHeights_;  // empty: all default
+  std::vector<bool> TabStops_;
+  int GridLineWidth_ = 1;
+  TGridOptions Options_;
+  TScrollStyle ScrollBars_ = ssBoth;
+  TColor FixedColor_ = clBtnFace;
+  TBorderStyle BorderStyle_ = bsSingle;
+  bool Ctl3D_ = true;
+  bool DefaultDrawing_ = true;
+  TGridCoord Current_{1, 1}, Anchor_{1, 1}, TopLeft_{1, 1};
+  TGridState GridState_ = gsNormal;
+  bool EditorMode_ = false;
+  TInplaceEdit* InplaceEdit_ = nullptr;
+  int InplaceCol_ = -1, InplaceRow_ = -1;
+  bool CanEditModify_ = true;
+  // Sizing and moving by the mouse.
+  int SizingIndex_ = 0, SizingPos_ = 0, SizingOfs_ = 0;
+  int MoveIndex_ = 0, MovePos_ = 0;
+  TPoint HitTest_;
+  bool SizingLineShown_ = false;
+  bool MoveShown_ = false;
+  TGridCoord LastMouseCell_{-1, -1};
+
+ private:
+  void ChangeSize(int NewColCount, int NewRowCount);
+  void ResizeExtents();
+  void SelectionMoved(const TGridRect& OldSel);
+  void ModifyScrollBar(int ScrollBar, int ScrollCode, int Pos, bool UseRightToLeft);
+  void CalcAxisDrawInfo(TGridAxisDrawInfo& Axis, int UseExtent) const;
+  void TopLeftMoved(TGridCoord OldTopLeft);
+  void DrawCells(TCanvas* C, const TGridDrawInfo& Info, int ACol, int ARow, int StartX, int StartY, int StopX,
+                 int StopY, TColor AColor, TGridDrawState IncludeDrawState);
+  void SetCursorForPoint(int X, int Y);
+  bool EditorAcceptsChar(char32_t Ch) const;
+  int PageHeight() const;
+  int PageWidth() const;
+  bool Updating_ = false;
+  bool RightToLeftOrientation_ = false;
+};
+
+class TCustomDrawGrid : public TCustomGrid {
+ public:
+  explicit TCustomDrawGrid(TComponent* AOwner) : TCustomGrid(AOwner) {}
+  std::string ClassName() const override { return "TCustomDrawGrid"; }
+  TDrawCellEvent OnDrawCell;
+  TGetEditEvent OnGetEditMask;
+  TGetEditEvent OnGetEditText;
+  TSetEditEvent OnSetEditText;
+
+ protected:
+  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+  std::string GetEditMask(int ACol, int ARow) override;
+  std::string GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void RowMoved(int FromIndex, int ToIndex) override;
+};
+
+class TDrawGrid : public TCustomDrawGrid {
+ public:
+  explicit TDrawGrid(TComponent* AOwner) : TCustomDrawGrid(AOwner) {}
+  std::string ClassName() const override { return "TDrawGrid"; }
+};
+
+class TStringGrid;
+
+// A view of one row or column of a string grid as a string list with objects. Its count is the
+// grid's column (row) count; insertion and deletion are refused.
+class TStringGridStrings : public TStrings {
+ public:
+  TStringGridStrings(TStringGrid* Grid, bool IsRow, int Index) : Grid_(Grid), IsRow_(IsRow), Index_(Index) {}
+  std::string ClassName() const override { return "TStringGridStrings"; }
+  Integer GetCount() const override;
+  std::string Get(Integer Index) const override;
+  TObject* GetObject(Integer Index) const override;
+  void Put(Integer Index, const std::string& S) override;
+  void PutObject(Integer Index, TObject* AObject) override;
+  void Clear() override;
+  void Delete(Integer Index) override;
+  void InsertObject(Integer Index, const std::string& S, TObject* AObject) override;
+  Integer AddObject(const std::string& S, TObject* AObject) override;
+  void Assign(TPersistent* Source) override;
+
+ private:
+  TStringGrid* Grid_;
+  bool IsRow_;
+  int Index_;
+};
+
+// Sparse cell storage: rows are allocated when first written, each row only as wide as its
+// last written column. Indexes beyond the dimensions are accepted and kept.
+class TStringGrid : public TDrawGrid {
+ public:
+  explicit TStringGrid(TComponent* AOwner);
+  ~TStringGrid() override;
+  std::string ClassName() const override { return "TStringGrid"; }
+
+  std::string GetCells(int ACol, int ARow) const;
+  void SetCells(int ACol, int ARow, const std::string& Value);
+  TObject* GetObjects(int ACol, int ARow) const;
+  void SetObjects(int ACol, int ARow, TObject* Value);
+  TStrings* GetRows(int Index);
+  void SetRows(int Index, TStrings* Value);
+  TStrings* GetCols(int Index);
+  void SetCols(int Index, TStrings* Value);
+  // Rows (columns) holding storage, for tests and diagnostics.
+  int StoredRowCount() const;
+
+ protected:
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void RowMoved(int FromIndex, int ToIndex) override;
+  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+  std::string GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+
+ public:
+  void DeleteColumn(int ACol) override;
+  void DeleteRow(int ARow) override;
+
+ private:
+  friend class TStringGridStrings;
+  struct TCell {
+    std::string Text;
+    TObject* Object = nullptr;
+  };
+  using TRowData = std::vector<TCell>;
+  const TCell* FindCell(int ACol, int ARow) const;
+  TCell& EnsureCell(int ACol, int ARow);
+  void ClearRowData(int ARow);
+  void ClearColData(int ACol);
+  std::vector<std::unique_ptr<TRowData>> Data_;
+  std::unordered_map<int, std::unique_ptr<TStringGridStrings>> RowViews_, ColViews_;
+  int Updating_ = 0;
+};
