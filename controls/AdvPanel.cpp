@@ -2,11 +2,12 @@
 // buttons, collapse and expand, auto size, moving and sizing.
 #include "controls/AdvPanel.h"
 
+#include "platform/framework/Shell.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "htmltext/MiniHtml.h"
-#include "platform/core/Process.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 #include "platform/graphics/Themes.h"
@@ -42,11 +43,7 @@ THtmlResult RunHtml(TCanvas* C, const std::string& Html, TRect R, TCustomImageLi
   return Res;
 }
 
-void DefaultLinkOpener(const std::string& URL) { StartProcess("xdg-open", {URL}); }
-
 }  // namespace
-
-std::function<void(const std::string& URL)> PanelLinkOpener = DefaultLinkOpener;
 
 bool IsOpenableLink(const std::string& Anchor) {
   return StartsText("http://", Anchor) || StartsText("https://", Anchor) || StartsText("mailto:", Anchor);
@@ -860,7 +857,7 @@ void TCustomAdvPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   if (Anchor.empty()) return;
   // Only web and mail links go to the link opener; any other anchor is the program's business.
   if (IsOpenableLink(Anchor)) {
-    if (PanelLinkOpener) PanelLinkOpener(Anchor);
+    ShellOpenLink(Anchor);
   } else if (OnAnchorClick) {
     OnAnchorClick(this, Anchor);
   }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "controls/AdvImage.h"
+#include "htmltext/AdvImage.h"
 #include "controls/AdvStyleIF.h"
 #include "htmltext/PictureContainer.h"
 #include "platform/framework/ExtCtrls.h"
@@ -46,10 +46,8 @@ void PaintMirrorGradient(TCanvas* Canvas, TRect R, TColor Color, TColor ColorTo,
 // Percent of Color1 and the rest of Color2; 100 returns Color1 unchanged.
 TColor MixColorsByPercent(TColor Color1, TColor Color2, int Percent);
 
-// Opens a body-text anchor of a panel; only http, https and mailto links are handed over.
-// Tests and hosts may replace it.
-extern std::function<void(const std::string& URL)> PanelLinkOpener;
-// True for the links a panel opens itself (http://, https://, mailto:, case ignored).
+// True for the links a panel opens through the link opener (http://, https://, mailto:, case
+// ignored); any other anchor is left to OnAnchorClick.
 bool IsOpenableLink(const std::string& Anchor);
 
 // ---- Caption bar settings ----

@@ -6,10 +6,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/graphics/Themes.h"
 
-#if __has_include("platform/framework/Menus.h")
 #include "platform/framework/Menus.h"
-#define QUENLOW_HAS_MENUS 1
-#endif
 
 namespace {
 
@@ -165,13 +162,9 @@ void TAdvToolButton::SetAllowAllUp(bool V) {
 }
 
 void TAdvToolButton::SetDropDownMenu(TPopupMenu* V) {
-#ifdef QUENLOW_HAS_MENUS
   if (DropDownMenu_) DropDownMenu_->RemoveFreeNotification(this);
   DropDownMenu_ = V;
   if (V) V->FreeNotification(this);
-#else
-  DropDownMenu_ = V;
-#endif
 }
 
 void TAdvToolButton::SetAutoThemeAdapt(bool V) {
@@ -370,10 +363,8 @@ void TAdvToolButton::Loaded() {
 
 void TAdvToolButton::Notification(TComponent* AComponent, TOperation Operation) {
   TGraphicControl::Notification(AComponent, Operation);
-#ifdef QUENLOW_HAS_MENUS
   if (Operation == opRemove && DropDownMenu_ && AComponent == static_cast<TComponent*>(DropDownMenu_))
     DropDownMenu_ = nullptr;
-#endif
 }
 
 // ---- Presets ----

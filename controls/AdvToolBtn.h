@@ -10,11 +10,7 @@
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Controls.h"
 
-#if __has_include("platform/framework/Buttons.h")
 #include "platform/framework/Buttons.h"
-#else
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-#endif
 
 enum TAdvToolButtonStyle { tasButton, tasCheck };
 // The button's own state besides Hot.

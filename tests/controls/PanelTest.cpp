@@ -6,6 +6,7 @@
 
 #include "controls/AdvPanel.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Shell.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -17,11 +18,8 @@ class PanelTest : public ::testing::Test {
     UseTestClock(true);
     Form = new TForm(Application);
     Form->SetBounds(100, 100, 400, 300);
-    SavedOpener = PanelLinkOpener;
-    PanelLinkOpener = [this](const std::string& URL) { Opened.push_back(URL); };
   }
   void TearDown() override {
-    PanelLinkOpener = SavedOpener;
     ResetApplication();
   }
   TAdvPanel* MakePanel(int X, int Y, int W, int H) {
@@ -58,8 +56,7 @@ class PanelTest : public ::testing::Test {
   }
 
   TForm* Form = nullptr;
-  std::vector<std::string> Opened;
-  std::function<void(const std::string&)> SavedOpener;
+  TLinkRecorder Links;  // anchors reach the link opener, which records instead of launching
 };
 
 TEST(PanelColours, GradientBandsMirrorHalvesAndMix) {
@@ -186,7 +183,7 @@ TEST_F(PanelTest, AnchorsOpenOnlyWebAndMailLinksAndReportTheRest) {
   for (size_t i = 0; i < Hrefs.size(); ++i) Panels.push_back(Make(Hrefs[i], static_cast<int>(i) * 40));
   Show();
   for (TAdvPanel* P : Panels) ClickAt(P, 6, 6);
-  EXPECT_EQ(Opened, (std::vector<std::string>{"http://example.org/a", "HTTPS://example.org", "mailto:me@example.org"}));
+  EXPECT_EQ(Links.Opened, (std::vector<std::string>{"http://example.org/a", "HTTPS://example.org", "mailto:me@example.org"}));
   EXPECT_EQ(Clicked, (std::vector<std::string>{"file:///etc/passwd", "chapter2", "javascript://x"}));
   // Beside the anchor nothing happens.
   ClickAt(Panels[4], 190, 25);
