@@ -4,6 +4,7 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
+#include "htmltext/MiniHtmlGrid.h"
 #include "htmltext/MiniHtmlUtils.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -386,53 +387,13 @@ void TAdvStringGrid::SetRowModified(Integer ARow, bool Value) {
 // ---------------------------------------------------------------------------------------------
 // Search highlight
 
-namespace {
-
-// Wraps every match of AText outside the tags of S in <ATag>...</ATag>.
-std::string HighlightText(const std::string& S, const std::string& AText, const std::string& ATag, bool ACase) {
-  if (AText.empty()) return S;
-  // Plain text with a map back to positions in S.
-  std::string Plain;
-  std::vector<size_t> Map;
-  bool InTag = false;
-  for (size_t i = 0; i < S.size(); ++i) {
-    if (S[i] == '<') InTag = true;
-    if (!InTag) {
-      Plain += S[i];
-      Map.push_back(i);
-    }
-    if (S[i] == '>') InTag = false;
-  }
-  std::string Hay = ACase ? Plain : UpperCase(Plain);
-  std::string Needle = ACase ? AText : UpperCase(AText);
-  std::vector<std::pair<size_t, size_t>> Matches;
-  for (size_t P = Hay.find(Needle); P != std::string::npos; P = Hay.find(Needle, P + Needle.size()))
-    Matches.push_back({Map[P], Map[P + Needle.size() - 1] + 1});
-  if (Matches.empty()) return S;
-  std::string R = S;
-  for (auto It = Matches.rbegin(); It != Matches.rend(); ++It) {
-    R.insert(It->second, "</" + ATag + ">");
-    R.insert(It->first, "<" + ATag + ">");
-  }
-  return R;
-}
-
-std::string UnhighlightText(const std::string& S, const std::string& ATag) {
-  std::string R = S;
-  for (const std::string& T : {"<" + ATag + ">", "</" + ATag + ">"}) {
-    for (size_t P = PosText(T, R); P > 0; P = PosText(T, R)) R.erase(P - 1, T.size());
-  }
-  return R;
-}
-
-}  // namespace
-
 void TAdvStringGrid::HighlightCellRange(const std::string& AText, const std::string& ATag, bool ACase,
                                         Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
     for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
       std::string S = GetCells(c, r);
-      std::string H = HighlightText(S, AText, ATag, ACase);
+      std::string H;
+      MiniHtmlHighlight(S, AText, ATag, ACase, H);
       if (H != S) SetCells(c, r, H);
     }
 }
@@ -442,7 +403,8 @@ void TAdvStringGrid::UnHighlightCellRange(const std::string& ATag, Integer FromC
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
     for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
       std::string S = GetCells(c, r);
-      std::string U = UnhighlightText(S, ATag);
+      std::string U;
+      MiniHtmlUnhighlight(S, ATag, U);
       if (U != S) SetCells(c, r, U);
     }
 }

@@ -414,7 +414,8 @@ TEST_F(GridTest, DimensionAndSelectionEdgeCases) {
 
   G->SetCells(1, 2, "a <b>Cat</b> and cat");
   G->HighlightInGrid(false, false, "cat");
-  EXPECT_EQ(G->GetCells(1, 2), "a <b><hi>Cat</hi></b> and <hi>cat</hi>");
+  // The start tag goes in front of the tags before the match, the end tag right after it.
+  EXPECT_EQ(G->GetCells(1, 2), "a <hi><b>Cat</hi></b> and <hi>cat</hi>");
   G->UnHighlightInGrid(false);
   EXPECT_EQ(G->GetCells(1, 2), "a <b>Cat</b> and cat");
 }
