@@ -288,6 +288,17 @@ std::string Utf8FromCodePoint(char32_t c) {
   return r;
 }
 
+std::u32string Utf8ToCodePoints(const std::string& S) {
+  std::u32string r;
+  r.reserve(S.size());
+  for (size_t i = 0; i < S.size();) {
+    Integer len = 1;
+    r += Utf8CodePoint(S, i, &len);
+    i += static_cast<size_t>(len < 1 ? 1 : len);
+  }
+  return r;
+}
+
 WideString UTF8Decode(const std::string& S) {
   WideString r;
   r.reserve(S.size());

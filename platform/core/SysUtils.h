@@ -166,6 +166,8 @@ std::string Utf8Copy(const std::string& S, Integer Index, Integer Count);
 // The code point at byte Index, and its length in Len.
 char32_t Utf8CodePoint(const std::string& S, size_t Index, Integer* Len = nullptr);
 std::string Utf8FromCodePoint(char32_t C);
+// The code points of UTF-8 text; invalid bytes become U+FFFD one at a time.
+std::u32string Utf8ToCodePoints(const std::string& S);
 
 // ---------------------------------------------------------------------------------------------
 // Numbers

@@ -5,39 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/SysUtils.h"
+
 namespace {
-
-std::u32string Decode(const std::string& S) {
-  std::u32string R;
-  for (size_t I = 0; I < S.size();) {
-    auto B = static_cast<unsigned char>(S[I]);
-    int N = B < 0x80 ? 1 : (B & 0xE0) == 0xC0 ? 2 : (B & 0xF0) == 0xE0 ? 3 : (B & 0xF8) == 0xF0 ? 4 : 1;
-    if (I + static_cast<size_t>(N) > S.size()) N = 1;
-    char32_t C = N == 1 ? B : N == 2 ? (B & 0x1F) : N == 3 ? (B & 0x0F) : (B & 0x07);
-    for (int K = 1; K < N; ++K) C = (C << 6) | (static_cast<unsigned char>(S[I + static_cast<size_t>(K)]) & 0x3F);
-    R += C;
-    I += static_cast<size_t>(N);
-  }
-  return R;
-}
-
-void Append(std::string& S, char32_t C) {
-  if (C < 0x80) {
-    S += static_cast<char>(C);
-  } else if (C < 0x800) {
-    S += static_cast<char>(0xC0 | (C >> 6));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    S += static_cast<char>(0xE0 | (C >> 12));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    S += static_cast<char>(0xF0 | (C >> 18));
-    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  }
-}
 
 template <typename T>
 int Intern(std::vector<T>& V, const T& X) {
@@ -132,7 +102,7 @@ void TCustomRichEdit::Flatten(std::vector<TUnit>& Units, std::vector<TRtfCharFor
     int Para = Intern(Paras, P.Format);
     for (const auto& R : P.Runs) {
       int F = Intern(Fmts, R.Format);
-      for (char32_t C : Decode(R.Text)) {
+      for (char32_t C : Utf8ToCodePoints(R.Text)) {
         if (C == '\v') {
           Units.push_back({'\r', F, Para});
           Units.push_back({'\n', F, Para});
@@ -171,7 +141,7 @@ void TCustomRichEdit::Rebuild(const std::vector<TUnit>& Units, const std::vector
     }
     if (CurPara < 0) CurPara = U.Para;
     std::string T;
-    Append(T, U.C);
+    T += Utf8FromCodePoint(U.C);
     const TRtfCharFormat& F = Fmts[static_cast<size_t>(U.Fmt)];
     if (!Cur.Runs.empty() && Cur.Runs.back().Format == F) Cur.Runs.back().Text += T;
     else Cur.Runs.push_back(TRtfRun{T, F});
@@ -193,7 +163,7 @@ void TCustomRichEdit::TakeEngineText(const std::string& Text) {
   std::vector<TRtfParaFormat> Paras;
   Flatten(Old, Fmts, Paras);
   if (Paras.empty()) Paras.push_back(TRtfParaFormat());
-  std::u32string New = Decode(Text);
+  std::u32string New = Utf8ToCodePoints(Text);
   size_t Pre = 0;
   while (Pre < Old.size() && Pre < New.size() && Old[Pre].C == New[Pre]) ++Pre;
   size_t Suf = 0;
@@ -409,7 +379,7 @@ std::pair<int, int> ParagraphSpan(const TRtfDocument& D, int S, int L) {
   int Pos = 0, First = -1, Last = -1;
   for (size_t I = 0; I < D.Paragraphs.size(); ++I) {
     std::string T = D.Paragraphs[I].Text();
-    int Len = static_cast<int>(Decode(T).size());
+    int Len = static_cast<int>(Utf8ToCodePoints(T).size());
     for (char C : T)
       if (C == '\v') ++Len;  // a line break is CR LF in the engine
     int End = Pos + Len;

@@ -10,31 +10,13 @@
 #include <map>
 #include <memory>
 
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
 
 // ---- Characters ----
 
-void AppendUtf8(std::string& S, char32_t C) {
-  if (C >= 0xD800 && C <= 0xDFFF) C = 0xFFFD;
-  if (C > 0x10FFFF) C = 0xFFFD;
-  if (C < 0x80) {
-    S += static_cast<char>(C);
-  } else if (C < 0x800) {
-    S += static_cast<char>(0xC0 | (C >> 6));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    S += static_cast<char>(0xE0 | (C >> 12));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    S += static_cast<char>(0xF0 | (C >> 18));
-    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 sequence at I (advancing it); invalid bytes give 0xFFFFFFFF and advance one.
 char32_t NextUtf8(const std::string& S, size_t& I) {
@@ -85,7 +67,7 @@ int ToCp1252(char32_t C) {
 std::string DecodeCp1252(const std::string& Bytes) {
   std::string R;
   for (unsigned char B : Bytes)
-    if (B != 0) AppendUtf8(R, Cp1252(B));
+    if (B != 0) R += Utf8FromCodePoint(Cp1252(B));
   return R;
 }
 
@@ -117,7 +99,7 @@ int CodePageOfCharset(int Charset) {
 std::string DecodeCodePage(const std::string& Bytes, int CodePage) {
   if (CodePage == 42) {
     std::string R;
-    for (unsigned char B : Bytes) AppendUtf8(R, B == 0xB7 ? 0x2022 : Cp1252(B));
+    for (unsigned char B : Bytes) R += Utf8FromCodePoint(B == 0xB7 ? 0x2022 : Cp1252(B));
     return R;
   }
   if (CodePage == 0 || CodePage == 1252 || CodePage == 20127) return DecodeCp1252(Bytes);
@@ -408,7 +390,7 @@ class TRtfParser {
   void Symbol(char32_t C) {
     if (St().Dest != dText) return;
     std::string U;
-    AppendUtf8(U, C);
+    U += Utf8FromCodePoint(C);
     Text(U);
   }
 
