@@ -76,58 +76,16 @@ int MiniHtmlPosOut(const std::string& Sub, const std::string& S, int& Position) 
   return Position;
 }
 
-namespace {
-
-// Reads like the runtime's Val: returns the value read so far; Complete tells whether the
-// whole text was read.
-int64_t ReadInt(const std::string& S, bool& Complete) {
-  size_t i = 0;
-  Complete = false;
-  while (i < S.size() && S[i] == ' ') ++i;
-  bool neg = false;
-  if (i < S.size() && (S[i] == '-' || S[i] == '+')) {
-    neg = S[i] == '-';
-    ++i;
-  }
-  bool hex = false;
-  if (i < S.size() && (S[i] == '$' || S[i] == 'x' || S[i] == 'X')) {
-    hex = true;
-    ++i;
-  } else if (i + 1 < S.size() && S[i] == '0' && (S[i + 1] == 'x' || S[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
-  }
-  int64_t v = 0;
-  size_t digits = 0;
-  for (; i < S.size(); ++i) {
-    char c = S[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else break;
-    int64_t nv = v * (hex ? 16 : 10) + d;
-    if (nv > (hex ? int64_t(UINT32_MAX) : int64_t(INT32_MAX) + (neg ? 1 : 0))) break;
-    v = nv;
-    ++digits;
-  }
-  Complete = i == S.size() && digits > 0;
-  if (neg && Complete) v = -v;
-  return v;
-}
-
-}  // namespace
-
 int MiniHtmlToInt(const std::string& S) {
-  bool complete;
-  int64_t v = ReadInt(S, complete);
-  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+  Integer Value = 0, Code = 0;
+  Val(S, Value, Code);
+  return Value;
 }
 
 bool MiniHtmlIsInt(const std::string& S) {
-  bool complete;
-  ReadInt(S, complete);
-  return complete;
+  Integer Value = 0, Code = 0;
+  Val(S, Value, Code);
+  return Code == 0;
 }
 
 bool MiniHtmlReplaceFirst(const std::string& Find, const std::string& Replacement, std::string& S) {
