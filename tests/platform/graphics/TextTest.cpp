@@ -2,22 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Graphics.h"
+#include "support/PixelSupport.h"
 
 namespace {
-
-// Bounding box of the pixels that differ from Background.
-TRect Ink(TBitmap* B, TColor Background) {
-  TRect R{B->GetWidth(), B->GetHeight(), 0, 0};
-  for (int Y = 0; Y < B->GetHeight(); ++Y)
-    for (int X = 0; X < B->GetWidth(); ++X)
-      if (B->GetCanvas()->GetPixels(X, Y) != Background) {
-        R.Left = std::min(R.Left, X);
-        R.Top = std::min(R.Top, Y);
-        R.Right = std::max(R.Right, X + 1);
-        R.Bottom = std::max(R.Bottom, Y + 1);
-      }
-  return R.Right == 0 ? TRect{} : R;
-}
 
 bool Inside(const TRect& Inner, const TRect& Outer) {
   return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
@@ -106,7 +93,7 @@ TEST(DrawTextTest, CalculatedRectEqualsDrawnArea) {
     C->GetBrush()->SetColor(clYellow);
     TRect Draw = Rect(10, 10, 10 + K.Width, 190);
     EXPECT_EQ(DrawText(C, K.Text, Draw, K.Flags), H);
-    EXPECT_EQ(Ink(&B, clWhite), Calc);
+    EXPECT_EQ(InkBounds(&B, clWhite), Calc);
   }
 }
 
@@ -127,7 +114,7 @@ TEST(DrawTextTest, AlignmentFlagsPlaceTheText) {
     B.GetCanvas()->GetBrush()->SetColor(clAqua);
     TRect R = Rect(0, 0, 200, 60);
     DrawText(B.GetCanvas(), "Mid", R, K.Flags);
-    EXPECT_EQ(Ink(&B, clWhite), K.Expected) << K.Flags;
+    EXPECT_EQ(InkBounds(&B, clWhite), K.Expected) << K.Flags;
   }
 }
 
@@ -139,7 +126,7 @@ TEST(DrawTextTest, EllipsisKeepsTextInsideItsRectangle) {
   B1.GetCanvas()->GetBrush()->SetStyle(bsClear);
   TRect R1 = Cell;
   DrawText(B1.GetCanvas(), Long, R1, DT_SINGLELINE | DT_NOCLIP);
-  EXPECT_GT(Ink(&B1, clWhite).Right, Cell.Right);
+  EXPECT_GT(InkBounds(&B1, clWhite).Right, Cell.Right);
   // ...with an end ellipsis it is shortened to fit, and it still reaches close to the edge.
   for (Cardinal F : {DT_END_ELLIPSIS, DT_PATH_ELLIPSIS}) {
     TBitmap B2(400, 50);
@@ -147,7 +134,7 @@ TEST(DrawTextTest, EllipsisKeepsTextInsideItsRectangle) {
     TRect R2 = Cell;
     DrawText(B2.GetCanvas(), F == DT_PATH_ELLIPSIS ? "/home/user/projects/very/deep/folder/file.onx" : Long, R2,
              DT_SINGLELINE | DT_NOCLIP | F);
-    TRect I = Ink(&B2, clWhite);
+    TRect I = InkBounds(&B2, clWhite);
     EXPECT_TRUE(Inside(I, Cell)) << F;
     EXPECT_GT(I.Right, Cell.Right - 20) << F;
   }
@@ -156,7 +143,7 @@ TEST(DrawTextTest, EllipsisKeepsTextInsideItsRectangle) {
   B3.GetCanvas()->GetBrush()->SetStyle(bsClear);
   TRect R3 = Cell;
   DrawText(B3.GetCanvas(), Long, R3, DT_SINGLELINE);
-  EXPECT_TRUE(Inside(Ink(&B3, clWhite), Cell));
+  EXPECT_TRUE(Inside(InkBounds(&B3, clWhite), Cell));
   // A path ellipsis keeps the file name.
   TCanvas M;
   TRect P = Rect(0, 0, M.TextWidth("file.onx") + M.TextWidth("\xE2\x80\xA6") + 30, 20);
@@ -176,7 +163,7 @@ TEST(DrawTextTest, EditControlDropsPartialLinesAndWordBreakWraps) {
   B.GetCanvas()->GetBrush()->SetColor(clYellow);
   TRect Box = Rect(0, 0, 60, H * 2 + H / 2);
   DrawText(B.GetCanvas(), "one two three four five six seven", Box, DT_WORDBREAK | DT_EDITCONTROL);
-  EXPECT_EQ(Ink(&B, clWhite).Bottom, 2 * H);
+  EXPECT_EQ(InkBounds(&B, clWhite).Bottom, 2 * H);
 }
 
 TEST(DrawTextTest, PrefixUnderlinesUnlessNoPrefix) {
@@ -193,7 +180,7 @@ TEST(DrawTextTest, PrefixUnderlinesUnlessNoPrefix) {
   TRect R1 = Rect(0, 0, 100, 30), R2 = R1;
   DrawText(P1.GetCanvas(), "&File", R1, DT_SINGLELINE);
   DrawText(P2.GetCanvas(), "File", R2, DT_SINGLELINE);
-  EXPECT_GT(Ink(&P1, clWhite).Bottom, Ink(&P2, clWhite).Bottom);
+  EXPECT_GT(InkBounds(&P1, clWhite).Bottom, InkBounds(&P2, clWhite).Bottom);
 }
 
 TEST(TextOutTest, BackgroundModesAndRotation) {
@@ -202,13 +189,13 @@ TEST(TextOutTest, BackgroundModesAndRotation) {
   C->GetBrush()->SetColor(clLime);
   C->TextOut(10, 10, "Opaque");
   TSize S = C->TextExtent("Opaque");
-  EXPECT_EQ(Ink(&B, clWhite), Bounds(10, 10, S.cx, S.cy));
+  EXPECT_EQ(InkBounds(&B, clWhite), Bounds(10, 10, S.cx, S.cy));
   EXPECT_EQ(C->GetPixels(10, 10), clLime);
 
   TBitmap T(200, 200);
   T.GetCanvas()->GetBrush()->SetStyle(bsClear);
   T.GetCanvas()->TextOut(10, 10, "Clear");
-  TRect I = Ink(&T, clWhite);
+  TRect I = InkBounds(&T, clWhite);
   EXPECT_TRUE(Inside(I, Bounds(10, 10, S.cx, S.cy)));
   EXPECT_NE(T.GetCanvas()->GetPixels(I.Left, I.Top), clLime);
 
@@ -217,7 +204,7 @@ TEST(TextOutTest, BackgroundModesAndRotation) {
   Rot.GetCanvas()->GetBrush()->SetStyle(bsClear);
   Rot.GetCanvas()->GetFont()->SetOrientation(900);
   Rot.GetCanvas()->TextOut(50, 150, "Upward text");
-  TRect RI = Ink(&Rot, clWhite);
+  TRect RI = InkBounds(&Rot, clWhite);
   EXPECT_GT(RI.Height(), RI.Width() * 2);
   EXPECT_LE(RI.Bottom, 151);
   EXPECT_GE(RI.Left, 49);
@@ -226,7 +213,7 @@ TEST(TextOutTest, BackgroundModesAndRotation) {
   TBitmap TR(200, 50);
   TR.GetCanvas()->GetBrush()->SetColor(clYellow);
   TR.GetCanvas()->TextRect(Rect(5, 5, 40, 25), 5, 5, "Clipped long text");
-  EXPECT_EQ(Ink(&TR, clWhite), Rect(5, 5, 40, 25));
+  EXPECT_EQ(InkBounds(&TR, clWhite), Rect(5, 5, 40, 25));
 }
 
 TEST(TextOutTest, StrikeOutCrossesTheWholeWord) {
@@ -240,7 +227,7 @@ TEST(TextOutTest, StrikeOutCrossesTheWholeWord) {
     TRect R = Rect(5, 5, 120, 30);
     if (UseDrawText) DrawText(C, "Mmmmm", R, DT_SINGLELINE);
     else C->TextOut(5, 5, "Mmmmm");
-    TRect Box = Ink(&B, clWhite);
+    TRect Box = InkBounds(&B, clWhite);
     int Best = 0;
     for (int Y = Box.Top; Y < Box.Bottom; ++Y) {
       int N = 0;
