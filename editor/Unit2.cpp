@@ -1,8 +1,8 @@
 #include "editor/Unit2.h"
 
-#include "editor/MessageBoxHook.h"
 #include "editor/PasswordCodec.h"
 #include "platform/core/SysUtils.h"
+#include "platform/framework/Dialogs.h"
 
 namespace {
 
@@ -32,13 +32,27 @@ IXMLNode WalkFrom(IXMLNode Node, const Pred& Match) {
 
 }  // namespace
 
-TForm2::TForm2()
-    : xmlMasterFile(NewDocument()),
+TForm2::TForm2(TComponent* AOwner)
+    : TForm(AOwner),
+      xmlMasterFile(NewDocument()),
       xmlDescriptionsFile(NewDocument()),
       xmlProjectFile(NewDocument()),
-      xmlModifiedProject(NewDocument()) {}
+      xmlModifiedProject(NewDocument()) {
+  TreeView1 = new TTreeView(this);
+  TreeView1->SetName("TreeView1");
+  TreeView1->SetParent(this);
+  TreeView1->SetAlign(alClient);
+  TreeView1->SetReadOnly(true);
+  TreeView1->SetRightClickSelect(true);
+  TreeView1->SetHideSelection(false);
+  TreeView1->SetIndent(19);
+  TreeView1->OnDeletion = [this](TObject* Sender, TTreeNode* Node) { TreeView1Deletion(Sender, Node); };
+}
 
-TForm2::~TForm2() = default;
+TForm2::~TForm2() {
+  // The tree view goes with the form's components and tells nobody about its nodes then.
+  if (TreeView1) DisposeElementInfos(TreeView1->GetItems()->GetFirstNode());
+}
 
 // ---- Loaders ----------------------------------------------------------------------------------
 
@@ -48,9 +62,9 @@ bool TForm2::LoadDocument(TXMLDocument& Document, const AnsiString& Name) {
     return true;
   } catch (const std::exception&) {
     Document.Clear();
-    ShowEditorMessage("File " + Name + " cannot be loaded!");
-    return false;
   }
+  ShowMessage("File " + Name + " cannot be loaded!");
+  return false;
 }
 
 void TForm2::LoadMasterFile(const AnsiString& Name) { LoadDocument(*xmlMasterFile, Name); }
@@ -139,16 +153,6 @@ AnsiString TForm2::DescriptionByPath(const AnsiString& Path) const {
 
 AnsiString TForm2::GetDescription(const IXMLNode& MasterNode) const {
   return DescriptionByPath(GetElementPath(nullptr, MasterNode));
-}
-
-// ---- Element tree records ---------------------------------------------------------------------
-
-TInfo* TForm2::NewElementInfo(Byte Active, const IXMLNode& Node) const {
-  TInfo* info = new TInfo;
-  info->Active = Active;
-  info->InProject = 0;
-  info->Node = Node;
-  return info;
 }
 
 // ---- Password cells ---------------------------------------------------------------------------

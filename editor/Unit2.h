@@ -1,8 +1,8 @@
 // The main window of the editor: its project documents, the element paths that tie them
 // together, and the logic behind its element tree and property grid.
 //
-// The window itself (form resource, tree view, grids, panels) is added when the framework
-// layer is there; until then TForm2 holds the document logic and can be made headless.
+// The form resource (panels, grids, menus) comes with the main window; until then TForm2
+// makes its element tree itself and never shows a window, so tests can create it headless.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,8 @@
 
 #include "platform/core/Classes.h"
 #include "platform/core/Types.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Forms.h"
 #include "platform/xml/XMLDoc.h"
 
 // The record behind every element-tree node.
@@ -21,11 +23,15 @@ struct TInfo {
   AnsiString Description;
 };
 
-class TForm2 : public TObject {
+class TForm2 : public TForm {
  public:
-  TForm2();
+  explicit TForm2(TComponent* AOwner);
   ~TForm2() override;
   std::string ClassName() const override { return "TForm2"; }
+
+  // The element tree; its nodes carry TInfo records as their data.
+  TTreeView* TreeView1 = nullptr;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // ---- Project documents ----------------------------------------------------------------
   std::unique_ptr<TXMLDocument> xmlMasterFile;
@@ -62,8 +68,24 @@ class TForm2 : public TObject {
   AnsiString DescriptionByPath(const AnsiString& Path) const;
   AnsiString GetDescription(const IXMLNode& MasterNode) const;
 
-  // ---- Element tree records ---------------------------------------------------------------
+  // ---- Element tree ------------------------------------------------------------------------
   TInfo* NewElementInfo(Byte Active, const IXMLNode& Node) const;
+  static TInfo* NodeInfo(const TTreeNode* Node) { return Node ? static_cast<TInfo*>(Node->GetData()) : nullptr; }
+
+  // Builds the tree from the master file and the project (nothing when either is empty);
+  // missing mandatory elements are added to the project on the way.
+  void BuildElementTree();
+  void AddRootElement(const IXMLNode& MasterElement);
+  // The nodes of a master element, its following siblings and their descendants.
+  void AddElementNodes(const IXMLNode& FirstMaster);
+  // The last tree node (in tree order) whose project element has the master node's path
+  // (ASCII case ignored, so a project spelt in other case still gets its subtrees).
+  TTreeNode* FindTreeNodeByPath(const IXMLNode& MasterNode) const;
+  // Every node's Active flag as it stands after a build.
+  void ApplyOptionsActivation();
+  // Frees the records of Node, its following siblings and all their descendants (stopping at
+  // the first node without one) and clears the nodes' data, so none points at a freed record.
+  void DisposeElementInfos(TTreeNode* Node);
 
   // ---- Element tree decisions (what the tree builder asks of the master and the project) --
   // The element's attribute of that name (found without regard to case) holds exactly Value.
@@ -81,9 +103,9 @@ class TForm2 : public TObject {
   Integer MandatoryNodeCount(const IXMLNode& MasterNode) const;
   // A `min` or `max` bound; a text that is not a whole number counts as absent.
   std::optional<Integer> ReadCountBound(const IXMLNode& MasterNode, const AnsiString& Name) const;
-  // The occurrences of a repeated project element: it and the element siblings after it with the
-  // same local name, up to the first element of another name (text and comments between are passed
-  // over), so that nothing after the run is taken for an occurrence.
+  // The occurrences of a repeated project element: it and every element sibling after it with the
+  // same local name (ASCII case ignored). Elements of other names are no occurrences, and an
+  // occurrence after one of them still counts, so that it keeps its node and is saved.
   std::vector<IXMLNode> ElementOccurrences(const IXMLNode& First) const;
   // A project element E found for master element M under the tree node whose element is
   // ParentElement: when E lies under another element of ParentElement's name (another occurrence
@@ -112,4 +134,14 @@ class TForm2 : public TObject {
 
  private:
   bool LoadDocument(TXMLDocument& Document, const AnsiString& Name);
+  // One tree node under Parent for a master element: caption, record and description.
+  TTreeNode* AddInfoNode(TTreeNode* Parent, const AnsiString& Caption, const IXMLNode& Element, Byte InProject,
+                         const AnsiString& Description);
+  // The project element for master element M: its path looked up from the project's document
+  // node, preferring an element that lies at exactly that path.
+  IXMLNode LookUpProjectElement(const AnsiString& Path) const;
+  // The occurrences of a tree-only group's repeated children (a step of AddElementNodes).
+  void AddTreeOnlyOccurrences(const IXMLNode& M, TTreeNode* GroupNode);
+  // A node whose record is still set when it is deleted frees it.
+  void TreeView1Deletion(TObject* Sender, TTreeNode* Node);
 };

@@ -47,9 +47,7 @@ std::vector<IXMLNode> TForm2::ElementOccurrences(const IXMLNode& First) const {
   if (!First) return run;
   run.push_back(First);
   for (IXMLNode n = First->GetNextSibling(); n; n = n->GetNextSibling()) {
-    if (n->GetNodeType() != ntElement) continue;
-    if (!SameText(n->GetLocalName(), First->GetLocalName())) break;
-    run.push_back(n);
+    if (n->GetNodeType() == ntElement && SameText(n->GetLocalName(), First->GetLocalName())) run.push_back(n);
   }
   return run;
 }

@@ -169,6 +169,11 @@ TEST(PasswordCodec, FixtureProjects) {
   EXPECT_EQ(plain, "x");
   EXPECT_EQ(EncipherPassword("x"), "RX+Mig==");
 
+  std::vector<AnsiString> complete = passwords("complete.onx");
+  ASSERT_EQ(complete.size(), 1u);
+  ASSERT_TRUE(DecipherPassword(complete[0], plain));
+  EXPECT_EQ(plain, "R3ader#7");
+
   for (const AnsiString& handTyped : passwords("password-not-base64.onx")) {
     SCOPED_TRACE(handTyped);
     EXPECT_FALSE(DecipherPassword(handTyped, plain));

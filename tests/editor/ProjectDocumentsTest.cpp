@@ -5,35 +5,25 @@
 
 #include <unistd.h>
 
-#include "editor/MessageBoxHook.h"
 #include "editor/PasswordCodec.h"
 #include "editor/Unit2.h"
-#include "support/TestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 
 namespace {
 
-// Records the editor's message boxes; a test fails on any box it did not expect.
-class MessageRecorder {
- public:
-  MessageRecorder() {
-    previous_ = SetEditorMessageHook([this](const AnsiString& Text) { Texts.push_back(Text); });
-  }
-  ~MessageRecorder() { SetEditorMessageHook(previous_); }
-  std::vector<AnsiString> Texts;
-
- private:
-  TMessageBoxHook previous_;
-};
-
-class ProjectDocuments : public ::testing::Test {
+class ProjectDocuments : public EditorTest {
  protected:
   void SetUp() override {
+    EditorTest::SetUp();
     dir_ = std::filesystem::temp_directory_path() /
            ("editor-docs-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    EditorTest::TearDown();
+  }
 
   std::string Write(const std::string& name, const std::string& text) {
     std::string path = (dir_ / name).string();
@@ -41,13 +31,11 @@ class ProjectDocuments : public ::testing::Test {
     return path;
   }
 
-  // Loads XML text into a document of the form.
+  // Loads XML text into a document of the form->
   static void Load(TXMLDocument& doc, const std::string& xml) { doc.LoadFromXML(xml); }
 
   static std::string Id(const IXMLNode& node) { return node ? node->GetAttribute("id") : "(none)"; }
 
-  TForm2 form;
-  MessageRecorder messages;
   std::filesystem::path dir_;
 };
 
@@ -61,25 +49,25 @@ const char* const Nested =
 }  // namespace
 
 TEST_F(ProjectDocuments, ElementPathIsLocalNamesFromTheDocumentElement) {
-  Load(*form.xmlProjectFile, Nested);
-  IXMLNode doc = form.xmlProjectFile->GetNode();
-  IXMLNode root = form.xmlProjectFile->GetDocumentElement();
-  EXPECT_EQ(form.GetElementPath(doc, root), "root/");
-  EXPECT_EQ(form.GetElementPath(doc, doc), "");
-  EXPECT_EQ(form.GetElementPath(doc, nullptr), "");
-  IXMLNode c = form.FindNodeByPath(doc, "root/a/x/b/c/");
+  Load(*form->xmlProjectFile, Nested);
+  IXMLNode doc = form->xmlProjectFile->GetNode();
+  IXMLNode root = form->xmlProjectFile->GetDocumentElement();
+  EXPECT_EQ(form->GetElementPath(doc, root), "root/");
+  EXPECT_EQ(form->GetElementPath(doc, doc), "");
+  EXPECT_EQ(form->GetElementPath(doc, nullptr), "");
+  IXMLNode c = form->FindNodeByPath(doc, "root/a/x/b/c/");
   ASSERT_TRUE(c);
-  EXPECT_EQ(form.GetElementPath(doc, c), "root/a/x/b/c/");
+  EXPECT_EQ(form->GetElementPath(doc, c), "root/a/x/b/c/");
   // Prefixes are dropped, case is kept.
-  EXPECT_EQ(form.GetElementPath(doc, form.FindNodeByPath(doc, "root/q/etape")), "root/q/Etape/");
+  EXPECT_EQ(form->GetElementPath(doc, form->FindNodeByPath(doc, "root/q/etape")), "root/q/Etape/");
   // A node of another document gives its path in its own document.
-  Load(*form.xmlMasterFile, "<m><n/></m>");
-  EXPECT_EQ(form.GetElementPath(doc, form.xmlMasterFile->GetDocumentElement()->GetFirstChild()), "m/n/");
+  Load(*form->xmlMasterFile, "<m><n/></m>");
+  EXPECT_EQ(form->GetElementPath(doc, form->xmlMasterFile->GetDocumentElement()->GetFirstChild()), "m/n/");
 }
 
 TEST_F(ProjectDocuments, FindNodeByPathResolvesFirstDescendantAtAnyDepth) {
-  Load(*form.xmlProjectFile, Nested);
-  IXMLNode doc = form.xmlProjectFile->GetNode();
+  Load(*form->xmlProjectFile, Nested);
+  IXMLNode doc = form->xmlProjectFile->GetNode();
   struct Case { const char* path; const char* id; };
   const Case cases[] = {
       {"root/a/b/c/", "c1"},         // b two levels below a, c below that b
@@ -97,116 +85,135 @@ TEST_F(ProjectDocuments, FindNodeByPathResolvesFirstDescendantAtAnyDepth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(Id(form.FindNodeByPath(doc, c.path)), c.id);
+    EXPECT_EQ(Id(form->FindNodeByPath(doc, c.path)), c.id);
   }
 }
 
 TEST_F(ProjectDocuments, FindDescendantNeverReturnsItsStartNode) {
-  Load(*form.xmlProjectFile, "<a id='outer'><a id='inner'><a id='innermost'/></a><b id='leaf'/></a>");
-  IXMLNode outer = form.xmlProjectFile->GetDocumentElement();
-  EXPECT_EQ(Id(form.FindDescendantByName(outer, "a")), "inner");
-  EXPECT_EQ(Id(form.FindDescendantByName(outer, "B")), "leaf");
-  IXMLNode leaf = form.FindDescendantByName(outer, "b");
-  EXPECT_EQ(Id(form.FindDescendantByName(leaf, "b")), "(none)");   // no children at all
-  EXPECT_EQ(Id(form.FindDescendantByName(nullptr, "b")), "(none)");
+  Load(*form->xmlProjectFile, "<a id='outer'><a id='inner'><a id='innermost'/></a><b id='leaf'/></a>");
+  IXMLNode outer = form->xmlProjectFile->GetDocumentElement();
+  EXPECT_EQ(Id(form->FindDescendantByName(outer, "a")), "inner");
+  EXPECT_EQ(Id(form->FindDescendantByName(outer, "B")), "leaf");
+  IXMLNode leaf = form->FindDescendantByName(outer, "b");
+  EXPECT_EQ(Id(form->FindDescendantByName(leaf, "b")), "(none)");   // no children at all
+  EXPECT_EQ(Id(form->FindDescendantByName(nullptr, "b")), "(none)");
   // The sibling walk starts with the node itself, then its subtree, then the following siblings.
-  IXMLNode inner = form.FindDescendantByName(outer, "a");
-  EXPECT_EQ(Id(form.FindInSiblingsByName(inner, "a")), "inner");
-  EXPECT_EQ(Id(form.FindInSiblingsByName(inner->GetFirstChild(), "b")), "(none)");  // leaf is not its sibling
-  EXPECT_EQ(Id(form.FindInSiblingsByName(inner, "b")), "leaf");
+  IXMLNode inner = form->FindDescendantByName(outer, "a");
+  EXPECT_EQ(Id(form->FindInSiblingsByName(inner, "a")), "inner");
+  EXPECT_EQ(Id(form->FindInSiblingsByName(inner->GetFirstChild(), "b")), "(none)");  // leaf is not its sibling
+  EXPECT_EQ(Id(form->FindInSiblingsByName(inner, "b")), "leaf");
 }
 
 TEST_F(ProjectDocuments, FindAttributeIsNullSafeAndFoldsCase) {
-  Load(*form.xmlProjectFile, "<e Title='first' title='second' MANDATORY='should'><plain/></e>");
-  IXMLNode e = form.xmlProjectFile->GetDocumentElement();
-  EXPECT_EQ(form.FindAttribute(nullptr, "title"), nullptr);
-  EXPECT_EQ(form.FindAttribute(e->GetFirstChild(), "title"), nullptr);   // no attributes
-  EXPECT_EQ(form.FindAttribute(e, "category"), nullptr);
-  ASSERT_TRUE(form.FindAttribute(e, "TITLE"));
-  EXPECT_EQ(form.FindAttribute(e, "TITLE")->GetNodeValue(), "first");   // first in attribute order
-  EXPECT_EQ(form.FindAttribute(e, "mandatory")->GetNodeValue(), "should");
+  Load(*form->xmlProjectFile, "<e Title='first' title='second' MANDATORY='should'><plain/></e>");
+  IXMLNode e = form->xmlProjectFile->GetDocumentElement();
+  EXPECT_EQ(form->FindAttribute(nullptr, "title"), nullptr);
+  EXPECT_EQ(form->FindAttribute(e->GetFirstChild(), "title"), nullptr);   // no attributes
+  EXPECT_EQ(form->FindAttribute(e, "category"), nullptr);
+  ASSERT_TRUE(form->FindAttribute(e, "TITLE"));
+  EXPECT_EQ(form->FindAttribute(e, "TITLE")->GetNodeValue(), "first");   // first in attribute order
+  EXPECT_EQ(form->FindAttribute(e, "mandatory")->GetNodeValue(), "should");
 }
 
 TEST_F(ProjectDocuments, FindNodeByExactPathFindsALaterBranch) {
-  Load(*form.xmlProjectFile, "<r><b><x/></b><B><c id='wanted'/></B></r>");
-  IXMLNode doc = form.xmlProjectFile->GetNode();
-  EXPECT_EQ(Id(form.FindNodeByPath(doc, "r/b/c/")), "(none)");   // stops at the first b
-  EXPECT_EQ(Id(form.FindNodeByExactPath(doc, "r/b/c/")), "wanted");
-  EXPECT_EQ(Id(form.FindNodeByExactPath(doc, "R/B/C/")), "wanted");
-  EXPECT_EQ(Id(form.FindNodeByExactPath(doc, "r/c/")), "(none)");  // the whole path must agree
+  Load(*form->xmlProjectFile, "<r><b><x/></b><B><c id='wanted'/></B></r>");
+  IXMLNode doc = form->xmlProjectFile->GetNode();
+  EXPECT_EQ(Id(form->FindNodeByPath(doc, "r/b/c/")), "(none)");   // stops at the first b
+  EXPECT_EQ(Id(form->FindNodeByExactPath(doc, "r/b/c/")), "wanted");
+  EXPECT_EQ(Id(form->FindNodeByExactPath(doc, "R/B/C/")), "wanted");
+  EXPECT_EQ(Id(form->FindNodeByExactPath(doc, "r/c/")), "(none)");  // the whole path must agree
 }
 
 TEST_F(ProjectDocuments, FindNodeByAttributeValueFoldsNameAndValue) {
-  Load(*form.xmlProjectFile,
+  Load(*form->xmlProjectFile,
        "<r><e id='1' kind='table'/><e id='2' Kind='VIEW' kind='Report'/><e id='3' kind='report'/></r>");
-  IXMLNode doc = form.xmlProjectFile->GetNode();
-  EXPECT_EQ(Id(form.FindNodeByAttributeValue(doc, "KIND", "Table")), "1");
+  IXMLNode doc = form->xmlProjectFile->GetNode();
+  EXPECT_EQ(Id(form->FindNodeByAttributeValue(doc, "KIND", "Table")), "1");
   // A matching name with another value does not end the search of that element's attributes.
-  EXPECT_EQ(Id(form.FindNodeByAttributeValue(doc, "kind", "report")), "2");
-  EXPECT_EQ(Id(form.FindNodeByAttributeValue(doc, "kind", "none")), "(none)");
+  EXPECT_EQ(Id(form->FindNodeByAttributeValue(doc, "kind", "report")), "2");
+  EXPECT_EQ(Id(form->FindNodeByAttributeValue(doc, "kind", "none")), "(none)");
 }
 
 TEST_F(ProjectDocuments, LoadersReadFilesAndReportFailures) {
   std::string master = Write("rules.mf", "<project category='true'><a/></project>");
   std::string broken = Write("broken.xml", "<project><a></project>");
-  form.LoadMasterFile(master);
-  EXPECT_TRUE(messages.Texts.empty());
-  EXPECT_FALSE(form.xmlMasterFile->IsEmpty());
+  TScriptedDialogs dialogs;
+  form->LoadMasterFile(master);
+  EXPECT_TRUE(dialogs.Requests().empty());
+  EXPECT_FALSE(form->xmlMasterFile->IsEmpty());
 
   // A failed load empties the document that held something before, and the road goes on.
-  form.LoadMasterFile(broken);
-  form.LoadDescriptionsFile((dir_ / "missing.xml").string());
-  ASSERT_EQ(messages.Texts.size(), 2u);
-  EXPECT_EQ(messages.Texts[0], "File " + broken + " cannot be loaded!");
-  EXPECT_EQ(messages.Texts[1], "File " + (dir_ / "missing.xml").string() + " cannot be loaded!");
-  EXPECT_TRUE(form.xmlMasterFile->IsEmpty());
-  EXPECT_TRUE(form.xmlDescriptionsFile->IsEmpty());
+  dialogs.Answer(mrOk);
+  dialogs.Answer(mrOk);
+  form->LoadMasterFile(broken);
+  form->LoadDescriptionsFile((dir_ / "missing.xml").string());
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  const TDialogRequest& box = dialogs.Requests()[0];
+  EXPECT_EQ(box.Kind, dkMessageBox);
+  EXPECT_EQ(box.Text, "File " + broken + " cannot be loaded!");
+  ASSERT_EQ(box.Buttons.size(), 1u);   // an OK box
+  EXPECT_EQ(dialogs.Requests()[1].Text, "File " + (dir_ / "missing.xml").string() + " cannot be loaded!");
+  EXPECT_TRUE(form->xmlMasterFile->IsEmpty());
+  EXPECT_TRUE(form->xmlDescriptionsFile->IsEmpty());
+}
+
+TEST_F(ProjectDocuments, AnUnansweredLoadFailureIsNoSilentSuccess) {
+  // Without a scripted answer the headless box is reported, never passed over.
+  SetUnexpectedDialogHandler(nullptr);
+  EXPECT_THROW(form->LoadProjectFile(FixturePath("editor/not-well-formed.onx")), EUnexpectedDialog);
+  EXPECT_TRUE(form->xmlProjectFile->IsEmpty());
 }
 
 TEST_F(ProjectDocuments, BareNamesResolveAgainstTheCurrentFolder) {
   Write("descriptions.xml", "<d description='x'/>");
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
   auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  form.LoadDescriptionsFile("descriptions.xml");
-  form.LoadMasterFile("rules.mf");
+  form->LoadDescriptionsFile("descriptions.xml");
+  form->LoadMasterFile("rules.mf");
   std::filesystem::current_path(cwd);
-  EXPECT_FALSE(form.xmlDescriptionsFile->IsEmpty());
-  ASSERT_EQ(messages.Texts.size(), 1u);
-  EXPECT_EQ(messages.Texts[0], "File rules.mf cannot be loaded!");   // the name exactly as passed
+  EXPECT_FALSE(form->xmlDescriptionsFile->IsEmpty());
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Text, "File rules.mf cannot be loaded!");   // the name exactly as passed
 }
 
 TEST_F(ProjectDocuments, ProjectLoadClearsPasswordFlagsOnlyOnSuccess) {
   std::string good = Write("p.onx", "<project/>");
-  form.Connection1PasswordEdited = 1;
-  form.Connection2PasswordEdited = 1;
-  form.LoadProjectFile((dir_ / "nope.onx").string());
-  EXPECT_EQ(form.Connection1PasswordEdited, 1);
-  EXPECT_EQ(form.Connection2PasswordEdited, 1);
-  EXPECT_TRUE(form.xmlProjectFile->IsEmpty());
-  form.LoadProjectFile(good);
-  EXPECT_EQ(form.Connection1PasswordEdited, 0);
-  EXPECT_EQ(form.Connection2PasswordEdited, 0);
-  EXPECT_EQ(messages.Texts.size(), 1u);
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
+  dialogs.Answer(mrOk);
+  form->Connection1PasswordEdited = 1;
+  form->Connection2PasswordEdited = 1;
+  form->LoadProjectFile((dir_ / "nope.onx").string());
+  form->LoadProjectFile(FixturePath("editor/not-well-formed.onx"));
+  EXPECT_EQ(form->Connection1PasswordEdited, 1);
+  EXPECT_EQ(form->Connection2PasswordEdited, 1);
+  EXPECT_TRUE(form->xmlProjectFile->IsEmpty());
+  form->LoadProjectFile(good);
+  EXPECT_EQ(form->Connection1PasswordEdited, 0);
+  EXPECT_EQ(form->Connection2PasswordEdited, 0);
+  EXPECT_EQ(dialogs.Requests().size(), 2u);
 }
 
 TEST_F(ProjectDocuments, DescriptionsFallBackToTheDefault) {
-  form.DefaultDescription = "Enter the values of the selected element in the left column of the table.";
-  Load(*form.xmlMasterFile, "<project><connections><connection><password/><port/></connection></connections></project>");
-  IXMLNode master = form.xmlMasterFile->GetNode();
-  IXMLNode connection = form.FindNodeByPath(master, "project/connections/connection/");
-  IXMLNode password = form.FindNodeByPath(master, "project/connections/connection/password/");
-  IXMLNode port = form.FindNodeByPath(master, "project/connections/connection/port/");
+  form->DefaultDescription = "Enter the values of the selected element in the left column of the table.";
+  Load(*form->xmlMasterFile, "<project><connections><connection><password/><port/></connection></connections></project>");
+  IXMLNode master = form->xmlMasterFile->GetNode();
+  IXMLNode connection = form->FindNodeByPath(master, "project/connections/connection/");
+  IXMLNode password = form->FindNodeByPath(master, "project/connections/connection/password/");
+  IXMLNode port = form->FindNodeByPath(master, "project/connections/connection/port/");
 
   // No descriptions document at all.
-  EXPECT_EQ(form.GetDescription(connection), form.DefaultDescription);
+  EXPECT_EQ(form->GetDescription(connection), form->DefaultDescription);
 
-  Load(*form.xmlDescriptionsFile,
+  Load(*form->xmlDescriptionsFile,
        "<Project><Connections><Connection DESCRIPTION='Where to connect.'>"
        "<Password description=''/><Port note='no description'/></Connection></Connections></Project>");
-  EXPECT_EQ(form.GetDescription(connection), "Where to connect.");
-  EXPECT_EQ(form.GetDescription(password), "");                   // present but empty is kept
-  EXPECT_EQ(form.GetDescription(port), form.DefaultDescription);  // element without the attribute
-  EXPECT_EQ(form.DescriptionByPath("project/reports/"), form.DefaultDescription);
+  EXPECT_EQ(form->GetDescription(connection), "Where to connect.");
+  EXPECT_EQ(form->GetDescription(password), "");                   // present but empty is kept
+  EXPECT_EQ(form->GetDescription(port), form->DefaultDescription);  // element without the attribute
+  EXPECT_EQ(form->DescriptionByPath("project/reports/"), form->DefaultDescription);
 }
 
 TEST_F(ProjectDocuments, PasswordCellsAreDecipheredForDisplay) {
@@ -224,8 +231,22 @@ TEST_F(ProjectDocuments, PasswordCellsAreDecipheredForDisplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.row) + " " + c.node);
-    form.Connection1PasswordEdited = c.edited1;
-    form.Connection2PasswordEdited = c.edited2;
-    EXPECT_EQ(form.PropertyCellText(c.col, c.row, c.node, c.text), c.shown);
+    form->Connection1PasswordEdited = c.edited1;
+    form->Connection2PasswordEdited = c.edited2;
+    EXPECT_EQ(form->PropertyCellText(c.col, c.row, c.node, c.text), c.shown);
   }
+}
+
+// The form's own TakeHexByte: lower-case digits count 0, both characters are taken.
+TEST_F(ProjectDocuments, TakeHexByteCountsLowerCaseAsZero) {
+  struct Case { const char* in; int value; const char* rest; };
+  const Case cases[] = {{"4100", 0x41, "00"}, {"ff", 0, ""}, {"Af", 0xA0, ""}, {"fA", 0x0A, ""}, {"e9", 9, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    AnsiString s = c.in;
+    EXPECT_EQ(form->TakeHexByte(s), c.value);
+    EXPECT_EQ(s, c.rest);
+  }
+  AnsiString one = "A";
+  EXPECT_THROW(form->TakeHexByte(one), EConvertError);
 }

@@ -1,0 +1,183 @@
+// The element tree: one node for every master element with category "true" that the project
+// holds or that the master file declares mandatory, repeated elements once per occurrence.
+#include "editor/Unit2.h"
+
+#include "platform/core/SysUtils.h"
+
+TInfo* TForm2::NewElementInfo(Byte Active, const IXMLNode& Node) const {
+  TInfo* info = new TInfo;
+  info->Active = Active;
+  info->InProject = 0;
+  info->Node = Node;
+  return info;
+}
+
+void TForm2::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == TreeView1) TreeView1 = nullptr;
+}
+
+void TForm2::TreeView1Deletion(TObject* Sender, TTreeNode* Node) {
+  (void)Sender;
+  delete NodeInfo(Node);
+  Node->SetData(nullptr);
+}
+
+void TForm2::BuildElementTree() {
+  if (!TreeView1 || xmlMasterFile->IsEmpty() || xmlProjectFile->IsEmpty()) return;
+  IXMLNode master = xmlMasterFile->GetDocumentElement();
+  if (!master) return;
+  TTreeNodes* items = TreeView1->GetItems();
+  items->BeginUpdate();
+  try {
+    AddRootElement(master);
+  } catch (...) {
+    items->EndUpdate();
+    throw;
+  }
+  items->EndUpdate();
+}
+
+TTreeNode* TForm2::AddInfoNode(TTreeNode* Parent, const AnsiString& Caption, const IXMLNode& Element,
+                               Byte InProject, const AnsiString& Description) {
+  TInfo* info = NewElementInfo(InProject, Element);
+  info->InProject = InProject;
+  info->Description = Description;
+  return TreeView1->GetItems()->AddChildObject(Parent, Caption, info);
+}
+
+void TForm2::AddRootElement(const IXMLNode& MasterElement) {
+  const AnsiString caption =
+      HasAttributeValue(MasterElement, "category", "true") ? ElementCaption(MasterElement) : AnsiString();
+  IXMLNode projectDoc = xmlProjectFile->GetNode();
+  IXMLNode element = FindNodeByPath(projectDoc, GetElementPath(nullptr, MasterElement));
+  Byte inProject = 1;
+  if (!element) {
+    element = projectDoc->AddChild(MasterElement->GetLocalName());
+    inProject = 0;
+  }
+  TInfo* info = NewElementInfo(1, element);
+  info->InProject = inProject;
+  info->Description = GetDescription(MasterElement);
+  TreeView1->GetItems()->AddObject(nullptr, caption, info);
+  if (MasterElement->HasChildNodes()) AddElementNodes(MasterElement->GetFirstChild());
+}
+
+IXMLNode TForm2::LookUpProjectElement(const AnsiString& Path) const {
+  IXMLNode projectDoc = xmlProjectFile->GetNode();
+  IXMLNode e = FindNodeByPath(projectDoc, Path);
+  // The first element of each name may lie at another depth than the path says; an element at
+  // exactly the path is the one the tree can show, so it is preferred.
+  if (!e || !SameElementPath(GetElementPath(projectDoc, e), Path)) {
+    if (IXMLNode exact = FindNodeByExactPath(projectDoc, Path)) e = exact;
+  }
+  return e;
+}
+
+// Each node made for a master element with a project element gets M's subtree built right
+// away, while it is the last node with M's path; a node without an element has none (its
+// children would otherwise be hung under an older node of the same path).
+void TForm2::AddElementNodes(const IXMLNode& FirstMaster) {
+  for (IXMLNode M = FirstMaster; M; M = M->GetNextSibling()) {
+    IXMLNode masterParent = M->GetParentNode();
+    TTreeNode* P = masterParent ? FindTreeNodeByPath(masterParent) : nullptr;
+    if (!P) return;
+
+    const AnsiString caption = ElementCaption(M);
+    const AnsiString path = GetElementPath(nullptr, M);
+    const bool isCategory = HasAttributeValue(M, "category", "true");
+    const bool isMultiple = HasAttributeValue(M, "multiple", "true");
+    auto buildSubtree = [&] {
+      if (M->HasChildNodes()) AddElementNodes(M->GetFirstChild());
+    };
+
+    IXMLNode E = isCategory ? LookUpProjectElement(path) : nullptr;
+    if (E) {
+      Byte inProject = 1;
+      TInfo* R = NodeInfo(P);
+      IXMLNode parentElement = R ? R->Node : nullptr;
+      E = ResolveOccurrence(E, parentElement, M, inProject);
+      if (!parentElement || E->GetParentNode() != parentElement) continue;  // not under this parent
+      const AnsiString description = GetDescription(M);
+      if (isMultiple) {
+        Integer j = 0;
+        for (const IXMLNode& occurrence : ElementOccurrences(E)) {
+          AddInfoNode(P, NumberedCaption(caption, ++j), occurrence, inProject, description);
+          buildSubtree();
+        }
+      } else {
+        AddInfoNode(P, caption, E, inProject, description);
+        buildSubtree();
+      }
+      continue;
+    }
+
+    if (!IsMandatoryElement(M)) continue;
+    const bool numbered = isMultiple && FindAttribute(M, "default");
+    const Integer count = MandatoryNodeCount(M);
+    const bool createsElement = CreatesProjectElement(M);
+    const AnsiString description = GetDescription(M);
+    for (Integer i = 1; i <= count; ++i) {
+      IXMLNode element;
+      if (createsElement) {
+        TInfo* R = NodeInfo(P);
+        if (R && R->Node) element = R->Node->AddChild(M->GetLocalName());
+      }
+      TTreeNode* node = AddInfoNode(P, numbered ? NumberedCaption(caption, i) : caption, element, 0, description);
+      if (element) buildSubtree();
+      else if (!isMultiple && HasAttributeValue(M, "treeonly", "true")) AddTreeOnlyOccurrences(M, node);
+    }
+  }
+}
+
+void TForm2::AddTreeOnlyOccurrences(const IXMLNode& M, TTreeNode* GroupNode) {
+  TInfo* group = NodeInfo(GroupNode);
+  IXMLNode projectDoc = xmlProjectFile->GetNode();
+  for (IXMLNode D = M->GetFirstChild(); D; D = D->GetNextSibling()) {
+    if (!HasAttributeValue(D, "category", "true") || !HasAttributeValue(D, "multiple", "true")) continue;
+    IXMLNode home = FindNodeByPath(projectDoc, GetElementPath(nullptr, M->GetParentNode()));
+    IXMLNode first = FindDescendantByName(home, D->GetLocalName());
+    if (!first) continue;
+    group->InProject = 1;
+    IXMLNode title = FindAttribute(D, "title");
+    const AnsiString description = GetDescription(D);
+    Integer j = 0;
+    for (const IXMLNode& occurrence : ElementOccurrences(first)) {
+      AnsiString caption = title ? title->GetNodeValue() : occurrence->GetLocalName();
+      AddInfoNode(GroupNode, NumberedCaption(caption, ++j), occurrence, 1, description);
+    }
+  }
+}
+
+TTreeNode* TForm2::FindTreeNodeByPath(const IXMLNode& MasterNode) const {
+  if (!TreeView1 || !MasterNode) return nullptr;
+  const AnsiString masterPath = GetElementPath(nullptr, MasterNode);
+  IXMLNode projectDoc = xmlProjectFile->GetNode();
+  TTreeNode* found = nullptr;
+  for (TTreeNode* n = TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) {
+    TInfo* info = NodeInfo(n);
+    if (info && info->Node && SameElementPath(GetElementPath(projectDoc, info->Node), masterPath)) found = n;
+  }
+  return found;
+}
+
+void TForm2::ApplyOptionsActivation() {
+  if (!TreeView1) return;
+  TTreeNode* root = TreeView1->GetItems()->GetFirstNode();
+  for (TTreeNode* n = root; n; n = n->GetNext()) {
+    TInfo* info = NodeInfo(n);
+    if (!info) continue;
+    const AnsiString parentCaption = n->GetParent() ? n->GetParent()->GetText() : AnsiString();
+    info->Active = DerivedActive(n == root, n->GetText(), parentCaption, info->InProject);
+  }
+}
+
+void TForm2::DisposeElementInfos(TTreeNode* Node) {
+  for (TTreeNode* n = Node; n; n = n->GetNextSibling()) {
+    TInfo* info = NodeInfo(n);
+    if (!info) return;
+    if (TTreeNode* child = n->GetFirstChild()) DisposeElementInfos(child);
+    delete info;
+    n->SetData(nullptr);
+  }
+}
