@@ -75,7 +75,7 @@ void TStatusBar::SetSizeGrip(bool V) {
 bool TStatusBar::GripShown() const {
   if (!SizeGrip_) return false;
   TCustomForm* F = GetParentForm(const_cast<TStatusBar*>(this));
-  if (!F || F->GetBorderStyle() != bsSizeable) return false;
+  if (!F || (F->GetBorderStyle() != bsSizeable && F->GetBorderStyle() != bsSizeToolWin)) return false;
   // Only a bar at the form's bottom-right corner carries the grip.
   return GetParent() == F && Left_ + Width_ >= F->GetClientWidth() && Top_ + Height_ >= F->GetClientHeight();
 }

@@ -4,26 +4,15 @@
 
 #include <algorithm>
 
+#include "platform/framework/Clipbrd.h"
+
 // ---- Clipboard of the edits ----
+// The edits share the application's clipboard, so text copied in one is there for other
+// programs and text copied elsewhere pastes.
 
-namespace {
-// Stands in until the clipboard service exists; every edit goes through the three functions.
-struct TEditClipboard {
-  bool Has = false;
-  std::string Text;
-};
-TEditClipboard& EditClip() {
-  static TEditClipboard C;
-  return C;
-}
-}  // namespace
-
-bool EditClipboardHasText() { return EditClip().Has; }
-std::string EditClipboardGetText() { return EditClip().Text; }
-void EditClipboardSetText(const std::string& Text) {
-  EditClip().Has = true;
-  EditClip().Text = Text;
-}
+bool EditClipboardHasText() { return Clipboard()->HasFormat(CF_TEXT); }
+std::string EditClipboardGetText() { return Clipboard()->GetAsText(); }
+void EditClipboardSetText(const std::string& Text) { Clipboard()->SetAsText(Text); }
 
 void SendCommandNotify(TWinControl* Control, UINT Code) {
   HWND H = Control->HandleAllocated() ? Control->GetHandle() : nullptr;

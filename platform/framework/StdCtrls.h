@@ -64,7 +64,7 @@ enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTra
 // EM_SETMARGINS flags.
 enum : WPARAM { EC_LEFTMARGIN = 1, EC_RIGHTMARGIN = 2 };
 
-// The text clipboard of the edit controls. One place to switch to the clipboard service.
+// The text of the edit controls on the clipboard service (its CF_TEXT).
 bool EditClipboardHasText();
 std::string EditClipboardGetText();
 void EditClipboardSetText(const std::string& Text);

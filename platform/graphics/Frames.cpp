@@ -110,11 +110,17 @@ void CheckBox(HDC DC, TRect R, Cardinal State) {
     Ring(DC, R, BF_RECT, clBtnShadow, clBtnHighlight);
     Ring(DC, R, BF_RECT, cl3DDkShadow, cl3DLight);
   }
-  Fill(DC, R, (State & (DFCS_INACTIVE | DFCS_PUSHED)) ? clBtnFace : clWindow);
+  // A 3-state box that is checked is the greyed (indeterminate) one: a grey tick on a face
+  // between the button face and the highlight, so it never reads as plainly checked.
+  bool Grayed = (State & DFCS_BUTTON3STATE) && (State & DFCS_CHECKED);
+  TColor Face = clWindow;
+  if (Grayed) Face = BlendColor(clBtnFace, clBtnHighlight, 50);
+  else if (State & (DFCS_INACTIVE | DFCS_PUSHED)) Face = clBtnFace;
+  Fill(DC, R, Face);
   if (State & DFCS_CHECKED) {
     Integer Size = std::max(3, R.Width() - 2);
     Tick(DC, R.Left + (R.Width() - Size) / 2, R.Top + (R.Height() - Size) / 2, Size,
-         (State & DFCS_INACTIVE) ? clBtnShadow : clWindowText);
+         (State & DFCS_INACTIVE) || Grayed ? clBtnShadow : clWindowText);
   }
 }
 
@@ -144,13 +150,14 @@ void ScrollButton(HDC DC, TRect R, Cardinal State) {
   Cardinal Kind = State & 0xFF;
   if (Kind == DFCS_SCROLLSIZEGRIP) {
     Fill(DC, R, clBtnFace);
-    // Diagonal ridges in the bottom-right corner: highlight, two shadow lines, a gap.
+    // Three diagonal ridges in the bottom-right corner, lit from the top left: counted from
+    // the corner, a gap, two shadow lines and a highlight each.
     for (Integer Y = R.Top; Y < R.Bottom; ++Y)
       for (Integer X = R.Left; X < R.Right; ++X) {
         Integer J = (R.Right - 1 - X) + (R.Bottom - 1 - Y);
-        if (J < 1 || J > 11) continue;
-        if (J % 4 == 1) Pixel(DC, X, Y, clBtnHighlight);
-        else if (J % 4 != 0) Pixel(DC, X, Y, clBtnShadow);
+        if (J < 2 || J > 12) continue;
+        if (J % 4 == 0) Pixel(DC, X, Y, clBtnHighlight);
+        else if (J % 4 != 1) Pixel(DC, X, Y, clBtnShadow);
       }
     return;
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/gtk/GtkInternal.h"
 #include "platform/windows/Backend.h"
 
 namespace {
@@ -174,6 +175,7 @@ class TGtkBackend : public TWindowBackend {
     g_signal_connect(N->Area, "motion-notify-event", G_CALLBACK(OnMotion), N);
     g_signal_connect(N->Area, "scroll-event", G_CALLBACK(OnScroll), N);
     g_signal_connect(N->Area, "leave-notify-event", G_CALLBACK(OnLeave), N);
+    GtkEnableDrops(N->Area);
     g_signal_connect(N->Window, "key-press-event", G_CALLBACK(OnKey), N);
     g_signal_connect(N->Window, "key-release-event", G_CALLBACK(OnKey), N);
     g_signal_connect(N->Window, "focus-in-event", G_CALLBACK(OnFocusIn), N);
@@ -375,6 +377,7 @@ bool InstallGtkBackend(std::string* Error) {
     return false;
   }
   SetWindowBackend(std::make_unique<TGtkBackend>());
+  InstallGtkServices();
   return true;
 }
 

@@ -7,8 +7,9 @@
 
 #include "platform/windows/Windows.h"
 
-// Opens the display (forcing the X11 GDK backend and GDK_GL=disable) and installs the backend.
-// False with a message in Error when there is no display.
+// Opens the display (forcing the X11 GDK backend and GDK_GL=disable) and installs the backend
+// with its desktop services: the GTK clipboard, GTK's file and folder choosers, GTK drag and
+// drop and the desktop's link opener. False with a message in Error when there is no display.
 bool InstallGtkBackend(std::string* Error);
 // Maps a GDK key value to a virtual-key code (0 when it has none); Numpad tells keypad keys.
 Word GdkKeyvalToVirtualKey(unsigned Keyval, bool* Numpad = nullptr);

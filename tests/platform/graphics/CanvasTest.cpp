@@ -2,24 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Graphics.h"
+#include "support/PixelSupport.h"
 
 namespace {
 
 TColor Px(TCanvas* C, int X, int Y) { return C->GetPixels(X, Y); }
 
-// Pixels of a bitmap that differ from Background, as a bounding box (empty when none).
-TRect Changed(TBitmap* B, TColor Background) {
-  TRect R{B->GetWidth(), B->GetHeight(), 0, 0};
-  for (int Y = 0; Y < B->GetHeight(); ++Y)
-    for (int X = 0; X < B->GetWidth(); ++X)
-      if (B->GetCanvas()->GetPixels(X, Y) != Background) {
-        R.Left = std::min(R.Left, X);
-        R.Top = std::min(R.Top, Y);
-        R.Right = std::max(R.Right, X + 1);
-        R.Bottom = std::max(R.Bottom, Y + 1);
-      }
-  return R.Right == 0 ? TRect{} : R;
-}
 
 std::vector<uint32_t> Snapshot(TBitmap* B) {
   std::vector<uint32_t> V;
@@ -69,7 +57,7 @@ TEST(Canvas, LinesLeaveOutTheirEndPoint) {
   EXPECT_EQ(Px(B.GetCanvas(), 6, 1), clBlack);
   EXPECT_EQ(Px(B.GetCanvas(), 6, 5), clBlack);
   EXPECT_EQ(Px(B.GetCanvas(), 6, 6), clWhite);
-  EXPECT_EQ(Changed(&B, clWhite), Rect(1, 1, 7, 6));
+  EXPECT_EQ(InkBounds(&B, clWhite), Rect(1, 1, 7, 6));
 }
 
 TEST(Canvas, DottedPenSkipsPixels) {
@@ -88,7 +76,7 @@ TEST(Canvas, RectangleHasPenBorderBrushInsideAndExclusiveEdges) {
   C->GetPen()->SetColor(clBlue);
   C->GetBrush()->SetColor(clRed);
   C->Rectangle(2, 2, 8, 6);
-  EXPECT_EQ(Changed(&B, clWhite), Rect(2, 2, 8, 6));
+  EXPECT_EQ(InkBounds(&B, clWhite), Rect(2, 2, 8, 6));
   for (int X = 2; X < 8; ++X) {
     EXPECT_EQ(Px(C, X, 2), clBlue);
     EXPECT_EQ(Px(C, X, 5), clBlue);
@@ -108,7 +96,7 @@ TEST(Canvas, RectangleHasPenBorderBrushInsideAndExclusiveEdges) {
   B3.GetCanvas()->GetPen()->SetStyle(psClear);
   B3.GetCanvas()->GetBrush()->SetColor(clGreen);
   B3.GetCanvas()->Rectangle(1, 1, 5, 5);
-  EXPECT_EQ(Changed(&B3, clWhite), Rect(1, 1, 4, 4));
+  EXPECT_EQ(InkBounds(&B3, clWhite), Rect(1, 1, 4, 4));
 }
 
 TEST(Canvas, FillRectFrameRectAndBrushColourMakesClearBrushSolid) {
@@ -116,11 +104,11 @@ TEST(Canvas, FillRectFrameRectAndBrushColourMakesClearBrushSolid) {
   TCanvas* C = B.GetCanvas();
   C->GetBrush()->SetStyle(bsClear);
   C->FillRect(Rect(0, 0, 10, 10));
-  EXPECT_EQ(Changed(&B, clWhite), TRect{});
+  EXPECT_EQ(InkBounds(&B, clWhite), TRect{});
   C->GetBrush()->SetColor(clLime);
   EXPECT_EQ(C->GetBrush()->GetStyle(), bsSolid);
   C->FillRect(Rect(1, 2, 4, 7));
-  EXPECT_EQ(Changed(&B, clWhite), Rect(1, 2, 4, 7));
+  EXPECT_EQ(InkBounds(&B, clWhite), Rect(1, 2, 4, 7));
   C->GetBrush()->SetColor(clNavy);
   C->FrameRect(Rect(5, 5, 9, 9));
   EXPECT_EQ(Px(C, 5, 5), clNavy);
@@ -138,14 +126,14 @@ TEST(Canvas, EllipseRoundRectAndPolygonStayInsideTheirBox) {
   TCanvas* C = B.GetCanvas();
   C->GetBrush()->SetColor(clYellow);
   C->Ellipse(2, 3, 22, 13);
-  EXPECT_EQ(Changed(&B, clWhite), Rect(2, 3, 22, 13));
+  EXPECT_EQ(InkBounds(&B, clWhite), Rect(2, 3, 22, 13));
   EXPECT_EQ(Px(C, 12, 8), clYellow);
   EXPECT_EQ(Px(C, 2, 3), clWhite);  // corners of the box are outside the ellipse
   EXPECT_EQ(Px(C, 12, 3), clBlack);  // top of the outline
 
   TBitmap R(40, 40);
   R.GetCanvas()->RoundRect(0, 0, 20, 20, 8, 8);
-  EXPECT_EQ(Changed(&R, clWhite), Rect(0, 0, 20, 20));
+  EXPECT_EQ(InkBounds(&R, clWhite), Rect(0, 0, 20, 20));
   EXPECT_EQ(Px(R.GetCanvas(), 0, 0), clWhite);
   EXPECT_EQ(Px(R.GetCanvas(), 10, 0), clBlack);
   EXPECT_EQ(Px(R.GetCanvas(), 0, 10), clBlack);
@@ -153,7 +141,7 @@ TEST(Canvas, EllipseRoundRectAndPolygonStayInsideTheirBox) {
   TBitmap P(40, 40);
   P.GetCanvas()->GetBrush()->SetColor(clRed);
   P.GetCanvas()->Polygon({{5, 5}, {25, 5}, {15, 20}});
-  EXPECT_EQ(Changed(&P, clWhite), Rect(5, 5, 26, 21));  // the outline covers every vertex
+  EXPECT_EQ(InkBounds(&P, clWhite), Rect(5, 5, 26, 21));  // the outline covers every vertex
   EXPECT_EQ(Px(P.GetCanvas(), 15, 10), clRed);
   EXPECT_EQ(Px(P.GetCanvas(), 15, 20), clBlack);
 }
@@ -165,7 +153,7 @@ TEST(Canvas, PixelsOutsideAreIgnoredAndReadAsNone) {
     C->SetPixels(P.X, P.Y, clRed);
     EXPECT_EQ(C->GetPixels(P.X, P.Y), clNone);
   }
-  EXPECT_EQ(Changed(&B, clWhite), TRect{});
+  EXPECT_EQ(InkBounds(&B, clWhite), TRect{});
 }
 
 TEST(Canvas, ClipRectanglesAndRegions) {
@@ -175,7 +163,7 @@ TEST(Canvas, ClipRectanglesAndRegions) {
   IntersectClipRect(C, 5, 5, 15, 15);
   ExcludeClipRect(C, 8, 8, 10, 10);
   C->FillRect(Rect(0, 0, 20, 20));
-  EXPECT_EQ(Changed(&B, clWhite), Rect(5, 5, 15, 15));
+  EXPECT_EQ(InkBounds(&B, clWhite), Rect(5, 5, 15, 15));
   EXPECT_EQ(Px(C, 8, 8), clWhite);
   EXPECT_EQ(Px(C, 10, 10), clRed);
   EXPECT_EQ(C->GetClipRect(), Rect(5, 5, 15, 15));
@@ -325,7 +313,7 @@ TEST(Canvas, TransparentBitmapUsesBottomLeftPixel) {
   Glyph.SetTransparent(true);
   TBitmap D(5, 5);
   D.GetCanvas()->Draw(1, 1, &Glyph);
-  EXPECT_EQ(Changed(&D, clWhite), Rect(2, 2, 3, 3));
+  EXPECT_EQ(InkBounds(&D, clWhite), Rect(2, 2, 3, 3));
   // A fixed colour overrides the automatic one.
   Glyph.SetTransparentColor(clBlack);
   TBitmap D2(5, 5);
@@ -370,4 +358,41 @@ TEST(Canvas, EdgesAndFrames) {
   TBitmap P(20, 10);
   DrawFrameControl(P.GetCanvas(), PB, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT);
   EXPECT_EQ(PB, Rect(2, 2, 18, 8));
+}
+
+// The three states of a check box must be told apart at a glance: the greyed (3-state checked)
+// box has a grey tick on a grey-ish face, never the black tick on the window colour.
+TEST(Canvas, GreyedCheckBoxHasAGreyTickOnAGreyFace) {
+  struct TLook {
+    TColor Face;  // inside the frame, away from the tick
+    int Ticks;    // pixels of the tick colour
+  };
+  auto Look = [](Cardinal State, TColor TickColor) {
+    TBitmap B(13, 13);
+    TRect R = Rect(0, 0, 13, 13);
+    DrawFrameControl(B.GetCanvas(), R, DFC_BUTTON, State);
+    TLook L{Px(B.GetCanvas(), 3, 3), 0};
+    for (int Y = 2; Y < 11; ++Y)
+      for (int X = 2; X < 11; ++X) L.Ticks += Px(B.GetCanvas(), X, Y) == ColorToRGB(TickColor);
+    return L;
+  };
+  TColor Window = ColorToRGB(clWindow), Face = ColorToRGB(clBtnFace), Hi = ColorToRGB(clBtnHighlight);
+  TLook Checked = Look(DFCS_BUTTONCHECK | DFCS_CHECKED, clWindowText);
+  EXPECT_EQ(Checked.Face, Window);
+  EXPECT_GT(Checked.Ticks, 10);
+  TLook Greyed = Look(DFCS_BUTTON3STATE | DFCS_CHECKED, clWindowText);
+  EXPECT_EQ(Greyed.Ticks, 0);
+  EXPECT_NE(Greyed.Face, Window);
+  // Grey-ish: each channel between the button face and the highlight.
+  for (int Shift : {0, 8, 16}) {
+    int C = (Greyed.Face >> Shift) & 0xFF;
+    EXPECT_GE(C, (Face >> Shift) & 0xFF);
+    EXPECT_LE(C, (Hi >> Shift) & 0xFF);
+  }
+  EXPECT_EQ(Look(DFCS_BUTTON3STATE | DFCS_CHECKED, clBtnShadow).Ticks, Checked.Ticks);
+  // A disabled greyed box stays grey; a 3-state box that is not checked is a plain empty box.
+  EXPECT_EQ(Look(DFCS_BUTTON3STATE | DFCS_CHECKED | DFCS_INACTIVE, clWindowText).Ticks, 0);
+  TLook Empty = Look(DFCS_BUTTON3STATE, clBtnShadow);
+  EXPECT_EQ(Empty.Face, Window);
+  EXPECT_EQ(Empty.Ticks, 0);
 }

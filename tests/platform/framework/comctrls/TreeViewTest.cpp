@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,71 @@ TEST_F(ComCtrlsTest, StatusBarPanelsLastReachesRightEdge) {
   EXPECT_EQ(SB->PanelRect(0).Width(), 50);
   EXPECT_EQ(SB->PanelRect(1).Right, SB->GetClientWidth());
   EXPECT_EQ(SB->GetPanels()->GetItem(0)->GetText(), "Ready");
+}
+
+// The size grip sits in the bar's bottom-right corner whenever the form can be sized, and
+// follows the corner when the form is resized; a fixed border or SizeGrip off shows none.
+TEST_F(ComCtrlsTest, StatusBarDrawsItsSizeGripInTheCorner) {
+  // Along the bottom row, counted from the corner: face, then three ridges of two shadow
+  // pixels and a highlight (lit from the top left).
+  const TColor Face = ColorToRGB(clBtnFace), Sh = ColorToRGB(clBtnShadow), Hi = ColorToRGB(clBtnHighlight);
+  const std::vector<TColor> Grip = {Face, Face, Sh, Sh, Hi, Face, Sh, Sh, Hi, Face, Sh, Sh, Hi};
+  auto BottomRow = [&](TForm* F, TStatusBar* SB) {
+    UpdateAllWindows();
+    cairo_surface_t* S = CaptureWindowSurface(F->GetHandle());
+    cairo_surface_flush(S);
+    TRect WR;
+    GetWindowRect(F->GetHandle(), &WR);
+    TPoint Corner = SB->ClientToScreen({SB->GetClientWidth() - 1, SB->GetClientHeight() - 1});
+    auto* Line = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) +
+                                             (Corner.Y - WR.Top) * cairo_image_surface_get_stride(S));
+    std::vector<TColor> Row;
+    for (int J = 0; J < static_cast<int>(Grip.size()); ++J) {
+      uint32_t P = Line[Corner.X - WR.Left - J] & 0xFFFFFF;
+      Row.push_back(RGB((P >> 16) & 0xFF, (P >> 8) & 0xFF, P & 0xFF));
+    }
+    cairo_surface_destroy(S);
+    return Row;
+  };
+  auto Make = [&](TFormBorderStyle Border, bool SizeGrip, const std::string& LastText) {
+    TForm* F = MakeForm(300, 120);
+    F->SetBorderStyle(Border);
+    auto* SB = new TStatusBar(F);
+    SB->SetParent(F);
+    SB->SetSizeGrip(SizeGrip);
+    SB->GetPanels()->Add()->SetWidth(60);
+    SB->GetPanels()->Add()->SetText(LastText);
+    F->Show();
+    Pump();
+    return std::make_pair(F, SB);
+  };
+  auto [F, SB] = Make(bsSizeable, true, "Second panel text that runs into the corner of the bar");
+  EXPECT_EQ(BottomRow(F, SB), Grip);
+  // Narrower and wider: the grip moves with the corner, no text is left under it.
+  F->SetWidth(240);
+  Pump();
+  EXPECT_EQ(BottomRow(F, SB), Grip) << "after shrinking";
+  F->SetWidth(330);
+  Pump();
+  EXPECT_EQ(BottomRow(F, SB), Grip) << "after growing";
+  struct TCase {
+    const char* Name;
+    TFormBorderStyle Border;
+    bool SizeGrip;
+    bool Shown;
+  };
+  const TCase Cases[] = {
+      {"sizeable tool window", bsSizeToolWin, true, true},
+      {"fixed border", bsSingle, true, false},
+      {"dialog border", bsDialog, true, false},
+      {"SizeGrip off", bsSizeable, false, false},
+  };
+  for (const TCase& C : Cases) {
+    auto [F2, SB2] = Make(C.Border, C.SizeGrip, "");
+    std::vector<TColor> Row = BottomRow(F2, SB2);
+    if (C.Shown) EXPECT_EQ(Row, Grip) << C.Name;
+    else EXPECT_EQ(std::count(Row.begin(), Row.end(), Sh), 0) << C.Name;  // the panel's bevel only
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/framework/Clipbrd.h"
 #include "platform/framework/stdctrls/StdTestSupport.h"
 
 namespace {
@@ -25,6 +26,10 @@ struct TEditCase {
 
 class EditTest : public StdCtrlsTest {
  protected:
+  void SetUp() override {
+    StdCtrlsTest::SetUp();
+    ResetClipboard();
+  }
   TEdit* MakeEdit() {
     auto* E = new TEdit(Form);
     E->SetParent(Form);
@@ -39,7 +44,7 @@ class EditTest : public StdCtrlsTest {
     E->ClearUndo();
     E->SetSelStart(C.SelStart);
     E->SetSelLength(C.SelLen);
-    if (!C.Clipboard.empty()) EditClipboardSetText(C.Clipboard);
+    if (!C.Clipboard.empty()) Clipboard()->SetAsText(C.Clipboard);
     for (const TStep& S : C.Steps) {
       if (!S.Text.empty()) Type(S.Text);
       else KeyWith(S.Key, S.Shift, S.Ctrl);
@@ -83,12 +88,27 @@ TEST_F(EditTest, ClipboardAndUndo) {
       {"a pasted line break ends a single-line paste", "", 0, 0, {K('V', false, true)}, "one", 3, 0, "one\r\ntwo"},
   };
   for (const auto& C : Cases) Run(E, C);
-  // The cut put the character on the clipboard.
+  // The edits use the application's clipboard: a cut is there for everyone, and a copy made
+  // elsewhere (another format in the same copy) pastes.
   E->SetText("日本語");
   E->SetSelStart(2);
   E->SetSelLength(1);
   E->CutToClipboard();
-  EXPECT_EQ(EditClipboardGetText(), "語");
+  EXPECT_EQ(Clipboard()->GetAsText(), "語");
+  EXPECT_EQ(Clipboard()->GetFormats(), std::vector<UINT>{CF_TEXT});
+  Clipboard()->Open();
+  Clipboard()->SetData(CF_RTF(), "{\\rtf1 x}");
+  Clipboard()->SetAsText("外");
+  Clipboard()->Close();
+  E->SetSelStart(0);
+  E->PasteFromClipboard();
+  EXPECT_EQ(E->GetText(), "外日本");
+  // An empty clipboard pastes nothing and leaves the selection.
+  Clipboard()->Clear();
+  E->SelectAll();
+  KeyWith('V', false, true);
+  EXPECT_EQ(E->GetText(), "外日本");
+  EXPECT_EQ(E->GetSelLength(), 3);
 }
 
 TEST_F(EditTest, PasswordMasksDisplayAndRefusesCopy) {
