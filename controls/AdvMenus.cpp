@@ -111,69 +111,96 @@ TCustomImageList* GetDisabledImageList(TMenuItem* Item) {
   return nullptr;
 }
 
+// ---- TMenuStylerSlot ----
+
+void TMenuStylerSlot::CreateInternal() {
+  MenuStyler_ = nullptr;
+  if (Internal_) {
+    TCustomAdvMenuStyler* Old = Internal_;
+    Internal_ = nullptr;
+    ReleaseStyler(Menu_, Old);
+    delete Old;
+  }
+  Internal_ = Make_(Menu_);
+  Internal_->SetName(InternalStylerName);
+  Internal_->SetSubComponent(true);
+  Current_ = Internal_;
+}
+
+bool TMenuStylerSlot::Set(TCustomAdvMenuStyler* Value) {
+  if (Value == MenuStyler_) return false;
+  TCustomAdvMenuStyler* Old = Current_;
+  if (MenuStyler_ && MenuStyler_ != Internal_) MenuStyler_->RemoveFreeNotification(Menu_);
+  if (Old) ReleaseStyler(Menu_, Old);
+  if (Value) {
+    if (Internal_ && !Internal_->InState(csLoading)) {
+      TCustomAdvMenuStyler* S = Internal_;
+      Internal_ = nullptr;
+      delete S;
+    }
+    MenuStyler_ = Value;
+    Current_ = Value;
+    Value->FreeNotification(Menu_);
+  } else {
+    CreateInternal();
+  }
+  Current_->AttachMenu(Menu_);
+  return true;
+}
+
+void TMenuStylerSlot::EndLoading() {
+  if (Internal_ && Internal_ != Current_) {
+    TCustomAdvMenuStyler* S = Internal_;
+    Internal_ = nullptr;
+    delete S;
+  }
+}
+
+void TMenuStylerSlot::Notification(TComponent* AComponent) {
+  if (AComponent == Internal_) {
+    Internal_ = nullptr;
+    if (Current_ == AComponent) Current_ = nullptr;
+  }
+  if (AComponent == MenuStyler_) {
+    MenuStyler_ = nullptr;
+    Current_ = Internal_;
+    if (!Menu_->InState(csDestroying) && AComponent->GetOwner() != Menu_) CreateInternal();
+  }
+}
+
+void TMenuStylerSlot::Release() {
+  // No styler keeps a reference to a freed menu.
+  if (MenuStyler_) {
+    MenuStyler_->RemoveFreeNotification(Menu_);
+    ReleaseStyler(Menu_, MenuStyler_);
+  }
+  MenuStyler_ = nullptr;
+  if (Internal_) {
+    ReleaseStyler(Menu_, Internal_);
+    TCustomAdvMenuStyler* S = Internal_;
+    Internal_ = nullptr;
+    Current_ = nullptr;
+    delete S;
+  }
+  Current_ = nullptr;
+}
+
 // ---- TAdvMainMenu ----
 
-TAdvMainMenu::TAdvMainMenu(TComponent* AOwner) : TMainMenu(AOwner) {
+TAdvMainMenu::TAdvMainMenu(TComponent* AOwner)
+    : TMainMenu(AOwner), Stylers_(this, [](TComponent* Owner) -> TCustomAdvMenuStyler* { return new TAdvMenuStyler(Owner); }) {
   SetOwnerDraw(true);
   TagByte_ = 255;
   UpdateCount_ = 0;
   Updating_ = false;
-  CreateInternalStyler();
+  Stylers_.CreateInternal();
 }
 
-TAdvMainMenu::~TAdvMainMenu() {
-  // No styler keeps a reference to a freed menu.
-  if (MenuStyler_) {
-    MenuStyler_->RemoveFreeNotification(this);
-    DropStyler(MenuStyler_);
-  }
-  MenuStyler_ = nullptr;
-  if (InternalStyler_) {
-    DropStyler(InternalStyler_);
-    TCustomAdvMenuStyler* S = InternalStyler_;
-    InternalStyler_ = nullptr;
-    CurrentStyler_ = nullptr;
-    delete S;
-  }
-  CurrentStyler_ = nullptr;
-}
+TAdvMainMenu::~TAdvMainMenu() { Stylers_.Release(); }
 
-void TAdvMainMenu::DropStyler(TCustomAdvMenuStyler* Styler) { ReleaseStyler(this, Styler); }
-
-void TAdvMainMenu::CreateInternalStyler() {
-  MenuStyler_ = nullptr;
-  if (InternalStyler_) {
-    // A private styler kept alive while loading gives way to the new one.
-    TCustomAdvMenuStyler* Old = InternalStyler_;
-    InternalStyler_ = nullptr;
-    DropStyler(Old);
-    delete Old;
-  }
-  InternalStyler_ = new TAdvMenuStyler(this);
-  InternalStyler_->SetName(InternalStylerName);
-  InternalStyler_->SetSubComponent(true);
-  CurrentStyler_ = InternalStyler_;
-}
 
 void TAdvMainMenu::SetMenuStyler(TCustomAdvMenuStyler* Value) {
-  if (Value == MenuStyler_) return;
-  TCustomAdvMenuStyler* Old = CurrentStyler_;
-  if (MenuStyler_ && MenuStyler_ != InternalStyler_) MenuStyler_->RemoveFreeNotification(this);
-  if (Old) DropStyler(Old);
-  if (Value) {
-    if (InternalStyler_ && !InternalStyler_->InState(csLoading)) {
-      TCustomAdvMenuStyler* S = InternalStyler_;
-      InternalStyler_ = nullptr;
-      delete S;
-    }
-    MenuStyler_ = Value;
-    CurrentStyler_ = Value;
-    Value->FreeNotification(this);
-  } else {
-    CreateInternalStyler();
-  }
-  CurrentStyler_->AttachMenu(this);
-  HookStylerFont(this, CurrentStyler_);
+  if (Stylers_.Set(Value)) HookStylerFont(this, Stylers_.GetCurrent());
 }
 
 void TAdvMainMenu::SetDisabledImages(TCustomImageList* V) {
@@ -186,11 +213,7 @@ void TAdvMainMenu::Loaded() {
   TMainMenu::Loaded();
   SetOwnerDraw(true);
   HookMenuItems(this, nullptr);
-  if (InternalStyler_ && InternalStyler_ != CurrentStyler_) {
-    TCustomAdvMenuStyler* S = InternalStyler_;
-    InternalStyler_ = nullptr;
-    delete S;
-  }
+  Stylers_.EndLoading();
   if (GetItems()->GetCount() > 0) {
     // Rebuilds the bar with the hooked items.
     TMenuItem* First = GetItems()->GetItems(0);
@@ -205,15 +228,7 @@ void TAdvMainMenu::Loaded() {
 void TAdvMainMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TMainMenu::Notification(AComponent, Operation);
   if (Operation != opRemove || !AComponent) return;
-  if (AComponent == InternalStyler_) {
-    InternalStyler_ = nullptr;
-    if (CurrentStyler_ == AComponent) CurrentStyler_ = nullptr;
-  }
-  if (AComponent == MenuStyler_) {
-    MenuStyler_ = nullptr;
-    CurrentStyler_ = InternalStyler_;
-    if (!InState(csDestroying) && AComponent->GetOwner() != this) CreateInternalStyler();
-  }
+  Stylers_.Notification(AComponent);
   if (AComponent == DisabledImages_) DisabledImages_ = nullptr;
 }
 
@@ -243,63 +258,18 @@ std::string TAdvMainMenu::GetVersion() const { return VersionNumberToText(GetVer
 
 // ---- TAdvPopupMenu ----
 
-TAdvPopupMenu::TAdvPopupMenu(TComponent* AOwner) : TPopupMenu(AOwner) {
+TAdvPopupMenu::TAdvPopupMenu(TComponent* AOwner)
+    : TPopupMenu(AOwner),
+      Stylers_(this, [](TComponent* Owner) -> TCustomAdvMenuStyler* { return new TCustomAdvMenuStyler(Owner); }) {
   SetOwnerDraw(true);
   TagByte_ = 255;
-  CreateInternalStyler();
+  Stylers_.CreateInternal();
 }
 
-TAdvPopupMenu::~TAdvPopupMenu() {
-  if (MenuStyler_) {
-    MenuStyler_->RemoveFreeNotification(this);
-    DropStyler(MenuStyler_);
-  }
-  MenuStyler_ = nullptr;
-  if (InternalStyler_) {
-    DropStyler(InternalStyler_);
-    TCustomAdvMenuStyler* S = InternalStyler_;
-    InternalStyler_ = nullptr;
-    CurrentStyler_ = nullptr;
-    delete S;
-  }
-  CurrentStyler_ = nullptr;
-}
+TAdvPopupMenu::~TAdvPopupMenu() { Stylers_.Release(); }
 
-void TAdvPopupMenu::DropStyler(TCustomAdvMenuStyler* Styler) { ReleaseStyler(this, Styler); }
 
-void TAdvPopupMenu::CreateInternalStyler() {
-  MenuStyler_ = nullptr;
-  if (InternalStyler_) {
-    TCustomAdvMenuStyler* Old = InternalStyler_;
-    InternalStyler_ = nullptr;
-    DropStyler(Old);
-    delete Old;
-  }
-  InternalStyler_ = new TCustomAdvMenuStyler(this);
-  InternalStyler_->SetName(InternalStylerName);
-  InternalStyler_->SetSubComponent(true);
-  CurrentStyler_ = InternalStyler_;
-}
-
-void TAdvPopupMenu::SetMenuStyler(TCustomAdvMenuStyler* Value) {
-  if (Value == MenuStyler_) return;
-  TCustomAdvMenuStyler* Old = CurrentStyler_;
-  if (MenuStyler_ && MenuStyler_ != InternalStyler_) MenuStyler_->RemoveFreeNotification(this);
-  if (Old) DropStyler(Old);
-  if (Value) {
-    if (InternalStyler_ && !InternalStyler_->InState(csLoading)) {
-      TCustomAdvMenuStyler* S = InternalStyler_;
-      InternalStyler_ = nullptr;
-      delete S;
-    }
-    MenuStyler_ = Value;
-    CurrentStyler_ = Value;
-    Value->FreeNotification(this);
-  } else {
-    CreateInternalStyler();
-  }
-  CurrentStyler_->AttachMenu(this);
-}
+void TAdvPopupMenu::SetMenuStyler(TCustomAdvMenuStyler* Value) { Stylers_.Set(Value); }
 
 void TAdvPopupMenu::SetDisabledImages(TCustomImageList* V) {
   DisabledImages_ = V;
@@ -310,25 +280,13 @@ void TAdvPopupMenu::Loaded() {
   TPopupMenu::Loaded();
   SetOwnerDraw(true);
   HookMenuItems(this, nullptr);
-  if (InternalStyler_ && InternalStyler_ != CurrentStyler_) {
-    TCustomAdvMenuStyler* S = InternalStyler_;
-    InternalStyler_ = nullptr;
-    delete S;
-  }
+  Stylers_.EndLoading();
 }
 
 void TAdvPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TPopupMenu::Notification(AComponent, Operation);
   if (Operation != opRemove || !AComponent) return;
-  if (AComponent == InternalStyler_) {
-    InternalStyler_ = nullptr;
-    if (CurrentStyler_ == AComponent) CurrentStyler_ = nullptr;
-  }
-  if (AComponent == MenuStyler_) {
-    MenuStyler_ = nullptr;
-    CurrentStyler_ = InternalStyler_;
-    if (!InState(csDestroying) && AComponent->GetOwner() != this) CreateInternalStyler();
-  }
+  Stylers_.Notification(AComponent);
   if (AComponent == DisabledImages_) DisabledImages_ = nullptr;
 }
 

@@ -510,6 +510,35 @@ bool IsPopupFrameHooked(HWND Wnd);
 
 // ---- The menus ----
 
+// The styler a menu draws with: the one assigned to it, else a private one the menu owns.
+class TMenuStylerSlot {
+ public:
+  using TMakeStyler = TCustomAdvMenuStyler* (*)(TComponent* Owner);
+  TMenuStylerSlot(TMenu* Menu, TMakeStyler Make) : Menu_(Menu), Make_(Make) {}
+  TMenuStylerSlot(const TMenuStylerSlot&) = delete;
+  TMenuStylerSlot& operator=(const TMenuStylerSlot&) = delete;
+
+  TCustomAdvMenuStyler* GetMenuStyler() const { return MenuStyler_; }
+  TCustomAdvMenuStyler* GetCurrent() const { return Current_; }
+  TCustomAdvMenuStyler* GetInternal() const { return Internal_; }
+  // A new private styler; one kept alive while loading gives way to it.
+  void CreateInternal();
+  // False when Value already is the menu's styler; otherwise the new styler is attached.
+  bool Set(TCustomAdvMenuStyler* Value);
+  // At the end of loading, a private styler that gave way to an assigned one is freed.
+  void EndLoading();
+  void Notification(TComponent* AComponent);
+  // Takes the menu's traces off its stylers and frees the private one (the menu is going).
+  void Release();
+
+ private:
+  TMenu* Menu_;
+  TMakeStyler Make_;
+  TCustomAdvMenuStyler* MenuStyler_ = nullptr;
+  TCustomAdvMenuStyler* Internal_ = nullptr;
+  TCustomAdvMenuStyler* Current_ = nullptr;
+};
+
 class TAdvMainMenu : public TMainMenu, public IMenuStylerHost {
  public:
   explicit TAdvMainMenu(TComponent* AOwner);
@@ -522,13 +551,13 @@ class TAdvMainMenu : public TMainMenu, public IMenuStylerHost {
   // IMenuStylerHost
   void UpdateItems() override { TMainMenu::UpdateItems(); }
   TMenu* GetMenu() override { return this; }
-  TCustomAdvMenuStyler* GetMenuStyler() override { return MenuStyler_; }
-  TCustomAdvMenuStyler* GetCurrentStyler() override { return CurrentStyler_; }
+  TCustomAdvMenuStyler* GetMenuStyler() override { return Stylers_.GetMenuStyler(); }
+  TCustomAdvMenuStyler* GetCurrentStyler() override { return Stylers_.GetCurrent(); }
   void SetMenuStyler(TCustomAdvMenuStyler* Value) override;
   Byte GetTagByte() override { return TagByte_; }
   void SetTagByte(Byte Value) override { TagByte_ = Value; }
 
-  TCustomAdvMenuStyler* GetInternalStyler() const { return InternalStyler_; }
+  TCustomAdvMenuStyler* GetInternalStyler() const { return Stylers_.GetInternal(); }
   TCustomImageList* GetDisabledImages() const { return DisabledImages_; }
   void SetDisabledImages(TCustomImageList* V);
   void BeginUpdate();
@@ -540,11 +569,7 @@ class TAdvMainMenu : public TMainMenu, public IMenuStylerHost {
   void SetVersion(const std::string&) {}
 
  private:
-  void CreateInternalStyler();
-  void DropStyler(TCustomAdvMenuStyler* Styler);
-  TCustomAdvMenuStyler* MenuStyler_ = nullptr;
-  TCustomAdvMenuStyler* InternalStyler_ = nullptr;
-  TCustomAdvMenuStyler* CurrentStyler_ = nullptr;
+  TMenuStylerSlot Stylers_;
   Byte TagByte_ = 255;
   bool Updating_ = false;
   int UpdateCount_ = 0;
@@ -565,13 +590,13 @@ class TAdvPopupMenu : public TPopupMenu, public IMenuStylerHost {
 
   void UpdateItems() override { TPopupMenu::UpdateItems(); }
   TMenu* GetMenu() override { return this; }
-  TCustomAdvMenuStyler* GetMenuStyler() override { return MenuStyler_; }
-  TCustomAdvMenuStyler* GetCurrentStyler() override { return CurrentStyler_; }
+  TCustomAdvMenuStyler* GetMenuStyler() override { return Stylers_.GetMenuStyler(); }
+  TCustomAdvMenuStyler* GetCurrentStyler() override { return Stylers_.GetCurrent(); }
   void SetMenuStyler(TCustomAdvMenuStyler* Value) override;
   Byte GetTagByte() override { return TagByte_; }
   void SetTagByte(Byte Value) override { TagByte_ = Value; }
 
-  TCustomAdvMenuStyler* GetInternalStyler() const { return InternalStyler_; }
+  TCustomAdvMenuStyler* GetInternalStyler() const { return Stylers_.GetInternal(); }
   TCustomImageList* GetDisabledImages() const { return DisabledImages_; }
   void SetDisabledImages(TCustomImageList* V);
   virtual Cardinal GetVersionNumber() const;
@@ -579,11 +604,7 @@ class TAdvPopupMenu : public TPopupMenu, public IMenuStylerHost {
   void SetVersion(const std::string&) {}
 
  private:
-  void CreateInternalStyler();
-  void DropStyler(TCustomAdvMenuStyler* Styler);
-  TCustomAdvMenuStyler* MenuStyler_ = nullptr;
-  TCustomAdvMenuStyler* InternalStyler_ = nullptr;
-  TCustomAdvMenuStyler* CurrentStyler_ = nullptr;
+  TMenuStylerSlot Stylers_;
   Byte TagByte_ = 255;
   TCustomImageList* DisabledImages_ = nullptr;
 };
