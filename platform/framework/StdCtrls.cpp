@@ -113,6 +113,24 @@ void TButtonControl::DrawCaption(TCanvas* C, TRect R, Cardinal Flags, bool Enabl
 
 void TButtonControl::WndProc(TMessage& M) {
   switch (M.Msg) {
+    // Space presses the button; its release clicks (a key repeat changes nothing).
+    case WM_KEYDOWN:
+      if (M.WParam == VK_SPACE && !(M.LParam & 0x40000000)) {
+        SpaceDown_ = true;
+        Pressed_ = true;
+        Invalidate();
+      }
+      break;
+    case WM_KEYUP:
+      if (M.WParam == VK_SPACE && SpaceDown_) {
+        SpaceDown_ = false;
+        Pressed_ = false;
+        Invalidate();
+        TWinControl::WndProc(M);
+        SendCommandNotify(this, BN_CLICKED);
+        return;
+      }
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (CanFocus() && !Focused()) SetFocus();
@@ -217,25 +235,6 @@ void TButton::WndProc(TMessage& M) {
       M.Result = 0;
       return;
     }
-    case WM_KEYDOWN:
-      if (M.WParam == VK_SPACE) {
-        if (!(M.LParam & 0x40000000)) {
-          SpaceDown_ = true;
-          Pressed_ = true;
-          Invalidate();
-        }
-      }
-      break;
-    case WM_KEYUP:
-      if (M.WParam == VK_SPACE && SpaceDown_) {
-        SpaceDown_ = false;
-        Pressed_ = false;
-        Invalidate();
-        TButtonControl::WndProc(M);
-        SendCommandNotify(this, BN_CLICKED);
-        return;
-      }
-      break;
     default: break;
   }
   TButtonControl::WndProc(M);
@@ -302,22 +301,6 @@ void TCustomCheckBox::WndProc(TMessage& M) {
         SetFocus();
         if (Focused()) Toggle();
         M.Result = 1;
-        return;
-      }
-      break;
-    case WM_KEYDOWN:
-      if (M.WParam == VK_SPACE && !(M.LParam & 0x40000000)) {
-        SpaceDown_ = true;
-        Pressed_ = true;
-        Invalidate();
-      }
-      break;
-    case WM_KEYUP:
-      if (M.WParam == VK_SPACE && SpaceDown_) {
-        SpaceDown_ = false;
-        Pressed_ = false;
-        TButtonControl::WndProc(M);
-        SendCommandNotify(this, BN_CLICKED);
         return;
       }
       break;
@@ -412,22 +395,6 @@ void TRadioButton::WndProc(TMessage& M) {
         SetFocus();
         SetChecked(true);
         M.Result = 1;
-        return;
-      }
-      break;
-    case WM_KEYDOWN:
-      if (M.WParam == VK_SPACE && !(M.LParam & 0x40000000)) {
-        SpaceDown_ = true;
-        Pressed_ = true;
-        Invalidate();
-      }
-      break;
-    case WM_KEYUP:
-      if (M.WParam == VK_SPACE && SpaceDown_) {
-        SpaceDown_ = false;
-        Pressed_ = false;
-        TButtonControl::WndProc(M);
-        SendCommandNotify(this, BN_CLICKED);
         return;
       }
       break;
