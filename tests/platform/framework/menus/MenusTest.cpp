@@ -9,6 +9,7 @@
 
 #include "platform/core/Colors.h"
 #include "platform/framework/Menus.h"
+#include "support/ScreenSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -553,37 +554,6 @@ TEST_F(MenusTest, OwnerDrawCallsGetStartingSizesMenuFontStatesAndRectangles) {
   EXPECT_EQ(C->GetPixels(MenuPopupFrame + 5, MenuPopupFrame + 5), clNavy);        // New, selected
   EXPECT_EQ(C->GetPixels(MenuPopupFrame + 5, MenuPopupFrame + 22 + 8), clWhite);  // Save
   CancelMenu();
-}
-
-// The form and its open drop-down as one picture.
-bool SaveScreenArea(const std::vector<HWND>& Windows, const std::string& Path) {
-  UpdateAllWindows();
-  TRect U{};
-  bool First = true;
-  for (HWND W : Windows) {
-    TRect R;
-    GetWindowRect(W, &R);
-    if (First) U = R;
-    else U = {std::min(U.Left, R.Left), std::min(U.Top, R.Top), std::max(U.Right, R.Right), std::max(U.Bottom, R.Bottom)};
-    First = false;
-  }
-  cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, U.Width() + 8, U.Height() + 8);
-  cairo_t* Cr = cairo_create(Out);
-  cairo_set_source_rgb(Cr, 0.3, 0.4, 0.5);
-  cairo_paint(Cr);
-  for (HWND W : Windows) {
-    TRect R;
-    GetWindowRect(W, &R);
-    cairo_surface_t* S = CaptureWindowSurface(W);
-    if (!S) continue;
-    cairo_set_source_surface(Cr, S, R.Left - U.Left + 4, R.Top - U.Top + 4);
-    cairo_paint(Cr);
-    cairo_surface_destroy(S);
-  }
-  cairo_destroy(Cr);
-  bool Ok = cairo_surface_write_to_png(Out, Path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(Out);
-  return Ok;
 }
 
 TEST_F(MenusTest, PictureOfTheFormWithAnOpenDropDown) {
