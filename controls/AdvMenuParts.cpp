@@ -70,22 +70,17 @@ void TSeparator::Assign(TPersistent* Source) {
   TGradientBar::Assign(Source);
 }
 
-// ---- TIconBar ----
+// ---- TCheckRadioBar ----
 
-TIconBar::TIconBar()
+TCheckRadioBar::TCheckRadioBar(TColor MarkColor)
     : RadioBorder_(static_cast<TColor>(0x6F4B4B)),
       CheckBorder_(static_cast<TColor>(0x6F4B4B)),
-      RadioColor_(static_cast<TColor>(0x6FC0FF)),
+      RadioColor_(MarkColor),
       RadioColorTo_(clNone),
-      CheckColor_(static_cast<TColor>(0x6FC0FF)),
-      CheckColorTo_(clNone),
-      SeparatorColor_(clNone) {
-  Color_ = static_cast<TColor>(0xFFF9F9);
-  ColorTo_ = static_cast<TColor>(0xBBA0A1);
-  GradientDirection_ = gdHorizontal;
-}
+      CheckColor_(MarkColor),
+      CheckColorTo_(clNone) {}
 
-TColor TIconBar::GetCheckColorValue(int Index) const {
+TColor TCheckRadioBar::GetCheckColorValue(int Index) const {
   switch (Index) {
     case 0: return CheckColor_;
     case 1: return CheckColorTo_;
@@ -93,7 +88,7 @@ TColor TIconBar::GetCheckColorValue(int Index) const {
   }
 }
 
-void TIconBar::SetCheckColorValue(int Index, TColor V) {
+void TCheckRadioBar::SetCheckColorValue(int Index, TColor V) {
   switch (Index) {
     case 0: CheckColor_ = V; break;
     case 1: CheckColorTo_ = V; break;
@@ -102,7 +97,7 @@ void TIconBar::SetCheckColorValue(int Index, TColor V) {
   Changed(false);
 }
 
-TColor TIconBar::GetRadioColorValue(int Index) const {
+TColor TCheckRadioBar::GetRadioColorValue(int Index) const {
   switch (Index) {
     case 0: return RadioColor_;
     case 1: return RadioColorTo_;
@@ -110,13 +105,21 @@ TColor TIconBar::GetRadioColorValue(int Index) const {
   }
 }
 
-void TIconBar::SetRadioColorValue(int Index, TColor V) {
+void TCheckRadioBar::SetRadioColorValue(int Index, TColor V) {
   switch (Index) {
     case 0: RadioColor_ = V; break;
     case 1: RadioColorTo_ = V; break;
     default: throw EInvalidPropertyIndex(Index);
   }
   Changed(false);
+}
+
+// ---- TIconBar ----
+
+TIconBar::TIconBar() : TCheckRadioBar(static_cast<TColor>(0x6FC0FF)), SeparatorColor_(clNone) {
+  Color_ = static_cast<TColor>(0xFFF9F9);
+  ColorTo_ = static_cast<TColor>(0xBBA0A1);
+  GradientDirection_ = gdHorizontal;
 }
 
 void TIconBar::SetSize(int V) {
@@ -144,12 +147,7 @@ void TIconBar::Assign(TPersistent* Source) {
 // ---- TSelectedItem ----
 
 TSelectedItem::TSelectedItem()
-    : RadioBorder_(static_cast<TColor>(0x6F4B4B)),
-      CheckBorder_(static_cast<TColor>(0x6F4B4B)),
-      RadioColor_(static_cast<TColor>(0x3E80FE)),
-      RadioColorTo_(clNone),
-      CheckColor_(static_cast<TColor>(0x3E80FE)),
-      CheckColorTo_(clNone),
+    : TCheckRadioBar(static_cast<TColor>(0x3E80FE)),
       BorderColor_(static_cast<TColor>(0x6F4B4B)),
       Font_(std::make_unique<TFont>()),
       ColorMirror_(clNone),
@@ -162,40 +160,6 @@ TSelectedItem::TSelectedItem()
 }
 
 TSelectedItem::~TSelectedItem() = default;
-
-TColor TSelectedItem::GetCheckColorValue(int Index) const {
-  switch (Index) {
-    case 0: return CheckColor_;
-    case 1: return CheckColorTo_;
-    default: throw EInvalidPropertyIndex(Index);
-  }
-}
-
-void TSelectedItem::SetCheckColorValue(int Index, TColor V) {
-  switch (Index) {
-    case 0: CheckColor_ = V; break;
-    case 1: CheckColorTo_ = V; break;
-    default: throw EInvalidPropertyIndex(Index);
-  }
-  Changed(false);
-}
-
-TColor TSelectedItem::GetRadioColorValue(int Index) const {
-  switch (Index) {
-    case 0: return RadioColor_;
-    case 1: return RadioColorTo_;
-    default: throw EInvalidPropertyIndex(Index);
-  }
-}
-
-void TSelectedItem::SetRadioColorValue(int Index, TColor V) {
-  switch (Index) {
-    case 0: RadioColor_ = V; break;
-    case 1: RadioColorTo_ = V; break;
-    default: throw EInvalidPropertyIndex(Index);
-  }
-  Changed(false);
-}
 
 void TSelectedItem::SetFont(TFont* V) {
   Font_->Assign(V);

@@ -78,13 +78,14 @@ class TSeparator : public TGradientBar {
   int Width_ = 1;
 };
 
-class TIconBar : public TGradientBar {
+// A bar that also holds the look of the check and radio marks drawn on it.
+class TCheckRadioBar : public TGradientBar {
  public:
-  TIconBar();
-  std::string ClassName() const override { return "TIconBar"; }
-  // Check and radio colours, Size and SeparatorColor; not the bar's own gradient.
-  void Assign(TPersistent* Source) override;
+  // Both marks start in MarkColor with no second colour, framed in the border colour 0x6F4B4B.
+  explicit TCheckRadioBar(TColor MarkColor);
+  std::string ClassName() const override { return "TCheckRadioBar"; }
 
+  // Index 0 colour, 1 colour-to; any other raises EInvalidPropertyIndex.
   TColor GetCheckColorValue(int Index) const;
   void SetCheckColorValue(int Index, TColor V);
   TColor GetRadioColorValue(int Index) const;
@@ -105,13 +106,8 @@ class TIconBar : public TGradientBar {
   void SetCheckGradientDirection(TGradientDirection V) { CheckGradientDirection_ = V; }
   TGradientDirection GetRadioGradientDirection() const { return RadioGradientDirection_; }
   void SetRadioGradientDirection(TGradientDirection V) { RadioGradientDirection_ = V; }
-  int GetSize() const { return Size_; }
-  // At least 16; the menu measures its items again.
-  void SetSize(int V);
-  TColor GetSeparatorColor() const { return SeparatorColor_; }
-  void SetSeparatorColor(TColor V) { SeparatorColor_ = V; }
 
- private:
+ protected:
   TColor RadioBorder_;
   TColor CheckBorder_;
   TColor RadioColor_;
@@ -120,11 +116,27 @@ class TIconBar : public TGradientBar {
   TColor CheckColorTo_;
   TGradientDirection CheckGradientDirection_ = gdVertical;
   TGradientDirection RadioGradientDirection_ = gdVertical;
+};
+
+class TIconBar : public TCheckRadioBar {
+ public:
+  TIconBar();
+  std::string ClassName() const override { return "TIconBar"; }
+  // Check and radio colours, Size and SeparatorColor; not the bar's own gradient.
+  void Assign(TPersistent* Source) override;
+
+  int GetSize() const { return Size_; }
+  // At least 16; the menu measures its items again.
+  void SetSize(int V);
+  TColor GetSeparatorColor() const { return SeparatorColor_; }
+  void SetSeparatorColor(TColor V) { SeparatorColor_ = V; }
+
+ private:
   int Size_ = 24;
   TColor SeparatorColor_;
 };
 
-class TSelectedItem : public TGradientBar {
+class TSelectedItem : public TCheckRadioBar {
  public:
   TSelectedItem();
   ~TSelectedItem() override;
@@ -133,26 +145,6 @@ class TSelectedItem : public TGradientBar {
   // gradient direction or CheckBorder.
   void Assign(TPersistent* Source) override;
 
-  TColor GetCheckColorValue(int Index) const;
-  void SetCheckColorValue(int Index, TColor V);
-  TColor GetRadioColorValue(int Index) const;
-  void SetRadioColorValue(int Index, TColor V);
-  TColor GetCheckColor() const { return GetCheckColorValue(0); }
-  void SetCheckColor(TColor V) { SetCheckColorValue(0, V); }
-  TColor GetCheckColorTo() const { return GetCheckColorValue(1); }
-  void SetCheckColorTo(TColor V) { SetCheckColorValue(1, V); }
-  TColor GetRadioColor() const { return GetRadioColorValue(0); }
-  void SetRadioColor(TColor V) { SetRadioColorValue(0, V); }
-  TColor GetRadioColorTo() const { return GetRadioColorValue(1); }
-  void SetRadioColorTo(TColor V) { SetRadioColorValue(1, V); }
-  TColor GetCheckBorder() const { return CheckBorder_; }
-  void SetCheckBorder(TColor V) { CheckBorder_ = V; }
-  TColor GetRadioBorder() const { return RadioBorder_; }
-  void SetRadioBorder(TColor V) { RadioBorder_ = V; }
-  TGradientDirection GetCheckGradientDirection() const { return CheckGradientDirection_; }
-  void SetCheckGradientDirection(TGradientDirection V) { CheckGradientDirection_ = V; }
-  TGradientDirection GetRadioGradientDirection() const { return RadioGradientDirection_; }
-  void SetRadioGradientDirection(TGradientDirection V) { RadioGradientDirection_ = V; }
   TColor GetBorderColor() const { return BorderColor_; }
   void SetBorderColor(TColor V) { BorderColor_ = V; }
   TFont* GetFont() const { return Font_.get(); }
@@ -165,14 +157,6 @@ class TSelectedItem : public TGradientBar {
   void SetColorMirrorTo(TColor V) { ColorMirrorTo_ = V; }
 
  private:
-  TColor RadioBorder_;
-  TColor CheckBorder_;
-  TColor RadioColor_;
-  TColor RadioColorTo_;
-  TColor CheckColor_;
-  TColor CheckColorTo_;
-  TGradientDirection CheckGradientDirection_ = gdVertical;
-  TGradientDirection RadioGradientDirection_ = gdVertical;
   TColor BorderColor_;
   std::unique_ptr<TFont> Font_;
   bool UseSystemFont_ = true;
