@@ -4,6 +4,6 @@
 int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
-  std::fprintf(stderr, "Quenlow: the editor's windows are not built yet.\n");
+  std::fprintf(stderr, "Quenlow opens no editor window (see README.md).\n");
   return 1;
 }
