@@ -1,0 +1,615 @@
+// The typed edit: value, conversions, the character filter, keys, clipboard and focus.
+#include "controls/AdvEdit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/AdvEdDD.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/SystemFacts.h"
+#include "platform/framework/Clipbrd.h"
+
+using namespace AdvEdit;
+
+namespace {
+
+// Character-based helpers: edit positions count characters, not bytes.
+int ULen(const std::string& S) { return static_cast<int>(Utf8Length(S)); }
+// Count characters from the 0-based character position From.
+std::string USub(const std::string& S, int From, int Count = 1 << 30) {
+  if (From < 0) {
+    Count += From;
+    From = 0;
+  }
+  if (Count <= 0) return "";
+  size_t B = Utf8ByteOffset(S, static_cast<size_t>(From));
+  if (B >= S.size()) return "";
+  size_t E = Utf8ByteOffset(S, static_cast<size_t>(From) + static_cast<size_t>(std::min(Count, ULen(S))));
+  return S.substr(B, E - B);
+}
+// The 1-based character position of Sub in S, 0 when absent.
+int UPos(const std::string& Sub, const std::string& S) {
+  size_t B = S.find(Sub);
+  if (B == std::string::npos) return 0;
+  return ULen(S.substr(0, B)) + 1;
+}
+bool IsDigit(char32_t C) { return C >= '0' && C <= '9'; }
+char DecSep() { return FormatSettings.DecimalSeparator; }
+char ThouSep() { return FormatSettings.ThousandSeparator; }
+bool HasChar(const std::string& S, char C) { return S.find(C) != std::string::npos; }
+bool CtrlDown() { return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_LCONTROL) < 0 || GetKeyState(VK_RCONTROL) < 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Module routines
+
+namespace AdvEdit {
+
+TValueType ClassifyValue(const std::string& S) {
+  if (S.empty()) return vtOther;
+  bool IsInt = true, IsFloat = true, IsHex = true;
+  int LastThou = -1, Decs = 0, Minus = 0;
+  std::u32string U = Utf8ToCodePoints(S);
+  for (size_t k = 0; k < U.size(); ++k) {
+    int i = static_cast<int>(k) + 1;
+    char32_t C = U[k];
+    if (!(C == '-' || IsDigit(C))) IsInt = false;
+    if (!(C == ',' || C == '-' || C == '.' || IsDigit(C))) IsFloat = false;
+    if (!(C == '-' || IsDigit(C) || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f'))) IsHex = false;
+    if (C == static_cast<unsigned char>(ThouSep())) {
+      if (i - LastThou < 3) IsFloat = false;
+      LastThou = i;
+    }
+    if (C == static_cast<unsigned char>(DecSep())) ++Decs;
+    if (C == '-') ++Minus;
+  }
+  if (Minus > 1 || Decs > 1) return vtOther;
+  if (IsInt) return vtInteger;
+  if (IsFloat) return vtFloat;
+  if (IsHex) return vtHex;
+  return vtOther;
+}
+
+std::string CapitalizeName(const std::string& S) {
+  static const std::string Seps = " \"$()*,-./:[\\]";
+  std::string R = S;
+  bool Flag = true;
+  int Len = static_cast<int>(R.size());
+  for (int i = 1; i <= Len; ++i) {
+    char& C = R[static_cast<size_t>(i) - 1];
+    if (Seps.find(C) != std::string::npos) {
+      Flag = true;
+    } else if (Flag) {
+      if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+      Flag = false;
+    } else if (C >= 'A' && C <= 'Z') {
+      C = static_cast<char>(C - 'A' + 'a');
+    }
+    std::string SoFar = R.substr(0, static_cast<size_t>(i));
+    if (SoFar == "Mc" || SoFar == "Mac") Flag = true;
+    size_t Mc = R.find(" Mc");
+    if (Mc != std::string::npos && static_cast<int>(Mc) + 1 == i - 2 && i > 2) Flag = true;
+    if (i > Len - 3) {
+      if (i >= 2 && R.substr(static_cast<size_t>(i) - 2, 2) == " I") Flag = true;
+      if (i >= 3 && R.substr(static_cast<size_t>(i) - 3, 3) == " II") Flag = true;
+    }
+  }
+  return R;
+}
+
+std::string StripThousandSeparators(const std::string& S) {
+  std::string R;
+  for (char C : S)
+    if (C != ThouSep()) R += C;
+  return R;
+}
+
+double ParseFloatValue(const std::string& S) {
+  Extended V = 0;
+  if (!TryStrToFloat(StripThousandSeparators(S), V)) return 0;
+  return static_cast<double>(V);
+}
+
+int HexTextToInt(const std::string& S) {
+  Int64 Sum = 0, Power = 1;
+  for (size_t k = S.size(); k-- > 0;) {
+    char C = S[k];
+    int D = 0;
+    if (C >= '0' && C <= '9') D = C - '0';
+    else if (C >= 'A' && C <= 'F') D = C - 'A' + 10;
+    else if (C >= 'a' && C <= 'f') D = C - 'a' + 10;
+    if (D != 0 && Power > 0x7FFFFFFFLL) throw EIntOverflow("Arithmetic overflow");
+    Sum += D * Power;
+    if (Sum > 0x7FFFFFFFLL) throw EIntOverflow("Arithmetic overflow");
+    if (Power <= 0x7FFFFFFFLL) Power *= 16;
+  }
+  return static_cast<int>(Sum);
+}
+
+int IntegerPartLength(const std::string& S) {
+  std::string T = StripThousandSeparators(S);
+  int P = UPos(std::string(1, DecSep()), T);
+  return P > 0 ? P : ULen(T) + 1;
+}
+
+}  // namespace AdvEdit
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+TAdvEdit::TAdvEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  NormalFontColor_ = Font_->GetColor();
+  NormalColor_ = Color_;
+  Persistence_ = std::make_unique<TPersistence>();
+  LabelFont_ = std::make_unique<TFont>();
+  LabelFont_->OnChange = [this](TObject*) { UpdateLabelPos(); };
+  IsWinXP_ = IsWinXPOrLater();
+  ComCtl6_ = SystemFacts.ComCtlMajorVersion > 5;
+  if (!InDesign()) {
+    LookupPopup_ = new TListHintWindow(this);
+    LookupPopup_->SetWidth(0);
+    LookupPopup_->SetHeight(0);
+    LookupList_ = new TListBox(LookupPopup_);
+    LookupList_->SetParent(LookupPopup_);
+    LookupList_->SetAlign(alClient);
+    LookupList_->SetStyle(lbOwnerDrawFixed);
+    LookupList_->SetItemHeight(12);
+    LookupList_->SetBorderStyle(bsNone);
+    LookupList_->SetTabStop(true);
+    LookupList_->OnKeyPress = [this](TObject*, char& Key) {
+      if (Key == 13) SelectLookupItem();
+    };
+    LookupList_->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { SelectLookupItem(); };
+    LookupPopup_->SetListControl(LookupList_);
+  }
+  Lookup_ = std::make_unique<TLookupSettings>();
+  UpdateStyleBits();
+}
+
+TAdvEdit::~TAdvEdit() {
+  if (HandleAllocated() && !InDesign()) {
+    try {
+      SavePersistence();
+    } catch (...) {
+      // A failing store must not break the destruction of the form.
+    }
+  }
+  if (Label_) {
+    Label_->SetFocusControl(nullptr);
+    delete Label_;
+    Label_ = nullptr;
+  }
+}
+
+std::string TAdvEdit::GetVersion() const {
+  Cardinal V = GetVersionNumber();
+  return IntToStr(static_cast<int>((V >> 24) & 0xFF)) + "." + IntToStr(static_cast<int>((V >> 16) & 0xFF)) + "." +
+         IntToStr(static_cast<int>((V >> 8) & 0xFF)) + "." + IntToStr(static_cast<int>(V & 0xFF));
+}
+
+int TAdvEdit::PrefixLen() const { return ULen(Prefix_); }
+
+void TAdvEdit::SetWindowText(const std::string& S) { TCustomEdit::SetText(S); }
+
+// ---------------------------------------------------------------------------------------------
+// Value
+
+std::string TAdvEdit::GetText() const {
+  std::string W = TControl::GetText();
+  if (!Prefix_.empty() && W.compare(0, Prefix_.size(), Prefix_) == 0) W = W.substr(Prefix_.size());
+  if (!Suffix_.empty()) {
+    int L = ULen(W), SL = ULen(Suffix_);
+    if (L >= SL) W = USub(W, 0, L - SL);
+  }
+  return W;
+}
+
+void TAdvEdit::SetText(const std::string& Value) {
+  std::string V = Value;
+  if (V.empty() && (EditType_ == etNumeric || EditType_ == etFloat || EditType_ == etMoney || EditType_ == etHex))
+    V = "0";
+  if (Precision_ > 0 && !V.empty()) {
+    if (EditType_ == etMoney) V = Format("%." + IntToStr(Precision_) + "n", ParseFloatValue(V));
+    else if (EditType_ == etFloat) V = Format("%." + IntToStr(Precision_) + "f", ParseFloatValue(V));
+  }
+  if (EditType_ == etHex) V = AnsiUpperCase(V);
+  SetWindowText(Prefix_ + V + Suffix_);
+  SetModifiedState(false);
+  if (ShowURL_) SetURLLook(IsURL(GetText()));
+}
+
+double TAdvEdit::GetValueAsFloat() const {
+  std::string V = GetText();
+  switch (EditType_) {
+    case etString: {
+      // Val: the longest leading number, errors ignored.
+      Extended X = 0;
+      std::string T = Trim(V);
+      while (!T.empty() && !TryStrToFloat(T, X)) T.pop_back();
+      return T.empty() ? 0 : static_cast<double>(X);
+    }
+    case etNumeric:
+    case etFloat:
+      if (V.empty() || V == "-") return 0;
+      return ParseFloatValue(V);
+    case etMoney: {
+      if (V.empty()) return 0;
+      std::string S = StripThousandSeparators(V);
+      if (!S.empty() && S.back() == DecSep()) S.pop_back();
+      if (S.empty() || S == "-") return 0;
+      return ParseFloatValue(S);
+    }
+    case etHex: return V.empty() ? 0 : HexTextToInt(V);
+    default: return 0;
+  }
+}
+
+void TAdvEdit::SetValueAsFloat(double X) {
+  std::string P = IntToStr(Precision_);
+  switch (EditType_) {
+    case etString:
+    case etFloat: SetText(Precision_ < 0 ? Format("%g", X) : Format("%." + P + "f", X)); break;
+    case etNumeric: SetText(Precision_ < 0 ? Format("%g", X) : Format("%." + P + "n", X)); break;
+    case etMoney:
+      SetText(Precision_ < 0 ? Format("%g", X) : Format("%." + P + "f", X));
+      FormatMoneyLive();
+      break;
+    case etHex: SetText(IntToHex(static_cast<Int64>(std::trunc(X)), 0)); break;
+    default: break;
+  }
+  SetModifiedState(true);
+}
+
+void TAdvEdit::SetValueAsInteger(int N) {
+  switch (EditType_) {
+    case etNumeric:
+    case etFloat: SetText(IntToStr(N)); break;
+    case etMoney:
+      SetText(IntToStr(N));
+      FormatMoneyLive();
+      break;
+    case etHex: SetText(IntToHex(N, 0)); break;
+    default: break;
+  }
+  SetModifiedState(true);
+}
+
+void TAdvEdit::SetModifiedState(bool Flag) {
+  if (InLoading() || GetReadOnly()) return;
+  if (ShowModified_) FontColor(Flag ? ModifiedColor_ : NormalFontColor_);
+  SetModified(Flag);
+  ModifiedState_ = Flag;
+}
+
+void TAdvEdit::FontColor(TColor C) {
+  if (Font_->GetColor() != C) Font_->SetColor(C);
+}
+
+void TAdvEdit::SetEditType(TAdvEditType V) {
+  if (V == EditType_) return;
+  EditType_ = V;
+  if (V == etPassword) {
+    SetPasswordChar('*');
+    CanUndo_Adv_ = false;
+    UpdateStyleBits();
+    if (HandleAllocated()) RecreateWnd();
+  } else {
+    SetPasswordChar(0);
+    UpdateStyleBits();
+  }
+  TValueType T = ClassifyValue(GetText());
+  if (V == etNumeric && T != vtInteger) SetValueAsInteger(0);
+  else if ((V == etFloat || V == etMoney) && (T == vtOther || T == vtHex)) SetValueAsFloat(0);
+  else if (V == etHex && T != vtInteger && T != vtHex) SetValueAsInteger(0);
+  if (InDesign() && V == etFloat && Precision_ == 0) SetPrecision(2);
+}
+
+void TAdvEdit::SetPrecision(short V) {
+  if (V == Precision_) return;
+  if (EditType_ != etString && EditType_ != etFloat && EditType_ != etMoney) return;
+  Precision_ = V;
+  TValueType T = ClassifyValue(GetText());
+  if (T == vtOther || T == vtHex) SetValueAsFloat(0);
+  else SetValueAsFloat(GetValueAsFloat());
+}
+
+void TAdvEdit::SetAutoThousandSeparator(bool V) {
+  AutoThousandSeparator_ = V;
+  if (EditType_ == etFloat || EditType_ == etMoney) FormatMoneyLive();
+}
+
+void TAdvEdit::SetCanUndo(bool V) {
+  if (EditType_ == etPassword) V = false;
+  if (V == CanUndo_Adv_) return;
+  CanUndo_Adv_ = V;
+  RecreateAndNudge();
+}
+
+void TAdvEdit::SetEditAlign(TEditAlign V) {
+  if (V == EditAlign_) return;
+  EditAlign_ = V;
+  UpdateStyleBits();
+  RecreateAndNudge();
+}
+
+void TAdvEdit::RecreateAndNudge() {
+  if (!HandleAllocated()) return;
+  RecreateWnd();
+  SetWidth(GetWidth() + 1);
+  SetWidth(GetWidth() - 1);
+}
+
+void TAdvEdit::SetPrefix(const std::string& V) {
+  std::string Val = GetText();
+  Prefix_ = V;
+  SetText(Val);
+}
+
+void TAdvEdit::SetSuffix(const std::string& V) {
+  std::string Val = GetText();
+  Suffix_ = V;
+  SetText(Val);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Money formatting and the character filter
+
+void TAdvEdit::FormatMoneyLive() {
+  std::string V = GetText();
+  if (V.empty()) return;
+  int OldLen = ULen(V), OldCaret = GetSelStart();
+  std::string Sign;
+  std::string Body = V;
+  if (Body[0] == '-') {
+    Sign = "-";
+    Body = Body.substr(1);
+  }
+  std::string Fraction;
+  size_t D = Body.find(DecSep());
+  if (D != std::string::npos) Fraction = Body.substr(D, 255);
+  double Whole = std::trunc(std::fabs(GetValueAsFloat()));
+  std::string IntPart = AutoThousandSeparator_ ? Format("%n", Whole) : Format("%f", Whole);
+  size_t ID = IntPart.find(DecSep());
+  if (ID != std::string::npos) IntPart.resize(ID);
+  std::string NewText = Prefix_ + Sign + IntPart + Fraction + Suffix_;
+  SkipNextChange_ = NewText != TControl::GetText();
+  if (SkipNextChange_) {
+    bool Mod = GetModified();
+    SetWindowText(NewText);
+    SetModified(Mod);
+  }
+  int NewLen = ULen(GetText());
+  int C = std::max(0, NewLen - OldLen + OldCaret);
+  SetSelStart(C);
+  SetSelLength(0);
+}
+
+int TAdvEdit::DecimalCaretLimit() const {
+  std::string V = GetText();
+  if (HasChar(V, DecSep())) return PrefixLen() + IntegerPartLength(V);
+  return PrefixLen() + ULen(V) + ULen(Suffix_) + 1;
+}
+
+bool TAdvEdit::ThousandGroupBlocked(const std::string& Value, int Caret) const {
+  int C = Caret - PrefixLen();
+  if (!HasChar(Value, ThouSep())) return false;
+  std::string Rest = Value;
+  int DMin = ULen(Value);
+  while (true) {
+    size_t B = Rest.find(ThouSep());
+    if (B == std::string::npos) break;
+    int P = ULen(Rest.substr(0, B)) + 1;
+    int Dist = std::abs(P - C);
+    DMin = std::min(DMin, Dist);
+    if (Dist < 3) return true;
+    if (C > P) C -= P;
+    Rest = Rest.substr(B + 1);
+  }
+  return DMin > 3;
+}
+
+bool TAdvEdit::FractionFull(const std::string& Value, int Caret) const {
+  int C = Caret - PrefixLen();
+  if (Precision_ <= 0) return false;
+  int L = ULen(Value);
+  if (L - C > Precision_) return false;
+  int P = UPos(std::string(1, DecSep()), Value);
+  return P > 0 && C >= P && L - P >= Precision_;
+}
+
+void TAdvEdit::SignToggle(bool ModifiedAfterRemoval) {
+  std::string V = GetText();
+  int Lp = PrefixLen();
+  int Caret = GetSelStart();
+  if (ULen(V) == GetSelLength()) {
+    V = "-";
+    SetWindowText(Prefix_ + V + Suffix_);
+    SetSelStart(Lp + 1);
+  } else if (HasChar(V, '-')) {
+    V = USub(V, 1);
+    SetWindowText(Prefix_ + V + Suffix_);
+    SetSelStart(std::max(Lp, Caret - 1));
+    SetSelLength(0);
+    if (ModifiedAfterRemoval) SetModifiedState(true);
+  } else {
+    V = "-" + V;
+    SetWindowText(Prefix_ + V + Suffix_);
+    SetSelStart(Caret + 1);
+    SetSelLength(0);
+    SetModifiedState(true);
+  }
+}
+
+void TAdvEdit::ClosingStep() {
+  std::string V = GetText();
+  if (TabOnFullLength_ && LengthLimit_ > 0 && IntegerPartLength(V) > LengthLimit_ && GetSelLength() == 0 &&
+      GetSelStart() == LengthLimit_ && HandleAllocated())
+    PostMessage(Handle_, WM_KEYDOWN, VK_TAB, 0);
+  if (GetModified()) SetModifiedState(true);
+  ShowLookup();
+}
+
+void TAdvEdit::HandleChar(TMessage& M) {
+  auto Ch = static_cast<char32_t>(M.WParam);
+  bool Ctrl = CtrlDown();
+  int Lp = PrefixLen();
+  int SelS = GetSelStart(), SelL = GetSelLength();
+  std::string V = GetText();
+  auto Drop = [&M] { M.Result = 0; };
+  auto PassOn = [&](char32_t C) {
+    // A Tab never goes into the value: the engine behind us is multi-line.
+    if (C == 9) return;
+    M.WParam = static_cast<WPARAM>(C);
+    TCustomEdit::WndProc(M);
+  };
+  // 1, 2: Enter never reaches the window.
+  if (Ctrl && Ch == 13) {
+    M.Result = 1;
+    return;
+  }
+  if (Ch == 13) {
+    char K = 13;
+    if (OnKeyPress) OnKeyPress(this, K);
+    return Drop();
+  }
+  if (Ch == 27 && !CanUndo_Adv_) return PassOn(Ch);
+  if (Ctrl && (Ch == 3 || Ch == 22 || Ch == 24)) return PassOn(Ch);
+  if (ExcelStyleDecimalSeparator_ && (Ch == '.' || Ch == ',') && (M.LParam & 0x400000))
+    Ch = static_cast<unsigned char>(DecSep());
+  if (Ch == 8 && !Prefix_.empty() && SelL == 0 && SelS <= Lp) return Drop();
+  if (LengthLimit_ > 0 && SelL == 0 && IntegerPartLength(V) > LengthLimit_ && Ch != 8 &&
+      Ch != static_cast<unsigned char>(DecSep()) && SelS < DecimalCaretLimit())
+    return Drop();
+  if (Ch == 8 && LengthLimit_ > 0) {
+    std::string W = TControl::GetText();
+    std::string Pred = SelL > 0 ? USub(W, 0, SelS) + USub(W, SelS + SelL) : USub(W, 0, SelS - 1) + USub(W, SelS);
+    // The prediction is of the window text; measure its value part.
+    if (!Prefix_.empty() && Pred.compare(0, Prefix_.size(), Prefix_) == 0) Pred = Pred.substr(Prefix_.size());
+    if (IntegerPartLength(Pred) - 1 > LengthLimit_) return Drop();
+  }
+  if (Ctrl && Ch == 10) return Drop();
+  bool NumType = EditType_ == etNumeric || EditType_ == etFloat || EditType_ == etMoney;
+  if (Ch == '-' && NumType && !Signed_) return Drop();
+
+  const char32_t DS = static_cast<unsigned char>(DecSep()), TS = static_cast<unsigned char>(ThouSep());
+  bool Basic = Ch == 8 || Ch == 9 || Ch == 13;
+  switch (EditType_) {
+    case etString:
+    case etPassword: PassOn(Ch); break;
+    case etNumeric:
+      if (Basic || IsDigit(Ch)) PassOn(Ch);
+      else if (Ch == '-') {
+        bool Toggled = ULen(V) != SelL;
+        SignToggle(false);
+        if (!Toggled) return;
+      } else if (Ctrl) PassOn(Ch);
+      break;
+    case etUppercase: PassOn(Utf8CodePoint(AnsiUpperCase(Utf8FromCodePoint(Ch)), 0)); break;
+    case etLowerCase: PassOn(Utf8CodePoint(AnsiLowerCase(Utf8FromCodePoint(Ch)), 0)); break;
+    case etMixedCase: {
+      PassOn(Ch);
+      if (Ch >= 32) {
+        int Keep = SelS;
+        std::string NV = CapitalizeName(GetText());
+        if (NV != GetText()) {
+          bool Mod = GetModified();
+          SetWindowText(Prefix_ + NV + Suffix_);
+          SetModified(Mod);
+        }
+        SetSelStart(Keep + 1);
+      }
+      break;
+    }
+    case etRange:
+      if (Basic || IsDigit(Ch)) PassOn(Ch);
+      else if (Ch == ',' || Ch == '-' || Ch == ';') {
+        std::string W = TControl::GetText();
+        auto IsSep = [](const std::string& C) { return C == "," || C == "-" || C == ";"; };
+        if (SelS <= Lp || IsSep(USub(W, SelS - 1, 1)) || IsSep(USub(W, SelS, 1))) return;
+        PassOn(Ch);
+      }
+      break;
+    case etHex:
+      if (Basic || Ch == '-' || IsDigit(Ch) || (Ch >= 'A' && Ch <= 'F') || (Ch >= 'a' && Ch <= 'f')) PassOn(Ch);
+      break;
+    case etAlphaNumeric:
+      if (Basic || IsDigit(Ch) || (Ch >= 'A' && Ch <= 'Z') || (Ch >= 'a' && Ch <= 'z')) PassOn(Ch);
+      break;
+    case etValidChars:
+      if (Ch == 8 || (Ch != 0 && UPos(Utf8FromCodePoint(Ch), ValidChars_) > 0)) PassOn(Ch);
+      break;
+    case etFloat:
+    case etMoney: {
+      bool Money = EditType_ == etMoney;
+      std::string Sel = USub(V, SelS - Lp, SelL);
+      if (Money) {
+        if (Ch == DS && (HasChar(V, DecSep()) || Precision_ == 0)) {
+          if (Precision_ > 0) {
+            if (SelL > 0 && SelL == ULen(V)) SetText("0,0");
+            std::string NV = GetText();
+            int P = UPos(std::string(1, DecSep()), NV);
+            if (P > 0) {
+              SetSelStart(Lp + P);
+              SetSelLength(0);
+            }
+          }
+          return;
+        }
+        if (!(Basic || Ch == '-' || IsDigit(Ch) || Ch == DS)) {
+          ClosingStep();
+          return;
+        }
+      } else {
+        if ((Ch == ',' || Ch == '.') && Ch != DS && Ch != TS) return;
+        if (!(Basic || Ch == ',' || Ch == '-' || Ch == '.' || IsDigit(Ch))) {
+          ClosingStep();
+          return;
+        }
+        if (Ch == DS && !HasChar(Sel, DecSep())) {
+          if (HasChar(V, DecSep())) {
+            if (Precision_ > 0) {
+              SetSelStart(Lp + UPos(std::string(1, DecSep()), V));
+              SetSelLength(0);
+            }
+            return;
+          }
+          if (Precision_ == 0) return;
+        }
+        if (Ch == ',' && HasChar(V, ',') && !HasChar(Sel, ',') && TS != ',') return;
+      }
+      // steps 5 to 8
+      if ((Ch == TS || Ch == DS) && ThousandGroupBlocked(V, SelS)) return;
+      if (SelL == 0 && (IsDigit(Ch) || Ch == DS) && FractionFull(V, SelS)) {
+        if (IsDigit(Ch) && SelS - Lp < ULen(V)) {
+          SetSelLength(1);
+        } else {
+          return;
+        }
+      }
+      if (Ch == DS && V.empty() && SelS == Lp) {
+        SetWindowText(Prefix_ + "0" + std::string(1, DecSep()) + Suffix_);
+        SetSelStart(Lp + 2);
+        SetModifiedState(true);
+        return;
+      }
+      if (Ch == '-' && SelL == 0) {
+        short P = Precision_;
+        Precision_ = 0;
+        SignToggle(true);
+        Precision_ = P;
+        return;
+      }
+      PassOn(Ch);
+      if (Money) {
+        std::string NV = GetText();
+        if (!(NV.empty() || NV == "-" || Ch == DS)) {
+          if (GetModified()) SetModifiedState(true);
+          FormatMoneyLive();
+        }
+      }
+      break;
+    }
+  }
+  ClosingStep();
+}

@@ -1,0 +1,132 @@
+// Drag and drop of text into, out of and within a typed edit.
+#include "controls/AdvEdDD.h"
+#include "controls/edits/EditTestSupport.h"
+
+namespace {
+
+class AdvEditDragTest : public AdvEditTestBase {
+ protected:
+  void SetUp() override {
+    AdvEditTestBase::SetUp();
+    ResetDragDrop();
+  }
+  void TearDown() override {
+    ResetDragDrop();
+    AdvEditTestBase::TearDown();
+  }
+  TAdvEdit* DragEdit(const std::string& Text) {
+    TAdvEdit* E = Make(120, 20, 200);
+    E->SetText(Text);
+    E->SetOleDropTarget(true);
+    E->SetOleDropSource(true);
+    Focus(E);
+    return E;
+  }
+  // A screen point in the middle of character C (the end of the text past the last one).
+  static TPoint At(TAdvEdit* E, int C) {
+    TPoint P = C < E->GetTextLen() ? E->PosFromChar(C) : E->PosFromChar(E->GetTextLen() - 1);
+    if (C >= E->GetTextLen()) P.X += 30;
+    else P.X += 1;
+    return E->ClientToScreen({P.X, P.Y + 4});
+  }
+  // Presses inside the selection and drags to Target (Ctrl held when Copy).
+  void DragSelection(TAdvEdit* E, int From, TPoint Target, bool Copy) {
+    if (Copy) InputKeyDown(VK_CONTROL, 0);
+    int Keys = Copy ? (MK_LBUTTON | MK_CONTROL) : static_cast<int>(MK_LBUTTON);
+    QueueSimulatedDrag({{Target, Keys}, {Target, Keys}});
+    TPoint P = At(E, From);
+    InputMouseMove(P);
+    InputMouseDown(mbLeft, P);
+    Pump();
+    InputMouseMove({P.X + 3, P.Y});
+    Pump();
+    InputMouseUp(mbLeft, Target);
+    if (Copy) InputKeyUp(VK_CONTROL);
+    Pump();
+  }
+};
+
+TEST_F(AdvEditDragTest, DragWithinTheEditMovesCopiesOrKeeps) {
+  const struct {
+    const char* Name;
+    bool Copy;
+    bool OntoItself;
+    const char* Expect;
+  } Cases[] = {
+      {"move to the end", false, false, " worldhello"},
+      {"copy to the end with ctrl", true, false, "hello worldhello"},
+      {"drop onto the selection itself", false, true, "hello world"},
+  };
+  for (const auto& C : Cases) {
+    TAdvEdit* E = DragEdit("hello world");
+    E->SetSelStart(0);
+    E->SetSelLength(5);
+    TPoint Target = C.OntoItself ? At(E, 3) : At(E, 11);
+    DragSelection(E, 2, Target, C.Copy);
+    EXPECT_EQ(E->GetText(), C.Expect) << C.Name;
+    EXPECT_EQ(E->GetDropCaret().X, -1) << C.Name;
+    delete E;
+  }
+}
+
+TEST_F(AdvEditDragTest, DropsFromOutside) {
+  TAdvEdit* E = DragEdit("ab");
+  ASSERT_TRUE(E->GetDropTargetRegistered());
+  IDropSource Plain;
+  int Effect = 0;
+  TDataObject Lines;
+  Lines.SetText("first\r\nsecond");
+  QueueSimulatedDrag({{At(E, 1), MK_LBUTTON}});
+  EXPECT_EQ(DoDragDrop(Lines, &Plain, DROPEFFECT_COPY | DROPEFFECT_MOVE, &Effect), DRAGDROP_S_DROP);
+  EXPECT_EQ(E->GetText(), "afirstb");
+  EXPECT_EQ(Effect, DROPEFFECT_MOVE);
+  // Files are accepted by the feedback but change nothing.
+  TDataObject Files;
+  Files.SetFiles({"/tmp/a.txt"});
+  QueueSimulatedDrag({{At(E, 1), MK_LBUTTON}});
+  EXPECT_EQ(DoDragDrop(Files, &Plain, DROPEFFECT_COPY | DROPEFFECT_MOVE, &Effect), DRAGDROP_S_DROP);
+  EXPECT_EQ(Effect, DROPEFFECT_MOVE);
+  EXPECT_EQ(E->GetText(), "afirstb");
+  // Without the property the edit takes no drops.
+  E->SetOleDropTarget(false);
+  EXPECT_FALSE(E->GetDropTargetRegistered());
+  QueueSimulatedDrag({{At(E, 1), MK_LBUTTON}});
+  DoDragDrop(Lines, &Plain, DROPEFFECT_COPY, &Effect);
+  EXPECT_EQ(E->GetText(), "afirstb");
+}
+
+TEST_F(AdvEditDragTest, CancelledOrIneffectiveDragsReportCancel) {
+  int Effect = 0;
+  QueueSimulatedDrag({{{5, 5}, MK_LBUTTON}}, true);
+  EXPECT_EQ(AdvEdDD::StartTextDrag("x", "", DROPEFFECT_COPY, Effect), DRAGDROP_S_CANCEL);
+  // Over nothing that takes it: the last feedback had no effect.
+  QueueSimulatedDrag({{{5, 5}, MK_LBUTTON}});
+  EXPECT_EQ(AdvEdDD::StartTextDrag("x", "", DROPEFFECT_COPY, Effect), DRAGDROP_S_CANCEL);
+  AdvEdDD::TAEDropSource S;
+  EXPECT_EQ(S.QueryContinueDrag(true, MK_LBUTTON), DRAGDROP_S_CANCEL);
+  EXPECT_EQ(S.QueryContinueDrag(false, MK_LBUTTON), 0);
+  EXPECT_EQ(S.QueryContinueDrag(false, 0), DRAGDROP_S_DROP);
+}
+
+TEST(AdvEditDragFormats, OfferedFormatsAndEnumerator) {
+  using namespace AdvEdDD;
+  EXPECT_TRUE(QueryGetData(CF_TEXT));
+  EXPECT_TRUE(QueryGetData(CF_UNICODETEXT));
+  EXPECT_FALSE(QueryGetData(RichTextFormat()));  // listed, but never given
+  TDataObject D = SourceDataObject("é");
+  EXPECT_EQ(D.GetData(CF_TEXT), std::string("é") + '\0');
+  EXPECT_EQ(D.GetData(CF_UNICODETEXT), std::string("\xE9\0\0\0", 4));
+  TSourceEnumFormatEtc En;
+  std::vector<UINT> F;
+  int Got = 0;
+  EXPECT_FALSE(En.Next(5, F, Got));
+  EXPECT_EQ(Got, 3);
+  EXPECT_EQ(F, (std::vector<UINT>{CF_TEXT, CF_UNICODETEXT, RichTextFormat()}));
+  En.Reset();
+  EXPECT_TRUE(En.Skip(3));
+  EXPECT_FALSE(En.Skip(1));
+  EXPECT_EQ(En.GetIndex(), 3);
+  EXPECT_EQ(En.Clone().GetIndex(), 0);
+}
+
+}  // namespace
