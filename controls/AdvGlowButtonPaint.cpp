@@ -10,8 +10,6 @@ using namespace AdvGlowButton;
 
 namespace {
 
-Integer RoundEven(double V) { return static_cast<Integer>(std::nearbyint(V)); }
-
 TColor ShadeOne(TColor C, Integer Percent) { return GlowShadeColor(C, Percent, Percent, Percent); }
 
 ARGB Argb(TColor C) { return ColorToARGB(C, 255); }
@@ -252,7 +250,7 @@ TColor GlowBlendColor(TColor C1, TColor C2, Integer Percent) {
   if (Percent <= 0) return C2;
   TColor A = ColorToRGB(C1), B = ColorToRGB(C2);
   double X = Percent / 100.0;
-  auto Mix = [X](int P, int Q) { return RoundEven(X * P + (1 - X) * Q) & 0xFF; };
+  auto Mix = [X](int P, int Q) { return RoundToInt(X * P + (1 - X) * Q) & 0xFF; };
   return RGB(Mix(GetRValue(A), GetRValue(B)), Mix(GetGValue(A), GetGValue(B)), Mix(GetBValue(A), GetBValue(B)));
 }
 
@@ -380,11 +378,11 @@ TSize GlowPaintContent(TCanvas* C, const TRect& ClientR, const TGlowContent& Giv
         case blGlyphLeft:
         case blGlyphLeftAdjusted:
           Cap = Rect(L + IW + 2, T, L + W, T + H);
-          ix = std::max(2, RoundEven(tx - IW / 2));
+          ix = std::max(2, RoundToInt(tx - IW / 2));
           break;
         case blGlyphRight: {
           Cap = Rect(L + 2, T, L + 2 + (W - IW - 4), T + H);
-          ix = std::max(0, RoundEven(W - IW - 4 - tw) / 2) + RoundEven(tw) + 4;
+          ix = std::max(0, RoundToInt(W - IW - 4 - tw) / 2) + RoundToInt(tw) + 4;
           if (W - IW < ix) ix = W - IW - 2;
           ix += L;
           break;
@@ -396,7 +394,7 @@ TSize GlowPaintContent(TCanvas* C, const TRect& ClientR, const TGlowContent& Giv
         case blGlyphTop:
           Cap = Rect(L, T + IH, L + W, T + H - 2);
           ix = L + std::max(0, (W - IW) / 2);
-          iy = std::max(2, std::max(0, RoundEven(H - IH - 2 - th) / 2) + T);
+          iy = std::max(2, std::max(0, RoundToInt(H - IH - 2 - th) / 2) + T);
           break;
         case blGlyphTopAdjusted:
           Cap = Rect(L, T + IH, L + W, T + H - 2);
@@ -406,14 +404,14 @@ TSize GlowPaintContent(TCanvas* C, const TRect& ClientR, const TGlowContent& Giv
         case blGlyphBottom:
           Cap = Rect(L, T + 2, L + W, T + H - IH);
           ix = L + std::max(0, (W - IW) / 2);
-          iy = std::max(0, RoundEven(H - IH - 2 - th) / 2) + RoundEven(th + 2);
+          iy = std::max(0, RoundToInt(H - IH - 2 - th) / 2) + RoundToInt(th + 2);
           if (H - IH < iy) iy = H - IH - 2;
           iy += T;
           break;
         case blGlyphBottomAdjusted:
           Cap = Rect(L, T + 2, L + W, T + H - IH);
           ix = L + std::max(0, (W - IW) / 2);
-          iy = H / 2 + RoundEven(th + 2);
+          iy = H / 2 + RoundToInt(th + 2);
           if (H - IH < iy) iy = H - IH - 2;
           iy += T;
           break;
@@ -451,9 +449,9 @@ void TShortCutHintWindow::PaintTo(TCanvas* C) {
   const int Bands = 32;
   int H = R.Height();
   for (int i = 0; i < Bands; ++i) {
-    TColor Col = GlowBlendColor(clSilver, clWhite, RoundEven(i * 100.0 / (Bands - 1)));
-    int Y0 = R.Top + RoundEven(i * H / static_cast<double>(Bands));
-    int Y1 = R.Top + RoundEven((i + 1) * H / static_cast<double>(Bands));
+    TColor Col = GlowBlendColor(clSilver, clWhite, RoundToInt(i * 100.0 / (Bands - 1)));
+    int Y0 = R.Top + RoundToInt(i * H / static_cast<double>(Bands));
+    int Y1 = R.Top + RoundToInt((i + 1) * H / static_cast<double>(Bands));
     C->GetBrush()->SetStyle(bsSolid);
     C->GetBrush()->SetColor(Col);
     C->FillRect(Rect(R.Left, Y0, R.Right, Y1));

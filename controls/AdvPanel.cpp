@@ -14,8 +14,6 @@
 
 namespace {
 
-Integer RoundEven(double V) { return static_cast<Integer>(std::nearbyint(V)); }
-
 TRect Inflated(TRect R, int D) { return Rect(R.Left - D, R.Top - D, R.Right + D, R.Bottom + D); }
 
 bool PtIn(const TRect& R, int X, int Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
@@ -59,11 +57,11 @@ void PaintPanelGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool 
   double Size = (Horizontal ? R.Right - R.Left : R.Bottom - R.Top) / static_cast<double>(Steps);
   Canvas->GetBrush()->SetStyle(bsSolid);
   for (Word i = 0; i < Steps; ++i) {
-    TColor C = RGB(static_cast<int>(SR) + RoundEven(i * DR), static_cast<int>(SG) + RoundEven(i * DG),
-                   static_cast<int>(SB) + RoundEven(i * DB));
+    TColor C = RGB(static_cast<int>(SR) + RoundToInt(i * DR), static_cast<int>(SG) + RoundToInt(i * DG),
+                   static_cast<int>(SB) + RoundToInt(i * DB));
     Canvas->GetPen()->SetColor(C);
     Canvas->GetBrush()->SetColor(C);
-    int Off = static_cast<Word>(RoundEven(i * Size));
+    int Off = static_cast<Word>(RoundToInt(i * Size));
     int Ext = static_cast<int>(std::trunc(Size)) + 1;
     if (Horizontal)
       Canvas->FillRect(Rect(R.Left + Off, R.Top, std::min(R.Right, R.Left + Off + Ext), R.Bottom));
@@ -94,7 +92,7 @@ TColor MixColorsByPercent(TColor Color1, TColor Color2, int Percent) {
   if (Percent == 100) return Color1;
   TColor A = ColorToRGB(Color1), B = ColorToRGB(Color2);
   double P = Percent / 100.0;
-  auto Mix = [P](int X, int Y) { return RoundEven(P * X + (1 - P) * Y); };
+  auto Mix = [P](int X, int Y) { return RoundToInt(P * X + (1 - P) * Y); };
   return RGB(Mix(GetRValue(A), GetRValue(B)), Mix(GetGValue(A), GetGValue(B)), Mix(GetBValue(A), GetBValue(B)));
 }
 

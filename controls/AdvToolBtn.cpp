@@ -12,7 +12,6 @@ namespace {
 
 constexpr int DropDownWidth = 12;
 
-Integer RoundEven(double V) { return static_cast<Integer>(std::nearbyint(V)); }
 
 }  // namespace
 
@@ -25,13 +24,13 @@ void DrawToolButtonGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, T
   double Size = (Horizontal ? (R.Right - R.Left) : (R.Bottom - R.Top)) / static_cast<double>(Bands);
   Canvas->GetBrush()->SetStyle(bsSolid);
   for (int i = 0; i < Bands; ++i) {
-    TColor C = RGB(SR + RoundEven(i * (ER - SR) / static_cast<double>(Bands)),
-                   SG + RoundEven(i * (EG - SG) / static_cast<double>(Bands)),
-                   SB + RoundEven(i * (EB - SB) / static_cast<double>(Bands)));
+    TColor C = RGB(SR + RoundToInt(i * (ER - SR) / static_cast<double>(Bands)),
+                   SG + RoundToInt(i * (EG - SG) / static_cast<double>(Bands)),
+                   SB + RoundToInt(i * (EB - SB) / static_cast<double>(Bands)));
     Canvas->GetPen()->SetColor(C);
     Canvas->GetBrush()->SetColor(C);
-    int From = RoundEven(i * Size);
-    int To = From + RoundEven(Size) + 1;
+    int From = RoundToInt(i * Size);
+    int To = From + RoundToInt(Size) + 1;
     if (Horizontal)
       Canvas->FillRect(Rect(R.Left + From, R.Top, R.Left + To, R.Bottom));
     else

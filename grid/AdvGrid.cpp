@@ -249,6 +249,7 @@ void TAdvStringGrid::EndUpdate() {
   if (UpdateCount_ == 0) {
     Invalidate();
     UpdateScrollRange();
+    DrawLookBorder();
   }
 }
 
@@ -271,6 +272,7 @@ void TAdvStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AHeight = C - (C % RH) + HS + 2 * B;
   }
   TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
+  DrawLookBorder();
 }
 
 TInplaceEdit* TAdvStringGrid::CreateEditor() { return TBaseGrid::CreateEditor(); }
@@ -504,19 +506,7 @@ void TAdvStringGrid::SetCurrentCell(const std::string& Value) { SetCells(GetCol(
 void TAdvStringGrid::SetCurrentEditText(const std::string&) {}
 void TAdvStringGrid::RestoreCellText() {}
 void TAdvStringGrid::ToggleCheckBox(Integer, Integer, bool) {}
-std::string TAdvStringGrid::GetFormattedCell(TCanvas*, Integer ACol, Integer ARow) { return GetCells(ACol, ARow); }
-bool TAdvStringGrid::GetCellType(Integer ACol, Integer ARow, TCellType& AType) {
-  TCellGraphic* G = GetGraphicObject(ACol, ARow);
-  AType = G ? G->CellType : ctEmpty;
-  return G != nullptr;
-}
-TCellGraphic* TAdvStringGrid::GetCellGraphic(Integer ACol, Integer ARow) { return GetGraphicObject(ACol, ARow); }
-TPoint TAdvStringGrid::GetCellGraphicSize(Integer, Integer) { return {0, 0}; }
-TPoint TAdvStringGrid::GetCellPrintGraphicSize(Integer, Integer) { return {0, 0}; }
-void TAdvStringGrid::SelectionChanged(Integer, Integer, Integer, Integer) {}
 void TAdvStringGrid::EditorTextHook(Integer, Integer, std::string&) {}
-void TAdvStringGrid::AutoInsertRow(Integer) {}
-void TAdvStringGrid::AutoDeleteRow(Integer) {}
 void TAdvStringGrid::UpdateColumnSize() {}
 void TAdvStringGrid::UpdateAutoColumnSize() {}
 void TAdvStringGrid::ColumnHeadersChangedHook() {}
@@ -525,9 +515,6 @@ bool TAdvStringGrid::MatchFilter(Integer) { return true; }
 bool TAdvStringGrid::BeforePaste(Integer, Integer) { return true; }
 void TAdvStringGrid::AfterPaste(Integer, Integer) {}
 void TAdvStringGrid::CellsPasted(const TGridRect&) {}
-std::string TAdvStringGrid::GetCalcCellText(Integer ACol, Integer ARow) { return GetCells(ACol, ARow); }
-std::string TAdvStringGrid::SaveCell(Integer ACol, Integer ARow) { return GetRawCell(ACol, ARow); }
-void TAdvStringGrid::LoadCell(Integer ACol, Integer ARow, const std::string& Value) { SetCells(ACol, ARow, Value); }
 void TAdvStringGrid::CellValidated(Integer, Integer, std::string&, bool&) {}
 void TAdvStringGrid::RememberEditCell() {}
 void TAdvStringGrid::CellsChanged(const TRect&) {}

@@ -15,6 +15,7 @@
 #include "htmltext/PictureContainer.h"
 #include "platform/core/IniFiles.h"
 #include "platform/framework/DragDrop.h"
+#include "platform/framework/RichEdit.h"
 #include "platform/graphics/ImgList.h"
 
 class TAdvStringGrid;
@@ -428,18 +429,38 @@ class TSearchFooter : public TPersistent {
   void Assign(TPersistent* Source) override;
   ADVGRID_PROP(bool, Visible, false)
 };
+enum TSortDirection { sdAscending, sdDescending };
 class TSortSettings : public TPersistent {
  public:
   std::string ClassName() const override { return "TSortSettings"; }
   void Assign(TPersistent* Source) override;
   ADVGRID_PROP(Integer, Column, 0)
   ADVGRID_PROP(bool, Show, false)
+  ADVGRID_PROP(Integer, Row, 0)
+  ADVGRID_PROP(bool, FixedCols, false)
+  ADVGRID_PROP(bool, IndexShow, false)
+  ADVGRID_PROP(TColor, IndexColor, clYellow)
+  ADVGRID_PROP(TSortDirection, Direction, sdAscending)
+
+ public:
+  // Glyphs drawn instead of the painted triangles when both of a pair are set. Copies of the
+  // settings share them (the settings are copied by value).
+  TBitmap* GetUpGlyph() const { return UpGlyph_.get(); }
+  TBitmap* GetDownGlyph() const { return DownGlyph_.get(); }
+  TBitmap* GetIndexUpGlyph() const { return IndexUpGlyph_.get(); }
+  TBitmap* GetIndexDownGlyph() const { return IndexDownGlyph_.get(); }
+
+ private:
+  std::shared_ptr<TBitmap> UpGlyph_ = std::make_shared<TBitmap>(), DownGlyph_ = std::make_shared<TBitmap>();
+  std::shared_ptr<TBitmap> IndexUpGlyph_ = std::make_shared<TBitmap>(), IndexDownGlyph_ = std::make_shared<TBitmap>();
 };
 class TControlLook : public TPersistent {
  public:
   std::string ClassName() const override { return "TControlLook"; }
   void Assign(TPersistent* Source) override;
   ADVGRID_PROP(TGridControlStyle, ControlStyle, csClassic)
+  ADVGRID_PROP(Integer, CheckSize, 15)
+  ADVGRID_PROP(bool, DropDownAlwaysVisible, false)
 };
 class TCellNode : public TPersistent {
  public:
@@ -454,6 +475,9 @@ class TBands : public TPersistent {
   ADVGRID_PROP(bool, Active, false)
   ADVGRID_PROP(TColor, PrimaryColor, clInfoBk)
   ADVGRID_PROP(TColor, SecondaryColor, clWindow)
+  ADVGRID_PROP(Integer, PrimaryLength, 1)
+  ADVGRID_PROP(Integer, SecondaryLength, 1)
+  ADVGRID_PROP(bool, Print, false)
 };
 class TBackGround : public TPersistent {
  public:
@@ -504,6 +528,15 @@ using TGridPrintPageDoneEvent = std::function<void(TObject* Sender, TCanvas* Can
                                                    Integer PageYSize)>;
 using TGridPrintColumnWidthEvent = std::function<void(TObject* Sender, Integer ACol, Integer& Width)>;
 using TGridPrintRowHeightEvent = std::function<void(TObject* Sender, Integer ARow, Integer& Height)>;
+using TSelectionChangedEvent =
+    std::function<void(TObject* Sender, Integer ALeft, Integer ATop, Integer ARight, Integer ABottom)>;
+using TCellSaveLoadEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value)>;
+using TFloatFormatEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, bool& IsFloat,
+                                             std::string& FloatFormat)>;
+using TCustomCellDrawEvent = std::function<void(TObject* Sender, TCanvas* Canvas, Integer ACol, Integer ARow,
+                                                TGridDrawState AState, TRect ARect, bool Printing)>;
+using TGridBorderPropEvent = std::function<void(TObject* Sender, Integer ARow, Integer ACol, TPen* LeftPen,
+                                                TPen* TopPen, TPen* RightPen, TPen* BottomPen)>;
 using TDoFitToPageEvent = std::function<void(TObject* Sender, Double& ScaleFactor, bool& Allow)>;
 
 // Module facts: the date picker editor is offered, the grid's registered clipboard format and
@@ -531,6 +564,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void Invalidate() override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void ApplyStyle(TAppearanceStyle AStyle) override;
+  // The non-client border of the looks is drawn after the framework's.
+  void WndProc(TMessage& Message) override;
 
   // ---- TBaseGrid overrides ----
   bool IsFixed(Integer ACol, Integer ARow) override;
@@ -552,7 +587,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual bool GetCellType(Integer ACol, Integer ARow, TCellType& AType);
   virtual TCellGraphic* GetCellGraphic(Integer ACol, Integer ARow);
   virtual TPoint GetCellGraphicSize(Integer ACol, Integer ARow);
-  virtual TPoint GetCellPrintGraphicSize(Integer ACol, Integer ARow);
+  virtual TPoint GetCellPrintGraphicSize(Integer ACol, Integer ARow, Double Scale, Integer AvailHeight,
+                                        Integer AvailWidth);
   virtual void SelectionChanged(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom);
   virtual void EditorTextHook(Integer ACol, Integer ARow, std::string& Value);
   virtual void AutoInsertRow(Integer ARow);
@@ -825,6 +861,77 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual Integer NumHiddenColumns() const { return 0; }
   virtual Integer MapRealToDisplayRow(Integer ARow) const { return ARow; }
   virtual Integer MapDisplayToRealRow(Integer ARow) const { return ARow; }
+  virtual Integer MapDisplayToRealCol(Integer ACol) const { return ACol; }
+
+  // ---- Painting (AdvGridPaint.cpp) ----
+  void GetCellAppearance(Integer ACol, Integer ARow, TCellGradientDirection& AGradientDirection, bool& AWordWrap,
+                         TVAlignment& AVAlignment, TAlignment& AAlignment, TFont* AFont, TColor& AColorTo,
+                         TBrush* ABrush, bool MapColumn, bool Selectable, bool APrinting,
+                         TGridDrawState& AState) override;
+  void DrawCellContent(TCanvas* ACanvas, Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  // Horizontal alignment in the low byte, vertical in the high byte.
+  Word GetCellAlignment(Integer ACol, Integer ARow);
+  void DrawCellBorders(TCanvas* ACanvas, Integer ACol, Integer ARow, TRect R);
+  void DrawLookBorder();
+  void DrawColSizingLine(Integer X);
+  void DrawRowSizingLine(Integer Y);
+  Integer GetPaintPassCount() const { return GetPaintPass(); }
+  bool GetEditorShown() const { return EditorShown_; }
+  void SetEditorShown(bool V) { EditorShown_ = V; }
+  bool GetRangeSelecting() const { return RangeSelecting_; }
+  void SetRangeSelecting(bool V) { RangeSelecting_ = V; }
+  Integer GetZoomFactor() const { return ZoomFactor_; }
+  void SetZoomFactor(Integer V) { ZoomFactor_ = V < -10 ? -10 : (V > 10 ? 10 : V); }
+  TColor GetSelectionRectangleColor() const { return SelectionRectangleColor_; }
+  void SetSelectionRectangleColor(TColor V) { SelectionRectangleColor_ = V; }
+  bool CustomDrawOnly = false;
+  bool GraphicCellsWithoutText = false;
+  bool GetSaveFormatted() const { return SaveFormatted_; }
+  void SetSaveFormatted(bool V) { SaveFormatted_ = V; }
+  bool GetSaveWithTags() const { return SaveWithTags_; }
+  void SetSaveWithTags(bool V) { SaveWithTags_ = V; }
+  // The sort index list: real column numbers, bit 31 set for a descending entry.
+  std::vector<Cardinal>& SortIndexes() { return SortIndexes_; }
+  // Position of the column in the sort index list, -1 when absent.
+  Integer SortIndexPosition(Integer ACol) const;
+  // Disjunct cell selection: keys ARow * 65536 + ACol (the mouse layer fills it).
+  std::vector<Integer>& SelectedCellList() { return SelectedCells_; }
+  bool HTMLControlDown = false;  // a CONTROL button of an HTML cell is held down
+  bool BlinkOn = true;           // blink phase of HTML cells
+
+  // ---- Cell content (AdvGridCells.cpp) ----
+  // The text step of a cell; answers the width the text took plus 2 (0 when not measured).
+  Integer DrawCellText(TCanvas* Canvas, Integer ACol, Integer ARow, TRect R, TGridDrawState AState, Integer SelRow,
+                       bool WordWrap, TAlignment HAlign, TVAlignment VAlign, TColor RememberedBrush,
+                       TColor RememberedFont);
+  void DrawRTFCell(Integer ACol, Integer ARow, TRect R, TCanvas* Canvas, TGridDrawState AState);
+  void DrawSortIndicator(TCanvas* Canvas, Integer ACol, Integer Y, Integer X);
+  // Whether the cell shows the sort indicator of its column.
+  bool ShowsSortIndicator(Integer ACol, Integer ARow);
+  TPoint GetCellTextSize(Integer ACol, Integer ARow, bool WordWrapped);
+  // The angle of a rotated-text cell; false for other cells.
+  virtual bool GetRotatedAngle(Integer ACol, Integer ARow, Integer& Angle);
+  // The hidden rich edit through which RTF cells are drawn and measured.
+  TRichEdit* GetHiddenRichEdit();
+  void CellToRichEdit(Integer ACol, Integer ARow);
+  Cardinal GetVertTextFlag() const { return VAlignPlacement_; }
+
+  // ---- Cell values and graphics (AdvGridCells.cpp) ----
+  Integer GetCellInteger(Integer ACol, Integer ARow);
+  void SetCellInteger(Integer ACol, Integer ARow, Integer Value);
+  Double GetCellFloat(Integer ACol, Integer ARow);
+  void SetCellFloat(Integer ACol, Integer ARow, Double Value);
+  Double GetFloatByRealRow(Integer ACol, Integer ARow);
+  WideString GetWideCells(Integer ACol, Integer ARow);
+  void SetWideCells(Integer ACol, Integer ARow, const WideString& Value);
+  // The room of the graphic on screen or on paper (see GetCellPrintGraphicSize).
+  TPoint GraphicSize(Integer ACol, Integer ARow, bool Printing);
+  TCellGraphic* CreateCellGraphic(Integer ACol, Integer ARow);
+  bool RemoveCellGraphic(Integer ACol, Integer ARow);
+  bool RemoveCellGraphicOfType(Integer ACol, Integer ARow, TCellType CellType);
+  // The image number list of a ctImages cell (kept as the graphic's object), nil otherwise.
+  TObject* GetCellImages(Integer ACol, Integer ARow);
+  Integer GetCellGraphicKey(Integer ACol, Integer ARow);
 
   // ---- Lifecycle helpers ----
   void ApplyScrollBarAlways(bool AHideOnly);
@@ -893,12 +1000,22 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TGridPrintColumnWidthEvent OnPrintSetColumnWidth;
   TGridPrintRowHeightEvent OnPrintSetRowHeight;
   TDoFitToPageEvent OnFitToPage;
+  TSelectionChangedEvent OnSelectionChanged;
+  TAutoInsertRowEvent OnAutoInsertRow;
+  TAutoInsertRowEvent OnAutoDeleteRow;
+  TCellSaveLoadEvent OnSaveCell;
+  TCellSaveLoadEvent OnLoadCell;
+  TFloatFormatEvent OnGetFloatFormat;
+  TCustomCellDrawEvent OnCustomCellDraw;
+  TGridBorderPropEvent OnGetCellBorderProp;
+  TNotifyEvent OnAfterPaint;
 
  protected:
   void CreateWnd() override;
   void Resize() override;
   TInplaceEdit* CreateEditor() override;
   void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+  void Paint() override;
 
  private:
   friend class TDragDropSettings;
@@ -976,4 +1093,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TNotifyEvent RememberedFormResize_;
   TComponent* HookedForm_ = nullptr;
   Integer FormWidth_ = 0, FormHeight_ = 0;
+  bool EditorShown_ = false, RangeSelecting_ = false;
+  Integer ZoomFactor_ = 0;
+  TColor SelectionRectangleColor_ = clBlack;
+  std::vector<Cardinal> SortIndexes_;
+  std::vector<Integer> SelectedCells_;
+  TRichEdit* HiddenRichEdit_ = nullptr;
 };

@@ -288,6 +288,17 @@ std::string Utf8FromCodePoint(char32_t c) {
   return r;
 }
 
+bool IsValidUtf8(const std::string& S) {
+  for (size_t i = 0; i < S.size();) {
+    Integer len = 0;
+    char32_t c = Utf8CodePoint(S, i, &len);
+    // A real U+FFFD is three bytes EF BF BD; anything else reported as U+FFFD was broken.
+    if (c == 0xFFFD && S.compare(i, 3, "\xEF\xBF\xBD") != 0) return false;
+    i += static_cast<size_t>(len < 1 ? 1 : len);
+  }
+  return true;
+}
+
 std::u32string Utf8ToCodePoints(const std::string& S) {
   std::u32string r;
   r.reserve(S.size());

@@ -166,6 +166,8 @@ std::string Utf8Copy(const std::string& S, Integer Index, Integer Count);
 // The code point at byte Index, and its length in Len.
 char32_t Utf8CodePoint(const std::string& S, size_t Index, Integer* Len = nullptr);
 std::string Utf8FromCodePoint(char32_t C);
+// True when S is well-formed UTF-8 (no overlong forms, surrogates or values beyond U+10FFFF).
+bool IsValidUtf8(const std::string& S);
 // The code points of UTF-8 text; invalid bytes become U+FFFD one at a time.
 std::u32string Utf8ToCodePoints(const std::string& S);
 
@@ -211,6 +213,8 @@ bool TryStrToBool(const std::string& S, bool& Value);
 
 // Round half to even, as the floating unit does. Raises EInvalidOp beyond the Int64 range.
 Int64 Round(Extended X);
+// Round for pixel and colour arithmetic, where values stay well inside the Integer range.
+inline Integer RoundToInt(double X) { return static_cast<Integer>(Round(X)); }
 Int64 Trunc(Extended X);
 Extended Frac(Extended X);
 Extended Int(Extended X);

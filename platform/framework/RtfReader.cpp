@@ -44,12 +44,6 @@ char32_t NextUtf8(const std::string& S, size_t& I) {
   return C;
 }
 
-bool ValidUtf8(const std::string& S) {
-  for (size_t I = 0; I < S.size();)
-    if (NextUtf8(S, I) == 0xFFFFFFFF) return false;
-  return true;
-}
-
 const char16_t Cp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                                  0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                                  0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
@@ -596,7 +590,7 @@ TRtfDocument PlainTextDocument(const std::string& Text, const TRtfCharFormat& Fo
   std::string T = Text;
   if (T.compare(0, 3, "\xEF\xBB\xBF") == 0) T.erase(0, 3);
   T.erase(std::remove(T.begin(), T.end(), '\0'), T.end());
-  if (!ValidUtf8(T)) T = DecodeCp1252(T);
+  if (!IsValidUtf8(T)) T = DecodeCp1252(T);
   TRtfDocument D;
   TRtfParagraph P;
   P.EndFormat = Format;

@@ -73,8 +73,9 @@ void TBitmap::Recreate(Integer W, Integer H, bool Keep) {
   }
   if (Surface_) cairo_surface_destroy(Surface_);
   Surface_ = S;
-  Width_ = S ? W : 0;
-  Height_ = S ? H : 0;
+  // The size is kept even while one side is 0, so SetWidth then SetHeight makes the bitmap.
+  Width_ = W;
+  Height_ = H;
   if (Canvas_) {
     Canvas_->Attach(Surface_);
     Canvas_->SetClipRegion(nullptr);

@@ -258,6 +258,7 @@ TEST_F(GridTest, HooksApplyTheGridRuleThenTheEvent) {
   G->OnGetAlignment = [&](TObject*, Integer, Integer, TAlignment& HA, TVAlignment&) { EXPECT_EQ(HA, taCenter); };
   G->GetAlignment(0, 1, H, VA);
   EXPECT_EQ(H, taCenter);
+  G->OnGetAlignment = nullptr;  // new cell properties ask for the alignment of other cells
 
   std::string Hint = "cell";
   TAdvHintInfo* Seen = nullptr;

@@ -221,6 +221,24 @@ TEST_F(LocaleTest, DatesEncodeFormatAndParse) {
   EXPECT_NEAR(StrToDateTime("05.03.2024 14:07:09"), EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0), 1e-9);
 }
 
+TEST(Unicode, ValidUtf8) {
+  struct Case {
+    const char* Text;
+    bool Valid;
+  } Cases[] = {
+      {"", true},
+      {"plain", true},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+      {"\xEF\xBF\xBD", true},      // a real replacement character
+      {"caf\xE9", false},             // Latin-1
+      {"\xC0\xAF", false},           // overlong
+      {"\xED\xA0\x80", false},       // surrogate
+      {"\xE2\x82", false},           // cut short
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+  };
+  for (const Case& C : Cases) EXPECT_EQ(IsValidUtf8(C.Text), C.Valid) << C.Text;
+}
+
 TEST(Unicode, Utf8AndUtf16) {
   std::string s = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a é € 😀
   WideString w = UTF8Decode(s);

@@ -74,6 +74,20 @@ TEST(Images, BmpReadWriteAndBadBytes) {
   EXPECT_THROW(R.LoadFromResourceName("NO_SUCH_GLYPH"), EResNotFound);
 }
 
+TEST(Images, BitmapSizedOneSideAtATime) {
+  // Width first, then height, as form code sets them: the bitmap exists once both are set.
+  TBitmap B;
+  B.SetWidth(10);
+  EXPECT_TRUE(B.GetEmpty());
+  EXPECT_EQ(B.GetWidth(), 10);
+  B.SetHeight(5);
+  ASSERT_FALSE(B.GetEmpty());
+  EXPECT_EQ(B.GetHeight(), 5);
+  B.GetCanvas()->GetBrush()->SetColor(clRed);
+  B.GetCanvas()->FillRect(Rect(0, 0, 10, 5));
+  EXPECT_EQ(B.GetCanvas()->GetPixels(9, 4), clRed);
+}
+
 TEST(Images, PictureChoosesFormatAndKeepsOldGraphicOnFailure) {
   TPicture P;
   int Changes = 0;
