@@ -119,6 +119,16 @@ TCustomAdvPanel::TCustomAdvPanel(TComponent* AOwner)
 }
 
 TCustomAdvPanel::~TCustomAdvPanel() {
+  // Save while the window still tells the bounds; without the settings object the later window
+  // destruction saves nothing again.
+  if (Position_->Save && HandleAllocated()) {
+    try {
+      Position_->SavePosition();
+    } catch (const Exception&) {
+      // Nobody is left to tell: the stored position stays as it was.
+    }
+  }
+  Position_.reset();
   // Leave the parent while this is still a windowed control, so it drops us from its list of
   // windowed children.
   if (Parent_) Parent_->RemoveControl(this);
@@ -268,10 +278,12 @@ void TCustomAdvPanel::Assign(TPersistent* Source) {
 
 void TCustomAdvPanel::Loaded() {
   TCustomPanel::Loaded();
-  StoredOrigin_ = {GetLeft(), GetTop()};
-  StoredSize_ = {GetWidth(), GetHeight()};
   StoredCursor_ = GetCursor();
   SavedColor_ = GetColor();
+  // Before the fixed bounds are noted: they are the loaded ones.
+  if (Position_->Save) Position_->LoadPosition();
+  StoredOrigin_ = {GetLeft(), GetTop()};
+  StoredSize_ = {GetWidth(), GetHeight()};
   if (Styler_) ApplySettings(this, Styler_->GetSettings());
 }
 
@@ -324,7 +336,13 @@ void TCustomAdvPanel::Resize() {
 }
 
 void TCustomAdvPanel::NotifyGroup() {
-  // Panel groups are not part of this program's forms; nothing to re-arrange.
+  if (auto* Group = dynamic_cast<TAdvPanelGroup*>(GetParent())) Group->PanelChanged();
+}
+
+void TCustomAdvPanel::CreateWnd() {
+  TCustomPanel::CreateWnd();
+  auto* Group = dynamic_cast<TAdvPanelGroup*>(GetParent());
+  if (Group && InState(csDesigning)) Group->PlaceNewPanel(this);
 }
 
 // ---- Painting ----
@@ -684,44 +702,7 @@ void TCustomAdvPanel::PaintSizeGrip(TCanvas* C) {
   Line(R, B - 4, R - 4, B);
 }
 
-void TCustomAdvPanel::DrawCaptionShade() {
-  bool Top = Caption_->GetPosition() == cpTop;
-  int W = Top ? GetWidth() : Caption_->GetHeight();
-  int H = Top ? Caption_->GetHeight() : GetHeight();
-  if (W <= 0) W = Top ? 100 : 20;
-  if (H <= 0) H = Top ? 20 : 100;
-  ShadeBitmap_->SetSize(W, H);
-  // The plain caption colour; the shading effects draw over it.
-  TCanvas* C = ShadeBitmap_->GetCanvas();
-  C->GetBrush()->SetStyle(bsSolid);
-  C->GetBrush()->SetColor(Caption_->GetColor());
-  C->FillRect(Rect(0, 0, W, H));
-}
-
-void TCustomAdvPanel::DrawCaptionBackground(TCanvas* C, TRect Band) {
-  TShadeType ST = Caption_->GetShadeType();
-  if (ST == stXPCaption) return;
-  if (ST == stBitmap || ST == stBitmapRStretch || ST == stBitmapLStretch) {
-    TBitmap* Bg = Caption_->GetBackground();
-    if (!Bg->GetEmpty()) C->StretchDraw(Band, Bg);
-    return;
-  }
-  if (Caption_->GetShape() == csRectangle && !Caption_->GetFlat()) {
-    C->GetPen()->SetWidth(1);
-    C->GetPen()->SetColor(clGray);
-    C->MoveTo(Band.Left, Band.Bottom - 1);
-    C->LineTo(Band.Right - 1, Band.Bottom - 1);
-    C->LineTo(Band.Right - 1, Band.Top);
-    C->GetPen()->SetColor(clWhite);
-    C->LineTo(Band.Left, Band.Top);
-    C->LineTo(Band.Left, Band.Bottom - 1);
-    Band = Inflated(Band, -1);
-  }
-  int Saved = SaveDC(C);
-  IntersectClipRect(C, Band.Left, Band.Top, Band.Right, Band.Bottom);
-  if (!ShadeBitmap_->GetEmpty()) C->Draw(Band.Left, Band.Top, ShadeBitmap_.get());
-  RestoreDC(C, Saved);
-}
+// DrawCaptionShade and DrawCaptionBackground live in AdvPanelShade.cpp.
 
 // ---- Caption buttons ----
 
@@ -1050,6 +1031,16 @@ void TCustomAdvPanel::WndProc(TMessage& M) {
     case WM_SIZE:
       TCustomPanel::WndProc(M);
       if (ShadeBitmap_->GetWidth() != GetWidth()) DrawCaptionShade();
+      return;
+    case WM_DESTROY:
+      TCustomPanel::WndProc(M);
+      if (Position_ && Position_->Save) {
+        try {
+          Position_->SavePosition();
+        } catch (const Exception&) {
+          // A store that cannot be written must not break the window's destruction.
+        }
+      }
       return;
     case CM_RELEASE:
       delete this;

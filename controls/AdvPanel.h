@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "htmltext/AdvImage.h"
 #include "controls/AdvStyleIF.h"
@@ -219,6 +220,11 @@ class TPanelPosition : public TPersistent {
   std::string Section;
   TPanelPositionLocation Location = clRegistry;
 
+  // Write / read "Top", "Left", "Height", "FullHeight", "Width" and "Collaps" in Section of the
+  // INI file or registry key named Key; nothing without a Key and a Section or while designing.
+  void SavePosition();
+  void LoadPosition();
+
  private:
   TCustomAdvPanel* Owner_;
 };
@@ -380,7 +386,9 @@ class TCustomAdvPanel : public TCustomPanel {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Resize() override;
   virtual void DrawCaptionBackground(TCanvas* ACanvas, TRect Band);
+  // Tells a parent panel group to re-arrange.
   void NotifyGroup();
+  void CreateWnd() override;
 
  private:
   friend class TAutoSize;
@@ -460,6 +468,75 @@ class TAdvPanel : public TCustomAdvPanel {
  public:
   explicit TAdvPanel(TComponent* AOwner) : TCustomAdvPanel(AOwner) {}
   std::string ClassName() const override { return "TAdvPanel"; }
+};
+
+class TAdvPanelSettings;
+class TScrollBar;
+enum TGroupStyle { gsVertical, gsHorizontal };
+
+// A panel that stacks the panels placed on it in columns (or one row) and scrolls them when
+// they do not fit. It holds references only: the panels belong to their form.
+class TAdvPanelGroup : public TAdvPanel {
+ public:
+  explicit TAdvPanelGroup(TComponent* AOwner);
+  ~TAdvPanelGroup() override;
+  std::string ClassName() const override { return "TAdvPanelGroup"; }
+
+  void Loaded() override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void WndProc(TMessage& Message) override;
+  void CollapsChanged() override;
+
+  TGroupStyle GetGroupStyle() const { return GroupStyle_; }
+  void SetGroupStyle(TGroupStyle V);
+  Integer GetColumns() const { return Columns_; }
+  // Values below 1 are ignored.
+  void SetColumns(Integer V);
+  Integer GetHorzPadding() const { return HorzPadding_; }
+  void SetHorzPadding(Integer V);
+  Integer GetVertPadding() const { return VertPadding_; }
+  void SetVertPadding(Integer V);
+  bool GetScrollSmooth() const { return ScrollSmooth_; }
+  void SetScrollSmooth(bool V) { ScrollSmooth_ = V; }
+  TAdvPanelSettings* GetDefaultPanel() const { return DefaultPanel_.get(); }
+  void SetDefaultPanel(TAdvPanelSettings* V);
+  TScrollBar* GetScrollBar() const { return ScrollBar_; }
+
+  void ArrangePanels();
+  void UpdateScrollBar();
+  // The list := the child controls that are panels.
+  void RebuildPanelList();
+  void BeginUpdate() { ++UpdateCount_; }
+  void EndUpdate();
+  // What a child panel calls when its size or state changed.
+  void PanelChanged();
+  // Where a panel whose window is created inside the group while designing is placed.
+  void PlaceNewPanel(TCustomAdvPanel* Panel);
+
+ protected:
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+
+ private:
+  std::vector<TCustomAdvPanel*> ChildPanels() const;
+  // Heights of the rows that hold a visible panel, in child order.
+  std::vector<int> RowHeights() const;
+  void ArrangeVertical();
+  void ArrangeHorizontal();
+  void ScrollChanged(TObject* Sender);
+  void RepaintPanels(const std::vector<TCustomAdvPanel*>& Panels);
+
+  TGroupStyle GroupStyle_ = gsVertical;
+  Integer Columns_ = 1;
+  Integer HorzPadding_ = 8;
+  Integer VertPadding_ = 8;
+  bool ScrollSmooth_ = false;
+  std::unique_ptr<TAdvPanelSettings> DefaultPanel_;
+  TScrollBar* ScrollBar_ = nullptr;
+  std::vector<TCustomAdvPanel*> Panels_;
+  int GroupWidth_ = -1, GroupHeight_ = -1;
+  bool Arranging_ = false;
+  Integer UpdateCount_ = 0;
 };
 
 // ---- Settings and styler ----

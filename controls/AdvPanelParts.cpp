@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "controls/AdvPanel.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/Registry.h"
 
 // ---- TPanelCaption ----
 
@@ -156,6 +158,43 @@ void TPanelPosition::Assign(TPersistent* Source) {
   Section = S->Section;
   Save = S->Save;
   Location = S->Location;
+}
+
+namespace {
+
+std::unique_ptr<TCustomIniFile> OpenPositionStore(const TPanelPosition& P) {
+  if (P.Location == clInifile) return std::make_unique<TIniFile>(P.Key);
+  return std::make_unique<TRegistryIniFile>(P.Key);
+}
+
+}  // namespace
+
+void TPanelPosition::SavePosition() {
+  if (Key.empty() || Section.empty() || Owner_->InState(csDesigning)) return;
+  auto Store = OpenPositionStore(*this);
+  Store->WriteInteger(Section, "Top", Owner_->GetTop());
+  Store->WriteInteger(Section, "Left", Owner_->GetLeft());
+  Store->WriteInteger(Section, "Height", Owner_->GetHeight());
+  Store->WriteInteger(Section, "FullHeight", Owner_->GetFullHeight());
+  Store->WriteInteger(Section, "Width", Owner_->GetWidth());
+  Store->WriteInteger(Section, "Collaps", Owner_->GetCollaps() ? 1 : 0);
+  Store->UpdateFile();
+}
+
+void TPanelPosition::LoadPosition() {
+  if (Key.empty() || Section.empty() || Owner_->InState(csDesigning)) return;
+  auto Store = OpenPositionStore(*this);
+  // A negative size cannot come from a save; such an entry counts as missing.
+  auto Size = [&](const char* Name, int Current) {
+    int V = Store->ReadInteger(Section, Name, Current);
+    return V < 0 ? Current : V;
+  };
+  Owner_->SetTop(Store->ReadInteger(Section, "Top", Owner_->GetTop()));
+  Owner_->SetLeft(Store->ReadInteger(Section, "Left", Owner_->GetLeft()));
+  Owner_->SetHeight(Size("Height", Owner_->GetHeight()));
+  Owner_->SetWidth(Size("Width", Owner_->GetWidth()));
+  Owner_->SetCollaps(Store->ReadInteger(Section, "Collaps", 0) == 1);
+  Owner_->SetFullHeight(Size("FullHeight", Owner_->GetHeight()));
 }
 
 // ---- TAutoSize ----

@@ -612,3 +612,344 @@ void DrawOptionGlowFace(TCanvas* Canvas, const TRect& R, TColor Color, TColor Co
                         const AnsiString& Caption);
 // Drops hint windows and windowed controls that cannot take the focus; null does nothing.
 void RemoveUnfocusableControls(std::vector<TControl*>* List);
+
+// ---------------------------------------------------------------------------------------------
+// The docking toolbar and what it needs of its dock panel, floating window and controls.
+
+#include "controls/AdvHintInfo.h"
+#include "controls/GDIPicture.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/graphics/ImgList.h"
+
+enum TDockAlign { daLeft, daTop, daRight, daBottom };
+using TDockableTo = TSet<TDockAlign>;
+enum TToolBarDockState { tdsDocked, tdsFloating, tdsOther };
+enum TDockMode { dmAll, dmAllParentDockPanels, dmParentDockPanelOnly };
+namespace AdvToolBar {
+// Not the panel module's caption position.
+enum TCaptionPosition { cpTop, cpBottom };
+}  // namespace AdvToolBar
+
+class TAdvCustomToolBar;
+using TDockedEvent = std::function<void(TObject* Sender, class TAdvDockPanel* AdvDockPanel)>;
+using TOptionEvent = std::function<void(TObject* Sender, TPoint ClientPoint, TPoint ScreenPoint)>;
+
+// The dock panel as far as its toolbars reach it so far: the styler in effect and the hooks a
+// toolbar calls. Rows, alignment and layout are still to come; the hooks do nothing yet.
+class TAdvDockPanel : public TCustomControl, public IToolBarStylerClient {
+ public:
+  explicit TAdvDockPanel(TComponent* AOwner);
+  ~TAdvDockPanel() override;
+  std::string ClassName() const override { return "TAdvDockPanel"; }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  TCustomAdvToolBarStyler* GetToolBarStyler() const { return ToolBarStyler_; }
+  void SetToolBarStyler(TCustomAdvToolBarStyler* Value);
+  TCustomAdvToolBarStyler* GetInternalStyler() const { return InternalStyler_; }
+  // The external styler, else the internal one.
+  TCustomAdvToolBarStyler* GetStyler() const { return ToolBarStyler_ ? ToolBarStyler_ : InternalStyler_; }
+  void StylerChanged(Integer Code) override;
+  virtual void ToolBarBoundsChanging(TAdvCustomToolBar*, int&, int&, int&, int&) {}
+  virtual void ToolBarVisibilityChanged(TAdvCustomToolBar*) {}
+  virtual void ToolBarFullSizeChanged(TAdvCustomToolBar*) {}
+  virtual void LayoutRows() {}
+
+ private:
+  void StylerMoved();
+  TCustomAdvToolBarStyler* ToolBarStyler_ = nullptr;
+  TCustomAdvToolBarStyler* InternalStyler_ = nullptr;
+};
+
+// The floating window a toolbar lives in while floating; so far only its identity and the fit
+// to its toolbar.
+class TFloatingWindow : public TCustomControl {
+ public:
+  explicit TFloatingWindow(TComponent* AOwner) : TCustomControl(AOwner) {}
+  std::string ClassName() const override { return "TFloatingWindow"; }
+  virtual void FitToToolBar() {}
+};
+
+// Base of the controls a toolbar knows by kind: they learn their toolbar and its side.
+class TAdvCustomToolBarControl : public TGraphicControl {
+ public:
+  explicit TAdvCustomToolBarControl(TComponent* AOwner);
+  ~TAdvCustomToolBarControl() override;
+  std::string ClassName() const override { return "TAdvCustomToolBarControl"; }
+  TAdvCustomToolBar* GetOwnerToolBar() const { return OwnerToolBar_; }
+  // Moves the control onto ToolBar (nil: off its toolbar).
+  virtual void SetAdvToolBar(TAdvCustomToolBar* ToolBar);
+  TDockAlign GetPosition() const { return Position_; }
+  virtual void SetPosition(TDockAlign Value);
+
+ protected:
+  friend class TAdvCustomToolBar;
+  TAdvCustomToolBar* OwnerToolBar_ = nullptr;
+  TDockAlign Position_ = daTop;
+};
+
+// Etched line between groups; sized by its toolbar.
+class TAdvToolBarSeparator : public TAdvCustomToolBarControl {
+ public:
+  explicit TAdvToolBarSeparator(TComponent* AOwner);
+  std::string ClassName() const override { return "TAdvToolBarSeparator"; }
+  void AdjustSize() override;
+};
+
+// Push button of a toolbar; so far it keeps the size it is given (its automatic size and
+// painting come with the buttons themselves).
+class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
+ public:
+  explicit TAdvCustomToolBarButton(TComponent* AOwner);
+  std::string ClassName() const override { return "TAdvCustomToolBarButton"; }
+  virtual bool IsMenuButton() const { return false; }
+  Integer GetImageIndex() const { return ImageIndex_; }
+  void SetImageIndex(Integer Value) { ImageIndex_ = Value; }
+
+ private:
+  Integer ImageIndex_ = -1;
+};
+
+class TAdvToolBarButton : public TAdvCustomToolBarButton {
+ public:
+  explicit TAdvToolBarButton(TComponent* AOwner) : TAdvCustomToolBarButton(AOwner) {}
+  std::string ClassName() const override { return "TAdvToolBarButton"; }
+};
+
+class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
+ public:
+  explicit TAdvCustomToolBar(TComponent* AOwner);
+  ~TAdvCustomToolBar() override;
+  std::string ClassName() const override { return "TAdvCustomToolBar"; }
+
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void SetParent(TWinControl* AParent) override;
+  void WndProc(TMessage& Message) override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void Update() override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void StylerChanged(Integer Code) override;
+
+  // Properties.
+  bool GetAllowFloating() const { return AllowFloating_; }
+  void SetAllowFloating(bool Value);
+  TAntiAlias GetAntiAlias() const { return AntiAlias_; }
+  void SetAntiAlias(TAntiAlias Value);
+  bool GetAutoArrangeButtons() const { return AutoArrangeButtons_; }
+  void SetAutoArrangeButtons(bool Value);
+  bool GetAutoDockOnClose() const { return AutoDockOnClose_; }
+  void SetAutoDockOnClose(bool Value) { AutoDockOnClose_ = Value; }
+  bool GetAutoMDIButtons() const { return AutoMDIButtons_; }
+  void SetAutoMDIButtons(bool Value) { AutoMDIButtons_ = Value; }
+  bool GetAutoOptionMenu() const { return AutoOptionMenu_; }
+  void SetAutoOptionMenu(bool Value) { AutoOptionMenu_ = Value; }
+  bool GetAutoPositionControls() const { return AutoPositionControls_; }
+  void SetAutoPositionControls(bool Value);
+  bool GetToolBarAutoSize() const { return AutoSizeTB_; }
+  // The toolbar's own sizing (not the framework's AutoSize).
+  void SetToolBarAutoSize(bool Value);
+  bool GetLocked() const { return Locked_; }
+  void SetLocked(bool Value);
+  const AnsiString& GetToolBarCaption() const { return Caption_; }
+  void SetToolBarCaption(const AnsiString& Value);
+  TFont* GetCaptionFont() const { return CaptionFont_.get(); }
+  void SetCaptionFont(TFont* Value);
+  Integer GetCaptionHeight() const { return CaptionHeight_; }
+  void SetCaptionHeight(Integer Value);
+  AdvToolBar::TCaptionPosition GetCaptionPosition() const { return CaptionPosition_; }
+  void SetCaptionPosition(AdvToolBar::TCaptionPosition Value);
+  TAlignment GetCaptionAlignment() const { return CaptionAlignment_; }
+  void SetCaptionAlignment(TAlignment Value);
+  bool GetShowCaption() const { return ShowCaption_; }
+  void SetShowCaption(bool Value);
+  const AnsiString& GetCompactCaption() const { return CompactCaption_; }
+  void SetCompactCaption(const AnsiString& Value) { CompactCaption_ = Value; }
+  TGDIPPicture* GetCompactPicture() const { return CompactPicture_.get(); }
+  void SetCompactPicture(TGDIPPicture* Value) { CompactPicture_->Assign(Value); }
+  Integer GetCompactImageIndex() const { return CompactImageIndex_; }
+  void SetCompactImageIndex(Integer Value) { CompactImageIndex_ = Value; }
+  const AnsiString& GetHintOptionButton() const { return HintOptionButton_; }
+  void SetHintOptionButton(const AnsiString& Value) { HintOptionButton_ = Value; }
+  const AnsiString& GetHintCloseButton() const { return HintCloseButton_; }
+  void SetHintCloseButton(const AnsiString& Value) { HintCloseButton_ = Value; }
+  bool GetShowRightHandle() const { return ShowRightHandle_; }
+  void SetShowRightHandle(bool Value);
+  bool GetShowClose() const { return ShowClose_; }
+  void SetShowClose(bool Value) { ShowClose_ = Value; }
+  bool GetShowOptionIndicator() const { return ShowOptionIndicator_; }
+  void SetShowOptionIndicator(bool Value);
+  TDockableTo GetDockableTo() const { return DockableTo_; }
+  void SetDockableTo(TDockableTo Value) { DockableTo_ = Value; }
+  TDockMode GetDockMode() const { return DockMode_; }
+  void SetDockMode(TDockMode Value) { DockMode_ = Value; }
+  bool GetFullSize() const { return FullSize_; }
+  void SetFullSize(bool Value);
+  const AnsiString& GetTextAutoOptionMenu() const { return TextAutoOptionMenu_; }
+  void SetTextAutoOptionMenu(const AnsiString& Value) { TextAutoOptionMenu_ = Value; }
+  const AnsiString& GetTextOptionMenu() const { return TextOptionMenu_; }
+  void SetTextOptionMenu(const AnsiString& Value) { TextOptionMenu_ = Value; }
+  TCustomAdvToolBarStyler* GetToolBarStyler() const { return ToolBarStyler_; }
+  void SetToolBarStyler(TCustomAdvToolBarStyler* Value);
+  bool GetParentStyler() const { return ParentStyler_; }
+  void SetParentStyler(bool Value);
+  TCustomImageList* GetImages() const { return Images_; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* GetDisabledImages() const { return DisabledImages_; }
+  void SetDisabledImages(TCustomImageList* Value);
+  TMainMenu* GetMenu() const { return Menu_; }
+  void SetMenu(TMainMenu* Value);
+  TPopupMenu* GetOptionMenu() const { return OptionMenu_; }
+  void SetOptionMenu(TPopupMenu* Value);
+  TGDIPPicture* GetOptionPicture() const { return OptionPicture_.get(); }
+  void SetOptionPicture(TGDIPPicture* Value) { OptionPicture_->Assign(Value); }
+  TGDIPPicture* GetOptionDisabledPicture() const { return OptionDisabledPicture_.get(); }
+  void SetOptionDisabledPicture(TGDIPPicture* Value) { OptionDisabledPicture_->Assign(Value); }
+  bool GetParentOptionPicture() const { return ParentOptionPicture_; }
+  void SetParentOptionPicture(bool Value);
+  Integer GetToolBarIndex() const { return -1; }
+  void SetToolBarIndex(Integer) {}
+  TAdvHintInfo* GetOfficeHint() const { return OfficeHint_.get(); }
+  void SetOfficeHint(TAdvHintInfo* Value) { OfficeHint_->Assign(Value); }
+  AnsiString GetVersion() const { return "2.9.1.0"; }
+  void SetVersion(const AnsiString&) {}
+
+  TNotifyEvent OnClose;
+  TOptionEvent OnOptionClick;
+  TDockedEvent OnDocked;
+  TNotifyEvent OnUnDocked;
+
+  // Internal state other toolbar code relies on.
+  TDockAlign GetToolBarPosition() const { return Position_; }
+  TToolBarDockState GetDockState() const { return DockState_; }
+  TAdvDockPanel* GetDockPanel() const { return DockPanel_; }
+  TAdvDockPanel* GetLastDockPanel() const { return LastDockPanel_; }
+  TFloatingWindow* GetFloatingWindow() const { return FloatingWindow_; }
+  const TDbgList<TControl*>& GetArrangedControls() const { return *ArrangedControls_; }
+  const TDbgList<TControl*>& GetHidingOrder() const { return *HidingOrder_; }
+  const TDbgList<TControl*>& GetHiddenControls() const { return *HiddenControls_; }
+  Integer GetGripSize() const { return GripSize_; }
+  Integer GetHandleSize() const { return HandleSize_; }
+  Integer GetMinLength() const { return MinLength_; }
+  Integer GetFullLength() const;
+  Integer GetFullLengthField() const { return FullLength_; }
+  Integer GetThickness() const { return Thickness_; }
+  Integer GetFloatingRows() const { return FloatingRows_; }
+  bool GetArranging() const { return Arranging_; }
+  bool GetSizeLock() const { return SizeLock_; }
+  void SetSizeLock(bool Value) { SizeLock_ = Value; }
+  Integer GetRowIndex() const { return RowIndex_; }
+  void SetRowIndex(Integer Value) { RowIndex_ = Value; }
+  TCustomAdvToolBarStyler* GetInternalStyler() const { return InternalStyler_; }
+  TCustomAdvToolBarStyler* GetStyler() const { return Styler_; }
+  bool IsHorizontal() const { return Position_ == daTop || Position_ == daBottom; }
+  bool IsHidden(TControl* C) const { return HiddenControls_ && HiddenControls_->IndexOf(C) >= 0; }
+  // Whether the focused window lies within the toolbar.
+  bool GetFocusWithin() const { return FocusWithin_; }
+
+  // Control lists.
+  void ControlAdded(TControl* Control);
+  void ControlRemoved(TControl* Control);
+  void ApplyStylerToControls();
+  Integer GetShrinkRoom() const;
+  Integer GetGrowRoom() const;
+  // For the customizer.
+  Integer GetArrangedCount() const { return ArrangedControls_ ? ArrangedControls_->GetCount() : 0; }
+  TControl* GetArrangedControl(Integer Index) const;
+  Integer IndexOfArrangedControl(TControl* Control) const;
+  void MoveArrangedControl(Integer FromIndex, Integer ToIndex);
+
+  // Arrangement and sizing.
+  void ArrangeControls(bool Resize);
+  void UpdateSize();
+  void SetPosition(TDockAlign Value);
+  void UpdateHiddenControls();
+  void RestoreHiddenControls();
+  void ControlUsed(TControl* Control);
+  Integer ComputeThickness(bool ForFloating) const;
+  Integer GetMaxFloatingRows() const;
+  void SetFloatingRows(Integer Count);
+  TSize GetFloatingSize() const;
+  bool GetFloatingSizeForRows(Integer Count, Integer& Height, Integer& Width) const;
+
+ protected:
+  bool DragGripShown() const;
+  Integer StartOffset() const { return DragGripShown() ? GripSize_ + 2 : 2; }
+  static bool IsSeparator(TControl* C) { return dynamic_cast<TAdvToolBarSeparator*>(C) != nullptr; }
+  Integer LengthOf(TControl* C) const { return IsHorizontal() ? C->GetWidth() : C->GetHeight(); }
+  Integer CoordOf(TControl* C) const { return IsHorizontal() ? C->GetLeft() : C->GetTop(); }
+  Integer IndexForPosition(TControl* Control) const;
+  void PlaceInArranged(TControl* Control);
+  void ControlMoved(TControl* Control);
+  void BuildArrangedControls();
+  bool SideOfParent() const;
+  void ReparentHidden(TControl* C);
+  Integer GroupSeparator(Integer ArrangedIndex) const;
+  bool GroupOthersHidden(Integer ArrangedIndex) const;
+  Integer FloatingLayout(Integer W, Integer& MinFree, Integer& LastFree) const;
+  TSize FloatingSizeFor(Integer Rows) const;
+  void RecomputeControlSizes();
+  void FocusChanged(TWinControl* Focused);
+
+  bool FocusWithin_ = false;
+  bool AllowFloating_ = true;
+  TAntiAlias AntiAlias_ = aaClearType;
+  bool AutoArrangeButtons_ = true;
+  bool AutoDockOnClose_ = false;
+  bool AutoMDIButtons_ = false;
+  bool AutoOptionMenu_ = false;
+  bool AutoPositionControls_ = true;
+  bool AutoSizeTB_ = true;
+  bool Locked_ = false;
+  AnsiString Caption_;
+  std::unique_ptr<TFont> CaptionFont_;
+  Integer CaptionHeight_ = 16;
+  AdvToolBar::TCaptionPosition CaptionPosition_ = AdvToolBar::cpTop;
+  TAlignment CaptionAlignment_ = taLeftJustify;
+  bool ShowCaption_ = false;
+  AnsiString CompactCaption_;
+  std::unique_ptr<TGDIPPicture> CompactPicture_;
+  Integer CompactImageIndex_ = -1;
+  AnsiString HintOptionButton_, HintCloseButton_;
+  bool ShowRightHandle_ = true;
+  bool ShowClose_ = true;
+  bool ShowOptionIndicator_ = true;
+  TDockableTo DockableTo_{daLeft, daTop, daRight, daBottom};
+  TDockMode DockMode_ = dmAll;
+  bool FullSize_ = false;
+  AnsiString TextAutoOptionMenu_ = "Add or Remove Buttons";
+  AnsiString TextOptionMenu_ = "Options";
+  TCustomAdvToolBarStyler* ToolBarStyler_ = nullptr;
+  bool ParentStyler_ = true;
+  TCustomImageList* Images_ = nullptr;
+  TCustomImageList* DisabledImages_ = nullptr;
+  TMainMenu* Menu_ = nullptr;
+  TPopupMenu* OptionMenu_ = nullptr;
+  std::unique_ptr<TGDIPPicture> OptionPicture_, OptionDisabledPicture_;
+  bool ParentOptionPicture_ = true;
+  std::unique_ptr<TAdvHintInfo> OfficeHint_;
+
+  TDockAlign Position_ = daTop;
+  TToolBarDockState DockState_ = tdsDocked;
+  TAdvDockPanel* DockPanel_ = nullptr;
+  TAdvDockPanel* LastDockPanel_ = nullptr;
+  TFloatingWindow* FloatingWindow_ = nullptr;
+  std::unique_ptr<TDbgList<TControl*>> ArrangedControls_, HidingOrder_, HiddenControls_, CompactControls_;
+  Integer GripSize_ = 7;
+  Integer HandleSize_ = 14;
+  Integer MinLength_ = 60;
+  Integer FullLength_ = 0;
+  Integer Thickness_ = 26;
+  Integer FloatingRows_ = 1;
+  bool Arranging_ = false;
+  bool SizeLock_ = false;
+  bool Reparenting_ = false;  // a hidden control changes parent; not a list change
+  Integer RowIndex_ = -1;
+  bool InCompactMode_ = false;
+  TCustomAdvToolBarStyler* InternalStyler_ = nullptr;
+  TCustomAdvToolBarStyler* Styler_ = nullptr;
+};
+
+class TAdvToolBar : public TAdvCustomToolBar {
+ public:
+  explicit TAdvToolBar(TComponent* AOwner) : TAdvCustomToolBar(AOwner) {}
+  std::string ClassName() const override { return "TAdvToolBar"; }
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "controls/AdvStyleIF.h"
+#include "platform/framework/Forms.h"
+#include "toolbars/AdvToolBar.h"
+#include "toolbars/AdvToolBarStylers.h"
+
+namespace tbcore {
+
+// A plain control that takes colour presets, as the grid and the buttons do.
+class TStyleRecorder : public TGraphicControl, public IAppearanceStyle {
+ public:
+  explicit TStyleRecorder(TComponent* AOwner) : TGraphicControl(AOwner) {}
+  void ApplyStyle(TAppearanceStyle AStyle) override { Styles.push_back(AStyle); }
+  std::vector<TAppearanceStyle> Styles;
+};
+
+class ToolBarFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetApplication();
+    Buttons.clear();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 600, 400);
+    Panel = new TAdvDockPanel(Form);
+    Panel->SetBounds(0, 0, 600, 60);
+    Panel->SetParent(Form);
+    TB = new TAdvToolBar(Form);
+    TB->SetParent(Panel);
+  }
+  void TearDown() override { ResetApplication(); }
+
+  // Added at a Left beyond every control, so it joins the end of the line.
+  TAdvToolBarButton* AddButton(Integer W = 24, Integer H = 24) {
+    auto* B = new TAdvToolBarButton(Form);
+    B->SetBounds(1000 + static_cast<Integer>(Buttons.size()), 0, W, H);
+    B->SetParent(TB);
+    Buttons.push_back(B);
+    return B;
+  }
+  TAdvToolBarSeparator* AddSeparator() {
+    auto* S = new TAdvToolBarSeparator(Form);
+    S->SetBounds(2000, 0, 10, 22);
+    S->SetParent(TB);
+    return S;
+  }
+  std::vector<TControl*> Arranged() const {
+    std::vector<TControl*> V;
+    for (Integer I = 0; I < TB->GetArrangedControls().GetCount(); ++I) V.push_back(TB->GetArrangedControls()[I]);
+    return V;
+  }
+  std::vector<TControl*> Hidden() const {
+    std::vector<TControl*> V;
+    for (Integer I = 0; I < TB->GetHiddenControls().GetCount(); ++I) V.push_back(TB->GetHiddenControls()[I]);
+    return V;
+  }
+
+  TForm* Form = nullptr;
+  TAdvDockPanel* Panel = nullptr;
+  TAdvToolBar* TB = nullptr;
+  std::vector<TAdvToolBarButton*> Buttons;
+};
+
+}  // namespace tbcore

@@ -1,0 +1,564 @@
+// The docking toolbar: properties, life cycle, control lists and the styler hand-over.
+
+#include "controls/AdvGlowButton.h"
+#include "controls/AdvStyleIF.h"
+#include "toolbars/AdvToolBar.h"
+
+// ---- dock panel (only what toolbars need of it so far) ----
+
+TAdvDockPanel::TAdvDockPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  ControlStyle.Include(csAcceptsControls);
+  InternalStyler_ = new TCustomAdvToolBarStyler(this);
+  InternalStyler_->SetName("InternalStyler");
+  InternalStyler_->SetSubComponent(true);
+  InternalStyler_->AddControl(this);
+}
+
+TAdvDockPanel::~TAdvDockPanel() {
+  Destroying();
+  if (ToolBarStyler_) ToolBarStyler_->RemoveControl(this);
+}
+
+void TAdvDockPanel::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove || AComponent != ToolBarStyler_) return;
+  // The styler is half gone: forget it without calling it.
+  ToolBarStyler_ = nullptr;
+  if (!InState(csDestroying)) StylerMoved();
+}
+
+void TAdvDockPanel::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
+  if (Value == ToolBarStyler_) return;
+  if (ToolBarStyler_) ToolBarStyler_->RemoveControl(this);
+  ToolBarStyler_ = Value;
+  if (Value) Value->AddControl(this);
+  StylerMoved();
+}
+
+void TAdvDockPanel::StylerMoved() {
+  // Toolbars that follow the panel take the new styler.
+  for (int I = 0; I < GetControlCount(); ++I)
+    if (auto* TB = dynamic_cast<TAdvCustomToolBar*>(GetControls(I)))
+      if (TB->GetParentStyler()) TB->SetToolBarStyler(nullptr);
+  Invalidate();
+}
+
+void TAdvDockPanel::StylerChanged(Integer) { Invalidate(); }
+
+// ---- toolbar controls ----
+
+TAdvCustomToolBarControl::TAdvCustomToolBarControl(TComponent* AOwner) : TGraphicControl(AOwner) {}
+
+TAdvCustomToolBarControl::~TAdvCustomToolBarControl() {
+  // Leave the lists before the parent forgets us, so no list keeps a freed control.
+  if (OwnerToolBar_) OwnerToolBar_->ControlRemoved(this);
+}
+
+void TAdvCustomToolBarControl::SetAdvToolBar(TAdvCustomToolBar* ToolBar) {
+  if (ToolBar == OwnerToolBar_) return;
+  if (OwnerToolBar_) OwnerToolBar_->ControlRemoved(this);
+  SetParent(ToolBar);
+  if (ToolBar && !OwnerToolBar_) throw Exception("AdvToolBar not set");
+}
+
+void TAdvCustomToolBarControl::SetPosition(TDockAlign Value) {
+  if (Value == Position_) return;
+  Position_ = Value;
+  AdjustSize();
+  Invalidate();
+}
+
+TAdvToolBarSeparator::TAdvToolBarSeparator(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
+  AutoSize_ = true;
+  SetBounds(0, 0, 10, 22);
+}
+
+void TAdvToolBarSeparator::AdjustSize() {
+  if (!AutoSize_) return;
+  if (Position_ == daTop || Position_ == daBottom) {
+    SetBounds(Left_, Top_, 10, OwnerToolBar_ ? OwnerToolBar_->GetHeight() - 4 : Height_);
+  } else {
+    SetBounds(Left_, Top_, OwnerToolBar_ ? OwnerToolBar_->GetWidth() - 4 : Width_, 10);
+  }
+}
+
+TAdvCustomToolBarButton::TAdvCustomToolBarButton(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
+  SetBounds(0, 0, 23, 22);
+}
+
+// ---- toolbar ----
+
+TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  ControlStyle.Include(csAcceptsControls);
+  ControlStyle.Exclude(csOpaque);
+  ArrangedControls_ = std::make_unique<TDbgList<TControl*>>();
+  HidingOrder_ = std::make_unique<TDbgList<TControl*>>();
+  HiddenControls_ = std::make_unique<TDbgList<TControl*>>();
+  CompactControls_ = std::make_unique<TDbgList<TControl*>>();
+  CaptionFont_ = std::make_unique<TFont>();
+  CompactPicture_ = std::make_unique<TGDIPPicture>();
+  OptionPicture_ = std::make_unique<TGDIPPicture>();
+  OptionDisabledPicture_ = std::make_unique<TGDIPPicture>();
+  OptionPicture_->OnChange = [this](TObject*) { Invalidate(); };
+  OptionDisabledPicture_->OnChange = [this](TObject*) { Invalidate(); };
+  OfficeHint_ = std::make_unique<TAdvHintInfo>();
+
+  InternalStyler_ = new TCustomAdvToolBarStyler(this);
+  InternalStyler_->SetName("InternalStyler");
+  InternalStyler_->AddControl(this);
+  InternalStyler_->SetSubComponent(true);
+  Styler_ = InternalStyler_;
+
+  SetBounds(Left_, Top_, Width_, 26);
+  GetConstraints()->SetMinWidth(MinLength_);
+  Thickness_ = Height_;
+  // Exactly MinLength wide until the first arrangement.
+  GetConstraints()->SetMaxWidth(GetConstraints()->GetMinWidth());
+  SetShowHint(true);
+  SetDoubleBuffered(true);
+}
+
+TAdvCustomToolBar::~TAdvCustomToolBar() {
+  Destroying();
+  if (ToolBarStyler_ && ToolBarStyler_ != InternalStyler_) ToolBarStyler_->RemoveControl(this);
+  if (Styler_ && Styler_ != InternalStyler_) Styler_->RemoveControl(this);
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
+    if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(ArrangedControls_->GetItems(I)))
+      if (TC->OwnerToolBar_ == this) TC->OwnerToolBar_ = nullptr;
+  // Without lists every arrangement, drag or dock does nothing.
+  ArrangedControls_.reset();
+  HidingOrder_.reset();
+  HiddenControls_.reset();
+  CompactControls_.reset();
+}
+
+void TAdvCustomToolBar::Loaded() {
+  TCustomControl::Loaded();
+  BuildArrangedControls();
+  HidingOrder_->Clear();
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) HidingOrder_->Add(ArrangedControls_->GetItems(I));
+  ArrangeControls(true);
+  CompactControls_->Clear();
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
+    if (ArrangedControls_->GetItems(I)->GetVisible()) CompactControls_->Add(ArrangedControls_->GetItems(I));
+  ApplyStylerToControls();
+}
+
+void TAdvCustomToolBar::BuildArrangedControls() {
+  ArrangedControls_->Clear();
+  for (int I = 0; I < GetControlCount(); ++I) {
+    TControl* C = GetControls(I);
+    Integer Index = 0;
+    for (Integer J = ArrangedControls_->GetCount() - 1; J >= 0; --J)
+      if (CoordOf(ArrangedControls_->GetItems(J)) <= CoordOf(C)) {
+        Index = J + 1;
+        break;
+      }
+    ArrangedControls_->Insert(Index, C);
+  }
+}
+
+void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent) return;
+  // Forget what goes even while we go ourselves: the destructor must not reach it.
+  bool StylerGone = false;
+  if (AComponent == ToolBarStyler_) {
+    ToolBarStyler_ = nullptr;
+    StylerGone = true;
+  }
+  if (AComponent == Styler_ && Styler_ != InternalStyler_) {
+    Styler_ = InternalStyler_;
+    StylerGone = true;
+  }
+  if (AComponent == Images_) Images_ = nullptr;
+  if (AComponent == DisabledImages_) DisabledImages_ = nullptr;
+  if (AComponent == Menu_) Menu_ = nullptr;
+  if (AComponent == OptionMenu_) OptionMenu_ = nullptr;
+  if (InState(csDestroying)) return;
+  if (StylerGone) SetToolBarStyler(nullptr);
+  if (auto* C = dynamic_cast<TControl*>(AComponent)) ControlRemoved(C);
+  Invalidate();
+}
+
+bool TAdvCustomToolBar::SideOfParent() const {
+  // Only a toolbar on a parent of its own choosing may be placed and sized by hand.
+  return DockState_ == tdsOther;
+}
+
+void TAdvCustomToolBar::SetParent(TWinControl* AParent) {
+  TCustomControl::SetParent(AParent);
+  TAdvDockPanel* Old = DockPanel_;
+  if (auto* P = dynamic_cast<TAdvDockPanel*>(AParent)) {
+    DockState_ = tdsDocked;
+    DockPanel_ = P;
+    LastDockPanel_ = P;
+    FloatingWindow_ = nullptr;
+  } else if (auto* F = dynamic_cast<TFloatingWindow*>(AParent)) {
+    DockState_ = tdsFloating;
+    DockPanel_ = nullptr;
+    FloatingWindow_ = F;
+  } else if (AParent) {
+    DockState_ = tdsOther;
+    DockPanel_ = nullptr;
+    FloatingWindow_ = nullptr;
+  }
+  if (InState(csDestroying)) return;
+  // Docked into another panel: follow its styler.
+  if (DockPanel_ && DockPanel_ != Old && ParentStyler_) SetToolBarStyler(nullptr);
+  if (DockPanel_ && DockPanel_ != Old && OnDocked) OnDocked(this, DockPanel_);
+}
+
+void TAdvCustomToolBar::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_ERASEBKGND:
+      Message.Result = 1;
+      return;
+    case CM_CONTROLCHANGE: {
+      TCustomControl::WndProc(Message);
+      auto* C = reinterpret_cast<TControl*>(Message.WParam);
+      if (!C || Reparenting_ || InState(csDestroying)) return;
+      if (Message.LParam) ControlAdded(C);
+      else ControlRemoved(C);
+      return;
+    }
+    case CM_VISIBLECHANGED:
+      TCustomControl::WndProc(Message);
+      if (DockState_ == tdsDocked && DockPanel_ && !InState(csDesigning)) DockPanel_->ToolBarVisibilityChanged(this);
+      if (DockState_ == tdsFloating && FloatingWindow_) FloatingWindow_->SetVisible(GetVisible());
+      return;
+    case CM_FOCUSCHANGED:
+      TCustomControl::WndProc(Message);
+      FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam));
+      return;
+    default:
+      TCustomControl::WndProc(Message);
+  }
+}
+
+void TAdvCustomToolBar::FocusChanged(TWinControl* Focused) {
+  if (Focused == this && GetControlCount() > 0) {
+    // The toolbar itself takes no keys: hand the focus to its first control that can.
+    std::vector<TWinControl*> Order;
+    GetTabOrderList(Order);
+    for (TWinControl* W : Order)
+      if (W != this && W->GetParent() == this && !dynamic_cast<TAdvCustomToolBar*>(W) && W->CanFocus()) {
+        W->SetFocus();
+        break;
+      }
+  }
+  bool Within = false;
+  int Depth = 0;
+  for (TWinControl* P = Focused; P && Depth < 50 && !Within; P = P->GetParent(), ++Depth) Within = P == this;
+  if (Within == FocusWithin_) return;
+  FocusWithin_ = Within;
+  Invalidate();
+  // Controls that draw a focus-dependent look repaint with us.
+  for (int I = 0; I < GetControlCount(); ++I) {
+    TControl* C = GetControls(I);
+    if (dynamic_cast<TAdvCustomGlowButton*>(C) || C->ClassName().find("AdvOffice") != std::string::npos) C->Invalidate();
+  }
+}
+
+void TAdvCustomToolBar::ControlAdded(TControl* Control) {
+  if (!Control || !ArrangedControls_) return;
+  if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(Control)) {
+    TC->OwnerToolBar_ = this;
+    TC->Position_ = Position_;
+    if (!InState(csLoading) && !InState(csDesigning)) TC->AdjustSize();
+  }
+  if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(Control)) G->SetAppearance(Styler_->GetGlowButtonAppearance());
+  PlaceInArranged(Control);
+  if (HidingOrder_->IndexOf(Control) < 0) HidingOrder_->Add(Control);
+  ArrangeControls(true);
+}
+
+void TAdvCustomToolBar::ControlRemoved(TControl* Control) {
+  if (!Control || !ArrangedControls_) return;
+  if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(Control))
+    if (TC->OwnerToolBar_ == this) TC->OwnerToolBar_ = nullptr;
+  bool Known = ArrangedControls_->Remove(Control) >= 0;
+  Known = HidingOrder_->Remove(Control) >= 0 || Known;
+  Known = HiddenControls_->Remove(Control) >= 0 || Known;
+  CompactControls_->Remove(Control);
+  if (Known && !InState(csDestroying)) ArrangeControls(true);
+}
+
+Integer TAdvCustomToolBar::IndexForPosition(TControl* Control) const {
+  const Integer N = ArrangedControls_->GetCount();
+  if (N <= 1) {
+    Integer Own = ArrangedControls_->IndexOf(Control);
+    return Own < 0 ? N : Own;
+  }
+  for (Integer I = 0; I < N; ++I) {
+    TControl* C = ArrangedControls_->GetItems(I);
+    if (C != Control && CoordOf(C) >= CoordOf(Control)) return I;
+  }
+  return N;
+}
+
+void TAdvCustomToolBar::PlaceInArranged(TControl* Control) {
+  Integer Target = IndexForPosition(Control);
+  Integer Cur = ArrangedControls_->IndexOf(Control);
+  if (Cur >= 0) {
+    if (Target > Cur) --Target;
+    ArrangedControls_->Delete(Cur);
+  }
+  ArrangedControls_->Insert(std::clamp<Integer>(Target, 0, ArrangedControls_->GetCount()), Control);
+}
+
+void TAdvCustomToolBar::AlignControls(TControl* AControl, TRect& Rect) {
+  TCustomControl::AlignControls(AControl, Rect);
+  if (AControl && !Arranging_) ControlMoved(AControl);
+}
+
+void TAdvCustomToolBar::ControlMoved(TControl* Control) {
+  if (!ArrangedControls_) return;
+  if ((InState(csDesigning) || InState(csLoading)) && ArrangedControls_->IndexOf(Control) >= 0)
+    PlaceInArranged(Control);
+  ArrangeControls(true);
+  UpdateHiddenControls();
+}
+
+void TAdvCustomToolBar::Update() {
+  TCustomControl::Update();
+  ArrangeControls(true);
+}
+
+void TAdvCustomToolBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (DockState_ == tdsDocked && DockPanel_ && !SizeLock_) DockPanel_->ToolBarBoundsChanging(this, ALeft, ATop, AWidth, AHeight);
+  const Integer OldLength = IsHorizontal() ? Width_ : Height_;
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  const Integer NewLength = IsHorizontal() ? Width_ : Height_;
+  if (!InState(csLoading) && NewLength != OldLength) UpdateHiddenControls();
+}
+
+Integer TAdvCustomToolBar::GetShrinkRoom() const {
+  auto* C = const_cast<TAdvCustomToolBar*>(this)->GetConstraints();
+  return IsHorizontal() ? Width_ - C->GetMinWidth() : Height_ - C->GetMinHeight();
+}
+
+Integer TAdvCustomToolBar::GetGrowRoom() const {
+  auto* C = const_cast<TAdvCustomToolBar*>(this)->GetConstraints();
+  return IsHorizontal() ? C->GetMaxWidth() - Width_ : C->GetMaxHeight() - Height_;
+}
+
+TControl* TAdvCustomToolBar::GetArrangedControl(Integer Index) const {
+  if (!ArrangedControls_ || Index < 0 || Index >= ArrangedControls_->GetCount()) return nullptr;
+  return ArrangedControls_->GetItems(Index);
+}
+
+Integer TAdvCustomToolBar::IndexOfArrangedControl(TControl* Control) const {
+  return ArrangedControls_ ? ArrangedControls_->IndexOf(Control) : -1;
+}
+
+void TAdvCustomToolBar::MoveArrangedControl(Integer FromIndex, Integer ToIndex) {
+  const Integer N = GetArrangedCount();
+  if (FromIndex < 0 || FromIndex >= N || ToIndex < 0 || ToIndex >= N || FromIndex == ToIndex) return;
+  TControl* C = ArrangedControls_->GetItems(FromIndex);
+  ArrangedControls_->Delete(FromIndex);
+  ArrangedControls_->Insert(ToIndex, C);
+  ArrangeControls(true);
+  UpdateHiddenControls();
+}
+
+// ---- styler ----
+
+void TAdvCustomToolBar::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
+  if (Value && Value == ToolBarStyler_) return;
+  if (Styler_ && Styler_ != InternalStyler_) Styler_->RemoveControl(this);
+  ToolBarStyler_ = Value;
+  TCustomAdvToolBarStyler* Effective = Value;
+  if (ParentStyler_ && LastDockPanel_ && !LastDockPanel_->InState(csDestroying)) {
+    TCustomAdvToolBarStyler* PanelStyler = LastDockPanel_->GetStyler();
+    if (PanelStyler && !PanelStyler->InState(csDestroying)) Effective = PanelStyler;
+  }
+  if (Effective) {
+    Styler_ = Effective;
+    // The internal styler stays registered from creation on; never twice.
+    if (Effective != InternalStyler_) Effective->AddControl(this);
+  } else {
+    Styler_ = InternalStyler_;
+  }
+  if (GetParent() && !InState(csDestroying)) {
+    RecomputeControlSizes();
+    ApplyStylerToControls();
+  }
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetParentStyler(bool Value) {
+  if (Value || Value != ParentStyler_) {
+    ParentStyler_ = Value;
+    SetToolBarStyler(nullptr);
+  }
+}
+
+void TAdvCustomToolBar::StylerChanged(Integer Code) {
+  if (!Styler_) return;
+  SetColor(Styler_->GetColor()->GetColor());
+  if (Code == tscColors || Code == tscGlowButton) ApplyStylerToControls();
+  if (Code == tscDragGrip) ArrangeControls(true);
+  if (Code == tscMenuStyler && !InState(csLoading)) {
+    for (Integer I = 0; I < GetArrangedCount(); ++I)
+      if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(ArrangedControls_->GetItems(I)))
+        if (B->IsMenuButton()) B->AdjustSize();
+  }
+  Invalidate();
+}
+
+void TAdvCustomToolBar::ApplyStylerToControls() {
+  if (!ArrangedControls_ || !Styler_) return;
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) {
+    TControl* C = ArrangedControls_->GetItems(I);
+    if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C))
+      G->SetAppearance(InCompactMode_ ? Styler_->GetCompactGlowButtonAppearance() : Styler_->GetGlowButtonAppearance());
+    if (Styler_->GetAppearanceStyle() == asCustom) continue;
+    if (IAppearanceStyle* Intf = GetAppearanceStyleIntf(C))
+      Intf->ApplyStyle(static_cast<TAppearanceStyle>(Styler_->GetAppearanceStyle()));
+  }
+}
+
+void TAdvCustomToolBar::RecomputeControlSizes() {
+  if (!ArrangedControls_) return;
+  const bool Was = Arranging_;
+  Arranging_ = true;
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
+    if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(ArrangedControls_->GetItems(I))) TC->AdjustSize();
+  Arranging_ = Was;
+}
+
+// ---- property setters ----
+
+void TAdvCustomToolBar::SetAllowFloating(bool Value) {
+  if (!Value && DockState_ == tdsFloating) return;
+  AllowFloating_ = Value;
+}
+
+void TAdvCustomToolBar::SetLocked(bool Value) {
+  if (Value && DockState_ == tdsFloating) return;
+  Locked_ = Value;
+}
+
+void TAdvCustomToolBar::SetAntiAlias(TAntiAlias Value) {
+  AntiAlias_ = Value;
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetAutoArrangeButtons(bool Value) {
+  if (Value == AutoArrangeButtons_) return;
+  AutoArrangeButtons_ = Value;
+  if (!Value && !InState(csLoading)) {
+    HidingOrder_->Clear();
+    for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) HidingOrder_->Add(ArrangedControls_->GetItems(I));
+  }
+}
+
+void TAdvCustomToolBar::SetAutoPositionControls(bool Value) {
+  if (Value == AutoPositionControls_) return;
+  if (!Value && !SideOfParent()) return;
+  AutoPositionControls_ = Value;
+  if (Value) ArrangeControls(true);
+  else SetToolBarAutoSize(false);
+}
+
+void TAdvCustomToolBar::SetToolBarAutoSize(bool Value) {
+  if (Value == AutoSizeTB_) return;
+  if (!Value && !SideOfParent()) return;
+  AutoSizeTB_ = Value;
+  if (!Value) {
+    auto* C = GetConstraints();
+    C->SetMinWidth(0);
+    C->SetMaxWidth(0);
+    C->SetMinHeight(0);
+    C->SetMaxHeight(0);
+  }
+  ArrangeControls(true);
+}
+
+void TAdvCustomToolBar::SetToolBarCaption(const AnsiString& Value) {
+  Caption_ = Value;
+  SetText(Value);
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetCaptionFont(TFont* Value) {
+  CaptionFont_->Assign(Value);
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetCaptionHeight(Integer Value) {
+  if (Value == CaptionHeight_) return;
+  CaptionHeight_ = Value;
+  if (ShowCaption_) ArrangeControls(false);
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetCaptionPosition(AdvToolBar::TCaptionPosition Value) {
+  if (Value == CaptionPosition_) return;
+  CaptionPosition_ = Value;
+  if (ShowCaption_) ArrangeControls(false);
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetCaptionAlignment(TAlignment Value) {
+  CaptionAlignment_ = Value;
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetShowCaption(bool Value) {
+  if (Value == ShowCaption_) return;
+  ShowCaption_ = Value;
+  ArrangeControls(true);
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetShowRightHandle(bool Value) {
+  if (Value == ShowRightHandle_) return;
+  ShowRightHandle_ = Value;
+  HandleSize_ = Value ? 14 : 4;
+  ArrangeControls(true);
+  if (DockState_ == tdsDocked && DockPanel_) DockPanel_->LayoutRows();
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetShowOptionIndicator(bool Value) {
+  ShowOptionIndicator_ = Value;
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetParentOptionPicture(bool Value) {
+  ParentOptionPicture_ = Value;
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetFullSize(bool Value) {
+  if (Value == FullSize_) return;
+  FullSize_ = Value;
+  if (DockState_ != tdsDocked || !DockPanel_) return;
+  if (Value) {
+    SetParentStyler(true);
+    DockPanel_->ToolBarFullSizeChanged(this);
+    UpdateHiddenControls();
+    ArrangeControls(false);
+  } else {
+    UpdateSize();
+  }
+}
+
+void TAdvCustomToolBar::SetDisabledImages(TCustomImageList* Value) {
+  DisabledImages_ = Value;
+  if (Value) FreeNotification(Value);
+  RecomputeControlSizes();
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetMenu(TMainMenu* Value) {
+  Menu_ = Value;
+  if (Value) FreeNotification(Value);
+}
+
+void TAdvCustomToolBar::SetOptionMenu(TPopupMenu* Value) {
+  OptionMenu_ = Value;
+  if (Value) FreeNotification(Value);
+}

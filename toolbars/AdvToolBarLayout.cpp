@@ -1,0 +1,453 @@
+// The docking toolbar places and sizes itself: one line docked, rows while floating, and the
+// controls that do not fit move to the hidden list.
+
+#include "toolbars/AdvToolBar.h"
+
+bool TAdvCustomToolBar::DragGripShown() const {
+  return Styler_ && Styler_->GetDragGripStyle() != dsNone && DockState_ != tdsFloating;
+}
+
+void TAdvCustomToolBar::ArrangeControls(bool Resize) {
+  if (InState(csLoading) || !ArrangedControls_) return;
+  if (DockState_ == tdsOther && !AutoPositionControls_) return;
+  Arranging_ = true;
+  bool SizedFirst = false;
+  const Integer N = ArrangedControls_->GetCount();
+  if (DockState_ == tdsFloating) {
+    if (FloatingRows_ > 1 && Resize) {
+      Arranging_ = false;
+      UpdateSize();
+      Arranging_ = true;
+      SizedFirst = true;
+    }
+    Integer X = 2, Y = CaptionHeight_ + 2;
+    for (Integer I = 0; I < N; ++I) {
+      TControl* C = ArrangedControls_->GetItems(I);
+      if (!C->GetVisible()) {
+        C->SetBounds(C->GetLeft(), Height_ + 2, C->GetWidth(), C->GetHeight());
+        continue;
+      }
+      // A control wider than the whole row still starts in the row it finds empty.
+      if (FloatingRows_ > 1 && X > 2 && Width_ - X - 2 < C->GetWidth()) {
+        X = 2;
+        Y += Thickness_;
+      }
+      C->SetBounds(X, Y, C->GetWidth(), C->GetHeight());
+      X += C->GetWidth();
+    }
+  } else if (IsHorizontal()) {
+    Integer Y = ShowCaption_ && CaptionPosition_ == AdvToolBar::cpTop ? CaptionHeight_ + 2 : 2;
+    Integer X = StartOffset();
+    for (Integer I = 0; I < N; ++I) {
+      TControl* C = ArrangedControls_->GetItems(I);
+      if (C->GetVisible() && !IsHidden(C)) {
+        C->SetBounds(X, Y, C->GetWidth(), C->GetHeight());
+        X += C->GetWidth();
+      } else if (!C->GetVisible() || C->GetParent() == this) {
+        C->SetBounds(C->GetLeft(), Height_ + 2, C->GetWidth(), C->GetHeight());
+      }
+    }
+  } else {
+    Integer X = ShowCaption_ && CaptionPosition_ == AdvToolBar::cpTop ? CaptionHeight_ + 2 : 2;
+    Integer Y = StartOffset();
+    for (Integer I = 0; I < N; ++I) {
+      TControl* C = ArrangedControls_->GetItems(I);
+      if (C->GetVisible() && !IsHidden(C)) {
+        C->SetBounds(X, Y, C->GetWidth(), C->GetHeight());
+        Y += C->GetHeight();
+      } else if (!C->GetVisible() || C->GetParent() == this) {
+        C->SetBounds(Width_ + 2, C->GetTop(), C->GetWidth(), C->GetHeight());
+      }
+    }
+  }
+  Arranging_ = false;
+  if (Resize && !SizedFirst) UpdateSize();
+}
+
+void TAdvCustomToolBar::UpdateSize() {
+  if (!ArrangedControls_ || InState(csLoading)) return;
+  auto* Cn = GetConstraints();
+  const Integer N = ArrangedControls_->GetCount();
+  if (DockState_ == tdsFloating) {
+    Cn->SetMinWidth(0);
+    Cn->SetMaxWidth(0);
+    Cn->SetMinHeight(0);
+    Cn->SetMaxHeight(0);
+    Thickness_ = ComputeThickness(true);
+    if (FloatingRows_ <= 1) {
+      Integer W = MinLength_;
+      for (Integer I = N - 1; I >= 0; --I) {
+        TControl* C = ArrangedControls_->GetItems(I);
+        if (!C->GetVisible()) continue;
+        W = std::max(MinLength_, C->GetLeft() + C->GetWidth() + 2);
+        break;
+      }
+      SetBounds(Left_, Top_, W, Thickness_ + CaptionHeight_);
+    } else {
+      TSize S = GetFloatingSize();
+      SetBounds(Left_, Top_, S.cx, S.cy);
+    }
+    if (FloatingWindow_ && FloatingWindow_->Showing()) FloatingWindow_->FitToToolBar();
+    return;
+  }
+  const bool Horz = IsHorizontal();
+  Integer Shown = MinLength_;
+  if (N > 0) {
+    Shown = 15;
+    for (Integer I = N - 1; I >= 0; --I) {
+      TControl* C = ArrangedControls_->GetItems(I);
+      if (!C->GetVisible() || IsHidden(C)) continue;
+      Shown = Horz ? C->GetLeft() + C->GetWidth() : C->GetTop() + C->GetHeight();
+      break;
+    }
+    Shown += HandleSize_;
+  }
+  Integer Full = StartOffset() + HandleSize_;
+  Integer Across = 26;
+  for (Integer I = 0; I < N; ++I) {
+    TControl* C = ArrangedControls_->GetItems(I);
+    if (!C->GetVisible()) continue;
+    Full += LengthOf(C);
+    if (!IsSeparator(C)) Across = std::max(Across, (Horz ? C->GetHeight() : C->GetWidth()) + 4);
+  }
+  if (Shown >= Full) Full = Shown;
+  FullLength_ = Full;
+  Thickness_ = ComputeThickness(false);
+  if (FullSize_ || !AutoSizeTB_) return;
+  const Integer Cap = ShowCaption_ ? CaptionHeight_ : 0;
+  if (Horz) {
+    Cn->SetMinHeight(0);
+    Cn->SetMaxHeight(0);
+    Cn->SetMinWidth(std::min(MinLength_, Shown));
+    Cn->SetMaxWidth(Full);
+    Integer W = Width_;
+    if (W < Shown || (W > Shown && W > Full)) W = Shown;
+    if (W != Width_ || Across + Cap != Height_) SetBounds(Left_, Top_, W, Across + Cap);
+  } else {
+    Cn->SetMinWidth(0);
+    Cn->SetMaxWidth(0);
+    Cn->SetMinHeight(std::min(MinLength_, Shown));
+    Cn->SetMaxHeight(Full);
+    Integer H = Height_;
+    if (H < Shown || (H > Shown && H > Full)) H = Shown;
+    if (H != Height_ || Across + Cap != Width_) SetBounds(Left_, Top_, Across + Cap, H);
+  }
+}
+
+Integer TAdvCustomToolBar::GetFullLength() const {
+  Integer Full = StartOffset() + HandleSize_;
+  if (ArrangedControls_)
+    for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) {
+      TControl* C = ArrangedControls_->GetItems(I);
+      if (C->GetVisible()) Full += LengthOf(C);
+    }
+  return std::max(Full, MinLength_);
+}
+
+Integer TAdvCustomToolBar::ComputeThickness(bool ForFloating) const {
+  Integer W = 0, H = 0, BW = 0, OtherH = 0;
+  if (ArrangedControls_)
+    for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) {
+      TControl* C = ArrangedControls_->GetItems(I);
+      if (!C->GetVisible() || IsSeparator(C)) continue;
+      W = std::max(W, C->GetWidth());
+      H = std::max(H, C->GetHeight());
+      if (dynamic_cast<TAdvCustomToolBarButton*>(C)) BW = std::max(BW, C->GetWidth());
+      if (!dynamic_cast<TAdvCustomToolBarControl*>(C)) OtherH = std::max(OtherH, C->GetHeight());
+    }
+  Integer T;
+  if (IsHorizontal()) T = H + 4;
+  else if (ForFloating || DockState_ == tdsFloating) T = std::max(BW, OtherH) + 4;
+  else T = W + 4;
+  return std::max(T, 26);
+}
+
+void TAdvCustomToolBar::SetPosition(TDockAlign Value) {
+  if (Value == Position_ || !ArrangedControls_) return;
+  Position_ = Value;
+  auto* Cn = GetConstraints();
+  const bool Was = SizeLock_;
+  SizeLock_ = true;
+  if (!IsHorizontal()) {
+    Cn->SetMinWidth(0);
+    Cn->SetMaxWidth(0);
+    Cn->SetMinHeight(MinLength_);
+    Cn->SetMaxHeight(FullLength_);
+    SetBounds(Left_, Top_, Thickness_, FullLength_);
+  } else {
+    Cn->SetMinHeight(0);
+    Cn->SetMaxHeight(0);
+    Cn->SetMinWidth(MinLength_);
+    Cn->SetMaxWidth(FullLength_);
+    SetBounds(Left_, Top_, FullLength_, Thickness_);
+  }
+  SizeLock_ = Was;
+  Arranging_ = true;
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
+    if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(ArrangedControls_->GetItems(I))) TC->SetPosition(Value);
+  Arranging_ = false;
+  FullLength_ = GetFullLength();
+  if (IsHorizontal()) {
+    Cn->SetMinWidth(MinLength_);
+    Cn->SetMaxWidth(FullLength_);
+    SetBounds(Left_, Top_, FullLength_, Height_);
+  } else {
+    Cn->SetMinHeight(MinLength_);
+    Cn->SetMaxHeight(FullLength_);
+    SetBounds(Left_, Top_, Width_, FullLength_);
+  }
+  ArrangeControls(false);
+  UpdateHiddenControls();
+}
+
+// ---- hiding what does not fit ----
+
+void TAdvCustomToolBar::ReparentHidden(TControl* C) {
+  if (C->GetParent() == this) return;
+  const bool Was = Reparenting_;
+  Reparenting_ = true;
+  try {
+    C->SetParent(this);
+  } catch (...) {
+    Reparenting_ = Was;
+    throw;
+  }
+  Reparenting_ = Was;
+}
+
+// The separator that bounds the group of the control at Index: the one before the group, else
+// the one after it; -1 when there is none.
+Integer TAdvCustomToolBar::GroupSeparator(Integer Index) const {
+  for (Integer I = Index - 1; I >= 0; --I)
+    if (IsSeparator(ArrangedControls_->GetItems(I))) return I;
+  for (Integer I = Index + 1; I < ArrangedControls_->GetCount(); ++I)
+    if (IsSeparator(ArrangedControls_->GetItems(I))) return I;
+  return -1;
+}
+
+// Whether no other member of the group of the control at Index is shown.
+bool TAdvCustomToolBar::GroupOthersHidden(Integer Index) const {
+  auto Shown = [this](TControl* C) { return C->GetVisible() && !IsHidden(C); };
+  for (Integer I = Index - 1; I >= 0; --I) {
+    TControl* C = ArrangedControls_->GetItems(I);
+    if (IsSeparator(C)) break;
+    if (Shown(C)) return false;
+  }
+  for (Integer I = Index + 1; I < ArrangedControls_->GetCount(); ++I) {
+    TControl* C = ArrangedControls_->GetItems(I);
+    if (IsSeparator(C)) break;
+    if (Shown(C)) return false;
+  }
+  return true;
+}
+
+void TAdvCustomToolBar::RestoreHiddenControls() {
+  if (!HiddenControls_) return;
+  for (Integer I = 0; I < HiddenControls_->GetCount(); ++I) ReparentHidden(HiddenControls_->GetItems(I));
+  HiddenControls_->Clear();
+}
+
+void TAdvCustomToolBar::UpdateHiddenControls() {
+  if (!ArrangedControls_ || DockState_ != tdsDocked || Reparenting_ || InState(csLoading)) return;
+  if (FullSize_) {
+    if (HiddenControls_->GetCount() > 0) {
+      RestoreHiddenControls();
+      ArrangeControls(false);
+    }
+    return;
+  }
+  // Positions must reflect the current hidden set before lengths are compared.
+  ArrangeControls(false);
+  bool Changed = false;
+  const Integer N = ArrangedControls_->GetCount();
+  const Integer Available = (IsHorizontal() ? Width_ : Height_) - HandleSize_;
+  auto Shown = [this](TControl* C) { return C->GetVisible() && !IsHidden(C); };
+  auto Restore = [&](TControl* C) {
+    HiddenControls_->Remove(C);
+    ReparentHidden(C);
+    Changed = true;
+  };
+  auto Hide = [&](TControl* C) {
+    HiddenControls_->Add(C);
+    Changed = true;
+  };
+
+  // A group whose separator went keeps no lone last member.
+  for (Integer I = N - 1; I >= 0; --I) {
+    TControl* C = ArrangedControls_->GetItems(I);
+    if (!Shown(C) || IsSeparator(C)) continue;
+    for (Integer J = I - 1; J >= 0; --J)
+      if (IsSeparator(ArrangedControls_->GetItems(J))) {
+        if (IsHidden(ArrangedControls_->GetItems(J))) Hide(C);
+        break;
+      }
+    break;
+  }
+
+  TControl* Last = nullptr;
+  for (Integer I = N - 1; I >= 0 && !Last; --I)
+    if (Shown(ArrangedControls_->GetItems(I))) Last = ArrangedControls_->GetItems(I);
+
+  if (Last) {
+    const Integer End = CoordOf(Last) + LengthOf(Last);
+    if (End < Available && HiddenControls_->GetCount() > 0) {
+      Integer Free = Available - End;
+      for (;;) {
+        TControl* C = nullptr;
+        for (Integer I = HiddenControls_->GetCount() - 1; I >= 0 && !C; --I)
+          if (!IsSeparator(HiddenControls_->GetItems(I))) C = HiddenControls_->GetItems(I);
+        if (!C) break;
+        const Integer Len = LengthOf(C);
+        if (Len > Free) break;
+        const Integer Idx = ArrangedControls_->IndexOf(C);
+        const Integer SepIdx = Idx >= 0 ? GroupSeparator(Idx) : -1;
+        TControl* Sep = SepIdx >= 0 ? ArrangedControls_->GetItems(SepIdx) : nullptr;
+        if (Idx >= 0 && GroupOthersHidden(Idx) && Sep && IsHidden(Sep)) {
+          if (Len + LengthOf(Sep) > Free) break;
+          Restore(Sep);
+          Free -= LengthOf(Sep);
+        }
+        Restore(C);
+        Free -= Len;
+      }
+    } else if (End >= Available) {
+      Integer Excess = End - Available;
+      while (Excess > 0) {
+        TControl* C = nullptr;
+        for (Integer I = HidingOrder_->GetCount() - 1; I >= 0 && !C; --I) {
+          TControl* H = HidingOrder_->GetItems(I);
+          // An invisible control takes no room; hiding it frees none.
+          if (H->GetVisible() && !IsHidden(H) && !IsSeparator(H)) C = H;
+        }
+        if (!C) break;
+        Hide(C);
+        Excess -= LengthOf(C);
+        const Integer Idx = ArrangedControls_->IndexOf(C);
+        if (Idx >= 0 && GroupOthersHidden(Idx)) {
+          const Integer SepIdx = GroupSeparator(Idx);
+          if (SepIdx >= 0 && Shown(ArrangedControls_->GetItems(SepIdx))) {
+            Hide(ArrangedControls_->GetItems(SepIdx));
+            Excess -= LengthOf(ArrangedControls_->GetItems(SepIdx));
+          }
+        }
+      }
+    }
+  } else if (HiddenControls_->GetCount() > 0) {
+    Integer Free = Available - (DragGripShown() ? GripSize_ : 0);
+    while (HiddenControls_->GetCount() > 0) {
+      TControl* C = HiddenControls_->GetItems(HiddenControls_->GetCount() - 1);
+      if (LengthOf(C) > Free) break;
+      Free -= LengthOf(C);
+      Restore(C);
+    }
+  }
+  if (Changed) ArrangeControls(false);
+}
+
+void TAdvCustomToolBar::ControlUsed(TControl* Control) {
+  if (!ArrangedControls_ || ArrangedControls_->IndexOf(Control) < 0 || !AutoArrangeButtons_) return;
+  HidingOrder_->Remove(Control);
+  HidingOrder_->Insert(0, Control);
+  if (IsHidden(Control)) {
+    const Integer Idx = ArrangedControls_->IndexOf(Control);
+    if (!IsSeparator(Control) && GroupOthersHidden(Idx)) {
+      const Integer SepIdx = GroupSeparator(Idx);
+      if (SepIdx >= 0 && IsHidden(ArrangedControls_->GetItems(SepIdx))) {
+        TControl* Sep = ArrangedControls_->GetItems(SepIdx);
+        ReparentHidden(Sep);
+        HiddenControls_->Remove(Sep);
+      }
+    }
+    HiddenControls_->Remove(Control);
+    ReparentHidden(Control);
+  }
+  UpdateHiddenControls();
+}
+
+// ---- floating rows ----
+
+Integer TAdvCustomToolBar::GetMaxFloatingRows() const {
+  if (!ArrangedControls_) return 1;
+  Integer MaxLen = 0;
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
+    if (ArrangedControls_->GetItems(I)->GetVisible()) MaxLen = std::max(MaxLen, LengthOf(ArrangedControls_->GetItems(I)));
+  const Integer L = std::max(MinLength_, MaxLen + 2);
+  Integer Rows = 1, X = 2;
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) {
+    TControl* C = ArrangedControls_->GetItems(I);
+    if (!C->GetVisible()) continue;
+    if (X > 2 && LengthOf(C) > L - X) {
+      ++Rows;
+      X = 2;
+    }
+    X += LengthOf(C);
+  }
+  return Rows;
+}
+
+TSize TAdvCustomToolBar::FloatingSizeFor(Integer Rows) const {
+  Integer MaxLen = 0;
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
+    if (ArrangedControls_->GetItems(I)->GetVisible()) MaxLen = std::max(MaxLen, LengthOf(ArrangedControls_->GetItems(I)));
+  Integer W = std::max(MaxLen + 4, MinLength_);
+  Integer MinFree = W;
+  Integer Count = 1, X = 2;
+  for (;;) {
+    Count = 1;
+    X = 2;
+    for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) {
+      TControl* C = ArrangedControls_->GetItems(I);
+      if (!C->GetVisible()) continue;
+      if (LengthOf(C) > W - X - 2) {
+        MinFree = std::min(MinFree, W - X - 2);
+        ++Count;
+        X = 2;
+      }
+      X += LengthOf(C);
+    }
+    if (Count <= Rows) break;
+    W += 10;
+  }
+  TSize S;
+  S.cy = Count * Thickness_ + CaptionHeight_;
+  if (Count >= 2) W -= std::min(MinFree, W - X - 2);
+  S.cx = W;
+  return S;
+}
+
+TSize TAdvCustomToolBar::GetFloatingSize() const { return FloatingSizeFor(FloatingRows_); }
+
+bool TAdvCustomToolBar::GetFloatingSizeForRows(Integer Count, Integer& Height, Integer& Width) const {
+  if (!ArrangedControls_ || Count < 1 || Count > GetMaxFloatingRows()) return false;
+  TSize S = FloatingSizeFor(Count);
+  Height = S.cy;
+  Width = S.cx;
+  return true;
+}
+
+void TAdvCustomToolBar::SetFloatingRows(Integer Count) {
+  if (Count <= 0 || Count > GetMaxFloatingRows() || Count == FloatingRows_) return;
+  FloatingRows_ = Count;
+  if (InState(csLoading)) return;
+  ArrangeControls(true);
+  if (DockState_ == tdsFloating && FloatingWindow_) FloatingWindow_->FitToToolBar();
+}
+
+// ---- images ----
+
+void TAdvCustomToolBar::SetImages(TCustomImageList* Value) {
+  TCustomImageList* Old = Images_;
+  if (Old && Value && Old != Value) {
+    if (IsHorizontal()) SetBounds(Left_, Top_, Width_, Height_ + Value->GetHeight() - Old->GetHeight());
+    else SetBounds(Left_, Top_, Width_ + Value->GetWidth() - Old->GetWidth(), Height_);
+  } else if (Old && !Value) {
+    if (IsHorizontal()) SetBounds(Left_, Top_, Width_, Height_ - Old->GetHeight());
+    else SetBounds(Left_, Top_, Width_ - Old->GetWidth(), Height_);
+  }
+  Images_ = Value;
+  if (Value) FreeNotification(Value);
+  RecomputeControlSizes();
+  ArrangeControls(true);
+  if (Old) RecomputeControlSizes();
+  Invalidate();
+}
