@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
 #include "platform/core/Registry.h"
 #include "platform/framework/Clipbrd.h"
@@ -67,7 +68,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FloatingFooter_ = std::make_unique<TFloatingFooter>();
   SearchFooter_ = std::make_unique<TSearchFooter>();
   SortSettings_ = std::make_unique<TSortSettings>();
-  ControlLook_ = std::make_unique<TControlLook>();
+  ControlLook_ = std::make_unique<TControlLook>(this);
   CellNode_ = std::make_unique<TCellNode>();
   Bands_ = std::make_unique<TBands>();
   BackGround_ = std::make_unique<TBackGround>();
@@ -97,6 +98,12 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FixedFont_->SetStyle({fsBold});
   ActiveCellFont_->SetStyle({fsBold});
   if (Designing()) ActiveCellFont_->SetName("Tahoma");
+  if (!Designing()) CreateCellEditors();
+  if (!Designing()) {
+    for (Integer d = 0; d < 4; ++d) ArrowWindows_[d] = new TArrowWindow(this, d);
+    PopupButton_ = new TPopupButton(this);
+    PopupButton_->SetVisible(false);
+  }
 
   SetRowCount(10);
   SetColCount(GetColCount());
@@ -181,6 +188,10 @@ void TAdvStringGrid::Loaded() {
   if (GetLook() == glOrvane) {
     FixedGradientFrom_ = 0xC0C0C0;
     FixedGradientTo_ = clWhite;
+    if (PopupButton_) {
+      PopupButton_->SetGradFrom(FixedGradientFrom_);
+      PopupButton_->SetGradTo(FixedGradientTo_);
+    }
   }
   if (ColumnSize_->GetSave()) LoadColumnWidths();
   RememberedFixedRows_ = TBaseGrid::GetFixedRows();
@@ -194,6 +205,7 @@ void TAdvStringGrid::Loaded() {
   if (!ThemesActive_ && ControlLook_->GetControlStyle() == csTheme && !Designing())
     ControlLook_->SetControlStyle(csClassic);
   ApplyScrollBarAlways(false);
+  if (AutoThemeAdapt_) ThemeAdapt();
 }
 
 void TAdvStringGrid::Assign(TPersistent* Source) {
@@ -275,13 +287,12 @@ void TAdvStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   DrawLookBorder();
 }
 
-TInplaceEdit* TAdvStringGrid::CreateEditor() { return TBaseGrid::CreateEditor(); }
+TInplaceEdit* TAdvStringGrid::CreateEditor() { return new TAdvInplaceEdit(this); }
 
 void TAdvStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
   TBaseGrid::DrawCell(ACol, ARow, ARect, AState);
 }
 
-void TAdvStringGrid::ApplyStyle(TAppearanceStyle) {}
 
 void TAdvStringGrid::ApplyScrollBarAlways(bool AHideOnly) {
   if (!HandleAllocated()) return;
@@ -496,15 +507,11 @@ bool TAdvStringGrid::HasFilterGlyph(Integer) { return false; }
 // Operations of later layers: safe answers until those layers fill them in.
 
 void TAdvStringGrid::CalcFooter(Integer) {}
-void TAdvStringGrid::StoreEditedText(Integer ACol, Integer ARow, const std::string& Value) {
-  SetCells(ACol, ARow, Value);
-}
 void TAdvStringGrid::AdjustSelectAll() {}
 void TAdvStringGrid::PasteCell(Integer ACol, Integer ARow, const std::string& Value) { SetCells(ACol, ARow, Value); }
 std::string TAdvStringGrid::GetCurrentCell() { return GetCells(GetCol(), GetRow()); }
 void TAdvStringGrid::SetCurrentCell(const std::string& Value) { SetCells(GetCol(), GetRow(), Value); }
 void TAdvStringGrid::SetCurrentEditText(const std::string&) {}
-void TAdvStringGrid::RestoreCellText() {}
 void TAdvStringGrid::ToggleCheckBox(Integer, Integer, bool) {}
 void TAdvStringGrid::EditorTextHook(Integer, Integer, std::string&) {}
 void TAdvStringGrid::UpdateColumnSize() {}
@@ -515,10 +522,6 @@ bool TAdvStringGrid::MatchFilter(Integer) { return true; }
 bool TAdvStringGrid::BeforePaste(Integer, Integer) { return true; }
 void TAdvStringGrid::AfterPaste(Integer, Integer) {}
 void TAdvStringGrid::CellsPasted(const TGridRect&) {}
-void TAdvStringGrid::CellValidated(Integer, Integer, std::string&, bool&) {}
-void TAdvStringGrid::RememberEditCell() {}
-void TAdvStringGrid::CellsChanged(const TRect&) {}
-void TAdvStringGrid::AllCellsChanged() {}
 void TAdvStringGrid::DeleteRowRange(Integer, Integer) {}
 bool TAdvStringGrid::CanAddRow() { return true; }
 bool TAdvStringGrid::CanInsertRow(Integer) { return true; }
@@ -532,8 +535,6 @@ void TAdvStringGrid::ReportProgress(Integer, Integer) {}
 void TAdvStringGrid::ReportPasteProgress(Integer, Integer) {}
 Cardinal TAdvStringGrid::GetVersionNumber() { return GridVersionNumber; }
 std::string TAdvStringGrid::GetVersionString() { return VersionNumberToText(GetVersionNumber()); }
-bool TAdvStringGrid::ValidateCell(const std::string&) { return true; }
-bool TAdvStringGrid::ValidateWideCell(const WideString&) { return true; }
 void TAdvStringGrid::RemoveRowsSimple(Integer, Integer) {}
 void TAdvStringGrid::RemoveRows(Integer, Integer) {}
 void TAdvStringGrid::InsertRows(Integer, Integer) {}

@@ -12,6 +12,9 @@
 #include "controls/AdvHintInfo.h"
 #include "controls/AdvStyleIF.h"
 #include "grid/BaseGrid.h"
+#include "grid/ASGEdit.h"
+#include "grid/asgcombo.h"
+#include "grid/asgspin.h"
 #include "htmltext/PictureContainer.h"
 #include "platform/core/IniFiles.h"
 #include "platform/framework/DragDrop.h"
@@ -19,6 +22,8 @@
 #include "platform/graphics/ImgList.h"
 
 class TAdvStringGrid;
+class TArrowWindow;
+class TPopupButton;
 
 class EAdvGridError : public Exception {
   using Exception::Exception;
@@ -428,6 +433,8 @@ class TSearchFooter : public TPersistent {
   std::string ClassName() const override { return "TSearchFooter"; }
   void Assign(TPersistent* Source) override;
   ADVGRID_PROP(bool, Visible, false)
+  ADVGRID_PROP(TColor, Color, clWhite)
+  ADVGRID_PROP(TColor, ColorTo, clBtnFace)
 };
 enum TSortDirection { sdAscending, sdDescending };
 class TSortSettings : public TPersistent {
@@ -454,13 +461,62 @@ class TSortSettings : public TPersistent {
   std::shared_ptr<TBitmap> UpGlyph_ = std::make_shared<TBitmap>(), DownGlyph_ = std::make_shared<TBitmap>();
   std::shared_ptr<TBitmap> IndexUpGlyph_ = std::make_shared<TBitmap>(), IndexDownGlyph_ = std::make_shared<TBitmap>();
 };
+// How check boxes, radio buttons, buttons, progress bars, comments and the fixed-cell gradient
+// look. Setters repaint the grid.
 class TControlLook : public TPersistent {
  public:
+  explicit TControlLook(TAdvStringGrid* AGrid = nullptr);
+  ~TControlLook() override;
   std::string ClassName() const override { return "TControlLook"; }
+  // Copies the check and radio sizes, style, glyphs, progress margins and border, comment and
+  // tick colours and the always-active flags; the rest stays.
   void Assign(TPersistent* Source) override;
-  ADVGRID_PROP(TGridControlStyle, ControlStyle, csClassic)
-  ADVGRID_PROP(Integer, CheckSize, 15)
-  ADVGRID_PROP(bool, DropDownAlwaysVisible, false)
+#define CONTROLLOOK_PROP(Type, Name, Default)  \
+ public:                                       \
+  Type Get##Name() const { return Name##_; }   \
+  void Set##Name(Type V) {                     \
+    Name##_ = V;                               \
+    Changed();                                 \
+  }                                            \
+                                               \
+ private:                                      \
+  Type Name##_ = Default;
+  CONTROLLOOK_PROP(Integer, CheckSize, 15)
+  CONTROLLOOK_PROP(bool, CheckAlwaysActive, false)
+  CONTROLLOOK_PROP(Integer, RadioSize, 10)
+  CONTROLLOOK_PROP(bool, RadioAlwaysActive, false)
+  CONTROLLOOK_PROP(TGridControlStyle, ControlStyle, csWinXP)
+  CONTROLLOOK_PROP(TColor, Color, clBlack)
+  CONTROLLOOK_PROP(TColor, CommentColor, clRed)
+  CONTROLLOOK_PROP(bool, DropDownAlwaysVisible, false)
+  CONTROLLOOK_PROP(bool, FlatButton, false)
+  CONTROLLOOK_PROP(bool, NoDisabledCheckRadioLook, false)
+  CONTROLLOOK_PROP(bool, NoDisabledButtonLook, false)
+  CONTROLLOOK_PROP(TColor, ProgressBorderColor, 0x808080)
+  CONTROLLOOK_PROP(Integer, ProgressMarginX, 2)
+  CONTROLLOOK_PROP(Integer, ProgressMarginY, 2)
+  CONTROLLOOK_PROP(bool, ProgressXP, false)
+#undef CONTROLLOOK_PROP
+ public:
+  TBitmap* GetCheckedGlyph() const { return CheckedGlyph_.get(); }
+  void SetCheckedGlyph(TBitmap* V);
+  TBitmap* GetUnCheckedGlyph() const { return UnCheckedGlyph_.get(); }
+  void SetUnCheckedGlyph(TBitmap* V);
+  TBitmap* GetRadioOnGlyph() const { return RadioOnGlyph_.get(); }
+  void SetRadioOnGlyph(TBitmap* V);
+  TBitmap* GetRadioOffGlyph() const { return RadioOffGlyph_.get(); }
+  void SetRadioOffGlyph(TBitmap* V);
+  // clNone leaves the grid's gradient colour as it is.
+  TColor GetFixedGradientFrom() const { return FixedGradientFrom_; }
+  void SetFixedGradientFrom(TColor V);
+  TColor GetFixedGradientTo() const { return FixedGradientTo_; }
+  void SetFixedGradientTo(TColor V);
+
+ private:
+  void Changed();
+  TAdvStringGrid* Grid_;
+  std::unique_ptr<TBitmap> CheckedGlyph_, UnCheckedGlyph_, RadioOnGlyph_, RadioOffGlyph_;
+  TColor FixedGradientFrom_ = clNone, FixedGradientTo_ = clNone;
 };
 class TCellNode : public TPersistent {
  public:
@@ -551,6 +607,45 @@ Integer GetFileVersionMS(const std::string& FileName);
 // ---------------------------------------------------------------------------------------------
 // The grid
 
+class TAdvStringGrid;
+
+// The grid's default text editor: filters typed and pasted text by the cell's editor kind,
+// validates on leaving keys and completes from the grid's lookup list (AdvGridEditInplace.cpp).
+class TAdvInplaceEdit : public TInplaceEdit {
+ public:
+  explicit TAdvInplaceEdit(TComponent* AOwner);
+  std::string ClassName() const override { return "TAdvInplaceEdit"; }
+  void UpdateContents() override;
+  void WndProc(TMessage& Message) override;
+  bool GetVAlign() const { return VAlign_; }
+  void SetVAlign(bool V);
+  bool GetWordWrap() const { return WordWrap_; }
+  void SetWordWrap(bool V);
+  short GetLengthLimit() const { return LengthLimit_; }
+  void SetLengthLimit(short V) { LengthLimit_ = V; }
+  Integer GetContentCol() const { return ContentCol_; }
+  Integer GetContentRow() const { return ContentRow_; }
+  bool GetLookupArmed() const { return LookupArmed_; }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Change() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+
+ private:
+  bool FilterChar(char32_t& Ch);
+  void Paste();
+  void LookupComplete();
+  TAdvStringGrid* AdvGrid() const;
+  bool VAlign_ = false, WordWrap_ = false;
+  short LengthLimit_ = 0;
+  Integer KeyDownSelStart_ = 0;
+  bool LookupArmed_ = true;
+  Integer ContentCol_ = 0, ContentRow_ = 0;
+};
+
 class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
  public:
   explicit TAdvStringGrid(TComponent* AOwner);
@@ -605,7 +700,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual std::string SaveCell(Integer ACol, Integer ARow);
   virtual void LoadCell(Integer ACol, Integer ARow, const std::string& Value);
   virtual void CellValidated(Integer ACol, Integer ARow, std::string& Value, bool& Valid);
-  virtual void RememberEditCell();
+  virtual void RememberEditCell(Integer ACol, Integer ARow);
   virtual void CanEditCell(Integer ACol, Integer ARow, bool& CanEdit);
   virtual void CellsChanged(const TRect& R);
   virtual void AllCellsChanged();
@@ -706,7 +801,23 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TCustomImageList* GetGridImages() const { return GridImages_; }
   void SetGridImages(TCustomImageList* V);
   IDropTarget* GetDropTarget() const { return DropTarget_.get(); }
+  // The column-move arrows (0 up, 1 down, 2 right, 3 left) and the floating header caption of a
+  // column drag; none at design time.
+  TArrowWindow* GetArrowWindow(Integer Direction) const {
+    return Direction >= 0 && Direction < 4 ? ArrowWindows_[Direction] : nullptr;
+  }
+  TPopupButton* GetPopupButton() const { return PopupButton_; }
   bool GetDropTargetRegistered() const { return DropTargetRegistered_; }
+
+  // ---- Looks and themes (AdvGridLooks.cpp) ----
+  TGridLook GetLook() const { return Look_; }
+  void SetLook(TGridLook V);
+  bool GetAutoThemeAdapt() const { return AutoThemeAdapt_; }
+  // On: the current theme's colour scheme is applied at once.
+  void SetAutoThemeAdapt(bool V);
+  void ThemeAdapt();
+  // 0 none, 1 blue, 2 olive, 3 silver.
+  void ApplyThemeScheme(Integer Scheme);
 
   // ---- Published values with stored defaults (their layers act on them) ----
   ADVGRID_PROP(bool, ActiveCellShow, false)
@@ -714,7 +825,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(TColor, ActiveCellColorTo, clNone)
   ADVGRID_PROP(bool, AnchorHint, false)
   ADVGRID_PROP(bool, AutoNumAlign, false)
-  ADVGRID_PROP(bool, AutoThemeAdapt, false)
   ADVGRID_PROP(TEditorType, DefaultEditor, edNormal)
   ADVGRID_PROP(bool, EditWithTags, false)
   ADVGRID_PROP(bool, EnableBlink, false)
@@ -736,7 +846,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(bool, IntegralHeight, false)
   ADVGRID_PROP(TIntelliPan, IntelliPan, ipVertical)
   ADVGRID_PROP(bool, IntelliZoom, true)
-  ADVGRID_PROP(TGridLook, Look, glXP)
   ADVGRID_PROP(bool, Lookup, false)
   ADVGRID_PROP(bool, LookupCaseSensitive, false)
   ADVGRID_PROP(bool, LookupHistory, false)
@@ -969,6 +1078,77 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Called by the drop settings when the drop target registration changes.
   void UpdateDropTarget();
 
+  // ---- In-place editing and validation (AdvGridEdit.cpp) ----
+  bool CanEditShow() override;
+  bool SelectCell(int ACol, int ARow) override;
+  void ShowCellEditor(Integer ACol, Integer ARow);
+  void EditorToCell(Integer ACol, Integer ARow);
+  bool IsCellEditable(Integer ACol, Integer ARow);
+  bool CellIsPassword(Integer ACol, Integer ARow);
+  void SetComboFallbackIndex(Integer Index) { ComboFallbackIndex_ = Index; }
+  Integer GetComboFallbackIndex() const { return ComboFallbackIndex_; }
+  void RepaintActiveHeaders(Integer OldCol, Integer OldRow, Integer NewCol, Integer NewRow);
+  void ResetColumnOrder();
+  // Ends the edit in progress: the special editor's value goes to the cell, the default
+  // editor is hidden. Acts only while an editor is active.
+  void HideCellEditor();
+  // Opens the editor again on the current cell (after a refused value).
+  void EditCurrentCell();
+  void DoEditingDone(Integer ACol, Integer ARow);
+  // The combo editor of edComboEdit and edComboList, created with the grid.
+  TASGComboBox* GetComboEditor() const { return ComboEditor_; }
+  TCheckBox* GetCheckEditor() const { return CheckEditor_; }
+  TAsgSpinEdit* GetSpinEditor() const { return SpinEditor_; }
+  TAsgEditBtn* GetEditBtnEditor() const { return EditBtnEditor_; }
+  TAsgUnitEditBtn* GetUnitEditor() const { return UnitEditor_; }
+  TButton* GetButtonEditor() const { return ButtonEditor_; }
+  TControl* GetActiveEditor() const { return ActiveEditor_; }
+  TEditorType GetEditorKind() const { return EditorKind_; }
+  bool GetEditorActive() const { return EditorActive_; }
+  bool GetValidating() const { return Validating_; }
+  bool GetLastEditValid() const { return LastEditValid_; }
+  bool GetInplaceEditorUsed() const { return InplaceEditorUsed_; }
+  bool GetSuppressEditChange() const { return SuppressEditChange_; }
+  void SetSuppressEditChange(bool V) { SuppressEditChange_ = V; }
+  char32_t GetEditStartChar() const { return EditStartChar_; }
+  void SetEditStartChar(char32_t V) { EditStartChar_ = V; }
+  std::string GetEditStartText() const { return EditStartText_; }
+  std::string GetOrigText() const { return OrigText_; }
+  void SetOrigText(const std::string& V) { OrigText_ = V; }
+  std::string GetValidatedText() const { return ValidatedText_; }
+  Integer GetEditCol() const { return EditCol_; }
+  Integer GetEditRow() const { return EditRow_; }
+  WideString GetEditWideText() const { return EditWideText_; }
+  void SetEditWideText(const WideString& V) { EditWideText_ = V; }
+  bool GetInternalMove() const { return InternalMove_; }
+  void SetInternalMove(bool V) { InternalMove_ = V; }
+  bool GetAdvancing() const { return Advancing_; }
+  void SetAdvancing(bool V) { Advancing_ = V; }
+
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Valid)> OnCellValidate;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value, bool& Valid)>
+      OnCellValidateWide;
+  std::function<void(TObject* Sender, Integer OldRow, Integer NewRow, bool& Allow)> OnRowChanging;
+  std::function<void(TObject* Sender, Integer OldCol, Integer NewCol, bool& Allow)> OnColChanging;
+  std::function<void(TObject* Sender, Integer OldRow, Integer OldCol, Integer NewRow, Integer NewCol, bool& Allow)>
+      OnCellChanging;
+  std::function<void(TObject* Sender, Integer OldRow, Integer NewRow)> OnRowUpdate;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, Integer AItemIndex, std::string ASelection)>
+      OnComboChange;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, Integer AItemIndex, std::string ASelection,
+                     TObject* AObject)>
+      OnComboObjectChange;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value)> OnGetEditWideText;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, const WideString& Value)> OnSetEditWideText;
+  std::function<void(TObject* Sender, TRect R)> OnCellsChanged;
+  TNotifyEvent OnEditingDone;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string Value)> OnEditChange;
+  // Sender is the default editor in the clipboard events.
+  std::function<void(TObject* Sender, bool& Allow)> OnClipboardCopy, OnClipboardCut, OnClipboardPaste;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Allow)>
+      OnClipboardBeforePasteCell;
+  int GetEditLimit() override { return MaxEditLength_; }
+
   // ---- Events of the hooks and this layer ----
   TGridHintEvent OnGridHint;
   TOfficeHintEvent OnOfficeHint;
@@ -1057,6 +1237,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   HWND DropTargetWnd_ = nullptr;
   TPictureContainer* PictureContainer_ = nullptr;
   TCustomImageList* GridImages_ = nullptr;
+  TArrowWindow* ArrowWindows_[4] = {nullptr, nullptr, nullptr, nullptr};  // owned as components
+  TPopupButton* PopupButton_ = nullptr;
 
   bool FixedRowAlways_ = false, FixedColAlways_ = false;
   Integer FixedFooters_ = 0, FixedRightCols_ = 0;
@@ -1071,6 +1253,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool Flat_ = false;
   TScrollStyle ScrollBarsValue_ = ssBoth;
   TColor FixedGradientFrom_ = clWhite, FixedGradientTo_ = clBtnFace;
+  TGridLook Look_ = glXP;
+  bool AutoThemeAdapt_ = false;
+  // Decoration of fixed cells by the look: before the text, and after the text and borders.
+  void DrawLookBackground(TCanvas* C, Integer ACol, Integer ARow, const TRect& R);
+  void DrawLookDecoration(TCanvas* C, TRect R);
 
   Integer RememberedFixedRows_ = 1, RememberedFixedCols_ = 1;
   Integer PeakRowCount_ = 0, PeakColCount_ = 0;
@@ -1099,4 +1286,20 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::vector<Cardinal> SortIndexes_;
   std::vector<Integer> SelectedCells_;
   TRichEdit* HiddenRichEdit_ = nullptr;
+  // In-place editing state.
+  TASGComboBox* ComboEditor_ = nullptr;
+  TCheckBox* CheckEditor_ = nullptr;
+  TAsgSpinEdit* SpinEditor_ = nullptr;
+  TAsgEditBtn* EditBtnEditor_ = nullptr;
+  TAsgUnitEditBtn* UnitEditor_ = nullptr;
+  TButton* ButtonEditor_ = nullptr;
+  TControl* ActiveEditor_ = nullptr;
+  TEditorType EditorKind_ = edNormal;
+  bool EditorActive_ = false, Validating_ = false, EditDonePending_ = false, InplaceEditorUsed_ = false;
+  bool LastEditValid_ = true, SuppressEditChange_ = false, InternalMove_ = false, Advancing_ = false;
+  char32_t EditStartChar_ = 0;
+  std::string EditStartText_, OrigText_, ValidatedText_;
+  Integer EditCol_ = 0, EditRow_ = 0, ComboFallbackIndex_ = -1, LastRowUpdate_ = -1;
+  WideString OrigWideText_, EditWideText_;
+  void CreateCellEditors();
 };

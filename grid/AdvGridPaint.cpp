@@ -215,6 +215,8 @@ void TAdvStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
     C->GetBrush()->SetColor(clHighlight);
     C->FillRect(R);
   }
+  const bool LookCell = !Flat_ && (IsFixed(ACol, ARow) || ACol < GetFixedCols() || ARow < GetFixedRows());
+  if (LookCell) DrawLookBackground(C, ACol, ARow, R);
   if (ZoomFactor_ != 0) C->GetFont()->SetSize(C->GetFont()->GetSize() + ZoomFactor_);
   const TColor KeptBrush = C->GetBrush()->GetColor(), KeptFont = C->GetFont()->GetColor();
   const Integer KeptRight = R.Right;
@@ -252,6 +254,10 @@ void TAdvStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
   C->GetFont()->SetColor(KeptFont);
   R = TRect{R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1};
   DrawCellBorders(C, ACol, ARow, R);
+  if (LookCell) {
+    C->GetBrush()->SetStyle(bsSolid);
+    DrawLookDecoration(C, R);
+  }
   R.Left -= IndicatorWidth;
 
   if (FixedRightCols_ > 0 && RCol >= GetColCount() - FixedRightCols_ && GetLook() != glClassic && Flat_) {

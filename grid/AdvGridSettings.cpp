@@ -243,9 +243,6 @@ void TSearchFooter::Assign(TPersistent* Source) {
 void TSortSettings::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TSortSettings*>(Source)) *this = *S;
 }
-void TControlLook::Assign(TPersistent* Source) {
-  if (auto* S = dynamic_cast<TControlLook*>(Source)) *this = *S;
-}
 void TCellNode::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TCellNode*>(Source)) *this = *S;
 }

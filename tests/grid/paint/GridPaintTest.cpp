@@ -30,6 +30,8 @@ class PaintGridTest : public ::testing::Test {
     G->SetRowCount(6);
     G->SetDefaultColWidth(100);
     G->GetFont()->SetColor(clBlack);
+    // Plain fixed cells: the looks' gradients are tested with the looks.
+    G->SetLook(glStandard);
     Form->Show();
     Application->ProcessMessages();
   }

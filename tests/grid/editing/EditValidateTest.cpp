@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/editors/EditorTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class EditingTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 400, 240);
+    TGridOptions O = G->GetOptions();
+    O.Include(goEditing);
+    G->SetOptions(O);
+    G->SetCells(1, 1, "one");
+    G->SetCells(2, 1, "two");
+    G->SetCells(1, 2, "three");
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  // Opens an edit of cell (1, 1) and leaves the value Text in that cell, as an editor does.
+  void EditWith(const std::string& Text) {
+    G->ShowEditor();
+    G->SetCells(1, 1, Text);
+  }
+  TAdvStringGrid* G = nullptr;
+};
+
+struct KindCase {
+  TEditorType Kind;
+  bool DefaultEditorShown;
+  bool ComboShown;
+  bool Active;
+};
+
+TEST_F(EditingTest, EditorKindPerCellChoosesTheControl) {
+  const std::vector<KindCase> Cases = {
+      {edNormal, true, false, true},      {edNumeric, true, false, true},  {edPassword, true, false, true},
+      {edUpperCase, true, false, true},   {edComboList, false, true, true}, {edComboEdit, false, true, true},
+      {edNone, false, false, false},      {edDataCheckBox, false, false, true},
+  };
+  for (const KindCase& C : Cases) {
+    SCOPED_TRACE(static_cast<int>(C.Kind));
+    std::vector<std::pair<int, int>> Asked;
+    G->OnGetEditorType = [&](TObject* Sender, Integer ACol, Integer ARow, TEditorType& K) {
+      EXPECT_EQ(Sender, G);
+      EXPECT_EQ(K, edNormal);  // starts from DefaultEditor
+      Asked.push_back({ACol, ARow});
+      K = C.Kind;
+    };
+    G->GetComboEditor()->GetItems()->SetText("one\ntwo\n");
+    G->SetCol(1);
+    G->SetRow(1);
+    G->ShowEditor();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0], std::make_pair(1, 1));
+    EXPECT_EQ(G->GetEditorKind(), C.Kind);
+    EXPECT_EQ(G->GetEditorActive(), C.Active);
+    const bool DefaultShown = G->GetInplaceEditor() && G->GetInplaceEditor()->GetVisible();
+    EXPECT_EQ(DefaultShown, C.DefaultEditorShown);
+    EXPECT_EQ(G->GetComboEditor()->GetVisible(), C.ComboShown);
+    if (C.ComboShown) {
+      EXPECT_EQ(G->GetActiveEditor(), G->GetComboEditor());
+      EXPECT_EQ(G->GetComboEditor()->GetText(), "one");
+    }
+    G->HideCellEditor();
+    G->HideEditor();
+    EXPECT_FALSE(G->GetEditorActive());
+    EXPECT_FALSE(G->GetComboEditor()->GetVisible());
+    EXPECT_EQ(G->GetCells(1, 1), "one");  // the combo stored the same text back
+    G->SetEditorShown(false);
+  }
+}
+
+TEST_F(EditingTest, ComboListValueReachesTheCellAndEditingDoneFiresOnce) {
+  int Done = 0;
+  G->OnEditingDone = [&](TObject*) { ++Done; };
+  G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edComboList; };
+  G->GetComboEditor()->GetItems()->SetText("one\ntwo\n");
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  G->GetComboEditor()->SetItemIndex(1);
+  G->HideCellEditor();
+  G->HideCellEditor();
+  EXPECT_EQ(G->GetCells(1, 1), "two");
+  EXPECT_EQ(Done, 1);
+}
+
+struct FallbackCase {
+  Integer Fallback;
+  std::string Items;
+  int Events;
+  Integer Index;
+};
+
+TEST_F(EditingTest, ComboListFallsBackWhenTheTextIsNotAnItem) {
+  const std::vector<FallbackCase> Cases = {
+      {-1, "alpha\nbeta\n", 1, 0},  // default: item 0, announced
+      {0, "alpha\nbeta\n", 0, 0},   // chosen fallback: silent
+      {1, "alpha\nbeta\n", 0, 1},
+      {-1, "", 0, -1},  // empty list: nothing to announce
+  };
+  for (const FallbackCase& C : Cases) {
+    SCOPED_TRACE(C.Fallback);
+    int Events = 0;
+    G->OnComboChange = [&](TObject* S, Integer ACol, Integer ARow, Integer Idx, std::string Sel) {
+      ++Events;
+      EXPECT_EQ(S, G);
+      EXPECT_EQ(ACol, 1);
+      EXPECT_EQ(ARow, 1);
+      EXPECT_EQ(Idx, 0);
+      EXPECT_EQ(Sel, "alpha");
+    };
+    G->OnGetEditorType = [&](TObject*, Integer, Integer, TEditorType& K) {
+      K = edComboList;
+      G->GetComboEditor()->GetItems()->SetText(C.Items);
+      G->SetComboFallbackIndex(C.Fallback);
+    };
+    G->SetCol(1);
+    G->SetRow(1);
+    G->ShowEditor();
+    EXPECT_EQ(Events, C.Events);
+    EXPECT_EQ(G->GetComboEditor()->GetItemIndex(), C.Index);
+    G->SetEditorShown(false);
+    G->HideCellEditor();
+    G->HideEditor();
+    G->SetCells(1, 1, "one");
+  }
+}
+
+TEST_F(EditingTest, ComboListFindsTheCellTextIgnoringCase) {
+  G->SetCells(1, 1, "BETA");
+  G->OnGetEditorType = [&](TObject*, Integer, Integer, TEditorType& K) {
+    K = edComboList;
+    G->GetComboEditor()->GetItems()->SetText("alpha\nbeta\n");
+  };
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  EXPECT_EQ(G->GetComboEditor()->GetItemIndex(), 1);
+}
+
+// ---- Validation ----
+
+struct ValidateCase {
+  const char* Name;
+  std::string Typed;
+  bool Refuse;
+  std::string Replace;  // empty: the handler leaves the value
+  bool Answer;
+  std::string CellAfter;
+  int Calls;
+};
+
+TEST_F(EditingTest, ValidateCellAcceptsRefusesAndKeepsOrRestores) {
+  const std::vector<ValidateCase> Cases = {
+      {"unchanged text asks nobody", "one", true, "", true, "one", 0},
+      {"accepted", "uno", false, "", true, "uno", 1},
+      {"accepted and corrected", "uno", false, "UNO", true, "UNO", 1},
+      {"refused: original back", "bad", true, "", false, "one", 1},
+      {"refused with a new value: that value stays", "bad", true, "fixed", false, "fixed", 1},
+  };
+  for (const ValidateCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    G->SetCells(1, 1, "one");
+    G->SetCol(2);
+    G->SetCol(1);
+    G->SetRow(1);
+    int Calls = 0;
+    G->OnCellValidate = [&](TObject* S, Integer ACol, Integer ARow, std::string& V, bool& Valid) {
+      ++Calls;
+      EXPECT_EQ(S, G);
+      EXPECT_EQ(ACol, 1);
+      EXPECT_EQ(ARow, 1);
+      EXPECT_EQ(V, C.Typed);
+      if (!C.Replace.empty()) V = C.Replace;
+      Valid = !C.Refuse;
+    };
+    EditWith(C.Typed);
+    EXPECT_TRUE(G->GetEditorShown());
+    EXPECT_EQ(G->ValidateCell(C.Typed), C.Answer);
+    EXPECT_EQ(Calls, C.Calls);
+    EXPECT_EQ(G->GetCells(1, 1), C.CellAfter);
+    EXPECT_EQ(G->GetLastEditValid(), C.Answer);
+    EXPECT_FALSE(G->GetValidating());
+    if (!C.Answer) {
+      // back on the edited cell with the editor open again
+      EXPECT_EQ(G->GetCol(), 1);
+      EXPECT_EQ(G->GetRow(), 1);
+      EXPECT_TRUE(G->GetEditorShown());
+      EXPECT_EQ(G->GetOrigText(), C.CellAfter);
+    }
+    G->HideCellEditor();
+    G->SetEditorShown(false);
+    G->OnCellValidate = nullptr;
+  }
+}
+
+TEST_F(EditingTest, MovingAwayValidatesAndARefusalKeepsTheCurrentCell) {
+  G->SetCol(1);
+  G->SetRow(1);
+  G->OnCellValidate = [](TObject*, Integer, Integer, std::string& V, bool& Valid) { Valid = V != "bad"; };
+  G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edComboEdit; };
+  G->ShowEditor();
+  G->GetComboEditor()->SetText("bad");
+  G->HideCellEditor();
+  EXPECT_EQ(G->GetCells(1, 1), "bad");
+  G->SetRow(2);  // refused: the move does not happen and the cell is put back
+  EXPECT_EQ(G->GetRow(), 1);
+  EXPECT_EQ(G->GetCells(1, 1), "one");
+  EXPECT_TRUE(G->GetComboEditor()->GetVisible());  // reopened
+  G->GetComboEditor()->SetText("good");
+  G->HideCellEditor();
+  G->SetRow(2);
+  EXPECT_EQ(G->GetRow(), 2);
+  EXPECT_EQ(G->GetCells(1, 1), "good");
+}
+
+TEST_F(EditingTest, NestedValidationAnswersTrueWithoutFiringAgain) {
+  G->SetCol(1);
+  G->SetRow(1);
+  int Calls = 0;
+  bool Nested = false;
+  G->OnCellValidate = [&](TObject*, Integer, Integer, std::string&, bool& Valid) {
+    ++Calls;
+    Nested = G->ValidateCell("other");
+    Valid = true;
+  };
+  EditWith("new");
+  EXPECT_TRUE(G->ValidateCell("new"));
+  EXPECT_TRUE(Nested);
+  EXPECT_EQ(Calls, 1);
+}
+
+TEST_F(EditingTest, AThrowingHandlerStillEndsTheValidation) {
+  G->SetCol(1);
+  G->SetRow(1);
+  G->OnCellValidate = [](TObject*, Integer, Integer, std::string&, bool&) { throw Exception("boom"); };
+  EditWith("new");
+  EXPECT_THROW(G->ValidateCell("new"), Exception);
+  EXPECT_FALSE(G->GetValidating());
+  EXPECT_EQ(G->GetEditCol(), 1);
+  EXPECT_EQ(G->GetEditRow(), 1);
+}
+
+TEST_F(EditingTest, AcceptedValueReportsTheChangedCell) {
+  G->SetCol(1);
+  G->SetRow(1);
+  std::vector<TRect> Changed;
+  G->OnCellsChanged = [&](TObject*, TRect R) { Changed.push_back(R); };
+  EditWith("new");
+  EXPECT_TRUE(G->ValidateCell("new"));
+  ASSERT_EQ(Changed.size(), 1u);
+  EXPECT_EQ(Changed[0].Left, 1);
+  EXPECT_EQ(Changed[0].Top, 1);
+  EXPECT_EQ(Changed[0].Right, 1);
+  EXPECT_EQ(Changed[0].Bottom, 1);
+}
+
+// ---- Cell selection ----
+
+TEST_F(EditingTest, VetoEventsShareOneAllowFlag) {
+  G->SetCol(1);
+  G->SetRow(1);
+  std::vector<std::string> Log;
+  G->OnRowChanging = [&](TObject*, Integer OldRow, Integer NewRow, bool& Allow) {
+    Log.push_back("row " + std::to_string(OldRow) + ">" + std::to_string(NewRow));
+    Allow = false;
+  };
+  G->OnColChanging = [&](TObject*, Integer, Integer, bool& Allow) {
+    Log.push_back(std::string("col ") + (Allow ? "allowed" : "refused"));
+    Allow = true;
+  };
+  G->OnCellChanging = [&](TObject*, Integer OldRow, Integer OldCol, Integer NewRow, Integer NewCol, bool& Allow) {
+    Log.push_back("cell " + std::to_string(OldCol) + "," + std::to_string(OldRow) + ">" + std::to_string(NewCol) +
+                  "," + std::to_string(NewRow) + (Allow ? " allowed" : " refused"));
+  };
+  G->MoveColRow(2, 2, true, true);
+  EXPECT_EQ(G->GetCol(), 2);
+  EXPECT_EQ(G->GetRow(), 2);
+  EXPECT_EQ(Log, (std::vector<std::string>{"row 1>2", "col refused", "cell 1,1>2,2 allowed"}));
+  Log.clear();
+  G->OnColChanging = nullptr;
+  G->MoveColRow(2, 3, true, true);  // only the row handler: refused
+  EXPECT_EQ(G->GetRow(), 2);
+}
+
+TEST_F(EditingTest, ReadOnlyCellSuspendsEditingAndAnEditableOneRestoresIt) {
+  G->SetCol(1);
+  G->SetRow(1);
+  G->SetReadOnly(2, 1, true);
+  G->SetCol(2);
+  EXPECT_FALSE(G->GetOptions().Contains(goEditing));
+  EXPECT_TRUE(G->GetEditingSuspended());
+  EXPECT_FALSE(G->IsCellEditable(2, 1));
+  EXPECT_TRUE(G->IsCellEditable(1, 1));
+  G->SetCol(1);
+  EXPECT_TRUE(G->GetOptions().Contains(goEditing));
+  EXPECT_FALSE(G->GetEditingSuspended());
+}
+
+TEST_F(EditingTest, FixedCellsAndNegativeCoordinatesAreNotSelected) {
+  G->SetCol(1);
+  G->SetRow(1);
+  G->SetFixedFooters(1);
+  G->MoveColRow(1, G->GetRowCount() - 1, true, true);
+  EXPECT_EQ(G->GetRow(), 1);
+  EXPECT_FALSE(G->IsCellEditable(0, 1));
+}
+
+TEST_F(EditingTest, EscapeRestoresTheStartText) {
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  EXPECT_EQ(G->GetEditStartText(), "one");
+  G->SetCells(1, 1, "typed");
+  G->RestoreCellText();
+  EXPECT_EQ(G->GetCells(1, 1), "one");
+}
+
+TEST_F(EditingTest, PasswordCellsAskTheHook) {
+  G->OnIsPasswordCell = [](TObject*, Integer ARow, Integer ACol, bool& P) { P = ACol == 2 && ARow == 1; };
+  EXPECT_TRUE(G->CellIsPassword(2, 1));
+  EXPECT_FALSE(G->CellIsPassword(1, 1));
+}
+
+
+struct SpecialCase {
+  TEditorType Kind;
+  std::string Cell;
+  std::string Stored;  // after leaving the editor unchanged
+};
+
+TEST_F(EditingTest, SpecialEditorsShowTheCellValueAndStoreItBack) {
+  const std::vector<SpecialCase> Cases = {
+      {edSpinEdit, "42", "42"},
+      {edSpinEdit, "x", "0"},  // not a number: the spin starts from 0
+      {edEditBtn, "text", "text"},
+      {edUnitEditBtn, "12.5 kg", "12.5 kg"},
+      {edButton, "caption", "caption"},  // a button stores nothing
+  };
+  for (const SpecialCase& C : Cases) {
+    SCOPED_TRACE(C.Cell);
+    G->SetCells(1, 1, C.Cell);
+    G->OnGetEditorType = [&](TObject*, Integer, Integer, TEditorType& K) { K = C.Kind; };
+    G->SetCol(1);
+    G->SetRow(1);
+    G->ShowEditor();
+    ASSERT_NE(G->GetActiveEditor(), nullptr);
+    EXPECT_TRUE(G->GetActiveEditor()->GetVisible());
+    EXPECT_FALSE(G->GetInplaceEditor() && G->GetInplaceEditor()->GetVisible());
+    G->HideCellEditor();
+    EXPECT_FALSE(G->GetEditorActive());
+    EXPECT_EQ(G->GetCells(1, 1), C.Stored);
+    G->SetEditorShown(false);
+  }
+}
+
+TEST_F(EditingTest, UnitEditorSplitsValueAndUnitAndTakesTheStartKey) {
+  G->SetCells(1, 1, "12.5 kg");
+  G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edUnitEditBtn; };
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  EXPECT_EQ(G->GetUnitEditor()->GetText(), "12.5");
+  EXPECT_EQ(G->GetUnitEditor()->GetUnitID(), " kg");
+  G->HideCellEditor();
+  G->SetEditorShown(false);
+  G->SetEditStartChar('7');
+  G->SetCells(1, 1, "");
+  G->ShowEditor();
+  EXPECT_EQ(G->GetEditStartChar(), 0u);
+  Pump();
+  EXPECT_EQ(G->GetUnitEditor()->GetText(), "7");
+}
+
+TEST_F(EditingTest, SpinEditorStoresItsValueAsAnInteger) {
+  G->SetCells(1, 1, "5");
+  G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edSpinEdit; };
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  EXPECT_EQ(G->GetSpinEditor()->GetValue(), 5);
+  G->GetSpinEditor()->SetValue(9);
+  G->HideCellEditor();
+  EXPECT_EQ(G->GetCells(1, 1), "9");
+}
+
+
+TEST_F(EditingTest, ComboEditorSitsOverTheCellInTheCellColour) {
+  G->SetColors(1, 1, 0xCCFFCC);
+  G->OnGetEditorType = [&](TObject*, Integer, Integer, TEditorType& K) {
+    K = edComboList;
+    G->GetComboEditor()->GetItems()->SetText("one\ntwo\n");
+  };
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  Pump();
+  const TRect R = G->CellRect(1, 1);
+  TASGComboBox* C = G->GetComboEditor();
+  EXPECT_EQ(C->GetLeft(), R.Left);
+  EXPECT_EQ(C->GetTop(), R.Top);
+  EXPECT_EQ(C->GetWidth(), R.Right - R.Left - 1);
+  EXPECT_EQ(C->GetColor(), 0xCCFFCC);
+  UpdateAllWindows();
+  cairo_surface_t* S = CaptureWindowSurface(Form->GetHandle());
+  ASSERT_NE(S, nullptr);
+  EXPECT_EQ(cairo_surface_write_to_png(S, OutputPath("grid-combo-editor.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(S);
+}
+
+}  // namespace

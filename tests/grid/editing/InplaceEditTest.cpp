@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/editors/EditorTestSupport.h"
+#include "platform/framework/Clipbrd.h"
+
+namespace {
+
+class InplaceTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 400, 240);
+    TGridOptions O = G->GetOptions();
+    O.Include(goEditing);
+    G->SetOptions(O);
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  // Opens the default editor of cell (1, 1) with the given kind and text, caret at Caret.
+  TAdvInplaceEdit* Open(TEditorType Kind, const std::string& Text, int Caret, int SelLen = 0) {
+    G->OnGetEditorType = [Kind](TObject*, Integer, Integer, TEditorType& K) { K = Kind; };
+    G->SetCells(1, 1, Text);
+    G->SetCol(1);
+    G->SetRow(1);
+    G->ShowEditor();
+    auto* E = dynamic_cast<TAdvInplaceEdit*>(G->GetInplaceEditor());
+    EXPECT_NE(E, nullptr);
+    E->SetSelStart(Caret);
+    E->SetSelLength(SelLen);
+    return E;
+  }
+  static void Char(TAdvInplaceEdit* E, char32_t C) { SendMessage(E->GetHandle(), WM_CHAR, C, 0); }
+  void Close() {
+    G->HideCellEditor();
+    G->HideEditor();
+    G->SetEditorShown(false);
+  }
+  TAdvStringGrid* G = nullptr;
+};
+
+struct KeyCase {
+  TEditorType Kind;
+  std::string Text;
+  int Caret, SelLen;
+  char32_t Key;
+  std::string After;
+};
+
+TEST_F(InplaceTest, EveryKeystrokeIsFilteredByTheEditorKind) {
+  const std::vector<KeyCase> Cases = {
+      {edNormal, "ab", 2, 0, 'x', "abx"},
+      {edNormal, "ab", 2, 0, '-', "ab-"},
+      {edPassword, "ab", 2, 0, 'x', "abx"},
+      {edNumeric, "12", 2, 0, '3', "123"},
+      {edNumeric, "12", 0, 0, '-', "-12"},   // minus at the start
+      {edNumeric, "-12", 0, 0, '-', "-12"},  // a second minus refused
+      {edNumeric, "12", 1, 0, '-', "12"},    // minus after a digit refused
+      {edNumeric, "12", 2, 0, 'a', "12"},
+      {edNumeric, "12", 2, 0, 8, "1"},  // Backspace passes
+      {edPositiveNumeric, "12", 0, 0, '-', "12"},
+      {edPositiveNumeric, "12", 2, 0, '7', "127"},
+      {edFloat, "1.5", 3, 0, '.', "1.5"},   // second separator dropped
+      {edFloat, "1.5", 1, 2, '.', "1."},    // selection covers the first: passes
+      {edFloat, "15", 2, 0, '.', "15."},
+      {edFloat, "15", 2, 0, ',', "15"},     // thousand separator dropped
+      {edFloat, "15", 0, 0, '-', "-15"},
+      {edFloat, "15", 1, 0, '-', "15"},
+      {edFloat, "-15", 0, 0, '-', "-15"},
+      {edFloat, "15", 2, 0, 'e', "15"},     // outside the candidates, no Ctrl
+      {edCapital, "Ab", 2, 0, 'c', "AbC"},
+      {edUpperCase, "", 0, 0, 'q', "Q"},
+      {edLowerCase, "ab", 2, 0, 'Q', "abq"},
+      {edMixedCase, "hello", 5, 0, ' ', "Hello "},
+  };
+  for (const KeyCase& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Kind) + " '" + C.Text + "' + " + std::to_string(static_cast<int>(C.Key)));
+    auto* E = Open(C.Kind, C.Text, C.Caret, C.SelLen);
+    ASSERT_NE(E, nullptr);
+    Char(E, C.Key);
+    EXPECT_EQ(E->GetText(), C.After);
+    Close();
+  }
+}
+
+TEST_F(InplaceTest, MixedCaseKeepsTheCaretAfterTheTypedCharacter) {
+  auto* E = Open(edMixedCase, "hllo world", 1);
+  Char(E, 'e');
+  EXPECT_EQ(E->GetText(), "Hello World");
+  EXPECT_EQ(E->GetSelStart(), 2);
+}
+
+TEST_F(InplaceTest, LengthLimitDropsCharactersButNotEditingKeys) {
+  G->SetMaxEditLength(3);
+  auto* E = Open(edNormal, "abc", 3);
+  EXPECT_EQ(E->GetLengthLimit(), 3);
+  Char(E, 'd');
+  EXPECT_EQ(E->GetText(), "abc");
+  Char(E, 8);
+  EXPECT_EQ(E->GetText(), "ab");
+  E->SetText("abc");
+  E->SetSelStart(1);
+  E->SetSelLength(2);
+  Char(E, 'z');
+  EXPECT_EQ(E->GetText(), "az");
+}
+
+struct PasteCase {
+  TEditorType Kind;
+  std::string Text;
+  int Caret, SelLen;
+  std::string Clip;
+  std::string After;
+};
+
+TEST_F(InplaceTest, PasteIsFilteredByTheEditorKind) {
+  const std::vector<PasteCase> Cases = {
+      {edNumeric, "1", 1, 0, "23a", "1"},  // digits then a letter: nothing changes
+      {edNormal, "1", 1, 0, "23a", "123a"},
+      {edNumeric, "1", 1, 0, "23", "123"},
+      {edPositiveNumeric, "1", 0, 0, "-", "1"},
+      {edFloat, "1", 1, 0, ".25", "1.25"},
+      {edFloat, "1.5", 3, 0, ".2", "1.5"},
+      {edUpperCase, "a", 1, 0, "bc", "ABC"},
+      {edLowerCase, "A", 1, 0, "BC", "abc"},
+      {edNormal, "abcd", 1, 2, "XY", "aXYd"},  // replaces the selection
+  };
+  for (const PasteCase& C : Cases) {
+    SCOPED_TRACE(C.Clip + " into " + std::to_string(C.Kind));
+    Clipboard()->SetAsText(C.Clip);
+    auto* E = Open(C.Kind, C.Text, C.Caret, C.SelLen);
+    SendMessage(E->GetHandle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(E->GetText(), C.After);
+    Close();
+  }
+}
+
+TEST_F(InplaceTest, PasteEventsMayRefuseOrChangeTheText) {
+  Clipboard()->SetAsText("abc");
+  std::vector<std::string> Log;
+  G->OnClipboardPaste = [&](TObject* S, bool& Allow) {
+    Log.push_back("paste");
+    EXPECT_EQ(S, G->GetInplaceEditor());
+    Allow = true;
+  };
+  G->OnClipboardBeforePasteCell = [&](TObject*, Integer ACol, Integer ARow, std::string& V, bool&) {
+    Log.push_back("cell " + std::to_string(ACol) + "," + std::to_string(ARow));
+    V = "xyz";
+  };
+  auto* E = Open(edNormal, "", 0);
+  SendMessage(E->GetHandle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(E->GetText(), "xyz");
+  EXPECT_EQ(Log, (std::vector<std::string>{"paste", "cell 1,1"}));
+  Close();
+  G->OnClipboardPaste = [](TObject*, bool& Allow) { Allow = false; };
+  E = Open(edNormal, "keep", 4);
+  SendMessage(E->GetHandle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(E->GetText(), "keep");
+}
+
+TEST_F(InplaceTest, LookupCompletesFromTheListInOrder) {
+  G->SetLookup(true);
+  G->GetLookupItems()->SetText("Berlin\nBern\nbergen\n");
+  auto* E = Open(edNormal, "", 0);
+  struct Step {
+    std::string Typed;
+    bool Case;
+    std::string Text;
+  };
+  const std::vector<Step> Steps = {
+      {"ber", false, "berlin"},  // typed part kept, the rest from the first match
+      {"bern", false, "bern"},
+      {"berg", true, "bergen"},
+      {"Berg", true, "Berg"},  // case-sensitive: no match
+      {"x", false, "x"},
+  };
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(S.Typed);
+    G->SetLookupCaseSensitive(S.Case);
+    E->SetText(S.Typed);
+    E->SetSelStart(static_cast<int>(S.Typed.size()));
+    E->SetSelLength(0);
+    Word K = 'A';
+    SendMessage(E->GetHandle(), WM_KEYDOWN, K, 0);
+    SendMessage(E->GetHandle(), WM_KEYUP, K, 0);
+    EXPECT_EQ(E->GetText(), S.Text);
+    EXPECT_EQ(E->GetSelStart(), static_cast<int>(S.Typed.size()));
+    EXPECT_EQ(E->GetSelLength(), static_cast<int>(S.Text.size() - S.Typed.size()));
+  }
+  // Backspace disarms the completion.
+  E->SetText("be");
+  E->SetSelStart(2);
+  SendMessage(E->GetHandle(), WM_KEYDOWN, VK_BACK, 0);
+  SendMessage(E->GetHandle(), WM_KEYUP, VK_BACK, 0);
+  EXPECT_FALSE(E->GetLookupArmed());
+}
+
+TEST_F(InplaceTest, EnterRefusedByValidationPutsTheCellTextBack) {
+  G->OnCellValidate = [](TObject*, Integer, Integer, std::string& V, bool& Valid) { Valid = V != "bad"; };
+  auto* E = Open(edNormal, "good", 4);
+  E->SetText("bad");
+  G->SetCells(1, 1, "bad");
+  SendMessage(E->GetHandle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(G->GetCells(1, 1), "good");
+  EXPECT_EQ(E->GetText(), "good");
+  EXPECT_FALSE(G->GetLastEditValid());
+}
+
+TEST_F(InplaceTest, EscapeRestoresTheTextTheEditBeganWith) {
+  auto* E = Open(edNormal, "start", 5);
+  Char(E, 'x');
+  SendMessage(E->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(G->GetCells(1, 1), "start");
+}
+
+TEST_F(InplaceTest, EditChangeIsReportedOnlyAfterTheEditorWasFilled) {
+  std::vector<std::string> Seen;
+  G->OnEditChange = [&](TObject* S, Integer, Integer, std::string V) {
+    EXPECT_EQ(S, G);
+    Seen.push_back(V);
+  };
+  auto* E = Open(edNormal, "a", 1);
+  G->SetSuppressEditChange(false);
+  Char(E, 'b');
+  EXPECT_EQ(Seen, (std::vector<std::string>{"ab"}));
+}
+
+
+struct LeaveCase {
+  const char* Name;
+  Word Key;
+  bool Shift;
+  std::string Typed;
+  bool Valid;
+  std::string Cell;
+};
+
+TEST_F(InplaceTest, LeavingKeysValidateFirst) {
+  TGridOptions O = G->GetOptions();
+  O.Include(goTabs);
+  G->SetOptions(O);
+  G->GetNavigation()->SetCursorWalkEditor(true);
+  const std::vector<LeaveCase> Cases = {
+      {"tab refused", VK_TAB, false, "bad", false, "good"},
+      {"tab accepted", VK_TAB, false, "fine", true, "fine"},
+      {"down refused", VK_DOWN, false, "bad", false, "good"},
+      {"up accepted", VK_UP, false, "fine", true, "fine"},
+      {"shift+right at the end refused", VK_RIGHT, true, "bad", false, "good"},
+      {"shift+right at the end accepted", VK_RIGHT, true, "fine", true, "fine"},
+  };
+  G->OnCellValidate = [](TObject*, Integer, Integer, std::string& V, bool& Valid) { Valid = V != "bad"; };
+  for (const LeaveCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    G->SetCol(1);
+    G->SetRow(2);
+    auto* E = Open(edNormal, "good", 4);
+    E->SetText(C.Typed);
+    G->SetCells(1, 1, C.Typed);
+    E->SetSelStart(static_cast<int>(C.Typed.size()));
+    if (C.Shift) {
+      InputKeyDown(VK_SHIFT);
+      Pump();
+    }
+    SendMessage(E->GetHandle(), WM_KEYDOWN, C.Key, 0);
+    if (C.Shift) InputKeyUp(VK_SHIFT);
+    Pump();
+    EXPECT_EQ(G->GetCells(1, 1), C.Cell);
+    if (!C.Valid) {
+      EXPECT_FALSE(G->GetLastEditValid());
+      EXPECT_EQ(E->GetText(), "good");
+      EXPECT_EQ(G->GetRow(), 1);
+    }
+    Close();
+  }
+}
+
+TEST_F(InplaceTest, FocusLeavingForAnotherControlValidates) {
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 245, 100, 20);
+  Pump();
+  std::vector<std::string> Seen;
+  G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool& Valid) {
+    Seen.push_back(V);
+    Valid = true;
+  };
+  auto* E = Open(edNormal, "old", 3);
+  E->SetFocus();
+  Pump();
+  Char(E, 'x');
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"oldx"}));
+  EXPECT_EQ(G->GetCells(1, 1), "oldx");
+  EXPECT_FALSE(G->GetEditorActive());
+  EXPECT_FALSE(G->GetEditorShown());
+}
+
+}  // namespace
