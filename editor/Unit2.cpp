@@ -1,6 +1,7 @@
 #include "editor/Unit2.h"
 
 #include "editor/PasswordCodec.h"
+#include "grid/AdvGrid.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Dialogs.h"
 
@@ -47,11 +48,21 @@ TForm2::TForm2(TComponent* AOwner)
   TreeView1->SetHideSelection(false);
   TreeView1->SetIndent(19);
   TreeView1->OnDeletion = [this](TObject* Sender, TTreeNode* Node) { TreeView1Deletion(Sender, Node); };
+
+  AdvStringGrid1 = new TAdvStringGrid(this);
+  AdvStringGrid1->SetName("AdvStringGrid1");
+  AdvStringGrid1->SetParent(this);
+  AdvStringGrid1->SetFixedRows(0);
+  AdvStringGrid1->SetFixedCols(0);
+  AdvStringGrid1->SetColCount(2);
+  AdvStringGrid1->SetRowCount(1);
 }
 
 TForm2::~TForm2() {
   // The tree view goes with the form's components and tells nobody about its nodes then.
   if (TreeView1) DisposeElementInfos(TreeView1->GetItems()->GetFirstNode());
+  // The row records belong to the form, not to the grid.
+  if (AdvStringGrid1) ClearPropertyGrid();
 }
 
 // ---- Loaders ----------------------------------------------------------------------------------

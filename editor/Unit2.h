@@ -15,6 +15,8 @@
 #include "platform/framework/Forms.h"
 #include "platform/xml/XMLDoc.h"
 
+class TAdvStringGrid;
+
 // The record behind every element-tree node.
 struct TInfo {
   Byte Active = 0;
@@ -22,6 +24,19 @@ struct TInfo {
   IXMLNode Node;  // the project element; none for a tree-only element the project lacks
   AnsiString Description;
 };
+
+// The record behind each value row of the property grid, hung on the row's value cell.
+struct TPropertyInfo : public TObject {
+  std::string ClassName() const override { return "TPropertyInfo"; }
+  IXMLNode Node;  // the element, attribute or selected element that holds the value
+  AnsiString ValueType;
+  AnsiString Description;
+  AnsiString Lookup;
+};
+
+// How the row procedure takes a value: as the project holds it, or as the master's default
+// written into the project.
+enum TRowValueMode { rvmRead, rvmDefaulted };
 
 class TForm2 : public TForm {
  public:
@@ -32,6 +47,9 @@ class TForm2 : public TForm {
   // The element tree; its nodes carry TInfo records as their data.
   TTreeView* TreeView1 = nullptr;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // The property grid: column 0 the caption, column 1 the value.
+  TAdvStringGrid* AdvStringGrid1 = nullptr;
 
   // ---- Project documents ----------------------------------------------------------------
   std::unique_ptr<TXMLDocument> xmlMasterFile;
@@ -131,6 +149,31 @@ class TForm2 : public TForm {
   AnsiString PropertyCellText(Integer ACol, const AnsiString& RowCaption, const AnsiString& NodeCaption,
                               const AnsiString& Text) const;
   Byte TakeHexByte(AnsiString& S) const;
+
+  // ---- Property rows (Unit2Rows.cpp) ---------------------------------------------------------
+  // The row the next value row of a fill is written to.
+  Integer PropertyRowIndex = 0;
+  TPropertyInfo* NewPropertyInfo(const IXMLNode& Node) const;
+  // Releases every row record; leaves one empty row without records or cell properties.
+  void ClearPropertyGrid();
+  // The rows of First, its following siblings and all their descendants, in master order.
+  void AddNestedPropertyRows(const IXMLNode& First);
+  void SetPropertyRowCount(Integer Value);
+  Integer GetPropertyRowCount() const;
+  // Writes a cell; a "Password" value cell shows the deciphered password (PropertyCellText).
+  void SetPropertyCell(Integer ACol, Integer ARow, const AnsiString& Text);
+  // The row procedure: caption, record, description, value type, lookup and value of row Row
+  // for master element M and value node N; DescriptionNode may be none. Advance raises
+  // PropertyRowIndex and RowCount after the row.
+  void MakePropertyRow(const IXMLNode& M, Integer Row, const IXMLNode& N, const IXMLNode& DescriptionNode,
+                       const AnsiString& CaptionFallback, TRowValueMode Mode, bool Advance);
+  // The default of a value of master element M whose record has ValueType.
+  AnsiString DefaultPropertyValue(const IXMLNode& M, const AnsiString& ValueType) const;
+  TPropertyInfo* PropertyInfo(Integer ARow) const;
+
+  // ---- Save-time validation (Unit2Validate.cpp) ---------------------------------------------
+  // Text followed by one CR LF and message per problem of Node's sibling list and below.
+  AnsiString ValidateProject(TTreeNode* Node, const AnsiString& Text) const;
 
  private:
   bool LoadDocument(TXMLDocument& Document, const AnsiString& Name);

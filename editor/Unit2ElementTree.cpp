@@ -1,6 +1,7 @@
 // The element tree: one node for every master element with category "true" that the project
 // holds or that the master file declares mandatory, repeated elements once per occurrence.
 #include "editor/Unit2.h"
+#include "grid/AdvGrid.h"
 
 #include "platform/core/SysUtils.h"
 
@@ -15,6 +16,7 @@ TInfo* TForm2::NewElementInfo(Byte Active, const IXMLNode& Node) const {
 void TForm2::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == TreeView1) TreeView1 = nullptr;
+  if (Operation == opRemove && AComponent == AdvStringGrid1) AdvStringGrid1 = nullptr;
 }
 
 void TForm2::TreeView1Deletion(TObject* Sender, TTreeNode* Node) {
