@@ -146,7 +146,7 @@ void TAdvMenuOfficeStyler::SetStyle(TOfficeStyle Value) {
 
 void TAdvMenuOfficeStyler::AdaptToTheme(TObject*) {
   if (!AutoThemeAdapt_) return;
-  SetStyle(OfficeStyleForScheme(GetThemeScheme()));
+  SetStyle(OfficeStyleForScheme(DetectThemeScheme()));
 }
 
 void TAdvMenuOfficeStyler::ApplyStyle(TAppearanceStyle AStyle) {
@@ -162,16 +162,6 @@ void TAdvMenuOfficeStyler::ApplyStyle(TAppearanceStyle AStyle) {
     case asOffice2007Silver: SetStyle(osOffice2007Silver); break;
     case asCustom: break;
   }
-}
-
-int GetThemeScheme() {
-  if (!IsWinXPOrLater() || !IsThemeActive()) return 0;
-  std::string Scheme;
-  if (!GetCurrentThemeName(Scheme)) return 0;
-  if (Scheme == "NormalColor") return 1;
-  if (Scheme == "HomeStead") return 2;
-  if (Scheme == "Metallic") return 3;
-  return 0;
 }
 
 TOfficeStyle OfficeStyleForScheme(int Scheme) {

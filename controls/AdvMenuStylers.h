@@ -56,8 +56,5 @@ class TAdvMenuOfficeStyler : public TCustomAdvMenuStyler, public IAppearanceStyl
   bool AutoThemeAdapt_ = false;
 };
 
-// 0 without an active visual-style theme; 1 "NormalColor", 2 "HomeStead", 3 "Metallic", 0 for
-// other colour schemes.
-int GetThemeScheme();
 // The preset that AdaptToTheme picks for a colour scheme number.
 TOfficeStyle OfficeStyleForScheme(int Scheme);

@@ -669,8 +669,6 @@ class TThemeNotifierWindow : public TWinControl {
   TNotifyEvent OnThemeChange;
 };
 
-// 0 without a usable theme; 1 "NormalColor", 2 "HomeStead", 3 "Metallic".
-int DetectThemeScheme();
 
 class TAdvPanelStyler : public TComponent, public IAppearanceStyle {
  public:

@@ -146,16 +146,6 @@ void TThemeNotifierWindow::WndProc(TMessage& M) {
   TWinControl::WndProc(M);
 }
 
-int DetectThemeScheme() {
-  if (!IsWinXPOrLater() || !IsThemeActive()) return 0;
-  std::string Scheme;
-  if (!GetCurrentThemeName(Scheme)) return 0;
-  if (Scheme == "NormalColor") return 1;
-  if (Scheme == "HomeStead") return 2;
-  if (Scheme == "Metallic") return 3;
-  return 0;
-}
-
 // ---- TAdvPanelStyler ----
 
 TAdvPanelStyler::TAdvPanelStyler(TComponent* AOwner) : TComponent(AOwner) {

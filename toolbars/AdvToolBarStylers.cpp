@@ -22,16 +22,6 @@ void TNotifierWindow::WndProc(TMessage& Message) {
   TWinControl::WndProc(Message);
 }
 
-int DetectThemeScheme() {
-  if (!IsWinXPOrLater() || !IsThemeActive()) return 0;
-  std::string Scheme;
-  if (!GetCurrentThemeName(Scheme)) return 0;
-  if (Scheme == "NormalColor") return 1;
-  if (Scheme == "HomeStead") return 2;
-  if (Scheme == "Metallic") return 3;
-  return 0;
-}
-
 }  // namespace AdvToolBarStylers
 
 namespace {
@@ -391,7 +381,7 @@ void TAdvToolBarOfficeStyler::Loaded() {
 
 void TAdvToolBarOfficeStyler::ThemeChanged(TObject*) {
   if (!GetAutoThemeAdapt()) return;
-  switch (AdvToolBarStylers::DetectThemeScheme()) {
+  switch (DetectThemeScheme()) {
     case 1: SetStyle(bsOffice2003Blue); break;
     case 2: SetStyle(bsOffice2003Olive); break;
     case 3: SetStyle(bsOffice2003Silver); break;

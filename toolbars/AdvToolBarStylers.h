@@ -34,9 +34,6 @@ class TNotifierWindow : public TWinControl {
   TNotifyEvent OnThemeChange;
 };
 
-// 1 "NormalColor", 2 "HomeStead", 3 "Metallic"; 0 before XP, without an active theme or for any
-// other colour scheme.
-int DetectThemeScheme();
 }  // namespace AdvToolBarStylers
 
 class TAdvToolBarOfficeStyler : public TCustomAdvToolBarStyler, public IAppearanceStyle {

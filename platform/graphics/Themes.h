@@ -25,3 +25,14 @@ inline bool GetCurrentThemeName(std::string& ColorName) {
   ColorName.clear();
   return false;
 }
+
+// The colour scheme of the current theme as the stylers number it: 1 "NormalColor",
+// 2 "HomeStead", 3 "Metallic"; 0 before XP, without an active theme or for any other scheme.
+inline int DetectThemeScheme() {
+  std::string Scheme;
+  if (!IsWinXPOrLater() || !IsThemeActive() || !GetCurrentThemeName(Scheme)) return 0;
+  if (Scheme == "NormalColor") return 1;
+  if (Scheme == "HomeStead") return 2;
+  if (Scheme == "Metallic") return 3;
+  return 0;
+}

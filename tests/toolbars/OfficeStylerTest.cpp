@@ -7,6 +7,7 @@
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 #include "support/TestSupport.h"
+#include "platform/graphics/Themes.h"
 #include "toolbars/AdvToolBarStylers.h"
 
 namespace {
@@ -223,7 +224,7 @@ TEST_F(OfficeStylerTest, AutoThemeAdaptPicksClassicWithoutVisualStyles) {
   for (Case C : {Case{true, false}, Case{false, true}, Case{false, false}}) {
     SystemFacts.IsWindowsXPOrLater = C.XP;
     SystemFacts.ThemesActive = C.Themes;
-    EXPECT_EQ(AdvToolBarStylers::DetectThemeScheme(), 0);
+    EXPECT_EQ(DetectThemeScheme(), 0);
     auto* S = new TAdvToolBarOfficeStyler(Form);
     S->BeginLoading();
     S->SetAutoThemeAdapt(true);
