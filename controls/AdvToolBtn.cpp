@@ -44,41 +44,6 @@ void DrawToolButtonGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, T
   }
 }
 
-// ---- Action link ----
-
-TAdvToolButtonActionLink::TAdvToolButtonActionLink(TObject* AClient) : TControlActionLink(AClient) {
-  AssignClient(AClient);
-}
-
-void TAdvToolButtonActionLink::AssignClient(TObject* AClient) {
-  TControlActionLink::AssignClient(AClient);
-  FButton = dynamic_cast<TAdvToolButton*>(AClient);
-}
-
-bool TAdvToolButtonActionLink::IsCaptionLinked() {
-  auto* A = dynamic_cast<TCustomAction*>(Action_);
-  return TControlActionLink::IsCaptionLinked() && FButton && A && FButton->GetCaption() == A->GetCaption();
-}
-
-bool TAdvToolButtonActionLink::IsCheckedLinked() {
-  auto* A = dynamic_cast<TCustomAction*>(Action_);
-  return TActionLink::IsCheckedLinked() && FButton && A && FButton->GetGroupIndex() != 0 &&
-         FButton->GetAllowAllUp() && FButton->GetDown() == A->GetChecked();
-}
-
-bool TAdvToolButtonActionLink::IsGroupIndexLinked() {
-  auto* A = dynamic_cast<TCustomAction*>(Action_);
-  return FButton && A && FButton->GetGroupIndex() == A->GetGroupIndex();
-}
-
-void TAdvToolButtonActionLink::SetChecked(bool Value) {
-  if (IsCheckedLinked()) FButton->SetDown(Value);
-}
-
-void TAdvToolButtonActionLink::SetGroupIndex(int Value) {
-  if (IsGroupIndexLinked()) FButton->SetGroupIndex(Value);
-}
-
 // ---- The button ----
 
 TAdvToolButton::TAdvToolButton(TComponent* AOwner)

@@ -18,19 +18,10 @@ enum TAdvButtonState { absUp, absDisabled, absPressed, absLatched };
 
 class TAdvToolButton;
 
-class TAdvToolButtonActionLink : public TControlActionLink {
+class TAdvToolButtonActionLink : public TButtonActionLink<TAdvToolButton> {
  public:
-  explicit TAdvToolButtonActionLink(TObject* AClient);
+  using TButtonActionLink::TButtonActionLink;
   std::string ClassName() const override { return "TAdvToolButtonActionLink"; }
-  bool IsCaptionLinked() override;
-  bool IsCheckedLinked() override;
-  bool IsGroupIndexLinked() override;
-  void SetChecked(bool Value) override;
-  void SetGroupIndex(int Value) override;
-
- protected:
-  void AssignClient(TObject* AClient) override;
-  TAdvToolButton* FButton = nullptr;
 };
 
 class TAdvToolButton : public TGraphicControl, public IAppearanceStyle {
@@ -134,7 +125,6 @@ class TAdvToolButton : public TGraphicControl, public IAppearanceStyle {
   TControlActionLink* CreateActionLink() override;
 
  private:
-  friend class TAdvToolButtonActionLink;
   void DoDropDown();
   void UpdateTracking();
   void MouseEnterHandling();

@@ -727,33 +727,3 @@ void TAdvGridButton::PaintTo(TCanvas* C) {
 }
 
 TControlActionLink* TAdvGridButton::CreateActionLink() { return new TAdvGridButtonActionLink(this); }
-
-// ---------------------------------------------------------------------------------------------
-// TAdvGridButtonActionLink
-
-TAdvGridButtonActionLink::TAdvGridButtonActionLink(TObject* AClient) : TControlActionLink(AClient) {
-  AssignClient(AClient);
-}
-void TAdvGridButtonActionLink::AssignClient(TObject* AClient) {
-  TControlActionLink::AssignClient(AClient);
-  Button_ = dynamic_cast<TAdvGridButton*>(AClient);
-}
-bool TAdvGridButtonActionLink::IsCaptionLinked() {
-  auto* A = dynamic_cast<TCustomAction*>(Action_);
-  return TControlActionLink::IsCaptionLinked() && Button_ && A && Button_->GetCaption() == A->GetCaption();
-}
-bool TAdvGridButtonActionLink::IsCheckedLinked() {
-  auto* A = dynamic_cast<TCustomAction*>(Action_);
-  return TActionLink::IsCheckedLinked() && Button_ && A && Button_->GetGroupIndex() != 0 &&
-         Button_->GetAllowAllUp() && Button_->GetDown() == A->GetChecked();
-}
-bool TAdvGridButtonActionLink::IsGroupIndexLinked() {
-  auto* A = dynamic_cast<TCustomAction*>(Action_);
-  return Button_ && A && Button_->GetGroupIndex() == A->GetGroupIndex();
-}
-void TAdvGridButtonActionLink::SetChecked(bool V) {
-  if (IsCheckedLinked() && Button_) Button_->SetDown(V);
-}
-void TAdvGridButtonActionLink::SetGroupIndex(int V) {
-  if (IsGroupIndexLinked() && Button_) Button_->SetGroupIndex(V);
-}

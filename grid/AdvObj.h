@@ -247,7 +247,6 @@ class TAdvGridButton : public TGraphicControl {
   TControlActionLink* CreateActionLink() override;
 
  private:
-  friend class TAdvGridButtonActionLink;
   void UpdateExclusive();
   void UpdateTracking();
   void BuildShadow();
@@ -271,17 +270,8 @@ class TAdvGridButton : public TGraphicControl {
   TRect CaptionRect_{};
 };
 
-class TAdvGridButtonActionLink : public TControlActionLink {
+class TAdvGridButtonActionLink : public TButtonActionLink<TAdvGridButton> {
  public:
-  explicit TAdvGridButtonActionLink(TObject* AClient);
+  using TButtonActionLink::TButtonActionLink;
   std::string ClassName() const override { return "TAdvGridButtonActionLink"; }
-  bool IsCaptionLinked() override;
-  bool IsCheckedLinked() override;
-  bool IsGroupIndexLinked() override;
-  void SetChecked(bool V) override;
-  void SetGroupIndex(int V) override;
-
- protected:
-  void AssignClient(TObject* AClient) override;
-  TAdvGridButton* Button_ = nullptr;
 };

@@ -163,3 +163,37 @@ class TControlActionLink : public TActionLink {
   void AssignClient(TObject* AClient) override;
   TControl* FClient = nullptr;
 };
+
+// The action link of a grouped button class B (GetCaption, GetGroupIndex, SetGroupIndex,
+// GetAllowAllUp, GetDown, SetDown): caption, checked state and group follow the action.
+template <typename B>
+class TButtonActionLink : public TControlActionLink {
+ public:
+  explicit TButtonActionLink(TObject* AClient) : TControlActionLink(AClient) { AssignClient(AClient); }
+  bool IsCaptionLinked() override {
+    auto* A = dynamic_cast<TCustomAction*>(Action_);
+    return TControlActionLink::IsCaptionLinked() && Button_ && A && Button_->GetCaption() == A->GetCaption();
+  }
+  bool IsCheckedLinked() override {
+    auto* A = dynamic_cast<TCustomAction*>(Action_);
+    return TActionLink::IsCheckedLinked() && Button_ && A && Button_->GetGroupIndex() != 0 &&
+           Button_->GetAllowAllUp() && Button_->GetDown() == A->GetChecked();
+  }
+  bool IsGroupIndexLinked() override {
+    auto* A = dynamic_cast<TCustomAction*>(Action_);
+    return Button_ && A && Button_->GetGroupIndex() == A->GetGroupIndex();
+  }
+  void SetChecked(bool Value) override {
+    if (IsCheckedLinked()) Button_->SetDown(Value);
+  }
+  void SetGroupIndex(int Value) override {
+    if (IsGroupIndexLinked()) Button_->SetGroupIndex(Value);
+  }
+
+ protected:
+  void AssignClient(TObject* AClient) override {
+    TControlActionLink::AssignClient(AClient);
+    Button_ = dynamic_cast<B*>(AClient);
+  }
+  B* Button_ = nullptr;
+};
