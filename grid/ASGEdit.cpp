@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "grid/AdvUtil.h"
+
 #include "platform/core/SystemFacts.h"
 #include "platform/graphics/Themes.h"
 
@@ -9,14 +11,6 @@ namespace {
 // Visual-style push button part and states.
 constexpr int BP_PUSHBUTTON = 1;
 constexpr int PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3;
-
-int TextHeightOf(TFont* Font) {
-  TBitmap B;
-  B.SetWidth(1);
-  B.SetHeight(1);
-  if (Font) B.GetCanvas()->GetFont()->Assign(Font);
-  return B.GetCanvas()->TextHeight("0");
-}
 
 // A menu caption showing Text as it stands (no accelerator marks).
 std::string MenuCaptionOf(const std::string& Text) {
@@ -214,8 +208,8 @@ void TAsgEditBtn::SetEditRect() {
 
 int TAsgEditBtn::GetMinHeight() {
   TFont SystemFont;
-  int H = TextHeightOf(Font_.get());
-  return H + std::min(TextHeightOf(&SystemFont), H) / 4;
+  int H = FontTextHeight(Font_.get());
+  return H + std::min(FontTextHeight(&SystemFont), H) / 4;
 }
 
 void TAsgEditBtn::Resized() {
@@ -225,13 +219,7 @@ void TAsgEditBtn::Resized() {
     SetHeight(MinH);
     return;
   }
-  int W = Button_->GetWidth();
-  if (IsWinXPOrLater() && Ctl3D_) {
-    int A = BorderStyle_ == bsSingle ? 5 : 1;
-    Button_->SetBounds(Width_ - W - A, 0, W, Height_ - A);
-  } else {
-    Button_->SetBounds(Width_ - W, 1, W, Height_ - 3);
-  }
+  PlaceEditButton(Button_, Width_, Height_, Ctl3D_, BorderStyle_ == bsSingle);
   SetEditRect();
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/core/Colors.h"
+#include "platform/core/SystemFacts.h"
+#include "platform/framework/Controls.h"
 
 namespace {
 
@@ -537,5 +539,21 @@ bool FormatNumberText(const std::string& Fmt, Extended Value, std::string& Out) 
   } catch (const Exception&) {
     Out = Fmt;
     return false;
+  }
+}
+
+int FontTextHeight(TFont* Font) {
+  TCanvas C;
+  if (Font) C.GetFont()->Assign(Font);
+  return C.TextHeight("0");
+}
+
+void PlaceEditButton(TControl* Button, int EditWidth, int EditHeight, bool Ctl3D, bool SingleBorder) {
+  int W = Button->GetWidth();
+  if (IsWinXPOrLater() && Ctl3D) {
+    int A = SingleBorder ? 5 : 1;
+    Button->SetBounds(EditWidth - W - A, 0, W, EditHeight - A);
+  } else {
+    Button->SetBounds(EditWidth - W, 1, W, EditHeight - 3);
   }
 }

@@ -11,6 +11,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/windows/Windows.h"
 
+class TControl;
+
 class TWinControl;
 
 // ---------------------------------------------------------------------------------------------
@@ -164,3 +166,8 @@ void DrawResourceBitmap(TCanvas* Canvas, TColor Background, const TRect& R, cons
 bool CallUpdateLayeredWindow(HWND Wnd, HDC DstDC, const TPoint* DstPt, const TSize* Size, HDC SrcDC,
                              const TPoint* SrcPt, TColor Key, const void* Blend, DWORD Flags);
 bool CallSetLayeredWindowAttributes(HWND Wnd, TColor Key, Byte Alpha, DWORD Flags);
+
+// The height of "0" in Font (the default font when null), as the editors size themselves by it.
+int FontTextHeight(TFont* Font);
+// Places the button of a button or spin edit at the edit's right edge.
+void PlaceEditButton(TControl* Button, int EditWidth, int EditHeight, bool Ctl3D, bool SingleBorder);

@@ -1,6 +1,8 @@
 #include "grid/asgspin.h"
 
 #include <algorithm>
+
+#include "grid/AdvUtil.h"
 #include <climits>
 #include <cmath>
 
@@ -11,14 +13,6 @@ namespace {
 // Visual-style parts of the "spin" class by arrow, and its states.
 constexpr int kSpinPart[] = {4, 3, 1, 2};  // left, right, up, down
 constexpr int kStateNormal = 1, kStateHot = 2, kStatePressed = 3;
-
-int TextHeightOf(TFont* Font) {
-  TBitmap B;
-  B.SetWidth(1);
-  B.SetHeight(1);
-  if (Font) B.GetCanvas()->GetFont()->Assign(Font);
-  return B.GetCanvas()->TextHeight("0");
-}
 
 // Int arithmetic that stops at the ends of the range instead of wrapping round.
 int SaturatedAdd(int A, int B) {
@@ -354,8 +348,8 @@ void TAsgSpinEdit::SetEditRect() {
 
 int TAsgSpinEdit::GetMinHeight() {
   TFont SystemFont;
-  int H = TextHeightOf(Font_.get());
-  int Min = std::min(TextHeightOf(&SystemFont), H);
+  int H = FontTextHeight(Font_.get());
+  int Min = std::min(FontTextHeight(&SystemFont), H);
   int Result = H + Min / 4 + 2;
   if (BorderStyle_ == bsSingle) Result += 4 * GetSystemMetrics(SM_CYBORDER);
   return Result;
@@ -368,13 +362,7 @@ void TAsgSpinEdit::Resized() {
     SetHeight(MinH);
     return;
   }
-  int BW = Button_->GetWidth();
-  if (IsWinXPOrLater() && Ctl3D_) {
-    int A = BorderStyle_ == bsSingle ? 5 : 1;
-    Button_->SetBounds(Width_ - BW - A, 0, BW, Height_ - A);
-  } else {
-    Button_->SetBounds(Width_ - BW, 1, BW, Height_ - 3);
-  }
+  PlaceEditButton(Button_, Width_, Height_, Ctl3D_, BorderStyle_ == bsSingle);
   SetEditRect();
 }
 
