@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test build (AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test; tests that need a display run under a virtual X server.
+# Installs what is missing, builds one build and runs every test in it; tests that need a display
+# run under a virtual X server.
+#   ./test.sh          the test build: Debug with AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./test.sh --plain  the optimized build with debug information and no sanitizers; freed memory
+#                      is reused there, so a stale pointer crashes instead of passing unnoticed
+# Any further arguments go to ctest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
+build=test
+config=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON)
+if [ "${1:-}" = "--plain" ]; then
+  shift
+  build=plain
+  config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_SANITIZE=OFF)
+fi
 bash "$top/tools/install-deps.sh"
-cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON >/dev/null
-cmake --build "$top/build/test"
+cmake -S "$top" -B "$top/build/$build" -G Ninja "${config[@]}" >/dev/null
+cmake --build "$top/build/$build"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_SCALE=1 GDK_BACKEND=x11 GDK_GL=disable
-cd "$top/build/test"
+cd "$top/build/$build"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@"
