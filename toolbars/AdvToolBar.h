@@ -617,8 +617,11 @@ void RemoveUnfocusableControls(std::vector<TControl*>* List);
 // The docking toolbar and what it needs of its dock panel, floating window and controls.
 
 #include "controls/AdvHintInfo.h"
+#include "controls/AdvToolBtn.h"
 #include "controls/GDIPicture.h"
+#include "platform/framework/ActnList.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/framework/Timer.h"
 #include "platform/graphics/ImgList.h"
 
 enum TDockAlign { daLeft, daTop, daRight, daBottom };
@@ -634,29 +637,148 @@ class TAdvCustomToolBar;
 using TDockedEvent = std::function<void(TObject* Sender, class TAdvDockPanel* AdvDockPanel)>;
 using TOptionEvent = std::function<void(TObject* Sender, TPoint ClientPoint, TPoint ScreenPoint)>;
 
-// The dock panel as far as its toolbars reach it so far: the styler in effect and the hooks a
-// toolbar calls. Rows, alignment and layout are still to come; the hooks do nothing yet.
+class TAdvDockPanel;
+class TRowCollection;
+
+// One line of toolbars across a dock panel.
+class TRowCollectionItem : public TCollectionItem {
+ public:
+  explicit TRowCollectionItem(TCollection* Collection);
+  ~TRowCollectionItem() override;
+  std::string ClassName() const override { return "TRowCollectionItem"; }
+
+  const TDbgList<TAdvCustomToolBar*>& GetRowToolBars() const { return *RowToolBars_; }
+  TRect GetRowBounds() const { return RowBounds_; }
+  void SetRowBounds(const TRect& Value) { RowBounds_ = Value; }
+  // Thickness of the row: its thickest toolbar, at least 26.
+  Integer RowSize() const;
+  bool CanAddToolBar(TAdvCustomToolBar* ToolBar) const;
+  // Index of the toolbar in the row, or -1 when it cannot join.
+  Integer AddToolBar(TAdvCustomToolBar* ToolBar);
+  void RemoveToolBar(TAdvCustomToolBar* ToolBar, bool DeleteIfEmpty);
+  // Free room between two neighbours (either may be null for a row end).
+  Integer Gap(TAdvCustomToolBar* Before, TAdvCustomToolBar* After) const;
+  void LayoutRow();
+  void MoveToolBarInRow(TAdvCustomToolBar* ToolBar, Integer& Position, Integer& Length);
+
+ private:
+  friend class TRowCollection;
+  friend class TAdvDockPanel;
+  TRowCollection* Rows() const;
+  TAdvDockPanel* Panel() const;
+  bool Horz() const;
+  Integer Pos(TAdvCustomToolBar* T) const;
+  Integer Len(TAdvCustomToolBar* T) const;
+  Integer RowStart() const;
+  Integer RowEnd() const;
+  void SetPos(TAdvCustomToolBar* T, Integer V) const;
+  void SetLen(TAdvCustomToolBar* T, Integer V) const;
+  void SetCross(TAdvCustomToolBar* T, Integer V) const;
+  void MoveRange(Integer A, Integer B, Integer D) const;
+  TAdvCustomToolBar* At(Integer I) const;
+  Integer Count() const { return RowToolBars_->GetCount(); }
+  void PullIntoGaps(Integer I, Integer& E) const;
+  void ShrinkInPlace(Integer I, Integer& E) const;
+  void SizeFullSize(TAdvCustomToolBar* T) const;
+
+  std::unique_ptr<TDbgList<TAdvCustomToolBar*>> RowToolBars_;
+  TRect RowBounds_{};
+};
+
+class TRowCollection : public TCollection {
+ public:
+  explicit TRowCollection(TAdvDockPanel* Owner);
+  std::string ClassName() const override { return "TRowCollection"; }
+  TAdvDockPanel* GetDockPanel() const { return Owner_; }
+  TRowCollectionItem* Add();
+  TRowCollectionItem* Insert(Integer Index);
+  TRowCollectionItem* Items(Integer Index) const;
+  Integer IndexOfToolBar(TAdvCustomToolBar* ToolBar) const;
+  void MoveToolBarToRow(TAdvCustomToolBar* ToolBar, Integer Index);
+  void DeleteRowIfEmpty(TRowCollectionItem* Row);
+  void LayoutRows();
+  void UpdateDockSize();
+  void ToolBarFullSizeChanged(TAdvCustomToolBar* ToolBar);
+  void ToolBarVisibilityChanged(TAdvCustomToolBar* ToolBar);
+  void MoveToolBarAcrossRows(TAdvCustomToolBar* ToolBar, Integer& Cross, Integer& Thickness);
+  Integer RowGap = 1;
+  Integer ToolBarGap = 2;
+
+ private:
+  // Takes the toolbar out of its row and gives it a new row at Index (appended past the end).
+  void MoveToNewRow(TAdvCustomToolBar* ToolBar, Integer Index);
+  TAdvDockPanel* Owner_;
+};
+
+// The strip along one side of a form in which toolbars dock, in rows.
 class TAdvDockPanel : public TCustomControl, public IToolBarStylerClient {
  public:
   explicit TAdvDockPanel(TComponent* AOwner);
   ~TAdvDockPanel() override;
   std::string ClassName() const override { return "TAdvDockPanel"; }
+  void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void SetParent(TWinControl* AParent) override;
+  void WndProc(TMessage& Message) override;
+
+  // The side the panel docks to (hides the framework's alignment, which follows it).
+  TDockAlign GetAlign() const { return Align_; }
+  void SetAlign(TDockAlign Value);
+  Integer GetMinimumSize() const { return MinimumSize_; }
+  void SetMinimumSize(Integer Value);
+  bool GetLockHeight() const { return LockHeight_; }
+  void SetLockHeight(bool Value) { LockHeight_ = Value; }
+  bool GetUseRunTimeHeight() const { return UseRunTimeHeight_; }
+  void SetUseRunTimeHeight(bool Value);
+  void SetPopupMenu(TPopupMenu* Value);
   TCustomAdvToolBarStyler* GetToolBarStyler() const { return ToolBarStyler_; }
   void SetToolBarStyler(TCustomAdvToolBarStyler* Value);
   TCustomAdvToolBarStyler* GetInternalStyler() const { return InternalStyler_; }
   // The external styler, else the internal one.
   TCustomAdvToolBarStyler* GetStyler() const { return ToolBarStyler_ ? ToolBarStyler_ : InternalStyler_; }
+  AnsiString GetVersion() const { return "2.9.1.0"; }
+  void SetVersion(const AnsiString&) {}
   void StylerChanged(Integer Code) override;
-  virtual void ToolBarBoundsChanging(TAdvCustomToolBar*, int&, int&, int&, int&) {}
-  virtual void ToolBarVisibilityChanged(TAdvCustomToolBar*) {}
-  virtual void ToolBarFullSizeChanged(TAdvCustomToolBar*) {}
-  virtual void LayoutRows() {}
+
+  TRowCollection* GetRows() const { return Rows_.get(); }
+  const TDbgList<TAdvCustomToolBar*>& GetToolBars() const { return *ToolBars_; }
+  const TDbgList<TAdvCustomToolBar*>& GetHiddenToolBars() const { return *HiddenToolBars_; }
+  TBitmap* GetBackgroundBitmap() const { return BackgroundBitmap_.get(); }
+  Integer GetRowInset() const { return RowInset_; }
+  Integer GetEndMargin() const { return EndMargin_; }
+  bool GetLoadComplete() const { return LoadComplete_; }
+  // Rows are fixed: LockHeight at run time once loaded.
+  bool HeightLocked() const;
+  bool IsHorizontal() const { return Align_ == daTop || Align_ == daBottom; }
+
+  // What the toolbars call.
+  Integer AddToolBar(TAdvCustomToolBar* ToolBar);
+  void RemoveToolBar(TAdvCustomToolBar* ToolBar);
+  void ToolBarBoundsChanging(TAdvCustomToolBar* ToolBar, int& ALeft, int& ATop, int& AWidth, int& AHeight);
+  void ToolBarVisibilityChanged(TAdvCustomToolBar* ToolBar);
+  void ToolBarFullSizeChanged(TAdvCustomToolBar* ToolBar);
+  Integer FindRowWithRoom(TAdvCustomToolBar* ToolBar) const;
+  void LayoutRows() { Rows_->LayoutRows(); }
+
+ protected:
+  void Paint() override;
 
  private:
-  void StylerMoved();
+  friend class TAdvCustomToolBar;
+  // Drops a toolbar that goes away from every list and row, whatever it says of its row.
+  void ForgetToolBar(TComponent* ToolBar);
   TCustomAdvToolBarStyler* ToolBarStyler_ = nullptr;
   TCustomAdvToolBarStyler* InternalStyler_ = nullptr;
+  TDockAlign Align_ = daTop;
+  std::unique_ptr<TRowCollection> Rows_;
+  Integer EndMargin_ = 0;
+  Integer RowInset_ = 1;
+  std::unique_ptr<TDbgList<TAdvCustomToolBar*>> ToolBars_, HiddenToolBars_;
+  std::unique_ptr<TBitmap> BackgroundBitmap_;
+  Integer MinimumSize_ = 3;
+  bool LockHeight_ = false;
+  bool LoadComplete_ = false;
+  bool UseRunTimeHeight_ = false;
 };
 
 // The floating window a toolbar lives in while floating; so far only its identity and the fit
@@ -679,6 +801,7 @@ class TAdvCustomToolBarControl : public TGraphicControl {
   virtual void SetAdvToolBar(TAdvCustomToolBar* ToolBar);
   TDockAlign GetPosition() const { return Position_; }
   virtual void SetPosition(TDockAlign Value);
+  bool IsVertical() const { return Position_ == daLeft || Position_ == daRight; }
 
  protected:
   friend class TAdvCustomToolBar;
@@ -686,32 +809,259 @@ class TAdvCustomToolBarControl : public TGraphicControl {
   TDockAlign Position_ = daTop;
 };
 
+enum TAdvSeparatorStyle { ssOffice2003, ssBlank };
+
 // Etched line between groups; sized by its toolbar.
 class TAdvToolBarSeparator : public TAdvCustomToolBarControl {
  public:
   explicit TAdvToolBarSeparator(TComponent* AOwner);
   std::string ClassName() const override { return "TAdvToolBarSeparator"; }
+  void Assign(TPersistent* Source) override;
   void AdjustSize() override;
+  TAdvSeparatorStyle GetSeparatorStyle() const { return SeparatorStyle_; }
+  void SetSeparatorStyle(TAdvSeparatorStyle Value);
+  TColor GetLineColor() const { return LineColor_; }
+  void SetLineColor(TColor Value);
+
+ protected:
+  void Paint() override;
+
+ private:
+  TAdvSeparatorStyle SeparatorStyle_ = ssOffice2003;
+  TColor LineColor_ = clBtnShadow;
 };
 
-// Push button of a toolbar; so far it keeps the size it is given (its automatic size and
-// painting come with the buttons themselves).
+enum TGlyphPosition { gpLeft, gpTop, gpRight, gpBottom };
+// The button's state besides Hot.
+enum TAdvToolBarButtonState { tbsUp, tbsDisabled, tbsPressed, tbsMenuOpen, tbsLatched };
+
+// Fixed places for a button's image and caption.
+class TAdvToolBarButtonDrawPosition : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TAdvToolBarButtonDrawPosition"; }
+  void Assign(TPersistent* Source) override;
+  bool GetEnabled() const { return Enabled_; }
+  void SetEnabled(bool V) { Store(Enabled_, V); }
+  Integer GetTextX() const { return TextX_; }
+  void SetTextX(Integer V) { Store(TextX_, V); }
+  Integer GetTextY() const { return TextY_; }
+  void SetTextY(Integer V) { Store(TextY_, V); }
+  Integer GetImageX() const { return ImageX_; }
+  void SetImageX(Integer V) { Store(ImageX_, V); }
+  Integer GetImageY() const { return ImageY_; }
+  void SetImageY(Integer V) { Store(ImageY_, V); }
+  TNotifyEvent OnChange;
+
+ private:
+  template <class V>
+  void Store(V& Field, V Value) {
+    if (Field == Value) return;
+    Field = Value;
+    if (OnChange) OnChange(this);
+  }
+  bool Enabled_ = false;
+  Integer TextX_ = 0, TextY_ = 0, ImageX_ = 0, ImageY_ = 0;
+};
+
+class TAdvCustomToolBarButton;
+
+class TAdvToolBarButtonActionLink : public TControlActionLink {
+ public:
+  explicit TAdvToolBarButtonActionLink(TObject* AClient);
+  std::string ClassName() const override { return "TAdvToolBarButtonActionLink"; }
+  bool IsCheckedLinked() override;
+  bool IsGroupIndexLinked() override;
+  void SetChecked(bool Value) override;
+  void SetGroupIndex(int Value) override;
+
+ protected:
+  void AssignClient(TObject* AClient) override;
+  TAdvCustomToolBarButton* Button_ = nullptr;
+};
+
+// Push button of a toolbar: per-state glyphs or an image of the toolbar's list, a caption, a
+// check style, exclusive groups and an optional drop-down part with its menu.
 class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
  public:
   explicit TAdvCustomToolBarButton(TComponent* AOwner);
+  ~TAdvCustomToolBarButton() override;
   std::string ClassName() const override { return "TAdvCustomToolBarButton"; }
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void WndProc(TMessage& Message) override;
+  void AdjustSize() override;
+  void Click() override;
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  void SetPosition(TDockAlign Value) override;
   virtual bool IsMenuButton() const { return false; }
-  Integer GetImageIndex() const { return ImageIndex_; }
-  void SetImageIndex(Integer Value) { ImageIndex_ = Value; }
+  virtual Cardinal VersionNumber() const { return 0x02090100; }
+  AnsiString GetVersion() const;
+  void SetVersion(const AnsiString&) {}
 
- private:
+  bool GetAllowAllUp() const { return AllowAllUp_; }
+  void SetAllowAllUp(bool Value);
+  TButtonAppearance* GetAppearance() const { return Appearance_.get(); }
+  void SetAppearance(TButtonAppearance* Value) { Appearance_->Assign(Value); }
+  TGlyphPosition GetGlyphPosition() const { return GlyphPosition_; }
+  void SetGlyphPosition(TGlyphPosition Value);
+  Integer GetGroupIndex() const { return GroupIndex_; }
+  void SetGroupIndex(Integer Value);
+  bool GetDown() const { return Down_; }
+  void SetDown(bool Value);
+  bool GetDropDownButton() const { return DropDownButton_; }
+  void SetDropDownButton(bool Value);
+  TPopupMenu* GetDropDownMenu() const { return DropDownMenu_; }
+  void SetDropDownMenu(TPopupMenu* Value);
+  bool GetDropDownSplit() const { return DropDownSplit_; }
+  void SetDropDownSplit(bool Value) { DropDownSplit_ = Value; }
+  TAdvToolBarButtonDrawPosition* GetDrawPosition() const { return DrawPosition_.get(); }
+  void SetDrawPosition(TAdvToolBarButtonDrawPosition* Value) { DrawPosition_->Assign(Value); }
+  TBitmap* GetGlyph() const { return Glyph_.get(); }
+  void SetGlyph(TBitmap* Value);
+  TBitmap* GetGlyphHot() const { return GlyphHot_.get(); }
+  void SetGlyphHot(TBitmap* Value) { GlyphHot_->Assign(Value); }
+  TBitmap* GetGlyphDown() const { return GlyphDown_.get(); }
+  void SetGlyphDown(TBitmap* Value) { GlyphDown_->Assign(Value); }
+  TBitmap* GetGlyphDisabled() const { return GlyphDisabled_.get(); }
+  void SetGlyphDisabled(TBitmap* Value) { GlyphDisabled_->Assign(Value); }
+  TBitmap* GetGlyphChecked() const { return GlyphChecked_.get(); }
+  void SetGlyphChecked(TBitmap* Value) { GlyphChecked_->Assign(Value); }
+  Integer GetImageIndex() const { return ImageIndex_; }
+  void SetImageIndex(Integer Value);
+  TPicture* GetPicture() const { return Picture_.get(); }
+  void SetPicture(TPicture* Value);
+  TPicture* GetPictureDisabled() const { return PictureDisabled_.get(); }
+  void SetPictureDisabled(TPicture* Value);
+  bool GetParentStyler() const { return ParentStyler_; }
+  void SetParentStyler(bool Value);
+  bool GetShaded() const { return Shaded_; }
+  void SetShaded(bool Value);
+  bool GetShowCaption() const { return ShowCaption_; }
+  void SetShowCaption(bool Value);
+  TAdvHintInfo* GetOfficeHint() const { return OfficeHint_.get(); }
+  void SetOfficeHint(TAdvHintInfo* Value) { OfficeHint_->Assign(Value); }
+  TAdvToolButtonStyle GetStyle() const { return Style_; }
+  void SetStyle(TAdvToolButtonStyle Value);
+  TMenuItem* GetMenuItem() const { return MenuItem_; }
+  void SetMenuItem(TMenuItem* Item);
+  void SetHot(bool Value);
+  void PressMenuButton();
+  virtual bool TryDropDownMenu();
+  void MakeShade();
+
+  // Internal state, readable by the toolbar and tests.
+  TAdvToolBarButtonState GetState() const { return State_; }
+  void SetState(TAdvToolBarButtonState Value) { State_ = Value; }
+  bool GetHot() const { return Hot_; }
+  bool GetMouseInControl() const { return MouseInControl_; }
+  bool GetMousePressed() const { return MousePressed_; }
+  bool GetDropDownOpen() const { return DropDownOpen_; }
+  bool GetTracking() const { return Tracking_; }
+  Integer GetSpacing() const { return Spacing_; }
+  Integer GetMargin() const { return Margin_; }
+  void SetMargin(Integer Value) { Margin_ = Value; }
+  Integer GetDropDownWidth() const { return DropDownWidth_; }
+  TBitmap* GetShadeBitmap() const { return ShadeBitmap_.get(); }
+  TTimer* GetLeaveTimer() const { return LeaveTimer_; }
+  bool GetCustomizerMade() const { return CustomizerMade_; }
+  void SetCustomizerMade(bool Value) { CustomizerMade_ = Value; }
+  Integer GetCommandIndex() const { return CommandIndex_; }
+  void SetCommandIndex(Integer Value) { CommandIndex_ = Value; }
+  Integer GetMergeTag() const { return MergeTag_; }
+  void SetMergeTag(Integer Value) { MergeTag_ = Value; }
+  // Set by the toolbar's menu tracking.
+  bool MenuClickPending = false, MenuClosedByClick = false, MenuOpen = false;
+
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+  TNotifyEvent OnDropDown;
+
+ protected:
+  void Paint() override;
+  virtual void DrawContent(TCanvas* ACanvas, const TRect& C, TBitmap* AGlyph, TColor TextColor);
+  virtual void DrawButton(TCanvas* ACanvas);
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  TControlActionLink* CreateActionLink() override;
+
+  // The look chosen for painting.
+  struct TLook {
+    TColor Color = clNone, ColorTo = clNone, Border = clNone, TextColor = clBlack, DColor = clNone, DColorTo = clNone;
+    AdvToolBar::TGradientDirection Direction = AdvToolBar::gdVertical;
+    TBitmap* Glyph = nullptr;
+  };
+  void PaintLook(TCanvas* ACanvas, const TLook& L);
+  // The appearance the colours come from: the styler's with ParentStyler, else the own.
+  TButtonAppearance* ColourSource() const;
+  TCustomAdvToolBarStyler* OwnerStyler() const;
+  // The caption font as painting and sizing choose it.
+  TFont* CaptionFontFor(bool ForSize) const;
+  // The image list and index in effect (DisabledFallback: the toolbar's disabled list).
+  TCustomImageList* ImagesInEffect(Integer& Index, bool UseDisabled) const;
+  void MouseEntered();
+  void MouseLeft(bool FireEvent);
+  void CheckMouseLeft();
+  void UpdateHover();
+  void UpdateExclusive();
+  void ButtonPressed(Integer Group, TAdvCustomToolBarButton* Sender);
+  void DoDropDownPart();
+  bool Inside(int X, int Y) const;
+  bool HasMenu() const { return DropDownMenu_ != nullptr || MenuItem_ != nullptr; }
+
+  Integer GroupIndex_ = 0;
+  std::unique_ptr<TBitmap> Glyph_;
+  bool Down_ = false;
+  bool AllowAllUp_ = false;
+  Integer Spacing_ = 4;
+  bool Flat_ = true;
+  Integer Margin_ = 4;
+  bool HoverTracking_ = true;
+  bool MouseInControl_ = false;
+  bool DropDownOpen_ = false;
+  std::unique_ptr<TBitmap> GlyphDisabled_, GlyphHot_, GlyphDown_, GlyphChecked_, ShadeBitmap_;
+  bool Shaded_ = true;
+  TAdvToolButtonStyle Style_ = tasButton;
+  bool DropDownButton_ = false;
+  TPopupMenu* DropDownMenu_ = nullptr;
+  bool ParentStyler_ = true;
+  TAdvToolBarButtonState State_ = tbsUp;
+  TGlyphPosition GlyphPosition_ = gpLeft;
+  bool MousePressed_ = false;
+  Integer DropDownWidth_ = 12;
+  TMenuItem* MenuItem_ = nullptr;
   Integer ImageIndex_ = -1;
+  bool ShadeFromGlyph_ = false;
+  bool Tracking_ = false;
+  std::unique_ptr<TButtonAppearance> Appearance_;
+  bool ShowCaption_ = false;
+  bool Hot_ = false;
+  std::unique_ptr<TPicture> Picture_, PictureDisabled_;
+  TTimer* LeaveTimer_ = nullptr;
+  std::unique_ptr<TAdvToolBarButtonDrawPosition> DrawPosition_;
+  bool StreamedDown_ = false;
+  Integer MergeTag_ = 0;
+  std::unique_ptr<TAdvHintInfo> OfficeHint_;
+  bool DropDownSplit_ = true;
+  bool CustomizerMade_ = false;
+  Integer CommandIndex_ = -1;
 };
 
 class TAdvToolBarButton : public TAdvCustomToolBarButton {
  public:
   explicit TAdvToolBarButton(TComponent* AOwner) : TAdvCustomToolBarButton(AOwner) {}
   std::string ClassName() const override { return "TAdvToolBarButton"; }
+};
+
+// Stands for one top-level item of a toolbar's menu.
+class TAdvToolBarMenuButton : public TAdvCustomToolBarButton {
+ public:
+  explicit TAdvToolBarMenuButton(TComponent* AOwner);
+  std::string ClassName() const override { return "TAdvToolBarMenuButton"; }
+  bool IsMenuButton() const override { return true; }
+
+ protected:
+  void DrawButton(TCanvas* ACanvas) override;
 };
 
 class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
@@ -728,6 +1078,36 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void Update() override;
   void AlignControls(TControl* AControl, TRect& Rect) override;
   void StylerChanged(Integer Code) override;
+
+  // What the buttons ask of their toolbar. The option window and the menu mode do not exist
+  // yet: nothing to hide, no menu tracked, the hot button is the one the mouse made hot.
+  void HideOptionWindow() {}
+  bool GetMenuTracking() const { return MenuTracking_; }
+  bool MenuModeHoldsHot() const { return false; }
+  void ButtonHotChanged(TAdvCustomToolBarButton* Button);
+  TAdvCustomToolBarButton* GetHotButton() const { return HotButton_; }
+  // Shows a button's drop-down menu below it and waits for it to close.
+  virtual bool TrackButtonMenu(TAdvCustomToolBarButton* Button);
+
+  // Painting and the geometry of the toolbar's parts (client coordinates).
+  TRect GetCaptionRect() const;
+  TRect GetBackgroundRect() const;
+  TRect GetCloseButtonRect() const;
+  TRect GetOptionButtonRect() const;
+  TRect GetCaptionOptionRect() const;
+  TRect GetDragGripRect() const;
+  TRect GetRightHandleRect() const;
+  bool RightHandleShown() const;
+  void DrawDragGrip();
+  void DrawRightHandle();
+  void DrawCloseButton();
+  void DrawOptionButton();
+  // Hot and pressed looks of the parts (set by the mouse handling).
+  bool RightHandleHot = false, RightHandleDown = false;
+  bool CloseHot = false, CloseDown = false, OptionHot = false, OptionDown = false;
+  bool CaptionOptionHot = false, CaptionOptionDown = false;
+  // A running fade of the caption option button, in percent (0: none).
+  Integer CaptionOptionFade = 0;
 
   // Properties.
   bool GetAllowFloating() const { return AllowFloating_; }
@@ -871,6 +1251,22 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   bool GetFloatingSizeForRows(Integer Count, Integer& Height, Integer& Width) const;
 
  protected:
+  friend class TAdvDockPanel;
+  friend class TRowCollection;
+  friend class TRowCollectionItem;
+  void Paint() override;
+  void PaintCaption(TCanvas* C);
+  void PaintBackground(TCanvas* C);
+  void PaintBevel(TCanvas* C);
+  void PaintDragGrip(TCanvas* C);
+  void PaintRightHandle(TCanvas* C);
+  void PaintCaptionOption(TCanvas* C);
+  void PaintCloseButton(TCanvas* C);
+  void PaintOptionButton(TCanvas* C);
+  void PaintRoundedCorners(TCanvas* C);
+  void PaintBorder(TCanvas* C);
+  // The colour the dock panel shows at a point of the toolbar's client coordinates.
+  TColor DockPixel(Integer X, Integer Y) const;
   bool DragGripShown() const;
   Integer StartOffset() const { return DragGripShown() ? GripSize_ + 2 : 2; }
   static bool IsSeparator(TControl* C) { return dynamic_cast<TAdvToolBarSeparator*>(C) != nullptr; }
@@ -890,6 +1286,8 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void FocusChanged(TWinControl* Focused);
 
   bool FocusWithin_ = false;
+  bool MenuTracking_ = false;
+  TAdvCustomToolBarButton* HotButton_ = nullptr;
   bool AllowFloating_ = true;
   TAntiAlias AntiAlias_ = aaClearType;
   bool AutoArrangeButtons_ = true;

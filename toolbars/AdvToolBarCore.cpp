@@ -4,88 +4,6 @@
 #include "controls/AdvStyleIF.h"
 #include "toolbars/AdvToolBar.h"
 
-// ---- dock panel (only what toolbars need of it so far) ----
-
-TAdvDockPanel::TAdvDockPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-  ControlStyle.Include(csAcceptsControls);
-  InternalStyler_ = new TCustomAdvToolBarStyler(this);
-  InternalStyler_->SetName("InternalStyler");
-  InternalStyler_->SetSubComponent(true);
-  InternalStyler_->AddControl(this);
-}
-
-TAdvDockPanel::~TAdvDockPanel() {
-  Destroying();
-  if (ToolBarStyler_) ToolBarStyler_->RemoveControl(this);
-}
-
-void TAdvDockPanel::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomControl::Notification(AComponent, Operation);
-  if (Operation != opRemove || AComponent != ToolBarStyler_) return;
-  // The styler is half gone: forget it without calling it.
-  ToolBarStyler_ = nullptr;
-  if (!InState(csDestroying)) StylerMoved();
-}
-
-void TAdvDockPanel::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
-  if (Value == ToolBarStyler_) return;
-  if (ToolBarStyler_) ToolBarStyler_->RemoveControl(this);
-  ToolBarStyler_ = Value;
-  if (Value) Value->AddControl(this);
-  StylerMoved();
-}
-
-void TAdvDockPanel::StylerMoved() {
-  // Toolbars that follow the panel take the new styler.
-  for (int I = 0; I < GetControlCount(); ++I)
-    if (auto* TB = dynamic_cast<TAdvCustomToolBar*>(GetControls(I)))
-      if (TB->GetParentStyler()) TB->SetToolBarStyler(nullptr);
-  Invalidate();
-}
-
-void TAdvDockPanel::StylerChanged(Integer) { Invalidate(); }
-
-// ---- toolbar controls ----
-
-TAdvCustomToolBarControl::TAdvCustomToolBarControl(TComponent* AOwner) : TGraphicControl(AOwner) {}
-
-TAdvCustomToolBarControl::~TAdvCustomToolBarControl() {
-  // Leave the lists before the parent forgets us, so no list keeps a freed control.
-  if (OwnerToolBar_) OwnerToolBar_->ControlRemoved(this);
-}
-
-void TAdvCustomToolBarControl::SetAdvToolBar(TAdvCustomToolBar* ToolBar) {
-  if (ToolBar == OwnerToolBar_) return;
-  if (OwnerToolBar_) OwnerToolBar_->ControlRemoved(this);
-  SetParent(ToolBar);
-  if (ToolBar && !OwnerToolBar_) throw Exception("AdvToolBar not set");
-}
-
-void TAdvCustomToolBarControl::SetPosition(TDockAlign Value) {
-  if (Value == Position_) return;
-  Position_ = Value;
-  AdjustSize();
-  Invalidate();
-}
-
-TAdvToolBarSeparator::TAdvToolBarSeparator(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
-  AutoSize_ = true;
-  SetBounds(0, 0, 10, 22);
-}
-
-void TAdvToolBarSeparator::AdjustSize() {
-  if (!AutoSize_) return;
-  if (Position_ == daTop || Position_ == daBottom) {
-    SetBounds(Left_, Top_, 10, OwnerToolBar_ ? OwnerToolBar_->GetHeight() - 4 : Height_);
-  } else {
-    SetBounds(Left_, Top_, OwnerToolBar_ ? OwnerToolBar_->GetWidth() - 4 : Width_, 10);
-  }
-}
-
-TAdvCustomToolBarButton::TAdvCustomToolBarButton(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
-  SetBounds(0, 0, 23, 22);
-}
-
 // ---- toolbar ----
 
 TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -120,6 +38,9 @@ TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner
 
 TAdvCustomToolBar::~TAdvCustomToolBar() {
   Destroying();
+  // Leave the dock panel's lists and rows while we are still a whole toolbar.
+  if (DockPanel_ && !DockPanel_->InState(csDestroying)) DockPanel_->ForgetToolBar(this);
+  DockPanel_ = nullptr;
   if (ToolBarStyler_ && ToolBarStyler_ != InternalStyler_) ToolBarStyler_->RemoveControl(this);
   if (Styler_ && Styler_ != InternalStyler_) Styler_->RemoveControl(this);
   for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
@@ -171,6 +92,8 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
     Styler_ = InternalStyler_;
     StylerGone = true;
   }
+  if (AComponent == static_cast<TComponent*>(DockPanel_)) DockPanel_ = nullptr;
+  if (AComponent == static_cast<TComponent*>(LastDockPanel_)) LastDockPanel_ = nullptr;
   if (AComponent == Images_) Images_ = nullptr;
   if (AComponent == DisabledImages_) DisabledImages_ = nullptr;
   if (AComponent == Menu_) Menu_ = nullptr;
@@ -187,26 +110,38 @@ bool TAdvCustomToolBar::SideOfParent() const {
 }
 
 void TAdvCustomToolBar::SetParent(TWinControl* AParent) {
-  TCustomControl::SetParent(AParent);
   TAdvDockPanel* Old = DockPanel_;
-  if (auto* P = dynamic_cast<TAdvDockPanel*>(AParent)) {
+  TCustomControl::SetParent(AParent);
+  auto* P = dynamic_cast<TAdvDockPanel*>(AParent);
+  if (Old && Old != P) {
+    if (!Old->InState(csDestroying) && !InState(csDestroying)) Old->RemoveToolBar(this);
+    DockPanel_ = nullptr;
+  }
+  if (P) {
+    if (P == Old) return;
+    const TToolBarDockState Was = DockState_;
     DockState_ = tdsDocked;
+    if (InState(csDestroying)) return;
+    if (P->AddToolBar(this) < 0) {
+      // No row takes us: the panel keeps no trace of us.
+      DockState_ = Was;
+      DockPanel_ = nullptr;
+      return;
+    }
     DockPanel_ = P;
     LastDockPanel_ = P;
     FloatingWindow_ = nullptr;
-  } else if (auto* F = dynamic_cast<TFloatingWindow*>(AParent)) {
+    if (ParentStyler_) SetToolBarStyler(nullptr);
+    if (OnDocked) OnDocked(this, DockPanel_);
+    return;
+  }
+  if (auto* F = dynamic_cast<TFloatingWindow*>(AParent)) {
     DockState_ = tdsFloating;
-    DockPanel_ = nullptr;
     FloatingWindow_ = F;
   } else if (AParent) {
     DockState_ = tdsOther;
-    DockPanel_ = nullptr;
     FloatingWindow_ = nullptr;
   }
-  if (InState(csDestroying)) return;
-  // Docked into another panel: follow its styler.
-  if (DockPanel_ && DockPanel_ != Old && ParentStyler_) SetToolBarStyler(nullptr);
-  if (DockPanel_ && DockPanel_ != Old && OnDocked) OnDocked(this, DockPanel_);
 }
 
 void TAdvCustomToolBar::WndProc(TMessage& Message) {
@@ -274,7 +209,9 @@ void TAdvCustomToolBar::ControlAdded(TControl* Control) {
 }
 
 void TAdvCustomToolBar::ControlRemoved(TControl* Control) {
-  if (!Control || !ArrangedControls_) return;
+  if (!Control) return;
+  if (Control == static_cast<TControl*>(HotButton_)) HotButton_ = nullptr;
+  if (!ArrangedControls_) return;
   if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(Control))
     if (TC->OwnerToolBar_ == this) TC->OwnerToolBar_ = nullptr;
   bool Known = ArrangedControls_->Remove(Control) >= 0;
@@ -561,4 +498,41 @@ void TAdvCustomToolBar::SetMenu(TMainMenu* Value) {
 void TAdvCustomToolBar::SetOptionMenu(TPopupMenu* Value) {
   OptionMenu_ = Value;
   if (Value) FreeNotification(Value);
+}
+
+// ---- buttons ----
+
+void TAdvCustomToolBar::ButtonHotChanged(TAdvCustomToolBarButton* Button) {
+  if (!Button) return;
+  if (Button->GetHot()) {
+    TAdvCustomToolBarButton* Old = HotButton_;
+    HotButton_ = Button;
+    if (Old && Old != Button && ArrangedControls_ && ArrangedControls_->IndexOf(Old) >= 0) Old->SetHot(false);
+  } else if (HotButton_ == Button) {
+    HotButton_ = nullptr;
+  }
+}
+
+bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
+  if (!Button || MenuTracking_) return false;
+  TPopupMenu* Menu = Button->GetDropDownMenu();
+  if (!Menu) return false;
+  MenuTracking_ = true;
+  Button->MenuOpen = true;
+  if (auto* M = dynamic_cast<TAdvPopupMenu*>(Menu)) M->SetMenuStyler(Styler_->GetActiveMenuStyler());
+  const TPoint P = ClientToScreen({Button->GetLeft(), Button->GetTop() + Button->GetHeight()});
+  try {
+    Menu->Popup(P.X, P.Y);
+  } catch (...) {
+    MenuTracking_ = false;
+    throw;
+  }
+  MenuTracking_ = false;
+  // The button may have gone with the menu's handler.
+  if (ArrangedControls_ && ArrangedControls_->IndexOf(Button) >= 0) {
+    Button->MenuOpen = false;
+    Button->SetState(tbsUp);
+    Button->Invalidate();
+  }
+  return true;
 }

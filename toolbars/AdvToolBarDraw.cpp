@@ -15,7 +15,9 @@ void PaintGradientBand(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool H
   TRect Work = R;
   if (Horizontal) Work.Right -= 1;
   else Work.Bottom -= 1;
-  if (Steps == 0) Steps = 1;
+  // At least one band, and no more bands than pixels to paint them in.
+  const Integer Span = Horizontal ? Work.Right - Work.Left : Work.Bottom - Work.Top;
+  Steps = std::max<Integer>(1, std::min<Integer>(Steps, std::max<Integer>(1, Span)));
   const TColor From = ColorToRGB(FromColor), To = ColorToRGB(ToColor);
   const double IncR = double(GetRValue(To) - GetRValue(From)) / Steps;
   const double IncG = double(GetGValue(To) - GetGValue(From)) / Steps;

@@ -37,6 +37,7 @@ class ToolBarFixture : public ::testing::Test {
   // Added at a Left beyond every control, so it joins the end of the line.
   TAdvToolBarButton* AddButton(Integer W = 24, Integer H = 24) {
     auto* B = new TAdvToolBarButton(Form);
+    B->SetAutoSize(false);  // a control of a fixed size
     B->SetBounds(1000 + static_cast<Integer>(Buttons.size()), 0, W, H);
     B->SetParent(TB);
     Buttons.push_back(B);
@@ -47,6 +48,12 @@ class ToolBarFixture : public ::testing::Test {
     S->SetBounds(2000, 0, 10, 22);
     S->SetParent(TB);
     return S;
+  }
+  // The width the dock row gives the toolbar (a lone toolbar cannot be narrowed by hand).
+  void RowGives(Integer Width) {
+    TB->SetSizeLock(true);
+    TB->SetWidth(Width);
+    TB->SetSizeLock(false);
   }
   std::vector<TControl*> Arranged() const {
     std::vector<TControl*> V;

@@ -93,7 +93,7 @@ TEST_F(ToolBarLayoutTest, NarrowingHidesAndWideningRestores) {
       {119, {}},
   };
   for (const Case& K : Cases) {
-    TB->SetWidth(K.Width);
+    RowGives(K.Width);
     EXPECT_EQ(TB->GetWidth(), K.Width);
     EXPECT_EQ(Hidden(), K.Hidden) << K.Width;
     // Hidden controls stay on the toolbar, out of sight; the rest keep the line.
@@ -108,30 +108,30 @@ TEST_F(ToolBarLayoutTest, NarrowingHidesAndWideningRestores) {
       }
     }
   }
-  TB->SetWidth(200);
+  RowGives(200);
   EXPECT_EQ(TB->GetWidth(), 119) << "no wider than FullLength";
-  TB->SetWidth(10);
+  RowGives(10);
   EXPECT_EQ(TB->GetWidth(), 60) << "no narrower than MinLength";
 }
 
 TEST_F(ToolBarLayoutTest, UsedControlComesBackAndIsHiddenLast) {
   TwoGroups();
-  TB->SetWidth(110);
+  RowGives(110);
   ASSERT_EQ(Hidden(), (std::vector<TControl*>{B4}));
   TB->ControlUsed(B4);
   EXPECT_EQ(TB->GetHidingOrder()[0], B4);
   EXPECT_EQ(Hidden(), (std::vector<TControl*>{B3}));
   EXPECT_EQ(B4->GetLeft(), 67);
-  TB->SetWidth(85);
+  RowGives(85);
   EXPECT_EQ(Hidden(), (std::vector<TControl*>{B3, B2})) << "B4 is hidden last";
 
   // A lone member used from the option window brings its group's separator along.
-  TB->SetWidth(119);
+  RowGives(119);
   ASSERT_TRUE(Hidden().empty());
   TB->SetAutoArrangeButtons(false);
   EXPECT_EQ(TB->GetHidingOrder()[0], B1) << "hiding order reset to the arranged order";
   TB->SetAutoArrangeButtons(true);
-  TB->SetWidth(85);
+  RowGives(85);
   ASSERT_EQ(Hidden(), (std::vector<TControl*>{B4, B3, Sep}));
   TB->ControlUsed(B3);
   EXPECT_EQ(Hidden(), (std::vector<TControl*>{B4, B2}));
@@ -146,7 +146,7 @@ TEST_F(ToolBarLayoutTest, UsedControlComesBackAndIsHiddenLast) {
 
 TEST_F(ToolBarLayoutTest, FullSizeRestoresEverything) {
   TwoGroups();
-  TB->SetWidth(60);
+  RowGives(60);
   ASSERT_FALSE(Hidden().empty());
   TB->SetFullSize(true);
   EXPECT_TRUE(Hidden().empty());

@@ -1,0 +1,102 @@
+#include "tests/toolbars/core/ToolBarFixture.h"
+
+#include <memory>
+
+using namespace tbcore;
+
+namespace {
+
+class ButtonSizeTest : public ToolBarFixture {
+ protected:
+  void SetUp() override {
+    ToolBarFixture::SetUp();
+    Images = new TCustomImageList(Form);
+    Images->SetSize(16, 16);
+    TBitmap Img(16, 16);
+    Img.GetCanvas()->GetBrush()->SetColor(clRed);
+    Img.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    Images->Add(&Img, nullptr);
+  }
+  // Text as the button measures its caption: the styler's caption font on a styled toolbar.
+  static TSize Measure(TFont* Font, const AnsiString& Text) {
+    TBitmap B(1, 1);
+    B.GetCanvas()->SetFont(Font);
+    return B.GetCanvas()->TextExtent(Text);
+  }
+  TCustomImageList* Images = nullptr;
+};
+
+TEST_F(ButtonSizeTest, MainWindowButtonsAndEmptyOnes) {
+  TB->SetImages(Images);
+  std::vector<TAdvToolBarButton*> Bs;
+  for (int I = 0; I < 3; ++I) {
+    auto* B = new TAdvToolBarButton(Form);
+    B->SetImageIndex(0);
+    B->SetBounds(1000 + I, 0, 23, 22);
+    B->SetParent(TB);
+    Bs.push_back(B);
+  }
+  for (auto* B : Bs) {
+    EXPECT_EQ(B->GetWidth(), 24);
+    EXPECT_EQ(B->GetHeight(), 24);
+  }
+  EXPECT_EQ(TB->GetHeight(), 28);
+
+  // Nothing to show: 15 wide (27 with a drop-down part), as high as the toolbar allows.
+  auto* E = new TAdvToolBarButton(Form);
+  E->SetBounds(2000, 0, 23, 22);
+  E->SetParent(TB);
+  EXPECT_EQ(E->GetWidth(), 15);
+  EXPECT_EQ(E->GetHeight(), 24);
+  E->SetDropDownButton(true);
+  EXPECT_EQ(E->GetWidth(), 27);
+  // A separator on a 28-pixel toolbar.
+  auto* S = AddSeparator();
+  EXPECT_EQ(S->GetWidth(), 10);
+  EXPECT_EQ(S->GetHeight(), 24);
+}
+
+TEST_F(ButtonSizeTest, EveryGlyphPositionWithAndWithoutCaption) {
+  struct Case {
+    TGlyphPosition Pos;
+    bool Caption;
+  };
+  for (TDockAlign Side : {daTop, daLeft}) {
+    for (Case K : {Case{gpLeft, false}, Case{gpTop, false}, Case{gpRight, false}, Case{gpBottom, false},
+                   Case{gpLeft, true}, Case{gpTop, true}, Case{gpRight, true}, Case{gpBottom, true}}) {
+      SetUp();
+      if (Side == daLeft) Panel->SetAlign(daLeft);
+      TB->SetImages(Images);
+      auto* B = new TAdvToolBarButton(Form);
+      B->SetImageIndex(0);
+      B->SetCaption("Open");
+      B->SetShowCaption(K.Caption);
+      B->SetGlyphPosition(K.Pos);
+      B->SetParent(TB);
+      TFont* F = TB->GetStyler()->GetActiveMenuStyler() ? TB->GetStyler()->GetButtonAppearance()->GetCaptionFont()
+                                                        : B->GetFont();
+      const Integer TW = K.Caption ? Measure(F, "Open").cx : 0;
+      const Integer TH = Measure(F, "gh").cy;
+      // Along the button and across it.
+      Integer Along, Across;
+      if (K.Pos == gpLeft || K.Pos == gpRight) {
+        Along = (K.Caption ? 16 + 4 + TW : 16) + 8;
+        Across = std::max(TH, 16) + 8;
+      } else if (K.Caption) {
+        Along = std::max(16, TW) + 8;
+        Across = TH + 16 + 4 + 8;
+      } else {
+        Along = 16 + 8;  // no caption to stack with: as wide as the image
+        Across = std::max(TH, 16) + 8;
+      }
+      Across = std::max(Across, 26 - 4);  // the toolbar's thickness when the button joined
+      const std::string Label = std::string(Side == daTop ? "top " : "left ") + std::to_string(K.Pos) +
+                                (K.Caption ? " caption" : "");
+      EXPECT_EQ(Side == daTop ? B->GetWidth() : B->GetHeight(), Along) << Label;
+      EXPECT_EQ(Side == daTop ? B->GetHeight() : B->GetWidth(), Across) << Label;
+      TearDown();
+    }
+  }
+}
+
+}  // namespace
