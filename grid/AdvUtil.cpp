@@ -39,6 +39,9 @@ Byte ClassifyNumberText(const std::string& S) {
   const char Thou = FormatSettings.ThousandSeparator;
   bool IsInt = true, IsFloat = true, IsE = true, ESeen = false;
   Integer ThouCount = 0, DecCount = 0, MinusCount = 0, LastThou = -1;
+  // Digits before and after an E: a lone sign or separator is no number, and neither is an
+  // exponent without a mantissa.
+  bool MantissaDigit = false, ExponentDigit = false;
   const Integer Len = static_cast<Integer>(S.size());
   for (Integer i = 1; i <= Len; ++i) {
     char Ch = S[i - 1];
@@ -60,7 +63,9 @@ Byte ClassifyNumberText(const std::string& S) {
     }
     if (Ch == Dec) ++DecCount;
     if (Ch == '-') ++MinusCount;
+    if (IsDigit(Ch)) (ESeen ? ExponentDigit : MantissaDigit) = true;
   }
+  if (!MantissaDigit || (ESeen && !ExponentDigit)) return nkNone;
   Byte Result = nkNone;
   if (IsInt) Result = nkInteger;
   else if (IsFloat && !ESeen) Result = nkFloat;

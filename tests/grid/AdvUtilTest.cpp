@@ -34,13 +34,21 @@ TEST_F(AdvUtilTest, ClassifiesCellTexts) {
 
 TEST_F(AdvUtilTest, ClassifiesNumberTexts) {
   const std::vector<std::pair<std::string, int>> Cases = {
-      {"123", nkInteger}, {"-12", nkInteger},    {"-", nkInteger},        {"12.5", nkFloat},
+      {"123", nkInteger}, {"-12", nkInteger},    {"-", nkNone},           {"12.5", nkFloat},
       {"1,234.5", nkFloat}, {",123", nkNone},    {"1,234,567", nkNone},   {"1.2.3", nkNone},
       {"1e5", nkENotation}, {"-1.5e-3", nkENotation}, {"1e5e5", nkNone}, {"1e", nkNone},
       {"e5", nkNone},     {"+5", nkNone},        {"12-", nkNone},         {"1 234", nkNone},
       {"", nkNone},       {"--1", nkNone},
+      // A lone sign or separator, or an exponent without a mantissa, does not convert.
+      {".", nkNone},      {",", nkNone},         {"-.", nkNone},          {"-,", nkNone},
+      {"-e5", nkNone},    {".e5", nkNone},       {".5", nkFloat},         {"-5.", nkFloat},
   };
-  for (const auto& [Text, Kind] : Cases) EXPECT_EQ(ClassifyNumberText(Text), Kind) << Text;
+  for (const auto& [Text, Kind] : Cases) {
+    EXPECT_EQ(ClassifyNumberText(Text), Kind) << Text;
+    // What is called a number converts once cleaned.
+    Extended V = 0;
+    if (Kind != nkNone) EXPECT_TRUE(TryStrToFloat(CleanNumberText(Text), V)) << Text;
+  }
   // The locale's separators decide.
   FormatSettings.DecimalSeparator = ',';
   FormatSettings.ThousandSeparator = '.';
