@@ -274,7 +274,10 @@ class TRtfParser {
     return F;
   }
 
-  void Text(const std::string& U) {
+  void Text(std::string U) {
+    // NUL is no text on any path (code page bytes, \u0, symbols): the writer could not give it
+    // back and the controls end their text there.
+    U.erase(std::remove(U.begin(), U.end(), '\0'), U.end());
     if (U.empty() || St().Dest != dText) return;
     TRtfCharFormat F = Resolve();
     auto& Runs = Para_.Runs;
@@ -646,7 +649,7 @@ namespace {
 void WriteText(std::string& Out, const std::string& T) {
   for (size_t I = 0; I < T.size();) {
     char32_t C = NextUtf8(T, I);
-    if (C == 0xFFFFFFFF) continue;
+    if (C == 0xFFFFFFFF || C == 0) continue;
     if (C == '\\' || C == '{' || C == '}') {
       Out += '\\';
       Out += static_cast<char>(C);

@@ -112,6 +112,27 @@ TEST_F(ComCtrlsTest, RtfWriterRoundTripsFormatsAndSpecialCharacters) {
   EXPECT_EQ(Back.PlainText(), D.PlainText());
 }
 
+TEST_F(ComCtrlsTest, RtfNulIsDroppedOnEveryPathAndNeverWritten) {
+  const std::string Sources[] = {
+      "{\\rtf1\\pc A\\'00B}",                 // code page 437 through iconv
+      "{\\rtf1\\ansi\\ansicpg1251 A\\'00B}",  // another iconv code page
+      "{\\rtf1\\ansi A\\'00B}",              // Windows-1252
+      "{\\rtf1 A\\u0?B}",                     // a Unicode escape
+      "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 A\\'00B}",  // the symbol font
+  };
+  for (const std::string& Src : Sources) {
+    TRtfDocument D = ReadRtf(Src);
+    EXPECT_EQ(D.PlainText(), "AB") << Src;
+    std::string Written = WriteRtf(D);
+    EXPECT_EQ(Written.find("\\'00"), std::string::npos) << Src;
+    EXPECT_EQ(ReadRtf(Written).PlainText(), "AB") << Src;
+  }
+  // A NUL that reaches the writer in memory is not written either.
+  TRtfDocument D;
+  D.Paragraphs.push_back(TRtfParagraph{{{std::string("A\0B", 3), TRtfCharFormat()}}, {}, {}});
+  EXPECT_EQ(ReadRtf(WriteRtf(D)).PlainText(), "AB");
+}
+
 TEST_F(ComCtrlsTest, RichEditLoadsSavesAndFormatsTheSelection) {
   TForm* F = MakeForm(300, 200);
   auto* R = new TRichEdit(F);
