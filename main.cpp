@@ -1,9 +1,30 @@
-// The program's entry: starts the editor.
+// The program's entry: starts the editor in a window of the desktop.
 #include <cstdio>
+#include <string>
+
+#include "editor/AboutBox.h"
+#include "editor/SPHTMLHelp.h"
+#include "editor/Unit2.h"
+#include "platform/core/SysUtils.h"
+#include "platform/framework/Forms.h"
+#include "platform/gtk/GtkBackend.h"
+
+TForm2* Form2 = nullptr;
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "Quenlow opens no editor window (see README.md).\n");
-  return 1;
+  SetCommandLine(argc, argv);
+  std::string error;
+  if (!InstallGtkBackend(&error)) {
+    std::fprintf(stderr, "Quenlow needs a desktop display: %s\n", error.c_str());
+    return 1;
+  }
+  SPHTMLHelpInitialization();
+  Application->Initialize();
+  Application->SetTitle("Quenlow");
+  Application->SetHelpFile("QuenlowHelp.chm");
+  Application->CreateForm(Form2);
+  Application->CreateForm(AboutBox);
+  Application->Run();
+  SPHTMLHelpFinalization();
+  return 0;
 }

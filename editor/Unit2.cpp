@@ -4,6 +4,7 @@
 #include "grid/AdvGrid.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Dialogs.h"
+#include "resources/FormResources.h"
 
 namespace {
 
@@ -39,24 +40,11 @@ TForm2::TForm2(TComponent* AOwner)
       xmlDescriptionsFile(NewDocument()),
       xmlProjectFile(NewDocument()),
       xmlModifiedProject(NewDocument()) {
-  TreeView1 = new TTreeView(this);
-  TreeView1->SetName("TreeView1");
-  TreeView1->SetParent(this);
-  TreeView1->SetAlign(alClient);
-  TreeView1->SetReadOnly(true);
-  TreeView1->SetRightClickSelect(true);
-  TreeView1->SetHideSelection(false);
-  TreeView1->SetIndent(19);
+  CreateForm2Resource(this);
   TreeView1->OnDeletion = [this](TObject* Sender, TTreeNode* Node) { TreeView1Deletion(Sender, Node); };
-
-  AdvStringGrid1 = new TAdvStringGrid(this);
-  AdvStringGrid1->SetName("AdvStringGrid1");
-  AdvStringGrid1->SetParent(this);
-  AdvStringGrid1->SetFixedRows(0);
-  AdvStringGrid1->SetFixedCols(0);
-  AdvStringGrid1->SetColCount(2);
-  AdvStringGrid1->SetRowCount(1);
 }
+
+std::unique_ptr<TXMLDocument> TForm2::NewProjectDocument() { return NewDocument(); }
 
 TForm2::~TForm2() {
   // The tree view goes with the form's components and tells nobody about its nodes then.
@@ -174,8 +162,12 @@ Byte TForm2::PasswordEditedFor(const AnsiString& NodeCaption) const {
 
 AnsiString TForm2::PropertyCellText(Integer ACol, const AnsiString& RowCaption, const AnsiString& NodeCaption,
                                     const AnsiString& Text) const {
+  return PasswordCellText(ACol, RowCaption, PasswordEditedFor(NodeCaption) != 0, Text);
+}
+
+AnsiString TForm2::PasswordCellText(Integer ACol, const AnsiString& RowCaption, bool Edited, const AnsiString& Text) {
   if (ACol != 1 || RowCaption != "Password") return Text;
-  if (PasswordEditedFor(NodeCaption) || Text.empty()) return Text;
+  if (Edited || Text.empty()) return Text;
   AnsiString plain;
   return PasswordCodec::DecipherPassword(Text, plain) ? plain : Text;
 }

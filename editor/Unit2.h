@@ -1,10 +1,11 @@
 // The main window of the editor: its project documents, the element paths that tie them
 // together, and the logic behind its element tree and property grid.
 //
-// The form resource (panels, grids, menus) comes with the main window; until then TForm2
-// makes its element tree itself and never shows a window, so tests can create it headless.
+// The layout comes from the form resource (resources/Unit2Form.cpp), built by the constructor;
+// the window is shown only by the program, so tests create and drive it headless.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +17,30 @@
 #include "platform/xml/XMLDoc.h"
 
 class TAdvStringGrid;
+class TAdvDockPanel;
+class TAdvToolBar;
+class TAdvToolBarButton;
+class TAdvToolBarOfficeStyler;
+class TCustomAdvPanel;
+class TAdvPanel;
+class TAdvPanelStyler;
+class TAdvMainMenu;
+class TAdvPopupMenu;
+class TAdvMenuOfficeStyler;
+class TAdvToolButton;
+class TRTFLabel;
+class TImgButton;
+class TImageList;
+class TSplitter;
+class TPanel;
+class TCheckBox;
+class TStatusBar;
+class TMenuItem;
+class TOpenDialog;
+class TSaveDialog;
+class THistoryFiles;
+class TCanvas;
+enum TEditorType : Byte;
 
 // The record behind every element-tree node.
 struct TInfo {
@@ -44,12 +69,158 @@ class TForm2 : public TForm {
   ~TForm2() override;
   std::string ClassName() const override { return "TForm2"; }
 
+  // ---- Components of the form (made by the form resource) ------------------------------------
+  TAdvDockPanel* AdvDockPanel1 = nullptr;
+  TAdvToolBar* AdvToolBar1 = nullptr;
+  TAdvToolBarButton* advBtnNew = nullptr;
+  TAdvToolBarButton* advBtnOpen = nullptr;
+  TAdvToolBarButton* advButtonSave = nullptr;
+  TAdvPanel* AdvPanel6 = nullptr;  // everything between toolbar and status bar
+  TAdvPanel* AdvPanel1 = nullptr;  // holds the element tree
+  TSplitter* Splitter1 = nullptr;
+  TPanel* Panel1 = nullptr;        // the right area
+  TAdvPanel* AdvPanel3 = nullptr;  // element description
+  TAdvPanel* AdvPanel2 = nullptr;  // behind the property grid: the note for an element without values
+  TCheckBox* chkGridActive = nullptr;
+  TRTFLabel* lActive = nullptr;
+  TAdvToolButton* btnAddRemoveItem = nullptr;
+  TAdvPanel* AdvPanel4 = nullptr;  // project status
+  TAdvPanel* AdvPanel5 = nullptr;
+  TAdvStringGrid* AdvStringGrid2 = nullptr;  // the problem list
+  TImgButton* Connection1 = nullptr;
+  TImgButton* Connection2 = nullptr;
+  TImgButton* Structure = nullptr;
+  TImgButton* Data = nullptr;
+  TImgButton* Reports = nullptr;
+  TImgButton* Emails = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  TOpenDialog* OpenDialog1 = nullptr;
+  TSaveDialog* SaveDialog1 = nullptr;
+  TAdvPopupMenu* AdvPopupMenu1 = nullptr;
+  TMenuItem* AddItem1 = nullptr;
+  TMenuItem* RemoveItem1 = nullptr;
+  TImageList* ImageList1 = nullptr;
+  TAdvMenuOfficeStyler* AdvMenuOfficeStyler1 = nullptr;
+  TAdvToolBarOfficeStyler* AdvToolBarOfficeStyler1 = nullptr;
+  TAdvPanelStyler* AdvPanelStyler1 = nullptr;  // captioned panels
+  TAdvPanelStyler* AdvPanelStyler2 = nullptr;  // the others
+  TAdvMainMenu* AdvMainMenu1 = nullptr;
+  TMenuItem* File1 = nullptr;
+  TMenuItem* New1 = nullptr;
+  TMenuItem* Open1 = nullptr;
+  TMenuItem* RecentProjects1 = nullptr;
+  TMenuItem* Save1 = nullptr;
+  TMenuItem* SaveAs1 = nullptr;
+  TMenuItem* Exit1 = nullptr;
+  TMenuItem* Run1 = nullptr;
+  TMenuItem* RunScript1 = nullptr;
+  TMenuItem* View1 = nullptr;
+  TMenuItem* ShowHideDescriptionPanel1 = nullptr;
+  TMenuItem* ShowHideProjectStatusPanel1 = nullptr;
+  TMenuItem* Help1 = nullptr;
+  TMenuItem* QuenlowHelp1 = nullptr;
+  TMenuItem* About1 = nullptr;
+
   // The element tree; its nodes carry TInfo records as their data.
   TTreeView* TreeView1 = nullptr;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // The property grid: column 0 the caption, column 1 the value.
   TAdvStringGrid* AdvStringGrid1 = nullptr;
+
+  // ---- Start-up and the window (Unit2Main.cpp) ----------------------------------------------
+  AnsiString VersionText;
+  AnsiString ErrorPrefix;
+  AnsiString LocalAddress;
+  Integer SelectedRow = 0;
+  THistoryFiles* History = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void ShowHideDescriptionPanel1Click(TObject* Sender);
+  void ShowHideProjectStatusPanel1Click(TObject* Sender);
+  void Exit1Click(TObject* Sender);
+  void About1Click(TObject* Sender);
+  // The tree panel shows and the tree can take the focus.
+  bool TreeCanFocus() const;
+  // The panels and buttons of the right pane, for units that cannot see their classes.
+  TWinControl* StatusDiagramParent() const;
+  TWinControl* PropertyGridParent() const;
+  void SetDescriptionText(const AnsiString& Text);
+  void SetDescriptionCaption(const AnsiString& Text);
+  void SetNoteText(const AnsiString& Text);
+  AnsiString GetNoteText() const;
+  AnsiString GetDescriptionText() const;
+  AnsiString GetDescriptionCaption() const;
+  // Hides the add/remove button, the Active check box and its label.
+  void HideItemControls();
+  void ShowActiveCheck();
+  bool ItemButtonShowing() const;
+
+  // ---- Opening and creating projects (Unit2Open.cpp) ----------------------------------------
+  void Open1Click(TObject* Sender);
+  void advBtnOpenClick(TObject* Sender);
+  void OpenProjectDialog();
+  void HistoryItemClick(TObject* Sender, const AnsiString& FileName);
+  void OpenProjectFile(const AnsiString& Path);
+  // The steps the roads share: read the file first (a failure leaves the window as it was),
+  // then throw the old project away, take the new one and show it.
+  void OpenProjectRoad(const AnsiString& Name);
+  bool ProjectMatchesMaster(TXMLDocument& Project, const AnsiString& Name);
+  void ResetProject();
+  void ShowProject();
+  void ShowEditingPanes();
+  void FocusTreeAndRefresh();
+  void ClearPasswordMarks();
+  static std::unique_ptr<TXMLDocument> NewProjectDocument();
+  void New1Click(TObject* Sender);
+  void advBtnNewClick(TObject* Sender);
+  void NewProject();
+  void AddToHistory();
+
+  // ---- Selection and the right pane (Unit2Select.cpp) ---------------------------------------
+  void ShowSelectedElement(TTreeView* Tree);
+  void TreeView1Change(TObject* Sender, TTreeNode* Node);
+  void TreeView1Collapsing(TObject* Sender, TTreeNode* Node, bool& AllowCollapse);
+  void TreeView1Expanding(TObject* Sender, TTreeNode* Node, bool& AllowExpansion);
+  void TreeView1KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  void FillPropertyGrid(const IXMLNode& P, TTreeNode* T);
+  // Takes F out of E and makes E's text "RandomFile" followed by F's text, when F holds a
+  // number and is all E holds; false (nothing changed) otherwise.
+  bool ConvertRandomFile(const IXMLNode& E, const IXMLNode& F);
+  IXMLNode FindMasterElement(const IXMLNode& P) const;
+  // The project element nested values are looked up below first: that of T or its nearest
+  // ancestor with one.
+  IXMLNode NestedScopeFor(const TTreeNode* T) const;
+  // The value of a created "id" attribute: the caption trimmed, less its first "file".
+  static AnsiString IdentifierFromCaption(const AnsiString& Caption);
+
+  // ---- Value editors, choice lists and write-back (Unit2Edit.cpp) ----------------------------
+  void AdvStringGrid1GetEditorType(TObject* Sender, Integer ACol, Integer ARow, TEditorType& AEditor);
+  void FillLookupCombo(const AnsiString& Lookup);
+  // The items of the list named Lookup, as FillLookupCombo adds them.
+  std::vector<AnsiString> LookupItems(const AnsiString& Lookup) const;
+  void AdvStringGrid1ComboChange(TObject* Sender, Integer ACol, Integer ARow, Integer AItemIndex,
+                                 const AnsiString& ASelection);
+  void AdvStringGrid1SelectCell(TObject* Sender, Integer ACol, Integer ARow, bool& CanSelect);
+  void AdvStringGrid1CellValidate(TObject* Sender, Integer ACol, Integer ARow, AnsiString& Value, bool& Valid);
+  bool StorePropertyValue(Integer ACol, Integer ARow, const AnsiString& Text);
+  bool CheckValueType(const AnsiString& ValueType, const AnsiString& Text);
+  void DisableRows(const AnsiString& Names);
+  void TreeView1Changing(TObject* Sender, TTreeNode* Node, bool& AllowChange);
+  void AdvStringGrid1CellChanging(TObject* Sender, Integer OldRow, Integer OldCol, Integer NewRow, Integer NewCol,
+                                  bool& Allow);
+  void AdvStringGrid1IsPasswordCell(TObject* Sender, Integer ARow, Integer ACol, bool& IsPassword);
+  TPropertyInfo* CellInfo(Integer ACol, Integer ARow) const;
+  // Every value cell editable again (rows that hold more than text stay read-only).
+  void EnableValueCells();
+  // The text being typed into row ARow's value cell, else the cell's text.
+  AnsiString PendingValueText(Integer ARow) const;
+  // Password nodes of connections typed since the project was loaded or created, whatever the
+  // caption of their tree node; the nodes are held so that none is mistaken for another.
+  std::map<const void*, IXMLNode> EditedPasswords;
+  void MarkPasswordEdited(const IXMLNode& Node);
+  bool PasswordWasEdited(const IXMLNode& PasswordNode) const;
 
   // ---- Project documents ----------------------------------------------------------------
   std::unique_ptr<TXMLDocument> xmlMasterFile;
@@ -149,6 +320,8 @@ class TForm2 : public TForm {
   AnsiString PropertyCellText(Integer ACol, const AnsiString& RowCaption, const AnsiString& NodeCaption,
                               const AnsiString& Text) const;
   Byte TakeHexByte(AnsiString& S) const;
+  // The same for a cell whose password was (Edited) or was not typed since loading.
+  static AnsiString PasswordCellText(Integer ACol, const AnsiString& RowCaption, bool Edited, const AnsiString& Text);
 
   // ---- Property rows (Unit2Rows.cpp) ---------------------------------------------------------
   // The row the next value row of a fill is written to.
@@ -157,7 +330,17 @@ class TForm2 : public TForm {
   // Releases every row record; leaves one empty row without records or cell properties.
   void ClearPropertyGrid();
   // The rows of First, its following siblings and all their descendants, in master order.
+  // Each value is looked up below NestedScope first, then in the whole project.
   void AddNestedPropertyRows(const IXMLNode& First);
+  void AddScopedNestedRows(const IXMLNode& First, const IXMLNode& Scope);
+  IXMLNode NestedScope;
+  IXMLNode FindNestedElement(const AnsiString& Name) const;
+  // An element that holds nothing but (at most) one text: the only kind whose text may be set.
+  static bool HoldsText(const IXMLNode& N);
+  // The value shown for N: its text, or for an element with more, the text of its text children.
+  static AnsiString ShownText(const IXMLNode& N);
+  // Sets N's value; false and nothing changed for an element that holds more than text.
+  static bool StoreNodeValue(const IXMLNode& N, const AnsiString& Text);
   void SetPropertyRowCount(Integer Value);
   Integer GetPropertyRowCount() const;
   // Writes a cell; a "Password" value cell shows the deciphered password (PropertyCellText).

@@ -18,15 +18,38 @@ AnsiString NodeValueText(const IXMLNode& N) {
   return N->GetNodeType() == ntElement ? N->GetText() : N->GetNodeValue();
 }
 
-void SetNodeValueText(const IXMLNode& N, const AnsiString& Text) {
-  if (!N) return;
+}  // namespace
+
+bool TForm2::HoldsText(const IXMLNode& N) {
+  if (!N || N->GetNodeType() != ntElement || !N->HasChildNodes()) return true;
+  IXMLNodeList children = N->GetChildNodes();
+  if (children->GetCount() != 1) return false;
+  const TNodeType kind = children->GetNodes(0)->GetNodeType();
+  return kind == ntText || kind == ntCData;
+}
+
+AnsiString TForm2::ShownText(const IXMLNode& N) {
+  if (!N) return AnsiString();
+  if (N->GetNodeType() != ntElement) return N->GetNodeValue();
+  if (HoldsText(N)) return N->GetText();
+  // Only the character data of an element that holds more than text.
+  AnsiString text;
+  IXMLNodeList children = N->GetChildNodes();
+  for (int i = 0; i < children->GetCount(); ++i) {
+    const IXMLNode c = children->GetNodes(i);
+    if (c->GetNodeType() == ntText || c->GetNodeType() == ntCData) text += c->GetNodeValue();
+  }
+  return Trim(text);
+}
+
+bool TForm2::StoreNodeValue(const IXMLNode& N, const AnsiString& Text) {
+  if (!N || !HoldsText(N)) return false;
   if (N->GetNodeType() == ntElement)
     N->SetText(Text);
   else
     N->SetNodeValue(Text);
+  return true;
 }
-
-}  // namespace
 
 TPropertyInfo* TForm2::NewPropertyInfo(const IXMLNode& Node) const {
   auto* info = new TPropertyInfo;
@@ -47,9 +70,10 @@ Integer TForm2::GetPropertyRowCount() const { return AdvStringGrid1 ? AdvStringG
 
 void TForm2::SetPropertyCell(Integer ACol, Integer ARow, const AnsiString& Text) {
   if (!AdvStringGrid1) return;
-  const TTreeNode* selected = TreeView1 ? TreeView1->GetSelected() : nullptr;
-  const AnsiString nodeCaption = selected ? selected->GetText() : AnsiString();
-  AdvStringGrid1->SetCells(ACol, ARow, PropertyCellText(ACol, AdvStringGrid1->GetCells(0, ARow), nodeCaption, Text));
+  // A password typed since loading is shown as typed; the mark belongs to its node.
+  const TPropertyInfo* info = ACol == 1 ? PropertyInfo(ARow) : nullptr;
+  const bool edited = info && PasswordWasEdited(info->Node);
+  AdvStringGrid1->SetCells(ACol, ARow, PasswordCellText(ACol, AdvStringGrid1->GetCells(0, ARow), edited, Text));
 }
 
 void TForm2::ClearPropertyGrid() {
@@ -110,12 +134,17 @@ void TForm2::MakePropertyRow(const IXMLNode& M, Integer Row, const IXMLNode& N, 
   text = AttributeText(*this, M, "lookup", present);
   if (present) info->Lookup = text;
 
-  if (Mode == rvmRead) {
+  if (!HoldsText(N)) {
+    // An element that holds elements or comments is shown, never rewritten.
+    SetPropertyCell(1, Row, ShownText(N));
+    AdvStringGrid1->SetReadOnly(1, Row, true);
+    AdvStringGrid1->SetColors(1, Row, clSilver);
+  } else if (Mode == rvmRead) {
     SetPropertyCell(1, Row, NodeValueText(N));
   } else {
     const AnsiString value = DefaultPropertyValue(M, info->ValueType);
     SetPropertyCell(1, Row, value);
-    SetNodeValueText(N, value);
+    StoreNodeValue(N, value);
   }
 
   if (Advance) {
@@ -124,8 +153,27 @@ void TForm2::MakePropertyRow(const IXMLNode& M, Integer Row, const IXMLNode& N, 
   }
 }
 
+void TForm2::AddScopedNestedRows(const IXMLNode& First, const IXMLNode& Scope) {
+  const IXMLNode previous = NestedScope;
+  NestedScope = Scope;
+  try {
+    AddNestedPropertyRows(First);
+  } catch (...) {
+    NestedScope = previous;
+    throw;
+  }
+  NestedScope = previous;
+}
+
+IXMLNode TForm2::FindNestedElement(const AnsiString& Name) const {
+  if (NestedScope) {
+    if (SameText(NestedScope->GetLocalName(), Name)) return NestedScope;
+    if (IXMLNode found = FindDescendantByName(NestedScope, Name)) return found;
+  }
+  return xmlProjectFile->GetActive() ? FindDescendantByName(xmlProjectFile->GetNode(), Name) : nullptr;
+}
+
 void TForm2::AddNestedPropertyRows(const IXMLNode& First) {
-  const IXMLNode projectDoc = xmlProjectFile->GetActive() ? xmlProjectFile->GetNode() : nullptr;
   const IXMLNode descriptionsDoc = xmlDescriptionsFile->GetActive() ? xmlDescriptionsFile->GetNode() : nullptr;
   for (IXMLNode X = First; X; X = X->GetNextSibling()) {
     if (X->GetNodeType() == ntElement) {
@@ -133,20 +181,25 @@ void TForm2::AddNestedPropertyRows(const IXMLNode& First) {
       if (AttributeText(*this, X, "property", present) == "true") {
         const AnsiString name = X->GetLocalName();
         const IXMLNode D = descriptionsDoc ? FindNodeByPath(descriptionsDoc, GetElementPath(nullptr, X)) : nullptr;
-        IXMLNode N = FindDescendantByName(projectDoc, name);
+        IXMLNode N = FindNestedElement(name);
         if (N && N->IsTextElement()) {
           MakePropertyRow(X, PropertyRowIndex, N, D, name, rvmRead, true);
         } else if (N) {
           MakePropertyRow(X, PropertyRowIndex, N, D, name, rvmDefaulted, true);
         } else {
           // The value goes under the project element of the nearest master ancestor the
-          // project holds; missing levels in between are not made.
+          // project holds (the climb ends at the document element), with the levels in between
+          // that have elements of their own.
           IXMLNode target;
+          std::vector<IXMLNode> levels;
           for (IXMLNode B = X->GetParentNode(); B && B->GetNodeType() == ntElement; B = B->GetParentNode()) {
-            target = FindDescendantByName(projectDoc, B->GetLocalName());
+            target = FindNestedElement(B->GetLocalName());
             if (target) break;
+            if (CreatesProjectElement(B)) levels.push_back(B);
           }
           if (target) {
+            for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+              target = target->AddChild((*level)->GetLocalName());
             N = target->AddChild(name);
             MakePropertyRow(X, PropertyRowIndex, N, D, name, rvmDefaulted, true);
             if (TInfo* selected = TreeView1 ? NodeInfo(TreeView1->GetSelected()) : nullptr) selected->Active = 1;

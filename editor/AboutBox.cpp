@@ -1,0 +1,13 @@
+#include "editor/AboutBox.h"
+
+#include "resources/FormResources.h"
+
+TAboutBox* AboutBox = nullptr;
+
+TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) { CreateAboutBoxResource(this); }
+
+TAboutBox::~TAboutBox() {
+  if (AboutBox == this) AboutBox = nullptr;
+}
+
+void TAboutBox::btnCloseAboutBoxClick(TObject*) { SetModalResult(mrOk); }

@@ -1,0 +1,126 @@
+#include "editor/HistoryFiles.h"
+
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/Menus.h"
+
+THistoryFiles::THistoryFiles(TComponent* AOwner) : TComponent(AOwner), Files_(std::make_unique<TStringList>()) {
+  const AnsiString folder = GetUserConfigFolder();
+  if (!folder.empty()) {
+    if (!DirectoryExists(folder)) ForceDirectories(folder);
+    IniFile_ = folder + "/History.ini";
+  }
+}
+
+THistoryFiles::~THistoryFiles() = default;
+
+void THistoryFiles::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == ParentMenu_) {
+    ParentMenu_ = nullptr;
+    ItemCount_ = 0;
+  }
+}
+
+void THistoryFiles::AddFile(const AnsiString& FileName) {
+  TIniFile ini(IniFile_);
+  TStringList list;
+  AnsiString file = FileName;
+  if (ExtractFilePath(file).empty()) file = LocalPath_ + file;
+  list.Add(file);
+  for (Integer k = 1; k <= MaxItems_; ++k) {
+    const AnsiString value = ini.ReadString(IniKey_, IntToStr(k), "");
+    if (SameText(value, file) || Trim(value).empty()) continue;
+    list.Add(value);
+  }
+  if (Sorted_)
+    list.CustomSort([](TStringList* L, Integer A, Integer B) { return AnsiCompareText(L->Get(A), L->Get(B)); });
+  while (list.GetCount() < MaxItems_) list.Add("");
+  for (Integer i = 0; i < list.GetCount(); ++i) ini.WriteString(IniKey_, IntToStr(i + 1), list.Get(i));
+  RebuildMenu();
+}
+
+void THistoryFiles::RebuildMenu() {
+  if (!ParentMenu_) {
+    MessageBox(nullptr, "ParentMenu not assigned", "", MB_ICONERROR | MB_OK);
+    return;
+  }
+  TIniFile ini(IniFile_);
+  ClearMenu(ParentMenu_);
+  bool topMade = false;
+  for (Integer k = 1; k <= MaxItems_; ++k) {
+    AnsiString value = ini.ReadString(IniKey_, IntToStr(k), "");
+    // A missing file is dropped: the later keys move up one place.
+    while (!value.empty() && FileMustExist_ && !FileExists(value)) {
+      for (Integer j = k; j <= MaxItems_; ++j)
+        ini.WriteString(IniKey_, IntToStr(j), ini.ReadString(IniKey_, IntToStr(j + 1), ""));
+      ini.WriteString(IniKey_, IntToStr(MaxItems_ + 1), "");
+      value = ini.ReadString(IniKey_, IntToStr(k), "");
+    }
+    if (value.empty()) continue;
+    if ((Separator_ == sepTop || Separator_ == sepBoth) && !topMade) {
+      auto* sep = new TMenuItem(ParentMenu_);
+      sep->SetCaption("-");
+      ParentMenu_->Add(sep);
+      ++ItemCount_;
+      topMade = true;
+    }
+    AnsiString text = ExtractFileName(value);
+    if (ShowFullPath_ && !SameText(ExtractFilePath(value), LocalPath_)) text = value;
+    auto* item = new TMenuItem(this);
+    item->SetCaption(ShowNumber_ ? "&" + IntToStr(k) + " " + text : text);
+    item->SetTag(k);
+    item->OnClick = [this, item](TObject*) { ItemClick(item); };
+    Files_->Add(value);
+    ParentMenu_->Add(item);
+    ++ItemCount_;
+    if (OnCreateItem) OnCreateItem(this, item, value);
+  }
+  if ((Separator_ == sepBottom || Separator_ == sepBoth) && Files_->GetCount() > 0) {
+    auto* sep = new TMenuItem(this);
+    sep->SetCaption("-");
+    ParentMenu_->Add(sep);
+    ++ItemCount_;
+  }
+}
+
+void THistoryFiles::ClearMenu(TMenuItem* Menu) {
+  if (Menu) {
+    for (Integer i = 0; i < ItemCount_ && Position_ < Menu->GetCount(); ++i) delete Menu->GetItems(Position_);
+  }
+  ItemCount_ = 0;
+  Files_->Clear();
+}
+
+void THistoryFiles::ItemClick(TMenuItem* Item) {
+  if (!OnClickHistoryItem || !Item) return;
+  const Integer index = ParentMenu_ ? ParentMenu_->IndexOf(Item) - Position_ : -1;
+  // Entries follow the top separator when there is one.
+  const Integer first = (Separator_ == sepTop || Separator_ == sepBoth) && Files_->GetCount() > 0 ? 1 : 0;
+  const Integer entry = index - first;
+  const AnsiString file = entry >= 0 && entry < Files_->GetCount() ? Files_->Get(entry) : AnsiString();
+  if (file.empty()) return;
+  ClickedFile_ = file;
+  OnClickHistoryItem(this, file);
+}
+
+void THistoryFiles::SetParentMenu(TMenuItem* Value) {
+  if (ParentMenu_) {
+    ClearMenu(ParentMenu_);
+    ParentMenu_->RemoveFreeNotification(this);
+  }
+  ParentMenu_ = Value;
+  if (ParentMenu_) {
+    ParentMenu_->FreeNotification(this);
+    if (Position_ > ParentMenu_->GetCount()) Position_ = ParentMenu_->GetCount();
+  }
+}
+
+void THistoryFiles::SetPosition(Integer Value) {
+  if (ParentMenu_ && Value > ParentMenu_->GetCount()) {
+    MessageBox(nullptr, "Position out of range", "", MB_ICONERROR | MB_OK);
+    return;
+  }
+  Position_ = Value;
+}

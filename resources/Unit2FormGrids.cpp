@@ -1,0 +1,68 @@
+// The main window's two grids (a unit of their own: the grid's names clash with the panels').
+#include "editor/Unit2.h"
+#include "grid/AdvGrid.h"
+#include "resources/FormResources.h"
+
+namespace {
+
+constexpr TColor OliveGreen = 9224369;
+
+template <typename T>
+T* Make(TComponent* Owner, const char* Name) {
+  T* c = new T(Owner);
+  c->SetName(Name);
+  return c;
+}
+
+}  // namespace
+
+void CreateForm2ProblemList(TForm2* F) {
+  F->AdvStringGrid2 = Make<TAdvStringGrid>(F, "AdvStringGrid2");
+  F->AdvStringGrid2->SetParent(F->StatusDiagramParent());
+  F->AdvStringGrid2->SetAlign(alBottom);
+  F->AdvStringGrid2->SetHeight(45);
+  F->AdvStringGrid2->SetFixedRows(0);
+  F->AdvStringGrid2->SetFixedCols(0);
+  F->AdvStringGrid2->SetColCount(2);
+  F->AdvStringGrid2->SetRowCount(1);
+  F->AdvStringGrid2->SetColWidths(0, 20);
+  F->AdvStringGrid2->SetColWidths(1, 767);
+  F->AdvStringGrid2->SetShowHint(true);
+}
+
+void CreateForm2PropertyGrid(TForm2* F) {
+  F->AdvStringGrid1 = Make<TAdvStringGrid>(F, "AdvStringGrid1");
+  F->AdvStringGrid1->SetParent(F->PropertyGridParent());
+  F->AdvStringGrid1->SetFixedRows(0);
+  F->AdvStringGrid1->SetFixedCols(1);
+  F->AdvStringGrid1->SetColCount(2);
+  F->AdvStringGrid1->SetRowCount(1);
+  F->AdvStringGrid1->SetColWidths(0, 150);
+  F->AdvStringGrid1->SetColWidths(1, 424);
+  F->AdvStringGrid1->SetFixedColor(OliveGreen);
+  F->AdvStringGrid1->SetOptions(F->AdvStringGrid1->GetOptions() + TGridOptions{goEditing, goTabs});
+  F->AdvStringGrid1->GetNavigation()->SetAlwaysEdit(true);
+  F->AdvStringGrid1->GetNavigation()->SetAdvanceOnEnter(true);
+  F->AdvStringGrid1->GetNavigation()->SetAutoGotoIncremental(true);
+  F->AdvStringGrid1->GetMouseActions()->SetDirectEdit(true);
+  // Placed in the panel's client area below the check box row, stretched with the panel.
+  F->AdvStringGrid1->SetBounds(0, 41, 590, 250);
+  F->AdvStringGrid1->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+  F->AdvStringGrid1->SetVisible(false);
+  TAdvStringGrid* grid = F->AdvStringGrid1;
+  grid->OnGetEditorType = [F](TObject* S, Integer C, Integer R, TEditorType& E) {
+    F->AdvStringGrid1GetEditorType(S, C, R, E);
+  };
+  grid->OnComboChange = [F](TObject* S, Integer C, Integer R, Integer I, std::string Sel) {
+    F->AdvStringGrid1ComboChange(S, C, R, I, Sel);
+  };
+  grid->OnSelectCell = [F](TObject* S, int C, int R, bool& Can) { F->AdvStringGrid1SelectCell(S, C, R, Can); };
+  grid->OnCellValidate = [F](TObject* S, Integer C, Integer R, std::string& V, bool& Valid) {
+    F->AdvStringGrid1CellValidate(S, C, R, V, Valid);
+  };
+  grid->OnCellChanging = [F](TObject* S, Integer OR, Integer OC, Integer NR, Integer NC, bool& A) {
+    F->AdvStringGrid1CellChanging(S, OR, OC, NR, NC, A);
+  };
+  grid->OnIsPasswordCell = [F](TObject* S, Integer R, Integer C, bool& P) { F->AdvStringGrid1IsPasswordCell(S, R, C, P); };
+
+}

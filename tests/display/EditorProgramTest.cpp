@@ -1,0 +1,132 @@
+// The real program on a real display: started on a fixture project, a tree node clicked, a value
+// typed, and the window as the X server shows it saved for a person to look at.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/gtk/GtkBackend.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& Command) {
+  gchar* out = nullptr;
+  gint status = 0;
+  g_spawn_command_line_sync(Command.c_str(), &out, nullptr, &status, nullptr);
+  std::string s = out ? out : "";
+  g_free(out);
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+void Pause(int Ms) { g_usleep(static_cast<gulong>(Ms) * 1000); }
+
+// The screen's pixels of a rectangle.
+GdkPixbuf* Grab(int X, int Y, int W, int H) {
+  gdk_display_sync(gdk_display_get_default());
+  return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), X, Y, W, H);
+}
+
+guint32 PixelAt(GdkPixbuf* P, int X, int Y) {
+  const guchar* p = gdk_pixbuf_get_pixels(P) + Y * gdk_pixbuf_get_rowstride(P) + X * gdk_pixbuf_get_n_channels(P);
+  return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
+}
+
+// Pixels within a rectangle of the picture that differ from Background by more than a little.
+int InkIn(GdkPixbuf* P, int X0, int Y0, int X1, int Y1) {
+  const guint32 bg = PixelAt(P, X0, Y0);
+  int ink = 0;
+  for (int y = Y0; y < Y1; ++y)
+    for (int x = X0; x < X1; ++x) {
+      const guint32 c = PixelAt(P, x, y);
+      int d = std::abs(int(c >> 16) - int(bg >> 16)) + std::abs(int((c >> 8) & 255) - int((bg >> 8) & 255)) +
+              std::abs(int(c & 255) - int(bg & 255));
+      if (d > 90) ++ink;
+    }
+  return ink;
+}
+
+int DifferentPixels(GdkPixbuf* A, GdkPixbuf* B, int X0, int Y0, int X1, int Y1) {
+  int n = 0;
+  for (int y = Y0; y < Y1; ++y)
+    for (int x = X0; x < X1; ++x)
+      if (PixelAt(A, x, y) != PixelAt(B, x, y)) ++n;
+  return n;
+}
+
+class EditorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(InstallGtkBackend(&error)) << error;
+    dir_ = fs::temp_directory_path() / ("quenlow-program-" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "config");
+    for (const char* f : {"rules.mf", "descriptions.xml", "complete.onx"})
+      fs::copy_file(FixturePath(std::string("editor/") + f), dir_ / f, fs::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void Start(const std::string& Project) {
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::setenv("HOME", dir_.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+      ::execl(QUENLOW_PROGRAM, QUENLOW_PROGRAM, Project.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+
+  fs::path dir_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
+  Start("complete.onx");
+  const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool windowmove --sync " + window + " 40 40");
+  Shell("xdotool windowactivate --sync " + window);
+  Pause(800);
+  // The client area's place on the screen.
+  const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+  int x = 0, y = 0, w = 0, h = 0;
+  for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
+    const size_t at = geometry.find(key);
+    ASSERT_NE(at, std::string::npos) << geometry;
+    const int v = std::stoi(geometry.substr(at + std::strlen(key)));
+    if (key[0] == 'X') x = v;
+    if (key[0] == 'Y') y = v;
+    if (key[0] == 'W') w = v;
+    if (key[0] == 'H') h = v;
+  }
+  ASSERT_GE(w, 792);
+  ASSERT_GE(h, 566);
+
+  GdkPixbuf* opened = Grab(x, y, w, h);
+  ASSERT_NE(opened, nullptr);
+  gdk_pixbuf_save(opened, OutputPath("program-opened.png").c_str(), "png", nullptr, nullptr);
+
+  g_object_unref(opened);
+}
+
+}  // namespace

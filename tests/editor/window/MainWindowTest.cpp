@@ -1,0 +1,259 @@
+// The main window driven as a user drives it: the roads into a project, the selection of tree
+// nodes with the right pane they fill, typing into value cells, choosing from lists, and the
+// project document read back afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "editor/HistoryFiles.h"
+#include "editor/PasswordCodec.h"
+#include "editor/Unit2.h"
+#include "grid/AdvGrid.h"
+#include "grid/asgcombo.h"
+#include "platform/core/IniFiles.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/graphics/ImgList.h"
+#include "platform/framework/Menus.h"
+#include "platform/windows/Windows.h"
+#include "tests/editor/window/MainWindowSupport.h"
+
+namespace {
+
+// ---- Roads into a project ----------------------------------------------------------------------
+
+TEST_F(MainWindow, StartsEmptyWithTheCommandsOfNoProject) {
+  StartWith({});
+  EXPECT_FALSE(PanelVisible(form->AdvPanel1));
+  EXPECT_FALSE(form->Panel1->GetVisible());
+  EXPECT_FALSE(PanelVisible(form->AdvPanel4));
+  EXPECT_FALSE(form->Save1->GetEnabled());
+  EXPECT_FALSE(form->SaveAs1->GetEnabled());
+  EXPECT_FALSE(form->RunScript1->GetEnabled());
+  EXPECT_FALSE(form->ShowHideDescriptionPanel1->GetEnabled());
+  EXPECT_TRUE(form->New1->GetEnabled());
+  EXPECT_EQ(StatusText(), "Create a New or Open an existing Project");
+  EXPECT_EQ(form->VersionText, "1.0");
+  EXPECT_EQ(form->SelectedRow, 0);
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), 0);
+  // No help file here: the one beside the program is taken.
+  EXPECT_EQ(Application->GetHelpFile(), ExtractFilePath(Application->GetExeName()) + "QuenlowHelp.chm");
+}
+
+TEST_F(MainWindow, CommandLineOpensTheProjectAtStartUp) {
+  // A name the shell split at its blank comes back whole.
+  Copy("complete.onx", "my project.onx");
+  StartWith({"my", "project.onx"});
+  EXPECT_TRUE(PanelVisible(form->AdvPanel1));
+  EXPECT_TRUE(form->Panel1->GetVisible());
+  EXPECT_TRUE(PanelVisible(form->AdvPanel4));
+  EXPECT_TRUE(form->Save1->GetEnabled());
+  EXPECT_TRUE(form->ShowHideProjectStatusPanel1->GetEnabled());
+  EXPECT_EQ(form->ProjectFileName, "my project.onx");
+  EXPECT_EQ(StatusText(), "my project.onx");
+  ASSERT_NE(form->TreeView1->GetSelected(), nullptr);
+  EXPECT_EQ(form->TreeView1->GetSelected(), form->TreeView1->GetItems()->GetFirstNode());
+  EXPECT_TRUE(form->TreeView1->GetSelected()->GetExpanded());
+  EXPECT_EQ(HistoryKey(1), Path("my project.onx"));
+
+  // The window shows: the tree takes the focus.
+  form->Show();
+  Pump();
+  EXPECT_TRUE(form->TreeView1->Focused());
+}
+
+TEST_F(MainWindow, CommandLineNamingNoFileOpensNothing) {
+  StartWith({"nowhere.onx"});
+  EXPECT_FALSE(PanelVisible(form->AdvPanel1));
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), 0);
+}
+
+TEST_F(MainWindow, OpenDialogRoads) {
+  StartWith({});
+  ShowWindow();
+  TScriptedDialogs dialogs;
+  dialogs.Cancel();
+  form->Open1->Click();
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), 0);
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Filter, "Command Line Files (*.onx)|*.onx");
+
+  dialogs.AnswerFile(Path("complete.onx"));
+  ClickToolBarButton(form->advBtnOpen);
+  EXPECT_EQ(form->ProjectFileName, Path("complete.onx"));
+  EXPECT_EQ(StatusText(), Path("complete.onx"));
+  const int nodes = form->TreeView1->GetItems()->GetCount();
+  EXPECT_GT(nodes, 10);
+
+  // An empty name counts as Cancel, and a file that cannot be read leaves the project as it
+  // was, out of the recent list.
+  dialogs.AnswerFile("");
+  form->Open1->Click();
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), nodes);
+  dialogs.AnswerFile(Path("gone.onx"));
+  dialogs.Answer(mrOk);
+  form->Open1->Click();
+  EXPECT_EQ(dialogs.Requests().back().Text, "File " + Path("gone.onx") + " cannot be loaded!");
+  Copy("not-well-formed.onx");
+  dialogs.AnswerFile(Path("not-well-formed.onx"));
+  dialogs.Answer(mrOk);
+  form->Open1->Click();
+  EXPECT_EQ(dialogs.Requests().back().Text, "File " + Path("not-well-formed.onx") + " cannot be loaded!");
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), nodes);
+  EXPECT_EQ(form->ProjectFileName, Path("complete.onx"));
+  EXPECT_EQ(StatusText(), Path("complete.onx"));
+  EXPECT_EQ(HistoryKey(1), Path("complete.onx"));
+  EXPECT_EQ(HistoryKey(2), "");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(MainWindow, AFileOfAnotherDocumentElementIsNoProject) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  const int nodes = form->TreeView1->GetItems()->GetCount();
+  Write("other.onx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<other/>\r\n");
+  TScriptedDialogs dialogs;
+  dialogs.AnswerFile(Path("other.onx"));
+  dialogs.Answer(mrOk);
+  form->Open1->Click();
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  EXPECT_EQ(dialogs.Requests()[1].Text, "File " + Path("other.onx") + " is not a project of the master file rules.mf!");
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), nodes);
+  EXPECT_EQ(form->ProjectFileName, "complete.onx");
+  EXPECT_EQ(form->xmlProjectFile->GetDocumentElement()->GetLocalName(), "ComparisonProject");
+}
+
+TEST_F(MainWindow, RecentProjectsReopenAndForgetMissingFiles) {
+  Copy("complete.onx", "a.onx");
+  Copy("missing.onx", "b.onx");
+  StartWith({"a.onx"});
+  form->OpenProjectFile(Path("b.onx"));
+  ASSERT_EQ(form->RecentProjects1->GetCount(), 2);
+  EXPECT_EQ(form->RecentProjects1->GetItems(0)->GetCaption(), "&1 " + Path("b.onx"));
+  EXPECT_EQ(form->RecentProjects1->GetItems(1)->GetCaption(), "&2 " + Path("a.onx"));
+  form->RecentProjects1->GetItems(1)->Click();
+  EXPECT_EQ(form->ProjectFileName, Path("a.onx"));
+  EXPECT_EQ(HistoryKey(1), Path("a.onx"));
+  // A recent file deleted meanwhile: its message, and the project on screen stays.
+  std::filesystem::remove(Path("b.onx"));
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
+  form->RecentProjects1->GetItems(1)->Click();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Text, "File " + Path("b.onx") + " cannot be loaded!");
+  EXPECT_EQ(form->ProjectFileName, Path("a.onx"));
+}
+
+TEST_F(MainWindow, NewMakesTheSameFreshProjectEachTime) {
+  StartWith({});
+  form->New1->Click();
+  EXPECT_EQ(form->ProjectFileName, "untitled.onx");
+  EXPECT_EQ(StatusText(), "untitled.onx");
+  EXPECT_TRUE(PanelVisible(form->AdvPanel1));
+  const std::string first = form->xmlProjectFile->GetXML();
+  const int nodes = form->TreeView1->GetItems()->GetCount();
+  EXPECT_NE(first.find("<Connections>"), std::string::npos);
+  ClickToolBarButton(form->advBtnNew);
+  EXPECT_EQ(form->xmlProjectFile->GetXML(), first);
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), nodes);
+  // No file of that name here: the recent list keeps no entry for it.
+  EXPECT_EQ(HistoryKey(1), "");
+  EXPECT_EQ(form->RecentProjects1->GetCount(), 0);
+}
+
+TEST_F(MainWindow, WithoutMasterFileEveryRoadSaysSoAndShowsNoTree) {
+  std::filesystem::remove(Path("rules.mf"));
+  StartWith({});
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
+  form->New1->Click();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Text, "File rules.mf cannot be loaded!");
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), 0);
+  EXPECT_TRUE(form->Panel1->GetVisible());
+}
+
+// ---- View menu, About ------------------------------------------------------------------------
+
+TEST_F(MainWindow, ViewCommandsToggleTheirPanels) {
+  StartWith({"complete.onx"});
+  for (TMenuItem* item : {form->ShowHideDescriptionPanel1, form->ShowHideProjectStatusPanel1}) {
+    SCOPED_TRACE(item->GetName());
+    EXPECT_EQ(item->GetImageIndex(), 25);
+    item->Click();
+    EXPECT_EQ(item->GetImageIndex(), -1);
+    item->Click();
+    EXPECT_EQ(item->GetImageIndex(), 25);
+  }
+  EXPECT_FALSE(PanelCollapsed(form->AdvPanel3));
+  form->ShowHideDescriptionPanel1->Click();
+  EXPECT_TRUE(PanelCollapsed(form->AdvPanel3));
+  EXPECT_EQ(form->ShowHideDescriptionPanel1->GetCaption(), "Show Description Panel");
+}
+
+TEST_F(MainWindow, MenuCaptionsShortcutsAndImages) {
+  StartWith({});
+  struct Item {
+    TMenuItem* M;
+    const char* Caption;
+    int Image;
+    TShortCut Key;
+  };
+  const Item items[] = {
+      {form->New1, "&New", 6, 16462},         {form->Open1, "&Open...", 7, 16463},
+      {form->Save1, "&Save", 8, 16467},       {form->SaveAs1, "Save &As...", 30, 49235},
+      {form->Exit1, "E&xit", -1, 16453},      {form->RunScript1, "Run Script with Ondrel", 24, 0},
+      {form->ShowHideDescriptionPanel1, "Show Description Panel", 25, 16452},
+      {form->ShowHideProjectStatusPanel1, "Show Project Status Panel", 25, 16464},
+      {form->QuenlowHelp1, "Quenlow Help", 40, 16456}, {form->About1, "About ...", -1, 16449},
+  };
+  for (const Item& i : items) {
+    SCOPED_TRACE(i.Caption);
+    EXPECT_EQ(i.M->GetCaption(), i.Caption);
+    EXPECT_EQ(i.M->GetImageIndex(), i.Image);
+    EXPECT_EQ(i.M->GetShortCut(), i.Key);
+  }
+  EXPECT_EQ(form->View1->GetCaption(), " View");
+  EXPECT_EQ(form->New1->GetHint(), "Create a New Project");
+  EXPECT_EQ(form->RecentProjects1->GetHint(), "Reopen a previously opened Project");
+  EXPECT_GE(form->ImageList1->GetCount(), 41);
+}
+
+// ---- Selection and the right pane ------------------------------------------------------------------
+
+TEST_F(MainWindow, SelectingNodesFillsTheRightPane) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  // The root: no values, no Active check box.
+  EXPECT_FALSE(form->chkGridActive->GetVisible());
+  EXPECT_FALSE(form->AdvStringGrid1->GetVisible());
+  EXPECT_NE(form->GetNoteText().find("This item has no properties."), std::string::npos);
+
+  ClickNode("Structure");
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+  EXPECT_EQ(form->GetDescriptionCaption(), "Structure Element Description");
+  EXPECT_EQ(form->GetDescriptionText(), "Compare the structure (tables, views, procedures) of the two databases.");
+  EXPECT_TRUE(form->chkGridActive->GetVisible());
+  EXPECT_TRUE(form->chkGridActive->GetChecked());
+  EXPECT_TRUE(form->AdvStringGrid1->GetVisible());
+  EXPECT_EQ(form->GetNoteText(), "");
+  ExpectRows({{"Schema A", "dbo"}, {"Schema B", "sales"}, {"Compare Tables", "True"}, {"Ignore Comments", "False"}});
+
+  // A grouping node without values: the note without adding (no add button here).
+  ClickNode("Connections");
+  EXPECT_FALSE(form->AdvStringGrid1->GetVisible());
+  EXPECT_EQ(form->GetNoteText(),
+            "<P align=\"center\">This item has no properties.<br><br>Select a sub-item in the tree to view and edit "
+            "their properties.</P>");
+  EXPECT_TRUE(Node("Connections")->GetExpanded());
+
+  // Expanding a node that is not selected selects it.
+  Node("Reports")->Expand(false);
+  EXPECT_EQ(form->TreeView1->GetSelected(), Node("Reports"));
+}
+
+}  // namespace
