@@ -156,7 +156,7 @@ void CreateForm2Resource(TForm2* F) {
   F->AdvDockPanel1 = Make<TAdvDockPanel>(F, "AdvDockPanel1");
   F->AdvDockPanel1->SetToolBarStyler(F->AdvToolBarOfficeStyler1);
   F->AdvDockPanel1->SetParent(F);
-  F->AdvDockPanel1->SetAlign(alTop);
+  F->AdvDockPanel1->SetAlign(daTop);
   F->AdvDockPanel1->SetHeight(43);
   F->AdvToolBar1 = Make<TAdvToolBar>(F, "AdvToolBar1");
   F->AdvToolBar1->SetToolBarStyler(F->AdvToolBarOfficeStyler1);
