@@ -948,6 +948,8 @@ class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
   void PressMenuButton();
   virtual bool TryDropDownMenu();
   void MakeShade();
+  // The owner toolbar's image list went.
+  void ImagesGone() { ImageIndex_ = -1; }
 
   // Internal state, readable by the toolbar and tests.
   TAdvToolBarButtonState GetState() const { return State_; }

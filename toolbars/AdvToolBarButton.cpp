@@ -513,7 +513,8 @@ void TAdvCustomToolBarButton::SetHot(bool Value) {
 }
 
 void TAdvCustomToolBarButton::MouseEntered() {
-  if (InState(csDesigning)) return;
+  // The framework and our own hover check may both report one entry.
+  if (InState(csDesigning) || MouseInControl_) return;
   MouseInControl_ = true;
   if (GetEnabled()) {
     if (OwnerToolBar_) SetHot(true);

@@ -94,7 +94,13 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
   }
   if (AComponent == static_cast<TComponent*>(DockPanel_)) DockPanel_ = nullptr;
   if (AComponent == static_cast<TComponent*>(LastDockPanel_)) LastDockPanel_ = nullptr;
-  if (AComponent == Images_) Images_ = nullptr;
+  if (AComponent == Images_) {
+    Images_ = nullptr;
+    // Its buttons' indexes point into nothing now.
+    if (!InState(csDestroying))
+      for (int I = 0; I < GetControlCount(); ++I)
+        if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(GetControls(I))) B->ImagesGone();
+  }
   if (AComponent == DisabledImages_) DisabledImages_ = nullptr;
   if (AComponent == Menu_) Menu_ = nullptr;
   if (AComponent == OptionMenu_) OptionMenu_ = nullptr;
