@@ -144,6 +144,16 @@ void TAdvDockPanel::SetAlign(TDockAlign Value) {
   Rows_->LayoutRows();
 }
 
+void TAdvDockPanel::SetAlign(TAlign Value) {
+  switch (Value) {
+    case alLeft: SetAlign(daLeft); break;
+    case alTop: SetAlign(daTop); break;
+    case alRight: SetAlign(daRight); break;
+    case alBottom: SetAlign(daBottom); break;
+    default: TControl::SetAlign(Value); break;
+  }
+}
+
 void TAdvDockPanel::SetMinimumSize(Integer Value) {
   if (Value <= 0 || Value == MinimumSize_) return;
   MinimumSize_ = Value;

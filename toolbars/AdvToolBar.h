@@ -724,6 +724,8 @@ class TAdvDockPanel : public TCustomControl, public IToolBarStylerClient {
   // The side the panel docks to (hides the framework's alignment, which follows it).
   TDockAlign GetAlign() const { return Align_; }
   void SetAlign(TDockAlign Value);
+  // The framework's alignment names the same four sides; the others align the panel only.
+  void SetAlign(TAlign Value);
   Integer GetMinimumSize() const { return MinimumSize_; }
   void SetMinimumSize(Integer Value);
   bool GetLockHeight() const { return LockHeight_; }
