@@ -87,8 +87,12 @@ void TAdvCustomToolBarButton::AdjustSize() {
     else Thick = std::max(Thick, Across - 4);
     SetThick = TB->GetAutoPositionControls() || TB->GetDockState() == tdsFloating;
   }
+  const Integer OldW = Width_, OldH = Height_;
   if (Vert) SetBounds(Left_, Top_, SetThick ? Thick : Width_, Length);
   else SetBounds(Left_, Top_, Length, SetThick ? Thick : Height_);
+  // The toolbar places its controls again when one of them changes its size on its own.
+  if (TB && (Width_ != OldW || Height_ != OldH) && !TB->GetArranging() && !TB->InState(csLoading))
+    TB->ArrangeControls(true);
 }
 
 // ---- shade ----
@@ -330,14 +334,16 @@ void TAdvCustomToolBarButton::DrawContent(TCanvas* C, const TRect& CR, TBitmap* 
       X = DrawPosition_->GetImageX();
       Y = DrawPosition_->GetImageY();
     }
-    // The grey shade under a hot image.
-    if (MouseInControl_ && Hot_ && Shaded_ && GetEnabled() && State_ == tbsUp && !MousePressed_ &&
-        !ShadeBitmap_->GetEmpty()) {
+    // The grey shade under a hot image; a button made in code gets no Loaded, so its first hot
+    // look builds the shade.
+    if (MouseInControl_ && Hot_ && Shaded_ && GetEnabled() && State_ == tbsUp && !MousePressed_) {
       const bool Stale = (Source == FromList && ShadeFromGlyph_) || (Source != FromList && !ShadeFromGlyph_);
-      if (Stale) MakeShade();
-      ShadeBitmap_->SetTransparentColor(ShadeBitmap_->GetCanvas()->GetPixels(0, ShadeBitmap_->GetHeight() - 1));
-      ShadeBitmap_->SetTransparent(true);
-      C->Draw(X + 2, Y + 2, ShadeBitmap_.get());
+      if (Stale || ShadeBitmap_->GetEmpty()) MakeShade();
+      if (!ShadeBitmap_->GetEmpty()) {
+        ShadeBitmap_->SetTransparentColor(ShadeBitmap_->GetCanvas()->GetPixels(0, ShadeBitmap_->GetHeight() - 1));
+        ShadeBitmap_->SetTransparent(true);
+        C->Draw(X + 2, Y + 2, ShadeBitmap_.get());
+      }
     }
     switch (Source) {
       case FromList: {

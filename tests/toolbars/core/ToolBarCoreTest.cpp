@@ -121,6 +121,7 @@ TEST_F(ToolBarCoreTest, LoadingOrdersChildrenByPosition) {
   // Child order with Lefts 50, 10, 30, 10: equal places keep child order.
   for (Integer L : {50, 10, 30, 10}) {
     auto* B = new TAdvToolBarButton(Form);
+    B->SetAutoSize(false);  // a control of a fixed size
     B->SetBounds(L, 0, 24, 24);
     B->SetParent(T);
     Bs.push_back(B);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <memory>
 #include <vector>
 
 #include "controls/AdvStyleIF.h"
@@ -10,6 +13,26 @@
 #include "toolbars/AdvToolBarStylers.h"
 
 namespace tbcore {
+
+// What a control shows in its shown window, as a bitmap of its own size.
+inline std::unique_ptr<TBitmap> Shot(TControl* C) {
+  UpdateAllWindows();
+  TCustomForm* F = GetParentForm(C);
+  cairo_surface_t* S = CaptureWindowSurface(F->GetHandle());
+  cairo_surface_flush(S);
+  TRect WR;
+  GetWindowRect(F->GetHandle(), &WR);
+  const TPoint O = C->ClientToScreen({0, 0});
+  auto B = std::make_unique<TBitmap>(C->GetWidth(), C->GetHeight());
+  for (int Y = 0; Y < C->GetHeight(); ++Y) {
+    auto* Row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) +
+                                            (O.Y - WR.Top + Y) * cairo_image_surface_get_stride(S));
+    for (int X = 0; X < C->GetWidth(); ++X) B->ScanLine(Y)[X] = Row[O.X - WR.Left + X];
+  }
+  B->PixelsChanged();
+  cairo_surface_destroy(S);
+  return B;
+}
 
 // A plain control that takes colour presets, as the grid and the buttons do.
 class TStyleRecorder : public TGraphicControl, public IAppearanceStyle {
