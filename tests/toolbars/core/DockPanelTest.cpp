@@ -358,4 +358,41 @@ TEST_F(DockPanelTest, MovesAcrossRows) {
   TB = nullptr;
 }
 
+TEST_F(DockPanelTest, MovesInASidePanel) {
+  delete TB;
+  Panel->SetAlign(daLeft);
+  auto* A = NewToolBar(Panel);
+  auto* B = NewToolBar(Panel);
+  ASSERT_EQ(RowCount(), 2);
+  EXPECT_EQ(RowBounds(1).Left, 30);
+  // Into A's column by its Left, below A by its Top.
+  B->SetBounds(A->GetLeft(), 150, B->GetWidth(), B->GetHeight());
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_EQ(Row(0), (std::vector<TAdvCustomToolBar*>{A, B}));
+  EXPECT_EQ(B->GetTop(), 150);
+  EXPECT_EQ(B->GetLeft(), RowBounds(0).Left);
+  // Towards the column start it closes the gap and stops 2 pixels after A.
+  B->SetTop(50);
+  EXPECT_EQ(B->GetTop(), A->GetTop() + A->GetHeight() + 2);
+  // A lone toolbar of a side panel takes the shorter length it is asked for.
+  B->SetLeft(B->GetLeft() + 4);
+  ASSERT_EQ(RowCount(), 2);
+  B->SetHeight(70);
+  EXPECT_EQ(B->GetHeight(), 70);
+  TB = nullptr;
+}
+
+TEST_F(DockPanelTest, PopupMenuAndStylerReachTheToolBars) {
+  auto* Office = new TAdvToolBarOfficeStyler(Form);
+  Panel->SetToolBarStyler(Office);
+  EXPECT_EQ(TB->GetStyler(), Office) << "a toolbar that follows its panel";
+  auto* Menu = new TAdvPopupMenu(Form);
+  Panel->SetPopupMenu(Menu);
+  EXPECT_EQ(Menu->GetMenuStyler(), Office->GetActiveMenuStyler());
+  delete Office;
+  EXPECT_EQ(Panel->GetToolBarStyler(), nullptr);
+  EXPECT_EQ(Panel->GetStyler(), Panel->GetInternalStyler());
+  EXPECT_EQ(TB->GetStyler(), Panel->GetInternalStyler());
+}
+
 }  // namespace
