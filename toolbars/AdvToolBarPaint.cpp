@@ -170,7 +170,7 @@ void TAdvCustomToolBar::PaintCaption(TCanvas* C) {
         const Integer TW = C->TextWidth(StripHotkey(Caption_));
         Integer X, Y;
         if (Position_ == daLeft) {
-          C->GetFont()->SetOrientation(2700 - 3600);  // reading upwards
+          C->GetFont()->SetOrientation(900);  // reading upwards
           X = TR.Left;
           Y = CaptionAlignment_ == taLeftJustify    ? TR.Bottom - 2
               : CaptionAlignment_ == taRightJustify ? TR.Top + TW + 2

@@ -257,4 +257,41 @@ TEST_F(ButtonBehaviourTest, GlyphsImagesAndTheirOwners) {
   EXPECT_EQ(B->GetVersion(), "2.9.1.0");
 }
 
+TEST_F(ButtonBehaviourTest, MenuItemsAndMenuBarLooks) {
+  auto* Main = new TMainMenu(Form);
+  auto* Item = new TMenuItem(Main);
+  Item->SetCaption("&File");
+  Item->SetHint("File commands");
+  Item->SetImageIndex(2);
+  Item->SetEnabled(false);
+  Main->GetItems()->Add(Item);
+  auto* M = new TAdvToolBarMenuButton(Form);
+  M->SetShowCaption(true);
+  M->SetBounds(3000, 0, 30, 22);
+  M->SetParent(TB);
+  M->SetMenuItem(Item);
+  EXPECT_EQ(M->GetCaption(), "&File");
+  EXPECT_EQ(M->GetHint(), "File commands");
+  EXPECT_EQ(M->GetImageIndex(), 2);
+  EXPECT_FALSE(M->GetEnabled());
+  delete Item;
+  EXPECT_EQ(M->GetMenuItem(), nullptr) << "a freed item is dropped";
+  M->SetEnabled(true);
+
+  // On a menu bar a hot menu button takes the menu styler's root item colours.
+  auto* Office = new TAdvToolBarOfficeStyler(Form);
+  Office->SetStyle(bsOffice2003Olive);
+  Panel->SetToolBarStyler(Office);
+  TB->SetMenu(Main);
+  TRootItem* Root = Office->GetActiveMenuStyler()->GetRootItem();
+  ASSERT_NE(Root->GetHoverColor(), clNone);
+  InputMouseMove(At(M, 3, 3));
+  Pump();
+  ASSERT_TRUE(M->GetHot());
+  auto S = Shot(M);
+  EXPECT_EQ(S->GetCanvas()->GetPixels(0, 0), Root->GetHoverBorderColor());
+  const TColor Face = S->GetCanvas()->GetPixels(2, 2);
+  EXPECT_LE(std::abs(GetRValue(Face) - GetRValue(ColorToRGB(Root->GetHoverColor()))), 16);
+}
+
 }  // namespace

@@ -209,4 +209,38 @@ TEST_F(ToolBarPaintTest, DockPanelPaintsItsOwnBackground) {
   delete G;
 }
 
+TEST_F(ToolBarPaintTest, SideCaptionsReadAlongTheToolBar) {
+  TB->SetToolBarCaption("Tools");
+  TB->SetShowCaption(true);
+  TB->SetCaptionAlignment(taCenter);
+  TB->GetStyler()->GetCaptionAppearance()->SetCaptionTextColor(clBlack);
+  for (TDockAlign Side : {daLeft, daRight}) {
+    Panel->SetAlign(Side);
+    Application->ProcessMessages();
+    ASSERT_EQ(TB->GetToolBarPosition(), Side);
+    const TRect Cap = TB->GetCaptionRect();
+    ASSERT_EQ(Cap, Rect(0, 0, 16, TB->GetHeight()));
+    auto S = Shot(TB);
+    S->SaveToPNGFile(OutputPath(Side == daLeft ? "toolbar-caption-left.png" : "toolbar-caption-right.png"));
+    // Dark text pixels: all in the strip, running along it, centred between grip and handle.
+    TRect Ink{S->GetWidth(), S->GetHeight(), 0, 0};
+    for (int Y = 0; Y < S->GetHeight(); ++Y)
+      for (int X = 0; X < S->GetWidth(); ++X) {
+        const TColor P = S->GetCanvas()->GetPixels(X, Y);
+        if (GetRValue(P) < 60 && GetGValue(P) < 60 && GetBValue(P) < 60 && Y < TB->GetHeight() - TB->GetHandleSize()) {
+          Ink.Left = std::min(Ink.Left, X);
+          Ink.Top = std::min(Ink.Top, Y);
+          Ink.Right = std::max(Ink.Right, X + 1);
+          Ink.Bottom = std::max(Ink.Bottom, Y + 1);
+        }
+      }
+    ASSERT_GT(Ink.Height(), 0) << Side;
+    EXPECT_LE(Ink.Right, 16) << Side;
+    EXPECT_GT(Ink.Height(), 2 * Ink.Width()) << Side;
+    const Integer Start = TB->GetGripSize() + 3, End = TB->GetHeight() - TB->GetHandleSize() - 2;
+    const Integer Mid = (Ink.Top + Ink.Bottom) / 2;
+    EXPECT_NEAR(Mid, (Start + End) / 2, 4) << Side;
+  }
+}
+
 }  // namespace
