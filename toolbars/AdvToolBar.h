@@ -804,6 +804,8 @@ class TAdvCustomToolBarControl : public TGraphicControl {
   TDockAlign GetPosition() const { return Position_; }
   virtual void SetPosition(TDockAlign Value);
   bool IsVertical() const { return Position_ == daLeft || Position_ == daRight; }
+  // Placed by hand on its toolbar, it takes its place in the line by its new position.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
  protected:
   friend class TAdvCustomToolBar;
@@ -1231,6 +1233,8 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
 
   // Control lists.
   void ControlAdded(TControl* Control);
+  // A control was moved by hand (not by the arrangement): it takes its place by position.
+  void ControlPlaced(TControl* Control);
   void ControlRemoved(TControl* Control);
   void ApplyStylerToControls();
   Integer GetShrinkRoom() const;

@@ -20,6 +20,14 @@ void TAdvCustomToolBarControl::SetAdvToolBar(TAdvCustomToolBar* ToolBar) {
   if (ToolBar && !OwnerToolBar_) throw Exception("AdvToolBar not set");
 }
 
+void TAdvCustomToolBarControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const bool Moved = ALeft != Left_ || ATop != Top_;
+  TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  TAdvCustomToolBar* TB = OwnerToolBar_;
+  if (!Moved || !TB || TB->GetArranging() || TB->InState(csLoading) || InState(csDestroying)) return;
+  TB->ControlPlaced(this);
+}
+
 void TAdvCustomToolBarControl::SetPosition(TDockAlign Value) {
   if (Value == Position_) return;
   Position_ = Value;

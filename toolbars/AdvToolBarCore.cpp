@@ -214,6 +214,14 @@ void TAdvCustomToolBar::ControlAdded(TControl* Control) {
   ArrangeControls(true);
 }
 
+void TAdvCustomToolBar::ControlPlaced(TControl* Control) {
+  if (!ArrangedControls_ || ArrangedControls_->IndexOf(Control) < 0 || IsHidden(Control) || InState(csDestroying))
+    return;
+  PlaceInArranged(Control);
+  ArrangeControls(true);
+  UpdateHiddenControls();
+}
+
 void TAdvCustomToolBar::ControlRemoved(TControl* Control) {
   if (!Control) return;
   if (Control == static_cast<TControl*>(HotButton_)) HotButton_ = nullptr;

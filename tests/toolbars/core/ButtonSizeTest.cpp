@@ -99,4 +99,29 @@ TEST_F(ButtonSizeTest, EveryGlyphPositionWithAndWithoutCaption) {
   }
 }
 
+TEST_F(ButtonSizeTest, ButtonsPlacedAfterJoiningTakeTheirPlaces) {
+  // The order a form built in code uses: parent first, then the place, then the image.
+  TB->SetImages(Images);
+  std::vector<TAdvToolBarButton*> Bs;
+  for (int I = 0; I < 3; ++I) {
+    auto* B = new TAdvToolBarButton(Form);
+    B->SetParent(TB);
+    B->SetBounds(9 + 24 * I, 1, 24, 24);
+    B->SetImageIndex(0);
+    Bs.push_back(B);
+  }
+  for (int I = 0; I < 3; ++I) {
+    EXPECT_EQ(TB->GetArrangedControl(I), Bs[static_cast<size_t>(I)]) << I;
+    EXPECT_EQ(Bs[static_cast<size_t>(I)]->GetLeft(), 9 + 24 * I) << I;
+    EXPECT_EQ(Bs[static_cast<size_t>(I)]->GetTop(), 2) << I;
+  }
+  EXPECT_EQ(TB->GetWidth(), 9 + 3 * 24 + 14);
+  EXPECT_EQ(Panel->GetHeight(), 30);
+  // Moved by hand past its neighbour, a button changes places with it.
+  Bs[0]->SetLeft(40);
+  EXPECT_EQ(TB->GetArrangedControl(1), Bs[0]);
+  EXPECT_EQ(Bs[1]->GetLeft(), 9);
+  EXPECT_EQ(Bs[0]->GetLeft(), 33);
+}
+
 }  // namespace
