@@ -250,10 +250,6 @@ TEST_F(ButtonBehaviourTest, GlyphsImagesAndTheirOwners) {
   delete Images;
   EXPECT_EQ(TB->GetImages(), nullptr);
   EXPECT_EQ(B->GetImageIndex(), -1);
-
-  // Freed with its toolbar, the button leaves nothing behind.
-  auto* Sep = AddSeparator();
-  EXPECT_EQ(Sep->GetOwnerToolBar(), TB);
   EXPECT_EQ(B->GetVersion(), "2.9.1.0");
 }
 

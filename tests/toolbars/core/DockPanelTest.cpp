@@ -395,4 +395,23 @@ TEST_F(DockPanelTest, PopupMenuAndStylerReachTheToolBars) {
   EXPECT_EQ(TB->GetStyler(), Panel->GetInternalStyler());
 }
 
+TEST_F(DockPanelTest, AToolBarForgetsAPanelThatGoes) {
+  auto* Float = new TFloatingWindow(Form);
+  Float->SetParent(Form);
+  TB->SetParent(Float);
+  ASSERT_EQ(TB->GetLastDockPanel(), Panel);
+  EXPECT_TRUE(ListOf(Panel->GetToolBars()).empty());
+  delete Panel;
+  Panel = nullptr;
+  EXPECT_EQ(TB->GetLastDockPanel(), nullptr);
+  EXPECT_EQ(TB->GetDockPanel(), nullptr);
+  // Freed with its panel, a docked toolbar takes nothing down with it.
+  auto* Other = new TAdvDockPanel(Form);
+  Other->SetParent(Form);
+  auto* T = NewToolBar(Other);
+  ASSERT_EQ(T->GetDockPanel(), Other);
+  delete Other;
+  EXPECT_EQ(TB->GetStyler(), TB->GetInternalStyler());
+}
+
 }  // namespace
