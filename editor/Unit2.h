@@ -214,6 +214,7 @@ class TForm2 : public TForm {
   TPropertyInfo* CellInfo(Integer ACol, Integer ARow) const;
   // Every value cell editable again (rows that hold more than text stay read-only).
   void EnableValueCells();
+  bool ValueRefusedForTree = false;
   // The text being typed into row ARow's value cell, else the cell's text.
   AnsiString PendingValueText(Integer ARow) const;
   // Password nodes of connections typed since the project was loaded or created, whatever the

@@ -141,6 +141,9 @@ void TForm2::AdvStringGrid1SelectCell(TObject*, Integer ACol, Integer ARow, bool
 
 void TForm2::AdvStringGrid1CellValidate(TObject*, Integer ACol, Integer ARow, AnsiString& Value, bool& Valid) {
   Valid = StorePropertyValue(ACol, ARow, Value);
+  // The grid checks a pending value itself when the focus leaves it for the tree, before the
+  // tree asks to change its selection: that change is refused too.
+  if (!Valid && TreeView1->HandleAllocated() && GetFocus() == TreeView1->GetHandle()) ValueRefusedForTree = true;
 }
 
 bool TForm2::StorePropertyValue(Integer ACol, Integer ARow, const AnsiString& Text) {
@@ -255,7 +258,8 @@ AnsiString TForm2::PendingValueText(Integer ARow) const {
 }
 
 void TForm2::TreeView1Changing(TObject*, TTreeNode*, bool& AllowChange) {
-  const bool valid = AdvStringGrid1->ValidateCell(PendingValueText(SelectedRow));
+  const bool valid = AdvStringGrid1->ValidateCell(PendingValueText(SelectedRow)) && !ValueRefusedForTree;
+  ValueRefusedForTree = false;
   if (TreeView1->CanFocus()) SetActiveControl(TreeView1);
   AllowChange = valid;
 }

@@ -225,12 +225,16 @@ void CreateForm2Resource(TForm2* F) {
   F->Panel1->SetBevelOuter(bvNone);
   F->Panel1->SetColor(OliveLight);
   F->Panel1->SetVisible(false);
+  // Hidden controls are not aligned: the right area keeps its designed size until it shows,
+  // and the grid's anchors are taken from that size.
+  F->Panel1->SetBounds(215, 0, 577, 325);
 
   F->AdvPanel3 = Panel(F, "AdvPanel3", F->Panel1, F->AdvPanelStyler1, alTop);
-  F->AdvPanel3->SetHeight(89);
+  F->AdvPanel3->SetBounds(0, 0, 577, 89);
   CaptionBar(F->AdvPanel3, "Element Description");
 
   F->AdvPanel2 = Panel(F, "AdvPanel2", F->Panel1, F->AdvPanelStyler2, alClient);
+  F->AdvPanel2->SetBounds(0, 89, 577, 236);
 
   F->chkGridActive = Make<TCheckBox>(F, "chkGridActive");
   F->chkGridActive->SetParent(F->AdvPanel2);

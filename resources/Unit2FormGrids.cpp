@@ -46,7 +46,7 @@ void CreateForm2PropertyGrid(TForm2* F) {
   F->AdvStringGrid1->GetNavigation()->SetAutoGotoIncremental(true);
   F->AdvStringGrid1->GetMouseActions()->SetDirectEdit(true);
   // Placed in the panel's client area below the check box row, stretched with the panel.
-  F->AdvStringGrid1->SetBounds(0, 41, 590, 250);
+  F->AdvStringGrid1->SetBounds(0, 41, 577, 195);
   F->AdvStringGrid1->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
   F->AdvStringGrid1->SetVisible(false);
   TAdvStringGrid* grid = F->AdvStringGrid1;

@@ -104,7 +104,6 @@ TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
   Start("complete.onx");
   const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
   ASSERT_FALSE(window.empty());
-  Shell("xdotool windowmove --sync " + window + " 40 40");
   Shell("xdotool windowactivate --sync " + window);
   Pause(800);
   // The client area's place on the screen.
@@ -125,7 +124,39 @@ TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
   GdkPixbuf* opened = Grab(x, y, w, h);
   ASSERT_NE(opened, nullptr);
   gdk_pixbuf_save(opened, OutputPath("program-opened.png").c_str(), "png", nullptr, nullptr);
+  // The tree is filled; the right pane shows the root's description.
+  EXPECT_GT(InkIn(opened, 30, 60, 200, 180), 300);
+  EXPECT_GT(InkIn(opened, 220, 64, 780, 90), 200);
 
+  // A click on "Structure", the third row of the tree.
+  auto click = [&](int X, int Y) {
+    Shell("xdotool mousemove --sync " + std::to_string(x + X) + " " + std::to_string(y + Y));
+    Pause(200);
+    Shell("xdotool mousedown 1");
+    Pause(80);
+    Shell("xdotool mouseup 1");
+    Pause(500);
+  };
+  click(68, 90);
+  GdkPixbuf* selected = Grab(x, y, w, h);
+  gdk_pixbuf_save(selected, OutputPath("program-selected.png").c_str(), "png", nullptr, nullptr);
+  // The property grid came up with the Structure values.
+  EXPECT_GT(InkIn(selected, 230, 180, 560, 260), 300);
+
+  // Schema B's value typed anew from the keyboard.
+  click(450, 209);
+  Shell("xdotool key --delay 40 Home shift+End");
+  Shell("xdotool type --delay 40 reporting");
+  Shell("xdotool key Return");
+  Pause(500);
+  GdkPixbuf* edited = Grab(x, y, w, h);
+  gdk_pixbuf_save(edited, OutputPath("program-edited.png").c_str(), "png", nullptr, nullptr);
+  EXPECT_GT(DifferentPixels(selected, edited, 370, 200, 560, 218), 40);
+  // The values below stay as they were.
+  EXPECT_EQ(DifferentPixels(selected, edited, 370, 224, 560, 260), 0);
+
+  g_object_unref(edited);
+  g_object_unref(selected);
   g_object_unref(opened);
 }
 

@@ -135,6 +135,8 @@ class MainWindow : public ::testing::Test {
   void ClickValue(const std::string& Caption) {
     const Integer r = RowOf(Caption);
     ASSERT_GE(r, 0) << Caption;
+    // A drop-down list that stands open over the rows below is closed first.
+    if (Grid()->GetEditorActive() && Grid()->GetActiveEditor() == Grid()->GetComboEditor()) Key(VK_ESCAPE);
     Grid()->SetTopRow(std::max(0, std::min(r, Grid()->GetTopRow())));
     const TRect rect = Grid()->CellRect(1, r);
     const TPoint at = Grid()->ClientToScreen({rect.Left + 8, (rect.Top + rect.Bottom) / 2});
@@ -147,10 +149,11 @@ class MainWindow : public ::testing::Test {
     InputKeyUp(VirtualKey);
     Pump();
   }
-  // Replaces the text of the open editor with Text, as typed.
+  // Replaces the text of the open editor with Text, as typed (Ctrl+A is the About box here).
   static void Type(const std::string& Text) {
-    InputSetModifiers(false, true, false);
-    Key('A');
+    Key(VK_HOME);
+    InputSetModifiers(true, false, false);
+    Key(VK_END);
     InputSetModifiers(false, false, false);
     if (Text.empty()) {
       Key(VK_DELETE);
