@@ -39,6 +39,8 @@ void CreateForm2PropertyGrid(TForm2* F) {
   F->AdvStringGrid1->SetRowCount(1);
   F->AdvStringGrid1->SetColWidths(0, 150);
   F->AdvStringGrid1->SetColWidths(1, 424);
+  // A plain look, so that the caption column shows the window's green.
+  F->AdvStringGrid1->SetLook(glStandard);
   F->AdvStringGrid1->SetFixedColor(OliveGreen);
   F->AdvStringGrid1->SetOptions(F->AdvStringGrid1->GetOptions() + TGridOptions{goEditing, goTabs});
   F->AdvStringGrid1->GetNavigation()->SetAlwaysEdit(true);

@@ -25,6 +25,9 @@
 bool IsPanelCollapsed(TAdvPanel* Panel);
 bool PanelVisible(TAdvPanel* Panel);
 void ClickToolBarButton(TAdvToolBarButton* Button);
+class TAboutBox;
+bool AboutIconEmpty(TAboutBox* Box);
+void ClickAboutClose(TAboutBox* Box);
 
 class MainWindow : public ::testing::Test {
  protected:

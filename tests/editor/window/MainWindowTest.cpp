@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "editor/AboutBox.h"
 #include "editor/HistoryFiles.h"
 #include "editor/PasswordCodec.h"
 #include "editor/Unit2.h"
@@ -20,6 +21,7 @@
 #include "platform/graphics/ImgList.h"
 #include "platform/framework/Menus.h"
 #include "platform/windows/Windows.h"
+#include "support/ScreenSupport.h"
 #include "tests/editor/window/MainWindowSupport.h"
 
 namespace {
@@ -254,6 +256,26 @@ TEST_F(MainWindow, SelectingNodesFillsTheRightPane) {
   // Expanding a node that is not selected selects it.
   Node("Reports")->Expand(false);
   EXPECT_EQ(form->TreeView1->GetSelected(), Node("Reports"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, AboutBoxShowsNameVersionAndIcon) {
+  StartWith({});
+  auto* box = new TAboutBox(Application);
+  EXPECT_EQ(box->GetCaption(), "About Quenlow");
+  EXPECT_EQ(box->GetClientWidth(), 277);
+  EXPECT_EQ(box->GetClientHeight(), 188);
+  box->Show();
+  Pump();
+  ASSERT_TRUE(SaveScreenArea({box->GetHandle()}, OutputPath("about-box.png")));
+  // The icon was read from the resources; Close ends the box with OK.
+  EXPECT_FALSE(AboutIconEmpty(box));
+  ClickAboutClose(box);
+  EXPECT_EQ(box->GetModalResult(), mrOk);
+  delete box;
 }
 
 }  // namespace
