@@ -5,6 +5,7 @@
 #include "controls/AdvMenus.h"
 #include "controls/AdvPanel.h"
 #include "controls/AdvToolBtn.h"
+#include "editor/SPHTMLHelp.h"
 #include "editor/Unit2.h"
 #include "htmltext/RTFLabel.h"
 #include "platform/core/Resources.h"
@@ -147,7 +148,8 @@ void CreateForm2Resource(TForm2* F) {
       MenuItem(F, F->View1, "ShowHideProjectStatusPanel1", "Show Project Status Panel", "", 25, 16464, false,
                [F](TObject* S) { F->ShowHideProjectStatusPanel1Click(S); });
   F->Help1 = top("Help1", "Help");
-  F->QuenlowHelp1 = MenuItem(F, F->Help1, "QuenlowHelp1", "Quenlow Help", "", 40, 16456, true, nullptr);
+  F->QuenlowHelp1 = MenuItem(F, F->Help1, "QuenlowHelp1", "Quenlow Help", "", 40, 16456, true,
+                             [](TObject*) { ShowQuenlowHelpContents(); });
   line(F->Help1, "N3");
   F->About1 = MenuItem(F, F->Help1, "About1", "About ...", "", -1, 16449, true, [F](TObject* S) { F->About1Click(S); });
   F->SetMenu(F->AdvMainMenu1);

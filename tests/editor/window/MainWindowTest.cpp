@@ -223,6 +223,9 @@ TEST_F(MainWindow, MenuCaptionsShortcutsAndImages) {
   EXPECT_EQ(form->New1->GetHint(), "Create a New Project");
   EXPECT_EQ(form->RecentProjects1->GetHint(), "Reopen a previously opened Project");
   EXPECT_GE(form->ImageList1->GetCount(), 41);
+  // Exit closes the main window, which ends the program.
+  form->Exit1->Click();
+  EXPECT_TRUE(Application->GetTerminated());
 }
 
 // ---- Selection and the right pane ------------------------------------------------------------------
