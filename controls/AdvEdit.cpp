@@ -175,6 +175,12 @@ TAdvEdit::~TAdvEdit() {
       // A failing store must not break the destruction of the form.
     }
   }
+  // The window outlives this destructor (the base class destroys it), but the drop target dies
+  // with the members: unregister it now, since DestroyWnd is no longer ours to reach.
+  if (DropTargetRegistered_) {
+    RevokeDragDrop(Handle_);
+    DropTargetRegistered_ = false;
+  }
   if (Label_) {
     Label_->SetFocusControl(nullptr);
     delete Label_;

@@ -198,8 +198,19 @@ TGPRectF MeasureCaption(TCanvas* C, const TGlowContent& P, const std::string& Te
     DrawText(C, Text, R, DT_CALCRECT | (P.WordWrap && !SingleLine ? DT_WORDBREAK : DT_SINGLELINE));
     Box.Width = static_cast<float>(R.Width());
     Box.Height = static_cast<float>(R.Height());
-    Box.X = Area.X + (Area.Width - Box.Width) / 2;
-    Box.Y = Area.Y + (Area.Height - Box.Height) / 2;
+    // The box sits where DrawCaption's flags put the text, so the image placed from it stays
+    // beside the caption.
+    switch (P.Layout) {
+      case blGlyphLeft:
+      case blGlyphLeftAdjusted: Box.X = Area.X; break;
+      case blGlyphRightAdjusted: Box.X = Area.X + Area.Width - Box.Width; break;
+      default: Box.X = Area.X + (Area.Width - Box.Width) / 2; break;
+    }
+    switch (P.Layout) {
+      case blGlyphTopAdjusted: Box.Y = Area.Y; break;
+      case blGlyphBottomAdjusted: Box.Y = Area.Y + Area.Height - Box.Height; break;
+      default: Box.Y = Area.Y + (Area.Height - Box.Height) / 2; break;
+    }
   }
   return Box;
 }
@@ -223,7 +234,7 @@ void DrawCaption(TCanvas* C, const TGlowContent& P, const std::string& Text, con
   C->GetBrush()->SetStyle(bsClear);
   Cardinal Flags = P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
   switch (P.Layout) {
-    case blGlyphLeft: Flags |= DT_VCENTER | DT_CENTER; break;
+    case blGlyphLeft: Flags |= DT_VCENTER; break;
     case blGlyphLeftAdjusted: Flags |= DT_VCENTER; break;
     case blGlyphRightAdjusted: Flags |= DT_VCENTER | DT_RIGHT; break;
     case blGlyphTopAdjusted: Flags |= DT_CENTER | DT_TOP; break;

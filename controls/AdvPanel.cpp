@@ -171,6 +171,13 @@ void TCustomAdvPanel::SetImages(TCustomImageList* V) {
   Invalidate();
 }
 
+void TCustomAdvPanel::SetPictureContainer(TPictureContainer* V) {
+  if (PictureContainer_ == V) return;
+  if (PictureContainer_) PictureContainer_->RemoveFreeNotification(this);
+  PictureContainer_ = V;
+  if (V) V->FreeNotification(this);
+}
+
 void TCustomAdvPanel::SetColorTo(TColor V) {
   if (ColorTo_ == V) return;
   ColorTo_ = V;
@@ -260,7 +267,7 @@ void TCustomAdvPanel::Assign(TPersistent* Source) {
   SetParentColor(S->GetParentColor());
   SetParentFont(S->GetParentFont());
   SetParentShowHint(S->GetParentShowHint());
-  PictureContainer_ = S->PictureContainer_;
+  SetPictureContainer(S->PictureContainer_);
   SetPopupMenu(S->GetPopupMenu());
   Position_->Assign(S->Position_.get());
   StatusBar_->Assign(S->StatusBar_.get());
@@ -291,6 +298,7 @@ void TCustomAdvPanel::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation == opRemove) {
     if (AComponent == Images_) Images_ = nullptr;
     if (AComponent == Styler_) Styler_ = nullptr;
+    if (AComponent == PictureContainer_) PictureContainer_ = nullptr;
   }
   TCustomPanel::Notification(AComponent, Operation);
 }
@@ -539,8 +547,26 @@ void TCustomAdvPanel::PaintCaption(TCanvas* C) {
     C->MoveTo(X1, Y1);
     C->LineTo(X2, Y2);
   };
+  // A 14 x 14 window part of the themed bar. There is no window theme to draw it with here, so
+  // it takes the classic caption-button look rather than staying blank while it takes clicks.
+  auto ThemedPart = [&](int Part) {
+    TRect PR;
+    switch (Place) {
+      case 0: PR = Rect(R - 16, T + 4, R - 2, T + 18); break;
+      case 1: PR = Rect(L + 2, T + 4, L + 16, T + 18); break;
+      case 2: PR = Rect(L + 4, T + 2, L + 18, T + 16); break;
+      default: PR = Rect(L + 4, B - 16, L + 18, B - 2); break;
+    }
+    HTHEME Theme = OpenThemeData(this, "WINDOW");
+    bool Drawn = DrawThemeBackground(Theme, C, Part, 1, PR, nullptr);
+    CloseThemeData(Theme);
+    if (!Drawn)
+      DrawFrameControl(C, PR, DFC_CAPTION,
+                       Part == 18 ? DFCS_CAPTIONCLOSE : Part == 17 ? DFCS_CAPTIONMAX : DFCS_CAPTIONMIN);
+  };
   if (Cap->GetCloseButton()) {
     if (ThemedBar) {
+      ThemedPart(18);
       switch (Place) {
         case 0: R -= 14; break;
         case 1: L += 14; break;
@@ -563,7 +589,9 @@ void TCustomAdvPanel::PaintCaption(TCanvas* C) {
       DrawGlyph(Collaps_ ? Cap->GetCloseMinGlyph() : Cap->GetCloseMaxGlyph(), true);
     }
   }
-  if (Cap->GetMinMaxButton() && !ThemedBar) {
+  if (Cap->GetMinMaxButton() && ThemedBar) {
+    ThemedPart(Collaps_ ? 17 : 15);
+  } else if (Cap->GetMinMaxButton()) {
     TBitmap* G = Collaps_ ? Cap->GetMaxGlyph() : Cap->GetMinGlyph();
     if (G->GetEmpty()) {
       TColor Col = (HoverMinMax_ && Cap->GetMinMaxButtonHoverColor() != clNone) ? Cap->GetMinMaxButtonHoverColor()
@@ -834,7 +862,8 @@ void TCustomAdvPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   TRect HR;
   std::string Anchor = AnchorAt(X, Y, HR);
   if (Anchor.empty()) return;
-  // Only web and mail links go to the link opener; any other anchor is the program's business.
+  // Only web and mail links go to the link opener; any other anchor (a file, a script, a local
+  // name) is the program's business, since opening whatever the text names would be unsafe.
   if (IsOpenableLink(Anchor)) {
     ShellOpenLink(Anchor);
   } else if (OnAnchorClick) {

@@ -316,7 +316,7 @@ class TCustomAdvPanel : public TCustomPanel {
   TCustomImageList* GetImages() const { return Images_; }
   void SetImages(TCustomImageList* V);
   TPictureContainer* GetPictureContainer() const { return PictureContainer_; }
-  void SetPictureContainer(TPictureContainer* V) { PictureContainer_ = V; }
+  void SetPictureContainer(TPictureContainer* V);
   bool GetAnchorHint() const { return AnchorHint_; }
   void SetAnchorHint(bool V) { AnchorHint_ = V; }
   bool GetBuffered() const { return Buffered_; }

@@ -473,6 +473,8 @@ HWND TSPHelpViewer::CallerWindow() const {
   return F && F->HandleAllocated() ? F->GetHandle() : nullptr;
 }
 
+// Saying nothing when help cannot open would look like a dead menu item: the user is told which
+// file is missing.
 void TSPHelpViewer::Missing(const std::string& FileName) const {
   std::string F = FileName;
   if (F.empty()) F = ManagerFile_;

@@ -142,6 +142,9 @@ bool TEngine::Run() {
     sub_ = sup_ = false;
     subExtra_ = supExtra_ = raise_ = 0;
     h_ = Gh();
+    // The "gh" height of this line's font: a font carried over from the line before counts,
+    // for the band over the text and for the cut-off below.
+    const int lineGh = h_;
     bool savedInAnchor = inAnchor_;
     std::string savedAnchor = anchorValue_;
     int savedImages = imageCounter_;
@@ -190,7 +193,7 @@ bool TEngine::Run() {
       counter2 = counter_;
       level2 = listLevel_;
       int textBottom = placed.Bottom - raise_;
-      if ((overText_ && p_.PointY > textBottom - gh0_ && p_.PointY < textBottom) || overPic_) result = true;
+      if ((overText_ && p_.PointY > textBottom - lineGh && p_.PointY < textBottom) || overPic_) result = true;
       startOffset_ = offset_;
       font2_->Assign(c->GetFont());
     } else {
@@ -199,7 +202,7 @@ bool TEngine::Run() {
     int step = lineHeight + subExtra_ + supExtra_;
     lineRect.Top += step;
     o_.ExtentY += step;
-    if (!p_.MeasureOnly && lineRect.Top + gh0_ > p_.Bounds.Bottom) pos = rest.size();
+    if (!p_.MeasureOnly && lineRect.Top + lineGh > p_.Bounds.Bottom) pos = rest.size();
   }
   o_.LinkCount = std::max(counter1, counter2);
   if (o_.ExtentY == 0) o_.ExtentY = gh0_;
@@ -441,9 +444,9 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
       case mtStrike: style(fsStrikeOut, false); break;
       case mtUnderline: style(fsUnderline, false); break;
       case mtList:
+        // Only goes up a level: the text after a list goes on on the same line.
         if (listLevel_ > 0) --listLevel_;
         else style(fsUnderline, false);
-        lineEnded_ = true;
         break;
       case mtHidden: hidden_ = false; break;
       default: break;

@@ -97,6 +97,10 @@ int StandardDropEffect(int KeyState, int Allowed) {
 
 bool RegisterDragDrop(HWND Wnd, IDropTarget* Target) {
   if (!Wnd || !Target || !IsWindow(Wnd)) return false;
+  // A window destroyed without revoking must not leave its target behind: the next window may
+  // get the same handle and would receive drags meant for a freed object.
+  static const bool Listening = (AddWindowDestroyedListener([](HWND W) { Targets().erase(W); }), true);
+  (void)Listening;
   if (Targets().count(Wnd)) return false;
   Targets()[Wnd] = Target;
   return true;

@@ -192,7 +192,9 @@ int TCustomRichEdit::FormatRange(TFormatRange& Range, bool Render) {
   auto Px = [](int Tw, int Dpi) { return static_cast<int>(std::lround(static_cast<double>(Tw) * Dpi / 1440.0)); };
   TRect R = Rect(Px(Range.rc.Left, DpiX), Px(Range.rc.Top, DpiY), Px(Range.rc.Right, DpiX), Px(Range.rc.Bottom, DpiY));
   TRtfRenderOptions O;
-  O.WordWrap = GetWordWrap();
+  // Formatting for a device always wraps at the rectangle's width: the control's own word-wrap
+  // setting governs only how it shows itself on screen.
+  O.WordWrap = true;
   O.Render = Render && DC;
   O.Background = BkColor_;
   O.FirstChar = std::max(0, Range.chrg.cpMin);

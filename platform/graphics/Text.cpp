@@ -604,15 +604,26 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
   cairo_t* Cr = DC->CairoContext();
   if (Cr) {
     TPoint O = DC->DeviceOffset();
+    auto LineX = [&](const TLine& Ln) {
+      if (F & DT_CENTER) return R.Left + (AvailW - Ln.Width) / 2;
+      if (F & DT_RIGHT) return R.Right - Ln.Width;
+      return R.Left;
+    };
     cairo_save(Cr);
+    if (Font->GetOrientation() % 3600 != 0 && !Lines.empty()) {
+      // A rotated font turns the whole block about the start of its first baseline, so the text
+      // rises from where it would begin; the clip turns with it and still cuts along the text.
+      double PX = LineX(Lines.front()) + O.X, PY = Y0 + Lines.front().Baseline - Lines.front().Top + O.Y;
+      cairo_translate(Cr, PX, PY);
+      cairo_rotate(Cr, -Angle(Font));
+      cairo_translate(Cr, -PX, -PY);
+    }
     if (!(F & DT_NOCLIP)) {
       cairo_rectangle(Cr, Rect->Left + O.X, Rect->Top + O.Y, Rect->Width(), Rect->Height());
       cairo_clip(Cr);
     }
     for (const TLine& Ln : Lines) {
-      Integer X = R.Left;
-      if (F & DT_CENTER) X = R.Left + (AvailW - Ln.Width) / 2;
-      else if (F & DT_RIGHT) X = R.Right - Ln.Width;
+      Integer X = LineX(Ln);
       Integer Top = Y0 + Ln.Top - Lines.front().Top;
       if (DC->BkMode == OPAQUE) {
         SetCairoColor(Cr, DC->BkColor);

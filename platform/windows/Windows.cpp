@@ -408,6 +408,18 @@ void DeallocateHWnd(HWND W) { DestroyWindow(W); }
 
 bool IsWindow(HWND W) { return Alive(W); }
 
+namespace {
+std::vector<TWindowDestroyedProc>& DestroyedListeners() {
+  static std::vector<TWindowDestroyedProc> L;
+  return L;
+}
+}  // namespace
+
+void AddWindowDestroyedListener(TWindowDestroyedProc Proc) {
+  auto& L = DestroyedListeners();
+  if (Proc && std::find(L.begin(), L.end(), Proc) == L.end()) L.push_back(Proc);
+}
+
 bool DestroyWindow(HWND W) {
   if (!Alive(W) || W->Destroying) return false;
   W->Destroying = true;
@@ -421,6 +433,7 @@ bool DestroyWindow(HWND W) {
     InvalidateTree(W->Parent, &R, true, true, false);
   }
   OnWindowDestroyed(W);
+  for (TWindowDestroyedProc P : DestroyedListeners()) P(W);
   if (W->Created) SendMessage(W, WM_DESTROY, 0, 0);
   for (HWND C : std::vector<HWND>(W->Children)) DestroyWindow(C);
   if (W->Created) SendMessage(W, WM_NCDESTROY, 0, 0);

@@ -85,6 +85,10 @@ struct TCreateWindowParams {
 HWND CreateWindowEx(const TCreateWindowParams& Params);
 bool DestroyWindow(HWND Wnd);
 bool IsWindow(HWND Wnd);
+// Called with each window that DestroyWindow takes down, before its WM_DESTROY: registries keyed
+// by window handle drop the handle there, since a later window may be given the same address.
+using TWindowDestroyedProc = void (*)(HWND Wnd);
+void AddWindowDestroyedListener(TWindowDestroyedProc Proc);
 
 // Message-only windows (timers, notifiers): not in the tree, never shown.
 HWND AllocateHWnd(WNDPROC Proc);

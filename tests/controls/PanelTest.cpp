@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/AdvPanel.h"
+#include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Shell.h"
 #include "support/TestSupport.h"
@@ -34,18 +35,24 @@ class PanelTest : public ::testing::Test {
     Application->ProcessMessages();
   }
   // The colour of a panel's client pixel as shown on the form.
-  TColor PixelAt(TControl* C, int X, int Y) {
+  TColor PixelAt(TControl* C, int X, int Y) { return PixelsIn(C, Rect(X, Y, X + 1, Y + 1))[0]; }
+  // The colours of a rectangle of a panel's client pixels, row by row.
+  std::vector<TColor> PixelsIn(TControl* C, TRect R) {
     UpdateAllWindows();
     cairo_surface_t* S = CaptureWindowSurface(Form->GetHandle());
     cairo_surface_flush(S);
-    TPoint P = C->ClientToScreen({X, Y});
     TRect WR;
     GetWindowRect(Form->GetHandle(), &WR);
-    auto* Row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) +
-                                            (P.Y - WR.Top) * cairo_image_surface_get_stride(S));
-    TColor Col = PixelToColor(Row[P.X - WR.Left]);
+    std::vector<TColor> Out;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X) {
+        TPoint P = C->ClientToScreen({X, Y});
+        auto* Row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) +
+                                                (P.Y - WR.Top) * cairo_image_surface_get_stride(S));
+        Out.push_back(PixelToColor(Row[P.X - WR.Left]));
+      }
     cairo_surface_destroy(S);
-    return Col;
+    return Out;
   }
   static void ClickAt(TControl* C, int X, int Y) {
     TPoint P = C->ClientToScreen({X, Y});
@@ -169,6 +176,19 @@ TEST_F(PanelTest, OnPaintDrawsOnTheBufferOrTheControlCanvas) {
   EXPECT_EQ(Seen, P->GetCanvas());
 }
 
+TEST_F(PanelTest, FreedPictureContainerIsDropped) {
+  TAdvPanel* P = MakePanel(10, 10, 120, 40);
+  P->SetText("<img src=\"logo\"> text");
+  auto* Pictures = new TPictureContainer(Form);
+  Pictures->GetItems()->Add()->Name = "logo";
+  P->SetPictureContainer(Pictures);
+  Show();
+  delete Pictures;
+  EXPECT_EQ(P->GetPictureContainer(), nullptr);
+  P->Invalidate();
+  UpdateAllWindows();  // paints without the freed container
+}
+
 TEST_F(PanelTest, AnchorsOpenOnlyWebAndMailLinksAndReportTheRest) {
   std::vector<std::string> Clicked;
   auto Make = [&](const std::string& Href, int Y) {
@@ -243,6 +263,32 @@ TEST_F(PanelTest, CaptionButtonAreasAndMinimiseToggle) {
   ClickAt(P, 190, 6);
   EXPECT_TRUE(Closed);
   EXPECT_FALSE(P->GetVisible());
+}
+
+TEST_F(PanelTest, ThemedCaptionStillShowsItsButtons) {
+  SystemFacts.ThemesActive = true;
+  TAdvPanel* P = MakePanel(10, 10, 200, 100);
+  P->SetColor(clWhite);
+  TPanelCaption* Cap = P->GetCaption();
+  Cap->SetVisible(true);
+  Cap->SetShadeType(stXPCaption);
+  Cap->SetCloseButton(true);
+  Cap->SetMinMaxButton(true);
+  Show();
+  SaveWindowToPNG(Form->GetHandle(), OutputPath("panel-themed-caption.png"));
+  // Close part at the right end of the bar, the minimise part beside it: each a button face
+  // with a dark glyph.
+  for (TRect Part : {Rect(184, 4, 198, 18), Rect(170, 4, 184, 18)}) {
+    int Face = 0, Dark = 0;
+    for (TColor Px : PixelsIn(P, Part)) {
+      Px = ColorToRGB(Px);
+      if (Px == ColorToRGB(clBtnFace)) ++Face;
+      if (GetRValue(Px) + GetGValue(Px) + GetBValue(Px) < 200) ++Dark;
+    }
+    EXPECT_GT(Face, 40) << Part.Left;
+    EXPECT_GT(Dark, 4) << Part.Left;
+  }
+  ResetSystemFacts();
 }
 
 TEST_F(PanelTest, CollapsedHeightsAndEventOrder) {

@@ -300,6 +300,72 @@ TEST_F(MiniHtmlFixture, ListBullets) {
   EXPECT_GE(FirstInk(Rect(12, Gh(), 400, 2 * Gh())), 12);
 }
 
+TEST_F(MiniHtmlFixture, ClosingAListGoesUpALevelOnTheSameLine) {
+  EXPECT_EQ(Measure("<ul><li>a</li></ul>after").ExtentY, 3 * Gh() + 2);
+  EXPECT_EQ(Measure("<u>x</ul>y").ExtentY, Gh() + 2) << "at level 0 it only ends the underline";
+  // Nested: "one", then "two" a level deeper, then "three" back at the first level, then "tail"
+  // outside the list on the line of the last </UL>.
+  std::string nested = "<ul><li>one<ul><li>two</li></ul><li>three</li></ul>tail";
+  EXPECT_EQ(Measure(nested).ExtentY, 5 * Gh() + 2);
+  MiniHtmlRender(Params(nested), TMiniHtmlVariant(), *std::make_unique<TMiniHtmlOutput>());
+  bmp_->SaveToPNGFile(OutputPath("minihtml-lists.png"));
+  auto line = [&](int n) { return Rect(0, n * Gh(), 400, (n + 1) * Gh()); };
+  EXPECT_EQ(FirstInk(line(0)), -1) << "<UL> ends the empty first line";
+  // Level 1: bullet in the first 12 pixels, text after them; level 2 is 12 pixels further in.
+  for (int n : {1, 3}) {
+    EXPECT_GE(FirstInk(line(n)), 1) << n;
+    EXPECT_LT(FirstInk(line(n)), 12) << n;
+  }
+  EXPECT_GE(FirstInk(line(2)), 13);
+  EXPECT_LT(FirstInk(line(2)), 24);
+  EXPECT_GE(FirstInk(Rect(24, 2 * Gh(), 400, 3 * Gh())), 25) << "second-level text";
+  EXPECT_LE(FirstInk(line(4)), 2) << "the text after the list starts at the left";
+  EXPECT_LT(FirstInk(Rect(0, 5 * Gh(), 400, 300)), 0) << "nothing below";
+}
+
+TEST_F(MiniHtmlFixture, RotatedTextRisesFromItsLine) {
+  // Room above the line for the turned word.
+  const int top = 120;
+  std::string word = "Upward";
+  int W = Width(word), x0 = 1 + Width("Base ");
+  MiniHtmlRender(Params("Base <rot a=\"90\">" + word + "</rot>after", Rect(0, top, 400, 300)), TMiniHtmlVariant(),
+                 *std::make_unique<TMiniHtmlOutput>());
+  bmp_->SaveToPNGFile(OutputPath("minihtml-rotated.png"));
+  // The turned word stands in a column about one line high wide at its pen position, reaching
+  // about its own width above the line.
+  TRect column = Rect(x0 - Gh(), top - W - 4, x0 + Gh(), top);
+  EXPECT_GT(Count(clBlack, column), 20);
+  int highest = -1;
+  for (int y = column.Top; y < column.Bottom && highest < 0; ++y)
+    if (FirstInk(Rect(column.Left, y, column.Right, y + 1)) >= 0) highest = y;
+  EXPECT_NEAR(highest, top + Gh() - W, 6);
+  // Nothing of it lies where the word would run flat; the text after it is flat again.
+  EXPECT_EQ(FirstInk(Rect(x0 + Gh(), top, x0 + W - 2, top + Gh())), -1);
+  EXPECT_GE(FirstInk(Rect(x0 + W - 2, top, 400, top + Gh())), x0 + W - 2);
+  EXPECT_EQ(FirstInk(Rect(x0 + Gh(), 0, 400, top)), -1);
+  EXPECT_EQ(c_->GetFont()->GetOrientation(), 0) << "the canvas font is left unturned";
+}
+
+TEST_F(MiniHtmlFixture, ALargerFontCarriedToTheNextLineSetsItsBands) {
+  std::string big = "<font size=\"24\">";
+  int H = Measure(big + "a").ExtentY - 2;
+  ASSERT_GT(H, Gh() + 4);
+  std::string text = big + "a<br>b<br>c<br>d";
+  ASSERT_EQ(Measure(text).ExtentY, 4 * H + 2);
+  // The third line would end below the bottom by more than a small "gh": it is not laid out.
+  TMiniHtmlOutput o;
+  MiniHtmlRender(Params(text, Rect(0, 0, 200, 2 * H + Gh() + 1)), TMiniHtmlVariant(), o);
+  EXPECT_EQ(o.ExtentY, 2 * H + 2);
+  // A point just below the top of the large anchor text on the second line is over it.
+  TMiniHtmlParams p = Params(big + "x<br><a href=\"t\">link</a>");
+  p.NoPaint = true;
+  p.PointX = 4;
+  p.PointY = H + 3;
+  TMiniHtmlOutput hit;
+  EXPECT_TRUE(MiniHtmlRender(p, TMiniHtmlVariant(), hit));
+  EXPECT_EQ(hit.LinkUnderPoint, "t");
+}
+
 TEST_F(MiniHtmlFixture, DrawMiniHtmlTakesItsParameterList) {
   std::string link, plain, focused;
   int ex = 0, ey = 0, count = 0, pointed = 0;

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "htmltext/AdvImage.h"
@@ -71,6 +72,47 @@ TEST(RTFLabel, DrawsActiveAsTheMainWindowDoes) {
   label->Invalidate();
   UpdateAllWindows();
   EXPECT_EQ(label->GetHiddenEditor()->GetBackgroundColor(), ColorToRGB(clYellow));
+  ResetApplication();
+}
+
+TEST(RTFLabel, ParagraphWrapsInsideTheLabelWithoutWordWrap) {
+  ResetApplication();
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 340, 160);
+  form->SetColor(clWhite);
+  auto* label = new TRTFLabel(form);
+  label->BeginLoading();
+  label->SetParent(form);
+  label->SetBounds(10, 10, 297, 104);
+  label->SetWordWrap(false);
+  label->SetRichText(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\f0\\fs16 Choose the project file and the folder "
+      "the comparison runs in. The command line below is what the run starts; its output and the "
+      "report files go to the folder named here, which must exist and be writable by you.\\par}");
+  label->EndLoading();
+  form->Show();
+  Application->ProcessMessages();
+  UpdateAllWindows();
+  SaveWindowToPNG(form->GetHandle(), OutputPath("rtflabel-paragraph.png"));
+  cairo_surface_t* s = CaptureWindowSurface(form->GetHandle());
+  ASSERT_NE(s, nullptr);
+  cairo_surface_flush(s);
+  int ox = (cairo_image_surface_get_width(s) - form->GetClientWidth()) / 2;
+  int oy = cairo_image_surface_get_height(s) - form->GetClientHeight() - ox;
+  int lowest = -1, rightmost = -1;
+  for (int y = 0; y < form->GetClientHeight(); ++y)
+    for (int x = 0; x < form->GetClientWidth(); ++x) {
+      uint32_t p = PixelOf(s, x + ox, y + oy);
+      if (int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF) < 250) {
+        lowest = std::max(lowest, y);
+        rightmost = std::max(rightmost, x);
+      }
+    }
+  cairo_surface_destroy(s);
+  EXPECT_GT(lowest, 10 + 3 * 13) << "the paragraph takes several lines";
+  EXPECT_LT(lowest, 10 + 104);
+  EXPECT_GT(rightmost, 10 + 200) << "lines fill the width";
+  EXPECT_LT(rightmost, 10 + 297);
   ResetApplication();
 }
 

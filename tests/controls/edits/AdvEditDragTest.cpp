@@ -69,6 +69,14 @@ TEST_F(AdvEditDragTest, DragWithinTheEditMovesCopiesOrKeeps) {
   }
 }
 
+TEST_F(AdvEditDragTest, FreedEditLeavesNoDropTargetRegistered) {
+  TAdvEdit* E = DragEdit("ab");
+  ASSERT_TRUE(E->GetDropTargetRegistered());
+  HWND H = E->GetHandle();
+  delete E;
+  EXPECT_FALSE(RevokeDragDrop(H));
+}
+
 TEST_F(AdvEditDragTest, DropsFromOutside) {
   TAdvEdit* E = DragEdit("ab");
   ASSERT_TRUE(E->GetDropTargetRegistered());

@@ -209,6 +209,27 @@ TEST_F(GlowPaintTest, ImageBesideOrAboveTheCaption) {
   }
 }
 
+TEST_F(GlowPaintTest, PlatformTextBesideALeftGlyphIsCentredOnlyVertically) {
+  TAdvGlowButton* B = MakeButton(10, 10, 200, 40);
+  B->SetAntiAlias(aaNone);
+  B->SetCaption("Open");
+  B->GetFont()->SetColor(clBlack);
+  B->SetImages(RedImages());
+  B->SetImageIndex(0);
+  B->SetLayout(blGlyphLeft);
+  Show();
+  TBitmap* Shot = Capture(B);
+  Shot->SaveToPNGFile(OutputPath("glow-glyph-left-platform-text.png"));
+  TRect Img = ColourBounds(Shot, clRed);
+  TRect Txt = ColourBounds(Shot, clBlack, 60);
+  ASSERT_EQ(Img.Width(), 16);
+  ASSERT_GT(Txt.Width(), 5);
+  EXPECT_LE(Img.Right, Txt.Left);
+  EXPECT_LT(Txt.Left, 50) << "the caption starts beside the image, not in the middle";
+  EXPECT_NEAR((Txt.Top + Txt.Bottom) / 2, 20, 4);
+  delete Shot;
+}
+
 TEST_F(GlowPaintTest, BackslashNBreaksTheCaption) {
   TAdvGlowButton* One = MakeButton(10, 10, 120, 60);
   One->SetCaption("Line");

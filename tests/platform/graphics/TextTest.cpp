@@ -209,6 +209,28 @@ TEST(TextOutTest, BackgroundModesAndRotation) {
   EXPECT_LE(RI.Bottom, 151);
   EXPECT_GE(RI.Left, 49);
 
+  // DrawText turns with the font too: the line rises from the start of its baseline, and the
+  // rectangle still cuts along the text.
+  TBitmap DR(200, 200);
+  TCanvas* DC = DR.GetCanvas();
+  DC->GetBrush()->SetStyle(bsClear);
+  TSize US = DC->TextExtent("Upward text");
+  DC->GetFont()->SetOrientation(900);
+  TRect Line = Bounds(50, 150, 150, US.cy);
+  DrawText(DC, "Upward text", -1, &Line, DT_SINGLELINE | DT_BOTTOM);
+  TRect DI = InkBounds(&DR, clWhite);
+  EXPECT_GT(DI.Height(), DI.Width() * 2);
+  EXPECT_NEAR(DI.Height(), US.cx, 4);
+  EXPECT_LE(DI.Bottom, 150 + US.cy);
+  EXPECT_GE(DI.Left, 50 - US.cy);
+  EXPECT_LE(DI.Right, 50 + US.cy);
+  TBitmap Short(200, 200);
+  Short.GetCanvas()->GetBrush()->SetStyle(bsClear);
+  Short.GetCanvas()->GetFont()->SetOrientation(900);
+  TRect Narrow = Bounds(50, 150, US.cx / 2, US.cy);
+  DrawText(Short.GetCanvas(), "Upward text", -1, &Narrow, DT_SINGLELINE | DT_BOTTOM);
+  EXPECT_LE(InkBounds(&Short, clWhite).Height(), US.cx / 2 + 1);
+
   // TextRect clips and fills its rectangle when the brush is solid.
   TBitmap TR(200, 50);
   TR.GetCanvas()->GetBrush()->SetColor(clYellow);

@@ -180,6 +180,26 @@ TEST_F(ComCtrlsTest, RichEditLoadsSavesAndFormatsTheSelection) {
   EXPECT_EQ(Plain.DataString(), "Hello world!\r\nSecond line\r\nred line\r\n");
 }
 
+TEST_F(ComCtrlsTest, FormatRangeWrapsAtTheRectangleWhateverTheWordWrapSetting) {
+  TForm* F = MakeForm();
+  auto* R = new TRichEdit(F);
+  R->LoadRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 one two three four five six seven eight nine ten}");
+  int All = R->GetDocument().CharCount();
+  TBitmap B(100, 100);
+  TFormatRange FR;
+  FR.hdc = FR.hdcTarget = B.GetCanvas();
+  auto Height = [&](int WidthTwips) {
+    FR.rc = Rect(0, 0, WidthTwips, 15000);
+    EXPECT_EQ(R->FormatRange(FR, false), All);
+    return FR.rc.Bottom;
+  };
+  for (bool Wrap : {true, false}) {
+    R->SetWordWrap(Wrap);
+    int OneLine = Height(15000);
+    EXPECT_GE(Height(900), 3 * OneLine) << "word wrap " << Wrap;
+  }
+}
+
 TEST_F(ComCtrlsTest, FormatRangeRendersInTwipsAndReportsWhatFits) {
   TForm* F = MakeForm();
   auto* R = new TRichEdit(F);

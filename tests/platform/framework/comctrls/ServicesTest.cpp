@@ -211,6 +211,30 @@ TEST_F(ComCtrlsTest, SimulatedDragFromOneControlToAnotherReportsTheEffect) {
   EXPECT_EQ(Ext.GetFiles(), (std::vector<std::string>{"/tmp/a.csv", "/tmp/b"}));
 }
 
+TEST_F(ComCtrlsTest, DestroyedWindowLeavesNoDropTargetBehind) {
+  TForm* F = MakeForm(300, 120);
+  auto* A = new TDropBox(F);
+  A->SetParent(F);
+  F->Show();
+  Pump();
+  TDropTarget Target;
+  HWND HA = A->GetHandle();
+  ASSERT_TRUE(RegisterDragDrop(HA, &Target));
+  // Freed without revoking, directly or with its parent's window.
+  delete A;
+  EXPECT_FALSE(RevokeDragDrop(HA));
+  TCreateWindowParams P;
+  P.Style = WS_POPUP;
+  P.Width = P.Height = 50;
+  HWND Top = CreateWindowEx(P);
+  P.Style = WS_CHILD;
+  P.Parent = Top;
+  HWND Child = CreateWindowEx(P);
+  ASSERT_TRUE(RegisterDragDrop(Child, &Target));
+  DestroyWindow(Top);
+  EXPECT_FALSE(RevokeDragDrop(Child));
+}
+
 TEST_F(ComCtrlsTest, LinkOpenerOpensOnlyWebAndMailLinks) {
   TLinkRecorder Rec;
   struct TCase {
