@@ -2,6 +2,7 @@
 // its per-cell hooks, the default answers of the operations its later layers fill in, column
 // width persistence and the module's registered formats.
 #include "grid/AdvGrid.h"
+#include "grid/asgcheck.h"
 
 #include <algorithm>
 
@@ -161,6 +162,7 @@ void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation) 
   if (AComponent == PictureContainer_) PictureContainer_ = nullptr;
   if (AComponent == GridImages_) GridImages_ = nullptr;
   if (AComponent == HookedForm_) HookedForm_ = nullptr;
+  if (AComponent && AComponent == dynamic_cast<TComponent*>(GetCellChecker())) SetCellChecker(nullptr);
 }
 
 void TAdvStringGrid::SetGridImages(TCustomImageList* V) {

@@ -24,6 +24,17 @@
 class TAdvStringGrid;
 class TArrowWindow;
 class TPopupButton;
+class TAdvStringGridCheck;
+class TEditLink;
+class TGridDatePicker;
+class TAdvRichEdit;
+class TGridUniEdit;
+class TGridUniCombo;
+class TGridUniEditBtn;
+class TGridUniMemo;
+class TGridTransEdit;
+class TControlEdit;
+class TControlCombo;
 
 class EAdvGridError : public Exception {
   using Exception::Exception;
@@ -523,6 +534,7 @@ class TCellNode : public TPersistent {
   std::string ClassName() const override { return "TCellNode"; }
   void Assign(TPersistent* Source) override;
   ADVGRID_PROP(TColor, Color, clSilver)
+  ADVGRID_PROP(Integer, NodeIndent, 12)
 };
 class TBands : public TPersistent {
  public:
@@ -633,9 +645,17 @@ class TAdvInplaceEdit : public TInplaceEdit {
   void Change() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  // Lies over the whole merged area of the current cell.
+  void BoundsChanged() override;
 
  private:
   bool FilterChar(char32_t& Ch);
+  // The caret's line and the last line of the text.
+  bool CaretOnFirstLine();
+  bool CaretOnLastLine();
+  // Up or Down left the text: the value is stored and validated (Up/Down and Shift+arrows).
+  bool StoreAndValidate(bool& Refused);
   void Paste();
   void LookupComplete();
   TAdvStringGrid* AdvGrid() const;
@@ -1302,4 +1322,113 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer EditCol_ = 0, EditRow_ = 0, ComboFallbackIndex_ = -1, LastRowUpdate_ = -1;
   WideString OrigWideText_, EditWideText_;
   void CreateCellEditors();
+
+  // ---- Editor controls, the custom link, navigation and in-cell controls ----
+  // (AdvGridEdit.cpp, AdvGridEditNav.cpp; the control classes are in AdvGridEditors.h)
+ public:
+  TAdvStringGridCheck* GetCellChecker() const { return CellChecker_; }
+  void SetCellChecker(TAdvStringGridCheck* V);
+  // Not owned; the application clears it before it frees the link.
+  TEditLink* GetEditLink() const { return EditLink_; }
+  void SetEditLink(TEditLink* V) { EditLink_ = V; }
+  TGridDatePicker* GetDateEditor() const { return DateEditor_; }
+  TAdvRichEdit* GetRichEditor() const { return RichEditor_; }
+  TGridUniEdit* GetUniEditor() const { return UniEditor_; }
+  TGridUniCombo* GetUniComboEditor() const { return UniComboEditor_; }
+  TGridUniEditBtn* GetUniEditBtnEditor() const { return UniEditBtnEditor_; }
+  TGridUniMemo* GetUniMemoEditor() const { return UniMemoEditor_; }
+  TGridTransEdit* GetFixedCellEditor() const { return TransEditor_; }
+  TControlEdit* GetControlEdit() const { return ControlEdit_; }
+  TControlCombo* GetControlCombo() const { return ControlCombo_; }
+  void SetEditorActive(bool V) { EditorActive_ = V; }
+  void SetValidatingFlag(bool V) { Validating_ = V; }
+  // The merged rectangle of a cell with its trailing grid line: an editor one pixel narrower and
+  // lower than it covers the cell exactly and leaves the grid lines visible.
+  TRect CellEditorRect(Integer ACol, Integer ARow) const;
+  // Size-while-typing: the column fits its widest text, the row its tallest.
+  void SizeColumnWhileTyping(Integer ACol);
+  void SizeRowWhileTyping(Integer ARow);
+  void SetLastEditValid(bool V) { LastEditValid_ = V; }
+  bool GetIgnoreFocus() const { return IgnoreFocus_; }
+  void SetIgnoreFocus(bool V) { IgnoreFocus_ = V; }
+  bool GetCaretAtClick() const { return CaretAtClick_; }
+  void SetCaretAtClick(bool V) { CaretAtClick_ = V; }
+  bool GetExitingByKey() const { return ExitingByKey_; }
+  TPoint GetAdvanceOrigin() const { return AdvanceOrigin_; }
+  // The window procedure a custom link's control had before the grid hooked it.
+  TWndMethod& SavedLinkWindowProc() { return SavedLinkProc_; }
+  // The text OnEllipsClick leaves for the current cell.
+  std::string EllipsClickText(const std::string& S);
+  // Moves to the next (previous) cell Tab may enter; wraps; stays put when none qualifies.
+  void AdvanceOnTab(bool Backward);
+  // Moves to the next (previous) editable cell after an edit; may append a row or column.
+  void AdvanceToNextCell(Integer ACol, Integer ARow, bool Reopen, bool Chained, bool Forward, bool ForceReopen,
+                         bool IgnoreAdvanceOnEnter);
+  // Ends a special editor on Tab, an arrow or Enter and carries the key to the grid.
+  void EditorExitKey(Word Key, TShiftState Shift);
+  void FocusNextCellControl(Integer ACol, Integer ARow, const std::string& AfterID);
+  Integer FirstNavigableCol();
+  Integer VisibleRightFixedCols();
+  bool HasNodes() override;
+  Integer GetNodeIndent(Integer ARow) override;
+  // The column order kept for column moves: 0 .. ColCount - 1 after ResetColumnOrder.
+  const std::vector<Integer>& GetColumnOrder() const { return ColumnOrder_; }
+  // In-cell form controls.
+  void ShowCellControlEditor(const std::string& CellText, const std::string& CtrlType, Integer ARow, Integer RealCol,
+                             Integer ACol, TRect R, const std::string& CtrlVal, const std::string& CtrlID);
+  void CellControlEditDone(TObject* Sender);
+  TPoint GetControlCell() const { return ControlCell_; }
+  std::string GetControlID() const { return ControlID_; }
+  std::string GetControlType() const { return ControlType_; }
+  bool GetControlEditActive() const { return ControlEditActive_; }
+
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& S)> OnEllipsClick;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, Integer AValue, bool UpDown)> OnSpinClick;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, Double AValue, bool UpDown)> OnFloatSpinClick;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, TDateTime AValue, bool UpDown)> OnDateSpinClick;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, TDateTime AValue, bool UpDown)> OnTimeSpinClick;
+  std::function<void(TObject* Sender, Integer ARow)> OnEndRowSize;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, TEditLink* AEditLink)> OnGetEditorProp;
+  std::function<void(TObject* Sender, bool& CanAdd)> OnCanAddRow;
+  std::function<void(TObject* Sender, Integer ARow)> OnAutoAddRow;
+  std::function<void(TObject* Sender, Integer ACol)> OnAutoInsertCol;
+  std::function<void(TObject* Sender, Integer OldRow, Integer OldCol, Integer& NewRow, Integer& NewCol, bool& Allow)>
+      OnAutoAdvance;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& CtrlID,
+                     const std::string& CtrlType, const std::string& CtrlVal, TStringList* Values, bool& Edit,
+                     Integer& DropCount)>
+      OnControlComboList;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& CtrlID,
+                     const std::string& CtrlType, const std::string& CtrlVal)>
+      OnControlEditDone, OnControlClick;
+
+ private:
+  TAdvStringGridCheck* CellChecker_ = nullptr;
+  TEditLink* EditLink_ = nullptr;
+  TWndMethod SavedLinkProc_;
+  TGridDatePicker* DateEditor_ = nullptr;
+  TAdvRichEdit* RichEditor_ = nullptr;
+  TGridUniEdit* UniEditor_ = nullptr;
+  TGridUniCombo* UniComboEditor_ = nullptr;
+  TGridUniEditBtn* UniEditBtnEditor_ = nullptr;
+  TGridUniMemo* UniMemoEditor_ = nullptr;
+  TGridTransEdit* TransEditor_ = nullptr;
+  TControlEdit* ControlEdit_ = nullptr;
+  TControlCombo* ControlCombo_ = nullptr;
+  bool IgnoreFocus_ = false, CaretAtClick_ = false, ExitingByKey_ = false;
+  TPoint AdvanceOrigin_{0, 0};
+  std::vector<Integer> ColumnOrder_;
+  TPoint ControlCell_{0, 0};
+  std::string ControlID_, ControlType_;
+  bool ControlEditActive_ = false;
+  // Values refused by validation so far: a cell move that ended an edit whose value was
+  // refused does not happen.
+  Integer Refusals_ = 0;
+  bool ClosingEditor_ = false;
+  // One step of Tab navigation (without the key event and the editability repeat).
+  void TabStep(bool Backward);
+  void TabEndAction();
+  // One step of the advance after an edit; answers the target, or false when it ends there.
+  bool AdvanceStep(Integer& ACol, Integer& ARow, bool Forward);
+  void AppendEmptyRow();
 };

@@ -2,8 +2,10 @@
 // value back and validating the value before the current cell may move.
 #include <algorithm>
 
-#include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
 #include "grid/AdvUtil.h"
+#include "grid/asgcheck.h"
+#include "htmltext/MiniHtmlGrid.h"
 
 namespace {
 
@@ -33,28 +35,42 @@ struct TFlagGuard {
 }  // namespace
 
 void TAdvStringGrid::CreateCellEditors() {
-  ComboEditor_ = new TASGComboBox(this);
-  ComboEditor_->SetVisible(false);
-  ComboEditor_->SetEnabled(false);
-  ComboEditor_->SetParent(this);
-  CheckEditor_ = new TCheckBox(this);
-  CheckEditor_->SetVisible(false);
-  CheckEditor_->SetEnabled(false);
-  CheckEditor_->SetParent(this);
-  SpinEditor_ = new TAsgSpinEdit(this);
-  EditBtnEditor_ = new TAsgEditBtn(this);
-  UnitEditor_ = new TAsgUnitEditBtn(this);
-  ButtonEditor_ = new TButton(this);
-  for (TWinControl* C : {static_cast<TWinControl*>(SpinEditor_), static_cast<TWinControl*>(EditBtnEditor_),
-                         static_cast<TWinControl*>(UnitEditor_), static_cast<TWinControl*>(ButtonEditor_)}) {
+  ComboEditor_ = new TGridCombo(this);
+  CheckEditor_ = new TGridCheckBox(this);
+  SpinEditor_ = new TGridSpin(this);
+  EditBtnEditor_ = new TGridEditBtn(this);
+  UnitEditor_ = new TGridUnitEditBtn(this);
+  ButtonEditor_ = new TGridButton(this);
+  RichEditor_ = new TAdvRichEdit(this);
+  UniEditor_ = new TGridUniEdit(this);
+  UniComboEditor_ = new TGridUniCombo(this);
+  UniEditBtnEditor_ = new TGridUniEditBtn(this);
+  UniMemoEditor_ = new TGridUniMemo(this);
+  if (DatePickerAvailable()) DateEditor_ = new TGridDatePicker(this);
+  for (TWinControl* C :
+       std::initializer_list<TWinControl*>{ComboEditor_, CheckEditor_, SpinEditor_, EditBtnEditor_, UnitEditor_,
+                                           ButtonEditor_, RichEditor_, UniEditor_, UniComboEditor_, UniEditBtnEditor_,
+                                           UniMemoEditor_}) {
     C->SetVisible(false);
     C->SetEnabled(false);
     C->SetParent(this);
   }
-  // Both buttons ask the application for the cell's value.
-  EditBtnEditor_->OnClickBtn = [this](TObject*) { EllipsClick(); };
-  UnitEditor_->OnClickBtn = [this](TObject*) { EllipsClick(); };
-  ButtonEditor_->OnClick = [this](TObject*) { EllipsClick(); };
+  if (DateEditor_) {
+    DateEditor_->SetVisible(false);
+    DateEditor_->SetEnabled(false);
+  }
+  // The editors take the size of the cell, not of their font.
+  for (TWinControl* C : std::initializer_list<TWinControl*>{SpinEditor_, EditBtnEditor_, UnitEditor_, UniEditor_,
+                                                              UniEditBtnEditor_, UniMemoEditor_})
+    C->SetAutoSize(false);
+  TransEditor_ = new TGridTransEdit(this);
+  TransEditor_->SetParent(this);
+  ControlEdit_ = new TControlEdit(this);
+  ControlEdit_->SetVisible(false);
+  ControlEdit_->SetParent(this);
+  ControlCombo_ = new TControlCombo(this);
+  ControlCombo_->SetVisible(false);
+  ControlCombo_->SetParent(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -89,10 +105,18 @@ bool TAdvStringGrid::CanEditShow() {
 // ---------------------------------------------------------------------------------------------
 // Special editors
 
+TRect TAdvStringGrid::CellEditorRect(Integer ACol, Integer ARow) const {
+  TRect R = MergedCellRect(ACol, ARow);
+  R.Right += GetGridLineWidth();
+  R.Bottom += GetGridLineWidth();
+  return R;
+}
+
 void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   EditorShown_ = true;
   EditDonePending_ = true;
-  TRect R = MergedCellRect(ACol, ARow);
+  TRect R = CellEditorRect(ACol, ARow);
+  if (GetBiDiMode() == bdRightToLeft) R.Left += 1;
   const Integer RealCol = MapDisplayToRealCol(ACol);
   const Integer W = R.Right - R.Left - 1, H = R.Bottom - R.Top - 1;
   TCellGradientDirection Dir = GradientVertical;
@@ -104,6 +128,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   GetCellAppearance(ACol, GetRow(), Dir, Wrap, VA, HA, GetCanvas()->GetFont(), ColorTo, GetCanvas()->GetBrush(), true,
                     false, false, State);
   const TColor CellColor = GetCanvas()->GetBrush()->GetColor();
+  TFont CellFont;
+  CellFont.Assign(GetCanvas()->GetFont());
   ActiveEditor_ = nullptr;
   if (EditorKind_ != edCustom) LastEditValid_ = true;
   const std::string EditText = GetEditText(ACol, ARow);
@@ -111,16 +137,24 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
     if (EditStartChar_ != 0 && C->HandleAllocated())
       PostMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
   };
+  auto Focus = [](TWinControl* C) {
+    if (C->CanFocus()) C->SetFocus();
+  };
+  const bool Soft = Look_ == glSoft || Look_ == glOrvane || Look_ == glXP || Look_ == glListView;
   auto ComboFinish = [&](const std::string& Text) {
     ComboEditor_->SetText(Text);
     ComboEditor_->SetColor(CellColor);
     ComboEditor_->SetVisible(true);
-    const bool Soft = Look_ == glSoft || Look_ == glOrvane || Look_ == glXP || Look_ == glListView;
     ComboEditor_->SetFlat(Soft);
     ComboEditor_->SetEtched(Soft);
-    if (ComboEditor_->CanFocus()) ComboEditor_->SetFocus();
+    if (Navigation_->GetAutoComboDropSize())
+      static_cast<TGridCombo*>(ComboEditor_)->AutoDropWidth();
+    else if (ComboEditor_->GetDropWidth() > 0)
+      SendMessage(ComboEditor_->GetHandle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(ComboEditor_->GetDropWidth()), 0);
+    Focus(ComboEditor_);
     ComboEditor_->SetDroppedDown(MouseActions_->GetDirectComboDrop());
   };
+  auto ComboHeight = [&](TCustomComboBox* C) { return C->GetItemHeight() * (C->GetDropDownCount() + 1) + H; };
   switch (EditorKind_) {
     case edComboEdit:
       EditorActive_ = true;
@@ -128,8 +162,9 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       ComboEditor_->SetEnabled(true);
       ComboEditor_->SetDroppedDown(false);
       ComboEditor_->SetStyle(csDropDown);
-      ComboEditor_->SetBounds(R.Left, R.Top, W,
-                              ComboEditor_->GetItemHeight() * (ComboEditor_->GetDropDownCount() + 1) + H);
+      // The edit part fills the cell.
+      SendMessage(ComboEditor_->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
+      ComboEditor_->SetBounds(R.Left, R.Top, W, ComboHeight(ComboEditor_));
       ComboFinish(EditText);
       ForwardStartKey(ComboEditor_);
       ActiveEditor_ = ComboEditor_;
@@ -140,6 +175,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       ComboEditor_->SetDroppedDown(false);
       ComboEditor_->SetEnabled(true);
       ComboEditor_->SetStyle(csDropDownList);
+      // As for the editable combo, the closed combo fills the cell.
+      SendMessage(ComboEditor_->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
       TStrings* Items = ComboEditor_->GetItems();
       const Integer Found = Items->IndexOf(GetCells(RealCol, ARow));
       bool FellBack = false;
@@ -151,8 +188,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       } else {
         ComboEditor_->SetItemIndex(ComboFallbackIndex_ < Items->GetCount() ? ComboFallbackIndex_ : -1);
       }
-      ComboEditor_->SetBounds(R.Left, R.Top, W,
-                              ComboEditor_->GetItemHeight() * (ComboEditor_->GetDropDownCount() + 1) + H);
+      ComboEditor_->SetBounds(R.Left, R.Top, W, ComboHeight(ComboEditor_));
       // A list combo shows only its items: the cell text stands when it is one of them,
       // otherwise the item the fallback chose.
       ComboFinish(ComboEditor_->GetItemIndex() >= 0 ? Items->GetStrings(ComboEditor_->GetItemIndex()) : EditText);
@@ -169,52 +205,60 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
     case edTimeSpinEdit:
     case edDateSpinEdit: {
       EditorActive_ = true;
-      SpinEditor_->SetBounds(R.Left, R.Top, W, H);
-      SpinEditor_->SetVisible(true);
-      SpinEditor_->SetEnabled(true);
-      SpinEditor_->SetColor(CellColor);
-      SpinEditor_->SetExcelStyleDecimalSeparator(ExcelStyleDecimalSeparator_);
-      SpinEditor_->SetText(EditText);
+      auto* S = static_cast<TGridSpin*>(SpinEditor_);
+      S->RecreateEditorWnd();
+      S->SetBounds(R.Left, R.Top, W, H);
+      S->SetVisible(true);
+      S->SetEnabled(true);
+      S->SetColor(CellColor);
+      S->SetExcelStyleDecimalSeparator(ExcelStyleDecimalSeparator_);
+      S->SetText(EditText);
       if (EditorKind_ == edSpinEdit) {
-        SpinEditor_->SetSpinType(sptNormal);
+        S->SetSpinType(sptNormal);
         Integer V = 0;
-        SpinEditor_->SetValue(TryStrToInt(EditText, V) ? V : 0);
+        S->SetValue(TryStrToInt(EditText, V) ? V : 0);
       } else if (EditorKind_ == edFloatSpinEdit) {
-        SpinEditor_->SetSpinType(sptFloat);
+        S->SetSpinType(sptFloat);
         Double V = 0;
-        SpinEditor_->SetFloatValue(TryStrToFloat(CleanNumberText(EditText), V) ? V : 0);
+        S->SetFloatValue(TryStrToFloat(CleanNumberText(EditText), V) ? V : 0);
       } else if (EditorKind_ == edTimeSpinEdit) {
-        SpinEditor_->SetSpinType(sptTime);
-        SpinEditor_->SetText(EditText);
+        S->SetSpinType(sptTime);
+        S->SetText(EditText);
       } else {
         TDateTime D = 0;
         if (EditText.empty() || !TryStrToDate(EditText, D)) D = Now();
-        SpinEditor_->SetDateValue(D);
-        SpinEditor_->SetSpinType(sptDate);
+        S->SetDateValue(D);
+        S->SetSpinType(sptDate);
       }
-      if (SpinEditor_->CanFocus()) SpinEditor_->SetFocus();
-      ForwardStartKey(SpinEditor_);
-      ActiveEditor_ = SpinEditor_;
+      Focus(S);
+      ForwardStartKey(S);
+      ActiveEditor_ = S;
       break;
     }
     case edEditBtn:
     case edNumericEditBtn:
-    case edFloatEditBtn:
+    case edFloatEditBtn: {
       EditorActive_ = true;
-      EditBtnEditor_->SetBounds(R.Left, R.Top, W, H);
-      EditBtnEditor_->SetText(EditText);
-      EditBtnEditor_->SetMaxLength(GetEditLimit());
-      EditBtnEditor_->SetVisible(true);
-      EditBtnEditor_->SetEnabled(true);
-      EditBtnEditor_->SetColor(CellColor);
-      if (EditBtnEditor_->CanFocus()) EditBtnEditor_->SetFocus();
-      ForwardStartKey(EditBtnEditor_);
-      ActiveEditor_ = EditBtnEditor_;
+      auto* E = static_cast<TGridEditBtn*>(EditBtnEditor_);
+      E->RecreateEditorWnd();
+      E->SetBounds(R.Left, R.Top, W, E->GetHeight());
+      E->SetText(EditText);
+      E->SetMaxLength(GetEditLimit());
+      E->SetVisible(true);
+      E->SetEnabled(true);
+      E->SetColor(CellColor);
+      Focus(E);
+      E->SetHeight(H);
+      ForwardStartKey(E);
+      ActiveEditor_ = E;
       break;
+    }
     case edUnitEditBtn: {
       EditorActive_ = true;
-      UnitEditor_->SetBounds(R.Left, R.Top, W, H);
-      UnitEditor_->SetMaxLength(GetEditLimit());
+      auto* E = static_cast<TGridUnitEditBtn*>(UnitEditor_);
+      E->RecreateEditorWnd();
+      E->SetBounds(R.Left, R.Top, W, E->GetHeight());
+      E->SetMaxLength(GetEditLimit());
       std::string Value, Unit;
       for (char c : EditText) {
         if (c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9'))
@@ -222,37 +266,224 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         else
           Unit += c;
       }
-      UnitEditor_->SetUnitID(Unit);
-      UnitEditor_->SetText(Value);
-      UnitEditor_->SetVisible(true);
-      UnitEditor_->SetEnabled(true);
-      UnitEditor_->SetColor(CellColor);
-      if (UnitEditor_->CanFocus()) UnitEditor_->SetFocus();
-      ForwardStartKey(UnitEditor_);
-      ActiveEditor_ = UnitEditor_;
+      E->SetUnitID(Unit);
+      E->SetText(Value);
+      E->SetVisible(true);
+      E->SetEnabled(true);
+      E->SetColor(CellColor);
+      Focus(E);
+      E->SetHeight(H);
+      ForwardStartKey(E);
+      ActiveEditor_ = E;
       break;
     }
-    case edButton:
+    case edButton: {
       EditorActive_ = true;
-      ButtonEditor_->SetBounds(R.Left - 1, R.Top - 1, W + 2, H + 2);
-      ButtonEditor_->SetCaption(EditText);
-      ButtonEditor_->SetVisible(true);
-      ButtonEditor_->SetEnabled(true);
-      if (ButtonEditor_->CanFocus()) ButtonEditor_->SetFocus();
-      ActiveEditor_ = ButtonEditor_;
+      auto* B = static_cast<TGridButton*>(ButtonEditor_);
+      B->RecreateEditorWnd();
+      B->SetBounds(R.Left - 1, R.Top - 1, W + 2, H + 2);
+      B->SetCaption(EditText);
+      B->SetVisible(true);
+      B->SetEnabled(true);
+      Focus(B);
+      ActiveEditor_ = B;
       break;
-    case edCheckBox:
+    }
+    case edCheckBox: {
       EditorActive_ = true;
-      CheckEditor_->SetBounds(R.Left, R.Top, W, H);
-      CheckEditor_->SetCaption(EditText);
-      CheckEditor_->SetEnabled(true);
-      CheckEditor_->SetChecked(false);
-      CheckEditor_->SetVisible(true);
-      if (CheckEditor_->CanFocus()) CheckEditor_->SetFocus();
+      auto* C = static_cast<TGridCheckBox*>(CheckEditor_);
+      C->RecreateEditorWnd();
+      C->SetBounds(R.Left, R.Top, W, H);
+      C->SetCaption(EditText);
+      C->SetEnabled(true);
+      C->SetChecked(false);
+      C->SetState(cbUnchecked);
+      C->SetVisible(true);
+      Focus(C);
       break;
+    }
+    case edDateEdit:
+    case edDateEditUpDown:
+    case edTimeEdit: {
+      if (!DatePickerAvailable() || !DateEditor_) break;
+      EditorActive_ = true;
+      TGridDatePicker* D = DateEditor_;
+      D->SetParent(this);
+      D->RecreateEditorWnd();
+      TDateTime V = 0;
+      if (EditorKind_ == edTimeEdit) {
+        if (EditText.empty() || !TryStrToTime(EditText, V)) V = Now();
+        D->SetTime(V);
+        D->SetKind(dtkTime);
+        D->SetBounds(R.Left, R.Top, W, H);
+      } else {
+        if (EditText.empty() || !TryStrToDateTime(EditText, V)) V = Now();
+        D->SetDate(V);
+        D->SetKind(dtkDate);
+        D->SetDateMode(EditorKind_ == edDateEditUpDown ? dmUpDown : dmComboBox);
+        D->SetBounds(R.Left, R.Top, W, D->GetHeight() < H ? H : D->GetHeight());
+      }
+      D->SetEnabled(true);
+      D->SetVisible(true);
+      D->SetColor(CellColor);
+      Focus(D);
+      if (EditorKind_ != edTimeEdit && MouseActions_->GetDirectDateDrop() && D->HandleAllocated())
+        SendMessage(D->GetHandle(), WM_KEYDOWN, VK_F4, 0);
+      ActiveEditor_ = D;
+      break;
+    }
+    case edCustom: {
+      if (!EditLink_) break;
+      EditorActive_ = true;
+      TEditLink* L = EditLink_;
+      L->SetLinkedGrid(this);
+      L->SetEditedCell(TPoint{RealCol, ARow});
+      if (L->GetEditStyle() == esPopup) {
+        if (L->GetAutoPopupWidth()) L->SetPopupWidth(R.Right - R.Left);
+        if (!L->GetPopupHostForm()) {
+          // One popup host per application.
+          if (TComponent* Old = Application->FindComponent("gridform")) delete Old;
+          auto* F = new TForm(Application);
+          F->SetName("gridform");
+          L->SetPopupHostForm(F);
+        }
+        TCustomForm* F = L->GetPopupHostForm();
+        const TPoint P = (L->GetPopupLeft() == -1 || L->GetPopupTop() == -1)
+                             ? ClientToScreen(TPoint{R.Left, R.Top})
+                             : TPoint{L->GetPopupLeft(), L->GetPopupTop()};
+        F->SetLeft(P.X);
+        F->SetTop(P.Y);
+        F->OnDeactivate = [L](TObject* Sender) { L->PopupDeactivate(Sender); };
+        F->SetWidth(0);
+        F->SetHeight(0);
+        F->SetBorderStyle(bsNone);
+        F->Show();
+        F->SetLeft(P.X);
+        F->SetTop(P.Y);
+        F->SetWidth(L->GetPopupWidth());
+        F->SetHeight(L->GetPopupHeight());
+        L->CreateEditorControl(F);
+        L->PlaceEditor(TRect{0, 0, L->GetPopupWidth(), L->GetPopupHeight()});
+      } else {
+        L->CreateEditorControl(this);
+        L->PlaceEditor(R);
+      }
+      L->SetEditorVisible(true);
+      L->ApplyCellLook(CellColor, &CellFont);
+      L->ApplyProperties();
+      if (OnGetEditorProp) OnGetEditorProp(this, RealCol, ARow, L);
+      L->SetEditorText(EditText);
+      L->FocusEditor(true);
+      TWinControl* C = L->GetEditorControl();
+      if (EditStartChar_ != 0 && C && C->HandleAllocated())
+        PostMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
+      ActiveEditor_ = C;
+      break;
+    }
+    case edRichEdit: {
+      EditorActive_ = true;
+      TAdvRichEdit* E = RichEditor_;
+      E->RecreateEditorWnd();
+      E->SetParent(this);
+      E->SetBorderStyle(bsNone);
+      E->SetHideSelection(false);
+      E->SetBounds(R.Left, R.Top, W, H);
+      E->SetLocked(true);
+      E->LoadRtf(GetCells(RealCol, ARow));
+      if (Navigation_->GetEditSelectAll()) E->SelectAll();
+      E->SetVisible(true);
+      E->SetEnabled(true);
+      if (E->HandleAllocated()) {
+        TRect F{2, 2, R.Right - R.Left - 2, R.Bottom - R.Top - 2};
+        SendMessage(E->GetHandle(), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&F));
+      }
+      E->SetColor(CellColor);
+      Focus(E);
+      ForwardStartKey(E);
+      E->SetLocked(false);
+      ActiveEditor_ = E;
+      break;
+    }
+    case edUniEdit:
+    case edUniMemo: {
+      EditorActive_ = true;
+      TCustomEdit* E = EditorKind_ == edUniEdit ? static_cast<TCustomEdit*>(UniEditor_)
+                                                : static_cast<TCustomEdit*>(UniMemoEditor_);
+      if (EditorKind_ == edUniEdit)
+        UniEditor_->RecreateEditorWnd();
+      else
+        UniMemoEditor_->RecreateEditorWnd();
+      const TPoint M = XYOffset_;
+      E->SetBounds(R.Left + M.X + 1, R.Top + M.Y + 1, W - 2 * M.X - 2, H - 2 * M.Y - 2);
+      E->SetVisible(true);
+      E->SetEnabled(true);
+      E->SetColor(CellColor);
+      E->GetFont()->Assign(GetFont());
+      WideString T = GetWideCells(RealCol, ARow);
+      if (OnGetEditWideText) OnGetEditWideText(this, RealCol, ARow, T);
+      SetWideText(E, T);
+      Focus(E);
+      if (EditorKind_ == edUniMemo && !T.empty()) E->SelectAll();
+      ForwardStartKey(E);
+      ActiveEditor_ = E;
+      break;
+    }
+    case edUniComboEdit:
+    case edUniComboList: {
+      TGridUniCombo* C = UniComboEditor_;
+      {
+        // The items are laid in again, so that the list shows what the application left.
+        TStringList Copy;
+        Copy.Assign(C->GetItems());
+        C->GetItems()->Clear();
+        C->GetItems()->AddStrings(&Copy);
+      }
+      EditorActive_ = true;
+      C->SetBounds(R.Left, R.Top, 0, 0);
+      C->SetDroppedDown(false);
+      C->SetEnabled(true);
+      C->SetStyle(EditorKind_ == edUniComboEdit ? csDropDown : csDropDownList);
+      SendMessage(C->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
+      WideString T = GetWideCells(RealCol, ARow);
+      if (OnGetEditWideText) OnGetEditWideText(this, RealCol, ARow, T);
+      if (EditorKind_ == edUniComboList) C->SetItemIndex(C->GetWideItems()->IndexOf(T));
+      if (C->GetItemIndex() < 0 && EditorKind_ == edUniComboList)
+        C->SetItemIndex(ComboFallbackIndex_ == -1 ? (C->GetItems()->GetCount() > 0 ? 0 : -1)
+                                                  : (ComboFallbackIndex_ < C->GetItems()->GetCount() ? ComboFallbackIndex_ : -1));
+      C->SetBounds(R.Left, R.Top, W, ComboHeight(C));
+      if (EditorKind_ == edUniComboEdit || C->GetItemIndex() < 0) C->SetWideText(T);
+      C->SetColor(CellColor);
+      C->SetVisible(true);
+      C->GetFont()->Assign(GetFont());
+      C->SetFlat(Soft);
+      C->SetEtched(Soft);
+      if (Navigation_->GetAutoComboDropSize()) C->AutoDropWidth();
+      Focus(C);
+      C->SetDroppedDown(MouseActions_->GetDirectComboDrop());
+      if (C->GetDropWidth() > 0)
+        SendMessage(C->GetHandle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(C->GetDropWidth()), 0);
+      ActiveEditor_ = C;
+      break;
+    }
+    case edUniEditBtn: {
+      EditorActive_ = true;
+      TGridUniEditBtn* E = UniEditBtnEditor_;
+      E->RecreateEditorWnd();
+      E->SetBounds(R.Left, R.Top, W, H);
+      E->SetVisible(true);
+      E->SetEnabled(true);
+      E->SetColor(CellColor);
+      E->GetFont()->Assign(GetFont());
+      WideString T = GetWideCells(RealCol, ARow);
+      if (OnGetEditWideText) OnGetEditWideText(this, RealCol, ARow, T);
+      E->SetWideText(T);
+      Focus(E);
+      ForwardStartKey(E);
+      ActiveEditor_ = E;
+      break;
+    }
     default:
-      // The other special kinds have no control in this grid yet: nothing is shown, and the
-      // cell keeps its text.
+      // edDataCheckBox: the edit state is set, no control is shown.
       break;
   }
   EditStartChar_ = 0;
@@ -261,6 +492,10 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
 void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
   const Integer RealCol = MapDisplayToRealCol(ACol);
   EditStartChar_ = 0;
+  auto Close = [](TWinControl* C) {
+    C->SetEnabled(false);
+    C->SetVisible(false);
+  };
   switch (EditorKind_) {
     case edComboEdit:
     case edComboList:
@@ -282,33 +517,63 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
         StoreEditedText(RealCol, ARow, SpinEditor_->GetText());
       else
         SetDates(RealCol, ARow, SpinEditor_->GetDateValue());
-      SpinEditor_->SetEnabled(false);
-      SpinEditor_->SetVisible(false);
+      Close(SpinEditor_);
       break;
     case edEditBtn:
     case edNumericEditBtn:
     case edFloatEditBtn:
       if (EditorActive_) {
         StoreEditedText(RealCol, ARow, EditBtnEditor_->GetText());
-        EditBtnEditor_->SetEnabled(false);
-        EditBtnEditor_->SetVisible(false);
+        Close(EditBtnEditor_);
       }
       break;
     case edUnitEditBtn:
       StoreEditedText(RealCol, ARow, UnitEditor_->GetText() + UnitEditor_->GetUnitID());
-      UnitEditor_->SetEnabled(false);
-      UnitEditor_->SetVisible(false);
+      Close(UnitEditor_);
       break;
-    case edButton:
-      ButtonEditor_->SetEnabled(false);
-      ButtonEditor_->SetVisible(false);
+    case edButton: Close(ButtonEditor_); break;
+    case edCheckBox: Close(CheckEditor_); break;
+    case edDateEdit:
+    case edDateEditUpDown:
+      if (DatePickerAvailable() && DateEditor_) {
+        StoreEditedText(RealCol, ARow, DateEditor_->GetChecked() ? DateEditor_->GetDisplayText() : std::string());
+        Close(DateEditor_);
+      }
       break;
-    case edCheckBox:
-      CheckEditor_->SetEnabled(false);
-      CheckEditor_->SetVisible(false);
+    case edTimeEdit:
+      if (DatePickerAvailable() && DateEditor_) {
+        // The picker shows its own format, or the long time format without one.
+        StoreEditedText(RealCol, ARow, DateEditor_->GetDisplayText());
+        Close(DateEditor_);
+      }
       break;
-    default:
+    case edCustom:
+      if (EditLink_) {
+        StoreEditedText(RealCol, ARow, EditLink_->GetEditorText());
+        if (EditLink_->GetEditStyle() != esPopup) EditLink_->SetEditorVisible(false);
+        EditLink_->RestoreControl();
+      }
       break;
+    case edRichEdit:
+      StoreEditedText(RealCol, ARow, RichEditor_->GetRtfText());
+      Close(RichEditor_);
+      break;
+    case edUniEdit:
+    case edUniComboEdit:
+    case edUniComboList:
+    case edUniEditBtn:
+    case edUniMemo: {
+      TWinControl* E = EditorKind_ == edUniEdit     ? static_cast<TWinControl*>(UniEditor_)
+                       : EditorKind_ == edUniMemo   ? static_cast<TWinControl*>(UniMemoEditor_)
+                       : EditorKind_ == edUniEditBtn ? static_cast<TWinControl*>(UniEditBtnEditor_)
+                                                     : static_cast<TWinControl*>(UniComboEditor_);
+      WideString T = GetWideText(E);
+      if (OnSetEditWideText) OnSetEditWideText(this, RealCol, ARow, T);
+      SetWideCells(RealCol, ARow, T);
+      Close(E);
+      break;
+    }
+    default: break;
   }
   EditorActive_ = false;
   ActiveEditor_ = nullptr;
@@ -317,17 +582,24 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
 }
 
 void TAdvStringGrid::HideCellEditor() {
-  if (!EditorActive_) return;
-  if (IsDefaultEditorKind(EditorKind_)) {
-    EditorActive_ = false;
-    HideEditor();
-  } else {
+  // Hiding a focused editor makes it lose the focus, and its focus loss ends the edit: that
+  // second call finds the edit already being ended.
+  if (!EditorActive_ || ClosingEditor_) return;
+  HideEditor();
+  if (!IsDefaultEditorKind(EditorKind_)) {
     const TPoint B = GetBaseCell(GetCol(), GetRow());
+    ClosingEditor_ = true;
+    TFlagGuard Closing{ClosingEditor_};
     EditorToCell(B.X, B.Y);
   }
+  EditorActive_ = false;
+  SelectCell(GetCol(), GetRow());
 }
 
 void TAdvStringGrid::EditCurrentCell() {
+  if (GetCellControl(MapDisplayToRealCol(GetCol()), GetRow())) return;
+  if (GetRow() < GetTopRow()) SetTopRow(GetRow());
+  if (GetCol() < GetLeftCol()) SetLeftCol(GetCol());
   EditorActive_ = false;
   ShowEditor();
   // Without a focused window the framework shows nothing; a special kind is still reopened.
@@ -344,8 +616,9 @@ void TAdvStringGrid::EditCurrentCell() {
   }
 }
 
-void TAdvStringGrid::DoEditingDone(Integer, Integer) {
+void TAdvStringGrid::DoEditingDone(Integer ACol, Integer ARow) {
   if (OnEditingDone) OnEditingDone(this);
+  if (HandleAllocated()) PostMessage(GetHandle(), WM_GRIDEDITDONE(), static_cast<WPARAM>(ACol), ARow);
 }
 
 void TAdvStringGrid::StoreEditedText(Integer ACol, Integer ARow, const std::string& Value) {
@@ -364,6 +637,14 @@ void TAdvStringGrid::RestoreCellText() {
 bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
   if (InternalMove_) return true;
   bool Allow = true;
+  if (FloatingFooter_->GetVisible() && ARow >= 0) {
+    // The footer covers the bottom of the client area: the cell is scrolled above it.
+    const Integer FH = FloatingFooter_->GetHeight();
+    const Integer Visible = GetVisibleRowCount();
+    if (ARow >= GetTopRow() + Visible) SetTopRow(std::max(TBaseGrid::GetFixedRows(), ARow - Visible + TBaseGrid::GetFixedRows()));
+    if (GetClientHeight() - FH + 2 < MergedCellRect(std::max(0, ACol), ARow).Bottom && ARow < GetRowCount() - 1)
+      SetTopRow(GetTopRow() + 1);
+  }
   if (ACol < 0 || ARow < 0) return false;
   if (IsMergedCell(ACol, ARow) && !IsBaseCell(ACol, ARow) && !GetOptions().Contains(goRangeSelect)) {
     const TPoint B = GetBaseCell(ACol, ARow);
@@ -387,6 +668,7 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
   std::string NewText = GetCells(RealCol, ARow);
   TInplaceEdit* IE = GetInplaceEditor();
   const bool EditorFocused = IE && IE->Focused();
+  const Integer RefusalsBefore = Refusals_;
 
   auto SetEditingOption = [this](bool On) {
     TGridOptions O = GetOptions();
@@ -432,22 +714,34 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
   }
 
   bool Result;
-  if (EditorShown_ && !EditorFocused) {
-    Result = ValidateCell(GetCurrentCell());
+  if (Refusals_ != RefusalsBefore) {
+    // The edit ended above and its value was refused: the editor is open again on its cell.
+    Result = false;
+  } else if (EditorShown_ && !EditorFocused) {
+    const std::string Current = GetCurrentCell();
+    const bool Wide = Current.size() >= 2 && Current[0] == '|' && Current[1] == '\\';
+    Result = Wide ? ValidateWideCell(EditWideText_) : ValidateCell(Current);
     if (Result) Result = TBaseGrid::SelectCell(ACol, ARow);
-  } else if (IsFixed(ACol, ARow) && ACol >= TBaseGrid::GetFixedCols() && ARow >= TBaseGrid::GetFixedRows()) {
-    // Footers, right fixed columns and cells the hooks call fixed are refused; a program may
-    // still put the current cell on the ordinary fixed rows and columns, which keys and mouse
-    // never reach.
+  } else if (IsFixed(ACol, ARow)) {
     Result = false;
   } else {
     Result = TBaseGrid::SelectCell(ACol, ARow);
   }
 
+  if (!RowIndicator_->GetEmpty() && TBaseGrid::GetFixedCols() > 0) {
+    RepaintCell(0, OldRow);
+    RepaintCell(0, ARow);
+  }
   if (ActiveCellShow_) {
     RepaintActiveHeaders(OldCol, OldRow, ACol, ARow);
     if (OldSel.Left != OldCol && OldSel.Top != OldRow) RepaintActiveHeaders(OldSel.Left, OldSel.Top, ACol, ARow);
   }
+  if (GetActiveRowShow()) {
+    RepaintRow(ARow);
+    RepaintRow(OldSel.Top);
+    if (OldRow != OldSel.Top) RepaintRow(OldRow);
+  }
+  if (SelectionRectangle_) InvalidateGridRect(OldSel);
   if (!InState(csLoading) && ARow != LastRowUpdate_ && OnRowUpdate) {
     OnRowUpdate(this, LastRowUpdate_, ARow);
     LastRowUpdate_ = ARow;
@@ -482,7 +776,6 @@ void TAdvStringGrid::RepaintActiveHeaders(Integer OldCol, Integer OldRow, Intege
   if (FC > 0) RepaintCell(FC - 1, NewRow);
 }
 
-void TAdvStringGrid::ResetColumnOrder() {}
 
 // ---------------------------------------------------------------------------------------------
 // Validation
@@ -530,12 +823,15 @@ bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
   } RestoreAdvance{Navigation_.get(), AdvanceOnEnter};
 
   std::string V = NewValue;
+  if (CellChecker_ && CellChecker_->GetAutoCorrect()) V = CellChecker_->Correct(RealCol, EditRow_, V);
   if (OnCellValidate) OnCellValidate(this, RealCol, EditRow_, V, Valid);
   if (ShowModified_->GetEnabled() && TBaseGrid::GetFixedCols() > 0 && V != OrigText_) {
     SetRowModified(GetRow(), true);
     RepaintCell(0, GetRow());
   }
   if (Valid) CellValidated(RealCol, EditRow_, V, Valid);
+  if (CellChecker_ && CellChecker_->GetAutoMarkError()) V = CellChecker_->MarkError(RealCol, EditRow_, V);
+  if (Valid && GetUndoRedo()) GetUndoRedo()->RegisterChange(RealCol, EditRow_, OrigText_, V);
   if (Valid) CellsChanged(Rect(RealCol, EditRow_, RealCol, EditRow_));
   ValidatedText_ = V;
   if (Valid) {
@@ -546,6 +842,7 @@ bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
     }
   } else {
     LastEditValid_ = false;
+    ++Refusals_;
     const bool Changed = V != NewValue;
     if (!Changed && EditorActive_) Validating_ = false;
     HideEditor();
@@ -590,6 +887,7 @@ bool TAdvStringGrid::ValidateWideCell(const WideString& NewValue) {
     } else {
       const bool Changed = V != NewValue;
       HideEditor();
+      ++Refusals_;
       SetWideCells(RealCol, EditRow_, Changed ? V : OrigWideText_);
       {
         InternalMove_ = true;

@@ -211,15 +211,116 @@ void TAdvInplaceEdit::LookupComplete() {
   }
 }
 
+void TAdvInplaceEdit::BoundsChanged() {
+  TAdvStringGrid* G = AdvGrid();
+  if (!G || !HandleAllocated()) {
+    TInplaceEdit::BoundsChanged();
+    return;
+  }
+  TRect R = G->CellEditorRect(G->GetCol(), G->GetRow());
+  if (G->GetBiDiMode() == bdRightToLeft) R.Left += 1;
+  SetWindowPos(GetHandle(), nullptr, R.Left, R.Top, R.Right - R.Left - 1, R.Bottom - R.Top - 1,
+               SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
+  TRect F{2, 2, GetWidth() - 2, GetHeight()};
+  SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&F));
+  SendMessage(GetHandle(), WM_USER + 49, 0, 0);
+}
+
+bool TAdvInplaceEdit::CaretOnFirstLine() {
+  return SendMessage(GetHandle(), EM_LINEFROMCHAR, static_cast<WPARAM>(GetSelStart()), 0) == 0;
+}
+
+bool TAdvInplaceEdit::CaretOnLastLine() {
+  const LRESULT Caret = SendMessage(GetHandle(), EM_LINEFROMCHAR, static_cast<WPARAM>(GetSelStart()), 0);
+  const LRESULT Last = SendMessage(GetHandle(), EM_LINEFROMCHAR, static_cast<WPARAM>(GetTextLen()), 0);
+  return Caret >= Last;
+}
+
 void TAdvInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
+  TAdvStringGrid* G = AdvGrid();
   KeyDownSelStart_ = GetSelStart();
   LookupArmed_ = !(Key == VK_BACK || Key == VK_DELETE);
+  if (G && Key == VK_RETURN) {
+    // The value was validated by the key-down message.
+    if (!G->GetNavigation()->GetAllowCtrlEnter()) G->SetEditorShown(false);
+    if ((Shift.Contains(ssShift) || Shift.Contains(ssCtrl)) && G->GetSizeWhileTyping()->GetHeight() &&
+        G->GetMultilinecells()) {
+      G->SizeRowWhileTyping(G->GetRow());
+      if (G->OnEndRowSize) G->OnEndRowSize(G, G->GetRow());
+    }
+  }
+  // Up and Down move the caret between the lines of a multi-line text.
+  if (Key == VK_UP && !CaretOnFirstLine()) return;
+  if (Key == VK_DOWN && !CaretOnLastLine()) return;
   TInplaceEdit::KeyDown(Key, Shift);
 }
 
 void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
+  TAdvStringGrid* G = AdvGrid();
+  if (G && G->GetNavigation()->GetCursorWalkEditor() && GetSelLength() == 0 && !Shift.Contains(ssShift)) {
+    TNavigation* N = G->GetNavigation();
+    auto Walk = [&](bool Forward) {
+      const TAdvanceDirection D = N->GetAdvanceDirection();
+      N->SetAdvanceDirection(adLeftRight);
+      struct TBack {
+        TNavigation* N;
+        TAdvanceDirection D;
+        ~TBack() { N->SetAdvanceDirection(D); }
+      } Back{N, D};
+      G->AdvanceToNextCell(G->GetCol(), G->GetRow(), Forward, false, Forward, true, true);
+    };
+    if (Key == VK_LEFT && KeyDownSelStart_ == 0 && GetSelStart() == 0) {
+      Key = 0;
+      if (G->GetCol() > G->GetFixedCols() && G->GetCellControl(G->MapDisplayToRealCol(G->GetCol() - 1), G->GetRow())) {
+        if (G->ValidateCell(GetText())) {
+          G->HideCellEditor();
+          G->SetCol(G->GetCol() - 1);
+        }
+      } else {
+        if (G->ValidateCell(GetText())) G->HideCellEditor();
+        Walk(false);
+        Key = VK_RETURN;
+      }
+    } else if (Key == VK_RIGHT && GetSelStart() == GetTextLen()) {
+      Key = 0;
+      const Integer Span = std::max(0, G->GetCellSpan(G->GetCol(), G->GetRow()).X) + 1;
+      if (G->GetCol() < G->GetColCount() - G->GetFixedRightCols() - 1 &&
+          G->GetCellControl(G->MapDisplayToRealCol(G->GetCol() + Span), G->GetRow())) {
+        if (G->ValidateCell(GetText())) {
+          G->HideCellEditor();
+          G->SetCol(G->GetCol() + Span);
+        }
+      } else {
+        Walk(true);
+        Key = VK_RETURN;
+      }
+    }
+  }
+  if (Key == VK_LEFT || Key == VK_RIGHT) return;
   TInplaceEdit::KeyUp(Key, Shift);
   LookupComplete();
+  if (!G) return;
+  if (G->GetSizeWhileTyping()->GetWidth()) G->SizeColumnWhileTyping(G->GetCol());
+  if (G->GetSizeWhileTyping()->GetHeight() && G->GetWordWrap()) {
+    G->SizeRowWhileTyping(G->GetRow());
+    if (G->OnEndRowSize) G->OnEndRowSize(G, G->GetRow());
+  }
+}
+
+void TAdvInplaceEdit::KeyPress(char& Key) {
+  TAdvStringGrid* G = AdvGrid();
+  if (G && Key == 13 && !G->GetNavigation()->GetLineFeedOnEnter() && !G->ValidateCell(GetText())) {
+    TCustomMaskEdit::SetText(G->GetCurrentCell());
+    Key = 0;
+    return;
+  }
+  TInplaceEdit::KeyPress(Key);
+  // A full mask moves on by itself.
+  if (G && G->GetNavigation()->GetAdvanceAuto() && !GetEditMask().empty() &&
+      GetText().find(' ') == std::string::npos && GetSelStart() == GetTextLen()) {
+    char CR = 13;
+    G->KeyPress(CR);
+  }
 }
 
 void TAdvInplaceEdit::WndProc(TMessage& M) {
@@ -288,7 +389,8 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       if (Key == VK_TAB && G->GetOptions().Contains(goTabs)) {
         if (G->ValidateCell(GetText())) {
           G->HideCellEditor();
-          break;  // the grid's Tab handling moves on
+          G->AdvanceOnTab(Shift);
+          return;
         }
         Restore(G->GetCurrentCell());
         return;
@@ -297,8 +399,20 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       if (G->GetNavigation()->GetCursorWalkEditor() && Shift &&
           ((Key == VK_LEFT && GetSelStart() == 0) || (Key == VK_RIGHT && GetSelStart() + GetSelLength() == Len))) {
         const std::string Saved = G->GetOrigText();
-        if (!G->ValidateCell(GetText())) {
+        bool Valid = false;
+        {
+          // The text reaches the cell before it is validated; the store itself validates nothing.
+          G->SetValidatingFlag(true);
+          struct TEnd {
+            TAdvStringGrid* G;
+            ~TEnd() { G->SetValidatingFlag(false); }
+          } End{G};
+          G->SetCurrentCell(GetText());
+        }
+        Valid = G->ValidateCell(GetText());
+        if (!Valid) {
           Restore(Saved);
+          Invalidate();
           G->SetOrigText(Saved);
         } else {
           TCustomMaskEdit::SetText(G->GetValidatedText());
@@ -307,16 +421,30 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
         }
         return;
       }
-      // A single-line editor: Up and Down always leave it, the value validated first.
-      if ((Key == VK_UP || Key == VK_DOWN) && !Shift && !CtrlDown()) {
+      // Up on the first line or Down on the last one leaves the text: store and validate.
+      if ((Key == VK_UP && CaretOnFirstLine()) || (Key == VK_DOWN && CaretOnLastLine())) {
         const std::string Saved = G->GetOrigText();
+        {
+          G->SetValidatingFlag(true);
+          struct TEnd {
+            TAdvStringGrid* G;
+            ~TEnd() { G->SetValidatingFlag(false); }
+          } End{G};
+          G->SetCurrentCell(GetText());
+        }
         if (!G->ValidateCell(GetText())) {
           Restore(Saved);
+          Invalidate();
           G->SetOrigText(Saved);
           return;
         }
         TCustomMaskEdit::SetText(G->GetValidatedText());
-        break;
+        TInplaceEdit::WndProc(M);
+        if (G->GetMouseActions()->GetDisjunctRowSelect()) {
+          G->ClearRowSelect();
+          G->SetRowSelect(G->GetRow(), true);
+        }
+        return;
       }
       if ((Key == VK_HOME || Key == VK_END) && !Shift && !CtrlDown()) {
         SetSelStart(Key == VK_HOME ? 0 : Len);
@@ -326,20 +454,41 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       if (Key == VK_RETURN && !G->GetNavigation()->GetLineFeedOnEnter() && !CtrlDown()) {
         const std::string Saved = G->GetOrigText();
         if (!G->ValidateCell(GetText())) {
-          TCustomMaskEdit::SetText(G->GetCurrentCell());
+          Restore(Saved);
           G->SetOrigText(Saved);
           return;
         }
+        TCustomMaskEdit::SetText(G->GetCurrentCell());
       }
       break;
     }
+    case CM_WANTSPECIALKEY:
+      TInplaceEdit::WndProc(M);
+      if (G && M.WParam == VK_TAB && G->GetOptions().Contains(goTabs)) M.Result = 1;
+      return;
     case WM_SETFOCUS:
       TInplaceEdit::WndProc(M);
       if (G) {
         G->SetSuppressEditChange(false);
-        if (!G->GetNavigation()->GetEditSelectAll()) {
-          SetSelStart(static_cast<int>(GetText().size()));
-          SetSelLength(0);
+        if (!GetEditMask().empty() && !G->GetCaretAtClick() && G->GetNavigation()->GetImproveMaskSel()) {
+          SetSelStart(0);
+          SetSelLength(1);
+        } else {
+          if (!G->GetNavigation()->GetEditSelectAll()) {
+            SetSelStart(GetTextLen());
+            SetSelLength(0);
+          }
+          if (G->GetCaretAtClick()) {
+            TPoint P;
+            GetCursorPos(&P);
+            P = ScreenToClient(P);
+            if (P.X >= 0 && P.Y >= 0 && P.X < GetWidth() && P.Y < GetHeight()) {
+              const LRESULT C = SendMessage(GetHandle(), EM_CHARFROMPOS, 0, MakeLParam(P.X, P.Y));
+              SetSelStart(LoWord(static_cast<DWORD>(C)));
+              SetSelLength(0);
+              G->SetCaretAtClick(false);
+            }
+          }
         }
       }
       return;
@@ -361,7 +510,12 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
             }
           } End{G};
           G->ValidateCell(GetText());
+          TCustomMaskEdit::SetText(G->GetCurrentCell());
         }
+        G->SelectCell(ContentCol_, ContentRow_);
+        G->SetSuppressEditChange(true);
+        TCustomMaskEdit::SetText(G->GetCurrentCell());
+        G->SetSuppressEditChange(false);
       } else {
         // Another window became active: the value waits for the next cell move.
         G->HideCellEditor();

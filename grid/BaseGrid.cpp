@@ -396,15 +396,17 @@ void TBaseGrid::MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer 
 }
 
 TRect TBaseGrid::AbsoluteCellRect(Integer ACol, Integer ARow) const {
+  // Each column and row is followed by its grid line.
+  const Integer GL = GetGridLineWidth();
   Integer X = 0, Y = 0;
-  for (Integer c = 0; c < ACol; ++c) X += GetColWidths(c);
-  for (Integer r = 0; r < ARow; ++r) Y += GetRowHeights(r);
+  for (Integer c = 0; c < ACol; ++c) X += GetColWidths(c) + GL;
+  for (Integer r = 0; r < ARow; ++r) Y += GetRowHeights(r) + GL;
   TRect R = {X, Y, X + GetColWidths(ACol), Y + GetRowHeights(ARow)};
   Integer DX = 0, DY = 0;
   if (ACol >= GetFixedCols())
-    for (Integer c = 0; c < GetLeftCol(); ++c) DX += GetColWidths(c);
+    for (Integer c = 0; c < GetLeftCol(); ++c) DX += GetColWidths(c) + GL;
   if (ARow >= GetFixedRows())
-    for (Integer r = 0; r < GetTopRow(); ++r) DY += GetRowHeights(r);
+    for (Integer r = 0; r < GetTopRow(); ++r) DY += GetRowHeights(r) + GL;
   TRect TL = CellRect(GetLeftCol(), GetTopRow());
   Integer OX = ACol < GetFixedCols() ? 0 : TL.Left;
   Integer OY = ARow < GetFixedRows() ? 0 : TL.Top;

@@ -37,10 +37,10 @@ class TASGCustomCombo : public TCustomComboBox {
   void WndProc(TMessage& Message) override;
 
  protected:
-  void DrawButton(HDC DC);
+  virtual void DrawButton(HDC DC);
   void DrawBorders();
-  void DrawControlBorder(HDC DC);
-  void DrawButtonBorder(HDC DC);
+  virtual void DrawControlBorder(HDC DC);
+  virtual void DrawButtonBorder(HDC DC);
   bool BorderHot() const;
   void FlatPaint(TMessage& Message);
   void CreateWnd() override;

@@ -392,7 +392,7 @@ class TWinControl : public TControl {
 
   // The key pipeline (also used by forms with KeyPreview).
   bool DoKeyDown(TMessage& Message);
-  bool DoKeyPress(TMessage& Message);
+  virtual bool DoKeyPress(TMessage& Message);
   bool DoKeyUp(TMessage& Message);
 
  protected:

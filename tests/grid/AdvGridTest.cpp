@@ -149,7 +149,8 @@ TEST_F(GridTest, MergedCells) {
   EXPECT_TRUE(G->RowsShareMergedCells(1, 2));
   G->SetCells(2, 1, "written through");
   EXPECT_EQ(G->GetRawCell(1, 1), "written through");
-  EXPECT_EQ(G->MergedCellSize(2, 2), (TPoint{G->GetColWidths(1) + G->GetColWidths(2), 42}));
+  // The area takes the grid lines between its cells.
+  EXPECT_EQ(G->MergedCellSize(2, 2), (TPoint{G->GetColWidths(1) + G->GetColWidths(2) + 1, 43}));
   G->SplitCells(2, 2);
   EXPECT_EQ(G->GetCells(2, 2), "hidden");
   EXPECT_FALSE(G->IsMergedCell(1, 1));

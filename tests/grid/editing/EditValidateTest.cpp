@@ -212,12 +212,15 @@ TEST_F(EditingTest, MovingAwayValidatesAndARefusalKeepsTheCurrentCell) {
   G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edComboEdit; };
   G->ShowEditor();
   G->GetComboEditor()->SetText("bad");
-  G->HideCellEditor();
-  EXPECT_EQ(G->GetCells(1, 1), "bad");
   G->SetRow(2);  // refused: the move does not happen and the cell is put back
   EXPECT_EQ(G->GetRow(), 1);
   EXPECT_EQ(G->GetCells(1, 1), "one");
   EXPECT_TRUE(G->GetComboEditor()->GetVisible());  // reopened
+  // Ending the edit validates it too: the refused text never stays in the cell.
+  G->GetComboEditor()->SetText("bad");
+  G->HideCellEditor();
+  EXPECT_EQ(G->GetCells(1, 1), "one");
+  EXPECT_TRUE(G->GetComboEditor()->GetVisible());
   G->GetComboEditor()->SetText("good");
   G->HideCellEditor();
   G->SetRow(2);
@@ -410,7 +413,7 @@ TEST_F(EditingTest, ComboEditorSitsOverTheCellInTheCellColour) {
   TASGComboBox* C = G->GetComboEditor();
   EXPECT_EQ(C->GetLeft(), R.Left);
   EXPECT_EQ(C->GetTop(), R.Top);
-  EXPECT_EQ(C->GetWidth(), R.Right - R.Left - 1);
+  EXPECT_EQ(C->GetWidth(), R.Right - R.Left);  // the whole cell, up to its grid line
   EXPECT_EQ(C->GetColor(), 0xCCFFCC);
   UpdateAllWindows();
   cairo_surface_t* S = CaptureWindowSurface(Form->GetHandle());

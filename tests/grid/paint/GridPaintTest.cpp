@@ -268,7 +268,7 @@ TEST_F(PaintGridTest, CellBordersDrawOnlyTheAskedSidesWithTheirPens) {
 
 TEST_F(PaintGridTest, AlignmentPlacesTheText) {
   G->SetColor(clWhite);
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   G->SetCells(1, 1, "left");
   G->SetCells(2, 1, "right");
   G->GetCellProperties(2, 1)->SetAlignment(taRightJustify);
@@ -293,7 +293,7 @@ TEST_F(PaintGridTest, AlignmentPlacesTheText) {
 
 TEST_F(PaintGridTest, WordWrapMultiLineAndEllipsis) {
   G->SetColor(clWhite);
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   G->SetDefaultRowHeight(60);
   const std::string Long = "alpha beta gamma delta epsilon zeta";
   G->SetCells(1, 1, Long);
@@ -332,7 +332,7 @@ TEST_F(PaintGridTest, WordWrapMultiLineAndEllipsis) {
 
 TEST_F(PaintGridTest, HtmlCellsDrawTheirMarkupNotTheTags) {
   G->SetColor(clWhite);
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   G->SetCells(1, 1, "<b>Bold</b>");
   G->SetCells(2, 1, "a < b");  // a lone less-than sign stays plain text
   G->SetCells(3, 1, "<font color=\"#FF0000\">red</font>");
@@ -353,7 +353,7 @@ TEST_F(PaintGridTest, HtmlCellsDrawTheirMarkupNotTheTags) {
 
 TEST_F(PaintGridTest, UrlCellsLoseTheirProtocolAndTakeTheLinkColour) {
   G->SetColor(clWhite);
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   G->SetColWidths(1, 200);
   G->SetCells(1, 1, "http://example.com");
   G->SetCells(1, 2, "mailto:me@example.com");
@@ -372,7 +372,7 @@ TEST_F(PaintGridTest, UrlCellsLoseTheirProtocolAndTakeTheLinkColour) {
 
 TEST_F(PaintGridTest, PasswordCellsShowOneMaskCharacterPerCharacter) {
   G->SetColor(clWhite);
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   G->SetCells(1, 1, "secret");
   G->OnIsPasswordCell = [](TObject*, Integer ARow, Integer ACol, bool& P) { P = ACol == 1 && ARow == 1; };
   auto B = Snapshot();
@@ -383,7 +383,7 @@ TEST_F(PaintGridTest, PasswordCellsShowOneMaskCharacterPerCharacter) {
 TEST_F(PaintGridTest, RtfCellsShowTheirColoursUnlessSelected) {
   G->SetColor(clWhite);
   G->SetOptions(G->GetOptions() + TGridOptions{goRangeSelect});
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   G->SetColWidths(2, 150);
   const std::string Rtf = "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\cf1\\fs28 Red text}";
   G->SetCells(2, 2, Rtf);
@@ -400,7 +400,7 @@ TEST_F(PaintGridTest, RtfCellsShowTheirColoursUnlessSelected) {
 
 TEST_F(PaintGridTest, RotatedTextStandsUp) {
   G->SetColor(clWhite);
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   G->SetRowHeights(2, 90);
   G->SetCells(1, 2, "Rotated");
   G->CreateCellGraphic(1, 2)->CellType = ctRotated;
@@ -449,7 +449,7 @@ TEST_F(PaintGridTest, SortIndicatorFollowsTheHeaderText) {
 
 TEST_F(PaintGridTest, WideCellsDrawTheirUnicodeText) {
   G->SetColor(clWhite);
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   G->SetWideCells(1, 1, u"Gr\u00fc\u00dfe");
   auto B = Snapshot();
   TRect I = CellInk(B.get(), 1, 1, clWhite);
@@ -620,7 +620,7 @@ TEST_F(PaintGridTest, SaveLoadAndRowHooks) {
 }
 
 TEST_F(PaintGridTest, SizingLinesDrawnTwiceLeaveNoTrace) {
-  G->SetCol(0);
+  G->SetRow(G->GetRowCount() - 1);  // the current cell away from the cells drawn
   UpdateAllWindows();
   auto Before = Snapshot();
   G->DrawColSizingLine(150);
@@ -704,7 +704,7 @@ TEST_F(PaintGridTest, FormulaCellsDrawTheirCalculatedTextByItsKind) {
   F->SetParent(Form);
   F->SetBounds(0, 0, 520, 200);
   F->SetColor(clWhite);
-  F->SetCol(0);
+  F->SetRow(2);  // the current cell away from the cell drawn
   F->SetCells(1, 1, "=A1+B1");
   F->Invalidate();
   UpdateAllWindows();

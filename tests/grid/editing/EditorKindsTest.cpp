@@ -1,0 +1,324 @@
+// Every special editor kind over a merged area: placement, keys, validation, write-back, and a
+// picture of each open editor.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGridEditors.h"
+#include "grid/AdvUtil.h"
+#include "grid/asgcheck.h"
+#include "grid/editors/EditorTestSupport.h"
+#include "platform/framework/RtfReader.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// An application's own editor: a plain edit whose leaving keys go through the link.
+class TTestLink : public TEditLink {
+ public:
+  using TEditLink::TEditLink;
+  TWinControl* GetEditorControl() override { return Edit; }
+  void CreateEditorControl(TWinControl* AParent) override {
+    if (!Edit) {
+      Edit = new TEdit(GetOwner());
+      Edit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { HandleEditorKey(Key, Shift); };
+    }
+    Edit->SetParent(AParent);
+  }
+  std::string GetEditorText() override { return Edit->GetText(); }
+  void SetEditorText(const std::string& S) override { Edit->SetText(S); }
+  TEdit* Edit = nullptr;
+};
+
+class EditorKindsTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    Form->SetBounds(100, 100, 300, 130);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 300, 130);
+    G->SetColCount(4);
+    G->SetRowCount(5);
+    G->SetDefaultColWidth(60);
+    TGridOptions O = G->GetOptions();
+    O.Include(goEditing);
+    G->SetOptions(O);
+    // The edited cell is a merged area of two columns and two rows.
+    G->MergeCells(1, 1, 2, 2);
+    G->SetColors(1, 1, clYellow);
+    Link = new TTestLink(Form);
+    G->SetEditLink(Link);
+    G->OnGetEditorType = [this](TObject*, Integer ACol, Integer ARow, TEditorType& K) {
+      if (ACol == 1 && ARow == 1) K = Kind;
+    };
+    G->OnCellValidate = [this](TObject*, Integer ACol, Integer ARow, std::string& V, bool& Valid) {
+      Validated.push_back(V);
+      EXPECT_EQ(ACol, 1);
+      EXPECT_EQ(ARow, 1);
+      Valid = V != "refused";
+    };
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  void Open(TEditorType K) {
+    Kind = K;
+    G->SetCol(1);
+    G->SetRow(1);
+    G->ShowEditor();
+    Pump();
+  }
+  TAdvStringGrid* G = nullptr;
+  TTestLink* Link = nullptr;
+  TEditorType Kind = edNormal;
+  std::vector<std::string> Validated;
+};
+
+struct KindCase {
+  TEditorType Kind;
+  const char* Name;
+  std::function<void(TAdvStringGrid*)> Fill;        // the cell before the edit
+  std::function<void(TAdvStringGrid*)> Keys;       // what the user types
+  std::function<std::string(TAdvStringGrid*)> Cell;  // the cell's text after Enter
+  std::string Expected;
+};
+
+// Where each editor lies relative to the cell's merged rectangle R.
+TRect ExpectedBounds(TEditorType K, const TRect& R, TAdvStringGrid* G) {
+  const int W = R.Right - R.Left - 1, H = R.Bottom - R.Top - 1;
+  const TPoint M = G->GetXYOffset();
+  switch (K) {
+    case edButton: return {R.Left - 1, R.Top - 1, R.Left + W + 1, R.Top + H + 1};
+    case edUniEdit:
+    case edUniMemo: return {R.Left + M.X + 1, R.Top + M.Y + 1, R.Left + W - M.X - 1, R.Top + H - M.Y - 1};
+    default: return {R.Left, R.Top, R.Left + W, R.Top + H};
+  }
+}
+
+TEST_F(EditorKindsTest, EachKindOpensOverTheWholeMergedAreaTakesKeysAndWritesBack) {
+  G->GetComboEditor()->GetItems()->SetText("alpha\nbeta\n");
+  G->GetUniComboEditor()->GetItems()->SetText("alpha\nbeta\n");
+  G->OnEllipsClick = [](TObject*, Integer, Integer, std::string& S) { S = "pressed"; };
+  const TDateTime Day = EncodeDate(2007, 12, 31);
+  auto Text = [](const std::string& S) { return [S](TAdvStringGrid* Gr) { Gr->SetCells(1, 1, S); }; };
+  auto Plain = [](TAdvStringGrid* Gr) { return Gr->GetCells(1, 1); };
+  auto Wide = [](TAdvStringGrid* Gr) { return UTF8Encode(Gr->GetWideCells(1, 1)); };
+  const std::vector<KindCase> Cases = {
+      {edSpinEdit, "spin", Text("5"), [](TAdvStringGrid*) { Key(VK_PRIOR); }, Plain, "6"},
+      {edComboEdit, "combo-edit", Text("alpha"), [](TAdvStringGrid* Gr) { Gr->GetComboEditor()->SelectAll(); Type("gamma"); }, Plain, "gamma"},
+      {edComboList, "combo-list", Text("alpha"), [](TAdvStringGrid*) { Key(VK_DOWN); }, Plain, "beta"},
+      {edEditBtn, "edit-button", Text("abc"), [](TAdvStringGrid*) { Key(VK_END); Type("!"); }, Plain, "abc!"},
+      {edUnitEditBtn, "unit-edit", Text("12.5 kg"), [](TAdvStringGrid*) { Key(VK_END); Type("0"); }, Plain, "12.50 kg"},
+      {edDateEdit, "date", Text(DateToStr(Day)), [](TAdvStringGrid*) { Key(VK_UP); }, Plain, ""},
+      {edTimeEdit, "time", Text("10:30:00"), [](TAdvStringGrid*) { Key(VK_UP); }, Plain, ""},
+      {edCheckBox, "check-box", Text("box"), [](TAdvStringGrid*) { Key(VK_SPACE); }, Plain, "box"},
+      {edUniEdit, "unicode-edit", Text(EncodeWideCellText(u"\u0416")), [](TAdvStringGrid*) { Type("\xD1\x8B"); }, Wide, "\xD1\x8B"},
+      {edUniComboEdit, "unicode-combo", Text(EncodeWideCellText(u"alpha")), [](TAdvStringGrid* Gr) { Gr->GetUniComboEditor()->SelectAll(); Type("\xE4\xB8\xAD"); }, Wide,
+       "\xE4\xB8\xAD"},
+      {edUniEditBtn, "unicode-edit-button", Text(EncodeWideCellText(u"x")), [](TAdvStringGrid*) { Type("yz"); }, Wide, "yz"},
+      {edCustom, "custom", Text("own"), [](TAdvStringGrid*) { Type("link"); }, Plain, "link"},
+  };
+  for (const KindCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Validated.clear();
+    C.Fill(G);
+    const std::string Before = G->GetCells(1, 1);
+    G->SetCol(1);
+    G->SetRow(1);
+    // The colour the grid paints the current cell's area in, before any editor is open.
+    TColor CellBg = clNone;
+    auto AtCell = [&](const TShot& Shot, int X, int Y) {
+      TRect WR;
+      GetWindowRect(G->GetHandle(), &WR);
+      const TPoint O = G->ClientToScreen(TPoint{0, 0});
+      return Shot.At(G, O.X - WR.Left + X, O.Y - WR.Top + Y);
+    };
+    {
+      const TRect Area = G->MergedCellRect(1, 1);
+      TShot Shot(G);
+      CellBg = AtCell(Shot, Area.Right - 3, Area.Bottom - 3);
+    }
+    Open(C.Kind);
+    auto* E = dynamic_cast<TWinControl*>(C.Kind == edCheckBox ? static_cast<TControl*>(G->GetCheckEditor())
+                                                                : G->GetActiveEditor());
+    ASSERT_NE(E, nullptr);
+    ASSERT_TRUE(E->GetVisible());
+    // The editor lies over the whole merged area, not only its base cell.
+    const TRect M = G->MergedCellRect(1, 1);
+    EXPECT_EQ(M.Right - M.Left, G->GetColWidths(1) + G->GetColWidths(2) + G->GetGridLineWidth());
+    EXPECT_EQ(M.Bottom - M.Top, G->GetRowHeights(1) + G->GetRowHeights(2) + G->GetGridLineWidth());
+    const TRect R = G->CellEditorRect(1, 1);
+    const TRect X = ExpectedBounds(C.Kind, R, G);
+    EXPECT_EQ(E->GetLeft(), X.Left);
+    EXPECT_EQ(E->GetTop(), X.Top);
+    EXPECT_EQ(E->GetWidth(), X.Right - X.Left);
+    if (C.Kind != edComboEdit && C.Kind != edComboList && C.Kind != edUniComboEdit) {
+      EXPECT_EQ(E->GetHeight(), X.Bottom - X.Top);
+    }
+    UpdateAllWindows();
+    ASSERT_TRUE(SaveWindowToPNG(Form->GetHandle(), OutputPath(std::string("grid-editor-") + C.Name + ".png")));
+    {
+      // Nothing of the cell shows around the editor: with the editor in another colour than
+      // the cell, no run of the cell's colour is left inside the area (grid lines excluded).
+      const TColor Own = E->GetColor();
+      const TColor Other = CellBg == Sys(clWhite) ? clSilver : clWhite;
+      E->SetColor(Other);
+      E->Invalidate();
+      TShot Shot(G);
+      int Left = 0;
+      for (int y = R.Top; y < R.Bottom - 1; ++y)
+        for (int x = R.Left; x < R.Right - 1; ++x)
+          // A strip of the cell is a solid run; the editor's own dotted focus frame is not.
+          if (AtCell(Shot, x, y) == CellBg && AtCell(Shot, x + 1, y) == CellBg) ++Left;
+      // The Unicode edit keeps the cell's text margins around it.
+      if (C.Kind == edUniEdit)
+        EXPECT_GT(Left, 0);
+      else
+        EXPECT_EQ(Left, 0);
+      E->SetColor(Own);
+    }
+
+    C.Keys(G);
+    std::string Shown;
+    if (C.Kind == edDateEdit || C.Kind == edTimeEdit) Shown = G->GetDateEditor()->GetDisplayText();
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(E->GetVisible());
+    EXPECT_FALSE(G->GetEditorActive());
+    const std::string After = C.Cell(G);
+    if (C.Kind == edDateEdit || C.Kind == edTimeEdit) {
+      // A stepped field: the cell takes the picker's text.
+      EXPECT_NE(After, Before);
+      EXPECT_EQ(After, Shown);
+    } else {
+      EXPECT_EQ(After, C.Expected);
+    }
+    if (C.Kind == edCheckBox || C.Kind == edUniEdit || C.Kind == edUniComboEdit || C.Kind == edUniEditBtn)
+      EXPECT_TRUE(Validated.empty());  // no 8-bit validation: the box stores nothing, wide kinds validate wide
+    else
+      EXPECT_EQ(Validated, std::vector<std::string>{G->GetCells(1, 1)});
+    G->SetEditorShown(false);
+  }
+}
+
+TEST_F(EditorKindsTest, RichTextAndMemoEditorsKeepLinesAndEndOnFocusLoss) {
+  G->SetCells(1, 1, "plain");
+  Open(edRichEdit);
+  TAdvRichEdit* RE = G->GetRichEditor();
+  ASSERT_TRUE(RE->GetVisible());
+  const TRect R = G->CellEditorRect(1, 1);
+  EXPECT_EQ(RE->GetBoundsRect(), (TRect{R.Left, R.Top, R.Right - 1, R.Bottom - 1}));
+  Type("rich");
+  G->HideCellEditor();
+  EXPECT_FALSE(RE->GetVisible());
+  bool WasRtf = false;
+  EXPECT_EQ(ReadRtf(G->GetCells(1, 1), TRtfCharFormat(), &WasRtf).PlainText(), "rich");
+  EXPECT_TRUE(WasRtf);
+
+  // The memo takes Enter as a line break; Tab validates and leaves.
+  G->SetWideCells(1, 1, u"first");
+  Open(edUniMemo);
+  TGridUniMemo* M = G->GetUniMemoEditor();
+  ASSERT_TRUE(M->GetVisible());
+  Key(VK_END);
+  Key(VK_RETURN);
+  Type("second");
+  EXPECT_TRUE(M->GetVisible());
+  Key(VK_TAB);
+  EXPECT_FALSE(M->GetVisible());
+  EXPECT_EQ(G->GetWideCells(1, 1), u"first\r\nsecond");
+}
+
+TEST_F(EditorKindsTest, RefusedValueIsRestoredAndTheEditorStaysOnItsCell) {
+  G->SetCells(1, 1, "abc");
+  Open(edEditBtn);
+  auto* E = G->GetEditBtnEditor();
+  E->SelectAll();
+  Type("refused");
+  Key(VK_RETURN);
+  EXPECT_EQ(Validated, std::vector<std::string>{"refused"});
+  EXPECT_TRUE(E->GetVisible());  // reopened on the same cell
+  EXPECT_EQ(G->GetCol(), 1);
+  EXPECT_EQ(G->GetRow(), 1);
+  EXPECT_EQ(G->GetCells(1, 1), "abc");
+  EXPECT_EQ(E->GetText(), "abc");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(E->GetVisible());
+  EXPECT_EQ(G->GetCells(1, 1), "abc");
+}
+
+TEST_F(EditorKindsTest, AcceptedEditsAreRecordedForUndoAndCheckerCorrects) {
+  auto* Undo = new TAdvGridUndoRedo(Form);
+  G->SetUndoRedo(Undo);
+  // A checker that corrects a common misspelling and marks what it does not know.
+  class TChecker : public TAdvStringGridCheck {
+   public:
+    using TAdvStringGridCheck::TAdvStringGridCheck;
+    std::string Correct(int, int, const std::string& S) override { return S == "teh" ? "the" : S; }
+    std::string MarkError(int, int, const std::string& S) override { return S == "xq" ? "<e>xq</e>" : S; }
+  };
+  auto* Checker = new TChecker(Form);
+  Checker->SetAutoCorrect(true);
+  Checker->SetAutoMarkError(true);
+  G->SetCellChecker(Checker);
+
+  G->SetCells(1, 1, "old");
+  Open(edEditBtn);
+  G->GetEditBtnEditor()->SelectAll();
+  Type("teh");
+  Key(VK_RETURN);
+  EXPECT_EQ(Validated, std::vector<std::string>{"the"});  // corrected before the event
+  EXPECT_EQ(G->GetCells(1, 1), "the");
+  ASSERT_EQ(Undo->GetItems()->GetCount(), 1);
+  EXPECT_EQ(Undo->GetItems()->GetItems(0)->OrigValue, "old");
+  EXPECT_EQ(Undo->GetItems()->GetItems(0)->Value, "the");
+  // The record is enough to undo the edit: its cell and its text before.
+  const TUndoRedoItem* Item = Undo->GetItems()->GetItems(0);
+  EXPECT_EQ(Item->Col, 1);
+  EXPECT_EQ(Item->Row, 1);
+  G->SetCells(Item->Col, Item->Row, Item->OrigValue);
+  EXPECT_EQ(G->GetCells(1, 1), "old");
+
+  Open(edEditBtn);
+  G->GetEditBtnEditor()->SelectAll();
+  Type("xq");
+  Key(VK_RETURN);
+  EXPECT_EQ(G->GetCells(1, 1), "<e>xq</e>");
+  // A refused value records nothing.
+  Open(edEditBtn);
+  G->GetEditBtnEditor()->SelectAll();
+  Type("refused");
+  Key(VK_RETURN);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Undo->GetItems()->GetCount(), 2);
+  // The checker's removal is noticed.
+  delete Checker;
+  EXPECT_EQ(G->GetCellChecker(), nullptr);
+  G->SetUndoRedo(nullptr);
+}
+
+TEST_F(EditorKindsTest, ComboChangeWithoutSelectedItemReportsNoTextAndNoObject) {
+  TObject Tag;
+  G->GetComboEditor()->GetItems()->AddObject("alpha", &Tag);
+  std::vector<std::pair<Integer, std::string>> Seen;
+  std::vector<TObject*> Objects;
+  G->OnComboChange = [&](TObject*, Integer, Integer, Integer I, std::string S) { Seen.push_back({I, S}); };
+  G->OnComboObjectChange = [&](TObject*, Integer, Integer, Integer, std::string, TObject* O) { Objects.push_back(O); };
+  G->SetCells(1, 1, "alpha");
+  Open(edComboEdit);
+  TASGComboBox* C = G->GetComboEditor();
+  C->SetItemIndex(-1);
+  C->Perform(CN_COMMAND, MakeWParam(0, CBN_SELCHANGE), 0);
+  C->SetItemIndex(0);
+  C->Perform(CN_COMMAND, MakeWParam(0, CBN_SELCHANGE), 0);
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_EQ(Seen[0], std::make_pair(Integer(-1), std::string()));
+  EXPECT_EQ(Seen[1], std::make_pair(Integer(0), std::string("alpha")));
+  EXPECT_EQ(Objects, (std::vector<TObject*>{nullptr, &Tag}));
+  G->HideCellEditor();
+}
+
+}  // namespace
