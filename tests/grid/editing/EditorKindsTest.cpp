@@ -232,6 +232,48 @@ TEST_F(EditorKindsTest, RichTextAndMemoEditorsKeepLinesAndEndOnFocusLoss) {
   EXPECT_EQ(G->GetWideCells(1, 1), u"first\r\nsecond");
 }
 
+TEST_F(EditorKindsTest, RichTextFromTheCellIsReadWithinBounds) {
+  // Nesting far beyond any document, an embedded object and a huge binary run: the editor
+  // shows the text and nothing of the object.
+  std::string Rtf = "{\\rtf1 before ";
+  for (int i = 0; i < 5000; ++i) Rtf += "{";
+  Rtf += "deep";
+  for (int i = 0; i < 5000; ++i) Rtf += "}";
+  Rtf += "{\\object{\\objdata 0102}}{\\pict\\bin999999999 xx} after}";
+  G->SetCells(1, 1, Rtf);
+  Open(edRichEdit);
+  const std::string Text = G->GetRichEditor()->GetDocument().PlainText();
+  EXPECT_NE(Text.find("before"), std::string::npos);
+  EXPECT_NE(Text.find("deep"), std::string::npos);
+  EXPECT_EQ(Text.find("0102"), std::string::npos);
+  G->HideCellEditor();
+}
+
+TEST_F(EditorKindsTest, PopupLinkOpensAtTheCellAndStoresWhenAnotherWindowIsActivated) {
+  Link->SetEditStyle(esPopup);
+  Link->SetAutoPopupWidth(true);
+  Link->SetPopupHeight(60);
+  G->SetCells(1, 1, "start");
+  Open(edCustom);
+  TCustomForm* F = Link->GetPopupHostForm();
+  ASSERT_NE(F, nullptr);
+  EXPECT_EQ(F->GetName(), "gridform");
+  const TRect R = G->CellEditorRect(1, 1);
+  EXPECT_EQ((TPoint{F->GetLeft(), F->GetTop()}), G->ClientToScreen(TPoint{R.Left, R.Top}));
+  EXPECT_EQ(F->GetWidth(), R.Right - R.Left);
+  EXPECT_EQ(Link->Edit->GetParent(), F);
+  EXPECT_EQ(Link->Edit->GetText(), "start");
+  Link->Edit->SetText("popped");
+  Link->PopupDeactivate(F);  // the user activated another window
+  EXPECT_EQ(G->GetCells(1, 1), "popped");
+  EXPECT_FALSE(F->GetVisible());
+  EXPECT_TRUE(G->GetIgnoreFocus());
+  // A second opening reuses the form.
+  Open(edCustom);
+  EXPECT_EQ(Link->GetPopupHostForm(), F);
+  Link->ClosePopup();
+}
+
 TEST_F(EditorKindsTest, RefusedValueIsRestoredAndTheEditorStaysOnItsCell) {
   G->SetCells(1, 1, "abc");
   Open(edEditBtn);
