@@ -37,10 +37,19 @@ TAdvDockPanel::TAdvDockPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   Rows_ = std::make_unique<TRowCollection>(this);
   ToolBars_ = std::make_unique<TDbgList<TAdvCustomToolBar*>>();
   HiddenToolBars_ = std::make_unique<TDbgList<TAdvCustomToolBar*>>();
+  Persistence_ = std::make_unique<AdvToolBar::TPersistence>(this);
+  Persistence_->OnChange = [this](TObject*) { PersistenceChanged(); };
   SetDoubleBuffered(true);
 }
 
 TAdvDockPanel::~TAdvDockPanel() {
+  // A store that cannot be written costs the layout, never the shutdown.
+  if (Persistence_->GetEnabled() && !InState(csDesigning)) {
+    try {
+      SaveLayout();
+    } catch (const Exception&) {
+    }
+  }
   Destroying();
   if (ToolBarStyler_) ToolBarStyler_->RemoveControl(this);
   // The toolbars outlive our lists only as long as it takes the framework to free them.
@@ -84,6 +93,7 @@ void TAdvDockPanel::Loaded() {
     T->SetBounds(L, Tp, T->GetWidth(), T->GetHeight());
   }
   LoadComplete_ = true;
+  if (Persistence_->GetEnabled() && !InState(csDesigning)) LoadLayout();
 }
 
 void TAdvDockPanel::Notification(TComponent* AComponent, TOperation Operation) {
@@ -176,6 +186,10 @@ Integer TAdvDockPanel::AddToolBar(TAdvCustomToolBar* ToolBar) {
   ToolBar->DockPanel_ = nullptr;
   ToolBar->SetPosition(Align_);
   ToolBar->DockPanel_ = this;
+  AdvToolBar::TPersistence* P = ToolBar->GetPersistence();
+  P->SetEnabled(Persistence_->GetEnabled());
+  P->SetKey(Persistence_->GetKey());
+  P->SetLocation(Persistence_->GetLocation());
   if (ToolBars_->IndexOf(ToolBar) < 0) ToolBars_->Add(ToolBar);
   // Told when it goes, whoever owns it.
   FreeNotification(ToolBar);

@@ -13,6 +13,7 @@
 #include "platform/core/Component.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
 #include "platform/graphics/GdiPlus.h"
 #include "platform/graphics/Graphics.h"
 
@@ -639,6 +640,42 @@ using TOptionEvent = std::function<void(TObject* Sender, TPoint ClientPoint, TPo
 
 class TAdvDockPanel;
 class TRowCollection;
+class TCustomIniFile;
+
+namespace AdvToolBar {
+// Not the edit module's location: the registry comes first here.
+enum TPersistenceLocation { plRegistry, plIniFile };
+
+// Where a dock panel keeps its layout and a toolbar its floating state.
+class TPersistence : public TPersistent {
+ public:
+  explicit TPersistence(TComponent* AOwner) : Owner_(AOwner) {}
+  std::string ClassName() const override { return "TPersistence"; }
+  // Copies the four settings without telling anyone.
+  void Assign(TPersistent* Source) override;
+  TComponent* GetOwner() const { return Owner_; }
+  const AnsiString& GetKey() const { return Key_; }
+  void SetKey(const AnsiString& Value);
+  const AnsiString& GetSection() const { return Section_; }
+  void SetSection(const AnsiString& Value);
+  TPersistenceLocation GetLocation() const { return Location_; }
+  void SetLocation(TPersistenceLocation Value);
+  bool GetEnabled() const { return Enabled_; }
+  void SetEnabled(bool Value);
+  // Whether there is anywhere to read or write.
+  bool Usable() const { return Enabled_ && !Key_.empty() && !Section_.empty(); }
+  // The store the settings name, open for one load or save.
+  std::unique_ptr<TCustomIniFile> OpenStore() const;
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  TComponent* Owner_;
+  AnsiString Key_, Section_;
+  TPersistenceLocation Location_ = plRegistry;
+  bool Enabled_ = false;
+};
+}  // namespace AdvToolBar
 
 // One line of toolbars across a dock panel.
 class TRowCollectionItem : public TCollectionItem {
@@ -762,6 +799,13 @@ class TAdvDockPanel : public TCustomControl, public IToolBarStylerClient {
   Integer FindRowWithRoom(TAdvCustomToolBar* ToolBar) const;
   void LayoutRows() { Rows_->LayoutRows(); }
 
+  // Where the layout is kept; setting it copies the settings.
+  AdvToolBar::TPersistence* GetPersistence() const { return Persistence_.get(); }
+  void SetPersistence(AdvToolBar::TPersistence* Value) { Persistence_->Assign(Value); }
+  void SaveLayout();
+  void LoadLayout();
+  void PersistenceChanged();
+
  protected:
   void Paint() override;
 
@@ -777,19 +821,50 @@ class TAdvDockPanel : public TCustomControl, public IToolBarStylerClient {
   Integer RowInset_ = 1;
   std::unique_ptr<TDbgList<TAdvCustomToolBar*>> ToolBars_, HiddenToolBars_;
   std::unique_ptr<TBitmap> BackgroundBitmap_;
+  std::unique_ptr<AdvToolBar::TPersistence> Persistence_;
   Integer MinimumSize_ = 3;
   bool LockHeight_ = false;
   bool LoadComplete_ = false;
   bool UseRunTimeHeight_ = false;
 };
 
-// The floating window a toolbar lives in while floating; so far only its identity and the fit
-// to its toolbar.
-class TFloatingWindow : public TCustomControl {
+// The borderless stay-on-top window a toolbar floats in: it frames the toolbar and turns drags
+// of its edges into more or fewer rows.
+class TFloatingWindow : public TCustomForm {
  public:
-  explicit TFloatingWindow(TComponent* AOwner) : TCustomControl(AOwner) {}
+  explicit TFloatingWindow(TComponent* AOwner);
+  static TFloatingWindow* CreateNew(TComponent* AOwner, Integer Dummy = 0);
+  ~TFloatingWindow() override;
   std::string ClassName() const override { return "TFloatingWindow"; }
-  virtual void FitToToolBar() {}
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  TAdvCustomToolBar* GetAdvCustomToolBar() const { return AdvCustomToolBar_; }
+  void SetAdvCustomToolBar(TAdvCustomToolBar* Value);
+  // The frame (not the framework's form border).
+  Integer GetBorderWidth() const { return FrameWidth_; }
+  void SetBorderWidth(Integer Value);
+  TColor GetBorderColor() const { return BorderColor_; }
+  void SetBorderColor(TColor Value) { BorderColor_ = Value; }
+  void FitToToolBar();
+  bool GetSizing() const { return Sizing_; }
+
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void Paint() override;
+
+ private:
+  void SizeByEdge(Integer X, Integer Y);
+  TAdvCustomToolBar* AdvCustomToolBar_ = nullptr;
+  Integer FrameWidth_ = 2;
+  TColor BorderColor_ = TColor(0x006D6D6D);
+  TCursor NormalCursor_ = crDefault;
+  bool Sizing_ = false;
+  Integer AnchorX_ = 0, AnchorY_ = 0;
+  Integer LastRowChange_ = 0;
+  Byte SizingEdge_ = 0;
 };
 
 // Base of the controls a toolbar knows by kind: they learn their toolbar and its side.
@@ -1197,6 +1272,24 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void SetOfficeHint(TAdvHintInfo* Value) { OfficeHint_->Assign(Value); }
   AnsiString GetVersion() const { return "2.9.1.0"; }
   void SetVersion(const AnsiString&) {}
+  // Where the floating state is kept (the dock panel passes its settings on, the section stays).
+  AdvToolBar::TPersistence* GetPersistence() const { return Persistence_.get(); }
+  void SaveState();
+  void LoadState();
+
+  // Dragging, floating and docking.
+  void DragToolBar(TShiftState Shift, Integer X, Integer Y);
+  void Float(Integer X, Integer Y, bool UsePoint);
+  void CloseToolBar();
+  bool CanDockTo(TAdvDockPanel* DockPanel) const;
+  bool PtInDragGrip(Integer X, Integer Y) const;
+  bool PtInRightHandle(Integer X, Integer Y) const;
+  bool PtInFloatingCaption(Integer X, Integer Y) const;
+  bool PtInCloseButton(Integer X, Integer Y) const;
+  bool PtInOptionButton(Integer X, Integer Y) const;
+  bool GetDragging() const { return Dragging_; }
+  TCustomForm* GetOwnerForm() const { return OwnerForm_; }
+  bool GetHiddenWithForm() const { return HiddenWithForm_; }
 
   TNotifyEvent OnClose;
   TOptionEvent OnOptionClick;
@@ -1262,7 +1355,29 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   friend class TAdvDockPanel;
   friend class TRowCollection;
   friend class TRowCollectionItem;
+  friend class TFloatingWindow;
   void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DragMove(Integer X, Integer Y);
+  void FillCandidates();
+  void ReadCandidateRects();
+  // Changes the framework parent; while dragging the window survives the move.
+  void MoveToParent(TWinControl* AParent);
+  void KillFloatTimer();
+  void FloatTimerTick();
+  struct TDockCandidate {
+    TAdvDockPanel* Panel;
+    TRect Rect;
+  };
+  std::vector<TDockCandidate> Candidates_;
+  bool Dragging_ = false;
+  TPoint DragStart_{};
+  TCustomForm* OwnerForm_ = nullptr;
+  bool HiddenWithForm_ = false;
+  UINT_PTR FloatTimerId_ = 0;
+  TCursor LoadedCursor_ = crDefault;
   void PaintCaption(TCanvas* C);
   void PaintBackground(TCanvas* C);
   void PaintBevel(TCanvas* C);
@@ -1332,6 +1447,7 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   std::unique_ptr<TGDIPPicture> OptionPicture_, OptionDisabledPicture_;
   bool ParentOptionPicture_ = true;
   std::unique_ptr<TAdvHintInfo> OfficeHint_;
+  std::unique_ptr<AdvToolBar::TPersistence> Persistence_;
 
   TDockAlign Position_ = daTop;
   TToolBarDockState DockState_ = tdsDocked;

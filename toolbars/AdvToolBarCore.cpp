@@ -20,6 +20,8 @@ TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner
   OptionPicture_->OnChange = [this](TObject*) { Invalidate(); };
   OptionDisabledPicture_->OnChange = [this](TObject*) { Invalidate(); };
   OfficeHint_ = std::make_unique<TAdvHintInfo>();
+  Persistence_ = std::make_unique<AdvToolBar::TPersistence>(this);
+  Persistence_->SetSection("UnDockedAdvToolBars");
 
   InternalStyler_ = new TCustomAdvToolBarStyler(this);
   InternalStyler_->SetName("InternalStyler");
@@ -37,7 +39,23 @@ TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner
 }
 
 TAdvCustomToolBar::~TAdvCustomToolBar() {
+  // A store that cannot be written costs the state, never the shutdown.
+  if (Persistence_->GetEnabled() && !InState(csDesigning)) {
+    try {
+      SaveState();
+    } catch (const Exception&) {
+    }
+  }
   Destroying();
+  KillFloatTimer();
+  if (FloatingWindow_) FloatingWindow_->SetAdvCustomToolBar(nullptr);
+  if (FloatingWindow_ && !FloatingWindow_->InState(csDestroying)) {
+    // An empty frame must not stay behind on the screen.
+    FloatingWindow_->Hide();
+    // Freed later, once we have left it; without a window its owner frees it.
+    if (FloatingWindow_->HandleAllocated()) FloatingWindow_->Release();
+  }
+  FloatingWindow_ = nullptr;
   // Leave the dock panel's lists and rows while we are still a whole toolbar.
   if (DockPanel_ && !DockPanel_->InState(csDestroying)) DockPanel_->ForgetToolBar(this);
   DockPanel_ = nullptr;
@@ -55,6 +73,7 @@ TAdvCustomToolBar::~TAdvCustomToolBar() {
 
 void TAdvCustomToolBar::Loaded() {
   TCustomControl::Loaded();
+  LoadedCursor_ = GetCursor();
   BuildArrangedControls();
   HidingOrder_->Clear();
   for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) HidingOrder_->Add(ArrangedControls_->GetItems(I));
@@ -63,6 +82,7 @@ void TAdvCustomToolBar::Loaded() {
   for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
     if (ArrangedControls_->GetItems(I)->GetVisible()) CompactControls_->Add(ArrangedControls_->GetItems(I));
   ApplyStylerToControls();
+  if (Persistence_->GetEnabled() && !InState(csDesigning)) LoadState();
 }
 
 void TAdvCustomToolBar::BuildArrangedControls() {
@@ -115,41 +135,6 @@ bool TAdvCustomToolBar::SideOfParent() const {
   return DockState_ == tdsOther;
 }
 
-void TAdvCustomToolBar::SetParent(TWinControl* AParent) {
-  TAdvDockPanel* Old = DockPanel_;
-  TCustomControl::SetParent(AParent);
-  auto* P = dynamic_cast<TAdvDockPanel*>(AParent);
-  if (Old && Old != P) {
-    if (!Old->InState(csDestroying) && !InState(csDestroying)) Old->RemoveToolBar(this);
-    DockPanel_ = nullptr;
-  }
-  if (P) {
-    if (P == Old) return;
-    const TToolBarDockState Was = DockState_;
-    DockState_ = tdsDocked;
-    if (InState(csDestroying)) return;
-    if (P->AddToolBar(this) < 0) {
-      // No row takes us: the panel keeps no trace of us.
-      DockState_ = Was;
-      DockPanel_ = nullptr;
-      return;
-    }
-    DockPanel_ = P;
-    LastDockPanel_ = P;
-    FloatingWindow_ = nullptr;
-    if (ParentStyler_) SetToolBarStyler(nullptr);
-    if (OnDocked) OnDocked(this, DockPanel_);
-    return;
-  }
-  if (auto* F = dynamic_cast<TFloatingWindow*>(AParent)) {
-    DockState_ = tdsFloating;
-    FloatingWindow_ = F;
-  } else if (AParent) {
-    DockState_ = tdsOther;
-    FloatingWindow_ = nullptr;
-  }
-}
-
 void TAdvCustomToolBar::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_ERASEBKGND:
@@ -171,6 +156,26 @@ void TAdvCustomToolBar::WndProc(TMessage& Message) {
     case CM_FOCUSCHANGED:
       TCustomControl::WndProc(Message);
       FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam));
+      return;
+    case WM_TIMER:
+      TCustomControl::WndProc(Message);
+      FloatTimerTick();
+      return;
+    case WM_DESTROY:
+      KillFloatTimer();
+      TCustomControl::WndProc(Message);
+      return;
+    case CM_MOUSELEAVE:
+      TCustomControl::WndProc(Message);
+      if (!Dragging_ && GetCursor() == crSizeAll) SetCursor(LoadedCursor_);
+      if (RightHandleHot || RightHandleDown) {
+        RightHandleHot = RightHandleDown = false;
+        Invalidate();
+      }
+      if (DockState_ == tdsFloating && (OptionHot || OptionDown || CloseHot || CloseDown)) {
+        OptionHot = OptionDown = CloseHot = CloseDown = false;
+        Invalidate();
+      }
       return;
     default:
       TCustomControl::WndProc(Message);

@@ -112,7 +112,7 @@ TEST_F(ToolBarPaintTest, BevelSquareHandleAndRoundedCorners) {
 TEST_F(ToolBarPaintTest, FloatingCaptionWithItsButtons) {
   auto* Float = new TFloatingWindow(Form);
   Float->SetBounds(20, 60, 200, 80);
-  Float->SetParent(Form);
+  Float->Show();
   TB->SetToolBarCaption("Floating");
   TB->SetParent(Float);
   TB->ArrangeControls(true);
