@@ -1,0 +1,138 @@
+#include <cairo.h>
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/framework/Forms.h"
+#include "platform/gtk/GtkBackend.h"
+#include "platform/windows/Backend.h"
+#include "support/ScreenSupport.h"
+#include "support/TestSupport.h"
+#include "toolbars/AdvToolBar.h"
+#include "toolbars/AdvToolBarStylers.h"
+
+namespace {
+
+void Pump(int Ms) {
+  auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  while (std::chrono::steady_clock::now() < End) {
+    Application->ProcessMessages();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(5000);
+  }
+  Application->ProcessMessages();
+}
+
+// Moves the real pointer from From to To in steps with the button held, then releases it; runs
+// beside our own drag loop.
+void ScriptDrag(TPoint From, TPoint To) {
+  std::string S = "sleep 0.4";
+  for (int I = 1; I <= 8; ++I) {
+    const int X = From.X + (To.X - From.X) * I / 8, Y = From.Y + (To.Y - From.Y) * I / 8;
+    S += "; xdotool mousemove " + std::to_string(X) + " " + std::to_string(Y) + "; sleep 0.1";
+  }
+  S += "; sleep 0.3; xdotool mouseup 1";
+  const gchar* Argv[] = {"/bin/sh", "-c", S.c_str(), nullptr};
+  GError* Err = nullptr;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(Argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &Err))
+      << (Err ? Err->message : "");
+}
+
+void Xdotool(const std::string& Args) {
+  const std::string Cmd = "xdotool " + Args;
+  gint Status = 0;
+  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
+  ASSERT_EQ(Status, 0) << Cmd;
+}
+
+// Presses at From and lets the script carry the pointer to To; returns when the drag ended.
+void DragWithThePointer(TPoint From, TPoint To) {
+  Xdotool("mousemove " + std::to_string(From.X) + " " + std::to_string(From.Y));
+  Pump(150);
+  ScriptDrag(From, To);
+  Xdotool("mousedown 1");
+  // The press starts our drag loop, which returns at the release.
+  guint Safety = g_timeout_add(8000, [](gpointer) -> gboolean {
+    ADD_FAILURE() << "the drag did not end";
+    g_spawn_command_line_sync("xdotool mouseup 1", nullptr, nullptr, nullptr, nullptr);
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  Pump(2200);
+  g_source_remove(Safety);
+}
+
+TEST(GtkDisplay, AToolBarDraggedOutFloatsInAWindowOfItsOwnAndDocksBack) {
+  std::string Error;
+  ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
+  ResetApplication();
+  auto* F = new TForm(Application);
+  F->SetCaption("Quenlow floating toolbar test");
+  F->SetBounds(100, 100, 400, 260);
+  auto* Styler = new TAdvToolBarOfficeStyler(F);
+  Styler->SetStyle(bsOffice2003Olive);
+  auto* Panel = new TAdvDockPanel(F);
+  Panel->SetParent(F);
+  Panel->SetToolBarStyler(Styler);
+  auto* TB = new TAdvToolBar(F);
+  TB->SetToolBarCaption("Tools");
+  for (const char* Caption : {"Open", "Save", "Run"}) {
+    auto* B = new TAdvToolBarButton(F);
+    B->SetCaption(Caption);
+    B->SetShowCaption(true);
+    B->SetBounds(1000, 0, 23, 22);
+    B->SetParent(TB);
+  }
+  TB->SetParent(Panel);
+  Application->SetMainForm(F);
+  F->Show();
+  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
+  ASSERT_NE(Win, nullptr);
+  for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
+  Pump(300);
+
+  // By the grip, well below the form's top panel: it floats.
+  const TPoint Grip = TB->ClientToScreen({3, TB->GetHeight() / 2});
+  DragWithThePointer(Grip, {Grip.X + 60, Grip.Y + 140});
+  ASSERT_EQ(TB->GetDockState(), tdsFloating);
+  TFloatingWindow* FW = TB->GetFloatingWindow();
+  ASSERT_NE(FW, nullptr);
+  auto* Native = static_cast<GtkWidget*>(GetNativeWidget(FW->GetHandle()));
+  ASSERT_NE(Native, nullptr) << "a top-level window of its own";
+  for (int i = 0; i < 50 && !gtk_widget_get_mapped(Native); ++i) Pump(20);
+  EXPECT_TRUE(gtk_widget_get_mapped(Native));
+  TRect R;
+  GetWindowRect(FW->GetHandle(), &R);
+  EXPECT_GT(R.Top, Grip.Y + 60) << "where the pointer let go";
+  Pump(200);
+  ASSERT_TRUE(SaveScreenArea({F->GetHandle(), FW->GetHandle()}, OutputPath("gtk-toolbar-floating.png")));
+  ASSERT_TRUE(SaveNativeWindowPNG(FW->GetHandle(), OutputPath("gtk-toolbar-floating-window.png")));
+  {
+    // The frame in the styler's colour around the toolbar.
+    cairo_surface_t* S = CaptureWindowSurface(FW->GetHandle());
+    ASSERT_NE(S, nullptr);
+    cairo_surface_flush(S);
+    const auto* Row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(S) +
+                                                        FW->GetHeight() / 2 * cairo_image_surface_get_stride(S));
+    const TColor Frame = Styler->GetFloatingWindowBorderColor();
+    const uint32_t Want = (GetRValue(Frame) << 16) | (GetGValue(Frame) << 8) | GetBValue(Frame);
+    EXPECT_EQ(Row[1] & 0xFFFFFF, Want);
+    cairo_surface_destroy(S);
+  }
+
+  // By its caption back over the panel: docked again, the window gone.
+  const TPoint Caption = TB->ClientToScreen({10, 6});
+  const TPoint Home = Panel->ClientToScreen({120, Panel->GetHeight() / 2});
+  DragWithThePointer(Caption, Home);
+  EXPECT_EQ(TB->GetDockState(), tdsDocked);
+  EXPECT_EQ(TB->GetDockPanel(), Panel);
+  EXPECT_EQ(TB->GetFloatingWindow(), nullptr);
+  Pump(200);
+  ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), OutputPath("gtk-toolbar-docked-back.png")));
+  ResetApplication();
+}
+
+}  // namespace
