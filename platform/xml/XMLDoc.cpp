@@ -120,24 +120,16 @@ IXMLNode TXMLNode::GetFirstChild() const { return FChildren.empty() ? IXMLNode()
 
 IXMLNode TXMLNode::GetLastChild() const { return FChildren.empty() ? IXMLNode() : FChildren.back(); }
 
-int TXMLNode::GetIndex() const {
-  if (!FParent) return -1;
-  const auto& siblings = FParent->FChildren;
-  for (size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i].get() == this) return static_cast<int>(i);
-  return -1;
-}
+int TXMLNode::GetIndex() const { return FParent ? static_cast<int>(FIndex) : -1; }
 
 IXMLNode TXMLNode::GetNextSibling() const {
-  int i = GetIndex();
-  if (i < 0 || i + 1 >= static_cast<int>(FParent->FChildren.size())) return IXMLNode();
-  return FParent->FChildren[i + 1];
+  if (!FParent || FIndex + 1 >= FParent->FChildren.size()) return IXMLNode();
+  return FParent->FChildren[FIndex + 1];
 }
 
 IXMLNode TXMLNode::GetPreviousSibling() const {
-  int i = GetIndex();
-  if (i <= 0) return IXMLNode();
-  return FParent->FChildren[i - 1];
+  if (!FParent || FIndex == 0) return IXMLNode();
+  return FParent->FChildren[FIndex - 1];
 }
 
 IXMLNode TXMLNode::GetAttributeNode(const std::string& Name) const {
@@ -212,20 +204,24 @@ void TXMLNode::CheckCanHold(const IXMLNode& Child, const TXMLNode* Replacing) co
 
 void TXMLNode::Detach() {
   if (!FParent) return;
-  auto& siblings = FParent->FChildren;
-  for (auto it = siblings.begin(); it != siblings.end(); ++it)
-    if (it->get() == this) {
-      IXMLNode keep = *it;  // the caller holds a handle too; keep us alive across the erase
-      FParent = nullptr;
-      siblings.erase(it);
-      return;
-    }
+  TXMLNode* parent = FParent;
+  size_t at = FIndex;
+  IXMLNode keep = parent->FChildren[at];  // the caller holds a handle too; keep us alive across the erase
   FParent = nullptr;
+  FIndex = 0;
+  parent->FChildren.erase(parent->FChildren.begin() + static_cast<std::ptrdiff_t>(at));
+  parent->Reindex(at);
+}
+
+void TXMLNode::Reindex(size_t From) {
+  for (size_t i = From; i < FChildren.size(); ++i) FChildren[i]->FIndex = i;
 }
 
 void TXMLNode::InsertAt(size_t Pos, const IXMLNode& Child) {
   Child->FParent = this;
-  FChildren.insert(FChildren.begin() + static_cast<std::ptrdiff_t>(std::min(Pos, FChildren.size())), Child);
+  Pos = std::min(Pos, FChildren.size());
+  FChildren.insert(FChildren.begin() + static_cast<std::ptrdiff_t>(Pos), Child);
+  Reindex(Pos);
 }
 
 void TXMLNode::AutoIndentAppend(const IXMLNode& Child) {

@@ -131,6 +131,7 @@ class TXMLNode : public std::enable_shared_from_this<TXMLNode> {
 
   void CheckCanHold(const IXMLNode& Child, const TXMLNode* Replacing = nullptr) const;
   void InsertAt(size_t Pos, const IXMLNode& Child);
+  void Reindex(size_t From);
   void Detach();
   const TXMLNode* Root() const;
   bool AutoIndent() const;
@@ -142,6 +143,7 @@ class TXMLNode : public std::enable_shared_from_this<TXMLNode> {
   std::string FValue;  // character data
   std::string FNamespaceURI;
   TXMLNode* FParent = nullptr;  // the parent owns its children; cleared when it goes
+  size_t FIndex = 0;            // position in FParent->FChildren, kept by every change of it
   std::vector<IXMLNode> FChildren;
   std::vector<IXMLNode> FAttributes;
   TXMLDocOptions FOptions;  // document node only

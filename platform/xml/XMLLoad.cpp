@@ -9,6 +9,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 
 #include <mutex>
 
@@ -93,9 +94,19 @@ bool HasDeclaration(std::string_view b) {
 
 }  // namespace
 
-// Copies libxml2's tree into our nodes, checking nesting and entity expansion.
+// Builds our nodes from libxml2's streaming reader, so the parser's own tree of the whole file
+// never exists: the reader frees each node once it moved past it, and a load holds little more
+// than our document. Nesting and entity expansion are checked on the way.
 struct TXMLBuilder {
-  xmlDocPtr Doc;
+  // An element (or the document) that is being filled.
+  struct TFrame {
+    TXMLNode* Node;
+    int Depth;       // the document is 0, its document element 1
+    bool Preserve;   // xml:space="preserve" keeps whitespace-only text
+    std::string Blank;  // whitespace-only text waiting for text that may follow it
+  };
+
+  xmlDocPtr Doc = nullptr;
   std::string Source;
   size_t Expanded = 0;
   int EntityNesting = 0;
@@ -106,6 +117,9 @@ struct TXMLBuilder {
   }
 
   static std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
+  static std::string_view View(const xmlChar* s) {
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+  }
 
   static std::string QName(const xmlChar* Name, xmlNsPtr Ns) {
     if (Ns && Ns->prefix) return Str(Ns->prefix) + ":" + Str(Name);
@@ -130,79 +144,69 @@ struct TXMLBuilder {
   void AttributeText(xmlNodePtr List, std::string& Out) {
     for (xmlNodePtr n = List; n; n = n->next) {
       if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-        if (EntityNesting > 0) Count(n, std::strlen(reinterpret_cast<const char*>(n->content ? n->content : BAD_CAST "")));
-        Out += Str(n->content);
+        if (EntityNesting > 0) Count(n, View(n->content).size());
+        Out += View(n->content);
       } else if (n->type == XML_ENTITY_REF_NODE) {
         xmlEntityPtr ent = Entity(n);
         if (ent->children) AttributeText(ent->children, Out);
         else {
           Count(n, static_cast<size_t>(ent->length));
-          Out += Str(ent->content);
+          Out += View(ent->content);
         }
         --EntityNesting;
       }
     }
   }
 
-  void AddText(TXMLNode& Parent, std::string Text) {
-    if (!Parent.FChildren.empty() && Parent.FChildren.back()->FNodeType == ntText) {
-      Parent.FChildren.back()->FValue += Text;
-      return;
-    }
-    auto t = std::make_shared<TXMLNode>(ntText, std::string(), std::move(Text));
-    t->FParent = &Parent;
-    Parent.FChildren.push_back(std::move(t));
+  static bool LastIs(const TXMLNode& Parent, TNodeType Type) {
+    return !Parent.FChildren.empty() && Parent.FChildren.back()->FNodeType == Type;
   }
 
-  void Add(TXMLNode& Parent, IXMLNode Child) {
+  static void Add(TXMLNode& Parent, IXMLNode Child) {
     Child->FParent = &Parent;
+    Child->FIndex = Parent.FChildren.size();
     Parent.FChildren.push_back(std::move(Child));
   }
 
-  void Children(xmlNodePtr First, TXMLNode& Parent, int Depth, bool Preserve) {
-    for (xmlNodePtr n = First; n; n = n->next) {
-      if (EntityNesting > 0) Count(n, 1);
-      switch (n->type) {
-        case XML_ELEMENT_NODE: Element(n, Parent, Depth + 1, Preserve); break;
-        case XML_TEXT_NODE:
-          // Layout between elements is most of the text of a file; skip it early unless it
-          // may join text that an entity brings (the final blank check sees that case).
-          if (!Preserve && EntityNesting == 0 && (!n->prev || n->prev->type != XML_ENTITY_REF_NODE) &&
-              (!n->next || n->next->type != XML_ENTITY_REF_NODE) &&
-              IsBlank(reinterpret_cast<const char*>(n->content ? n->content : BAD_CAST "")))
-            break;
-          if (EntityNesting > 0) Count(n, std::strlen(reinterpret_cast<const char*>(n->content ? n->content : BAD_CAST "")));
-          AddText(Parent, Str(n->content));
-          break;
-        case XML_CDATA_SECTION_NODE:
-          // Adjacent sections (a split "]]>", or sections from entities) read as one, as
-          // they do when the saved file is read again.
-          if (!Parent.FChildren.empty() && Parent.FChildren.back()->FNodeType == ntCData)
-            Parent.FChildren.back()->FValue += Str(n->content);
-          else
-            Add(Parent, std::make_shared<TXMLNode>(ntCData, std::string(), Str(n->content)));
-          break;
-        case XML_COMMENT_NODE: Add(Parent, std::make_shared<TXMLNode>(ntComment, std::string(), Str(n->content))); break;
-        case XML_PI_NODE: Add(Parent, std::make_shared<TXMLNode>(ntProcessingInstr, Str(n->name), Str(n->content))); break;
-        case XML_ENTITY_REF_NODE: {
-          xmlEntityPtr ent = Entity(n);
-          if (ent->children) {
-            Children(ent->children, Parent, Depth, Preserve);
-          } else {
-            Count(n, static_cast<size_t>(ent->length));
-            AddText(Parent, Str(ent->content));
-          }
-          --EntityNesting;
-          break;
-        }
-        default: break;  // DTD, declarations, XInclude markers
-      }
+  // Adds a child other than text: whitespace-only text before it was layout.
+  static void AddNode(TFrame& F, IXMLNode Child) {
+    F.Blank.clear();
+    Add(*F.Node, std::move(Child));
+  }
+
+  // Text joins the text right before it (text around an entity reference is one node).
+  // Whitespace-only text is layout, not content, unless the element asks to keep it; it is
+  // held back until it turns out to be followed by text.
+  static void AddText(TFrame& F, std::string_view Text) {
+    if (Text.empty()) return;
+    TXMLNode& parent = *F.Node;
+    if (LastIs(parent, ntText)) {
+      parent.FChildren.back()->FValue += Text;
+    } else if (!F.Preserve && IsBlank(Text)) {
+      F.Blank += Text;
+    } else {
+      std::string value = std::move(F.Blank);
+      F.Blank.clear();
+      value += Text;
+      Add(parent, std::make_shared<TXMLNode>(ntText, std::string(), std::move(value)));
     }
   }
 
-  void Element(xmlNodePtr E, TXMLNode& Parent, int Depth, bool Preserve) {
-    if (Depth > MaxXMLNestingDepth)
+  // Adjacent sections (a split "]]>", sections from entities, or sections that met where
+  // layout was dropped) read as one, as they do when the saved file is read again.
+  static void AddCData(TFrame& F, std::string_view Text) {
+    F.Blank.clear();
+    if (LastIs(*F.Node, ntCData)) F.Node->FChildren.back()->FValue += Text;
+    else AddNode(F, std::make_shared<TXMLNode>(ntCData, std::string(), std::string(Text)));
+  }
+
+  // A new element with its namespace declarations and attributes, added to the frame's node;
+  // the frame for its content is returned.
+  TFrame StartElement(xmlNodePtr E, TFrame& Parent) {
+    int depth = Parent.Depth + 1;
+    if (depth > MaxXMLNestingDepth)
       Fail(E, "elements are nested deeper than " + std::to_string(MaxXMLNestingDepth) + " levels");
+    bool preserve = Parent.Preserve;
     auto node = std::make_shared<TXMLNode>(ntElement, QName(E->name, E->ns), std::string());
     if (E->ns) node->FNamespaceURI = Str(E->ns->href);
     for (xmlNsPtr ns = E->nsDef; ns; ns = ns->next) {
@@ -219,30 +223,80 @@ struct TXMLBuilder {
       auto attr = std::make_shared<TXMLNode>(ntAttribute, QName(a->name, a->ns), std::move(value));
       if (a->ns) {
         attr->FNamespaceURI = Str(a->ns->href);
-        if (attr->FName == "xml:space") Preserve = attr->FValue == "preserve";
+        if (attr->FName == "xml:space") preserve = attr->FValue == "preserve";
       }
       node->FAttributes.push_back(std::move(attr));
     }
-    TXMLNode& self = *node;
-    Add(Parent, std::move(node));
-    Children(E->children, self, Depth, Preserve);
-    // Whitespace-only text is layout, not content, unless the element asks to keep it.
-    if (!Preserve)
-      std::erase_if(self.FChildren, [](const IXMLNode& c) {
-        if (c->FNodeType != ntText || !IsBlank(c->FValue)) return false;
-        c->FParent = nullptr;
-        return true;
-      });
-    // Sections that met where blank text was dropped become one, as they read back.
-    for (size_t i = 1; i < self.FChildren.size();) {
-      if (self.FChildren[i]->FNodeType == ntCData && self.FChildren[i - 1]->FNodeType == ntCData) {
-        self.FChildren[i - 1]->FValue += self.FChildren[i]->FValue;
-        self.FChildren[i]->FParent = nullptr;
-        self.FChildren.erase(self.FChildren.begin() + static_cast<std::ptrdiff_t>(i));
-      } else {
-        ++i;
+    TXMLNode* self = node.get();
+    AddNode(Parent, std::move(node));
+    return TFrame{self, depth, preserve, std::string()};
+  }
+
+  // One node of the document or of an entity's content. Elements of an entity come with their
+  // subtree, which is walked here.
+  void Node(xmlNodePtr n, TFrame& F) {
+    if (EntityNesting > 0) Count(n, 1);
+    switch (n->type) {
+      case XML_ELEMENT_NODE: {
+        TFrame child = StartElement(n, F);
+        Children(n->children, child);
+        break;
+      }
+      case XML_TEXT_NODE:
+        if (EntityNesting > 0) Count(n, View(n->content).size());
+        AddText(F, View(n->content));
+        break;
+      case XML_CDATA_SECTION_NODE: AddCData(F, View(n->content)); break;
+      case XML_COMMENT_NODE: AddNode(F, std::make_shared<TXMLNode>(ntComment, std::string(), Str(n->content))); break;
+      case XML_PI_NODE: AddNode(F, std::make_shared<TXMLNode>(ntProcessingInstr, Str(n->name), Str(n->content))); break;
+      case XML_ENTITY_REF_NODE: {
+        xmlEntityPtr ent = Entity(n);
+        if (ent->children) {
+          Children(ent->children, F);
+        } else {
+          Count(n, static_cast<size_t>(ent->length));
+          AddText(F, View(ent->content));
+        }
+        --EntityNesting;
+        break;
+      }
+      default: break;  // DTD, declarations, XInclude markers
+    }
+  }
+
+  void Children(xmlNodePtr First, TFrame& F) {
+    for (xmlNodePtr n = First; n; n = n->next) Node(n, F);
+  }
+
+  // Reads the whole document into Doc's node; the reader frees what it has passed.
+  void Read(xmlTextReaderPtr Reader, TXMLNode& DocNode) {
+    std::vector<TFrame> open;
+    open.push_back(TFrame{&DocNode, 0, false, std::string()});
+    int ret;
+    while ((ret = xmlTextReaderRead(Reader)) == 1) {
+      if (!Doc) Doc = xmlTextReaderCurrentDoc(Reader);
+      xmlNodePtr n = xmlTextReaderCurrentNode(Reader);
+      if (!n) continue;
+      switch (xmlTextReaderNodeType(Reader)) {
+        case XML_READER_TYPE_ELEMENT: {
+          TFrame child = StartElement(n, open.back());
+          if (!xmlTextReaderIsEmptyElement(Reader)) open.push_back(std::move(child));
+          break;
+        }
+        case XML_READER_TYPE_END_ELEMENT:
+          if (open.size() > 1) open.pop_back();
+          break;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_WHITESPACE:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: AddText(open.back(), View(n->content)); break;
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_COMMENT:
+        case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+        case XML_READER_TYPE_ENTITY_REFERENCE: Node(n, open.back()); break;
+        default: break;  // document type and the like
       }
     }
+    if (ret < 0) throw EXMLDocError(std::string());  // the collected error says what
   }
 };
 
@@ -258,19 +312,39 @@ void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& Source
   xmlStructuredErrorFunc oldHandler = xmlStructuredError;
   void* oldContext = xmlStructuredErrorContext;
   xmlSetStructuredErrorFunc(nullptr, CollectError);
+  struct TRestore {
+    TParseErrors* Outer;
+    xmlStructuredErrorFunc Handler;
+    void* Context;
+    xmlTextReaderPtr Reader = nullptr;
+    ~TRestore() {
+      if (Reader) xmlFreeTextReader(Reader);
+      xmlSetStructuredErrorFunc(Context, Handler);
+      CurrentErrors = Outer;
+    }
+  } restore{outer, oldHandler, oldContext};
 
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  xmlDocPtr doc = nullptr;
-  if (ctxt)
-    doc = xmlCtxtReadMemory(ctxt, Bytes.data(), static_cast<int>(Bytes.size()),
-                            SourceName.empty() ? nullptr : SourceName.c_str(), nullptr, XML_PARSE_NONET);
-  bool wellFormed = ctxt && ctxt->wellFormed;
-  if (ctxt) xmlFreeParserCtxt(ctxt);
-  xmlSetStructuredErrorFunc(oldContext, oldHandler);
-  CurrentErrors = outer;
+  auto docNode = std::make_shared<TXMLNode>(ntDocument, std::string(), std::string());
+  docNode->FOptions = FOptions;
+  TXMLBuilder builder;
+  builder.Source = source;
+  bool failed = false;
+  std::string builderError;
+  restore.Reader = xmlReaderForMemory(Bytes.data(), static_cast<int>(Bytes.size()),
+                                      SourceName.empty() ? nullptr : SourceName.c_str(), nullptr, XML_PARSE_NONET);
+  if (!restore.Reader) {
+    failed = true;
+  } else {
+    try {
+      builder.Read(restore.Reader, *docNode);
+    } catch (const EXMLDocError& e) {
+      failed = true;
+      builderError = e.Message;
+    }
+  }
 
-  if (!doc || !wellFormed || errors.Have) {
-    if (doc) xmlFreeDoc(doc);
+  // A parse error comes first: the builder may have stopped at what the parser refused.
+  if (errors.Have || (failed && builderError.empty())) {
     std::string what = errors.Have ? errors.Message : std::string("the document cannot be parsed");
     if (errors.Code == XML_ERR_ENTITY_LOOP) what = "entity references expand too far (" + what + ")";
     if (what.find("Excessive depth") != std::string::npos)
@@ -278,24 +352,17 @@ void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& Source
     std::string at = errors.Have && errors.Line > 0 ? ", line " + std::to_string(errors.Line) : "";
     throw EXMLDocError("XML error in " + source + at + ": " + what);
   }
+  if (failed) throw EXMLDocError(builderError);
+  if (!builder.Doc || !docNode->HasChildNodes()) throw EXMLDocError("XML error in " + source + ": the document cannot be parsed");
 
-  auto docNode = std::make_shared<TXMLNode>(ntDocument, std::string(), std::string());
-  docNode->FOptions = FOptions;
-  try {
-    TXMLBuilder builder{doc, source};
-    if (HasDeclaration(Bytes)) {
-      std::string data = "version=\"" + (doc->version ? TXMLBuilder::Str(doc->version) : std::string("1.0")) + "\"";
-      if (doc->encoding) data += " encoding=\"" + TXMLBuilder::Str(doc->encoding) + "\"";
-      if (doc->standalone == 1) data += " standalone=\"yes\"";
-      else if (doc->standalone == 0) data += " standalone=\"no\"";
-      builder.Add(*docNode, std::make_shared<TXMLNode>(ntProcessingInstr, "xml", data));
-    }
-    builder.Children(doc->children, *docNode, 0, false);
-  } catch (...) {
-    xmlFreeDoc(doc);
-    throw;
+  if (HasDeclaration(Bytes)) {
+    xmlDocPtr doc = builder.Doc;
+    std::string data = "version=\"" + (doc->version ? TXMLBuilder::Str(doc->version) : std::string("1.0")) + "\"";
+    if (doc->encoding) data += " encoding=\"" + TXMLBuilder::Str(doc->encoding) + "\"";
+    if (doc->standalone == 1) data += " standalone=\"yes\"";
+    else if (doc->standalone == 0) data += " standalone=\"no\"";
+    docNode->InsertAt(0, std::make_shared<TXMLNode>(ntProcessingInstr, "xml", data));
   }
-  xmlFreeDoc(doc);
   FDocNode = std::move(docNode);
 }
 

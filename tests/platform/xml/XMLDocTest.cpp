@@ -252,6 +252,59 @@ TEST(XMLDocNodes, RemovedNodeStaysValidAndReadable) {
   EXPECT_EQ(other.SaveToXML(), "<x><Server>Müller € ®</Server></x>\r\n");
 }
 
+// Every child knows its place without a search; the places must follow every kind of edit.
+TEST(XMLDocNodes, PositionsAndNeighboursFollowEveryEdit) {
+  TXMLDocument doc;
+  doc.LoadFromXML("<r>\r\n  <a/>\r\n  <b/>t<!--c--><![CDATA[d]]>  <e/>\r\n</r>");
+  IXMLNode r = doc.GetDocumentElement();
+  auto check = [&](const std::string& expected) {
+    std::string names;
+    IXMLNodeList kids = r->GetChildNodes();
+    IXMLNode previous;
+    for (int i = 0; i < kids->GetCount(); ++i) {
+      IXMLNode k = kids->GetNodes(i);
+      EXPECT_EQ(k->GetIndex(), i) << expected;
+      EXPECT_EQ(k->GetPreviousSibling(), previous) << expected;
+      if (previous) EXPECT_EQ(previous->GetNextSibling(), k) << expected;
+      previous = k;
+      names += k->GetNodeName() + " ";
+    }
+    if (previous) EXPECT_FALSE(previous->GetNextSibling());
+    EXPECT_EQ(names, expected);
+  };
+  check("a b #text #comment #cdata-section e ");  // layout dropped on load
+  IXMLNode a = r->GetFirstChild(), e = r->GetLastChild();
+  r->InsertBefore(doc.CreateElement("x"), a);
+  check("x a b #text #comment #cdata-section e ");
+  IXMLNode removed = r->RemoveChild(r->GetChildNodes()->GetNodes(3));
+  EXPECT_EQ(removed->GetIndex(), -1);
+  EXPECT_FALSE(removed->GetNextSibling());
+  EXPECT_FALSE(removed->GetPreviousSibling());
+  check("x a b #comment #cdata-section e ");
+  r->AppendChild(a);  // a move within the same parent
+  check("x b #comment #cdata-section e a ");
+  r->ReplaceChild(doc.CreateElement("y"), e);
+  EXPECT_EQ(e->GetIndex(), -1);
+  check("x b #comment #cdata-section y a ");
+  r->AddChild("z", 1);
+  r->GetChildNodes()->Delete(0);
+  r->GetChildNodes()->Insert(2, doc.CreateNode("w", ntComment));
+  check("z b #comment #comment #cdata-section y a ");
+  // A node moved into another parent takes its place there.
+  IXMLNode b = r->GetChildNodes()->GetNodes(1);
+  a->AppendChild(doc.CreateElement("p"));
+  a->InsertBefore(b, a->GetFirstChild());
+  EXPECT_EQ(b->GetParentNode(), a);
+  EXPECT_EQ(b->GetIndex(), 0);
+  EXPECT_EQ(b->GetNextSibling()->GetNodeName(), "p");
+  EXPECT_EQ(a->GetLastChild()->GetIndex(), 1);
+  check("z #comment #comment #cdata-section y a ");
+  // A deep copy has its own places.
+  IXMLNode copy = r->CloneNode(true);
+  EXPECT_EQ(copy->GetLastChild()->GetIndex(), 5);
+  EXPECT_EQ(copy->GetLastChild()->GetPreviousSibling()->GetNodeName(), "y");
+}
+
 TEST(XMLDocNodes, SetTextLeavesExactlyOneTextChildOrRefuses) {
   TXMLDocument doc;
   doc.LoadFromXML(
