@@ -121,11 +121,27 @@ IXMLNode TForm2::FindNodeByPath(const IXMLNode& StartNode, const AnsiString& Pat
   }
 }
 
+namespace {
+
+// The walk of FindNodeByExactPath: Prefix is the path of Node's parent. Only a node whose own
+// path begins Path can hold a match, so nothing else is entered, and the first match in
+// document order is the one a walk of every node would find.
+IXMLNode WalkExactPath(IXMLNode Node, const AnsiString& Prefix, const AnsiString& Path) {
+  for (; Node; Node = Node->GetNextSibling()) {
+    const bool isDocument = Node->GetNodeType() == ntDocument;
+    const AnsiString own = isDocument ? AnsiString() : Prefix + LowerCase(Node->GetLocalName()) + "/";
+    if (!isDocument && own == Path) return Node;
+    if (Node->HasChildNodes() && Path.compare(0, own.size(), own) == 0)
+      if (IXMLNode found = WalkExactPath(Node->GetFirstChild(), own, Path)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 IXMLNode TForm2::FindNodeByExactPath(const IXMLNode& StartNode, const AnsiString& Path) const {
-  const AnsiString path = LowerCase(Path);
-  return WalkFrom(StartNode, [&](const IXMLNode& n) {
-    return n->GetNodeType() != ntDocument && LowerCase(GetElementPath(nullptr, n)) == path;
-  });
+  if (!StartNode) return nullptr;
+  return WalkExactPath(StartNode, LowerCase(GetElementPath(nullptr, StartNode->GetParentNode())), LowerCase(Path));
 }
 
 IXMLNode TForm2::FindNodeByAttributeValue(const IXMLNode& StartNode, const AnsiString& AttrName,

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Classes.h"
@@ -371,4 +372,20 @@ class TForm2 : public TForm {
   void AddTreeOnlyOccurrences(const IXMLNode& M, TTreeNode* GroupNode);
   // A node whose record is still set when it is deleted frees it.
   void TreeView1Deletion(TObject* Sender, TTreeNode* Node);
+  // While the tree is built: the last node made for each element path (lower case), so a
+  // parent is found without scanning the tree for every element of every repeat.
+  void IndexTreeNode(TTreeNode* Node, const IXMLNode& Element);
+  std::unordered_map<AnsiString, TTreeNode*> FTreeNodesByPath;
+  bool FTreeIndexed = false;
+  // What the build asks of each master element, asked once per build (the master file does
+  // not change meanwhile) instead of once for every repeat of its parent.
+  struct TMasterFacts {
+    AnsiString Caption, Path, LowerPath;
+    bool Category = false, Multiple = false, Mandatory = false;
+    std::optional<AnsiString> Description;
+  };
+  const TMasterFacts& MasterFacts(const IXMLNode& M) const;
+  const AnsiString& MasterDescription(const IXMLNode& M) const;
+  // Keyed by handle, so a cached element stays alive and its address is never taken again.
+  mutable std::unordered_map<IXMLNode, TMasterFacts> FMasterFacts;
 };

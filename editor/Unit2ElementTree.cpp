@@ -21,6 +21,9 @@ void TForm2::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TForm2::TreeView1Deletion(TObject* Sender, TTreeNode* Node) {
   (void)Sender;
+  // The index may now point at a freed node: the lookups scan the tree from here on.
+  FTreeNodesByPath.clear();
+  FTreeIndexed = false;
   delete NodeInfo(Node);
   Node->SetData(nullptr);
 }
@@ -30,14 +33,51 @@ void TForm2::BuildElementTree() {
   IXMLNode master = xmlMasterFile->GetDocumentElement();
   if (!master) return;
   TTreeNodes* items = TreeView1->GetItems();
+  // Nodes made before this build are not in the index, so it serves only a tree built from
+  // empty; otherwise the lookups scan.
+  FTreeNodesByPath.clear();
+  FMasterFacts.clear();
+  FTreeIndexed = items->GetCount() == 0;
   items->BeginUpdate();
   try {
     AddRootElement(master);
   } catch (...) {
+    FTreeNodesByPath.clear();
+    FMasterFacts.clear();
+    FTreeIndexed = false;
     items->EndUpdate();
     throw;
   }
+  FTreeNodesByPath.clear();
+  FMasterFacts.clear();
+  FTreeIndexed = false;
   items->EndUpdate();
+}
+
+const TForm2::TMasterFacts& TForm2::MasterFacts(const IXMLNode& M) const {
+  auto [it, added] = FMasterFacts.try_emplace(M);
+  TMasterFacts& f = it->second;
+  if (added) {
+    f.Caption = ElementCaption(M);
+    f.Path = GetElementPath(nullptr, M);
+    f.LowerPath = LowerCase(f.Path);
+    f.Category = HasAttributeValue(M, "category", "true");
+    f.Multiple = HasAttributeValue(M, "multiple", "true");
+    f.Mandatory = IsMandatoryElement(M);
+  }
+  return f;
+}
+
+const AnsiString& TForm2::MasterDescription(const IXMLNode& M) const {
+  const TMasterFacts& f = MasterFacts(M);
+  if (!f.Description) FMasterFacts[M].Description = GetDescription(M);
+  return *f.Description;
+}
+
+void TForm2::IndexTreeNode(TTreeNode* Node, const IXMLNode& Element) {
+  if (!FTreeIndexed || !Element) return;
+  // Nodes are made in tree order, so the last one made for a path is the last in the tree.
+  FTreeNodesByPath[LowerCase(GetElementPath(xmlProjectFile->GetNode(), Element))] = Node;
 }
 
 TTreeNode* TForm2::AddInfoNode(TTreeNode* Parent, const AnsiString& Caption, const IXMLNode& Element,
@@ -45,7 +85,9 @@ TTreeNode* TForm2::AddInfoNode(TTreeNode* Parent, const AnsiString& Caption, con
   TInfo* info = NewElementInfo(InProject, Element);
   info->InProject = InProject;
   info->Description = Description;
-  return TreeView1->GetItems()->AddChildObject(Parent, Caption, info);
+  TTreeNode* node = TreeView1->GetItems()->AddChildObject(Parent, Caption, info);
+  IndexTreeNode(node, Element);
+  return node;
 }
 
 void TForm2::AddRootElement(const IXMLNode& MasterElement) {
@@ -61,7 +103,7 @@ void TForm2::AddRootElement(const IXMLNode& MasterElement) {
   TInfo* info = NewElementInfo(1, element);
   info->InProject = inProject;
   info->Description = GetDescription(MasterElement);
-  TreeView1->GetItems()->AddObject(nullptr, caption, info);
+  IndexTreeNode(TreeView1->GetItems()->AddObject(nullptr, caption, info), element);
   if (MasterElement->HasChildNodes()) AddElementNodes(MasterElement->GetFirstChild());
 }
 
@@ -85,10 +127,11 @@ void TForm2::AddElementNodes(const IXMLNode& FirstMaster) {
     TTreeNode* P = masterParent ? FindTreeNodeByPath(masterParent) : nullptr;
     if (!P) return;
 
-    const AnsiString caption = ElementCaption(M);
-    const AnsiString path = GetElementPath(nullptr, M);
-    const bool isCategory = HasAttributeValue(M, "category", "true");
-    const bool isMultiple = HasAttributeValue(M, "multiple", "true");
+    const TMasterFacts& facts = MasterFacts(M);
+    const AnsiString& caption = facts.Caption;
+    const AnsiString& path = facts.Path;
+    const bool isCategory = facts.Category;
+    const bool isMultiple = facts.Multiple;
     auto buildSubtree = [&] {
       if (M->HasChildNodes()) AddElementNodes(M->GetFirstChild());
     };
@@ -100,7 +143,7 @@ void TForm2::AddElementNodes(const IXMLNode& FirstMaster) {
       IXMLNode parentElement = R ? R->Node : nullptr;
       E = ResolveOccurrence(E, parentElement, M, inProject);
       if (!parentElement || E->GetParentNode() != parentElement) continue;  // not under this parent
-      const AnsiString description = GetDescription(M);
+      const AnsiString& description = MasterDescription(M);
       if (isMultiple) {
         Integer j = 0;
         for (const IXMLNode& occurrence : ElementOccurrences(E)) {
@@ -114,7 +157,7 @@ void TForm2::AddElementNodes(const IXMLNode& FirstMaster) {
       continue;
     }
 
-    if (!IsMandatoryElement(M)) continue;
+    if (!facts.Mandatory) continue;
     const bool numbered = isMultiple && FindAttribute(M, "default");
     const Integer count = MandatoryNodeCount(M);
     const bool createsElement = CreatesProjectElement(M);
@@ -153,6 +196,10 @@ void TForm2::AddTreeOnlyOccurrences(const IXMLNode& M, TTreeNode* GroupNode) {
 
 TTreeNode* TForm2::FindTreeNodeByPath(const IXMLNode& MasterNode) const {
   if (!TreeView1 || !MasterNode) return nullptr;
+  if (FTreeIndexed) {
+    auto it = FTreeNodesByPath.find(MasterFacts(MasterNode).LowerPath);
+    return it == FTreeNodesByPath.end() ? nullptr : it->second;
+  }
   const AnsiString masterPath = GetElementPath(nullptr, MasterNode);
   IXMLNode projectDoc = xmlProjectFile->GetNode();
   TTreeNode* found = nullptr;

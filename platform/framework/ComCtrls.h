@@ -109,6 +109,7 @@ class TTreeNode : public TPersistent {
   void* Data_ = nullptr;
   bool Expanded_ = false;
   bool HasChildrenFlag_ = false;
+  mutable size_t IndexHint_ = 0;  // where the node was last seen among its siblings
   int ImageIndex_ = -1;
   int SelectedIndex_ = -1;
   int StateIndex_ = -1;

@@ -44,9 +44,15 @@ void TTreeNode::SetText(const std::string& V) {
 }
 
 int TTreeNode::GetIndex() const {
-  auto& S = Siblings();
-  auto It = std::find(S.begin(), S.end(), this);
-  return It == S.end() ? -1 : static_cast<int>(It - S.begin());
+  // The search goes outward from where the node was last seen, so walking siblings and
+  // looking again after a small shift cost nothing, however many siblings there are.
+  const auto& S = Siblings();
+  const size_t N = S.size(), H = std::min(IndexHint_, N ? N - 1 : 0);
+  for (size_t D = 0; D <= std::max(H, N - H); ++D) {
+    if (H + D < N && S[H + D] == this) return static_cast<int>(IndexHint_ = H + D);
+    if (D > 0 && D <= H && S[H - D] == this) return static_cast<int>(IndexHint_ = H - D);
+  }
+  return -1;
 }
 
 int TTreeNode::GetAbsoluteIndex() const {
@@ -284,6 +290,7 @@ TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachM
       break;
   }
   Node->Parent_ = Parent;
+  Node->IndexHint_ = Pos;
   List->insert(List->begin() + static_cast<std::ptrdiff_t>(Pos), Node);
   Changed();
   return Node;
@@ -291,7 +298,8 @@ TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachM
 
 void TTreeNodes::Detach(TTreeNode* Node) {
   auto& S = Node->Siblings();
-  S.erase(std::remove(S.begin(), S.end(), Node), S.end());
+  int I = Node->GetIndex();
+  if (I >= 0) S.erase(S.begin() + I);
   Node->Parent_ = nullptr;
   FlatValid_ = false;
 }

@@ -429,6 +429,65 @@ TEST_F(ElementTree, AnElementAtTheExactPathIsPreferred) {
   ExpectSoundTree();
 }
 
+// Many repeats, each with required children that some lack: every repeat gets its own nodes
+// under its own node, found through the path index the build keeps.
+TEST_F(ElementTree, ManyRepeatsEachGetTheirOwnSubtree) {
+  form->LoadMasterFile(FixturePath("editor/rules.mf"));
+  form->LoadDescriptionsFile(FixturePath("editor/descriptions.xml"));
+  std::string xml = "<ComparisonProject><Reports>";
+  const int Reports = 300;
+  for (int i = 1; i <= Reports; ++i) {
+    xml += "<Report><Name>R" + std::to_string(i) + "</Name>";
+    if (i % 3) xml += "<StatusFilters><ShowIdentical>True</ShowIdentical></StatusFilters>";
+    xml += "</Report>";
+  }
+  xml += "</Reports><Emails>";
+  for (int i = 1; i <= Reports; ++i) xml += "<Email><To>" + std::to_string(i) + "@example.org</To></Email>";
+  xml += "</Emails></ComparisonProject>";
+  form->xmlProjectFile->LoadFromXML(xml);
+  Build();
+  ExpectSoundTree();
+  TTreeNode* reports = Node("Project/Reports");
+  ASSERT_TRUE(reports);
+  ASSERT_EQ(reports->GetCount(), Reports);
+  for (int i = 1; i <= Reports; ++i) {
+    TTreeNode* report = reports->GetItem(i - 1);
+    SCOPED_TRACE(report->GetText());
+    EXPECT_EQ(report->GetText(), "Report" + std::to_string(i));
+    IXMLNode element = TForm2::NodeInfo(report)->Node;
+    EXPECT_EQ(ChildText(element, "Name"), "R" + std::to_string(i));
+    // Status, detail, structure and data setup, each once, each an element of this report.
+    ASSERT_EQ(report->GetCount(), 4);
+    TTreeNode* status = report->GetItem(0);
+    EXPECT_EQ(status->GetText(), "Status Filters");
+    EXPECT_EQ(TForm2::NodeInfo(status)->Node->GetParentNode(), element);
+  }
+  EXPECT_EQ(Node("Project/Emails")->GetCount(), Reports + 1);  // the e-mails and the mail server
+  EXPECT_EQ(form->FindTreeNodeByPath(form->FindNodeByPath(form->xmlMasterFile->GetNode(), "ComparisonProject/Reports/Report/")),
+            reports->GetItem(Reports - 1));
+}
+
+// The exact-path lookup walks only where the path leads, yet finds what a full walk finds: the
+// first element in document order at exactly that path, letter case aside.
+TEST_F(ElementTree, FindNodeByExactPathFindsTheFirstElementAtThePath) {
+  TXMLDocument doc;
+  doc.LoadFromXML("<r><a><b id='deep'><c id='1'/></b></a><B><c id='other'/></B><b><x/><C id='2'/></b><b><c id='3'/></b></r>");
+  IXMLNode docNode = doc.GetNode();
+  auto id = [&](const std::string& Path) {
+    IXMLNode n = form->FindNodeByExactPath(docNode, Path);
+    return n ? n->GetAttribute("id") : std::string("(none)");
+  };
+  EXPECT_EQ(id("r/b/c/"), "other");  // "B" is "b" to a path
+  EXPECT_EQ(id("R/A/B/"), "deep");
+  EXPECT_EQ(id("r/a/b/c/"), "1");
+  EXPECT_EQ(id("r/c/"), "(none)");
+  EXPECT_EQ(id("r/b/x/y/"), "(none)");
+  // Started inside the document, the walk covers the start, its later siblings and below.
+  IXMLNode second = doc.GetDocumentElement()->GetChildNodes()->GetNodes(2);
+  EXPECT_EQ(form->FindNodeByExactPath(second, "r/b/c/")->GetAttribute("id"), "2");
+  EXPECT_EQ(form->FindNodeByExactPath(nullptr, "r/"), nullptr);
+}
+
 TEST_F(ElementTree, FindTreeNodeByPathGivesTheLastMatch) {
   Open("repeated.onx");
   IXMLNode masterDoc = form->xmlMasterFile->GetNode();
