@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -119,68 +120,171 @@ std::string GetCurrentDir() {
 
 bool SetCurrentDir(const std::string& Dir) { return chdir(Dir.c_str()) == 0; }
 
-std::string ReadFileBytes(const std::string& FileName) {
-  int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError("Cannot open file \"" + FileName + "\". " + SysErrorMessage(errno));
-  std::string data;
+namespace {
+
+// Why a name that is there cannot be used as a file.
+std::string NotAFileReason(mode_t Mode) {
+  if (S_ISDIR(Mode)) return SysErrorMessage(EISDIR);
+  if (S_ISFIFO(Mode)) return "It is a named pipe, not a file";
+  if (S_ISCHR(Mode) || S_ISBLK(Mode)) return "It is a device, not a file";
+  if (S_ISSOCK(Mode)) return "It is a socket, not a file";
+  return "It is not a regular file";
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason) {
+  // Look first: opening a named pipe waits for a peer and opening a device can have effects.
+  struct stat st;
+  if (stat(FileName.c_str(), &st) != 0) {
+    if (errno != ENOENT || !(Flags & O_CREAT)) {
+      Reason = SysErrorMessage(errno);
+      return -1;
+    }
+  } else if (!S_ISREG(st.st_mode)) {
+    Reason = NotAFileReason(st.st_mode);
+    return -1;
+  }
+  // Non-blocking, so a name swapped for a pipe between the look and the open still cannot hang.
+  int fd;
+  do fd = open(FileName.c_str(), Flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Reason = SysErrorMessage(errno);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Reason = NotAFileReason(st.st_mode);
+    close(fd);
+    return -1;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason) {
+  Data.clear();
+  int fd = OpenRegularFile(FileName, O_RDONLY, Reason);
+  if (fd < 0) return false;
   char buf[65536];
   while (true) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
+      Reason = SysErrorMessage(errno);
       close(fd);
-      throw EReadError("Cannot read file \"" + FileName + "\". " + SysErrorMessage(e));
+      Data.clear();
+      return false;
     }
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
+    Data.append(buf, static_cast<size_t>(n));
   }
   close(fd);
+  return true;
+}
+
+std::string ReadFileBytes(const std::string& FileName) {
+  std::string data, reason;
+  if (!ReadWholeFile(FileName, data, reason)) throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
   return data;
 }
 
-void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data) {
-  auto fail = [&](int e) {
-    throw EFCreateError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(e));
-  };
-  std::string dir = ExtractFilePath(FileName);
-  std::string tmpl = dir + "." + ExtractFileName(FileName) + ".XXXXXX";
+namespace {
+
+// The file a save must replace: the final target of a chain of symbolic links (which need not
+// exist yet), so that saving keeps the link and changes what it points to.
+bool FollowLinks(const std::string& FileName, std::string& Target, std::string& Reason) {
+  Target = FileName;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(Target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    ssize_t n = readlink(Target.c_str(), buf.data(), buf.size());
+    if (n < 0) {
+      Reason = SysErrorMessage(errno);
+      return false;
+    }
+    std::string link(buf.data(), static_cast<size_t>(std::min<ssize_t>(n, static_cast<ssize_t>(buf.size()))));
+    Target = (!link.empty() && link[0] == '/') ? link : ExtractFilePath(Target) + link;
+  }
+  Reason = SysErrorMessage(ELOOP);
+  return false;
+}
+
+mode_t NewFileMode() {
+  // umask() is the only way to read the mask; set it straight back.
+  static std::mutex lock;
+  std::lock_guard<std::mutex> g(lock);
+  mode_t um = umask(0);
+  umask(um);
+  return 0666 & ~um;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason) {
+  if (FileName.empty()) {
+    Reason = "No file name";
+    return false;
+  }
+  std::string target;
+  if (!FollowLinks(FileName, target, Reason)) return false;
+  struct stat st;
+  bool exists = stat(target.c_str(), &st) == 0;
+  mode_t mode = NewFileMode();
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) {
+      Reason = NotAFileReason(st.st_mode);
+      return false;
+    }
+    // Renaming over a file ignores its mode, so a read-only file is refused here; the mode
+    // bits are checked as well as access(), which lets the superuser write anything.
+    if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
+      Reason = "The file is read-only";
+      return false;
+    }
+    mode = st.st_mode & 07777;
+  }
+  std::string dir = ExtractFilePath(target);
+  std::string tmpl = dir + "." + ExtractFileName(target) + ".XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) fail(errno);
-  // Keep the permissions of the file being replaced, else the usual ones for a new file.
-  struct stat st;
-  mode_t mode = 0666;
-  if (stat(FileName.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  else {
-    mode_t um = umask(0);
-    umask(um);
-    mode &= ~um;
+  if (fd < 0) {
+    Reason = "Cannot create a temporary file in \"" + (dir.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(dir)) +
+             "\": " + SysErrorMessage(errno);
+    return false;
   }
-  fchmod(fd, mode);
+  auto abandon = [&](int e) {
+    if (fd >= 0) close(fd);
+    unlink(name.data());
+    Reason = SysErrorMessage(e);
+    return false;
+  };
+  if (fchmod(fd, mode) != 0) return abandon(errno);
   size_t done = 0;
   while (done < Data.size()) {
     ssize_t n = write(fd, Data.data() + done, Data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      unlink(name.data());
-      fail(e);
+      return abandon(errno);
     }
+    if (n == 0) return abandon(ENOSPC);
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    int e = errno;
-    unlink(name.data());
-    fail(e);
-  }
-  if (rename(name.data(), FileName.c_str()) != 0) {
-    int e = errno;
-    unlink(name.data());
-    fail(e);
-  }
+  if (fsync(fd) != 0) return abandon(errno);
+  int c = close(fd);
+  fd = -1;
+  if (c != 0) return abandon(errno);
+  if (rename(name.data(), target.c_str()) != 0) return abandon(errno);
+  return true;
+}
+
+void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data) {
+  std::string reason;
+  if (!WriteFileAtomic(FileName, Data, reason))
+    throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "platform/core/IniFiles.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace {
 
 // Names and values cannot hold line breaks in a line-based file; they become blanks.
@@ -8,6 +12,15 @@ std::string OneLine(const std::string& S) {
   for (char& c : r)
     if (c == '\r' || c == '\n' || c == '\0') c = ' ';
   return r;
+}
+
+// A value as it must stand after "=" to read back as itself: reading trims the value and takes
+// off one pair of outer quotes, so a value with outer blanks or outer quotes gets a pair added.
+std::string StoredValue(const std::string& V) {
+  if (V.empty()) return V;
+  bool blanks = static_cast<unsigned char>(V.front()) <= ' ' || static_cast<unsigned char>(V.back()) <= ' ';
+  bool quoted = V.size() >= 2 && (V[0] == '"' || V[0] == '\'') && V.back() == V[0];
+  return blanks || quoted ? "\"" + V + "\"" : V;
 }
 
 }  // namespace
@@ -20,9 +33,8 @@ void TIniDocument::Parse(const std::string& Text) {
   lineBreak_ = Text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   size_t i = 0;
   std::string text = Text;
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
-      static_cast<unsigned char>(text[2]) == 0xBF)
-    text.erase(0, 3);
+  bom_ = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (bom_) text.erase(0, 3);
   while (i < text.size()) {
     size_t e = text.find_first_of("\r\n", i);
     if (e == std::string::npos) e = text.size();
@@ -53,7 +65,7 @@ void TIniDocument::Parse(const std::string& Text) {
 }
 
 std::string TIniDocument::Serialize() const {
-  std::string r;
+  std::string r = bom_ ? "\xEF\xBB\xBF" : "";
   for (const TLine& l : lines_) r += l.Raw + lineBreak_;
   return r;
 }
@@ -100,8 +112,8 @@ void TIniDocument::Set(const std::string& Section, const std::string& Key, const
   std::string v = OneLine(Value);
   for (size_t i = h + 1; i < e; ++i)
     if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
-      lines_[i].Value = Trim(v);
-      lines_[i].Raw = lines_[i].Name + "=" + v;
+      lines_[i].Value = v;
+      lines_[i].Raw = lines_[i].Name + "=" + StoredValue(v);
       return;
     }
   // New keys go after the section's last non-blank line.
@@ -110,8 +122,8 @@ void TIniDocument::Set(const std::string& Section, const std::string& Key, const
   TLine l;
   l.Kind = lkKey;
   l.Name = k;
-  l.Value = Trim(v);
-  l.Raw = k + "=" + v;
+  l.Value = v;
+  l.Raw = k + "=" + StoredValue(v);
   lines_.insert(lines_.begin() + static_cast<long>(at), l);
 }
 
@@ -181,13 +193,22 @@ TIniDocument LoadIniDocument(const std::string& FileName) {
   return d;
 }
 
+TIniDocument LoadIniDocumentForUpdate(const std::string& FileName) {
+  TIniDocument d;
+  struct stat st;
+  if (FileName.empty() || (stat(FileName.c_str(), &st) != 0 && errno == ENOENT)) return d;
+  // Whatever is there must be read, else writing the one new key would throw the rest away.
+  std::string text, reason;
+  if (!ReadWholeFile(FileName, text, reason))
+    throw EIniFileException("Unable to write to " + FileName + ": the file cannot be read: " + reason);
+  d.Parse(text);
+  return d;
+}
+
 void StoreIniDocument(const std::string& FileName, const TIniDocument& Doc) {
-  try {
-    if (FileName.empty() || DirectoryExists(FileName)) throw EInOutError("not a file");
-    WriteFileBytesAtomic(FileName, Doc.Serialize());
-  } catch (const Exception&) {
-    throw EIniFileException("Unable to write to " + FileName);
-  }
+  std::string reason;
+  if (!WriteFileAtomic(FileName, Doc.Serialize(), reason))
+    throw EIniFileException("Unable to write to " + FileName + ": " + reason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,6 +253,7 @@ bool TCustomIniFile::ValueExists(const std::string& Section, const std::string& 
 // TIniFile
 
 TIniDocument TIniFile::Load() const { return LoadIniDocument(fileName_); }
+TIniDocument TIniFile::LoadForUpdate() const { return LoadIniDocumentForUpdate(fileName_); }
 void TIniFile::Store(const TIniDocument& Doc) { StoreIniDocument(fileName_, Doc); }
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
@@ -239,7 +261,7 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
   return Load().Find(Section, Ident, v) ? v : Default;
 }
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
-  TIniDocument d = Load();
+  TIniDocument d = LoadForUpdate();
   d.Set(Section, Ident, Value);
   Store(d);
 }
@@ -262,11 +284,11 @@ void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) 
   Strings->EndUpdate();
 }
 void TIniFile::EraseSection(const std::string& Section) {
-  TIniDocument d = Load();
+  TIniDocument d = LoadForUpdate();
   if (d.EraseSection(Section)) Store(d);
 }
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
-  TIniDocument d = Load();
+  TIniDocument d = LoadForUpdate();
   if (d.DeleteKey(Section, Ident)) Store(d);
 }
 bool TIniFile::SectionExists(const std::string& Section) { return Load().SectionExists(Section); }

@@ -1,7 +1,9 @@
 // INI files with private-profile semantics: section and key names compared without regard to
 // case, names and values trimmed, a missing file, section or key gives the default. Every write
 // goes straight to the file through a temporary file renamed over it, so a crash never leaves
-// half a file; a write that cannot be done raises EIniFileException "Unable to write to <file>".
+// half a file; a write that cannot be done raises EIniFileException "Unable to write to <file>:
+// <reason>" and leaves the file as it was (also a file that is there but cannot be read).
+// Values are written so that they read back as written.
 #pragma once
 
 #include <string>
@@ -47,6 +49,7 @@ class TIniDocument {
   size_t SectionEnd(size_t Header) const;
   std::vector<TLine> lines_;
   std::string lineBreak_ = "\n";
+  bool bom_ = false;  // the text began with a UTF-8 byte-order mark, written back
 };
 
 class TCustomIniFile : public TObject {
@@ -101,10 +104,16 @@ class TIniFile : public TCustomIniFile {
  private:
   // The file as it is now; empty when missing or unreadable.
   TIniDocument Load() const;
+  // The file before a change; raises EIniFileException when it is there but cannot be read.
+  TIniDocument LoadForUpdate() const;
   void Store(const TIniDocument& Doc);
 };
 
 // Reads and writes a whole INI file through TIniDocument (the file's current text each time).
 TIniDocument LoadIniDocument(const std::string& FileName);
-// Raises EIniFileException "Unable to write to <FileName>" on failure; the old file stays intact.
+// The same before a change: a file that is there but cannot be read raises EIniFileException
+// (a write must never replace settings it could not read).
+TIniDocument LoadIniDocumentForUpdate(const std::string& FileName);
+// Raises EIniFileException "Unable to write to <FileName>: <reason>" on failure; the old file
+// stays intact.
 void StoreIniDocument(const std::string& FileName, const TIniDocument& Doc);

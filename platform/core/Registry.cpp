@@ -41,6 +41,15 @@ std::string RegistryFileName(HKEY RootKey) {
   return cfg + "/registry/" + RootName(RootKey) + ".ini";
 }
 
+// The registry file before a change: one that is there but cannot be read is never replaced.
+static TIniDocument LoadRegistryForUpdate(HKEY Root) {
+  try {
+    return LoadIniDocumentForUpdate(RegistryFileName(Root));
+  } catch (const EIniFileException& e) {
+    throw ERegistryException(e.Message);
+  }
+}
+
 static void StoreRegistry(HKEY Root, const TIniDocument& Doc) {
   std::string f = RegistryFileName(Root);
   if (!f.empty()) ForceDirectories(ExtractFileDir(f));
@@ -72,7 +81,12 @@ bool TRegistry::KeyExists(const std::string& Key) {
 bool TRegistry::CreateKey(const std::string& Key) {
   std::string k = Resolve(Key);
   if (k.empty()) return false;
-  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  TIniDocument d;
+  try {
+    d = LoadRegistryForUpdate(root_);
+  } catch (const ERegistryException&) {
+    return false;
+  }
   if (d.SectionExists(k)) return true;
   d.EnsureSection(k);
   try {
@@ -106,7 +120,12 @@ bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
 bool TRegistry::DeleteKey(const std::string& Key) {
   std::string k = Resolve(Key);
   if (k.empty()) return false;
-  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  TIniDocument d;
+  try {
+    d = LoadRegistryForUpdate(root_);
+  } catch (const ERegistryException&) {
+    return false;
+  }
   bool any = false;
   for (const std::string& s : d.Sections())
     if (IsUnder(s, k)) any = d.EraseSection(s) || any;
@@ -127,7 +146,7 @@ bool TRegistry::ValueExists(const std::string& Name) {
 
 bool TRegistry::DeleteValue(const std::string& Name) {
   RequireOpen();
-  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  TIniDocument d = LoadRegistryForUpdate(root_);
   if (!d.DeleteKey(current_, ValueName(Name))) return false;
   StoreRegistry(root_, d);
   return true;
@@ -166,7 +185,7 @@ std::string TRegistry::ReadString(const std::string& Name) {
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
   RequireOpen();
   if (readOnly_) throw ERegistryException("Failed to set data for '" + Name + "'");
-  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  TIniDocument d = LoadRegistryForUpdate(root_);
   d.Set(current_, ValueName(Name), Value);
   StoreRegistry(root_, d);
 }
@@ -200,7 +219,7 @@ std::string TRegistryIniFile::ReadString(const std::string& Section, const std::
 }
 
 void TRegistryIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
-  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  TIniDocument d = LoadRegistryForUpdate(root_);
   d.Set(SectionPath(Section), ValueName(Ident), Value);
   StoreRegistry(root_, d);
 }
@@ -230,6 +249,6 @@ void TRegistryIniFile::EraseSection(const std::string& Section) {
 }
 
 void TRegistryIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
-  TIniDocument d = LoadIniDocument(RegistryFileName(root_));
+  TIniDocument d = LoadRegistryForUpdate(root_);
   if (d.DeleteKey(SectionPath(Section), ValueName(Ident))) StoreRegistry(root_, d);
 }

@@ -108,20 +108,15 @@ std::string TStringStream::ReadString(Int64 Count) {
 // ---------------------------------------------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& FileName, Word Mode) : fileName_(FileName) {
+  std::string reason;
   if ((Mode & 0xFF00) == fmCreate) {
-    fd_ = open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw EFCreateError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(errno));
+    fd_ = OpenRegularFile(FileName, O_RDWR | O_CREAT | O_TRUNC, reason);
+    if (fd_ < 0) throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
     return;
   }
   int flags = (Mode & 3) == fmOpenWrite ? O_WRONLY : (Mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  fd_ = open(FileName.c_str(), flags | O_CLOEXEC);
-  if (fd_ < 0) throw EFOpenError("Cannot open file \"" + FileName + "\". " + SysErrorMessage(errno));
-  struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd_);
-    fd_ = -1;
-    throw EFOpenError("Cannot open file \"" + FileName + "\". " + SysErrorMessage(EISDIR));
-  }
+  fd_ = OpenRegularFile(FileName, flags, reason);
+  if (fd_ < 0) throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
 }
 TFileStream::~TFileStream() {
   if (fd_ >= 0) close(fd_);

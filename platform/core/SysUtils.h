@@ -347,10 +347,20 @@ std::string ExcludeTrailingPathDelimiter(const std::string& S);
 std::string ExpandFileName(const std::string& FileName);
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& Dir);
+// The one way files are opened: a named pipe, a device, a socket or a folder is refused at once
+// (never waited on). Flags are open() flags; with O_CREAT a missing file is created (mode 0666
+// less the umask). Returns the descriptor, or -1 with Reason set.
+int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason);
+// Whole file as bytes; false with Reason set when it cannot be opened or read.
+bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason);
 // Whole file as bytes; raises EFOpenError "Cannot open file \"F\". <reason>" when it cannot.
 std::string ReadFileBytes(const std::string& FileName);
-// Writes through a temporary file in the same folder renamed over the target, so a failure never
-// leaves half a file; raises EFCreateError naming the file.
+// Writes through a temporary file renamed over the target, so a failure never leaves half a
+// file. A symbolic link is written through (the temporary file goes beside the link's final
+// target, which is replaced); a file without write permission, or not a regular file, is refused
+// and kept. Returns false with Reason set when the file could not be written.
+bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason);
+// The same; raises EFCreateError "Cannot create file \"F\". <reason>".
 void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data);
 
 // The running program: its full file name and its folder (with trailing separator), and the

@@ -371,14 +371,11 @@ void TXMLDocument::LoadFromFile(const std::string& FileName) {
   auto fail = [&](int err) {
     throw EXMLDocError("Cannot read file \"" + FileName + "\": " + std::strerror(err));
   };
-  int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(errno);
+  std::string reason;
+  int fd = OpenRegularFile(FileName, O_RDONLY, reason);
+  if (fd < 0) throw EXMLDocError("Cannot read file \"" + FileName + "\": " + reason);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    fail(err ? err : EINVAL);
-  }
+  ::fstat(fd, &st);
   std::string bytes;
   bytes.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;

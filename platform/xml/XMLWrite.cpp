@@ -1,13 +1,7 @@
 // The writer: the DOM as UTF-8 text, exactly as it stands (layout comes from the document's
 // own text nodes), and saving through a temporary file renamed over the target.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include "platform/xml/XMLDoc.h"
 #include "platform/xml/XMLInternal.h"
@@ -194,71 +188,12 @@ std::string TXMLDocument::SaveToXML() const {
   return out;
 }
 
-namespace {
-
-mode_t NewFileMode() {
-  mode_t mask = 022;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) {
-      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-      break;
-    }
-  return 0666 & ~mask;
-}
-
-}  // namespace
-
 void TXMLDocument::SaveToFile(const std::string& FileName) {
   if (FileName.empty()) throw EXMLDocError("Cannot save the XML document: no file name");
-  std::string data = SaveToXML();
-  auto fail = [&](const std::string& step, int err) {
-    throw EXMLDocError("Cannot save file \"" + FileName + "\": " + step + ": " + std::strerror(err));
-  };
-
-  std::string dir = ".";
-  std::string base = FileName;
-  if (size_t slash = FileName.rfind('/'); slash != std::string::npos) {
-    dir = slash == 0 ? "/" : FileName.substr(0, slash);
-    base = FileName.substr(slash + 1);
-  }
-  struct stat target {};
-  bool exists = ::stat(FileName.c_str(), &target) == 0;
-  if (exists && S_ISDIR(target.st_mode)) fail("the name is a folder", EISDIR);
-
-  std::string tmp = dir + "/." + base + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) fail("cannot create a temporary file in \"" + dir + "\"", errno);
-  auto abandon = [&](const std::string& step) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    fail(step, err);
-  };
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (w == 0) errno = ENOSPC;
-      abandon("write failed");
-    }
-    p += w;
-    left -= static_cast<size_t>(w);
-  }
-  if (::fchmod(fd, exists ? (target.st_mode & 07777) : NewFileMode()) != 0) abandon("cannot set the file mode");
-  if (::fsync(fd) != 0) abandon("write failed");
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    fail("write failed", err);
-  }
-  if (::rename(tmp.c_str(), FileName.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    fail("cannot replace the file", err);
-  }
+  // Through a temporary file renamed over the target (through links, never over a read-only
+  // file), so a failed save leaves the previous file as it was.
+  std::string reason;
+  if (!WriteFileAtomic(FileName, SaveToXML(), reason))
+    throw EXMLDocError("Cannot save file \"" + FileName + "\": " + reason);
   FFileName = FileName;
 }

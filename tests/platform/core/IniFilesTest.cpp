@@ -73,19 +73,19 @@ TEST(IniFile, WriteRoundTripKeepsTheRest) {
   WriteText(f, "; keep me\n[A]\nx=1\n\n[B]\ny=2\n");
   TIniFile ini(f);
   ini.WriteString("a", "X", "one");      // existing key, other case
-  ini.WriteString("A", "z", " padded ");  // new key, read back trimmed
+  ini.WriteString("A", "z", " padded ");  // new key, outer blanks kept by quotes
   ini.WriteInteger("New", "n", -5);
   ini.WriteBool("New", "b", true);
   ini.WriteString("New", "evil", "a\nb=c\r[Z]");  // stays on one line
   TIniFile again(f);
   EXPECT_EQ(again.ReadString("A", "x", ""), "one");
-  EXPECT_EQ(again.ReadString("A", "z", ""), "padded");
+  EXPECT_EQ(again.ReadString("A", "z", ""), " padded ");
   EXPECT_EQ(again.ReadInteger("new", "N", 0), -5);
   EXPECT_TRUE(again.ReadBool("new", "b", false));
   EXPECT_EQ(again.ReadString("New", "evil", ""), "a b=c [Z]");
   EXPECT_FALSE(again.SectionExists("Z"));
   std::string text = ReadFileBytes(f);
-  EXPECT_EQ(text.find("; keep me\n[A]\nx=one\nz= padded \n\n[B]\ny=2\n"), 0u) << text;
+  EXPECT_EQ(text.find("; keep me\n[A]\nx=one\nz=\" padded \"\n\n[B]\ny=2\n"), 0u) << text;
   again.DeleteKey("b", "Y");
   EXPECT_EQ(again.ReadString("B", "y", "gone"), "gone");
   again.EraseSection("a");
@@ -102,7 +102,8 @@ TEST(IniFile, FailedWriteNamesTheFileAndKeepsIt) {
     nowhere.WriteString("S", "k", "v");
     ADD_FAILURE() << "no exception";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message, "Unable to write to " + d + "/missing/x.ini");
+    EXPECT_EQ(e.Message.rfind("Unable to write to " + d + "/missing/x.ini: ", 0), 0u) << e.Message;
+    EXPECT_NE(e.Message.find("No such file or directory"), std::string::npos) << e.Message;
   }
   ForceDirectories(d + "/adir.ini");
   EXPECT_THROW(TIniFile(d + "/adir.ini").WriteString("S", "k", "v"), EIniFileException);
@@ -117,10 +118,85 @@ TEST(IniFile, FailedWriteNamesTheFileAndKeepsIt) {
     ini.WriteString("S", "k", "new");
     ADD_FAILURE() << "no exception";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message, "Unable to write to " + f);
+    EXPECT_EQ(e.Message.rfind("Unable to write to " + f + ": ", 0), 0u) << e.Message;
   }
   chmod(d.c_str(), 0755);
   EXPECT_EQ(ReadFileBytes(f), "[S]\nk=old\n");
+}
+
+TEST(IniFile, WriteBackKeepsEveryValueAsRead) {
+  std::string f = Dir("ini5") + "/q.ini";
+  const std::string text = "\xEF\xBB\xBF[S]\nz = \" spaced \"\nq=\"\"abc\"\"\ns='single'\nplain=a \"b\"\n";
+  WriteText(f, text);
+  TIniFile ini(f);
+  const char* keys[] = {"z", "q", "s", "plain"};
+  std::vector<std::string> before;
+  for (const char* k : keys) before.push_back(ini.ReadString("S", k, "?"));
+  EXPECT_EQ(before, (std::vector<std::string>{" spaced ", "\"abc\"", "single", "a \"b\""}));
+  // Writing each value back, and writing another key, changes none of them.
+  for (size_t i = 0; i < before.size(); ++i) ini.WriteString("S", keys[i], before[i]);
+  ini.WriteString("S", "other", "1");
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(ini.ReadString("S", keys[i], "?"), before[i]) << keys[i];
+  std::string after = ReadFileBytes(f);
+  EXPECT_EQ(after.rfind("\xEF\xBB\xBF[S]\n", 0), 0u) << "the byte-order mark is written back";
+
+  // Any one-line value reads back as written.
+  const std::string values[] = {" lead", "trail\t", "  ", "\"x\"", "'y'", "\"", "'", "\"half", "half'",
+                                "\"a\" and \"b\"", "\" mixed '", "", "=", ";not a comment", "[not a section]"};
+  for (const std::string& v : values) {
+    ini.WriteString("T", "v", v);
+    EXPECT_EQ(TIniFile(f).ReadString("T", "v", "?"), v) << "[" << v << "]";
+  }
+}
+
+TEST(IniFile, FileThatCannotBeReadIsNeverWrittenOver) {
+  std::string d = Dir("ini6");
+  // A named pipe and a loop of links are there but cannot be read, even by root.
+  std::string fifo = d + "/pipe.ini", loop = d + "/loop.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+  for (const std::string& f : {fifo, loop}) {
+    SCOPED_TRACE(f);
+    TIniFile ini(f);
+    EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
+    for (int op = 0; op < 3; ++op) {
+      try {
+        if (op == 0) ini.WriteString("S", "k", "v");
+        if (op == 1) ini.EraseSection("S");
+        if (op == 2) ini.DeleteKey("S", "k");
+        ADD_FAILURE() << "written";
+      } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message.rfind("Unable to write to " + f + ": the file cannot be read: ", 0), 0u) << e.Message;
+      }
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(f.c_str(), &st), 0);
+    EXPECT_TRUE(f == fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+  }
+  // A read-only file is kept as it is.
+  std::string ro = d + "/ro.ini";
+  WriteText(ro, "[S]\nk=old\n");
+  chmod(ro.c_str(), 0444);
+  EXPECT_THROW(TIniFile(ro).WriteString("S", "k", "new"), EIniFileException);
+  EXPECT_EQ(ReadFileBytes(ro), "[S]\nk=old\n");
+  if (geteuid() != 0) {
+    std::string hidden = d + "/hidden.ini";
+    WriteText(hidden, "[S]\nk=old\n");
+    chmod(hidden.c_str(), 0200);
+    EXPECT_THROW(TIniFile(hidden).WriteString("S", "n", "new"), EIniFileException);
+    chmod(hidden.c_str(), 0600);
+    EXPECT_EQ(ReadFileBytes(hidden), "[S]\nk=old\n");
+  }
+  // The registry's file is guarded the same way.
+  std::string reg = RegistryFileName(HKEY_CURRENT_USER);
+  ForceDirectories(ExtractFileDir(reg));
+  ASSERT_EQ(mkfifo(reg.c_str(), 0644), 0);
+  TRegistry r;
+  EXPECT_FALSE(r.OpenKey("\\Software\\Pipe", true));
+  struct stat st;
+  ASSERT_EQ(stat(reg.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  unlink(reg.c_str());
 }
 
 TEST(Registry, RoundTripUnderTheConfigFolder) {

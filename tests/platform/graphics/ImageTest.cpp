@@ -2,6 +2,9 @@
 // the vector-drawing stand-in.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/graphics/GdiPlus.h"
@@ -109,6 +112,20 @@ TEST(Images, PictureChoosesFormatAndKeepsOldGraphicOnFailure) {
 
   // Asking for the bitmap of a PNG picture replaces it by an empty bitmap.
   EXPECT_TRUE(Q.GetBitmap()->GetEmpty());
+}
+
+TEST(Images, PictureFromANamedPipeOrFolderFailsAtOnce) {
+  alarm(20);  // a wait on the pipe ends the test run instead of hanging it
+  std::string Dir = std::string(std::getenv("HOME")) + "/pics";
+  ForceDirectories(Dir + "/folder.png");
+  std::string Pipe = Dir + "/pipe.png";
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0644), 0);
+  for (const std::string& F : {Pipe, Dir + "/folder.png"}) {
+    TPicture P;
+    EXPECT_THROW(P.LoadFromFile(F), EFOpenError) << F;
+    EXPECT_EQ(TGPImage(F).GetLastStatus(), GenericError) << F;
+  }
+  alarm(0);
 }
 
 TEST(Images, ImageListDisabledLookDiffersFromEnabled) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -519,4 +520,48 @@ TEST(XMLDocSave, FailedSaveRaisesAndLeavesPreviousFile) {
   doc.SaveToFile(path);
   EXPECT_EQ(ReadBytes(path).size(), 64 * 1024 + 21u);
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(XMLDocSave, WritesThroughLinksAndNeverOverReadOnlyFiles) {
+  TempFolder dir("links");
+  fs::create_directories(dir.Path + "/real");
+  std::string target = dir.Path + "/real/project.onx", link = dir.Path + "/link.onx";
+  WriteBytes(target, "old content");
+  fs::create_symlink("real/project.onx", link);
+  TXMLDocument doc;
+  doc.AddChild("project");
+  doc.SaveToFile(link);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), doc.SaveToXML());
+  EXPECT_EQ(doc.GetFileName(), link);
+
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  WriteBytes(dir.Path + "/kept", ReadBytes(target));
+  doc.GetDocumentElement()->SetAttribute("changed", "1");
+  for (const std::string& name : {target, link}) {
+    try {
+      doc.SaveToFile(name);
+      ADD_FAILURE() << "saved over a read-only file through " << name;
+    } catch (const EXMLDocError& e) {
+      EXPECT_NE(e.Message.find("read-only"), std::string::npos) << e.Message;
+    }
+  }
+  EXPECT_EQ(ReadBytes(target), ReadBytes(dir.Path + "/kept"));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST(XMLDocLoad, NamedPipeIsRefusedAtOnce) {
+  TempFolder dir("pipe");
+  std::string pipe = dir.Path + "/project.onx";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  ::alarm(20);  // a wait on the pipe ends the test run instead of hanging it
+  TXMLDocument doc;
+  try {
+    doc.LoadFromFile(pipe);
+    ADD_FAILURE() << "loaded";
+  } catch (const EXMLDocError& e) {
+    EXPECT_NE(e.Message.find("named pipe"), std::string::npos) << e.Message;
+  }
+  ::alarm(0);
+  EXPECT_FALSE(doc.GetActive());
 }

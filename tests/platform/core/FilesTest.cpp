@@ -1,0 +1,124 @@
+// Opening and saving files: special files never hang or get replaced, a save goes through
+// symbolic links and never over a read-only file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/core/Classes.h"
+#include "platform/core/SysUtils.h"
+
+namespace {
+
+std::string Dir(const std::string& name) {
+  std::string d = std::string(std::getenv("HOME")) + "/" + name;
+  ForceDirectories(d);
+  return d;
+}
+
+// Fails the test (by ending the process) instead of waiting for ever on a named pipe.
+struct Watchdog {
+  Watchdog() { alarm(20); }
+  ~Watchdog() { alarm(0); }
+};
+
+std::string Kind(const std::string& f) {
+  struct stat st;
+  if (lstat(f.c_str(), &st) != 0) return "missing";
+  return S_ISLNK(st.st_mode) ? "link" : S_ISFIFO(st.st_mode) ? "fifo" : S_ISDIR(st.st_mode) ? "dir" : "file";
+}
+
+TEST(Files, PipesDevicesAndFoldersAreRefusedAtOnce) {
+  Watchdog w;
+  std::string d = Dir("special");
+  std::string fifo = d + "/pipe.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct { std::string Name, Says; } targets[] = {
+      {fifo, "named pipe"}, {"/dev/null", "device"}, {d, "Is a directory"}};
+  struct { const char* What; std::function<void(const std::string&)> Open; } openers[] = {
+      {"ReadFileBytes", [](const std::string& f) { ReadFileBytes(f); }},
+      {"stream read", [](const std::string& f) { TFileStream s(f, fmOpenRead); }},
+      {"stream write", [](const std::string& f) { TFileStream s(f, fmOpenWrite); }},
+      {"stream create", [](const std::string& f) { TFileStream s(f, fmCreate); }},
+      {"memory stream", [](const std::string& f) { TMemoryStream m; m.LoadFromFile(f); }},
+      {"string list", [](const std::string& f) { TStringList l; l.LoadFromFile(f); }},
+      {"save", [](const std::string& f) { WriteFileBytesAtomic(f, "x"); }},
+  };
+  for (auto& t : targets)
+    for (auto& o : openers) {
+      SCOPED_TRACE(t.Name + " / " + o.What);
+      try {
+        o.Open(t.Name);
+        ADD_FAILURE() << "opened";
+      } catch (const Exception& e) {
+        EXPECT_NE(e.Message.find(t.Says), std::string::npos) << e.Message;
+        EXPECT_NE(e.Message.find(t.Name), std::string::npos) << e.Message;
+      }
+    }
+  EXPECT_EQ(Kind(fifo), "fifo");
+  EXPECT_EQ(Kind(d), "dir");
+}
+
+TEST(Files, SaveRefusesReadOnlyFilesForEveryone) {
+  std::string f = Dir("ro") + "/locked.txt";
+  WriteFileBytesAtomic(f, "kept");
+  chmod(f.c_str(), 0444);
+  try {
+    WriteFileBytesAtomic(f, "new");
+    ADD_FAILURE() << "saved over a read-only file";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(e.Message.find("read-only"), std::string::npos) << e.Message;
+  }
+  EXPECT_EQ(ReadFileBytes(f), "kept");
+  struct stat st;
+  stat(f.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  // Any write bit lets the owner save; the mode is kept.
+  chmod(f.c_str(), 0640);
+  WriteFileBytesAtomic(f, "new");
+  stat(f.c_str(), &st);
+  EXPECT_EQ(ReadFileBytes(f), "new");
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(Files, SaveWritesThroughSymbolicLinks) {
+  std::string real = Dir("links/real"), at = Dir("links/at");
+  WriteFileBytesAtomic(real + "/target.txt", "old");
+  chmod((real + "/target.txt").c_str(), 0600);
+  struct { const char* Link; std::string To; std::string Target; } cases[] = {
+      {"abs", real + "/target.txt", real + "/target.txt"},
+      {"rel", "../real/target.txt", real + "/target.txt"},
+      {"chain", at + "/abs", real + "/target.txt"},     // a link to a link
+      {"dangling", "../real/new.txt", real + "/new.txt"},  // the save makes the target
+  };
+  int n = 0;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Link);
+    std::string link = at + "/" + c.Link;
+    ASSERT_EQ(symlink(c.To.c_str(), link.c_str()), 0);
+    std::string text = "saved " + std::to_string(++n);
+    WriteFileBytesAtomic(link, text);
+    EXPECT_EQ(Kind(link), "link");
+    EXPECT_EQ(ReadFileBytes(c.Target), text);
+  }
+  struct stat st;
+  stat((real + "/target.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "the target keeps its mode";
+  // Nothing but the links and the targets is left behind.
+  size_t entries = 0;
+  for (const std::string& f : {at, real})
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(f)) ++entries;
+  EXPECT_EQ(entries, 6u);
+  EXPECT_EQ(Kind(real + "/new.txt"), "file");
+  // A loop of links is refused and stays.
+  symlink((at + "/loop2").c_str(), (at + "/loop1").c_str());
+  symlink((at + "/loop1").c_str(), (at + "/loop2").c_str());
+  EXPECT_THROW(WriteFileBytesAtomic(at + "/loop1", "x"), EFCreateError);
+  EXPECT_EQ(Kind(at + "/loop1"), "link");
+}
+
+}  // namespace
