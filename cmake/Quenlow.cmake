@@ -11,6 +11,12 @@ function(quenlow_library name dir)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(QUENLOW_FUZZ)
+    # The fuzzer must see the branches of the libraries, not only of its harness; whatever
+    # links an instrumented library needs the coverage hooks.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${name} INTERFACE -fsanitize=fuzzer-no-link)
+  endif()
   foreach(dep IN LISTS ARGN)
     if(TARGET ${dep} OR dep MATCHES "::")
       target_link_libraries(${name} PUBLIC ${dep})

@@ -236,7 +236,11 @@ bool THTMLPicture::StepAnimation() {
   if (NextFrameTime == -1) NextFrameTime = FrameDelay(Frame_);
   if (TickCount * 10 >= NextFrameTime) {
     AdvanceFrame();
-    CreateOlePicture();
+    try {
+      CreateOlePicture();
+    } catch (const Exception&) {
+      // A frame that cannot be decoded shows nothing; the timer must not raise every tick.
+    }
     NextFrameTime += FrameDelay(Frame_);
     changed = true;
   }
