@@ -12,7 +12,7 @@ TSize MeasureCaption(TFont* Font, const AnsiString& Text) {
   TBitmap Scratch(1, 1);
   TCanvas* C = Scratch.GetCanvas();
   C->SetFont(Font);
-  TRect R(0, 0, 1000, 100);
+  TRect R{0, 0, 1000, 100};
   DrawText(C->GetHandle(), Text, R, DT_CALCRECT | DT_SINGLELINE);
   return {R.Right - R.Left, R.Bottom - R.Top};
 }
