@@ -298,6 +298,26 @@ TEST_F(Editing, PasswordsShowDecipheredUntilTyped) {
   form->New1->Click();
   EXPECT_FALSE(form->PasswordWasEdited(password));
   EXPECT_EQ(form->Connection1PasswordEdited, 0);
-  (void)stored;
+  EXPECT_NE(stored, "n3w!");
+}
+
+TEST_F(Editing, UntouchedStoredPasswordsStayAsRead) {
+  Copy("passwords.onx");
+  StartWith({"passwords.onx"});
+  ShowWindow();
+  std::vector<std::string> before;
+  for (IXMLNode l = At(form, "ComparisonProject/Connections")->GetFirstChild(); l; l = l->GetNextSibling())
+    if (l->GetNodeType() == ntElement) before.push_back(form->FindDescendantByName(l, "Password")->GetText());
+  ASSERT_EQ(before.size(), 2u);
+  ClickNode("Connection1");
+  EXPECT_EQ(Value("Password"), "Gr\xC3\xBC\xC3\x9F" "e!2024");
+  ClickNode("Connection2");
+  EXPECT_EQ(Value("Password"), "x");
+  ClickNode("Structure");
+  std::vector<std::string> after;
+  for (IXMLNode l = At(form, "ComparisonProject/Connections")->GetFirstChild(); l; l = l->GetNextSibling())
+    if (l->GetNodeType() == ntElement) after.push_back(form->FindDescendantByName(l, "Password")->GetText());
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(form->PasswordWasEdited(form->FindDescendantByName(At(form, "ComparisonProject/Connections"), "Password")));
 }
 }  // namespace
