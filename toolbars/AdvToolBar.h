@@ -1023,6 +1023,10 @@ class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
   void SetStyle(TAdvToolButtonStyle Value);
   TMenuItem* GetMenuItem() const { return MenuItem_; }
   void SetMenuItem(TMenuItem* Item);
+  // Made by its toolbar for one item of the toolbar's menu.
+  bool CreatedForMenu = false;
+  // Clicked through the keyboard menu mode rather than by the mouse.
+  bool ClickedFromKeyboard = false;
   void SetHot(bool Value);
   void PressMenuButton();
   virtual bool TryDropDownMenu();
@@ -1058,6 +1062,7 @@ class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
   TNotifyEvent OnDropDown;
 
  protected:
+  friend class TAdvCustomToolBar;
   void Paint() override;
   virtual void DrawContent(TCanvas* ACanvas, const TRect& C, TBitmap* AGlyph, TColor TextColor);
   virtual void DrawButton(TCanvas* ACanvas);
@@ -1164,7 +1169,8 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   // yet: nothing to hide, no menu tracked, the hot button is the one the mouse made hot.
   void HideOptionWindow() {}
   bool GetMenuTracking() const { return MenuTracking_; }
-  bool MenuModeHoldsHot() const { return false; }
+  // In keyboard menu mode the hot button stays hot when the mouse leaves it.
+  bool MenuModeHoldsHot() const { return KeyboardTracking_; }
   void ButtonHotChanged(TAdvCustomToolBarButton* Button);
   TAdvCustomToolBarButton* GetHotButton() const { return HotButton_; }
   // Shows a button's drop-down menu below it and waits for it to close.
@@ -1277,6 +1283,20 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void SaveState();
   void LoadState();
 
+  // Menu mode and keyboard.
+  virtual void EndMenuMode();
+  virtual void ClickToolBarButton(TAdvCustomToolBarButton* Button, bool UseMouseEvent);
+  virtual void RunMenuMode(TAdvCustomToolBarButton* Button);
+  virtual void BeginMenuMode(TAdvCustomToolBarButton* Button);
+  TAdvCustomToolBarButton* FindAccelButton(Word Key) const;
+  TAdvCustomToolBarButton* ButtonAt(Integer X, Integer Y) const;
+  void SetHotButton(TAdvCustomToolBarButton* Button);
+  bool SelectMenuButton(Integer N);
+  bool GetInMenuMode() const { return InMenuMode_; }
+  bool GetKeyboardTracking() const { return KeyboardTracking_; }
+  bool GetNoMenuOpen() const { return NoMenuOpen_; }
+  bool IsMenuShortCut(Word Key, TShiftState Shift);
+
   // Dragging, floating and docking.
   void DragToolBar(TShiftState Shift, Integer X, Integer Y);
   void Float(Integer X, Integer Y, bool UsePoint);
@@ -1372,6 +1392,11 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
     TRect Rect;
   };
   std::vector<TDockCandidate> Candidates_;
+  bool InMenuMode_ = false, KeyboardTracking_ = false, NoMenuOpen_ = false;
+  TAdvCustomToolBarButton* PendingButton_ = nullptr;
+  TTimer* PendingTimer_ = nullptr;
+  void PendingTick();
+  bool MenuModeMessage(TMessage& Message);
   bool Dragging_ = false;
   TPoint DragStart_{};
   TCustomForm* OwnerForm_ = nullptr;

@@ -136,6 +136,7 @@ bool TAdvCustomToolBar::SideOfParent() const {
 }
 
 void TAdvCustomToolBar::WndProc(TMessage& Message) {
+  if (MenuModeMessage(Message)) return;
   switch (Message.Msg) {
     case WM_ERASEBKGND:
       Message.Result = 1;
@@ -507,11 +508,6 @@ void TAdvCustomToolBar::SetDisabledImages(TCustomImageList* Value) {
   if (Value) FreeNotification(Value);
   RecomputeControlSizes();
   Invalidate();
-}
-
-void TAdvCustomToolBar::SetMenu(TMainMenu* Value) {
-  Menu_ = Value;
-  if (Value) FreeNotification(Value);
 }
 
 void TAdvCustomToolBar::SetOptionMenu(TPopupMenu* Value) {

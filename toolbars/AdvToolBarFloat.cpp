@@ -249,6 +249,10 @@ void TAdvCustomToolBar::MouseMove(TShiftState Shift, int X, int Y) {
     }
   }
   if (InState(csDesigning)) return;
+  if (KeyboardTracking_) {
+    TAdvCustomToolBarButton* B = ButtonAt(X, Y);
+    if (B && B != HotButton_) SetHotButton(B);
+  }
   const bool RH = PtInRightHandle(X, Y);
   if (RH != RightHandleHot) {
     RightHandleHot = RH;
