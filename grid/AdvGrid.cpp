@@ -150,10 +150,9 @@ TAdvStringGrid::~TAdvStringGrid() {
   }
   if (DropTargetRegistered_) RevokeDragDrop(DropTargetWnd_);
   DropTargetRegistered_ = false;
-  Integer Rows = std::max(GetRowCount(), PeakRowCount_);
-  Integer Cols = std::max(GetColCount(), PeakColCount_);
-  if (Rows > 0 && Cols > 0) FreeCellPropertiesRange(0, 0, Cols - 1, Rows - 1);
-  // The base destructor frees whatever lies beyond that area.
+  // Hidden rows own their cells' properties; the grid's storage knows every other cell that
+  // holds some (the base destructor frees those).
+  FreeHiddenRows();
 }
 
 void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
@@ -357,7 +356,6 @@ void TAdvStringGrid::LoadColumnWidths() {
   }
 }
 
-void TAdvStringGrid::ApplyColumnStretch(Integer) {}
 
 // ---------------------------------------------------------------------------------------------
 // Per-cell hooks
@@ -511,20 +509,14 @@ bool TAdvStringGrid::HasFilterGlyph(Integer) { return false; }
 void TAdvStringGrid::CalcFooter(Integer) {}
 void TAdvStringGrid::AdjustSelectAll() {}
 void TAdvStringGrid::PasteCell(Integer ACol, Integer ARow, const std::string& Value) { SetCells(ACol, ARow, Value); }
-std::string TAdvStringGrid::GetCurrentCell() { return GetCells(GetCol(), GetRow()); }
-void TAdvStringGrid::SetCurrentCell(const std::string& Value) { SetCells(GetCol(), GetRow(), Value); }
-void TAdvStringGrid::SetCurrentEditText(const std::string&) {}
 void TAdvStringGrid::ToggleCheckBox(Integer, Integer, bool) {}
 void TAdvStringGrid::EditorTextHook(Integer, Integer, std::string&) {}
-void TAdvStringGrid::UpdateColumnSize() {}
-void TAdvStringGrid::UpdateAutoColumnSize() {}
 void TAdvStringGrid::ColumnHeadersChangedHook() {}
 void TAdvStringGrid::EllipsClick() {}
 bool TAdvStringGrid::MatchFilter(Integer) { return true; }
 bool TAdvStringGrid::BeforePaste(Integer, Integer) { return true; }
 void TAdvStringGrid::AfterPaste(Integer, Integer) {}
 void TAdvStringGrid::CellsPasted(const TGridRect&) {}
-void TAdvStringGrid::DeleteRowRange(Integer, Integer) {}
 bool TAdvStringGrid::CanAddRow() { return true; }
 bool TAdvStringGrid::CanInsertRow(Integer) { return true; }
 bool TAdvStringGrid::WheelHook(TShiftState, Integer) { return false; }
@@ -537,28 +529,13 @@ void TAdvStringGrid::ReportProgress(Integer, Integer) {}
 void TAdvStringGrid::ReportPasteProgress(Integer, Integer) {}
 Cardinal TAdvStringGrid::GetVersionNumber() { return GridVersionNumber; }
 std::string TAdvStringGrid::GetVersionString() { return VersionNumberToText(GetVersionNumber()); }
-void TAdvStringGrid::RemoveRowsSimple(Integer, Integer) {}
-void TAdvStringGrid::RemoveRows(Integer, Integer) {}
-void TAdvStringGrid::InsertRows(Integer, Integer) {}
-void TAdvStringGrid::RemoveCols(Integer, Integer) {}
-void TAdvStringGrid::InsertCols(Integer, Integer) {}
 void TAdvStringGrid::SubGroupByColumn(Integer) {}
 void TAdvStringGrid::RemoveSubGrouping() {}
 void TAdvStringGrid::GroupByColumn(Integer) {}
 void TAdvStringGrid::RemoveGrouping() {}
-void TAdvStringGrid::SwapRows(Integer, Integer) {}
-void TAdvStringGrid::ClearCellRange(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
-  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
-    for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
-      FreeCellProperties(c, r);
-      SetRawCell(c, r, std::string());
-    }
-}
 void TAdvStringGrid::SortByColumn(Integer) {}
 void TAdvStringGrid::SortByIndexes() {}
 void TAdvStringGrid::SortNodeChildren(Integer, Integer) {}
 void TAdvStringGrid::SortNodeChildrenIndexed(Integer) {}
 void TAdvStringGrid::RestoreOriginalOrder() {}
 void TAdvStringGrid::RecalcFooter(Integer) {}
-void TAdvStringGrid::SplitColumnCells(Integer) {}
-void TAdvStringGrid::MergeColumnCells(Integer, bool) {}

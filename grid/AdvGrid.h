@@ -459,6 +459,7 @@ class TSortSettings : public TPersistent {
   ADVGRID_PROP(bool, IndexShow, false)
   ADVGRID_PROP(TColor, IndexColor, clYellow)
   ADVGRID_PROP(TSortDirection, Direction, sdAscending)
+  ADVGRID_PROP(bool, SingleColumn, false)
 
  public:
   // Glyphs drawn instead of the painted triangles when both of a pair are set. Copies of the
@@ -666,6 +667,44 @@ class TAdvInplaceEdit : public TInplaceEdit {
   Integer ContentCol_ = 0, ContentRow_ = 0;
 };
 
+class TControlList;
+
+// Moves R's Left and Top to where rotated text starts so that its bounding box (width u + v,
+// height s + w) takes the alignment (horizontal: left, right, centre; vertical: top, centre,
+// bottom) in R.
+void RotatedTextOrigin(TRect& R, Integer HAlign, Integer VAlign, Integer s, Integer w, Integer u, Integer v,
+                       Integer Angle);
+
+// One hidden row: its real index, its height when it was hidden and its cells (texts with their
+// properties), which it owns and frees.
+class TGridItem {
+ public:
+  TGridItem(Integer AIdx, Integer AHeight, TStringGrid::TRowRef ARow) : Idx_(AIdx), Height_(AHeight), Row_(ARow) {}
+  ~TGridItem();
+  TGridItem(TGridItem&& O) noexcept : Idx_(O.Idx_), Height_(O.Height_), Row_(O.Row_) { O.Row_ = {}; }
+  TGridItem& operator=(TGridItem&& O) noexcept;
+  TGridItem(const TGridItem&) = delete;
+  TGridItem& operator=(const TGridItem&) = delete;
+  Integer GetIdx() const { return Idx_; }
+  void SetIdx(Integer V) { Idx_ = V; }
+  Integer GetHeight() const { return Height_; }
+  void SetHeight(Integer V) { Height_ = V; }
+  // The kept cells.
+  const TStringGrid::TRowRef& GetRow() const { return Row_; }
+  // Gives the cells back to the caller (the item then holds none).
+  TStringGrid::TRowRef TakeRow() {
+    TStringGrid::TRowRef R = Row_;
+    Row_ = {};
+    return R;
+  }
+  // The kept texts with their objects, as a string list.
+  void GetItems(TStrings* Into) const;
+
+ private:
+  Integer Idx_ = 0, Height_ = 0;
+  TStringGrid::TRowRef Row_;
+};
+
 class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
  public:
   explicit TAdvStringGrid(TComponent* AOwner);
@@ -708,8 +747,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual void EditorTextHook(Integer ACol, Integer ARow, std::string& Value);
   virtual void AutoInsertRow(Integer ARow);
   virtual void AutoDeleteRow(Integer ARow);
-  virtual void UpdateColumnSize();
-  virtual void UpdateAutoColumnSize();
+  virtual void UpdateColumnSize(Integer ACol, Integer& AWidth);
+  virtual void UpdateAutoColumnSize(Integer ACol, Integer& AWidth);
   virtual void ColumnHeadersChangedHook();
   virtual void EllipsClick();
   virtual bool MatchFilter(Integer ARow);
@@ -757,7 +796,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual bool ValidateWideCell(const WideString& NewValue);
   virtual void RemoveRowsSimple(Integer RowIndex, Integer RCount);
   virtual void RemoveRows(Integer RowIndex, Integer RCount);
-  virtual void InsertRows(Integer RowIndex, Integer RCount);
+  virtual void InsertRows(Integer RowIndex, Integer RCount, bool UpdateControls = true);
   virtual void RemoveCols(Integer ColIndex, Integer CCount);
   virtual void InsertCols(Integer ColIndex, Integer CCount);
   virtual void SubGroupByColumn(Integer ACol);
@@ -863,7 +902,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(bool, HintShowSizing, false)
   ADVGRID_PROP(bool, Hovering, false)
   ADVGRID_PROP(bool, HTMLHint, false)
-  ADVGRID_PROP(bool, IntegralHeight, false)
+  // Integral height is kept by SetIntegralHeight (AdvGridSize.cpp), which re-applies the bounds.
   ADVGRID_PROP(TIntelliPan, IntelliPan, ipVertical)
   ADVGRID_PROP(bool, IntelliZoom, true)
   ADVGRID_PROP(bool, Lookup, false)
@@ -985,12 +1024,12 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetFixedGradientToColor(TColor AColor);
   TColor GetFixedGradientFromColor() const { return FixedGradientFrom_; }
   TColor GetFixedGradientToColor() const { return FixedGradientTo_; }
-  // Number of hidden rows and columns (their layer keeps them).
-  virtual Integer NumHiddenRows() const { return 0; }
-  virtual Integer NumHiddenColumns() const { return 0; }
-  virtual Integer MapRealToDisplayRow(Integer ARow) const { return ARow; }
-  virtual Integer MapDisplayToRealRow(Integer ARow) const { return ARow; }
-  virtual Integer MapDisplayToRealCol(Integer ACol) const { return ACol; }
+  // Number of hidden rows and columns, and the real/displayed index mappings (AdvGridRows.cpp).
+  virtual Integer NumHiddenRows() const;
+  virtual Integer NumHiddenColumns() const;
+  virtual Integer MapRealToDisplayRow(Integer ARow) const;
+  virtual Integer MapDisplayToRealRow(Integer ARow) const;
+  virtual Integer MapDisplayToRealCol(Integer ACol) const;
 
   // ---- Painting (AdvGridPaint.cpp) ----
   void GetCellAppearance(Integer ACol, Integer ARow, TCellGradientDirection& AGradientDirection, bool& AWordWrap,
@@ -1210,7 +1249,112 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TGridBorderPropEvent OnGetCellBorderProp;
   TNotifyEvent OnAfterPaint;
 
+  // ---- Rows and columns: insertion, removal, clearing (AdvGridRows.cpp) ----
+  void DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustHidden);
+  void ClearRows(Integer RowIndex, Integer RCount);
+  void ClearCols(Integer ColIndex, Integer CCount);
+  // Every cell of every row and column, hidden columns and hidden rows included; dimensions stay.
+  void ClearAll();
+  void Clear() { ClearAll(); }
+  // The cells outside the fixed rows, columns, footers and right columns.
+  void ClearNormalCells();
+  void RemoveSelectedRows();
+  void ClearSelectedCells();
+  bool IsWideCell(Integer ACol, Integer ARow);
+  // Set while the sort clears its scratch rows, which share properties with real rows.
+  bool GetClearingScratchRows() const { return ClearingScratchRows_; }
+  void SetClearingScratchRows(bool V) { ClearingScratchRows_ = V; }
+  std::string GetLookupText() const { return LookupText_; }
+  void SetLookupText(const std::string& V) { LookupText_ = V; }
+  // Controls placed over cells (rows are real rows); not owned, the entries are.
+  TControlList* GetCellControls() { return CellControls_.get(); }
+  void AddCellControl(Integer ACol, Integer ARealRow, TControl* AControl);
+  void RepositionCellControls();
+  const std::vector<Byte>& ModifiedRowList() const { return ModifiedRows_; }
+
+  // ---- Hidden columns and rows (AdvGridRows.cpp) ----
+  bool IsHiddenColumn(Integer ACol) const;
+  Integer GetHiddenColCount() const { return HiddenColCount_; }
+  Integer GetTotalColCount() const { return GetColCount() + HiddenColCount_; }
+  Integer MapRealToDisplayCol(Integer ACol) const;
+  Integer RealColOf(Integer ACol) const { return MapDisplayToRealCol(ACol); }
+  Integer DisplayColOf(Integer ACol) override { return MapRealToDisplayCol(ACol); }
+  Integer GetRealCol() const { return MapDisplayToRealCol(GetCol()); }
+  bool IsHiddenRow(Integer ARealRow) const;
+  Integer GetHiddenRowCount() const { return static_cast<Integer>(HiddenRows_.size()); }
+  Integer DisplayRowOf(Integer ARealRow) const { return MapRealToDisplayRow(ARealRow); }
+  Integer RealRowOf(Integer ADisplayRow) const { return MapDisplayToRealRow(ADisplayRow); }
+  void HideRows(Integer FromRow, Integer ToRow);
+  void HideRow(Integer ARow) { HideRows(ARow, ARow); }
+  void HideRowList(const std::vector<Integer>& Rows);
+  void UnHideRows(Integer FromRow, Integer ToRow);
+  void UnHideRow(Integer ARow) { UnHideRows(ARow, ARow); }
+  void UnHideAllRows();
+  // The hidden-row store, ascending by real index.
+  const std::vector<TGridItem>& HiddenRowItems() const { return HiddenRows_; }
+  bool GetSaveFixedCells() const { return SaveFixedCells_; }
+  void SetSaveFixedCells(bool V) { SaveFixedCells_ = V; }
+  Integer SaveFirstCol() const;
+  Integer SaveFirstRow() const;
+  Integer SaveLastCol() const;
+  Integer SaveLastRow() const;
+  Integer SaveColCount() const;
+  Integer SaveRowCount() const;
+  Integer GetRow() const { return TBaseGrid::GetRow(); }
+  void SetRow(Integer ARow);
+  void HideSelection();
+  void UnHideSelection();
+  bool GetSelectionHidden() const { return SelectionHidden_; }
+
+  // ---- Edit text and current cell access (AdvGridSize.cpp) ----
+  void GetStrippedCell(Integer ACol, Integer ARow, std::string& S);
+  std::string GetStrippedCell(Integer ACol, Integer ARow);
+  void GetCellByRealRow(Integer ACol, Integer ARealRow, std::string& S);
+  std::string GetCellByRealRow(Integer ACol, Integer ARealRow);
+  // The kept texts of a hidden row, nil when the row is not hidden (valid until the next call).
+  TStrings* GetHiddenRowCells(Integer ARealRow);
+  void RichEditToText(TRichEdit* Editor, std::string& S);
+  void CellToRichEdit(Integer ACol, Integer ARow, TRichEdit* Editor);
+  bool GetEditTextFetched() const { return EditTextFetched_; }
+  void SetEditTextFetched(bool V) { EditTextFetched_ = V; }
+  TCursor GetNormalCursor() const { return NormalCursor_; }
+  // The control's cursor, kept as the cursor that hovering restores.
+  void SetCursor(TCursor V);
+  bool GetIntegralHeight() const { return IntegralHeight_; }
+  void SetIntegralHeight(bool V);
+
+  // ---- Auto sizing and measuring (AdvGridSize.cpp) ----
+  void AutoSizeColumns(bool DoFixedCols, Integer Padding);
+  void AutoSizeCol(Integer ACol, bool OnlyGrow);
+  void AutoSizeCol(Integer ACol) { AutoSizeCol(ACol, AutoSizeOnlyGrow_); }
+  void AutoSizeRow(Integer ARow, bool OnlyGrow);
+  void AutoSizeRow(Integer ARow) { AutoSizeRow(ARow, AutoSizeOnlyGrow_); }
+  void AutoSizeRows(bool DoFixedRows, Integer Padding);
+  void SizeRowToLines(Integer ARow, Integer Lines, Integer Extra);
+  Integer RowLineCount(Integer ARow);
+  bool IsCellSelected(Integer ACol, Integer ARow);
+  std::string GetSelectionText();
+  void PlaceRotatedText(TRect& R, Integer Angle, const std::string& Text, Integer HAlign, Integer VAlign);
+  void RepaintCellRange(const TGridRect& R);
+  // Column and row limits of automatic sizing (0: no limit) and the only-grow switch.
+  Integer MinColWidth = 0, MaxColWidth = 0, MinRowHeight = 0, MaxRowHeight = 0;
+  bool FullHeightGraphics = false;
+  bool QuoteMultiLineCopy = false;
+  bool GetAutoSizeOnlyGrow() const { return AutoSizeOnlyGrow_; }
+  void SetAutoSizeOnlyGrow(bool V) { AutoSizeOnlyGrow_ = V; }
+  // The row the sort remembers as current; SwapRows keeps it on its data.
+  Integer SortCurrentRow = -1;
+  // The original order of the rows (the sort fills it); SwapRows exchanges its entries.
+  std::vector<Integer>& OriginalOrder() { return OriginalOrder_; }
+  std::function<void(TObject* Sender, Integer ACol, Integer& AWidth)> OnUpdateColumnSize;
+  std::function<void(TObject* Sender, Integer ACol, bool& Allow)> OnColumnSize;
+  std::function<void(TObject* Sender, Integer ARow, bool& Allow)> OnRowSize;
+
  protected:
+  std::string GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
+                       TGridDrawInfo& FixedInfo) override;
   void CreateWnd() override;
   void Resize() override;
   TInplaceEdit* CreateEditor() override;
@@ -1431,4 +1575,26 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // One step of the advance after an edit; answers the target, or false when it ends there.
   bool AdvanceStep(Integer& ACol, Integer& ARow, bool Forward);
   void AppendEmptyRow();
+  // Rows, hidden rows and their bookkeeping (AdvGridRows.cpp).
+  void InsertRowsCore(Integer RowIndex, Integer RCount, bool UpdateControls, bool ShiftRealRows);
+  void DropRealRows(Integer RealFrom, Integer RealTo, Integer Displayed);
+  void FreeRowProperties(Integer FromRow, Integer ToRow);
+  void FreeHiddenRows();
+  void RestoreCurrentRow(Integer SavedRow, Integer SavedTop);
+  std::vector<TGridItem> HiddenRows_;
+  std::vector<Byte> ColVisible_ = std::vector<Byte>(512, 1);
+  Integer HiddenColCount_ = 0;
+  bool SaveFixedCells_ = true;
+  bool SelectionHidden_ = false;
+  TGridRect SavedSelection_;
+  bool ClearingScratchRows_ = false;
+  std::string LookupText_;
+  std::unique_ptr<TControlList> CellControls_;
+  std::unique_ptr<TStringList> HiddenRowCells_;
+  bool EditTextFetched_ = false;
+  bool IntegralHeight_ = false;
+  TCursor NormalCursor_ = crDefault;
+  bool AutoSizeOnlyGrow_ = false;
+  bool StretchBusy_ = false;
+  std::vector<Integer> OriginalOrder_;
 };

@@ -11,6 +11,7 @@
 // Dimensions
 
 void TAdvStringGrid::SetRowCount(Integer Value) {
+  if (FixedRowAlways_ && GetRowCount() == GetFixedRows() && SelectionHidden_) UnHideSelection();
   TBaseGrid::SetRowCount(Value);
   if (GetRowCount() > RememberedFixedRows_ && FixedRowAlways_ && TBaseGrid::GetFixedRows() != RememberedFixedRows_)
     TBaseGrid::SetFixedRows(RememberedFixedRows_);
@@ -105,7 +106,10 @@ ADVGRID_REPAINT_SETTER(bool, ShowSelection)
 
 void TAdvStringGrid::SetMaxEditLength(Integer V) { MaxEditLength_ = V; }
 
-void TAdvStringGrid::SetAutoSize(bool V) { AutoSizeValue_ = V; }
+void TAdvStringGrid::SetAutoSize(bool V) {
+  AutoSizeValue_ = V;
+  if (V) AutoSizeColumns(false, 10);
+}
 
 void TAdvStringGrid::SetFlat(bool V) {
   Flat_ = V;

@@ -2,6 +2,7 @@
 #include "grid/BaseGrid.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "grid/AdvUtil.h"
 
@@ -50,7 +51,7 @@ void TCellProperties::SetGraphic(TCellGraphic* V) {
 }
 
 void TCellProperties::Repaint() {
-  if (Grid_) Grid_->RepaintMergedCell(OwnerCol, OwnerRow);
+  if (Grid_) Grid_->RepaintCellOf(this);
 }
 
 void TCellProperties::SetBrushColor(TColor V) {
@@ -121,11 +122,6 @@ TBaseGrid::~TBaseGrid() {
 // ---------------------------------------------------------------------------------------------
 // Storage
 
-void TBaseGrid::NoteStored(Integer ACol, Integer ARow) {
-  StoredMaxCol_ = std::max(StoredMaxCol_, ACol);
-  StoredMaxRow_ = std::max(StoredMaxRow_, ARow);
-}
-
 std::string TBaseGrid::GetRawCell(Integer ACol, Integer ARow) const {
   if (ACol < 0 || ARow < 0) return std::string();
   return TStringGrid::GetCells(ACol, ARow);
@@ -143,7 +139,6 @@ TCellProperties* TBaseGrid::GetRawObject(Integer ACol, Integer ARow) const {
 
 void TBaseGrid::SetRawObject(Integer ACol, Integer ARow, TCellProperties* AProps) {
   if (ACol < 0 || ARow < 0) return;
-  if (AProps) NoteStored(ACol, ARow);
   TStringGrid::SetObjects(ACol, ARow, AProps);
 }
 
@@ -254,8 +249,35 @@ void TBaseGrid::FreeCellPropertiesRange(Integer FromCol, Integer FromRow, Intege
 }
 
 void TBaseGrid::FreeAllCellProperties() {
-  FreeCellPropertiesRange(0, 0, std::max(GetColCount() - 1, StoredMaxCol_),
-                          std::max(GetRowCount() - 1, StoredMaxRow_));
+  // The storage knows every cell that holds properties, also beyond the dimensions.
+  ForEachStoredObject([this](int ACol, int ARow, TObject* Obj) {
+    TStringGrid::SetObjects(ACol, ARow, nullptr);
+    delete static_cast<TCellProperties*>(Obj);
+  });
+}
+
+void TBaseGrid::RepaintCellOf(TCellProperties* P) {
+  // Properties move with their rows (insertions, removals, swaps, sorts), so the cell that holds
+  // them is looked up where it can be seen rather than taken from where they were made.
+  if (!P || !HandleAllocated()) return;
+  const Integer LastRow = std::min(GetRowCount() - 1, GetTopRow() + GetVisibleRowCount());
+  const Integer LastCol = std::min(GetColCount() - 1, GetLeftCol() + GetVisibleColCount());
+  auto Scan = [&](Integer R) {
+    for (Integer c = 0; c <= LastCol; ++c) {
+      if (c == GetFixedCols() && GetLeftCol() > c) c = GetLeftCol();
+      if (GetRawObject(c, R) == P) {
+        P->OwnerCol = c;
+        P->OwnerRow = R;
+        RepaintMergedCell(c, R);
+        return true;
+      }
+    }
+    return false;
+  };
+  for (Integer r = 0; r < GetFixedRows(); ++r)
+    if (Scan(r)) return;
+  for (Integer r = std::max(GetTopRow(), GetFixedRows()); r <= LastRow; ++r)
+    if (Scan(r)) return;
 }
 
 void TBaseGrid::ResetCell(Integer ACol, Integer ARow) {
@@ -396,21 +418,22 @@ void TBaseGrid::MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer 
 }
 
 TRect TBaseGrid::AbsoluteCellRect(Integer ACol, Integer ARow) const {
-  // Each column and row is followed by its grid line.
-  const Integer GL = GetGridLineWidth();
-  Integer X = 0, Y = 0;
-  for (Integer c = 0; c < ACol; ++c) X += GetColWidths(c) + GL;
-  for (Integer r = 0; r < ARow; ++r) Y += GetRowHeights(r) + GL;
-  TRect R = {X, Y, X + GetColWidths(ACol), Y + GetRowHeights(ARow)};
-  Integer DX = 0, DY = 0;
-  if (ACol >= GetFixedCols())
-    for (Integer c = 0; c < GetLeftCol(); ++c) DX += GetColWidths(c) + GL;
-  if (ARow >= GetFixedRows())
-    for (Integer r = 0; r < GetTopRow(); ++r) DY += GetRowHeights(r) + GL;
-  TRect TL = CellRect(GetLeftCol(), GetTopRow());
-  Integer OX = ACol < GetFixedCols() ? 0 : TL.Left;
-  Integer OY = ARow < GetFixedRows() ? 0 : TL.Top;
-  return {R.Left - DX + OX, R.Top - DY + OY, R.Right - DX + OX, R.Bottom - DY + OY};
+  // Each column and row is followed by its grid line. Offsets come from the grid's cumulative
+  // extents: the cost is the same at row 10 and at row 999,999.
+  const int64_t GL = GetGridLineWidth();
+  auto ColPos = [&](Integer C) { return ColOffset(C) + C * GL; };
+  auto RowPos = [&](Integer R) { return RowOffset(R) + R * GL; };
+  const int64_t X = ColPos(ACol), Y = RowPos(ARow);
+  const int64_t DX = ACol >= GetFixedCols() ? ColPos(GetLeftCol()) : 0;
+  const int64_t DY = ARow >= GetFixedRows() ? RowPos(GetTopRow()) : 0;
+  const TRect TL = CellRect(GetLeftCol(), GetTopRow());
+  const int64_t OX = ACol < GetFixedCols() ? 0 : TL.Left;
+  const int64_t OY = ARow < GetFixedRows() ? 0 : TL.Top;
+  auto Clip = [](int64_t V) {
+    return static_cast<Integer>(std::clamp<int64_t>(V, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  const Integer L = Clip(X - DX + OX), T = Clip(Y - DY + OY);
+  return {L, T, L + GetColWidths(ACol), T + GetRowHeights(ARow)};
 }
 
 TRect TBaseGrid::MergedCellRect(Integer ACol, Integer ARow) const {

@@ -185,6 +185,8 @@ class TBaseGrid : public TStringGrid {
   TRect MergedCellRect(Integer ACol, Integer ARow) const;
   TPoint MergedCellSize(Integer ACol, Integer ARow) const;
   void RepaintMergedCell(Integer ACol, Integer ARow);
+  // Repaints the cell that holds these properties now, when it can be seen.
+  void RepaintCellOf(TCellProperties* P);
   void SnapCurrentToBaseCell();
   Integer FixedColsWidth() const;
   Integer FixedRowsHeight() const;
@@ -246,9 +248,6 @@ class TBaseGrid : public TStringGrid {
 
   void RepaintMergedFixedCols();
   void RepaintMergedFixedRows();
-  // Keeps the extent of the area in which properties were ever stored, so that freeing all of
-  // them also reaches cells beyond the dimensions.
-  void NoteStored(Integer ACol, Integer ARow);
   TCellProperties* NewDefaultProperties(Integer ACol, Integer ARow);
 
   TCellGraphic* SharedGraphic_ = nullptr;
@@ -264,8 +263,6 @@ class TBaseGrid : public TStringGrid {
   bool FooterRowFlag_ = false;
   Integer DisplTextRowLimit_ = 0;
   bool CellWordWrapDefault_ = true;
-  Integer StoredMaxCol_ = -1;
-  Integer StoredMaxRow_ = -1;
 };
 
 // ---- Undo and redo records ----

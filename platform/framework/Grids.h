@@ -14,6 +14,7 @@
 
 #include "platform/core/Classes.h"
 #include "platform/framework/Controls.h"
+#include "platform/framework/GridBlocks.h"
 #include "platform/framework/Mask.h"
 #include "platform/framework/StdCtrls.h"
 
@@ -139,6 +140,15 @@ class TCustomGrid : public TCustomControl {
   void SetColWidths(int Index, int V);
   int GetRowHeights(int Index) const;
   void SetRowHeights(int Index, int V);
+  // Pixel offset of a column's (row's) left (top) edge from column (row) 0, lines not counted.
+  // Rows answer from a cumulative index: the cost does not grow with the row number.
+  int64_t ColOffset(int Index) const;
+  int64_t RowOffset(int Index) const;
+  // Row heights follow rows that are inserted, removed or exchanged without a pass over the
+  // other rows. Inserted rows take DefaultRowHeight. RowCount is not changed.
+  void InsertRowExtents(int Index, int Count);
+  void DeleteRowExtents(int Index, int Count);
+  void SwapRowExtents(int A, int B);
   int GetGridLineWidth() const { return GridLineWidth_; }
   void SetGridLineWidth(int V);
   TGridOptions GetOptions() const { return Options_; }
@@ -292,7 +302,8 @@ class TCustomGrid : public TCustomControl {
   int ColCount_ = 5, RowCount_ = 5;
   int FixedCols_ = 1, FixedRows_ = 1;
   int DefaultColWidth_ = 64, DefaultRowHeight_ = 24;
-  std::vector<int> ColWidths_, RowHeights_;  // empty: all default
+  std::vector<int> ColWidths_;  // empty: all default
+  TBlockList<int, true> RowHeights_;  // empty: all default
   std::vector<bool> TabStops_;
   int GridLineWidth_ = 1;
   TGridOptions Options_;
@@ -381,8 +392,9 @@ class TStringGridStrings : public TStrings {
   int Index_;
 };
 
-// Sparse cell storage: rows are allocated when first written, each row only as wide as its
-// last written column. Indexes beyond the dimensions are accepted and kept.
+// Sparse cell storage: a row is allocated when first written, as wide as ColCount (or the column
+// written, when wider). Indexes beyond the dimensions are accepted and kept. Rows are handles in
+// a block sequence, so inserting, removing or exchanging rows moves handles, never cells.
 class TStringGrid : public TDrawGrid {
  public:
   explicit TStringGrid(TComponent* AOwner);
@@ -400,6 +412,36 @@ class TStringGrid : public TDrawGrid {
   // Rows (columns) holding storage, for tests and diagnostics.
   int StoredRowCount() const;
 
+  // ---- Row storage as handles ----
+  struct TCell {
+    std::string Text;
+    TObject* Object = nullptr;
+  };
+  // A detached row: its cells (Size of them), owned by whoever holds the handle.
+  struct TRowRef {
+    TCell* Cells = nullptr;
+    int Size = 0;
+  };
+  static void FreeRow(TRowRef& Row);
+  static std::string RowText(const TRowRef& Row, int ACol);
+  static TObject* RowObject(const TRowRef& Row, int ACol);
+  static void SetRowObject(TRowRef& Row, int ACol, TObject* Value);
+  // Detaches the storage of a row (which then reads empty) and hands it to the caller.
+  TRowRef TakeStoredRow(int ARow);
+  // Puts a detached row in place; storage the row had is freed (its objects are not).
+  void PutStoredRow(int ARow, TRowRef Row);
+  // Count empty rows before ARow; the rows from ARow on, stored beyond RowCount too, move down.
+  void InsertStoredRows(int ARow, int Count);
+  // Frees the storage of Count rows from ARow (not their objects); the rows below move up.
+  void DeleteStoredRows(int ARow, int Count);
+  void SwapStoredRows(int A, int B);
+  // Column shifts inside every stored row: Count empty cells before ACol, or Count cells from
+  // ACol dropped (their objects are not freed).
+  void InsertStoredCols(int ACol, int Count);
+  void DeleteStoredCols(int ACol, int Count);
+  // Every cell that holds an object, in every stored row, also beyond the dimensions.
+  void ForEachStoredObject(const std::function<void(int ACol, int ARow, TObject* Obj)>& Fn) const;
+
  protected:
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void RowMoved(int FromIndex, int ToIndex) override;
@@ -413,16 +455,11 @@ class TStringGrid : public TDrawGrid {
 
  private:
   friend class TStringGridStrings;
-  struct TCell {
-    std::string Text;
-    TObject* Object = nullptr;
-  };
-  using TRowData = std::vector<TCell>;
   const TCell* FindCell(int ACol, int ARow) const;
   TCell& EnsureCell(int ACol, int ARow);
   void ClearRowData(int ARow);
   void ClearColData(int ACol);
-  std::vector<std::unique_ptr<TRowData>> Data_;
+  TBlockList<TRowRef> Data_;
   std::unordered_map<int, std::unique_ptr<TStringGridStrings>> RowViews_, ColViews_;
   int Updating_ = 0;
 };

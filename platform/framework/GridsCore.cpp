@@ -54,7 +54,7 @@ void TCustomGrid::SetRowCount(int V) {
 
 void TCustomGrid::ResizeExtents() {
   if (!ColWidths_.empty()) ColWidths_.resize(ColCount_, DefaultColWidth_);
-  if (!RowHeights_.empty()) RowHeights_.resize(RowCount_, DefaultRowHeight_);
+  if (!RowHeights_.Empty()) RowHeights_.Resize(static_cast<size_t>(RowCount_), DefaultRowHeight_);
   if (!TabStops_.empty()) TabStops_.resize(ColCount_, true);
 }
 
@@ -126,7 +126,7 @@ void TCustomGrid::SetDefaultColWidth(int V) {
 void TCustomGrid::SetDefaultRowHeight(int V) {
   if (V < 0) V = 0;
   DefaultRowHeight_ = V;
-  RowHeights_.clear();
+  RowHeights_.Clear();
   RowHeightsChanged();
   UpdateScrollRange();
   Invalidate();
@@ -138,8 +138,39 @@ int TCustomGrid::GetColWidths(int Index) const {
 }
 
 int TCustomGrid::GetRowHeights(int Index) const {
-  if (Index < 0 || Index >= static_cast<int>(RowHeights_.size())) return DefaultRowHeight_;
-  return RowHeights_[static_cast<size_t>(Index)];
+  if (Index < 0 || Index >= static_cast<int>(RowHeights_.Size())) return DefaultRowHeight_;
+  return RowHeights_.Get(static_cast<size_t>(Index));
+}
+
+int64_t TCustomGrid::ColOffset(int Index) const {
+  int64_t X = 0;
+  for (int C = 0; C < Index; ++C) X += GetColWidths(C);
+  return X;
+}
+
+int64_t TCustomGrid::RowOffset(int Index) const {
+  if (Index <= 0) return 0;
+  const int64_t N = static_cast<int64_t>(RowHeights_.Size());
+  if (N == 0) return static_cast<int64_t>(Index) * DefaultRowHeight_;
+  if (Index <= N) return RowHeights_.Prefix(static_cast<size_t>(Index));
+  return RowHeights_.Prefix(static_cast<size_t>(N)) + (Index - N) * DefaultRowHeight_;
+}
+
+void TCustomGrid::InsertRowExtents(int Index, int Count) {
+  if (RowHeights_.Empty() || Count <= 0 || Index < 0) return;
+  if (Index > static_cast<int>(RowHeights_.Size())) return;
+  RowHeights_.Insert(static_cast<size_t>(Index), static_cast<size_t>(Count), DefaultRowHeight_);
+}
+
+void TCustomGrid::DeleteRowExtents(int Index, int Count) {
+  if (RowHeights_.Empty() || Count <= 0 || Index < 0) return;
+  RowHeights_.Erase(static_cast<size_t>(Index), static_cast<size_t>(Count));
+}
+
+void TCustomGrid::SwapRowExtents(int A, int B) {
+  const int N = static_cast<int>(RowHeights_.Size());
+  if (A < 0 || B < 0 || A >= N || B >= N) return;
+  RowHeights_.Swap(static_cast<size_t>(A), static_cast<size_t>(B));
 }
 
 void TCustomGrid::SetColWidths(int Index, int V) {
@@ -154,9 +185,9 @@ void TCustomGrid::SetColWidths(int Index, int V) {
 void TCustomGrid::SetRowHeights(int Index, int V) {
   if (Index < 0 || Index >= RowCount_) throw EInvalidGridOperation(SIndexOutOfRange);
   if (V < 0) V = 0;
-  if (RowHeights_.empty()) RowHeights_.assign(static_cast<size_t>(RowCount_), DefaultRowHeight_);
-  if (RowHeights_[static_cast<size_t>(Index)] == V) return;
-  RowHeights_[static_cast<size_t>(Index)] = V;
+  if (RowHeights_.Empty()) RowHeights_.Resize(static_cast<size_t>(RowCount_), DefaultRowHeight_);
+  if (RowHeights_.Get(static_cast<size_t>(Index)) == V) return;
+  RowHeights_.Set(static_cast<size_t>(Index), V);
   RowHeightsChanged();
 }
 
@@ -779,7 +810,8 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex) {
   if (FromIndex < 0 || ToIndex < 0 || FromIndex >= RowCount_ || ToIndex >= RowCount_)
     throw EInvalidGridOperation(SIndexOutOfRange);
   HideEditor();
-  MoveItem(RowHeights_, FromIndex, ToIndex);
+  if (FromIndex < static_cast<int>(RowHeights_.Size()) && ToIndex < static_cast<int>(RowHeights_.Size()))
+    RowHeights_.Move(static_cast<size_t>(FromIndex), static_cast<size_t>(ToIndex));
   Current_.Y = AdjustIndex(Current_.Y, FromIndex, ToIndex);
   Anchor_.Y = AdjustIndex(Anchor_.Y, FromIndex, ToIndex);
   RowMoved(FromIndex, ToIndex);

@@ -13,22 +13,48 @@ void CheckIndex(int ACol, int ARow) {
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid() {
+  Data_.ForEach([](size_t, const TRowRef& R) { delete[] R.Cells; });
+}
+
+void TStringGrid::FreeRow(TRowRef& Row) {
+  delete[] Row.Cells;
+  Row = TRowRef{};
+}
+
+std::string TStringGrid::RowText(const TRowRef& Row, int ACol) {
+  return ACol >= 0 && ACol < Row.Size ? Row.Cells[ACol].Text : std::string();
+}
+
+TObject* TStringGrid::RowObject(const TRowRef& Row, int ACol) {
+  return ACol >= 0 && ACol < Row.Size ? Row.Cells[ACol].Object : nullptr;
+}
+
+void TStringGrid::SetRowObject(TRowRef& Row, int ACol, TObject* Value) {
+  if (ACol >= 0 && ACol < Row.Size) Row.Cells[ACol].Object = Value;
+}
 
 const TStringGrid::TCell* TStringGrid::FindCell(int ACol, int ARow) const {
-  if (ACol < 0 || ARow < 0 || ARow >= static_cast<int>(Data_.size())) return nullptr;
-  const TRowData* R = Data_[static_cast<size_t>(ARow)].get();
-  if (!R || ACol >= static_cast<int>(R->size())) return nullptr;
-  return &(*R)[static_cast<size_t>(ACol)];
+  if (ACol < 0 || ARow < 0 || ARow >= static_cast<int>(Data_.Size())) return nullptr;
+  const TRowRef& R = Data_.Get(static_cast<size_t>(ARow));
+  if (ACol >= R.Size) return nullptr;
+  return &R.Cells[ACol];
 }
 
 TStringGrid::TCell& TStringGrid::EnsureCell(int ACol, int ARow) {
   CheckIndex(ACol, ARow);
-  if (ARow >= static_cast<int>(Data_.size())) Data_.resize(static_cast<size_t>(ARow) + 1);
-  auto& R = Data_[static_cast<size_t>(ARow)];
-  if (!R) R = std::make_unique<TRowData>();
-  if (ACol >= static_cast<int>(R->size())) R->resize(static_cast<size_t>(ACol) + 1);
-  return (*R)[static_cast<size_t>(ACol)];
+  if (ARow >= static_cast<int>(Data_.Size())) Data_.Resize(static_cast<size_t>(ARow) + 1, TRowRef{});
+  TRowRef& R = Data_.Ref(static_cast<size_t>(ARow));
+  if (ACol >= R.Size) {
+    // A row is sized once to the grid's width; only a write beyond it grows the row again.
+    const int NewSize = std::max(ColCount_, ACol + 1);
+    auto* Cells = new TCell[static_cast<size_t>(NewSize)];
+    for (int C = 0; C < R.Size; ++C) Cells[C] = std::move(R.Cells[C]);
+    delete[] R.Cells;
+    R.Cells = Cells;
+    R.Size = NewSize;
+  }
+  return R.Cells[ACol];
 }
 
 std::string TStringGrid::GetCells(int ACol, int ARow) const {
@@ -63,7 +89,86 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
 }
 
 int TStringGrid::StoredRowCount() const {
-  return static_cast<int>(std::count_if(Data_.begin(), Data_.end(), [](const auto& R) { return R != nullptr; }));
+  int N = 0;
+  Data_.ForEach([&](size_t, const TRowRef& R) { N += R.Cells != nullptr; });
+  return N;
+}
+
+TStringGrid::TRowRef TStringGrid::TakeStoredRow(int ARow) {
+  if (ARow < 0 || ARow >= static_cast<int>(Data_.Size())) return TRowRef{};
+  TRowRef R = Data_.Get(static_cast<size_t>(ARow));
+  Data_.Set(static_cast<size_t>(ARow), TRowRef{});
+  return R;
+}
+
+void TStringGrid::PutStoredRow(int ARow, TRowRef Row) {
+  CheckIndex(0, ARow);
+  if (ARow >= static_cast<int>(Data_.Size())) {
+    if (!Row.Cells) return;
+    Data_.Resize(static_cast<size_t>(ARow) + 1, TRowRef{});
+  }
+  TRowRef Old = Data_.Get(static_cast<size_t>(ARow));
+  Data_.Set(static_cast<size_t>(ARow), Row);
+  FreeRow(Old);
+}
+
+void TStringGrid::InsertStoredRows(int ARow, int Count) {
+  CheckIndex(0, ARow);
+  if (Count <= 0 || ARow >= static_cast<int>(Data_.Size())) return;
+  Data_.Insert(static_cast<size_t>(ARow), static_cast<size_t>(Count), TRowRef{});
+}
+
+void TStringGrid::DeleteStoredRows(int ARow, int Count) {
+  CheckIndex(0, ARow);
+  if (Count <= 0 || ARow >= static_cast<int>(Data_.Size())) return;
+  Data_.ForRange(static_cast<size_t>(ARow), static_cast<size_t>(ARow) + static_cast<size_t>(Count),
+                 [](size_t, const TRowRef& R) { delete[] R.Cells; });
+  Data_.Erase(static_cast<size_t>(ARow), static_cast<size_t>(Count));
+}
+
+void TStringGrid::SwapStoredRows(int A, int B) {
+  CheckIndex(0, A);
+  CheckIndex(0, B);
+  const int Need = std::max(A, B) + 1;
+  if (static_cast<int>(Data_.Size()) < Need) Data_.Resize(static_cast<size_t>(Need), TRowRef{});
+  Data_.Swap(static_cast<size_t>(A), static_cast<size_t>(B));
+}
+
+void TStringGrid::InsertStoredCols(int ACol, int Count) {
+  CheckIndex(ACol, 0);
+  if (Count <= 0) return;
+  for (size_t Row = 0; Row < Data_.Size(); ++Row) {
+    TRowRef& R = Data_.Ref(Row);
+    if (!R.Cells || ACol >= R.Size) continue;
+    const int NewSize = R.Size + Count;
+    auto* Cells = new TCell[static_cast<size_t>(NewSize)];
+    for (int C = 0; C < R.Size; ++C) Cells[C < ACol ? C : C + Count] = std::move(R.Cells[C]);
+    delete[] R.Cells;
+    R.Cells = Cells;
+    R.Size = NewSize;
+  }
+}
+
+void TStringGrid::DeleteStoredCols(int ACol, int Count) {
+  CheckIndex(ACol, 0);
+  if (Count <= 0) return;
+  for (size_t Row = 0; Row < Data_.Size(); ++Row) {
+    TRowRef& R = Data_.Ref(Row);
+    if (!R.Cells || ACol >= R.Size) continue;
+    const int End = std::min(R.Size, ACol + Count);
+    std::move(R.Cells + End, R.Cells + R.Size, R.Cells + ACol);
+    for (int C = R.Size - (End - ACol); C < R.Size; ++C) R.Cells[C] = TCell{};
+  }
+}
+
+void TStringGrid::ForEachStoredObject(const std::function<void(int ACol, int ARow, TObject* Obj)>& Fn) const {
+  // Collected first: the callback may change the storage.
+  std::vector<std::pair<std::pair<int, int>, TObject*>> Found;
+  Data_.ForEach([&](size_t Row, const TRowRef& R) {
+    for (int C = 0; C < R.Size; ++C)
+      if (R.Cells[C].Object) Found.push_back({{C, static_cast<int>(Row)}, R.Cells[C].Object});
+  });
+  for (auto& [At, Obj] : Found) Fn(At.first, At.second, Obj);
 }
 
 std::string TStringGrid::GetEditText(int ACol, int ARow) {
@@ -88,21 +193,20 @@ void TStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
   int Need = std::max(FromIndex, ToIndex) + 1;
-  if (static_cast<int>(Data_.size()) < Need) Data_.resize(static_cast<size_t>(Need));
-  auto F = Data_.begin() + FromIndex, T = Data_.begin() + ToIndex;
-  // Rows are separate objects: a move shifts pointers only.
-  if (FromIndex < ToIndex) std::rotate(F, F + 1, T + 1);
-  else if (FromIndex > ToIndex) std::rotate(T, F, F + 1);
+  if (static_cast<int>(Data_.Size()) < Need) Data_.Resize(static_cast<size_t>(Need), TRowRef{});
+  // Rows are handles: a move shifts handles only.
+  Data_.Move(static_cast<size_t>(FromIndex), static_cast<size_t>(ToIndex));
   TCustomDrawGrid::RowMoved(FromIndex, ToIndex);
 }
 
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
-  int Need = std::max(FromIndex, ToIndex) + 1;
-  for (auto& R : Data_) {
-    if (!R) continue;
-    if (static_cast<int>(R->size()) <= std::min(FromIndex, ToIndex)) continue;
-    if (static_cast<int>(R->size()) < Need) R->resize(static_cast<size_t>(Need));
-    auto F = R->begin() + FromIndex, T = R->begin() + ToIndex;
+  const int Need = std::max(FromIndex, ToIndex) + 1;
+  for (size_t Row = 0; Row < Data_.Size(); ++Row) {
+    TRowRef& R = Data_.Ref(Row);
+    if (!R.Cells || R.Size <= std::min(FromIndex, ToIndex)) continue;
+    if (R.Size < Need) EnsureCell(Need - 1, static_cast<int>(Row));
+    TCell* F = R.Cells + FromIndex;
+    TCell* T = R.Cells + ToIndex;
     if (FromIndex < ToIndex) std::rotate(F, F + 1, T + 1);
     else if (FromIndex > ToIndex) std::rotate(T, F, F + 1);
   }
@@ -110,12 +214,17 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
 }
 
 void TStringGrid::ClearRowData(int ARow) {
-  if (ARow >= 0 && ARow < static_cast<int>(Data_.size())) Data_[static_cast<size_t>(ARow)].reset();
+  if (ARow >= 0 && ARow < static_cast<int>(Data_.Size())) {
+    TRowRef R = TakeStoredRow(ARow);
+    FreeRow(R);
+  }
 }
 
 void TStringGrid::ClearColData(int ACol) {
-  for (auto& R : Data_)
-    if (R && ACol < static_cast<int>(R->size())) (*R)[static_cast<size_t>(ACol)] = TCell{};
+  for (size_t Row = 0; Row < Data_.Size(); ++Row) {
+    TRowRef& R = Data_.Ref(Row);
+    if (R.Cells && ACol >= 0 && ACol < R.Size) R.Cells[ACol] = TCell{};
+  }
 }
 
 // A deleted row does not come back when the grid grows again (rows dropped by lowering

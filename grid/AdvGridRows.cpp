@@ -1,0 +1,768 @@
+// Rows and columns of the string grid: insertion, removal and clearing, the hidden-row store
+// with the real and displayed indexes of rows and columns, the save range, the current row and
+// the hiding of the selection. Rows move as handles of the grid's storage, never cell by cell.
+#include <algorithm>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
+#include "grid/AdvUtil.h"
+
+namespace {
+
+void FreeRowProps(TStringGrid::TRowRef& Row) {
+  for (int C = 0; C < Row.Size; ++C) {
+    delete static_cast<TCellProperties*>(Row.Cells[C].Object);
+    Row.Cells[C].Object = nullptr;
+  }
+  TStringGrid::FreeRow(Row);
+}
+
+// Keeps a value across a block and puts it back even when the block fails.
+template <class T>
+struct TRestore {
+  T& Ref;
+  T Saved;
+  explicit TRestore(T& R) : Ref(R), Saved(R) {}
+  ~TRestore() { Ref = Saved; }
+};
+
+struct TUpdateBlock {
+  TAdvStringGrid* G;
+  explicit TUpdateBlock(TAdvStringGrid* AG) : G(AG) { G->BeginUpdate(); }
+  ~TUpdateBlock() { G->EndUpdate(); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TGridItem
+
+TGridItem::~TGridItem() { FreeRowProps(Row_); }
+
+TGridItem& TGridItem::operator=(TGridItem&& O) noexcept {
+  if (this != &O) {
+    FreeRowProps(Row_);
+    Idx_ = O.Idx_;
+    Height_ = O.Height_;
+    Row_ = O.Row_;
+    O.Row_ = {};
+  }
+  return *this;
+}
+
+void TGridItem::GetItems(TStrings* Into) const {
+  Into->Clear();
+  for (int C = 0; C < Row_.Size; ++C) Into->AddObject(Row_.Cells[C].Text, Row_.Cells[C].Object);
+}
+
+void TAdvStringGrid::FreeHiddenRows() { HiddenRows_.clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// Mappings
+
+Integer TAdvStringGrid::NumHiddenRows() const { return static_cast<Integer>(HiddenRows_.size()); }
+Integer TAdvStringGrid::NumHiddenColumns() const { return HiddenColCount_; }
+
+bool TAdvStringGrid::IsHiddenColumn(Integer ACol) const {
+  if (ACol < 0 || ACol >= static_cast<Integer>(ColVisible_.size())) return false;
+  return ColVisible_[static_cast<size_t>(ACol)] == 0;
+}
+
+Integer TAdvStringGrid::MapRealToDisplayCol(Integer ACol) const {
+  if (ACol >= 512 || HiddenColCount_ == 0 || ACol < 0) return ACol;
+  Integer Hidden = 0;
+  for (Integer c = 0; c < ACol; ++c) Hidden += ColVisible_[static_cast<size_t>(c)] == 0;
+  return ACol - Hidden;
+}
+
+Integer TAdvStringGrid::MapDisplayToRealCol(Integer ACol) const {
+  if (ACol >= 512 || HiddenColCount_ == 0 || ACol < 0) return ACol;
+  Integer Shown = 0;
+  for (Integer c = 0; c < 512; ++c)
+    if (ColVisible_[static_cast<size_t>(c)] && Shown++ == ACol) return c;
+  return 0;
+}
+
+namespace {
+// Position of the first item whose index is >= ARealRow.
+size_t LowerItem(const std::vector<TGridItem>& Items, Integer ARealRow) {
+  return static_cast<size_t>(std::lower_bound(Items.begin(), Items.end(), ARealRow,
+                                              [](const TGridItem& I, Integer R) { return I.GetIdx() < R; }) -
+                             Items.begin());
+}
+}  // namespace
+
+bool TAdvStringGrid::IsHiddenRow(Integer ARealRow) const {
+  const size_t P = LowerItem(HiddenRows_, ARealRow);
+  return P < HiddenRows_.size() && HiddenRows_[P].GetIdx() == ARealRow;
+}
+
+Integer TAdvStringGrid::MapRealToDisplayRow(Integer ARow) const {
+  if (HiddenRows_.empty()) return ARow;
+  return ARow - static_cast<Integer>(LowerItem(HiddenRows_, ARow));
+}
+
+Integer TAdvStringGrid::MapDisplayToRealRow(Integer ARow) const {
+  if (HiddenRows_.empty() || ARow < 0) return ARow;
+  // Items before the answer are those k with Idx_k - k <= ARow (a non-decreasing quantity).
+  size_t Lo = 0, Hi = HiddenRows_.size();
+  while (Lo < Hi) {
+    const size_t M = (Lo + Hi) / 2;
+    if (HiddenRows_[M].GetIdx() - static_cast<Integer>(M) <= ARow) Lo = M + 1;
+    else Hi = M;
+  }
+  return ARow + static_cast<Integer>(Lo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save range
+
+Integer TAdvStringGrid::SaveFirstCol() const { return SaveFixedCells_ ? 0 : GetFixedCols(); }
+Integer TAdvStringGrid::SaveFirstRow() const { return SaveFixedCells_ ? 0 : GetFixedRows(); }
+Integer TAdvStringGrid::SaveLastCol() const {
+  return SaveFixedCells_ ? GetColCount() - 1 : GetColCount() - FixedRightCols_ - 1;
+}
+Integer TAdvStringGrid::SaveLastRow() const {
+  return SaveFixedCells_ ? GetRowCount() - 1 : GetRowCount() - FixedFooters_ - 1;
+}
+Integer TAdvStringGrid::SaveColCount() const {
+  return SaveFixedCells_ ? GetColCount() : GetColCount() - GetFixedCols() - FixedRightCols_;
+}
+Integer TAdvStringGrid::SaveRowCount() const {
+  return SaveFixedCells_ ? GetRowCount() : GetRowCount() - GetFixedRows() - FixedFooters_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Current row and selection hiding
+
+void TAdvStringGrid::SetRow(Integer ARow) {
+  TBaseGrid::SetRow(ARow);
+  const Integer Now = TBaseGrid::GetRow();
+  if (Now != LastRowUpdate_ && OnRowUpdate) {
+    const Integer Old = LastRowUpdate_;
+    LastRowUpdate_ = Now;
+    OnRowUpdate(this, Old, Now);
+  }
+}
+
+void TAdvStringGrid::HideSelection() {
+  SavedSelection_ = GetSelection();
+  SetSelection({GetColCount(), GetRowCount(), GetColCount(), GetRowCount()});
+  SelectionHidden_ = true;
+}
+
+void TAdvStringGrid::UnHideSelection() {
+  SelectionHidden_ = false;
+  TGridRect S = SavedSelection_;
+  if (S.Top < GetRowCount() && S.Left < GetColCount()) {
+    // The saved block may reach past rows and columns removed meanwhile.
+    S.Bottom = std::min(S.Bottom, GetRowCount() - 1);
+    S.Right = std::min(S.Right, GetColCount() - 1);
+    SetSelection(S);
+    return;
+  }
+  const Integer FC = TBaseGrid::GetFixedCols(), FR = TBaseGrid::GetFixedRows();
+  Integer C = FC, R = FR;
+  if (FixedColAlways_ && FC >= GetColCount()) C = 0;
+  if (FixedRowAlways_ && FR >= GetRowCount()) R = 0;
+  C = std::min(C, GetColCount() - 1);
+  R = std::min(R, GetRowCount() - 1);
+  SetSelection({C, R, C, R});
+}
+
+void TAdvStringGrid::RestoreCurrentRow(Integer SavedRow, Integer SavedTop) {
+  const Integer Rows = GetRowCount();
+  if (SavedRow < Rows - FixedFooters_) {
+    if (GetRow() != SavedRow) SetRow(SavedRow);
+    SetTopRow(std::min(SavedTop, Rows - 1));
+  } else if (TBaseGrid::GetFixedRows() < Rows - FixedFooters_) {
+    SetRow(Rows - FixedFooters_ - 1);
+    SelectionHidden_ = false;
+  } else {
+    HideSelection();
+    SelectionHidden_ = false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookkeeping shared by the removals
+
+void TAdvStringGrid::FreeRowProperties(Integer FromRow, Integer ToRow) {
+  const Integer Cols = GetColCount() + HiddenColCount_;
+  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
+    for (Integer c = 0; c < Cols; ++c)
+      if (HasCellProperties(c, r)) FreeCellProperties(c, r);
+}
+
+// The real rows RealFrom..RealTo leave the grid (Displayed of them were shown): hidden rows among
+// them go with them, and every later real index (hidden rows, disjunct selection, selected row
+// numbers, cell controls) moves up by the number of real rows removed.
+void TAdvStringGrid::DropRealRows(Integer RealFrom, Integer RealTo, Integer Displayed) {
+  (void)Displayed;
+  if (RealTo < RealFrom) return;
+  const size_t First = LowerItem(HiddenRows_, RealFrom);
+  const size_t Last = LowerItem(HiddenRows_, RealTo + 1);
+  HiddenRows_.erase(HiddenRows_.begin() + static_cast<ptrdiff_t>(First),
+                    HiddenRows_.begin() + static_cast<ptrdiff_t>(Last));
+  const Integer Removed = RealTo - RealFrom + 1;
+  for (size_t i = First; i < HiddenRows_.size(); ++i)
+    HiddenRows_[i].SetIdx(std::max(0, HiddenRows_[i].GetIdx() - Removed));
+  if (RealFrom < static_cast<Integer>(RowSelectList_.size()))
+    RowSelectList_.erase(RowSelectList_.begin() + RealFrom,
+                         RowSelectList_.begin() + std::min<Integer>(RealTo + 1, static_cast<Integer>(RowSelectList_.size())));
+  std::vector<Integer> Kept;
+  for (Integer R : SelectedRowList_) {
+    if (R >= RealFrom && R <= RealTo) continue;
+    Kept.push_back(R > RealTo ? R - Removed : R);
+  }
+  SelectedRowList_ = std::move(Kept);
+  if (CellControls_) {
+    for (Integer i = CellControls_->GetCount() - 1; i >= 0; --i) {
+      TControlItem* I = CellControls_->GetItem(i);
+      if (I->Y >= RealFrom && I->Y <= RealTo) {
+        if (I->Control) I->Control->SetVisible(false);
+        CellControls_->Delete(i);
+      } else if (I->Y > RealTo) {
+        I->Y -= Removed;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removal
+
+void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
+  if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
+  RCount = std::min(RCount, GetRowCount() - RowIndex);
+  const Integer RealFrom = MapDisplayToRealRow(RowIndex);
+  const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
+  FreeRowProperties(RowIndex, RowIndex + RCount - 1);
+  const Integer LastW = GetColWidths(GetColCount() - 1);
+  {
+    TRestore<bool> KeepEditor(EditorShown_);
+    EditorShown_ = false;
+    // The usual cell-change notifications, for a current cell inside the grid.
+    if (GetRow() < GetRowCount() && GetCol() < GetColCount()) SelectCell(GetCol(), GetRow());
+    TUpdateBlock Update(this);
+    const Integer Hidden = HiddenColCount_;
+    if (Hidden) SetColCount(GetColCount() + Hidden);
+    const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
+    const bool FooterVisible = FloatingFooter_->GetVisible();
+    const Integer Footers = FixedFooters_;
+    FloatingFooter_->SetVisible(false);
+    DropRealRows(RealFrom, RealTo, RCount);
+    // The marks follow their rows whether or not they are shown at the moment.
+    if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
+      ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
+                          ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
+    DeleteStoredRows(RowIndex, RCount);
+    DeleteRowExtents(RowIndex, RCount);
+    SetRowCount(GetRowCount() - RCount);
+    PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
+    RestoreCurrentRow(SavedRow, SavedTop);
+    if (Hidden) SetColCount(GetColCount() - Hidden);
+    if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
+    FloatingFooter_->SetVisible(FooterVisible);
+    FixedFooters_ = Footers;
+  }
+  CellsChanged(Rect(0, RowIndex, GetColCount() - 1, RowIndex + RCount));
+  const Integer K = GetRowCount() - GetVisibleRowCount() - 1;
+  if (K > 0 && GetTopRow() >= K + TBaseGrid::GetFixedRows() - 1) SetTopRow(K + TBaseGrid::GetFixedRows() - 1);
+  if (CellControls_ && CellControls_->GetCount() > 0) RepositionCellControls();
+}
+
+void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
+  if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
+  RCount = std::min(RCount, GetRowCount() - RowIndex);
+  const Integer RealFrom = MapDisplayToRealRow(RowIndex);
+  const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
+  const Integer LastW = GetColWidths(GetColCount() - 1);
+  const Integer SavedRow = GetRow(), SavedTop = GetTopRow();
+  {
+    TUpdateBlock Update(this);
+    const Integer Hidden = HiddenColCount_;
+    if (Hidden) SetColCount(GetColCount() + Hidden);
+    // The removed rows' properties belong to the grid: they go with the rows. Heights stay
+    // where they are.
+    FreeRowProperties(RowIndex, RowIndex + RCount - 1);
+    DeleteStoredRows(RowIndex, RCount);
+    DropRealRows(RealFrom, RealTo, RCount);
+    SetRowCount(GetRowCount() - RCount);
+    PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
+    if (Hidden) SetColCount(GetColCount() - Hidden);
+    if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
+    if (SavedRow < GetRowCount()) {
+      if (GetRow() != SavedRow) SetRow(SavedRow);
+      SetTopRow(SavedTop);
+    } else if (TBaseGrid::GetFixedRows() < GetRowCount()) {
+      SetRow(TBaseGrid::GetFixedRows());
+      SetTopRow(TBaseGrid::GetFixedRows());
+    }
+  }
+  CellsChanged(Rect(0, RowIndex, GetColCount() - 1, RowIndex + RCount));
+}
+
+void TAdvStringGrid::DeleteRowRange(Integer ARow, Integer ACount) {
+  if (ARow < 0 || ACount <= 0 || ARow >= GetRowCount()) return;
+  ACount = std::min(ACount, GetRowCount() - ARow);
+  for (Integer r = ARow; r < ARow + ACount; ++r)
+    for (Integer c = 0; c < GetColCount(); ++c)
+      if (HasCellProperties(c, r)) FreeCellProperties(c, r);
+  DoDeleteRows(ARow, ACount, true);
+}
+
+void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustHidden) {
+  if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
+  RCount = std::min(RCount, GetRowCount() - RowIndex);
+  const bool FooterVisible = FloatingFooter_->GetVisible();
+  if (FooterVisible) {
+    BeginUpdate();
+    FloatingFooter_->SetVisible(false);
+  }
+  const Integer RealFrom = MapDisplayToRealRow(RowIndex);
+  const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
+  const Integer LastW = GetColWidths(GetColCount() - 1);
+  bool RowSelectTaken = false;
+  {
+    TRestore<bool> KeepEditor(EditorShown_);
+    EditorShown_ = false;
+    TUpdateBlock Update(this);
+    const Integer Hidden = HiddenColCount_;
+    if (Hidden) SetColCount(GetColCount() + Hidden);
+    const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
+    if (GetOptions().Contains(goRowSelect)) {
+      SetOptions(GetOptions() - TGridOptions{goRowSelect});
+      RowSelectTaken = true;
+    }
+    if (HasNodes()) SetCol(1);
+    // Hiding keeps real indexes (and so the selection of rows by real index) as they are.
+    if (AdjustHidden) DropRealRows(RealFrom, RealTo, RCount);
+    if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
+      ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
+                          ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
+    // Whatever properties the rows still hold belong to the grid.
+    FreeRowProperties(RowIndex, RowIndex + RCount - 1);
+    DeleteStoredRows(RowIndex, RCount);
+    DeleteRowExtents(RowIndex, RCount);
+    SetRowCount(GetRowCount() - RCount);
+    PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
+    if (SavedRow < GetRowCount() - FixedFooters_) {
+      if (GetRow() != SavedRow) SetRow(SavedRow);
+      SetTopRow(std::min(SavedTop, GetRowCount() - 1));
+    } else if (TBaseGrid::GetFixedRows() < GetRowCount() - FixedFooters_) {
+      SetRow(GetRowCount() - FixedFooters_ - 1);
+      if (GetRow() >= GetRowCount()) HideSelection();
+      SelectionHidden_ = false;
+    }
+    if (Hidden) SetColCount(GetColCount() - Hidden);
+    if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
+  }
+  CellsChanged(Rect(0, RowIndex, GetColCount() - 1, RowIndex + RCount));
+  if (GetTopRow() >= GetRowCount() - 1) SetTopRow(GetRowCount() - 1);
+  if (GetRow() >= GetRowCount()) {
+    TRestore<bool> Quiet(InternalMove_);
+    InternalMove_ = true;
+    SetRow(TBaseGrid::GetFixedRows());
+    if (RowSelectTaken && TBaseGrid::GetFixedRows() < GetRowCount())
+      SetOptions(GetOptions() + TGridOptions{goRowSelect});
+    HideSelection();
+    SelectionHidden_ = false;
+  } else if (RowSelectTaken) {
+    SetOptions(GetOptions() + TGridOptions{goRowSelect});
+  }
+  if (FooterVisible) {
+    FloatingFooter_->SetVisible(true);
+    EndUpdate();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Insertion
+
+void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateControls) {
+  InsertRowsCore(RowIndex, RCount, UpdateControls, true);
+}
+
+void TAdvStringGrid::InsertRowsCore(Integer RowIndex, Integer RCount, bool UpdateControls, bool ShiftRealRows) {
+  if (RCount <= 0) return;
+  if (RowIndex < 0 || RowIndex > GetRowCount()) throw EAdvGridError("Invalid row accessed");
+  const Integer Real = MapDisplayToRealRow(RowIndex);
+  const Integer LastW = GetColWidths(GetColCount() - 1);
+  const Integer Hidden = HiddenColCount_;
+  if (Hidden) SetColCount(GetColCount() + Hidden);
+  InsertRowExtents(RowIndex, RCount);
+  InsertStoredRows(RowIndex, RCount);
+  SetRowCount(GetRowCount() + RCount);
+  if (Hidden) SetColCount(GetColCount() - Hidden);
+  if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
+    ModifiedRows_.insert(ModifiedRows_.begin() + RowIndex, static_cast<size_t>(RCount), Byte(0));
+  if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
+  if (ShiftRealRows) {
+    // Real indexes at and after the insertion point move down with their rows.
+    for (size_t i = LowerItem(HiddenRows_, Real); i < HiddenRows_.size(); ++i)
+      HiddenRows_[i].SetIdx(HiddenRows_[i].GetIdx() + RCount);
+    if (Real < static_cast<Integer>(RowSelectList_.size()))
+      RowSelectList_.insert(RowSelectList_.begin() + Real, static_cast<size_t>(RCount), Byte(0));
+    for (Integer& R : SelectedRowList_)
+      if (R >= Real) R += RCount;
+  }
+  if (CellControls_ && CellControls_->GetCount() > 0 && UpdateControls) {
+    for (Integer i = 0; i < CellControls_->GetCount(); ++i)
+      if (CellControls_->GetItem(i)->Y >= Real) CellControls_->GetItem(i)->Y += RCount;
+    RepositionCellControls();
+  }
+  if (!InState(csDestroying)) CellsChanged(Rect(0, RowIndex, GetColCount() - 1, RowIndex + RCount));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns
+
+void TAdvStringGrid::RemoveCols(Integer ColIndex, Integer CCount) {
+  if (ColIndex < 0 || CCount <= 0 || ColIndex >= GetColCount()) return;
+  CCount = std::min(CCount, GetColCount() - ColIndex);
+  ClearCols(ColIndex, CCount);
+  const Integer Hidden = HiddenColCount_;
+  if (Hidden) SetColCount(GetColCount() + Hidden);
+  const Integer Total = GetColCount();
+  for (Integer i = ColIndex; i < Total - CCount; ++i) SetColWidths(i, GetColWidths(i + CCount));
+  DeleteStoredCols(ColIndex, CCount);
+  // Visibility entries move with their columns; the entries vacated at the end are shown.
+  const Integer Table = static_cast<Integer>(ColVisible_.size());
+  for (Integer i = ColIndex; i < Table; ++i)
+    ColVisible_[static_cast<size_t>(i)] = i + CCount < Table ? ColVisible_[static_cast<size_t>(i + CCount)] : 1;
+  HiddenColCount_ = static_cast<Integer>(std::count(ColVisible_.begin(), ColVisible_.end(), Byte(0)));
+  SetColCount(Total - HiddenColCount_ - CCount);
+  CellsChanged(Rect(ColIndex, 0, ColIndex + CCount, GetRowCount() - 1));
+}
+
+void TAdvStringGrid::InsertCols(Integer ColIndex, Integer CCount) {
+  if (CCount <= 0) return;
+  if (ColIndex < 0 || ColIndex > GetColCount()) throw EAdvGridError("Invalid column accessed");
+  const Integer OldCount = GetColCount();
+  SetColCount(OldCount + CCount);
+  for (Integer i = GetColCount() - 1; i >= ColIndex + CCount; --i) SetColWidths(i, GetColWidths(i - CCount));
+  for (Integer i = ColIndex; i < ColIndex + CCount; ++i) SetColWidths(i, GetDefaultColWidth());
+  InsertStoredCols(ColIndex, CCount);
+  const Integer Table = static_cast<Integer>(ColVisible_.size());
+  for (Integer i = Table - 1; i >= ColIndex + CCount; --i)
+    ColVisible_[static_cast<size_t>(i)] = ColVisible_[static_cast<size_t>(i - CCount)];
+  for (Integer i = ColIndex; i < std::min(Table, ColIndex + CCount); ++i) ColVisible_[static_cast<size_t>(i)] = 1;
+  HiddenColCount_ = static_cast<Integer>(std::count(ColVisible_.begin(), ColVisible_.end(), Byte(0)));
+  CellsChanged(Rect(ColIndex, 0, ColIndex + CCount, GetRowCount() - 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clearing
+
+void TAdvStringGrid::ClearCellRange(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
+  const bool Destroying = InState(csDestroying);
+  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
+    for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
+      if (TCellProperties* P = GetRawObject(c, r)) {
+        if (ClearingScratchRows_) {
+          SetRawCell(c, r, std::string());
+          SetRawObject(c, r, nullptr);
+        } else {
+          if (TCellGraphic* G = P->GetGraphic();
+              G && (G->CellType == ctVirtCheckBox || G->CellType == ctRowCheckBox) && G == SharedGraphic_)
+            P->ReleaseGraphic();
+          FreeCellProperties(c, r);
+        }
+      }
+      if (!Destroying && !GetRawCell(c, r).empty()) SetRawCell(c, r, std::string());
+    }
+  if (!Destroying) CellsChanged(Rect(FromCol, FromRow, ToCol, ToRow));
+}
+
+void TAdvStringGrid::ClearRows(Integer RowIndex, Integer RCount) {
+  if (GetRowCount() <= 0 || GetColCount() <= 0 || RCount <= 0) return;
+  ClearCellRange(0, RowIndex, GetColCount() + HiddenColCount_ - 1, RowIndex + RCount - 1);
+}
+
+void TAdvStringGrid::ClearCols(Integer ColIndex, Integer CCount) {
+  if (GetRowCount() <= 0 || GetColCount() <= 0 || CCount <= 0) return;
+  ClearCellRange(ColIndex, 0, ColIndex + CCount - 1, GetRowCount() - 1);
+}
+
+void TAdvStringGrid::ClearAll() {
+  // Nodes are removed by the node layer; without it the grid has none.
+  if (GetRowCount() > 0 && GetColCount() > 0)
+    ClearCellRange(0, 0, GetColCount() + HiddenColCount_ - 1, GetRowCount() - 1);
+  // Hidden rows are cells of the grid too: a filter switched off later must not bring them back.
+  if (!HiddenRows_.empty()) {
+    HiddenRows_.clear();
+    RepositionCellControls();
+  }
+  LookupText_.clear();
+}
+
+void TAdvStringGrid::ClearNormalCells() {
+  ClearCellRange(TBaseGrid::GetFixedCols(), TBaseGrid::GetFixedRows(), GetColCount() - FixedRightCols_ - 1,
+                 GetRowCount() - FixedFooters_ - 1);
+}
+
+void TAdvStringGrid::RemoveSelectedRows() {
+  TUpdateBlock Update(this);
+  if (MouseActions_->GetDisjunctRowSelect()) {
+    for (Integer r = GetRowCount() - FixedFooters_ - 1; r >= TBaseGrid::GetFixedRows(); --r) {
+      const Integer Q = MouseActions_->GetRowSelectPersistent() ? MapDisplayToRealRow(r) : r;
+      if (GetRowSelect(Q)) DeleteRowRange(r, 1);
+    }
+  } else {
+    const TGridRect S = GetSelection();
+    for (Integer r = std::max(S.Top, S.Bottom); r >= std::min(S.Top, S.Bottom); --r) DeleteRowRange(r, 1);
+  }
+}
+
+void TAdvStringGrid::ClearSelectedCells() {
+  if (MouseActions_->GetDisjunctRowSelect()) {
+    for (Integer r = TBaseGrid::GetFixedRows(); r < GetRowCount(); ++r) {
+      const Integer Q = MouseActions_->GetRowSelectPersistent() ? MapDisplayToRealRow(r) : r;
+      if (GetRowSelect(Q)) ClearRows(r, 1);
+    }
+  } else if (!MouseActions_->GetDisjunctColSelect()) {
+    const TGridRect S = GetSelection();
+    ClearCellRange(S.Left, S.Top, S.Right, S.Bottom);
+  } else {
+    for (Integer c = TBaseGrid::GetFixedCols(); c < GetColCount(); ++c)
+      if (GetColSelect(c)) ClearCols(c, 1);
+  }
+}
+
+bool TAdvStringGrid::IsWideCell(Integer ACol, Integer ARow) {
+  const std::string S = GetCells(ACol, ARow);
+  return S.size() >= 2 && S[0] == '|' && S[1] == '\\';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merging runs of equal cells in a column
+
+void TAdvStringGrid::SplitColumnCells(Integer ACol) {
+  Integer r = 0;
+  while (r < GetRowCount() - FixedFooters_ - 1) {
+    const TPoint Span = GetCellSpan(ACol, r);
+    if (Span.Y > 0) {
+      SplitCells(ACol, r);
+      r += Span.Y + 1;
+    } else {
+      ++r;
+    }
+  }
+}
+
+void TAdvStringGrid::MergeColumnCells(Integer ACol, bool EqualTextOnly) {
+  const Integer First = TBaseGrid::GetFixedRows();
+  const Integer Last = GetRowCount() - FixedFooters_ - 1;
+  if (Last < First) return;
+  Integer Start = First, Len = 1;
+  auto Close = [&]() {
+    if (Len > 1) MergeCells(ACol, Start, 1, Len);
+  };
+  std::string Prev = GetCells(ACol, First);
+  for (Integer r = First + 1; r <= Last; ++r) {
+    std::string Cur = GetCells(ACol, r);
+    const bool Grows = Cur == Prev && (EqualTextOnly || RowsShareMergedCells(r - 1, r));
+    if (Grows) {
+      ++Len;
+    } else {
+      Close();
+      Start = r;
+      Len = 1;
+    }
+    Prev = std::move(Cur);
+  }
+  Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hiding and showing rows
+
+void TAdvStringGrid::HideRows(Integer FromRow, Integer ToRow) {
+  if (FromRow > ToRow) std::swap(FromRow, ToRow);
+  FromRow = std::max(0, FromRow);
+  ToRow = std::min(ToRow, GetRowCount() + NumHiddenRows() - 1);
+  if (ToRow < FromRow) return;
+  size_t P = LowerItem(HiddenRows_, FromRow);
+  std::vector<Integer> Fresh;
+  for (Integer r = FromRow; r <= ToRow; ++r)
+    if (!IsHiddenRow(r)) Fresh.push_back(r);
+  if (Fresh.empty()) return;
+  const Integer Hidden = HiddenColCount_;
+  if (Hidden) SetColCount(GetColCount() + Hidden);
+  const Integer FirstDisplayed = MapRealToDisplayRow(Fresh.front());
+  std::vector<TGridItem> NewItems;
+  NewItems.reserve(Fresh.size());
+  for (size_t k = 0; k < Fresh.size(); ++k) {
+    // The newly hidden rows are consecutive displayed rows from FirstDisplayed on.
+    const Integer D = FirstDisplayed + static_cast<Integer>(k);
+    NewItems.emplace_back(Fresh[k], GetRowHeights(D), TakeStoredRow(D));
+  }
+  if (TControl* C = GetCellControl(1, FirstDisplayed)) C->SetVisible(false);
+  HiddenRows_.insert(HiddenRows_.begin() + static_cast<ptrdiff_t>(P), std::make_move_iterator(NewItems.begin()),
+                     std::make_move_iterator(NewItems.end()));
+  // Rows of the range that were hidden already lie among the new ones: keep the store ordered.
+  std::inplace_merge(HiddenRows_.begin() + static_cast<ptrdiff_t>(P),
+                     HiddenRows_.begin() + static_cast<ptrdiff_t>(P + NewItems.size()), HiddenRows_.end(),
+                     [](const TGridItem& A, const TGridItem& B) { return A.GetIdx() < B.GetIdx(); });
+  DoDeleteRows(FirstDisplayed, static_cast<Integer>(Fresh.size()), false);
+  if (Hidden) SetColCount(GetColCount() - Hidden);
+  RepositionCellControls();
+}
+
+void TAdvStringGrid::HideRowList(const std::vector<Integer>& Rows) {
+  std::vector<Integer> L(Rows);
+  std::sort(L.begin(), L.end());
+  L.erase(std::unique(L.begin(), L.end()), L.end());
+  // Only shown rows inside the grid: a listed row that is hidden already stays as it is.
+  const Integer Total = GetRowCount() + NumHiddenRows();
+  L.erase(std::remove_if(L.begin(), L.end(), [&](Integer r) { return r < 0 || r >= Total || IsHiddenRow(r); }),
+          L.end());
+  if (L.empty()) return;
+  if (!HiddenRows_.empty()) {
+    // The bulk path below assumes no hidden rows; otherwise hide them one block at a time.
+    for (auto It = L.rbegin(); It != L.rend(); ++It) HideRows(*It, *It);
+    return;
+  }
+  const Integer Hidden = HiddenColCount_;
+  if (Hidden) SetColCount(GetColCount() + Hidden);
+  const Integer Rows0 = GetRowCount();
+  std::vector<TGridItem> Items;
+  Items.reserve(L.size());
+  // Compact in one pass: listed rows go to the store, the others move up with their heights.
+  std::vector<int> Heights;
+  const bool OwnHeights = !RowHeights_.Empty();
+  if (OwnHeights) Heights.reserve(static_cast<size_t>(Rows0 - static_cast<Integer>(L.size())));
+  size_t Next = 0;
+  Integer To = 0;
+  for (Integer r = 0; r < Rows0; ++r) {
+    if (Next < L.size() && L[Next] == r) {
+      Items.emplace_back(r, GetRowHeights(r), TakeStoredRow(r));
+      ++Next;
+      continue;
+    }
+    if (To != r) PutStoredRow(To, TakeStoredRow(r));
+    if (OwnHeights) Heights.push_back(GetRowHeights(r));
+    ++To;
+  }
+  HiddenRows_ = std::move(Items);
+  if (OwnHeights) {
+    Heights.resize(static_cast<size_t>(Rows0), GetDefaultRowHeight());
+    RowHeights_.Assign(Heights);
+  }
+  // Rows kept beyond RowCount stay below the compacted rows.
+  DeleteStoredRows(To, Rows0 - To);
+  BeginUpdate();
+  SetRowCount(To);
+  if (Hidden) SetColCount(GetColCount() - Hidden);
+  EndUpdate();
+  RepositionCellControls();
+}
+
+void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
+  if (FromRow > ToRow) std::swap(FromRow, ToRow);
+  if (!IsHiddenRow(FromRow)) return;
+  const Integer Hidden = HiddenColCount_;
+  if (Hidden) SetColCount(GetColCount() + Hidden);
+  const size_t First = LowerItem(HiddenRows_, FromRow);
+  const size_t Last = LowerItem(HiddenRows_, ToRow + 1);
+  std::vector<TGridItem> Back(std::make_move_iterator(HiddenRows_.begin() + static_cast<ptrdiff_t>(First)),
+                              std::make_move_iterator(HiddenRows_.begin() + static_cast<ptrdiff_t>(Last)));
+  HiddenRows_.erase(HiddenRows_.begin() + static_cast<ptrdiff_t>(First),
+                    HiddenRows_.begin() + static_cast<ptrdiff_t>(Last));
+  BeginUpdate();
+  // Items come back in ascending order, so each one's displayed place is final when it lands.
+  size_t k = 0;
+  while (k < Back.size()) {
+    // A run of consecutive real rows lands as one block.
+    size_t e = k + 1;
+    while (e < Back.size() && Back[e].GetIdx() == Back[e - 1].GetIdx() + 1) ++e;
+    const Integer D = MapRealToDisplayRow(Back[k].GetIdx());
+    InsertRowsCore(D, static_cast<Integer>(e - k), false, false);
+    for (size_t j = k; j < e; ++j) {
+      const Integer Row = D + static_cast<Integer>(j - k);
+      PutStoredRow(Row, Back[j].TakeRow());
+      if (GetRowHeights(Row) != Back[j].GetHeight()) SetRowHeights(Row, Back[j].GetHeight());
+    }
+    k = e;
+  }
+  EndUpdate();
+  const Integer D0 = MapRealToDisplayRow(FromRow);
+  if (TControl* C = GetCellControl(1, D0)) {
+    TRect R = CellRect(1, D0);
+    C->SetBounds(R.Left, R.Top, R.Width(), R.Height() - 1);
+    C->SetVisible(true);
+  }
+  if (Hidden) SetColCount(GetColCount() - Hidden);
+  RepositionCellControls();
+}
+
+void TAdvStringGrid::UnHideAllRows() {
+  if (HiddenRows_.empty()) return;
+  const Integer Hidden = HiddenColCount_;
+  if (Hidden) SetColCount(GetColCount() + Hidden);
+  const Integer Shown = GetRowCount();
+  const Integer Total = Shown + static_cast<Integer>(HiddenRows_.size());
+  const bool OwnHeights = !RowHeights_.Empty() ||
+                          std::any_of(HiddenRows_.begin(), HiddenRows_.end(),
+                                      [&](const TGridItem& I) { return I.GetHeight() != GetDefaultRowHeight(); });
+  std::vector<int> Heights;
+  if (OwnHeights) Heights.reserve(static_cast<size_t>(Total));
+  // Merge in one pass: the shown rows keep their order, hidden rows land at their real index.
+  std::vector<TStringGrid::TRowRef> Shown0;
+  Shown0.reserve(static_cast<size_t>(Shown));
+  std::vector<int> ShownHeights;
+  if (OwnHeights) ShownHeights.reserve(static_cast<size_t>(Shown));
+  for (Integer r = 0; r < Shown; ++r) {
+    Shown0.push_back(TakeStoredRow(r));
+    if (OwnHeights) ShownHeights.push_back(GetRowHeights(r));
+  }
+  BeginUpdate();
+  InsertStoredRows(Shown, Total - Shown);
+  SetRowCount(Total);
+  size_t h = 0, s = 0;
+  for (Integer t = 0; t < Total; ++t) {
+    if (h < HiddenRows_.size() && (HiddenRows_[h].GetIdx() <= t || s >= Shown0.size())) {
+      PutStoredRow(t, HiddenRows_[h].TakeRow());
+      if (OwnHeights) Heights.push_back(HiddenRows_[h].GetHeight());
+      ++h;
+    } else if (s < Shown0.size()) {
+      PutStoredRow(t, Shown0[s]);
+      if (OwnHeights) Heights.push_back(ShownHeights[s]);
+      ++s;
+    }
+  }
+  HiddenRows_.clear();
+  if (OwnHeights) RowHeights_.Assign(Heights);
+  if (Hidden) SetColCount(GetColCount() - Hidden);
+  EndUpdate();
+  RepositionCellControls();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cell controls
+
+void TAdvStringGrid::AddCellControl(Integer ACol, Integer ARealRow, TControl* AControl) {
+  if (!CellControls_) CellControls_ = std::make_unique<TControlList>();
+  CellControls_->Add(new TControlItem(ACol, ARealRow, AControl));
+  RepositionCellControls();
+}
+
+void TAdvStringGrid::RepositionCellControls() {
+  if (!CellControls_) return;
+  for (Integer i = 0; i < CellControls_->GetCount(); ++i) {
+    TControlItem* I = CellControls_->GetItem(i);
+    if (!I->Control) continue;
+    if (IsHiddenRow(I->Y)) {
+      I->Control->SetVisible(false);
+      continue;
+    }
+    const TRect R = CellRect(MapRealToDisplayCol(I->X), MapRealToDisplayRow(I->Y));
+    if (R.Width() <= 0 || R.Height() <= 0) {
+      I->Control->SetVisible(false);
+      continue;
+    }
+    I->Control->SetBounds(R.Left, R.Top, R.Width(), R.Height());
+    I->Control->SetVisible(true);
+  }
+}

@@ -1,0 +1,227 @@
+// Sequences for grids that carry a million rows. Elements live in blocks of a few hundred, so
+// inserting, removing or moving one element costs one block plus the block index, never a pass
+// over the whole sequence. A lookup by index remembers the block it hit last, which makes walks
+// in order (filling, painting) as cheap as on a flat vector. With Summed, the sequence also
+// answers the sum of the elements before an index (row pixel positions) from per-block sums.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+template <class T, bool Summed = false>
+class TBlockList {
+ public:
+  size_t Size() const { return Size_; }
+  bool Empty() const { return Size_ == 0; }
+
+  const T& Get(size_t I) const {
+    const size_t B = Locate(I);
+    return Blocks_[B].Items[I - Starts_[B]];
+  }
+  // Writable access to an element; not for summed lists (use Set there).
+  T& Ref(size_t I) {
+    static_assert(!Summed, "a summed list changes its elements through Set");
+    const size_t B = Locate(I);
+    return Blocks_[B].Items[I - Starts_[B]];
+  }
+  void Set(size_t I, const T& V) {
+    const size_t B = Locate(I);
+    T& E = Blocks_[B].Items[I - Starts_[B]];
+    if constexpr (Summed) {
+      if (Blocks_[B].SumValid) Blocks_[B].Sum += static_cast<int64_t>(V) - static_cast<int64_t>(E);
+      DirtySum_ = std::min(DirtySum_, B);
+    }
+    E = V;
+  }
+  void Swap(size_t A, size_t B) {
+    if (A == B) return;
+    T VA = Get(A);
+    T VB = Get(B);
+    Set(A, VB);
+    Set(B, VA);
+  }
+  // Moves one element from From to To (the others between shift by one).
+  void Move(size_t From, size_t To) {
+    if (From == To) return;
+    T V = Get(From);
+    Erase(From, 1);
+    Insert(To, 1, V);
+  }
+
+  void Insert(size_t Pos, size_t Count, const T& V) {
+    if (Count == 0) return;
+    if (Blocks_.empty()) Blocks_.emplace_back();
+    size_t B, Off;
+    if (Pos >= Size_) {
+      B = Blocks_.size() - 1;
+      Off = Blocks_[B].Items.size();
+    } else {
+      B = Locate(Pos);
+      Off = Pos - Starts_[B];
+    }
+    auto& Items = Blocks_[B].Items;
+    Items.insert(Items.begin() + static_cast<ptrdiff_t>(Off), Count, V);
+    Blocks_[B].SumValid = false;
+    Size_ += Count;
+    Touched(B);
+    if (Items.size() > 2 * BlockSize) Split(B);
+  }
+
+  void Erase(size_t Pos, size_t Count) {
+    if (Pos >= Size_ || Count == 0) return;
+    Count = std::min(Count, Size_ - Pos);
+    const size_t B1 = Locate(Pos), O1 = Pos - Starts_[B1];
+    const size_t B2 = Locate(Pos + Count - 1), O2 = Pos + Count - 1 - Starts_[B2];
+    if (B1 == B2) {
+      auto& It = Blocks_[B1].Items;
+      It.erase(It.begin() + static_cast<ptrdiff_t>(O1), It.begin() + static_cast<ptrdiff_t>(O2 + 1));
+      Blocks_[B1].SumValid = false;
+    } else {
+      auto& I1 = Blocks_[B1].Items;
+      I1.erase(I1.begin() + static_cast<ptrdiff_t>(O1), I1.end());
+      auto& I2 = Blocks_[B2].Items;
+      I2.erase(I2.begin(), I2.begin() + static_cast<ptrdiff_t>(O2 + 1));
+      Blocks_[B1].SumValid = Blocks_[B2].SumValid = false;
+      Blocks_.erase(Blocks_.begin() + static_cast<ptrdiff_t>(B1 + 1), Blocks_.begin() + static_cast<ptrdiff_t>(B2));
+    }
+    Size_ -= Count;
+    // Drop emptied blocks and merge a small block into its neighbour.
+    for (size_t B = std::min(B1 + 1, Blocks_.size()); B-- > B1;)
+      if (Blocks_[B].Items.empty()) Blocks_.erase(Blocks_.begin() + static_cast<ptrdiff_t>(B));
+    if (B1 + 1 < Blocks_.size() && Blocks_[B1].Items.size() + Blocks_[B1 + 1].Items.size() <= BlockSize) {
+      auto& A = Blocks_[B1].Items;
+      auto& N = Blocks_[B1 + 1].Items;
+      A.insert(A.end(), N.begin(), N.end());
+      Blocks_[B1].SumValid = false;
+      Blocks_.erase(Blocks_.begin() + static_cast<ptrdiff_t>(B1 + 1));
+    }
+    Touched(B1);
+  }
+
+  void Resize(size_t N, const T& V) {
+    if (N > Size_) Insert(Size_, N - Size_, V);
+    else Erase(N, Size_ - N);
+  }
+  void Clear() {
+    Blocks_.clear();
+    Starts_.assign(1, 0);
+    Sums_.assign(1, 0);
+    Size_ = 0;
+    DirtyCount_ = DirtySum_ = 0;
+    Hint_ = 0;
+  }
+  // Replaces the contents with those of a flat vector.
+  void Assign(const std::vector<T>& V) {
+    Clear();
+    for (size_t I = 0; I < V.size(); I += BlockSize) {
+      Blocks_.emplace_back();
+      Blocks_.back().Items.assign(V.begin() + static_cast<ptrdiff_t>(I),
+                                  V.begin() + static_cast<ptrdiff_t>(std::min(V.size(), I + BlockSize)));
+    }
+    Size_ = V.size();
+  }
+  std::vector<T> Flatten() const {
+    std::vector<T> R;
+    R.reserve(Size_);
+    for (const auto& B : Blocks_) R.insert(R.end(), B.Items.begin(), B.Items.end());
+    return R;
+  }
+  // Fn(index, element) over [From, To), in order.
+  template <class F>
+  void ForRange(size_t From, size_t To, F&& Fn) const {
+    To = std::min(To, Size_);
+    if (From >= To) return;
+    size_t B = Locate(From), I = From;
+    for (; B < Blocks_.size() && I < To; ++B)
+      for (size_t O = I - Starts_[B]; O < Blocks_[B].Items.size() && I < To; ++O, ++I) Fn(I, Blocks_[B].Items[O]);
+  }
+  template <class F>
+  void ForEach(F&& Fn) const {
+    size_t I = 0;
+    for (const auto& B : Blocks_)
+      for (const T& E : B.Items) Fn(I++, E);
+  }
+
+  // The sum of the elements before index I (I may equal Size()).
+  int64_t Prefix(size_t I) const {
+    static_assert(Summed, "only a summed list answers prefix sums");
+    if (I == 0 || Blocks_.empty()) return 0;
+    if (I >= Size_) {
+      RefreshSums();
+      return Sums_[Blocks_.size()];
+    }
+    const size_t B = Locate(I);
+    RefreshSums();
+    int64_t S = Sums_[B];
+    const auto& It = Blocks_[B].Items;
+    for (size_t O = 0, E = I - Starts_[B]; O < E; ++O) S += It[O];
+    return S;
+  }
+
+ private:
+  static constexpr size_t BlockSize = 512;
+  struct TBlock {
+    std::vector<T> Items;
+    int64_t Sum = 0;
+    bool SumValid = false;
+  };
+
+  void Touched(size_t B) {
+    DirtyCount_ = std::min(DirtyCount_, B);
+    DirtySum_ = std::min(DirtySum_, B);
+  }
+  void Split(size_t B) {
+    std::vector<T> All = std::move(Blocks_[B].Items);
+    std::vector<TBlock> Parts((All.size() + BlockSize - 1) / BlockSize);
+    for (size_t P = 0; P < Parts.size(); ++P)
+      Parts[P].Items.assign(All.begin() + static_cast<ptrdiff_t>(P * BlockSize),
+                            All.begin() + static_cast<ptrdiff_t>(std::min(All.size(), (P + 1) * BlockSize)));
+    Blocks_.erase(Blocks_.begin() + static_cast<ptrdiff_t>(B));
+    Blocks_.insert(Blocks_.begin() + static_cast<ptrdiff_t>(B), std::make_move_iterator(Parts.begin()),
+                   std::make_move_iterator(Parts.end()));
+    Touched(B);
+  }
+  void RefreshCounts() const {
+    const size_t N = Blocks_.size();
+    if (DirtyCount_ >= N && Starts_.size() == N + 1) return;
+    Starts_.resize(N + 1);
+    Starts_[0] = 0;
+    for (size_t B = std::min(DirtyCount_, N); B < N; ++B) Starts_[B + 1] = Starts_[B] + Blocks_[B].Items.size();
+    DirtyCount_ = N;
+  }
+  void RefreshSums() const {
+    const size_t N = Blocks_.size();
+    if (DirtySum_ >= N && Sums_.size() == N + 1) return;
+    Sums_.resize(N + 1);
+    Sums_[0] = 0;
+    for (size_t B = std::min(DirtySum_, N); B < N; ++B) {
+      auto& Blk = const_cast<TBlock&>(Blocks_[B]);
+      if (!Blk.SumValid) {
+        int64_t S = 0;
+        for (const T& E : Blk.Items) S += E;
+        Blk.Sum = S;
+        Blk.SumValid = true;
+      }
+      Sums_[B + 1] = Sums_[B] + Blk.Sum;
+    }
+    DirtySum_ = N;
+  }
+  size_t Locate(size_t I) const {
+    RefreshCounts();
+    const size_t N = Blocks_.size();
+    if (Hint_ < N && Starts_[Hint_] <= I && I < Starts_[Hint_ + 1]) return Hint_;
+    if (Hint_ + 1 < N && Starts_[Hint_ + 1] <= I && I < Starts_[Hint_ + 2]) return ++Hint_;
+    Hint_ = static_cast<size_t>(std::upper_bound(Starts_.begin(), Starts_.end(), I) - Starts_.begin()) - 1;
+    if (Hint_ >= N) Hint_ = N - 1;
+    return Hint_;
+  }
+
+  std::vector<TBlock> Blocks_;
+  mutable std::vector<size_t> Starts_{0};
+  mutable std::vector<int64_t> Sums_{0};
+  mutable size_t DirtyCount_ = 0, DirtySum_ = 0, Hint_ = 0;
+  size_t Size_ = 0;
+};

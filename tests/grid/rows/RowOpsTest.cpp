@@ -1,0 +1,390 @@
+// Rows and columns of the string grid: insertion, removal and clearing with their side data
+// (heights, properties, hidden rows, disjunct selection, modified marks), hidden rows and
+// columns with both index mappings, the save range, swaps, and the current row.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Ten rows below one fixed row; column 1 of data row i holds "r<i>", so a row's data can be
+// followed through every operation.
+class RowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->SetColCount(4);
+    G->SetRowCount(11);
+    for (int r = 1; r < 11; ++r) G->SetCells(1, r, "r" + std::to_string(r));
+  }
+  // Column 1 of rows 1 .. RowCount - 1, joined by blanks.
+  std::string Rows() {
+    std::string S;
+    for (int r = 1; r < G->GetRowCount(); ++r) S += (r > 1 ? " " : "") + G->GetCells(1, r);
+    return S;
+  }
+  std::vector<int> HiddenIdx() {
+    std::vector<int> V;
+    for (const auto& I : G->HiddenRowItems()) V.push_back(I.GetIdx());
+    return V;
+  }
+  std::unique_ptr<TAdvStringGrid> G;
+};
+
+TEST_F(RowsTest, InsertionAndRemovalAtStartMiddleAndEnd) {
+  struct Case {
+    bool Insert;
+    int At, Count;
+    std::string Expect;
+  } Cases[] = {
+      {false, 1, 2, "r3 r4 r5 r6 r7 r8 r9 r10"},
+      {false, 5, 3, "r1 r2 r3 r4 r8 r9 r10"},
+      {false, 9, 2, "r1 r2 r3 r4 r5 r6 r7 r8"},
+      {false, 9, 100, "r1 r2 r3 r4 r5 r6 r7 r8"},  // the count is clamped to the rows there are
+      {false, -2, 3, "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10"},
+      {false, 3, -1, "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10"},
+      {false, 11, 1, "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10"},
+      {true, 1, 2, "  r1 r2 r3 r4 r5 r6 r7 r8 r9 r10"},
+      {true, 5, 1, "r1 r2 r3 r4  r5 r6 r7 r8 r9 r10"},
+      {true, 11, 2, "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10  "},
+  };
+  for (const Case& C : Cases) {
+    SetUp();
+    G->SetRowHeights(5, 40);
+    G->SetColors(1, 5, clRed);
+    if (C.Insert) G->InsertRows(C.At, C.Count);
+    else G->RemoveRows(C.At, C.Count);
+    EXPECT_EQ(Rows(), C.Expect) << C.Insert << " " << C.At << " " << C.Count;
+    // Height and colour stay on the row that holds "r5", wherever it went.
+    for (int r = 1; r < G->GetRowCount(); ++r) {
+      const bool Five = G->GetCells(1, r) == "r5";
+      EXPECT_EQ(G->GetRowHeights(r), Five ? 40 : G->GetDefaultRowHeight()) << r;
+      EXPECT_EQ(G->GetColors(1, r), Five ? clRed : clNone) << r;
+    }
+  }
+}
+
+TEST_F(RowsTest, InsertOutsideTheGridRaisesTheIndexError) {
+  EXPECT_THROW(G->InsertRows(12, 1), EAdvGridError);
+  EXPECT_THROW(G->InsertRows(-1, 1), EAdvGridError);
+  EXPECT_EQ(G->GetRowCount(), 11);
+}
+
+TEST_F(RowsTest, EditorEmptiesTheGridWithRemoveRowsThenClearAll) {
+  G->SetColors(2, 3, clBlue);
+  G->SetObjects(1, 4, G.get());
+  G->HideRows(6, 7);
+  G->RemoveRows(0, G->GetRowCount());
+  EXPECT_EQ(G->GetRowCount(), 1);
+  EXPECT_EQ(G->GetFixedRows(), 0);
+  G->ClearAll();
+  EXPECT_EQ(G->GetRowCount(), 1);
+  EXPECT_EQ(G->GetHiddenRowCount(), 0);
+  for (int c = 0; c < G->GetColCount(); ++c) {
+    EXPECT_EQ(G->GetCells(c, 0), "");
+    EXPECT_FALSE(G->HasCellProperties(c, 0));
+  }
+  // Growing again shows empty rows, not the removed ones.
+  G->SetRowCount(5);
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(G->GetCells(1, r), "") << r;
+}
+
+TEST_F(RowsTest, RemovalTakesHiddenRowsInsideAndLowersTheOthers) {
+  struct Case {
+    int From, Count;
+    std::vector<int> Hidden;    // real rows hidden before
+    std::vector<int> After;     // store indexes after
+    std::string AllRows;        // every real row after UnHideAllRows
+  } Cases[] = {
+      // hidden before the range
+      {4, 2, {2}, {2}, "r1 r2 r3 r4 r7 r8 r9 r10"},
+      // hidden inside the range (displayed rows 3 and 4 are real rows 3 and 5)
+      {3, 2, {4}, {}, "r1 r2 r6 r7 r8 r9 r10"},
+      // hidden after the range
+      {2, 2, {8, 9}, {6, 7}, "r1 r4 r5 r6 r7 r8 r9 r10"},
+      // before, inside and after
+      {2, 3, {1, 4, 9}, {1, 5}, "r1 r2 r7 r8 r9 r10"},
+  };
+  for (const Case& C : Cases) {
+    SetUp();
+    for (int h : C.Hidden) G->HideRow(h);
+    G->RemoveRows(C.From, C.Count);
+    EXPECT_EQ(HiddenIdx(), C.After) << C.From;
+    G->UnHideAllRows();
+    EXPECT_EQ(Rows(), C.AllRows) << C.From;
+  }
+}
+
+TEST_F(RowsTest, InsertionShiftsHiddenRowsAndTheDisjunctSelection) {
+  G->GetMouseActions()->SetDisjunctRowSelect(true);
+  G->HideRow(7);
+  G->SetRowSelect(4, true);
+  G->SetRowSelect(8, true);
+  G->InsertRows(3, 2);
+  EXPECT_EQ(HiddenIdx(), std::vector<int>{9});
+  EXPECT_FALSE(G->GetRowSelect(4));
+  EXPECT_TRUE(G->GetRowSelect(6));
+  EXPECT_TRUE(G->GetRowSelect(10));
+  EXPECT_EQ(G->SelectedRows(), (std::vector<Integer>{6, 10}));
+  // Removing the selected rows removes the rows that were selected, not their neighbours.
+  G->UnHideAllRows();
+  G->RemoveSelectedRows();
+  EXPECT_EQ(Rows(), "r1 r2   r3 r5 r6 r7 r9 r10");
+}
+
+TEST_F(RowsTest, ModifiedMarksFollowTheirRows) {
+  G->GetShowModified()->SetEnabled(true);
+  G->SetRowModified(6, true);
+  G->InsertRows(2, 1);
+  EXPECT_TRUE(G->GetRowModified(7));
+  EXPECT_FALSE(G->GetRowModified(6));
+  G->RemoveRows(1, 3);
+  EXPECT_TRUE(G->GetRowModified(4));
+  EXPECT_EQ(G->GetCells(1, 4), "r6");
+}
+
+TEST_F(RowsTest, ClearVariants) {
+  G->SetColors(2, 3, clRed);
+  G->SetCells(3, 2, "x");
+  G->ClearRows(3, 1);
+  EXPECT_EQ(G->GetCells(1, 3), "");
+  EXPECT_FALSE(G->HasCellProperties(2, 3));
+  EXPECT_EQ(G->GetCells(1, 4), "r4");
+  G->ClearCols(3, 1);
+  EXPECT_EQ(G->GetCells(3, 2), "");
+  EXPECT_EQ(G->GetCells(1, 2), "r2");
+  G->SetCells(0, 5, "fixed");
+  G->ClearNormalCells();
+  EXPECT_EQ(G->GetCells(0, 5), "fixed");
+  EXPECT_EQ(G->GetCells(1, 5), "");
+  G->SetCells(1, 2, "again");
+  G->HideRow(2);
+  G->SetLookupText("ab");
+  G->ClearAll();
+  EXPECT_EQ(G->GetCells(0, 5), "");
+  EXPECT_EQ(G->GetLookupText(), "");
+  // The hidden row is gone too: switching hiding off brings nothing back.
+  G->UnHideAllRows();
+  EXPECT_EQ(G->GetRowCount(), 10);
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(G->GetCells(1, r), "");
+}
+
+TEST_F(RowsTest, ScratchRowClearingNeverFreesSharedProperties) {
+  TCellProperties* P = G->GetCellProperties(1, 2);
+  P->SetBrushColor(clLime);
+  // The sort's scratch row shares the properties object of a real row.
+  G->SetRawObject(1, 9, P);
+  G->SetClearingScratchRows(true);
+  G->ClearCellRange(0, 9, 3, 9);
+  G->SetClearingScratchRows(false);
+  EXPECT_EQ(G->GetRawObject(1, 9), nullptr);
+  EXPECT_EQ(G->GetRawObject(1, 2), P);
+  EXPECT_EQ(G->GetColors(1, 2), clLime);
+}
+
+TEST_F(RowsTest, ColumnInsertionAndRemovalMoveCellsAndWidths) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) G->SetCells(c, r, std::string(1, char('a' + c)) + std::to_string(r));
+  G->SetColWidths(2, 90);
+  G->InsertCols(1, 2);
+  EXPECT_EQ(G->GetColCount(), 6);
+  EXPECT_EQ(G->GetCells(0, 0), "a0");
+  EXPECT_EQ(G->GetCells(1, 0), "");
+  EXPECT_EQ(G->GetCells(3, 2), "b2");
+  EXPECT_EQ(G->GetColWidths(4), 90);
+  EXPECT_EQ(G->GetColWidths(1), G->GetDefaultColWidth());
+  G->SetColors(3, 1, clRed);
+  G->RemoveCols(2, 2);
+  EXPECT_EQ(G->GetColCount(), 4);
+  EXPECT_EQ(G->GetCells(2, 1), "c1");
+  EXPECT_EQ(G->GetColWidths(2), 90);
+  EXPECT_FALSE(G->HasCellProperties(2, 1));
+  for (int c = 0; c < 512; ++c) EXPECT_FALSE(G->IsHiddenColumn(c));
+  EXPECT_EQ(G->MapRealToDisplayCol(600), 600);
+}
+
+TEST_F(RowsTest, MergeAndSplitColumnRuns) {
+  const char* T[] = {"a", "a", "b", "b", "b", "c", "d", "d", "x", "y"};
+  for (int r = 1; r < 11; ++r) G->SetCells(2, r, T[r - 1]);
+  G->MergeColumnCells(2, true);
+  EXPECT_EQ(G->GetCellSpan(2, 1), (TPoint{0, 1}));
+  EXPECT_EQ(G->GetCellSpan(2, 3), (TPoint{0, 2}));
+  EXPECT_EQ(G->GetBaseCell(2, 5), (TPoint{2, 3}));
+  EXPECT_EQ(G->GetCellSpan(2, 6), (TPoint{0, 0}));
+  // Without equal-text-only, equal texts merge only inside areas the rows already share.
+  G->SetCells(3, 1, "s");
+  G->SetCells(3, 2, "s");
+  G->SetCells(3, 3, "s");
+  G->MergeColumnCells(3, false);
+  EXPECT_EQ(G->GetCellSpan(3, 1), (TPoint{0, 1}));
+  EXPECT_EQ(G->GetCellSpan(3, 3), (TPoint{0, 0}));
+  G->SplitColumnCells(2);
+  EXPECT_EQ(G->GetCellSpan(2, 3), (TPoint{0, 0}));
+  EXPECT_TRUE(G->IsBaseCell(2, 5));
+}
+
+TEST_F(RowsTest, HiddenRowMappingsBothWays) {
+  G->HideRows(2, 3);
+  EXPECT_EQ(G->MapRealToDisplayRow(5), 3);
+  EXPECT_EQ(G->MapDisplayToRealRow(2), 4);
+  EXPECT_EQ(G->MapDisplayToRealRow(1), 1);
+  EXPECT_EQ(G->GetRowCount(), 9);
+  EXPECT_EQ(G->GetHiddenRowCount(), 2);
+  for (int d = 0; d < G->GetRowCount(); ++d) EXPECT_EQ(G->MapRealToDisplayRow(G->MapDisplayToRealRow(d)), d);
+  EXPECT_EQ(G->GetCellByRealRow(1, 3), "r3");
+  EXPECT_EQ(G->GetCellByRealRow(1, 5), "r5");
+  G->OnGetDisplText = [](TObject*, Integer, Integer, std::string& V) { V = "<" + V + ">"; };
+  EXPECT_EQ(G->GetCellByRealRow(1, 2), "<r2>");
+  G->OnGetDisplText = nullptr;
+  ASSERT_NE(G->GetHiddenRowCells(3), nullptr);
+  EXPECT_EQ(G->GetHiddenRowCells(3)->Get(1), "r3");
+  EXPECT_EQ(G->GetHiddenRowCells(4), nullptr);
+}
+
+TEST_F(RowsTest, HideThenUnHideRestoresTextsPropertiesAndHeights) {
+  G->SetRowHeights(5, 33);
+  G->SetColors(2, 6, clYellow);
+  G->HideRows(4, 6);
+  EXPECT_EQ(Rows(), "r1 r2 r3 r7 r8 r9 r10");
+  G->UnHideRows(4, 6);
+  EXPECT_EQ(Rows(), "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10");
+  EXPECT_EQ(G->GetRowHeights(5), 33);
+  EXPECT_EQ(G->GetColors(2, 6), clYellow);
+  EXPECT_EQ(G->GetRowCount(), 11);
+  // Showing a range whose first row is shown changes nothing.
+  G->HideRow(5);
+  G->UnHideRows(4, 6);
+  EXPECT_EQ(G->GetHiddenRowCount(), 1);
+  // A range that holds hidden rows already keeps the store in ascending order.
+  G->HideRows(3, 7);
+  EXPECT_EQ(HiddenIdx(), (std::vector<int>{3, 4, 5, 6, 7}));
+  G->UnHideAllRows();
+  G->HideRow(0);
+  G->HideRow(10);
+  G->UnHideAllRows();
+  EXPECT_EQ(G->GetCells(1, 10), "r10");
+  EXPECT_EQ(Rows(), "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10");
+}
+
+TEST_F(RowsTest, HideRowListHidesInOnePass) {
+  G->SetRowHeights(4, 50);
+  G->HideRowList({2, 5, 9, 5});
+  EXPECT_EQ(Rows(), "r1 r3 r4 r6 r7 r8 r10");
+  EXPECT_EQ(G->GetRowHeights(3), 50);
+  EXPECT_EQ(HiddenIdx(), (std::vector<int>{2, 5, 9}));
+  G->UnHideAllRows();
+  EXPECT_EQ(Rows(), "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10");
+  EXPECT_EQ(G->GetRowHeights(4), 50);
+}
+
+TEST_F(RowsTest, SaveRange) {
+  G->SetFixedCols(1);
+  G->SetFixedRightCols(1);
+  G->SetFixedFooters(2);
+  struct {
+    bool Fixed;
+    int Vals[6];
+  } Cases[] = {{true, {0, 0, 3, 10, 4, 11}}, {false, {1, 1, 2, 8, 2, 8}}};
+  for (auto& C : Cases) {
+    G->SetSaveFixedCells(C.Fixed);
+    const int Got[6] = {G->SaveFirstCol(), G->SaveFirstRow(), G->SaveLastCol(),
+                        G->SaveLastRow(),  G->SaveColCount(), G->SaveRowCount()};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Got[i], C.Vals[i]) << C.Fixed << " " << i;
+  }
+}
+
+TEST_F(RowsTest, SwapsAndMovesCarryTheRowData) {
+  G->SetRowColor(2, clRed);
+  G->SetRowHeights(2, 44);
+  G->SwapRows(2, 9);
+  EXPECT_EQ(G->GetCells(1, 9), "r2");
+  EXPECT_EQ(G->GetColors(2, 9), clRed);
+  EXPECT_EQ(G->GetRowHeights(9), 44);
+  EXPECT_EQ(G->GetColors(2, 2), clNone);
+  EXPECT_EQ(G->GetRowHeights(2), G->GetDefaultRowHeight());
+  G->SortCurrentRow = 9;
+  G->SwapRows(9, 1);
+  EXPECT_EQ(G->SortCurrentRow, 1);
+  // With a single sort column only that column's cell changes places.
+  G->GetSortSettings()->SetSingleColumn(true);
+  G->GetSortSettings()->SetColumn(1);
+  G->SetCells(2, 3, "stay");
+  G->SwapRows(3, 4);
+  EXPECT_EQ(G->GetCells(1, 3), "r4");
+  EXPECT_EQ(G->GetCells(2, 3), "stay");
+}
+
+TEST_F(RowsTest, CurrentRowAndSelectionHiding) {
+  std::vector<std::pair<int, int>> Updates;
+  G->OnRowUpdate = [&](TObject*, Integer Old, Integer New) { Updates.push_back({Old, New}); };
+  G->SetRow(4);
+  G->SetRow(4);
+  ASSERT_EQ(Updates.size(), 1u);
+  EXPECT_EQ(Updates[0].second, 4);
+  // Removing rows above the current row keeps its index.
+  G->RemoveRows(1, 2);
+  EXPECT_EQ(G->GetRow(), 4);
+  // Removing the last rows moves it to the last normal row.
+  G->SetRow(8);
+  G->RemoveRows(7, 2);
+  EXPECT_EQ(G->GetRow(), 6);
+  // A selection saved before rows went away is clamped, or replaced by the first normal cell.
+  G->SetSelection({1, 3, 3, 6});
+  G->HideSelection();
+  EXPECT_TRUE(G->GetSelectionHidden());
+  G->RemoveRowsSimple(5, 2);
+  G->UnHideSelection();
+  EXPECT_EQ(G->GetSelection(), (TGridRect{1, 3, 3, 4}));
+  G->SetSelection({2, 4, 2, 4});
+  G->HideSelection();
+  G->RemoveRows(2, 4);
+  G->UnHideSelection();
+  EXPECT_EQ(G->GetSelection(), (TGridRect{1, 1, 1, 1}));
+}
+
+TEST_F(RowsTest, WideCellsAndDeleteRowRange) {
+  G->SetCells(2, 2, "|\\00410042");
+  EXPECT_TRUE(G->IsWideCell(2, 2));
+  EXPECT_FALSE(G->IsWideCell(1, 2));
+  G->SetColors(2, 4, clRed);
+  G->DeleteRowRange(3, 2);
+  EXPECT_EQ(Rows(), "r1 r2 r5 r6 r7 r8 r9 r10");
+  EXPECT_EQ(G->GetColors(2, 3), clNone);
+}
+
+// With a window: a properties object repaints the cell that holds it now, not the one it was
+// made in.
+TEST(RowsWindowTest, PropertiesRepaintWhereTheirRowWent) {
+  ResetApplication();
+  auto* Form = new TForm(Application);
+  Form->SetBounds(0, 0, 500, 400);
+  auto* G = new TAdvStringGrid(Form);
+  G->SetParent(Form);
+  G->SetBounds(0, 0, 480, 380);
+  Form->Show();
+  Application->ProcessMessages();
+  TCellProperties* P = G->GetCellProperties(2, 2);
+  G->InsertRows(1, 3);
+  P->SetBrushColor(clRed);
+  EXPECT_EQ(P->OwnerRow, 5);
+  EXPECT_EQ(G->GetColors(2, 5), clRed);
+  G->SwapRows(5, 1);
+  P->SetWordWrap(false);
+  EXPECT_EQ(P->OwnerRow, 1);
+  // The last column takes the rest of the client width when stretched.
+  G->GetColumnSize()->SetStretch(true);
+  G->ApplyColumnStretch(-1);
+  int Others = 0;
+  for (int c = 0; c < G->GetColCount() - 1; ++c) Others += G->GetColWidths(c);
+  EXPECT_EQ(G->GetColWidths(G->GetColCount() - 1), G->GetClientWidth() - Others - 1);
+  EXPECT_THROW(G->ApplyColumnStretch(G->GetColCount()), EAdvGridError);
+  ResetApplication();
+}
+
+}  // namespace
