@@ -1,0 +1,196 @@
+// Sizing columns and rows from their text, the selection as text, rotated text placement and
+// the edit-text and current-cell accessors of the string grid.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// The framework's protected edit-text and sizing hooks, reachable for the tests.
+class TOpenGrid : public TAdvStringGrid {
+ public:
+  using TAdvStringGrid::TAdvStringGrid;
+  using TAdvStringGrid::CalcSizingState;
+  using TAdvStringGrid::GetEditText;
+  using TAdvStringGrid::SetEditText;
+};
+
+class SizeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 600, 400);
+    G = new TOpenGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 580, 380);
+    G->SetColCount(4);
+    G->SetRowCount(6);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override { ResetApplication(); }
+  // The width auto sizing gives a column: its widest text plus the lines and margins.
+  int Expected(int C) {
+    int Need = 0;
+    for (int r = 0; r < G->GetRowCount(); ++r) Need = std::max(Need, G->GetCellTextSize(C, r, false).X);
+    return 2 * G->GetGridLineWidth() + 2 + Need + G->GetXYOffset().X;
+  }
+  TForm* Form = nullptr;
+  TOpenGrid* G = nullptr;
+};
+
+TEST_F(SizeTest, ColumnsTakeTheWidthOfTheirWidestText) {
+  G->SetCells(1, 2, "short");
+  G->SetCells(2, 3, "a much longer text than the other");
+  const int E1 = Expected(1), E2 = Expected(2);
+  G->AutoSizeCol(1);
+  G->AutoSizeCol(2);
+  EXPECT_EQ(G->GetColWidths(1), E1);
+  EXPECT_EQ(G->GetColWidths(2), E2);
+  EXPECT_GT(E2, E1 + G->GetCanvas()->TextWidth("longer text"));
+  // Only grow leaves a wider column alone; without it the column shrinks to its text.
+  G->SetColWidths(1, 300);
+  G->AutoSizeCol(1, true);
+  EXPECT_EQ(G->GetColWidths(1), 300);
+  G->AutoSizeCol(1, false);
+  EXPECT_EQ(G->GetColWidths(1), E1);
+  // The update hook has the last word, then the limits apply.
+  G->OnUpdateColumnSize = [](TObject*, Integer ACol, Integer& W) {
+    if (ACol == 2) W = 77;
+  };
+  G->AutoSizeCol(2);
+  EXPECT_EQ(G->GetColWidths(2), 77);
+  G->MinColWidth = 90;
+  G->AutoSizeCol(2);
+  EXPECT_EQ(G->GetColWidths(2), 90);
+}
+
+TEST_F(SizeTest, AutoSizePropertySizesTheNormalColumnsWithTenExtra) {
+  G->SetCells(0, 1, "fixed column text that stays");
+  G->SetCells(3, 1, "third");
+  const int W0 = G->GetColWidths(0);
+  int E[4];
+  for (int c = 1; c < 4; ++c) E[c] = Expected(c);
+  G->SetAutoSize(true);
+  EXPECT_EQ(G->GetColWidths(0), W0);
+  for (int c = 1; c < 4; ++c) EXPECT_EQ(G->GetColWidths(c), E[c] + 10) << c;
+}
+
+TEST_F(SizeTest, RowsTakeTheHeightOfTheirTallestCell) {
+  G->SetMultilinecells(true);
+  G->SetCells(2, 2, "one\r\ntwo\r\nthree");
+  const int Text = G->GetCellTextSize(2, 2, G->GetWordWrap()).Y;
+  G->AutoSizeRow(2);
+  EXPECT_EQ(G->GetRowHeights(2), 2 * G->GetGridLineWidth() + Text + G->GetXYOffset().Y);
+  EXPECT_GT(G->GetRowHeights(2), 2 * G->GetCanvas()->TextHeight("gh"));
+  // A row whose cell shows a check box gets the default row height plus lines and margin.
+  TCellGraphic* Check = G->CreateCellGraphic(1, 4);
+  Check->CellType = ctCheckBox;
+  G->AutoSizeRow(4);
+  EXPECT_EQ(G->GetRowHeights(4), 2 * G->GetGridLineWidth() + G->GetDefaultRowHeight() + G->GetXYOffset().Y);
+  // Lines: each line is the text height and an eighth of it.
+  G->GetCanvas()->GetFont()->Assign(G->GetFont());
+  const int H = G->GetCanvas()->TextHeight("gh");
+  G->SizeRowToLines(3, 3, 4);
+  EXPECT_EQ(G->GetRowHeights(3), 3 * (H + H / 8) + 4);
+  EXPECT_EQ(G->RowLineCount(2), 3);
+  G->SetMultilinecells(false);
+  EXPECT_EQ(G->RowLineCount(2), 1);
+}
+
+TEST_F(SizeTest, SelectionAsText) {
+  G->SetCells(1, 1, "a");
+  G->SetCells(2, 1, "b");
+  G->SetCells(1, 2, "c");
+  G->SetCells(2, 2, "d");
+  G->SetSelection({1, 1, 2, 2});
+  EXPECT_EQ(G->GetSelectionText(), "a\tb\r\nc\td");
+  EXPECT_TRUE(G->IsCellSelected(2, 2));
+  G->SetSelection({0, 0, 2, 2});
+  EXPECT_FALSE(G->IsCellSelected(0, 1));  // fixed cells never count as selected
+  EXPECT_FALSE(G->IsCellSelected(1, 0));
+  // Disjunct rows: one line break between the rows given, none after the last.
+  G->GetMouseActions()->SetDisjunctRowSelect(true);
+  G->SetSelection({1, 1, 2, 4});
+  G->SetRowSelect(1, true);
+  G->SetRowSelect(2, true);
+  EXPECT_EQ(G->GetSelectionText(), "a\tb\r\nc\td");
+  EXPECT_FALSE(G->IsCellSelected(1, 3));
+}
+
+TEST_F(SizeTest, RotatedTextStartsWhereItsBoxIsAligned) {
+  const TRect Box{10, 20, 110, 120};
+  TRect R = Box;
+  G->PlaceRotatedText(R, 0, "text", 0, 0);
+  EXPECT_EQ(R.Left, 12);
+  EXPECT_EQ(R.Top, 22);
+  R = Box;
+  G->PlaceRotatedText(R, 90, "text", 0, 2);
+  EXPECT_EQ(R.Left, 12);
+  EXPECT_EQ(R.Top, 118);
+  struct {
+    int Angle, H, V, Left, Top;
+  } Cases[] = {
+      // s, w, u, v = 4, 6, 8, 10 in a 100 x 100 box at (0, 0)
+      {45, 1, 0, 82, 6},  {45, 2, 1, 41, 51},  {135, 0, 2, 10, 100}, {135, 2, 0, 51, 10},
+      {200, 0, 0, 18, 4}, {200, 1, 2, 100, 94}, {300, 0, 1, 8, 45},   {300, 1, 2, 90, 90},
+  };
+  for (auto& C : Cases) {
+    TRect Q{0, 0, 100, 100};
+    RotatedTextOrigin(Q, C.H, C.V, 4, 6, 8, 10, C.Angle);
+    EXPECT_EQ(Q.Left, C.Left) << C.Angle << " " << C.H << " " << C.V;
+    EXPECT_EQ(Q.Top, C.Top) << C.Angle << " " << C.H << " " << C.V;
+  }
+}
+
+TEST_F(SizeTest, EditTextOfTagsMergedCellsAndHiddenColumns) {
+  G->SetCells(1, 1, "<b>word</b>");
+  EXPECT_EQ(G->GetEditText(1, 1), "word");
+  G->SetEditWithTags(true);
+  EXPECT_EQ(G->GetEditText(1, 1), "<b>word</b>");
+  // A covered cell of a merged area stands for the area's base cell.
+  G->SetCells(2, 2, "base");
+  G->MergeCells(2, 2, 2, 2);
+  EXPECT_EQ(G->GetEditText(3, 3), "base");
+  G->SetEditText(3, 3, "edited");
+  EXPECT_EQ(G->GetCells(2, 2), "edited");
+  G->SetCol(3);
+  G->SetRow(3);
+  EXPECT_EQ(G->GetCurrentCell(), "edited");
+  G->SetCurrentEditText("typed");
+  EXPECT_EQ(G->GetRawCell(2, 2), "typed");
+  G->SetCurrentCell("set");
+  EXPECT_EQ(G->GetRawCell(2, 2), "set");
+  EXPECT_EQ(G->GetStrippedCell(1, 1), "word");
+  EXPECT_TRUE(G->GetEditTextFetched());
+  // The cursor also becomes the one hovering restores.
+  G->SetCursor(crHandPoint);
+  EXPECT_EQ(G->GetNormalCursor(), crHandPoint);
+}
+
+TEST_F(SizeTest, SizingEventsCanRefuse) {
+  TGridDrawInfo Info;
+  G->CalcDrawInfo(Info);
+  const TRect Head = G->CellRect(1, 0);
+  TGridState State = gsNormal;
+  int Index = 0, Pos = 0, Ofs = 0;
+  G->SetOptions(G->GetOptions() + TGridOptions{goColSizing});
+  G->CalcSizingState(Head.Right - 1, Head.Top + 3, State, Index, Pos, Ofs, Info);
+  ASSERT_EQ(State, gsColSizing);
+  int Asked = -1;
+  G->OnColumnSize = [&](TObject*, Integer ACol, bool& Allow) {
+    Asked = ACol;
+    Allow = false;
+  };
+  State = gsNormal;
+  G->CalcSizingState(Head.Right - 1, Head.Top + 3, State, Index, Pos, Ofs, Info);
+  EXPECT_EQ(State, gsNormal);
+  EXPECT_EQ(Asked, 1);
+}
+
+}  // namespace
