@@ -198,6 +198,9 @@ void TAdvStringGrid::Loaded() {
   RememberedFixedRows_ = TBaseGrid::GetFixedRows();
   RememberedFixedCols_ = TBaseGrid::GetFixedCols();
   PeakRowCount_ = std::max(PeakRowCount_, GetRowCount());
+  // Automatic sizing never goes below a usable column or row once the grid is loaded.
+  MinRowHeight = GetDefaultRowHeight();
+  MinColWidth = 10;
   GridLoaded_ = true;
   if (GetOptions().Contains(goAlwaysShowEditor)) {
     Navigation_->SetAlwaysEdit(true);

@@ -612,48 +612,36 @@ void TAdvStringGrid::HideRows(Integer FromRow, Integer ToRow) {
 
 void TAdvStringGrid::HideRowList(const std::vector<Integer>& Rows) {
   std::vector<Integer> L(Rows);
-  std::sort(L.begin(), L.end());
+  if (!std::is_sorted(L.begin(), L.end())) std::sort(L.begin(), L.end());
   L.erase(std::unique(L.begin(), L.end()), L.end());
   // Only shown rows inside the grid: a listed row that is hidden already stays as it is.
   const Integer Total = GetRowCount() + NumHiddenRows();
-  L.erase(std::remove_if(L.begin(), L.end(), [&](Integer r) { return r < 0 || r >= Total || IsHiddenRow(r); }),
-          L.end());
+  if (!HiddenRows_.empty() || (!L.empty() && (L.front() < 0 || L.back() >= Total)))
+    L.erase(std::remove_if(L.begin(), L.end(), [&](Integer r) { return r < 0 || r >= Total || IsHiddenRow(r); }),
+            L.end());
   if (L.empty()) return;
-  if (!HiddenRows_.empty()) {
-    // The bulk path below assumes no hidden rows; otherwise hide them one block at a time.
-    for (auto It = L.rbegin(); It != L.rend(); ++It) HideRows(*It, *It);
-    return;
-  }
   const Integer Hidden = HiddenColCount_;
-  if (Hidden) SetColCount(GetColCount() + Hidden);
-  const Integer Rows0 = GetRowCount();
-  std::vector<TGridItem> Items;
-  Items.reserve(L.size());
-  // Compact in one pass: listed rows go to the store, the others move up with their heights.
-  std::vector<int> Heights;
-  const bool OwnHeights = !RowHeights_.Empty();
-  if (OwnHeights) Heights.reserve(static_cast<size_t>(Rows0 - static_cast<Integer>(L.size())));
-  size_t Next = 0;
-  Integer To = 0;
-  for (Integer r = 0; r < Rows0; ++r) {
-    if (Next < L.size() && L[Next] == r) {
-      Items.emplace_back(r, GetRowHeights(r), TakeStoredRow(r));
-      ++Next;
-      continue;
-    }
-    if (To != r) PutStoredRow(To, TakeStoredRow(r));
-    if (OwnHeights) Heights.push_back(GetRowHeights(r));
-    ++To;
-  }
-  HiddenRows_ = std::move(Items);
-  if (OwnHeights) {
-    Heights.resize(static_cast<size_t>(Rows0), GetDefaultRowHeight());
-    RowHeights_.Assign(Heights);
-  }
-  // Rows kept beyond RowCount stay below the compacted rows.
-  DeleteStoredRows(To, Rows0 - To);
   BeginUpdate();
-  SetRowCount(To);
+  if (Hidden) SetColCount(GetColCount() + Hidden);
+  // One pass over the storage and the heights: the listed rows leave, the others close up.
+  std::vector<int> Displayed;
+  Displayed.reserve(L.size());
+  for (Integer r : L) Displayed.push_back(MapRealToDisplayRow(r));
+  std::vector<TStringGrid::TRowRef> Taken;
+  Taken.reserve(L.size());
+  ExtractStoredRows(Displayed, Taken);
+  std::vector<int> Heights;
+  ExtractRowExtents(Displayed, Heights);
+  std::vector<TGridItem> Items;
+  Items.reserve(HiddenRows_.size() + L.size());
+  size_t h = 0;
+  for (size_t k = 0; k < L.size(); ++k) {
+    while (h < HiddenRows_.size() && HiddenRows_[h].GetIdx() < L[k]) Items.push_back(std::move(HiddenRows_[h++]));
+    Items.emplace_back(L[k], Heights[k], Taken[k]);
+  }
+  while (h < HiddenRows_.size()) Items.push_back(std::move(HiddenRows_[h++]));
+  HiddenRows_ = std::move(Items);
+  SetRowCount(GetRowCount() - static_cast<Integer>(L.size()));
   if (Hidden) SetColCount(GetColCount() - Hidden);
   EndUpdate();
   RepositionCellControls();
@@ -700,40 +688,25 @@ void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
 void TAdvStringGrid::UnHideAllRows() {
   if (HiddenRows_.empty()) return;
   const Integer Hidden = HiddenColCount_;
-  if (Hidden) SetColCount(GetColCount() + Hidden);
-  const Integer Shown = GetRowCount();
-  const Integer Total = Shown + static_cast<Integer>(HiddenRows_.size());
-  const bool OwnHeights = !RowHeights_.Empty() ||
-                          std::any_of(HiddenRows_.begin(), HiddenRows_.end(),
-                                      [&](const TGridItem& I) { return I.GetHeight() != GetDefaultRowHeight(); });
-  std::vector<int> Heights;
-  if (OwnHeights) Heights.reserve(static_cast<size_t>(Total));
-  // Merge in one pass: the shown rows keep their order, hidden rows land at their real index.
-  std::vector<TStringGrid::TRowRef> Shown0;
-  Shown0.reserve(static_cast<size_t>(Shown));
-  std::vector<int> ShownHeights;
-  if (OwnHeights) ShownHeights.reserve(static_cast<size_t>(Shown));
-  for (Integer r = 0; r < Shown; ++r) {
-    Shown0.push_back(TakeStoredRow(r));
-    if (OwnHeights) ShownHeights.push_back(GetRowHeights(r));
-  }
   BeginUpdate();
-  InsertStoredRows(Shown, Total - Shown);
-  SetRowCount(Total);
-  size_t h = 0, s = 0;
-  for (Integer t = 0; t < Total; ++t) {
-    if (h < HiddenRows_.size() && (HiddenRows_[h].GetIdx() <= t || s >= Shown0.size())) {
-      PutStoredRow(t, HiddenRows_[h].TakeRow());
-      if (OwnHeights) Heights.push_back(HiddenRows_[h].GetHeight());
-      ++h;
-    } else if (s < Shown0.size()) {
-      PutStoredRow(t, Shown0[s]);
-      if (OwnHeights) Heights.push_back(ShownHeights[s]);
-      ++s;
-    }
+  if (Hidden) SetColCount(GetColCount() + Hidden);
+  // One pass: every hidden row lands at its real index, the shown rows keep their order.
+  std::vector<int> Pos;
+  std::vector<int> Heights;
+  std::vector<TStringGrid::TRowRef> Back;
+  Pos.reserve(HiddenRows_.size());
+  Heights.reserve(HiddenRows_.size());
+  Back.reserve(HiddenRows_.size());
+  for (TGridItem& I : HiddenRows_) {
+    Pos.push_back(I.GetIdx());
+    Heights.push_back(I.GetHeight());
+    Back.push_back(I.TakeRow());
   }
+  const Integer Count = static_cast<Integer>(HiddenRows_.size());
   HiddenRows_.clear();
-  if (OwnHeights) RowHeights_.Assign(Heights);
+  MergeRowExtents(Pos, Heights);
+  MergeStoredRows(Pos, Back);
+  SetRowCount(GetRowCount() + Count);
   if (Hidden) SetColCount(GetColCount() - Hidden);
   EndUpdate();
   RepositionCellControls();

@@ -129,6 +129,67 @@ class TBlockList {
     for (const auto& B : Blocks_) R.insert(R.end(), B.Items.begin(), B.Items.end());
     return R;
   }
+  // Removes the elements at the given ascending indexes in one pass, appending them to Out (when
+  // given); indexes at or beyond Size() are skipped.
+  template <class I>
+  void ExtractSorted(const std::vector<I>& Idx, std::vector<T>* Out) {
+    std::vector<TBlock> NB;
+    NB.reserve(Blocks_.size() + 1);
+    TBlock Cur;
+    Cur.Items.reserve(BlockSize);
+    size_t k = 0, i = 0, Kept = 0;
+    for (auto& B : Blocks_)
+      for (T& E : B.Items) {
+        while (k < Idx.size() && static_cast<size_t>(Idx[k]) < i) ++k;
+        if (k < Idx.size() && static_cast<size_t>(Idx[k]) == i) {
+          if (Out) Out->push_back(E);
+          ++k;
+        } else {
+          Cur.Items.push_back(E);
+          ++Kept;
+          if (Cur.Items.size() == BlockSize) {
+            NB.push_back(std::move(Cur));
+            Cur = TBlock();
+            Cur.Items.reserve(BlockSize);
+          }
+        }
+        ++i;
+      }
+    if (!Cur.Items.empty()) NB.push_back(std::move(Cur));
+    Blocks_ = std::move(NB);
+    Size_ = Kept;
+    DirtyCount_ = DirtySum_ = 0;
+    Hint_ = 0;
+  }
+  // Puts Vals[k] at final index Pos[k] (ascending) in one pass; the other elements keep their
+  // order around them, and places left over at the end take Fill.
+  template <class I>
+  void MergeSorted(const std::vector<I>& Pos, const std::vector<T>& Vals, const T& Fill) {
+    const size_t N = std::max(Size_ + Vals.size(), Pos.empty() ? size_t(0) : static_cast<size_t>(Pos.back()) + 1);
+    std::vector<TBlock> NB;
+    NB.reserve(N / BlockSize + 2);
+    TBlock Cur;
+    Cur.Items.reserve(BlockSize);
+    size_t k = 0, Bi = 0, Oi = 0;
+    for (size_t t = 0; t < N; ++t) {
+      if (k < Pos.size() && static_cast<size_t>(Pos[k]) == t) {
+        Cur.Items.push_back(Vals[k++]);
+      } else {
+        while (Bi < Blocks_.size() && Oi >= Blocks_[Bi].Items.size()) ++Bi, Oi = 0;
+        Cur.Items.push_back(Bi < Blocks_.size() ? Blocks_[Bi].Items[Oi++] : Fill);
+      }
+      if (Cur.Items.size() == BlockSize) {
+        NB.push_back(std::move(Cur));
+        Cur = TBlock();
+        Cur.Items.reserve(BlockSize);
+      }
+    }
+    if (!Cur.Items.empty()) NB.push_back(std::move(Cur));
+    Blocks_ = std::move(NB);
+    Size_ = N;
+    DirtyCount_ = DirtySum_ = 0;
+    Hint_ = 0;
+  }
   // Fn(index, element) over [From, To), in order.
   template <class F>
   void ForRange(size_t From, size_t To, F&& Fn) const {

@@ -149,6 +149,10 @@ class TCustomGrid : public TCustomControl {
   void InsertRowExtents(int Index, int Count);
   void DeleteRowExtents(int Index, int Count);
   void SwapRowExtents(int A, int B);
+  // Bulk forms for hiding and showing many rows: the heights of the rows at the ascending
+  // indexes are taken out (default heights when none are kept), or put back at final indexes.
+  void ExtractRowExtents(const std::vector<int>& Rows, std::vector<int>& Heights);
+  void MergeRowExtents(const std::vector<int>& Rows, const std::vector<int>& Heights);
   int GetGridLineWidth() const { return GridLineWidth_; }
   void SetGridLineWidth(int V);
   TGridOptions GetOptions() const { return Options_; }
@@ -435,6 +439,10 @@ class TStringGrid : public TDrawGrid {
   // Frees the storage of Count rows from ARow (not their objects); the rows below move up.
   void DeleteStoredRows(int ARow, int Count);
   void SwapStoredRows(int A, int B);
+  // Bulk forms: the rows at the ascending indexes leave the storage in one pass (their handles
+  // appended to Out, empty handles for rows never stored), or come back at final indexes.
+  void ExtractStoredRows(const std::vector<int>& Rows, std::vector<TRowRef>& Out);
+  void MergeStoredRows(const std::vector<int>& Rows, const std::vector<TRowRef>& In);
   // Column shifts inside every stored row: Count empty cells before ACol, or Count cells from
   // ACol dropped (their objects are not freed).
   void InsertStoredCols(int ACol, int Count);

@@ -167,6 +167,25 @@ void TCustomGrid::DeleteRowExtents(int Index, int Count) {
   RowHeights_.Erase(static_cast<size_t>(Index), static_cast<size_t>(Count));
 }
 
+void TCustomGrid::ExtractRowExtents(const std::vector<int>& Rows, std::vector<int>& Heights) {
+  Heights.clear();
+  Heights.reserve(Rows.size());
+  if (RowHeights_.Empty()) {
+    Heights.assign(Rows.size(), DefaultRowHeight_);
+    return;
+  }
+  RowHeights_.ExtractSorted(Rows, &Heights);
+  Heights.resize(Rows.size(), DefaultRowHeight_);
+}
+
+void TCustomGrid::MergeRowExtents(const std::vector<int>& Rows, const std::vector<int>& Heights) {
+  if (RowHeights_.Empty()) {
+    if (std::all_of(Heights.begin(), Heights.end(), [this](int H) { return H == DefaultRowHeight_; })) return;
+    RowHeights_.Resize(static_cast<size_t>(RowCount_), DefaultRowHeight_);
+  }
+  RowHeights_.MergeSorted(Rows, Heights, DefaultRowHeight_);
+}
+
 void TCustomGrid::SwapRowExtents(int A, int B) {
   const int N = static_cast<int>(RowHeights_.Size());
   if (A < 0 || B < 0 || A >= N || B >= N) return;

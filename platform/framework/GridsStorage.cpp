@@ -134,6 +134,23 @@ void TStringGrid::SwapStoredRows(int A, int B) {
   Data_.Swap(static_cast<size_t>(A), static_cast<size_t>(B));
 }
 
+void TStringGrid::ExtractStoredRows(const std::vector<int>& Rows, std::vector<TRowRef>& Out) {
+  const size_t First = Out.size();
+  Data_.ExtractSorted(Rows, &Out);
+  // Rows never stored have no handle: they leave as empty ones, in their place in the list.
+  if (Out.size() - First < Rows.size()) {
+    std::vector<TRowRef> Got(Out.begin() + static_cast<ptrdiff_t>(First), Out.end());
+    Out.resize(First);
+    size_t g = 0;
+    const size_t Stored = Data_.Size() + Got.size();
+    for (int R : Rows) Out.push_back(static_cast<size_t>(R) < Stored && g < Got.size() ? Got[g++] : TRowRef{});
+  }
+}
+
+void TStringGrid::MergeStoredRows(const std::vector<int>& Rows, const std::vector<TRowRef>& In) {
+  Data_.MergeSorted(Rows, In, TRowRef{});
+}
+
 void TStringGrid::InsertStoredCols(int ACol, int Count) {
   CheckIndex(ACol, 0);
   if (Count <= 0) return;

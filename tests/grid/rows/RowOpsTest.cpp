@@ -70,6 +70,20 @@ TEST_F(RowsTest, InsertionAndRemovalAtStartMiddleAndEnd) {
   }
 }
 
+TEST_F(RowsTest, PropertiesAreOwnedWhereverTheirRowsAre) {
+  // Properties in rows dropped by lowering RowCount, in hidden rows and in rows moved around
+  // by removals are all freed with the grid (the leak check of the test build sees them).
+  for (int r = 1; r < 11; ++r) G->SetColors(2, r, clRed);
+  G->HideRow(3);
+  G->SetRowCount(6);
+  G->RemoveRows(1, 2);
+  G->RemoveRows(1, 1);
+  G->SetRowCount(12);
+  EXPECT_EQ(G->GetColors(2, 6), clRed);  // a dropped row comes back with its properties
+  G->HideRowList({5, 7});
+  EXPECT_EQ(G->GetHiddenRowCount(), 3);
+}
+
 TEST_F(RowsTest, InsertOutsideTheGridRaisesTheIndexError) {
   EXPECT_THROW(G->InsertRows(12, 1), EAdvGridError);
   EXPECT_THROW(G->InsertRows(-1, 1), EAdvGridError);

@@ -78,6 +78,29 @@ TEST(GridBlocks, RandomEditsMatchAPlainVector) {
   EXPECT_EQ(L.Flatten(), V);
 }
 
+TEST(GridBlocks, ExtractAndMergeInOnePass) {
+  TBlockList<int, true> L;
+  std::vector<int> V(3000);
+  std::iota(V.begin(), V.end(), 0);
+  L.Assign(V);
+  std::vector<int> Every, Out;
+  for (int i = 1; i < 3000; i += 2) Every.push_back(i);
+  Every.push_back(5000);  // beyond the end: skipped
+  L.ExtractSorted(Every, &Out);
+  ASSERT_EQ(L.Size(), 1500u);
+  EXPECT_EQ(L.Get(700), 1400);
+  EXPECT_EQ(Out.size(), 1500u);
+  EXPECT_EQ(L.Prefix(3), 0 + 2 + 4);
+  Every.pop_back();
+  L.MergeSorted(Every, Out, -1);
+  EXPECT_EQ(L.Flatten(), V);
+  // Places beyond the old elements take the fill value.
+  L.MergeSorted(std::vector<int>{3005}, std::vector<int>{7}, -1);
+  EXPECT_EQ(L.Size(), 3006u);
+  EXPECT_EQ(L.Get(3001), -1);
+  EXPECT_EQ(L.Get(3005), 7);
+}
+
 TEST(GridBlocks, StringGridRowsMoveAsHandles) {
   TStringGrid G(nullptr);
   G.SetColCount(3);
