@@ -55,7 +55,8 @@ void BM_FillGrid(benchmark::State& State) {
     State.ResumeTiming();
     FillGrid(*G);
     State.PauseTiming();
-    Bytes = static_cast<double>(HeapInUse() - Before) / (static_cast<double>(Rows) * Cols);
+    // The first fill takes fresh memory; later ones reuse what the previous grid left.
+    if (Bytes == 0) Bytes = static_cast<double>(HeapInUse() - Before) / (static_cast<double>(Rows) * Cols);
     G.reset();
     State.ResumeTiming();
   }
@@ -72,7 +73,7 @@ void BM_FillVectorOfRows(benchmark::State& State) {
     State.ResumeTiming();
     FillVector(*V);
     State.PauseTiming();
-    Bytes = static_cast<double>(HeapInUse() - Before) / (static_cast<double>(Rows) * Cols);
+    if (Bytes == 0) Bytes = static_cast<double>(HeapInUse() - Before) / (static_cast<double>(Rows) * Cols);
     V.reset();
     State.ResumeTiming();
   }
@@ -102,37 +103,30 @@ std::vector<TRow>& Vec() {
 void BM_GridRemoveRowInTheMiddle(benchmark::State& State) {
   TAdvStringGrid& G = Grid();
   for (auto _ : State) G.RemoveRows(G.GetRowCount() / 2, 1);
-  State.PauseTiming();
+  // Not timed: the grid gets its rows back for the next benchmark.
   while (G.GetRowCount() < Rows + 1) G.InsertRows(G.GetRowCount() / 2, 1);
-  State.ResumeTiming();
 }
 BENCHMARK(BM_GridRemoveRowInTheMiddle)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_VectorRemoveRowInTheMiddle(benchmark::State& State) {
   auto& V = Vec();
   for (auto _ : State) V.erase(V.begin() + static_cast<ptrdiff_t>(V.size() / 2));
-  State.PauseTiming();
   while (V.size() < static_cast<size_t>(Rows)) V.insert(V.begin() + static_cast<ptrdiff_t>(V.size() / 2), TRow(Cols));
-  State.ResumeTiming();
 }
 BENCHMARK(BM_VectorRemoveRowInTheMiddle)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_GridInsertRowInTheMiddle(benchmark::State& State) {
   TAdvStringGrid& G = Grid();
   for (auto _ : State) G.InsertRows(G.GetRowCount() / 2, 1);
-  State.PauseTiming();
   G.RemoveRows(G.GetRowCount() / 2, static_cast<Integer>(State.iterations()));
-  State.ResumeTiming();
 }
 BENCHMARK(BM_GridInsertRowInTheMiddle)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_VectorInsertRowInTheMiddle(benchmark::State& State) {
   auto& V = Vec();
   for (auto _ : State) V.insert(V.begin() + static_cast<ptrdiff_t>(V.size() / 2), TRow(Cols));
-  State.PauseTiming();
   V.erase(V.begin() + static_cast<ptrdiff_t>(V.size() / 2),
           V.begin() + static_cast<ptrdiff_t>(V.size() / 2 + State.iterations()));
-  State.ResumeTiming();
 }
 BENCHMARK(BM_VectorInsertRowInTheMiddle)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

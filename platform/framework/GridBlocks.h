@@ -31,7 +31,7 @@ class TBlockList {
     const size_t B = Locate(I);
     T& E = Blocks_[B].Items[I - Starts_[B]];
     if constexpr (Summed) {
-      if (Blocks_[B].SumValid) Blocks_[B].Sum += static_cast<int64_t>(V) - static_cast<int64_t>(E);
+      Blocks_[B].SumValid = false;
       DirtySum_ = std::min(DirtySum_, B);
     }
     E = V;
@@ -216,10 +216,7 @@ class TBlockList {
     }
     const size_t B = Locate(I);
     RefreshSums();
-    int64_t S = Sums_[B];
-    const auto& It = Blocks_[B].Items;
-    for (size_t O = 0, E = I - Starts_[B]; O < E; ++O) S += It[O];
-    return S;
+    return Sums_[B] + Blocks_[B].Cum[I - Starts_[B]];
   }
 
  private:
@@ -227,6 +224,7 @@ class TBlockList {
   struct TBlock {
     std::vector<T> Items;
     int64_t Sum = 0;
+    std::vector<int64_t> Cum;  // sums before each element, while SumValid (summed lists only)
     bool SumValid = false;
   };
 
@@ -251,6 +249,10 @@ class TBlockList {
     Starts_.resize(N + 1);
     Starts_[0] = 0;
     for (size_t B = std::min(DirtyCount_, N); B < N; ++B) Starts_[B + 1] = Starts_[B] + Blocks_[B].Items.size();
+    // After a fill every block but the last is full: the block of an index is then a division.
+    FullPrefix_ = std::min(FullPrefix_, std::min(DirtyCount_, N));
+    while (FullPrefix_ + 1 < N && Blocks_[FullPrefix_].Items.size() == BlockSize) ++FullPrefix_;
+    Uniform_ = FullPrefix_ + 1 >= N;
     DirtyCount_ = N;
   }
   void RefreshSums() const {
@@ -262,7 +264,11 @@ class TBlockList {
       auto& Blk = const_cast<TBlock&>(Blocks_[B]);
       if (!Blk.SumValid) {
         int64_t S = 0;
-        for (const T& E : Blk.Items) S += E;
+        Blk.Cum.resize(Blk.Items.size());
+        for (size_t O = 0; O < Blk.Items.size(); ++O) {
+          Blk.Cum[O] = S;
+          S += Blk.Items[O];
+        }
         Blk.Sum = S;
         Blk.SumValid = true;
       }
@@ -273,6 +279,7 @@ class TBlockList {
   size_t Locate(size_t I) const {
     RefreshCounts();
     const size_t N = Blocks_.size();
+    if (Uniform_ && N > 0) return std::min(I / BlockSize, N - 1);
     if (Hint_ < N && Starts_[Hint_] <= I && I < Starts_[Hint_ + 1]) return Hint_;
     if (Hint_ + 1 < N && Starts_[Hint_ + 1] <= I && I < Starts_[Hint_ + 2]) return ++Hint_;
     Hint_ = static_cast<size_t>(std::upper_bound(Starts_.begin(), Starts_.end(), I) - Starts_.begin()) - 1;
@@ -284,5 +291,7 @@ class TBlockList {
   mutable std::vector<size_t> Starts_{0};
   mutable std::vector<int64_t> Sums_{0};
   mutable size_t DirtyCount_ = 0, DirtySum_ = 0, Hint_ = 0;
+  mutable bool Uniform_ = false;
+  mutable size_t FullPrefix_ = 0;
   size_t Size_ = 0;
 };

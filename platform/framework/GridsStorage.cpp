@@ -1,5 +1,6 @@
 // The string grid's sparse storage and its row and column views.
 #include <algorithm>
+#include <new>
 
 #include "platform/framework/Grids.h"
 
@@ -9,16 +10,62 @@ void CheckIndex(int ACol, int ARow) {
   if (ACol < 0 || ARow < 0) throw EInvalidGridOperation(SIndexOutOfRange);
 }
 
+// Rows of one width come from slabs of many rows and go back to a free list of their width,
+// so that filling a million rows does not pay one heap allocation (and its header) per row.
+// The sanitizer build takes every row from the heap, so that its checks see each one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PoolRows = false;
+#else
+constexpr bool PoolRows = true;
+#endif
+using TCell = TStringGrid::TCell;
+constexpr size_t SlabRows = 64;
+
+std::vector<TCell*>& FreeRowsOf(int N) {
+  static std::unordered_map<int, std::vector<TCell*>> Lists;
+  static int LastN = -1;
+  static std::vector<TCell*>* Last = nullptr;
+  if (N != LastN) {
+    Last = &Lists[N];
+    LastN = N;
+  }
+  return *Last;
+}
+
+TCell* AllocRow(int N) {
+  if (!PoolRows) return new TCell[static_cast<size_t>(N)];
+  auto& L = FreeRowsOf(N);
+  if (L.empty()) {
+    auto* Slab = static_cast<char*>(::operator new(SlabRows * static_cast<size_t>(N) * sizeof(TCell)));
+    for (size_t i = SlabRows; i-- > 0;)
+      L.push_back(reinterpret_cast<TCell*>(Slab + i * static_cast<size_t>(N) * sizeof(TCell)));
+  }
+  TCell* P = L.back();
+  L.pop_back();
+  for (int i = 0; i < N; ++i) new (P + i) TCell();
+  return P;
+}
+
+void ReleaseRow(TCell* P, int N) {
+  if (!P) return;
+  if (!PoolRows) {
+    delete[] P;
+    return;
+  }
+  for (int i = 0; i < N; ++i) P[i].~TCell();
+  FreeRowsOf(N).push_back(P);
+}
+
 }  // namespace
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() {
-  Data_.ForEach([](size_t, const TRowRef& R) { delete[] R.Cells; });
+  Data_.ForEach([](size_t, const TRowRef& R) { ReleaseRow(R.Cells, R.Size); });
 }
 
 void TStringGrid::FreeRow(TRowRef& Row) {
-  delete[] Row.Cells;
+  ReleaseRow(Row.Cells, Row.Size);
   Row = TRowRef{};
 }
 
@@ -48,9 +95,9 @@ TStringGrid::TCell& TStringGrid::EnsureCell(int ACol, int ARow) {
   if (ACol >= R.Size) {
     // A row is sized once to the grid's width; only a write beyond it grows the row again.
     const int NewSize = std::max(ColCount_, ACol + 1);
-    auto* Cells = new TCell[static_cast<size_t>(NewSize)];
+    TCell* Cells = AllocRow(NewSize);
     for (int C = 0; C < R.Size; ++C) Cells[C] = std::move(R.Cells[C]);
-    delete[] R.Cells;
+    ReleaseRow(R.Cells, R.Size);
     R.Cells = Cells;
     R.Size = NewSize;
   }
@@ -122,7 +169,7 @@ void TStringGrid::DeleteStoredRows(int ARow, int Count) {
   CheckIndex(0, ARow);
   if (Count <= 0 || ARow >= static_cast<int>(Data_.Size())) return;
   Data_.ForRange(static_cast<size_t>(ARow), static_cast<size_t>(ARow) + static_cast<size_t>(Count),
-                 [](size_t, const TRowRef& R) { delete[] R.Cells; });
+                 [](size_t, const TRowRef& R) { ReleaseRow(R.Cells, R.Size); });
   Data_.Erase(static_cast<size_t>(ARow), static_cast<size_t>(Count));
 }
 
@@ -158,9 +205,9 @@ void TStringGrid::InsertStoredCols(int ACol, int Count) {
     TRowRef& R = Data_.Ref(Row);
     if (!R.Cells || ACol >= R.Size) continue;
     const int NewSize = R.Size + Count;
-    auto* Cells = new TCell[static_cast<size_t>(NewSize)];
+    TCell* Cells = AllocRow(NewSize);
     for (int C = 0; C < R.Size; ++C) Cells[C < ACol ? C : C + Count] = std::move(R.Cells[C]);
-    delete[] R.Cells;
+    ReleaseRow(R.Cells, R.Size);
     R.Cells = Cells;
     R.Size = NewSize;
   }
