@@ -242,8 +242,8 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   {
     TRestore<bool> KeepEditor(EditorShown_);
     EditorShown_ = false;
-    // The usual cell-change notifications, for a current cell inside the grid.
-    if (GetRow() < GetRowCount() && GetCol() < GetColCount()) SelectCell(GetCol(), GetRow());
+    // No selection of the current cell is announced here: it would tell the grid's user about
+    // a row that is about to go (the editor would caption its description with a removed row).
     TUpdateBlock Update(this);
     const Integer Hidden = HiddenColCount_;
     if (Hidden) SetColCount(GetColCount() + Hidden);
