@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <vector>
 #include <strings.h>
 
 #include "platform/graphics/Graphics.h"
@@ -383,23 +385,85 @@ bool GetTextExtentPoint32W(HDC DC, const WideString& Text, TSize* Size) {
   return GetTextExtentPoint32(DC, UTF8Encode(Text), Size);
 }
 
+namespace {
+
+// What the metrics of a font are made of: they depend on its description alone, so each font is
+// measured once (a layout of sample text and Pango's metrics cost far more than a cell of text).
+struct TFontMeasures {
+  Integer Height, Ascent, InternalLeading, AveCharWidth, MaxCharWidth;
+};
+
+struct TMeasuredFont {
+  PangoFontDescription* Desc;
+  TFontMeasures M;
+};
+
+class TFontMeasureCache {
+ public:
+  ~TFontMeasureCache() {
+    for (auto& [Hash, Fonts] : Fonts_)
+      for (TMeasuredFont& F : Fonts) pango_font_description_free(F.Desc);
+    if (Layout_) g_object_unref(Layout_);
+  }
+
+  const TFontMeasures& Of(PangoFontDescription* D) {
+    if (Last_ && pango_font_description_equal(Last_->Desc, D)) return Last_->M;
+    std::vector<TMeasuredFont>& Bucket = Fonts_[pango_font_description_hash(D)];
+    for (TMeasuredFont& F : Bucket)
+      if (pango_font_description_equal(F.Desc, D)) {
+        Last_ = &F;
+        return F.M;
+      }
+    Last_ = nullptr;  // the bucket may move its entries
+    Bucket.push_back({pango_font_description_copy(D), Measure(D)});
+    Last_ = &Bucket.back();
+    return Last_->M;
+  }
+
+ private:
+  TFontMeasures Measure(PangoFontDescription* D) {
+    if (!Layout_) Layout_ = pango_layout_new(Ctx());
+    pango_layout_set_font_description(Layout_, D);
+    PangoRectangle Log;
+    pango_layout_set_text(Layout_, "Wg", 2);
+    pango_layout_get_pixel_extents(Layout_, nullptr, &Log);
+    TFontMeasures R;
+    R.Height = Log.height;
+    R.Ascent = pango_layout_get_baseline(Layout_) / PANGO_SCALE;
+    Integer Em = static_cast<Integer>(std::lround(pango_font_description_get_size(D) / double(PANGO_SCALE)));
+    R.InternalLeading = std::max(0, R.Height - Em);
+    PangoFontMetrics* M = pango_context_get_metrics(Ctx(), D, nullptr);
+    R.AveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(M)));
+    pango_font_metrics_unref(M);
+    pango_layout_set_text(Layout_, "W", 1);
+    pango_layout_get_pixel_extents(Layout_, nullptr, &Log);
+    R.MaxCharWidth = std::max(R.AveCharWidth, static_cast<Integer>(Log.width));
+    return R;
+  }
+
+  std::unordered_map<guint, std::vector<TMeasuredFont>> Fonts_;
+  TMeasuredFont* Last_ = nullptr;
+  PangoLayout* Layout_ = nullptr;
+};
+
+const TFontMeasures& MeasuresOf(TFont* F) {
+  thread_local TFontMeasureCache Cache;
+  return Cache.Of(static_cast<PangoFontDescription*>(F->PangoDescription()));
+}
+
+}  // namespace
+
 bool GetTextMetrics(HDC DC, TTextMetric& TM) {
   if (!DC) return false;
   TFont* F = DC->GetFont();
-  PangoLayout* L = PlainLayout(DC, F, "Wg");
-  PangoRectangle Log;
-  pango_layout_get_pixel_extents(L, nullptr, &Log);
+  const TFontMeasures& M = MeasuresOf(F);
   TM = TTextMetric();
-  TM.tmHeight = Log.height;
-  TM.tmAscent = pango_layout_get_baseline(L) / PANGO_SCALE;
-  TM.tmDescent = TM.tmHeight - TM.tmAscent;
-  auto* D = static_cast<PangoFontDescription*>(F->PangoDescription());
-  Integer Em = static_cast<Integer>(std::lround(pango_font_description_get_size(D) / double(PANGO_SCALE)));
-  TM.tmInternalLeading = std::max(0, TM.tmHeight - Em);
-  PangoFontMetrics* M = pango_context_get_metrics(Ctx(), D, nullptr);
-  TM.tmAveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(M)));
-  pango_font_metrics_unref(M);
-  TM.tmMaxCharWidth = std::max(TM.tmAveCharWidth, DC->TextWidth("W"));
+  TM.tmHeight = M.Height;
+  TM.tmAscent = M.Ascent;
+  TM.tmDescent = M.Height - M.Ascent;
+  TM.tmInternalLeading = M.InternalLeading;
+  TM.tmAveCharWidth = M.AveCharWidth;
+  TM.tmMaxCharWidth = M.MaxCharWidth;
   TM.tmWeight = F->GetStyle().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
   TM.tmItalic = F->GetStyle().Contains(fsItalic);
   TM.tmUnderlined = F->GetStyle().Contains(fsUnderline);
@@ -446,6 +510,92 @@ Integer LineWidth(PangoLayoutLine* Line) {
 
 }  // namespace
 
+namespace {
+
+Integer TabStep(TFont* Font, const TDrawTextParams* P) {
+  return std::max(1, P->iTabLength > 0 ? P->iTabLength : 8) * MeasuresOf(Font).AveCharWidth;
+}
+
+// Shaped texts kept between calls. Lists and grids draw the same texts frame after frame, and
+// shaping a text costs more than drawing it; one entry per slot, a newer text takes the slot.
+class TShapeCache {
+ public:
+  ~TShapeCache() {
+    for (TEntry& E : Slots_) {
+      if (E.Layout) g_object_unref(E.Layout);
+      if (E.Desc) pango_font_description_free(E.Desc);
+    }
+  }
+
+  // Width -1: no wrapping; Wrap 0 none, 1 at words, 2 at words or characters; TabStep 0: default
+  // stops; Attrs bit 0 underline, bit 1 strike-out.
+  PangoLayout* Get(const std::string& Text, PangoFontDescription* D, int Width, int Wrap, int TabStep, int Attrs) {
+    size_t H = std::hash<std::string>{}(Text);
+    H ^= (static_cast<size_t>(pango_font_description_hash(D)) + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2));
+    H ^= (static_cast<size_t>(static_cast<unsigned>(Width)) * 0x100000001B3ull) ^
+         (static_cast<size_t>(TabStep) << 24) ^ (static_cast<size_t>(Wrap) << 4) ^ static_cast<size_t>(Attrs);
+    TEntry& E = Slots_[(H ^ (H >> 29)) & (kSlots - 1)];
+    if (E.Layout && E.Hash == H && E.Width == Width && E.Wrap == Wrap && E.TabStep == TabStep &&
+        E.Attrs == Attrs && E.Text == Text && pango_font_description_equal(E.Desc, D))
+      return E.Layout;
+    if (!E.Layout) E.Layout = pango_layout_new(Ctx());
+    if (!E.Desc || !pango_font_description_equal(E.Desc, D)) {
+      if (E.Desc) pango_font_description_free(E.Desc);
+      E.Desc = pango_font_description_copy(D);
+      pango_layout_set_font_description(E.Layout, D);
+    }
+    if (Attrs != E.Attrs) {
+      PangoAttrList* A = nullptr;
+      if (Attrs) {
+        A = pango_attr_list_new();
+        if (Attrs & 1) pango_attr_list_insert(A, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (Attrs & 2) pango_attr_list_insert(A, pango_attr_strikethrough_new(TRUE));
+      }
+      pango_layout_set_attributes(E.Layout, A);
+      if (A) pango_attr_list_unref(A);
+    }
+    if (TabStep != E.TabStep) {
+      if (TabStep > 0) {
+        PangoTabArray* Stops = pango_tab_array_new(1, TRUE);
+        pango_tab_array_set_tab(Stops, 0, PANGO_TAB_LEFT, TabStep);
+        pango_layout_set_tabs(E.Layout, Stops);
+        pango_tab_array_free(Stops);
+      } else {
+        pango_layout_set_tabs(E.Layout, nullptr);
+      }
+    }
+    pango_layout_set_width(E.Layout, Width >= 0 ? Width * PANGO_SCALE : -1);
+    pango_layout_set_wrap(E.Layout, Wrap == 2 ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+    pango_layout_set_text(E.Layout, Text.data(), static_cast<int>(Text.size()));
+    E.Text = Text;
+    E.Hash = H;
+    E.Width = Width;
+    E.Wrap = Wrap;
+    E.TabStep = TabStep;
+    E.Attrs = Attrs;
+    return E.Layout;
+  }
+
+ private:
+  static constexpr size_t kSlots = 2048;
+  struct TEntry {
+    PangoLayout* Layout = nullptr;
+    PangoFontDescription* Desc = nullptr;
+    std::string Text;
+    size_t Hash = 0;
+    int Width = -1, Wrap = 0, TabStep = 0, Attrs = 0;
+  };
+  std::vector<TEntry> Slots_ = std::vector<TEntry>(kSlots);
+};
+
+PangoLayout* ShapedLayout(const std::string& Text, PangoFontDescription* D, int Width, int Wrap, int TabStep,
+                          int Attrs) {
+  thread_local TShapeCache Cache;
+  return Cache.Get(Text, D, Width, Wrap, TabStep, Attrs);
+}
+
+}  // namespace
+
 Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect, Cardinal F, TDrawTextParams* P) {
   if (!DC || !Rect) return 0;
   std::string Text = TextIn;
@@ -483,80 +633,90 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
   if (!(F & DT_NOPREFIX)) Text = StripPrefixes(Text, Marks);
   if (F & DT_HIDEPREFIX) Marks.clear();
 
-  TTextMetric TM;
-  if (F & DT_EXPANDTABS) GetTextMetrics(DC, TM);
-  TLayoutCache* LC = RawCache(DC);
-  PangoLayout* L = PlainLayout(DC, Font, Text);
+  // Tab stops only matter to a text that holds a tab.
+  const bool Tabs = (F & DT_EXPANDTABS) && Text.find('\t') != std::string::npos;
   const Integer AvailW = R.Width();
-
-  // Path ellipsis: shorten the folder part in the middle and keep the last component.
-  if ((F & DT_PATH_ELLIPSIS) && AvailW > 0 && !Wrap) {
-    PangoRectangle Log;
-    pango_layout_get_pixel_extents(L, nullptr, &Log);
-    if (Log.width > AvailW) {
-      size_t Sep = Text.find_last_of("/\\");
-      std::string Tail = Sep == std::string::npos ? std::string() : Text.substr(Sep);
-      std::string Head = Sep == std::string::npos ? Text : Text.substr(0, Sep);
-      std::string Best;
-      while (!Head.empty()) {
-        Head.resize(Utf8PrevChar(Head, Head.size()));
-        std::string Try = Head + "\xE2\x80\xA6" + Tail;
-        L = PlainLayout(DC, Font, Try);
-        pango_layout_get_pixel_extents(L, nullptr, &Log);
-        if (Log.width <= AvailW) {
-          Best = Try;
-          break;
-        }
-      }
-      if (Best.empty()) Best = "\xE2\x80\xA6" + Tail;
-      Text = Best;
-      Marks.clear();
-      L = PlainLayout(DC, Font, Text);
-    }
-  }
-
-  // Font styles and prefix underlines.
-  PangoAttrList* Attrs = FontAttrs(Font);
-  if (!Marks.empty()) {
-    if (!Attrs) Attrs = pango_attr_list_new();
-    for (auto [S, E] : Marks) {
-      PangoAttribute* A = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-      A->start_index = S;
-      A->end_index = E;
-      pango_attr_list_insert(Attrs, A);
-    }
-  }
-  if (Attrs || LC->HasAttrs) {
-    pango_layout_set_attributes(L, Attrs);
-    LC->HasAttrs = Attrs != nullptr;
-    if (Attrs) pango_attr_list_unref(Attrs);
-  }
-
-  if (F & DT_EXPANDTABS) {
-    Integer Step = std::max(1, P->iTabLength > 0 ? P->iTabLength : 8) * TM.tmAveCharWidth;
-    PangoTabArray* Tabs = pango_tab_array_new(1, TRUE);
-    pango_tab_array_set_tab(Tabs, 0, PANGO_TAB_LEFT, Step);
-    pango_layout_set_tabs(L, Tabs);
-    pango_tab_array_free(Tabs);
-    LC->Plain = false;
-  }
   const bool Ellipsis = (F & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && AvailW > 0;
-  if (Wrap) {
-    pango_layout_set_width(L, std::max(0, AvailW) * PANGO_SCALE);
-    pango_layout_set_wrap(L, (F & DT_EDITCONTROL) ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
-    LC->Plain = false;
-  }
-  if (Ellipsis) {
-    pango_layout_set_width(L, AvailW * PANGO_SCALE);
-    pango_layout_set_ellipsize(L, PANGO_ELLIPSIZE_END);
-    if (Wrap && !Calc) {
-      // The last line that fits carries the ellipsis.
-      PangoRectangle One;
-      pango_layout_line_get_pixel_extents(pango_layout_get_line_readonly(L, 0), nullptr, &One);
-      Integer LineH = std::max(1, One.height);
-      pango_layout_set_height(L, -std::max(1, R.Height() / LineH));
+  PangoLayout* L = nullptr;
+  if (Marks.empty() && !Ellipsis && !(F & DT_PATH_ELLIPSIS)) {
+    // The common case: a text laid out as it was before comes shaped from the cache.
+    const TFontStyles St = Font->GetStyle();
+    L = ShapedLayout(Text, static_cast<PangoFontDescription*>(Font->PangoDescription()),
+                     Wrap ? std::max(0, AvailW) : -1, Wrap ? ((F & DT_EDITCONTROL) ? 2 : 1) : 0,
+                     Tabs ? TabStep(Font, P) : 0,
+                     (St.Contains(fsUnderline) ? 1 : 0) | (St.Contains(fsStrikeOut) ? 2 : 0));
+  } else {
+    TLayoutCache* LC = RawCache(DC);
+    L = PlainLayout(DC, Font, Text);
+
+    // Path ellipsis: shorten the folder part in the middle and keep the last component.
+    if ((F & DT_PATH_ELLIPSIS) && AvailW > 0 && !Wrap) {
+      PangoRectangle Log;
+      pango_layout_get_pixel_extents(L, nullptr, &Log);
+      if (Log.width > AvailW) {
+        size_t Sep = Text.find_last_of("/\\");
+        std::string Tail = Sep == std::string::npos ? std::string() : Text.substr(Sep);
+        std::string Head = Sep == std::string::npos ? Text : Text.substr(0, Sep);
+        std::string Best;
+        while (!Head.empty()) {
+          Head.resize(Utf8PrevChar(Head, Head.size()));
+          std::string Try = Head + "\xE2\x80\xA6" + Tail;
+          L = PlainLayout(DC, Font, Try);
+          pango_layout_get_pixel_extents(L, nullptr, &Log);
+          if (Log.width <= AvailW) {
+            Best = Try;
+            break;
+          }
+        }
+        if (Best.empty()) Best = "\xE2\x80\xA6" + Tail;
+        Text = Best;
+        Marks.clear();
+        L = PlainLayout(DC, Font, Text);
+      }
     }
-    LC->Plain = false;
+
+    // Font styles and prefix underlines.
+    PangoAttrList* Attrs = FontAttrs(Font);
+    if (!Marks.empty()) {
+      if (!Attrs) Attrs = pango_attr_list_new();
+      for (auto [S, E] : Marks) {
+        PangoAttribute* A = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        A->start_index = S;
+        A->end_index = E;
+        pango_attr_list_insert(Attrs, A);
+      }
+    }
+    if (Attrs || LC->HasAttrs) {
+      pango_layout_set_attributes(L, Attrs);
+      LC->HasAttrs = Attrs != nullptr;
+      if (Attrs) pango_attr_list_unref(Attrs);
+    }
+
+    if (Tabs) {
+      Integer Step = TabStep(Font, P);
+      PangoTabArray* Stops = pango_tab_array_new(1, TRUE);
+      pango_tab_array_set_tab(Stops, 0, PANGO_TAB_LEFT, Step);
+      pango_layout_set_tabs(L, Stops);
+      pango_tab_array_free(Stops);
+      LC->Plain = false;
+    }
+    if (Wrap) {
+      pango_layout_set_width(L, std::max(0, AvailW) * PANGO_SCALE);
+      pango_layout_set_wrap(L, (F & DT_EDITCONTROL) ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+      LC->Plain = false;
+    }
+    if (Ellipsis) {
+      pango_layout_set_width(L, AvailW * PANGO_SCALE);
+      pango_layout_set_ellipsize(L, PANGO_ELLIPSIZE_END);
+      if (Wrap && !Calc) {
+        // The last line that fits carries the ellipsis.
+        PangoRectangle One;
+        pango_layout_line_get_pixel_extents(pango_layout_get_line_readonly(L, 0), nullptr, &One);
+        Integer LineH = std::max(1, One.height);
+        pango_layout_set_height(L, -std::max(1, R.Height() / LineH));
+      }
+      LC->Plain = false;
+    }
   }
 
   // Lines and their geometry.

@@ -1,6 +1,8 @@
 // Fonts and text: heights, DrawText flags, ellipses, prefixes, rotation and backgrounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/graphics/Graphics.h"
 #include "support/PixelSupport.h"
 
@@ -41,6 +43,51 @@ TEST(Fonts, HeightAndSizeFollowTheFontRules) {
   C.GetFont()->SetStyle({fsBold});
   EXPECT_GT(C.TextWidth("Bold text"), Plain);
   EXPECT_EQ(C.TextWidth(""), 0);
+}
+
+// Metrics are kept per font: each change of face, size or weight must give that font's own.
+TEST(Fonts, MetricsFollowEveryFontChange) {
+  auto Measure = [](const char* Name, Integer Height, TFontStyles Style) {
+    TCanvas C;
+    C.GetFont()->SetName(Name);
+    C.GetFont()->SetHeight(Height);
+    C.GetFont()->SetStyle(Style);
+    TTextMetric TM;
+    EXPECT_TRUE(GetTextMetrics(&C, TM));
+    EXPECT_EQ(TM.tmHeight, C.TextHeight("Wg"));
+    EXPECT_EQ(TM.tmMaxCharWidth, std::max(TM.tmAveCharWidth, C.TextWidth("W")));
+    EXPECT_EQ(TM.tmWeight, Style.Contains(fsBold) ? FW_BOLD : FW_NORMAL);
+    return TM;
+  };
+  TTextMetric Small = Measure("Tahoma", -11, {});
+  TTextMetric Large = Measure("Tahoma", -24, {});
+  TTextMetric Bold = Measure("Tahoma", -24, {fsBold});
+  TTextMetric Mono = Measure("DejaVu Sans Mono", -11, {});
+  EXPECT_GT(Large.tmHeight, Small.tmHeight);
+  EXPECT_GT(Large.tmAveCharWidth, Small.tmAveCharWidth);
+  EXPECT_GE(Bold.tmAveCharWidth, Large.tmAveCharWidth);
+  EXPECT_TRUE(Bold.tmWeight == FW_BOLD && Large.tmWeight == FW_NORMAL);
+  EXPECT_NE(Mono.tmAveCharWidth, Small.tmAveCharWidth);
+  TTextMetric Again = Measure("Tahoma", -11, {});
+  EXPECT_EQ(Again.tmHeight, Small.tmHeight);
+  EXPECT_EQ(Again.tmAveCharWidth, Small.tmAveCharWidth);
+}
+
+// A tab jumps to the next stop (eight average characters); a text drawn after it has no stops.
+TEST(DrawTextTest, TabsStopAtEightAverageCharacters) {
+  TBitmap B(400, 40);
+  TCanvas* C = B.GetCanvas();
+  C->GetFont()->SetName("Tahoma");
+  C->GetFont()->SetHeight(-13);
+  TTextMetric TM;
+  ASSERT_TRUE(GetTextMetrics(C, TM));
+  TRect R = Rect(0, 0, 400, 40);
+  DrawText(C, "\t|", R, DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
+  TRect Ink = InkBounds(&B, clWhite);
+  EXPECT_NEAR(Ink.Left, 8 * TM.tmAveCharWidth, 2);
+  TRect Calc = Rect(0, 0, 400, 40);
+  DrawText(C, "ab", Calc, DT_SINGLELINE | DT_EXPANDTABS | DT_CALCRECT);
+  EXPECT_EQ(Calc.Width(), C->TextWidth("ab"));
 }
 
 TEST(Fonts, HandleRoundTripsALogicalFont) {
