@@ -24,6 +24,9 @@ void BM_PostedMessagesDispatched(benchmark::State& State) {
     return Msg == WM_USER + 1 ? 0 : DefWindowProc(H, Msg, W, L);
   };
   HWND Wnd = CreateWindowEx(P);
+  // One untimed round first: the steady state is measured, not the first touch of the memory.
+  for (int i = 0; i < kMessages; ++i) PostMessage(Wnd, WM_USER + 1, 0, 0);
+  ProcessPendingMessages();
   for (auto _ : State) {
     for (int i = 0; i < kMessages; ++i) PostMessage(Wnd, WM_USER + 1, static_cast<WPARAM>(i & 7), 0);
     ProcessPendingMessages();
@@ -44,6 +47,8 @@ void BM_BareQueueDispatched(benchmark::State& State) {
     if (I.Msg == 1) Sum += static_cast<int64_t>(I.W);
   };
   std::deque<TItem> Q;
+  for (int i = 0; i < kMessages; ++i) Q.push_back({0, 0});
+  while (!Q.empty()) Q.pop_front();
   for (auto _ : State) {
     for (int i = 0; i < kMessages; ++i) Q.push_back({1, static_cast<uintptr_t>(i & 7)});
     while (!Q.empty()) {

@@ -91,8 +91,9 @@ void DrawBar(TCanvas* C, HWND W, int Bar) {
   if (RectEmpty(P.Bar)) return;
   bool Vert = Bar == SB_VERT;
   Fill(C, P.Track, BlendColor(clBtnHighlight, clBtnFace, 50));
-  DrawArrowBox(C, P.Arrow1, Vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
-  DrawArrowBox(C, P.Arrow2, Vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
+  const UINT Off = W->Scroll[Bar].DisabledArrows;
+  DrawArrowBox(C, P.Arrow1, (Vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | ((Off & ESB_DISABLE_LTUP) ? DFCS_INACTIVE : 0));
+  DrawArrowBox(C, P.Arrow2, (Vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | ((Off & ESB_DISABLE_RTDN) ? DFCS_INACTIVE : 0));
   if (!RectEmpty(P.Thumb)) {
     TRect T = P.Thumb;
     Fill(C, T, clBtnFace);
@@ -235,6 +236,24 @@ bool ShowScrollBar(HWND W, int Bar, bool Show) {
   return true;
 }
 
+bool EnableScrollBar(HWND W, int Bar, UINT Arrows) {
+  if (!Alive(W) || Bar < SB_HORZ || Bar > SB_BOTH || Bar == SB_CTL) return false;
+  bool Changed = false;
+  for (int B : {SB_HORZ, SB_VERT}) {
+    if (Bar != SB_BOTH && Bar != B) continue;
+    UINT& Off = W->Scroll[B].DisabledArrows;
+    Changed = Changed || Off != (Arrows & ESB_DISABLE_BOTH);
+    Off = Arrows & ESB_DISABLE_BOTH;
+  }
+  if (Changed) RedrawFrame(W);
+  return true;
+}
+
+UINT GetScrollBarDisabledArrows(HWND W, int Bar) {
+  if (!Alive(W) || (Bar != SB_HORZ && Bar != SB_VERT)) return 0;
+  return W->Scroll[Bar].DisabledArrows;
+}
+
 int SetScrollInfo(HWND W, int Bar, const SCROLLINFO* Info, bool Redraw) {
   if (!Alive(W) || !Info || (Bar != SB_HORZ && Bar != SB_VERT)) return 0;
   SCROLLINFO& I = W->Scroll[Bar].Info;
@@ -300,8 +319,14 @@ static void TrackScrollBar(HWND W, int Bar, TPoint Screen) {
   bool Vert = Bar == SB_VERT;
   int Code = -1;
   bool Thumb = false;
-  if (PtIn(Parts.Arrow1, P)) Code = SB_LINEUP;
-  else if (PtIn(Parts.Arrow2, P)) Code = SB_LINEDOWN;
+  const UINT Off = W->Scroll[Bar].DisabledArrows;
+  if (PtIn(Parts.Arrow1, P)) {
+    if (Off & ESB_DISABLE_LTUP) return;
+    Code = SB_LINEUP;
+  } else if (PtIn(Parts.Arrow2, P)) {
+    if (Off & ESB_DISABLE_RTDN) return;
+    Code = SB_LINEDOWN;
+  }
   else if (!RectEmpty(Parts.Thumb) && PtIn(Parts.Thumb, P)) Thumb = true;
   else if (!RectEmpty(Parts.Thumb)) Code = (Vert ? P.Y < Parts.Thumb.Top : P.X < Parts.Thumb.Left) ? SB_PAGEUP : SB_PAGEDOWN;
   if (Code < 0 && !Thumb) return;

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <limits>
 #include <thread>
+#include <time.h>
+#include <vector>
 
 #include "platform/core/SysUtils.h"
 #include "platform/windows/WindowTree.h"
@@ -36,10 +38,62 @@ struct TTimerRec {
   TIMERPROC Proc;
 };
 
+// The posted messages: a ring that keeps its storage, so posting allocates nothing once the
+// queue has been as long before.
+class TMsgRing {
+ public:
+  bool empty() const { return Size_ == 0; }
+  size_t size() const { return Size_; }
+  TMsg& operator[](size_t I) { return Buf_[(Head_ + I) & (Buf_.size() - 1)]; }
+  void push_back(const TMsg& M) {
+    Reserve();
+    (*this)[Size_++] = M;
+  }
+  void push_front(const TMsg& M) {
+    Reserve();
+    Head_ = (Head_ + Buf_.size() - 1) & (Buf_.size() - 1);
+    ++Size_;
+    (*this)[0] = M;
+  }
+  void erase(size_t I) {
+    if (I == 0) {
+      Head_ = (Head_ + 1) & (Buf_.size() - 1);
+    } else {
+      for (size_t K = I; K + 1 < Size_; ++K) (*this)[K] = (*this)[K + 1];
+    }
+    --Size_;
+  }
+  void insert(size_t I, const TMsg& M) {
+    if (I == 0) return push_front(M);
+    push_back(M);
+    for (size_t K = Size_ - 1; K > I; --K) (*this)[K] = (*this)[K - 1];
+    (*this)[I] = M;
+  }
+  template <class Pred>
+  void remove_if(Pred P) {
+    size_t Out = 0;
+    for (size_t K = 0; K < Size_; ++K)
+      if (!P((*this)[K])) (*this)[Out++] = (*this)[K];
+    Size_ = Out;
+  }
+  void clear() { Head_ = Size_ = 0; }
+
+ private:
+  void Reserve() {
+    if (Size_ < Buf_.size()) return;
+    std::vector<TMsg> Bigger(std::max<size_t>(64, Buf_.size() * 2));
+    for (size_t K = 0; K < Size_; ++K) Bigger[K] = (*this)[K];
+    Buf_.swap(Bigger);
+    Head_ = 0;
+  }
+  std::vector<TMsg> Buf_;  // a power of two long
+  size_t Head_ = 0, Size_ = 0;
+};
+
 struct TQueueState {
   std::mutex M;
   std::condition_variable CV;
-  std::deque<TMsg> Queue;
+  TMsgRing Queue;
   bool QuitPending = false;
   int QuitCode = 0;
   std::vector<TTimerRec> Timers;
@@ -69,6 +123,19 @@ const auto StartTime = std::chrono::steady_clock::now();
 
 int64_t RealNow() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - StartTime).count();
+}
+
+// The time stamp of a posted message. Reading the precise clock costs more than posting itself
+// on some hosts; a stamp only needs the resolution of a clock tick, which the coarse clock gives
+// (on the precise clock's scale, never ahead of it).
+int64_t StampNow() {
+  if (Q().TestClock) return Q().TestNow;
+  timespec T;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &T) != 0) return RealNow();
+  const int64_t Start =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(StartTime.time_since_epoch()).count();
+  const int64_t Now = static_cast<int64_t>(T.tv_sec) * 1000000000 + T.tv_nsec;
+  return std::max<int64_t>(0, (Now - Start) / 1000000);
 }
 
 }  // namespace
@@ -142,13 +209,18 @@ TWindowBackend* GetWindowBackend() {
 
 // ---- Sending and posting ----
 
-LRESULT SendMessage(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
-  if (!Alive(W)) return 0;
+// W's procedure for a window known to be alive.
+static LRESULT CallProcOf(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
   if (W->Proc) {
     WNDPROC P = W->Proc;  // the window may subclass or die inside
     return P(W, Msg, WP, LP);
   }
   return DefWindowProc(W, Msg, WP, LP);
+}
+
+LRESULT SendMessage(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
+  if (!Alive(W)) return 0;
+  return CallProcOf(W, Msg, WP, LP);
 }
 
 static void Enqueue(const TMsg& M, bool Front = false) {
@@ -168,7 +240,7 @@ bool PostMessage(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
   M.message = Msg;
   M.wParam = WP;
   M.lParam = LP;
-  M.time = static_cast<DWORD>(NowMs());
+  M.time = static_cast<DWORD>(StampNow());
   M.pt = S().CursorPos;
   Enqueue(M);
   return true;
@@ -198,8 +270,7 @@ TPoint GetMessagePos() { return Q().LastPos; }
 void wl::PurgeWindow(HWND W) {
   {
     std::lock_guard<std::mutex> L(Q().M);
-    auto& D = Q().Queue;
-    D.erase(std::remove_if(D.begin(), D.end(), [W](const TMsg& M) { return M.hwnd == W; }), D.end());
+    Q().Queue.remove_if([W](const TMsg& M) { return M.hwnd == W; });
   }
   auto& T = Q().Timers;
   T.erase(std::remove_if(T.begin(), T.end(), [W](const TTimerRec& R) { return R.Wnd == W; }), T.end());
@@ -563,12 +634,12 @@ bool PeekMessage(TMsg* Out, HWND W, UINT Min, UINT Max, UINT Remove) {
     if (!Found) break;
     TMsg M = QS.Queue[Index];
     if (IsRaw(M.message)) {
-      QS.Queue.erase(QS.Queue.begin() + static_cast<long>(Index));
+      QS.Queue.erase(Index);
       L.unlock();
       if (!Route(M)) continue;
       if (!Matches(M, W, Min, Max) || !Remove) {
         std::lock_guard<std::mutex> L2(QS.M);
-        QS.Queue.insert(QS.Queue.begin() + static_cast<long>(std::min(Index, QS.Queue.size())), M);
+        QS.Queue.insert(std::min(Index, QS.Queue.size()), M);
         if (!Matches(M, W, Min, Max)) {
           // Input for another window blocks nothing: look further on the next call.
           break;
@@ -577,7 +648,7 @@ bool PeekMessage(TMsg* Out, HWND W, UINT Min, UINT Max, UINT Remove) {
         return true;
       }
     } else if (Remove) {
-      QS.Queue.erase(QS.Queue.begin() + static_cast<long>(Index));
+      QS.Queue.erase(Index);
       L.unlock();
     } else {
       *Out = M;
@@ -688,7 +759,7 @@ LRESULT DispatchMessage(const TMsg* M) {
     PaintNow(M->hwnd);
     return 0;
   }
-  return SendMessage(M->hwnd, M->message, M->wParam, M->lParam);
+  return CallProcOf(M->hwnd, M->message, M->wParam, M->lParam);
 }
 
 int ProcessPendingMessages() {

@@ -13,6 +13,7 @@
 struct TScrollBarState {
   SCROLLINFO Info;
   bool Visible = false;
+  UINT DisabledArrows = 0;  // ESB_DISABLE_* bits
 };
 
 struct TWindow {
@@ -41,6 +42,7 @@ struct TWindow {
   bool NcDirty = false;
   bool NoRedraw = false;
   bool Painting = false;
+  bool PaintQueued = false;  // in TState::PaintPending
 
   TScrollBarState Scroll[2];
   std::vector<TPoint> Region;

@@ -99,8 +99,9 @@ static bool Showing(HWND W) {
 }
 
 static void AddPending(HWND W) {
-  auto& L = S().PaintPending;
-  if (std::find(L.begin(), L.end(), W) == L.end()) L.push_back(W);
+  if (W->PaintQueued) return;
+  W->PaintQueued = true;
+  S().PaintPending.push_back(W);
 }
 
 void InvalidateTree(HWND W, const TRect* R, bool Erase, bool Children, bool Frame) {
@@ -144,48 +145,42 @@ void FlushPending() {
   }
 }
 
-// Painting order: parents before children, lower siblings before higher ones.
-static std::vector<int> PaintKey(HWND W) {
-  std::vector<int> Key;
-  for (HWND P = W; P; P = IsTopLevel(P) ? nullptr : P->Parent) {
-    if (IsTopLevel(P)) {
-      auto& T = S().TopLevels;
-      Key.push_back(static_cast<int>(std::find(T.begin(), T.end(), P) - T.begin()));
-    } else {
-      auto& C = P->Parent->Children;
-      Key.push_back(static_cast<int>(std::find(C.begin(), C.end(), P) - C.begin()));
-    }
+// Painting order: parents before children, lower siblings before higher ones, lower top-level
+// windows before higher ones; that is the pre-order of the tree, so the first queued window met
+// walking it paints first (hidden subtrees hold nothing that paints).
+static void RemovePending(HWND W);
+
+static HWND FirstQueued(HWND W) {
+  if (!(W->Style & WS_VISIBLE)) return nullptr;
+  if (W->PaintQueued) {
+    if (W->HasUpdate || W->NcDirty) return W;
+    RemovePending(W);  // validated since it was queued
   }
-  std::reverse(Key.begin(), Key.end());
-  return Key;
+  for (HWND C : W->Children)
+    if (HWND F = FirstQueued(C)) return F;
+  return nullptr;
 }
 
+// Destroyed windows leave the queue as they go, so every queued window is alive.
 bool NextPaintWindow(HWND* Out) {
   auto& L = S().PaintPending;
-  HWND Best = nullptr;
-  std::vector<int> BestKey;
-  for (size_t i = 0; i < L.size();) {
-    HWND W = L[i];
-    if (!Alive(W) || (!W->HasUpdate && !W->NcDirty) || !Showing(W)) {
-      if (Alive(W)) {
-        W->HasUpdate = false;
-        W->NcDirty = false;
-      }
-      L.erase(L.begin() + static_cast<long>(i));
-      continue;
-    }
-    std::vector<int> K = PaintKey(W);
-    if (!Best || K < BestKey) {
-      Best = W;
-      BestKey = std::move(K);
-    }
-    ++i;
+  *Out = nullptr;
+  if (L.empty()) return false;
+  for (HWND T : S().TopLevels)
+    if ((*Out = FirstQueued(T))) return true;
+  // Nothing that shows waits: what is left is hidden, and its updates are dropped.
+  for (HWND W : L) {
+    W->HasUpdate = false;
+    W->NcDirty = false;
+    W->PaintQueued = false;
   }
-  *Out = Best;
-  return Best != nullptr;
+  L.clear();
+  return false;
 }
 
 static void RemovePending(HWND W) {
+  if (!W->PaintQueued) return;
+  W->PaintQueued = false;
   auto& L = S().PaintPending;
   L.erase(std::remove(L.begin(), L.end(), W), L.end());
 }
@@ -860,14 +855,13 @@ bool UpdateWindow(HWND W) {
   if (!Alive(W)) return false;
   // The window and its children, in painting order.
   for (int Guard = 0; Guard < 10000; ++Guard) {
-    HWND Next = nullptr;
-    std::vector<int> Best;
-    for (HWND P : S().PaintPending) {
-      if (!Alive(P) || (P != W && !IsChild(W, P)) || !Showing(P)) continue;
-      auto K = PaintKey(P);
-      if (!Next || K < Best) Next = P, Best = K;
-    }
+    if (!Alive(W) || !Showing(W)) break;
+    HWND Next = FirstQueued(W);
     if (!Next) break;
+    if (!Next->HasUpdate && !Next->NcDirty) {
+      RemovePending(Next);
+      continue;
+    }
     PaintNow(Next);
   }
   FlushPending();

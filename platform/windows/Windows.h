@@ -251,6 +251,11 @@ int SetScrollPos(HWND Wnd, int Bar, int Pos, bool Redraw);
 int GetScrollPos(HWND Wnd, int Bar);
 bool SetScrollRange(HWND Wnd, int Bar, int Min, int Max, bool Redraw);
 bool ShowScrollBar(HWND Wnd, int Bar, bool Show);
+// Disabled arrows are drawn greyed and ignore the pointer. Arrows: which arrows to disable
+// (ESB_ENABLE_BOTH enables both again); Bar may be SB_BOTH.
+enum : UINT { ESB_ENABLE_BOTH = 0, ESB_DISABLE_LTUP = 1, ESB_DISABLE_RTDN = 2, ESB_DISABLE_BOTH = 3 };
+bool EnableScrollBar(HWND Wnd, int Bar, UINT Arrows);
+UINT GetScrollBarDisabledArrows(HWND Wnd, int Bar);  // the ESB_DISABLE_* bits in force
 
 // ---- Hooks ----
 using HOOKPROC = std::function<LRESULT(int Code, WPARAM W, LPARAM L)>;

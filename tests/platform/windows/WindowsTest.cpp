@@ -257,4 +257,116 @@ TEST_F(WindowsTest, RegisteredMessagesAndPostedOrder) {
   EXPECT_TRUE(Got.empty());
 }
 
+TEST_F(WindowsTest, DisabledScrollBarArrowsIgnoreThePointer) {
+  std::vector<int> Codes;
+  HWND Top = Make(nullptr, Rect(0, 0, 400, 400), nullptr);
+  HWND List = Make(Top, Rect(10, 10, 210, 210), [&](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+    if (Msg == WM_VSCROLL && LoWord(WP) != SB_ENDSCROLL) Codes.push_back(LoWord(WP));
+    return DefWindowProc(H, Msg, WP, LP);
+  });
+  SCROLLINFO SI;
+  SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  SI.nMin = 0, SI.nMax = 99, SI.nPage = 10, SI.nPos = 50;
+  SetScrollInfo(List, SB_VERT, &SI, true);
+  auto Click = [](TPoint P) {
+    InputMouseDown(mbLeft, P);
+    InputMouseUp(mbLeft, P);
+    ProcessPendingMessages();
+  };
+  const TPoint Up{10 + 190, 10 + 5}, Down{10 + 190, 210 - 5};
+  EXPECT_TRUE(EnableScrollBar(List, SB_BOTH, ESB_DISABLE_LTUP));
+  EXPECT_EQ(GetScrollBarDisabledArrows(List, SB_VERT), ESB_DISABLE_LTUP);
+  EXPECT_EQ(GetScrollBarDisabledArrows(List, SB_HORZ), ESB_DISABLE_LTUP);
+  Click(Up);
+  Click(Down);
+  EXPECT_EQ(Codes, (std::vector<int>{SB_LINEDOWN}));
+  EnableScrollBar(List, SB_VERT, ESB_DISABLE_BOTH);
+  Click(Up);
+  Click(Down);
+  EXPECT_EQ(Codes.size(), 1u);
+  EnableScrollBar(List, SB_VERT, ESB_ENABLE_BOTH);
+  Click(Up);
+  EXPECT_EQ(Codes, (std::vector<int>{SB_LINEDOWN, SB_LINEUP}));
+  EXPECT_FALSE(EnableScrollBar(List, SB_CTL, ESB_DISABLE_BOTH));
+}
+
+// Siblings invalidated in any order paint bottom to top after their parent; a window inside a
+// hidden parent does not paint.
+TEST_F(WindowsTest, PendingWindowsPaintInTreeOrder) {
+  std::vector<int> Order;
+  auto Painter = [&](int Id) {
+    return [&Order, Id](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+      if (Msg == WM_PAINT) {
+        PAINTSTRUCT PS;
+        BeginPaint(H, &PS);
+        EndPaint(H, &PS);
+        Order.push_back(Id);
+        return 0;
+      }
+      return DefWindowProc(H, Msg, WP, LP);
+    };
+  };
+  HWND Top = Make(nullptr, Rect(0, 0, 300, 100), Painter(0));
+  std::vector<HWND> Kids;
+  for (int i = 1; i <= 4; ++i) Kids.push_back(Make(Top, Rect(i * 60, 10, i * 60 + 50, 60), Painter(i)));
+  HWND Hidden = Make(Kids[3], Rect(0, 0, 10, 10), Painter(9));
+  UpdateAllWindows();
+  ShowWindow(Kids[3], SW_HIDE);
+  UpdateAllWindows();
+  Order.clear();
+  for (int i : {2, 0, 3, 1}) InvalidateRect(Kids[static_cast<size_t>(i)], nullptr, true);
+  InvalidateRect(Hidden, nullptr, true);
+  InvalidateRect(Top, nullptr, true);
+  UpdateAllWindows();
+  EXPECT_EQ(Order, (std::vector<int>{0, 1, 2, 3}));
+  // UpdateWindow paints the window's own subtree only, in the same order.
+  Order.clear();
+  InvalidateRect(Kids[1], nullptr, true);
+  InvalidateRect(Kids[0], nullptr, true);
+  UpdateWindow(Kids[1]);
+  EXPECT_EQ(Order, (std::vector<int>{2}));
+  UpdateAllWindows();
+  EXPECT_EQ(Order, (std::vector<int>{2, 1}));
+}
+
+// Posted messages come out in order however the queue wraps, grows, is filtered or purged.
+TEST_F(WindowsTest, PostedMessagesKeepTheirOrderThroughTheQueue) {
+  std::vector<std::pair<int, int>> Got;
+  auto Recorder = [&](int Id) {
+    return [&Got, Id](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+      if (Msg == WM_USER) Got.push_back({Id, static_cast<int>(WP)});
+      return DefWindowProc(H, Msg, WP, LP);
+    };
+  };
+  HWND A = Make(nullptr, Rect(0, 0, 10, 10), Recorder(1));
+  HWND B = Make(nullptr, Rect(0, 0, 10, 10), Recorder(2));
+  int Next = 0;
+  std::vector<std::pair<int, int>> Want;
+  for (int Round = 0; Round < 3; ++Round) {
+    for (int i = 0; i < 150; ++i, ++Next) {
+      HWND To = Next % 3 ? A : B;
+      PostMessage(To, WM_USER, static_cast<WPARAM>(Next), 0);
+      Want.push_back({To == A ? 1 : 2, Next});
+    }
+    // B's messages first, taken from the middle of the queue, then the rest in order.
+    TMsg M;
+    while (PeekMessage(&M, B, 0, 0, PM_REMOVE)) DispatchMessage(&M);
+    ProcessPendingMessages();
+    std::vector<std::pair<int, int>> ToB, ToA;
+    for (auto& W : Want) (W.first == 2 ? ToB : ToA).push_back(W);
+    ToB.insert(ToB.end(), ToA.begin(), ToA.end());
+    EXPECT_EQ(Got, ToB);
+    Got.clear();
+    Want.clear();
+  }
+  for (int i = 0; i < 10; ++i) {
+    PostMessage(A, WM_USER, static_cast<WPARAM>(i), 0);
+    PostMessage(B, WM_USER, static_cast<WPARAM>(100 + i), 0);
+  }
+  DestroyWindow(A);  // its messages go, B's stay in order
+  ProcessPendingMessages();
+  ASSERT_EQ(Got.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Got[static_cast<size_t>(i)], std::make_pair(2, 100 + i));
+}
+
 }  // namespace
