@@ -21,6 +21,12 @@ Integer GetFileVersionMS(const std::string& FileName) {
   return -1;
 }
 
+namespace {
+TCursor URLCursor = crDefault;
+}  // namespace
+
+TCursor GridURLCursor() { return URLCursor; }
+
 bool DatePickerAvailable() {
   static const bool Available = GetFileVersionMS("comctl32.dll") > 0x00040045;
   return Available;
@@ -91,6 +97,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   };
   RowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
   ProgressAppearance_->OnChange = [this](TObject*) { InvalidateGrid(); };
+  Balloon_->OnEnableChange = [this](TObject*) { UpdateBalloon(); };
   ShowModified_->OnChange = [this](TObject*) { RepaintCol(0); };
   FixedFont_->OnChange = [this](TObject*) { InvalidateGrid(); };
   ActiveCellFont_->OnChange = [this](TObject*) { InvalidateGrid(); };
@@ -99,6 +106,9 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   FixedFont_->SetStyle({fsBold});
   ActiveCellFont_->SetStyle({fsBold});
   if (Designing()) ActiveCellFont_->SetName("Tahoma");
+  // The editors take the theme flag when they are made.
+  ThemesActive_ = IsWinXPOrLater() && IsThemeActive();
+  ComCtl6_ = ((GetFileVersionMS("COMCTL32.DLL") >> 16) & 0xFFFF) > 5;
   if (!Designing()) CreateCellEditors();
   if (!Designing()) {
     for (Integer d = 0; d < 4; ++d) ArrowWindows_[d] = new TArrowWindow(this, d);
@@ -127,8 +137,6 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   TBaseGrid::SetDefaultRowHeight(21);
   FixedRowHeight_ = 21;
   ScrollWidth_ = GetSystemMetrics(SM_CXVSCROLL);
-  ThemesActive_ = IsWinXPOrLater() && IsThemeActive();
-  ComCtl6_ = ((GetFileVersionMS("COMCTL32.DLL") >> 16) & 0xFFFF) > 5;
   WheelMessage_ = WM_MOUSEWHEEL;
   SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &WheelLines_);
   RememberedFixedRows_ = TBaseGrid::GetFixedRows();
@@ -141,6 +149,8 @@ TAdvStringGrid::~TAdvStringGrid() {
     if (auto* Form = dynamic_cast<TCustomForm*>(HookedForm_)) Form->OnResize = RememberedFormResize_;
     HookedForm_->RemoveFreeNotification(this);
   }
+  DestroyBalloon();
+  SetCursor(RememberedCursor_);
   if (ColumnSize_->GetSave()) {
     try {
       SaveColumnWidths();
@@ -178,6 +188,7 @@ void TAdvStringGrid::CreateWnd() {
   if (ColumnSize_->GetSave()) LoadColumnWidths();
   SetTimer(Handle_, 111, 500);
   if (DragDropSettings_->GetOleDropTarget() && !Designing()) UpdateDropTarget();
+  if (Balloon_->GetEnable() && !InState(csLoading)) CreateBalloon();
   if (Designing() && !GridLoaded_ && !InState(csLoading)) GetFont()->SetName("Tahoma");
 }
 
@@ -186,6 +197,11 @@ void TAdvStringGrid::Loaded() {
   RememberedCursor_ = GetCursor();
   ApplyColumnHeaders();
   ApplyRowHeaders();
+  URLCursor = crHandPoint;
+  if (DropTargetRegistered_ && DropTarget_) {
+    DropTarget_->AcceptText = DragDropSettings_->GetOleAcceptText();
+    DropTarget_->AcceptFiles = DragDropSettings_->GetOleAcceptFiles();
+  }
   if (GetLook() == glOrvane) {
     FixedGradientFrom_ = 0xC0C0C0;
     FixedGradientTo_ = clWhite;
@@ -208,6 +224,7 @@ void TAdvStringGrid::Loaded() {
   }
   if (!ThemesActive_ && ControlLook_->GetControlStyle() == csTheme && !Designing())
     ControlLook_->SetControlStyle(csClassic);
+  if (Balloon_->GetEnable()) CreateBalloon();
   ApplyScrollBarAlways(false);
   if (AutoThemeAdapt_) ThemeAdapt();
 }
@@ -305,6 +322,9 @@ void TAdvStringGrid::ApplyScrollBarAlways(bool AHideOnly) {
   if (ScrollBarAlways_ != saNone) {
     if (AllRows) ShowScrollBar(Handle_, SB_VERT, ScrollBarAlways_ == saVert || ScrollBarAlways_ == saBoth);
     if (AllCols) ShowScrollBar(Handle_, SB_HORZ, ScrollBarAlways_ == saHorz || ScrollBarAlways_ == saBoth);
+    // A bar kept with nothing to scroll shows its arrows disabled.
+    EnableScrollBar(Handle_, SB_VERT, AllRows ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
+    EnableScrollBar(Handle_, SB_HORZ, AllCols ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
   } else if (AHideOnly) {
     if (AllRows) ShowScrollBar(Handle_, SB_VERT, false);
     if (AllCols) ShowScrollBar(Handle_, SB_HORZ, false);
@@ -319,10 +339,48 @@ void TAdvStringGrid::RichEditSelectionChanged() {
   if (OnRichEditSelectionChange) OnRichEditSelectionChange(this);
 }
 
+void TAdvStringGrid::UpdateBalloon() {
+  if (InState(csLoading)) return;
+  if (Balloon_->GetEnable()) CreateBalloon();
+  else DestroyBalloon();
+}
+
+void TAdvStringGrid::CreateBalloon() {
+  if (BalloonWnd_ || !HandleAllocated()) return;  // CreateWnd makes it
+  constexpr DWORD TTS_ALWAYSTIP = 0x01, TTS_NOPREFIX = 0x02, TTS_BALLOON = 0x40;
+  constexpr WPARAM TTDT_RESHOW = 1, TTDT_AUTOPOP = 2, TTDT_INITIAL = 3, TitleIcon = 3;
+  TCreateWindowParams P;
+  P.ClassName = "Tooltips_Class32";
+  P.Style = WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON;
+  P.Parent = Handle_;
+  // The window goes with its owner's window too: forget it then.
+  P.WndProc = [this](HWND H, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+    if (Msg == WM_NCDESTROY && H == BalloonWnd_) BalloonWnd_ = nullptr;
+    return DefWindowProc(H, Msg, W, L);
+  };
+  BalloonWnd_ = CreateWindowEx(P);
+  if (!BalloonWnd_) return;
+  SetWindowPos(BalloonWnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  static const char Title[] = "ToolTipText";
+  SendMessage(BalloonWnd_, TTM_SETTITLE, TitleIcon, reinterpret_cast<LPARAM>(Title));
+  if (Balloon_->GetInitialDelay() != -1)
+    SendMessage(BalloonWnd_, TTM_SETDELAYTIME, TTDT_INITIAL, Balloon_->GetInitialDelay());
+  if (Balloon_->GetReshowDelay() != -1)
+    SendMessage(BalloonWnd_, TTM_SETDELAYTIME, TTDT_RESHOW, Balloon_->GetReshowDelay());
+  if (Balloon_->GetAutoHideDelay() != -1)
+    SendMessage(BalloonWnd_, TTM_SETDELAYTIME, TTDT_AUTOPOP, Balloon_->GetAutoHideDelay());
+}
+
+void TAdvStringGrid::DestroyBalloon() {
+  HWND W = BalloonWnd_;
+  BalloonWnd_ = nullptr;
+  if (W) DestroyWindow(W);
+}
+
 void TAdvStringGrid::UpdateDropTarget() {
   const bool Want = DragDropSettings_->GetOleDropTarget();
   if (Want && !DropTargetRegistered_) {
-    if (!DropTarget_) DropTarget_ = std::make_unique<TDropTarget>();
+    if (!DropTarget_) DropTarget_ = std::make_unique<TGridDropTarget>();
     if (!HandleAllocated()) return;  // registered when the window is made
     DropTargetWnd_ = GetHandle();
     DropTargetRegistered_ = RegisterDragDrop(DropTargetWnd_, DropTarget_.get());

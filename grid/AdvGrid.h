@@ -616,6 +616,16 @@ UINT WM_GRIDEDITDONE();
 // The high 32 bits of a file's fixed version (-1 when the file has none). This platform keeps no
 // version resources; the common-controls library reports the level the system facts give.
 Integer GetFileVersionMS(const std::string& FileName);
+// The cursor over links in cells: the hand once a grid has been loaded.
+TCursor GridURLCursor();
+
+// The grid's drop target, with the kinds of dragged data it takes (handed over from the
+// drag-and-drop settings when the grid is loaded).
+class TGridDropTarget : public TDropTarget {
+ public:
+  bool AcceptText = true;
+  bool AcceptFiles = true;
+};
 
 // ---------------------------------------------------------------------------------------------
 // The grid
@@ -859,7 +869,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetPictureContainer(TPictureContainer* V) { PictureContainer_ = V; }
   TCustomImageList* GetGridImages() const { return GridImages_; }
   void SetGridImages(TCustomImageList* V);
-  IDropTarget* GetDropTarget() const { return DropTarget_.get(); }
+  TGridDropTarget* GetDropTarget() const { return DropTarget_.get(); }
   // The column-move arrows (0 up, 1 down, 2 right, 3 left) and the floating header caption of a
   // column drag; none at design time.
   TArrowWindow* GetArrowWindow(Integer Direction) const {
@@ -1136,6 +1146,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetSkipInvalidateOnce(bool V) { SkipInvalidateOnce_ = V; }
   // Called by the drop settings when the drop target registration changes.
   void UpdateDropTarget();
+  // The balloon tooltip window follows Balloon.Enable (made once the grid has its window).
+  void UpdateBalloon();
+  void CreateBalloon();
+  void DestroyBalloon();
+  HWND GetBalloonWindow() const { return BalloonWnd_; }
 
   // ---- In-place editing and validation (AdvGridEdit.cpp) ----
   bool CanEditShow() override;
@@ -1396,7 +1411,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::unique_ptr<TAdvHintInfo> OfficeHint_;
   std::unique_ptr<THTMLPictureCache> PictureCache_;
   std::unique_ptr<TCellGraphic> RowCheckGraphic_;
-  std::unique_ptr<TDropTarget> DropTarget_;
+  std::unique_ptr<TGridDropTarget> DropTarget_;
   bool DropTargetRegistered_ = false;
   HWND DropTargetWnd_ = nullptr;
   TPictureContainer* PictureContainer_ = nullptr;
@@ -1441,6 +1456,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool SkipInvalidateOnce_ = false;
   bool GridLoaded_ = false;
   TCursor RememberedCursor_ = crDefault;
+  HWND BalloonWnd_ = nullptr;
   TNotifyEvent RememberedFormResize_;
   TComponent* HookedForm_ = nullptr;
   Integer FormWidth_ = 0, FormHeight_ = 0;

@@ -71,6 +71,17 @@ void TAdvStringGrid::CreateCellEditors() {
   ControlCombo_ = new TControlCombo(this);
   ControlCombo_->SetVisible(false);
   ControlCombo_->SetParent(this);
+  // Editors with buttons draw them themed when the grid does; the text editors sit borderless
+  // in their cell.
+  for (TASGCustomCombo* C : std::initializer_list<TASGCustomCombo*>{ComboEditor_, UniComboEditor_})
+    C->SetIsWinXP(ThemesActive_);
+  SpinEditor_->SetIsWinXP(ThemesActive_);
+  for (TAsgEditBtn* E : std::initializer_list<TAsgEditBtn*>{EditBtnEditor_, UniEditBtnEditor_}) E->SetIsWinXP(ThemesActive_);
+  for (TAsgEditBtn* E : std::initializer_list<TAsgEditBtn*>{EditBtnEditor_, UnitEditor_, UniEditBtnEditor_})
+    E->SetButtonCaption("...");
+  for (TCustomEdit* E : std::initializer_list<TCustomEdit*>{SpinEditor_, TransEditor_, UniEditor_, UniMemoEditor_,
+                                                            UniEditBtnEditor_, EditBtnEditor_, UnitEditor_})
+    E->SetBorderStyle(bsNone);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,95 @@
+// One full frame of the advanced string grid (1280 x 1000, ten 120 px columns of 21 px rows,
+// DejaVu Sans 9 pt) beside the plain Pango baseline: the same visible cells drawn as text with
+// one reused layout, plus grid lines, into an image surface. The grid's frame should cost the
+// same at 1,000 and at 1,000,000 rows and stay close to the baseline's.
+#include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+
+namespace {
+
+constexpr int kCols = 10, kWidth = 1280, kHeight = 1000, kColWidth = 120, kRowHeight = 21;
+
+std::string CellText(int Row, int Col) { return "r" + std::to_string(Row) + "c" + std::to_string(Col); }
+
+// Arg: data rows.
+void BM_AdvGridFullFrame(benchmark::State& State) {
+  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+  const int Rows = static_cast<int>(State.range(0));
+  ResetApplication();
+  auto* Form = new TForm(Application);
+  Form->SetBounds(0, 0, kWidth + 40, kHeight + 60);
+  auto* G = new TAdvStringGrid(Form);
+  G->SetParent(Form);
+  G->SetBounds(0, 0, kWidth, kHeight);
+  G->SetFixedCols(0);
+  G->SetDefaultColWidth(kColWidth);
+  G->SetDefaultRowHeight(kRowHeight);
+  for (TFont* F : {G->GetFont(), G->GetFixedFont()}) {
+    F->SetName("DejaVu Sans");
+    F->SetSize(9);
+    F->SetStyle(TFontStyles{});
+  }
+  G->SetColCount(kCols);
+  G->SetRowCount(Rows + 1);
+  for (int C = 0; C < kCols; ++C) G->SetCells(C, 0, std::to_string(C + 1));
+  for (int R = 0; R < Rows; ++R)
+    for (int C = 0; C < kCols; ++C) G->SetCells(C, R + 1, CellText(R, C));
+  Form->Show();
+  G->SetTopRow(Rows / 2 + 1);
+  Application->ProcessMessages();
+  UpdateAllWindows();
+  for (auto _ : State) {
+    G->Invalidate();
+    UpdateAllWindows();
+  }
+  State.counters["visible_rows"] = G->GetVisibleRowCount();
+  ResetApplication();
+}
+BENCHMARK(BM_AdvGridFullFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_PangoBaselineFrame(benchmark::State& State) {
+  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+  cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* Cr = cairo_create(S);
+  PangoLayout* L = pango_cairo_create_layout(Cr);
+  PangoFontDescription* D = pango_font_description_from_string("DejaVu Sans 9");
+  pango_layout_set_font_description(L, D);
+  pango_font_description_free(D);
+  const int VisibleRows = kHeight / kRowHeight + 1;
+  for (auto _ : State) {
+    cairo_set_source_rgb(Cr, 1, 1, 1);
+    cairo_paint(Cr);
+    cairo_set_source_rgb(Cr, 0.8, 0.8, 0.8);
+    cairo_set_line_width(Cr, 1);
+    for (int R = 0; R <= VisibleRows; ++R) {
+      cairo_move_to(Cr, 0, R * kRowHeight - 0.5);
+      cairo_line_to(Cr, kCols * kColWidth, R * kRowHeight - 0.5);
+    }
+    for (int C = 0; C <= kCols; ++C) {
+      cairo_move_to(Cr, C * kColWidth - 0.5, 0);
+      cairo_line_to(Cr, C * kColWidth - 0.5, kHeight);
+    }
+    cairo_stroke(Cr);
+    cairo_set_source_rgb(Cr, 0, 0, 0);
+    for (int R = 0; R < VisibleRows; ++R)
+      for (int C = 0; C < kCols; ++C) {
+        const std::string T = CellText(500000 + R, C);
+        pango_layout_set_text(L, T.data(), static_cast<int>(T.size()));
+        cairo_move_to(Cr, C * kColWidth + 4, R * kRowHeight + 2);
+        pango_cairo_show_layout(Cr, L);
+      }
+    cairo_surface_flush(S);
+  }
+  g_object_unref(L);
+  cairo_destroy(Cr);
+  cairo_surface_destroy(S);
+}
+BENCHMARK(BM_PangoBaselineFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
