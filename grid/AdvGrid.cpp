@@ -145,6 +145,9 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
 }
 
 TAdvStringGrid::~TAdvStringGrid() {
+  // The editors call back into the grid from their window procedures: they go while the grid is
+  // still whole, not later with the owned components.
+  FreeCellEditors();
   if (HookedForm_) {
     if (auto* Form = dynamic_cast<TCustomForm*>(HookedForm_)) Form->OnResize = RememberedFormResize_;
     HookedForm_->RemoveFreeNotification(this);

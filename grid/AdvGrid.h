@@ -1482,6 +1482,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer EditCol_ = 0, EditRow_ = 0, ComboFallbackIndex_ = -1, LastRowUpdate_ = -1;
   WideString OrigWideText_, EditWideText_;
   void CreateCellEditors();
+  void FreeCellEditors();
 
   // ---- Editor controls, the custom link, navigation and in-cell controls ----
   // (AdvGridEdit.cpp, AdvGridEditNav.cpp; the control classes are in AdvGridEditors.h)

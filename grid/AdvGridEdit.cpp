@@ -34,6 +34,29 @@ struct TFlagGuard {
 
 }  // namespace
 
+void TAdvStringGrid::FreeCellEditors() {
+  ActiveEditor_ = nullptr;
+  auto Free = [](auto*& C) {
+    delete C;
+    C = nullptr;
+  };
+  Free(ComboEditor_);
+  Free(CheckEditor_);
+  Free(SpinEditor_);
+  Free(EditBtnEditor_);
+  Free(UnitEditor_);
+  Free(ButtonEditor_);
+  Free(RichEditor_);
+  Free(UniEditor_);
+  Free(UniComboEditor_);
+  Free(UniEditBtnEditor_);
+  Free(UniMemoEditor_);
+  Free(DateEditor_);
+  Free(TransEditor_);
+  Free(ControlEdit_);
+  Free(ControlCombo_);
+}
+
 void TAdvStringGrid::CreateCellEditors() {
   ComboEditor_ = new TGridCombo(this);
   CheckEditor_ = new TGridCheckBox(this);

@@ -80,6 +80,21 @@ TEST_F(GridLifecycleTest, DestructorPutsTheLoadedCursorBack) {
   EXPECT_EQ(Seen, crCross);
 }
 
+// The editors' window procedures call into the grid: freeing a grid with an open combo editor
+// must not reach the grid after its own part is gone.
+TEST_F(GridLifecycleTest, FreeingAGridWithAnOpenComboEditor) {
+  G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edComboList; };
+  G->GetComboEditor()->GetItems()->SetText("one\ntwo\n");
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  ASSERT_TRUE(G->GetComboEditor()->HandleAllocated());
+  SendMessage(G->GetComboEditor()->GetHandle(), WM_MOUSEWHEEL, static_cast<WPARAM>(-120) << 16, 0);
+  delete G;
+  G = nullptr;
+  EXPECT_EQ(Form->GetComponentCount(), 0);
+}
+
 TEST_F(GridLifecycleTest, ScrollBarAlwaysDisablesTheArrowsOfABarWithNothingToScroll) {
   G->SetRowCount(3);
   G->SetColCount(3);
