@@ -484,13 +484,17 @@ void TAdvStringGrid::SetCellInteger(Integer ACol, Integer ARow, Integer Value) {
   SetCells(ACol, ARow, IntToStr(Value));
 }
 
-Double TAdvStringGrid::GetCellFloat(Integer ACol, Integer ARow) {
-  std::string S = CleanNumberText(GetCells(ACol, ARow));
+namespace {
+Double CellTextToFloat(const std::string& Text) {
+  std::string S = CleanNumberText(Text);
   if (S.empty() || S == "-") S = "0";
   Double V = 0;
   if (!TryStrToFloat(S, V)) throw EAdvGridError("Cell does not contain a float value");
   return V;
 }
+}  // namespace
+
+Double TAdvStringGrid::GetCellFloat(Integer ACol, Integer ARow) { return CellTextToFloat(GetCells(ACol, ARow)); }
 
 void TAdvStringGrid::SetCellFloat(Integer ACol, Integer ARow, Double Value) {
   std::string Out;
@@ -498,8 +502,9 @@ void TAdvStringGrid::SetCellFloat(Integer ACol, Integer ARow, Double Value) {
   SetCells(ACol, ARow, Out);
 }
 
+// Reads the real row, hidden or not.
 Double TAdvStringGrid::GetFloatByRealRow(Integer ACol, Integer ARow) {
-  return GetCellFloat(ACol, MapRealToDisplayRow(ARow));
+  return CellTextToFloat(GetCellByRealRow(ACol, ARow));
 }
 
 WideString TAdvStringGrid::GetWideCells(Integer ACol, Integer ARow) { return DecodeWideCellText(GetCells(ACol, ARow)); }

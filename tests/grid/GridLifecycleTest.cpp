@@ -30,8 +30,11 @@ TEST_F(GridLifecycleTest, LoadedSetsTheLinkCursorAndHandsDropKindsToTheTarget) {
   G->GetDragDropSettings()->SetOleDropTarget(true);
   ASSERT_TRUE(G->GetDropTargetRegistered());
   G->GetDragDropSettings()->SetOleAcceptText(false);
+  G->SetDefaultRowHeight(27);
   G->Loaded();
   EXPECT_EQ(GridURLCursor(), crHandPoint);
+  EXPECT_EQ(G->MinRowHeight, 27);
+  EXPECT_EQ(G->MinColWidth, 10);
   ASSERT_NE(G->GetDropTarget(), nullptr);
   EXPECT_FALSE(G->GetDropTarget()->AcceptText);
   EXPECT_TRUE(G->GetDropTarget()->AcceptFiles);

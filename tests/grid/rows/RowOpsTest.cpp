@@ -259,6 +259,14 @@ TEST_F(RowsTest, HiddenRowMappingsBothWays) {
   ASSERT_NE(G->GetHiddenRowCells(3), nullptr);
   EXPECT_EQ(G->GetHiddenRowCells(3)->Get(1), "r3");
   EXPECT_EQ(G->GetHiddenRowCells(4), nullptr);
+
+  // Numbers are read by real row, hidden rows included.
+  G->UnHideAllRows();
+  for (int r = 1; r < 11; ++r) G->SetCells(2, r, std::to_string(r) + ".5");
+  G->HideRows(2, 3);
+  EXPECT_DOUBLE_EQ(G->GetFloatByRealRow(2, 3), 3.5);
+  EXPECT_DOUBLE_EQ(G->GetFloatByRealRow(2, 5), 5.5);
+  EXPECT_DOUBLE_EQ(G->GetFloatByRealRow(2, 1), 1.5);
 }
 
 TEST_F(RowsTest, HideThenUnHideRestoresTextsPropertiesAndHeights) {
