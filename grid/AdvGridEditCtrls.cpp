@@ -79,6 +79,20 @@ bool WantsEnterTab(TAdvStringGrid* G, TMessage& M) {
   return true;
 }
 
+// The Unicode editors put the caret after the text when they get the focus, unless the grid
+// selects all of it.
+void CaretToEndOnFocus(TAdvStringGrid* G, TCustomEdit* E, const TMessage& M) {
+  if (M.Msg != WM_SETFOCUS || G->GetNavigation()->GetEditSelectAll()) return;
+  E->SetSelStart(E->GetTextLen());
+  E->SetSelLength(0);
+}
+
+// A Unicode editor that loses the focus hands its text to the grid and closes.
+void StoreWideAndHide(TAdvStringGrid* G, const WideString& Text) {
+  G->SetEditWideText(Text);
+  G->HideCellEditor();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -302,8 +316,7 @@ void TGridUniEdit::KeyPress(char& Key) {
 }
 
 void TGridUniEdit::DoExit() {
-  Grid_->SetEditWideText(GetWideText());
-  Grid_->HideCellEditor();
+  StoreWideAndHide(Grid_, GetWideText());
   SetText(" ");
   TAsgUniEdit::DoExit();
 }
@@ -312,10 +325,7 @@ void TGridUniEdit::WndProc(TMessage& M) {
   if (WantsEnterTab(Grid_, M)) return;
   if (M.Msg == WM_CHAR && (M.WParam == VK_TAB || M.WParam == VK_RETURN)) return;
   TAsgUniEdit::WndProc(M);
-  if (M.Msg == WM_SETFOCUS && !Grid_->GetNavigation()->GetEditSelectAll()) {
-    SetSelStart(GetTextLen());
-    SetSelLength(0);
-  }
+  CaretToEndOnFocus(Grid_, this, M);
 }
 
 TGridUniMemo::TGridUniMemo(TComponent* AOwner) : TAsgUniMemo(AOwner), Grid_(GridOfOwner(AOwner)) {}
@@ -349,8 +359,7 @@ void TGridUniMemo::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridUniMemo::DoExit() {
-  Grid_->SetEditWideText(GetWideText());
-  Grid_->HideCellEditor();
+  StoreWideAndHide(Grid_, GetWideText());
   Grid_->SetEditorShown(true);
   SetText(" ");
   TAsgUniMemo::DoExit();
@@ -360,10 +369,7 @@ void TGridUniMemo::WndProc(TMessage& M) {
   if (WantsEnterTab(Grid_, M)) return;
   if (M.Msg == WM_CHAR && M.WParam == VK_TAB) return;
   TAsgUniMemo::WndProc(M);
-  if (M.Msg == WM_SETFOCUS && !Grid_->GetNavigation()->GetEditSelectAll()) {
-    SetSelStart(GetTextLen());
-    SetSelLength(0);
-  }
+  CaretToEndOnFocus(Grid_, this, M);
 }
 
 TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TAsgUniEditBtn(AOwner), Grid_(GridOfOwner(AOwner)) {
@@ -407,8 +413,7 @@ void TGridUniEditBtn::KeyPress(char& Key) {
 }
 
 void TGridUniEditBtn::DoExit() {
-  Grid_->SetEditWideText(GetWideText());
-  Grid_->HideCellEditor();
+  StoreWideAndHide(Grid_, GetWideText());
   SetText(" ");
   TAsgUniEditBtn::DoExit();
 }
@@ -417,10 +422,7 @@ void TGridUniEditBtn::WndProc(TMessage& M) {
   if (WantsEnterTab(Grid_, M)) return;
   if (M.Msg == WM_CHAR && (M.WParam == VK_TAB || M.WParam == VK_RETURN)) return;
   TAsgUniEditBtn::WndProc(M);
-  if (M.Msg == WM_SETFOCUS && !Grid_->GetNavigation()->GetEditSelectAll()) {
-    SetSelStart(GetTextLen());
-    SetSelLength(0);
-  }
+  CaretToEndOnFocus(Grid_, this, M);
 }
 
 // ---------------------------------------------------------------------------------------------
