@@ -264,6 +264,8 @@ void TForm2::TreeView1Changing(TObject*, TTreeNode*, bool& AllowChange) {
   AllowChange = valid;
 }
 
+// Bound but deliberately idle: moving between cells needs no check of its own (validation does
+// it), and no property cell is masked.
 void TForm2::AdvStringGrid1CellChanging(TObject*, Integer, Integer, Integer, Integer, bool&) {}
 
 void TForm2::AdvStringGrid1IsPasswordCell(TObject*, Integer, Integer, bool&) {}

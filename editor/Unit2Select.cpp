@@ -78,6 +78,7 @@ void TForm2::TreeView1Expanding(TObject*, TTreeNode* Node, bool&) {
   if (Node && selected != Node) TreeView1->SetSelected(Node);
 }
 
+// Bound but deliberately idle: selection changes reach the right pane through OnChange.
 void TForm2::TreeView1KeyUp(TObject*, Word&, TShiftState) {}
 
 // ---- Rows of the selected element -------------------------------------------------------------

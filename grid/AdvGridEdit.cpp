@@ -174,6 +174,16 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   auto Focus = [](TWinControl* C) {
     if (C->CanFocus()) C->SetFocus();
   };
+  // The edit-with-button editors show, take the focus and the cell's height the same way.
+  auto RevealEditBtn = [&](TWinControl* E) {
+    E->SetVisible(true);
+    E->SetEnabled(true);
+    E->SetColor(CellColor);
+    Focus(E);
+    E->SetHeight(H);
+    ForwardStartKey(E);
+    ActiveEditor_ = E;
+  };
   const bool Soft = Look_ == glSoft || Look_ == glOrvane || Look_ == glXP || Look_ == glListView;
   auto ComboFinish = [&](const std::string& Text) {
     ComboEditor_->SetText(Text);
@@ -278,13 +288,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       E->SetBounds(R.Left, R.Top, W, E->GetHeight());
       E->SetText(EditText);
       E->SetMaxLength(GetEditLimit());
-      E->SetVisible(true);
-      E->SetEnabled(true);
-      E->SetColor(CellColor);
-      Focus(E);
-      E->SetHeight(H);
-      ForwardStartKey(E);
-      ActiveEditor_ = E;
+      RevealEditBtn(E);
       break;
     }
     case edUnitEditBtn: {
@@ -302,13 +306,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       }
       E->SetUnitID(Unit);
       E->SetText(Value);
-      E->SetVisible(true);
-      E->SetEnabled(true);
-      E->SetColor(CellColor);
-      Focus(E);
-      E->SetHeight(H);
-      ForwardStartKey(E);
-      ActiveEditor_ = E;
+      RevealEditBtn(E);
       break;
     }
     case edButton: {

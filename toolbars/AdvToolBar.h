@@ -1410,6 +1410,7 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void PaintRightHandle(TCanvas* C);
   void PaintCaptionOption(TCanvas* C);
   void PaintCloseButton(TCanvas* C);
+  void PaintCaptionButtonFace(TCanvas* C, const TRect& R, bool Down, bool Hot);
   void PaintOptionButton(TCanvas* C);
   void PaintRoundedCorners(TCanvas* C);
   void PaintBorder(TCanvas* C);

@@ -194,16 +194,16 @@ void TAdvCustomToolBar::PaintCaption(TCanvas* C) {
   }
 }
 
-void TAdvCustomToolBar::PaintOptionButton(TCanvas* C) {
-  if (DockState_ != tdsFloating || !ShowOptionIndicator_) return;
-  const TRect R = GetOptionButtonRect();
+// The face of a floating caption's option or close button, in the menu styler's colours when
+// pressed or hot; leaves the pen in the glyph's colour.
+void TAdvCustomToolBar::PaintCaptionButtonFace(TCanvas* C, const TRect& R, bool Down, bool Hot) {
   TCaptionAppearance* A = Styler_->GetCaptionAppearance();
   TCustomAdvMenuStyler* M = Styler_->GetActiveMenuStyler();
   TColor Pen = A->GetCaptionColor(), Brush = A->GetCaptionColor(), Glyph = clWhite;
-  if (OptionDown && M) {
+  if (Down && M) {
     Pen = clBlack;
     Brush = M->GetRootItem()->GetColor();
-  } else if (OptionHot && M) {
+  } else if (Hot && M) {
     Pen = clBlack;
     Brush = M->GetRootItem()->GetHoverColor();
     Glyph = clBlack;
@@ -213,6 +213,12 @@ void TAdvCustomToolBar::PaintOptionButton(TCanvas* C) {
   C->GetBrush()->SetColor(Brush);
   C->Rectangle(R);
   C->GetPen()->SetColor(Glyph);
+}
+
+void TAdvCustomToolBar::PaintOptionButton(TCanvas* C) {
+  if (DockState_ != tdsFloating || !ShowOptionIndicator_) return;
+  const TRect R = GetOptionButtonRect();
+  PaintCaptionButtonFace(C, R, OptionDown, OptionHot);
   const Integer L = R.Left, B = R.Bottom;
   Seg(C, L + 5, B - 10, L + 12, B - 10);
   Seg(C, L + 6, B - 9, L + 11, B - 9);
@@ -223,22 +229,7 @@ void TAdvCustomToolBar::PaintOptionButton(TCanvas* C) {
 void TAdvCustomToolBar::PaintCloseButton(TCanvas* C) {
   if (DockState_ != tdsFloating || !ShowClose_) return;
   const TRect R = GetCloseButtonRect();
-  TCaptionAppearance* A = Styler_->GetCaptionAppearance();
-  TCustomAdvMenuStyler* M = Styler_->GetActiveMenuStyler();
-  TColor Pen = A->GetCaptionColor(), Brush = A->GetCaptionColor(), Glyph = clWhite;
-  if (CloseDown && M) {
-    Pen = clBlack;
-    Brush = M->GetRootItem()->GetColor();
-  } else if (CloseHot && M) {
-    Pen = clBlack;
-    Brush = M->GetRootItem()->GetHoverColor();
-    Glyph = clBlack;
-  }
-  C->GetPen()->SetColor(Pen);
-  C->GetBrush()->SetStyle(bsSolid);
-  C->GetBrush()->SetColor(Brush);
-  C->Rectangle(R);
-  C->GetPen()->SetColor(Glyph);
+  PaintCaptionButtonFace(C, R, CloseDown, CloseHot);
   const Integer X = R.Left + 4, Y = R.Top + 4;
   Seg(C, X, Y + 7, X + 8, Y);
   Seg(C, X + 1, Y + 7, X + 7, Y);
