@@ -356,6 +356,20 @@ class TForm2 : public TForm {
   AnsiString DefaultPropertyValue(const IXMLNode& M, const AnsiString& ValueType) const;
   TPropertyInfo* PropertyInfo(Integer ARow) const;
 
+  // ---- Saving and the output document (Unit2Save.cpp) ---------------------------------------
+  void Save1Click(TObject* Sender);
+  void advButtonSaveClick(TObject* Sender);
+  void SaveAs1Click(TObject* Sender);
+  // The steps the save commands share: end the edit, validate, ask for a name when needed (always
+  // with AlwaysAsk), write. True only when the file was written.
+  bool SaveProject(bool AlwaysAsk, bool CheckPendingEdit);
+  // Builds the output document from the Active tree, saves it and reloads the saved file. False,
+  // with a message, when the file could not be written; the project on screen then stays.
+  bool WriteProject();
+  void WriteElement(TTreeNode* T, IXMLNode O);
+  // False, after saying so, while there is no project to save.
+  bool HaveProjectToSave(const AnsiString& Message);
+
   // ---- Save-time validation (Unit2Validate.cpp) ---------------------------------------------
   // Text followed by one CR LF and message per problem of Node's sibling list and below.
   AnsiString ValidateProject(TTreeNode* Node, const AnsiString& Text) const;

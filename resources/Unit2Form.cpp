@@ -133,9 +133,10 @@ void CreateForm2Resource(TForm2* F) {
   F->RecentProjects1 = MenuItem(F, F->File1, "RecentProjects1", "Recent Projects",
                                 "Reopen a previously opened Project", -1, 0, true, nullptr);
   line(F->File1, "N1");
-  // The save commands are bound by the save, which is not part of this window yet.
-  F->Save1 = MenuItem(F, F->File1, "Save1", "&Save", "Save the current Project", 8, 16467, false, nullptr);
-  F->SaveAs1 = MenuItem(F, F->File1, "SaveAs1", "Save &As...", "", 30, 49235, false, nullptr);
+  F->Save1 = MenuItem(F, F->File1, "Save1", "&Save", "Save the current Project", 8, 16467, false,
+                      [F](TObject* S) { F->Save1Click(S); });
+  F->SaveAs1 = MenuItem(F, F->File1, "SaveAs1", "Save &As...", "", 30, 49235, false,
+                        [F](TObject* S) { F->SaveAs1Click(S); });
   line(F->File1, "N2");
   F->Exit1 = MenuItem(F, F->File1, "Exit1", "E&xit", "", -1, 16453, true, [F](TObject* S) { F->Exit1Click(S); });
   F->Run1 = top("Run1", "Run");
@@ -177,7 +178,8 @@ void CreateForm2Resource(TForm2* F) {
   };
   F->advBtnNew = toolButton("advBtnNew", "Create a New Project", 6, 9, [F](TObject* S) { F->advBtnNewClick(S); });
   F->advBtnOpen = toolButton("advBtnOpen", "Open an existing Project", 7, 33, [F](TObject* S) { F->advBtnOpenClick(S); });
-  F->advButtonSave = toolButton("advButtonSave", "Save the current Project", 8, 57, nullptr);
+  F->advButtonSave =
+      toolButton("advButtonSave", "Save the current Project", 8, 57, [F](TObject* S) { F->advButtonSaveClick(S); });
   F->advButtonSave->SetEnabled(false);
 
   // ---- Status bar ---------------------------------------------------------------------------

@@ -29,6 +29,15 @@ std::string Shell(const std::string& Command) {
   return s;
 }
 
+std::string ReadFile(const fs::path& Path) {
+  gchar* text = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(Path.c_str(), &text, &size, nullptr)) return "(unreadable)";
+  std::string s(text, size);
+  g_free(text);
+  return s;
+}
+
 void Pause(int Ms) { g_usleep(static_cast<gulong>(Ms) * 1000); }
 
 // The screen's pixels of a rectangle.
@@ -158,6 +167,54 @@ TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
   g_object_unref(edited);
   g_object_unref(selected);
   g_object_unref(opened);
+}
+
+// Ctrl+S writes the typed value into the file; everything else stays byte for byte.
+TEST_F(EditorProgram, CtrlSSavesTheTypedValueAndNothingElse) {
+  const std::string original = ReadFile(dir_ / "complete.onx");
+  Start("complete.onx");
+  const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool windowactivate --sync " + window);
+  Pause(800);
+  const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+  const size_t xAt = geometry.find("X="), yAt = geometry.find("Y=");
+  ASSERT_NE(xAt, std::string::npos);
+  ASSERT_NE(yAt, std::string::npos);
+  const int x = std::stoi(geometry.substr(xAt + 2)), y = std::stoi(geometry.substr(yAt + 2));
+  auto click = [&](int X, int Y) {
+    Shell("xdotool mousemove --sync " + std::to_string(x + X) + " " + std::to_string(y + Y));
+    Pause(200);
+    Shell("xdotool mousedown 1");
+    Pause(80);
+    Shell("xdotool mouseup 1");
+    Pause(500);
+  };
+  // Structure, then Schema B's value typed anew; the editor is still open when Ctrl+S comes.
+  click(68, 90);
+  click(450, 209);
+  Shell("xdotool key --delay 40 Home shift+End");
+  Shell("xdotool type --delay 40 reporting");
+  Pause(300);
+  Shell("xdotool key ctrl+s");
+  Pause(1000);
+  GdkPixbuf* saved = Grab(x, y, 800, 600);
+  gdk_pixbuf_save(saved, OutputPath("program-saved.png").c_str(), "png", nullptr, nullptr);
+  // Reloaded after the save: the root is selected again and its note shows where the grid was.
+  EXPECT_GT(InkIn(saved, 350, 135, 660, 180), 100);
+  g_object_unref(saved);
+  // File > Exit (Ctrl+E); the program ends by itself.
+  Shell("xdotool key ctrl+e");
+  int status = -1;
+  for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  pid_ = -1;
+
+  std::string expected = original;
+  const std::string from = "<SchemaB>sales</SchemaB>";
+  ASSERT_NE(expected.find(from), std::string::npos);
+  expected.replace(expected.find(from), from.size(), "<SchemaB>reporting</SchemaB>");
+  EXPECT_EQ(ReadFile(dir_ / "complete.onx"), expected);
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// Save, Save As and the toolbar's save: the output document built from the Active elements of
+// the tree, written atomically, then read back as the project on screen.
+#include "editor/PasswordCodec.h"
+#include "editor/Unit2.h"
+#include "grid/AdvGrid.h"
+#include "platform/core/SysUtils.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/Menus.h"
+
+namespace {
+
+const char* const NotSaved = "The Project can not be saved!\r\n";
+
+// Characters of code 32 or less off both ends.
+AnsiString TrimControls(const AnsiString& S) {
+  size_t b = 0, e = S.size();
+  while (b < e && static_cast<unsigned char>(S[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(S[e - 1]) <= 32) --e;
+  return S.substr(b, e - b);
+}
+
+bool MentionsRandomFile(const AnsiString& S) { return LowerCase(S).find("randomfile") != AnsiString::npos; }
+
+// The number of a random-file reference: the trimmed text less the word "randomfile".
+AnsiString RandomFileRest(const AnsiString& S) {
+  AnsiString t = TrimControls(S);
+  const size_t at = LowerCase(t).find("randomfile");
+  if (at != AnsiString::npos) t.erase(at, 10);
+  return t;
+}
+
+// The RANDOMFILE child an element holds as its only content, as the writer puts it; none else.
+IXMLNode StoredRandomFile(const IXMLNode& N) {
+  if (!N || N->GetNodeType() != ntElement) return nullptr;
+  IXMLNode only = N->GetFirstChild();
+  if (!only || only != N->GetLastChild() || only->GetNodeType() != ntElement) return nullptr;
+  if (only->GetLocalName() != "RANDOMFILE" || !only->IsTextElement()) return nullptr;
+  return only;
+}
+
+// A project element the writer can carry a value from: one holding text alone, or the stored
+// random-file form (kept as it is, also when the grid never showed and converted it).
+bool CarriesValue(const IXMLNode& N) {
+  return N && N->GetNodeType() == ntElement && (N->IsTextElement() || StoredRandomFile(N));
+}
+
+// Fills value element V from project element N by the value rule.
+void FillValue(const IXMLNode& V, const IXMLNode& N) {
+  if (IXMLNode stored = StoredRandomFile(N)) {
+    V->AddChild("RANDOMFILE")->SetText(stored->GetText());
+    return;
+  }
+  const AnsiString s = N->GetText();
+  if (MentionsRandomFile(s))
+    V->AddChild("RANDOMFILE")->SetText(RandomFileRest(s));
+  else
+    V->SetText(s);
+}
+
+}  // namespace
+
+// ---- The commands --------------------------------------------------------------------------------
+
+void TForm2::Save1Click(TObject*) { SaveProject(false, false); }
+
+void TForm2::advButtonSaveClick(TObject*) { SaveProject(false, true); }
+
+void TForm2::SaveAs1Click(TObject*) { SaveProject(true, false); }
+
+bool TForm2::HaveProjectToSave(const AnsiString& Message) {
+  // An empty or failed project must never overwrite a file.
+  if (xmlProjectFile->GetActive() && xmlProjectFile->GetDocumentElement() &&
+      TreeView1->GetItems()->GetFirstNode())
+    return true;
+  MessageBox(GetHandle(), Message, Application->GetTitle(), MB_ICONERROR | MB_OK);
+  return false;
+}
+
+bool TForm2::SaveProject(bool AlwaysAsk, bool CheckPendingEdit) {
+  if (!HaveProjectToSave("There is no project to save!")) return false;
+  // Taking the focus off the grid ends its edit, so the typed value is in the project.
+  if (TreeView1->CanFocus()) SetActiveControl(TreeView1);
+  if (CheckPendingEdit) {
+    bool allow = true;
+    TreeView1Changing(TreeView1, TreeView1->GetSelected(), allow);
+  }
+  const AnsiString problems = ValidateProject(TreeView1->GetItems()->GetFirstNode(), "");
+  if (!problems.empty()) {
+    MessageBox(GetHandle(), NotSaved + problems, Application->GetTitle(), MB_ICONERROR | MB_OK);
+    return false;
+  }
+  if (AlwaysAsk || ProjectFileName == "untitled.onx") {
+    if (!SaveDialog1->Execute()) return false;
+    // An empty name is no choice.
+    if (SaveDialog1->GetFileName().empty()) return false;
+    ProjectFileName = SaveDialog1->GetFileName();
+  }
+  const bool written = WriteProject();
+  if (written && AlwaysAsk) AddToHistory();
+  return written;
+}
+
+// ---- Writing --------------------------------------------------------------------------------------
+
+bool TForm2::WriteProject() {
+  try {
+    xmlModifiedProject->Clear();
+    xmlModifiedProject->SetActive(true);
+    xmlModifiedProject->SetVersion("1.0");
+    xmlModifiedProject->SetEncoding("UTF-8");
+    WriteElement(TreeView1->GetItems()->GetFirstNode(), xmlModifiedProject->GetNode());
+    xmlModifiedProject->SaveToFile(ProjectFileName);
+  } catch (const std::exception& E) {
+    // Nothing was replaced: the old file and the project on screen stay as they were.
+    xmlModifiedProject->Clear();
+    MessageBox(GetHandle(), NotSaved + AnsiString("\r\n") + E.what(), Application->GetTitle(), MB_ICONERROR | MB_OK);
+    return false;
+  }
+
+  // What the user sees from now on is what the file holds.
+  ClearPropertyGrid();
+  TTreeNodes* items = TreeView1->GetItems();
+  if (items->GetCount() > 0) {
+    DisposeElementInfos(items->GetFirstNode());
+    items->Clear();
+  }
+  xmlProjectFile->Clear();
+  xmlModifiedProject->Clear();
+  LoadProjectFile(ProjectFileName);
+  ClearPasswordMarks();
+  StatusBar1->GetPanels()->GetItem(0)->SetText(ProjectFileName);
+  AddToHistory();
+  BuildElementTree();
+  ApplyOptionsActivation();
+  if (TTreeNode* first = items->GetFirstNode()) {
+    TreeView1->SetSelected(first);
+    first->Expand(false);
+  }
+  if (TreeCanFocus() && TreeView1->CanFocus()) SetActiveControl(TreeView1);
+  ShowSelectedElement(TreeView1);
+  return true;
+}
+
+void TForm2::WriteElement(TTreeNode* T, IXMLNode O) {
+  for (; T; T = T->GetNextSibling()) {
+    TInfo* info = NodeInfo(T);
+    if (!info || info->Active != 1) continue;
+    const IXMLNode P = info->Node;
+    const IXMLNode parent = P ? P->GetParentNode() : nullptr;
+    if (!P || !parent) {
+      // A tree-only node: its children go where it stands.
+      WriteElement(T->GetFirstChild(), O);
+      continue;
+    }
+
+    // Back up to the element that holds P's namesake; never past the document element.
+    const AnsiString parentName = LowerCase(parent->GetLocalName());
+    while (LowerCase(O->GetLocalName()) != parentName && O->GetNodeType() == ntElement) {
+      IXMLNode up = O->GetParentNode();
+      if (!up || up->GetNodeType() != ntElement) break;
+      O = up;
+    }
+    const IXMLNode E = O->AddChild(P->GetLocalName());
+    O = E;
+
+    const IXMLNode M = FindMasterElement(P);
+    const bool mHasChildren = M && M->HasChildNodes();
+    if (mHasChildren && HasAttributeValue(M, "category", "true") && HasAttributeValue(M, "ignoreCategory", "true")) {
+      // The values live on tree-only category children in the tree but directly in the element.
+      for (IXMLNode C = M->GetFirstChild(); C; C = C->GetNextSibling()) {
+        if (C->GetNodeType() != ntElement || !HasAttributeValue(C, "category", "true") ||
+            !HasAttributeValue(C, "treeonly", "true"))
+          continue;
+        const AnsiString title = FindAttribute(C, "title") ? FindAttribute(C, "title")->GetNodeValue() : AnsiString();
+        for (TTreeNode* TC = T->GetFirstChild(); TC; TC = TC->GetNextSibling()) {
+          const bool matches = (FindAttribute(C, "title") && title == TC->GetText()) ||
+                               LowerCase(TC->GetText()) == LowerCase(C->GetLocalName());
+          TInfo* tcInfo = NodeInfo(TC);
+          if (!matches || !tcInfo || tcInfo->Active != 1) continue;
+          for (IXMLNode CC = C->GetFirstChild(); CC; CC = CC->GetNextSibling()) {
+            if (CC->GetNodeType() != ntElement || !HasAttributeValue(CC, "property", "true")) continue;
+            const IXMLNode N = FindDescendantByName(P, CC->GetLocalName());
+            if (CarriesValue(N)) FillValue(E->AddChild(CC->GetLocalName()), N);
+          }
+        }
+      }
+      continue;
+    }
+
+    if (mHasChildren) {
+      for (IXMLNode CC = M->GetFirstChild(); CC; CC = CC->GetNextSibling()) {
+        if (CC->GetNodeType() != ntElement || !HasAttributeValue(CC, "property", "true")) continue;
+        const bool categoryFalse = !FindAttribute(CC, "category") || HasAttributeValue(CC, "category", "false");
+        const IXMLNode N = categoryFalse ? FindNodeByPath(P, GetElementPath(M, CC)) : nullptr;
+        if (categoryFalse && CarriesValue(N)) {
+          const IXMLNode V = E->AddChild(CC->GetLocalName());
+          if (LowerCase(CC->GetLocalName()) == "password" && !StoredRandomFile(N) && !MentionsRandomFile(N->GetText())) {
+            const AnsiString s = TrimControls(N->GetText());
+            // A typed password is always written enciphered: EncipherPassword raising stops the
+            // save rather than letting the plain text into the file.
+            V->SetText(!s.empty() && PasswordWasEdited(N) ? PasswordCodec::EncipherPassword(s) : s);
+          } else {
+            FillValue(V, N);
+          }
+        } else if (HasAttributeValue(CC, "attribute", "true")) {
+          if (IXMLNode a = FindAttribute(P, CC->GetLocalName())) E->SetAttribute(CC->GetLocalName(), a->GetNodeValue());
+        } else if (HasAttributeValue(CC, "nodevalue", "true") && CarriesValue(P)) {
+          if (StoredRandomFile(P) || MentionsRandomFile(P->GetText())) {
+            E->SetText("");
+            FillValue(E, P);
+          } else {
+            E->SetText(P->GetText());
+          }
+        }
+      }
+      if (T->GetFirstChild()) WriteElement(T->GetFirstChild(), E);
+      continue;
+    }
+
+    if (M && HasAttributeValue(M, "property", "true") && HasAttributeValue(M, "category", "true") &&
+        LowerCase(M->GetLocalName()) == LowerCase(P->GetLocalName()) &&
+        LowerCase(E->GetLocalName()) == LowerCase(P->GetLocalName()) && P->IsTextElement())
+      E->SetText(P->GetText());
+  }
+}

@@ -1,0 +1,261 @@
+// Saving as a user saves: the commands, the validation gate, the file as written (byte for byte
+// against the fixtures), edits carried into it, the reload afterwards, and failures that must
+// leave the old file whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor/PasswordCodec.h"
+#include "editor/Unit2.h"
+#include "grid/AdvGrid.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Menus.h"
+#include "platform/framework/StdCtrls.h"
+#include "tests/editor/window/MainWindowSupport.h"
+
+namespace {
+
+class Saving : public MainWindow {
+ protected:
+  // Opens Name from the fixture folder's copy in the test folder.
+  void Open(const std::string& Name) {
+    Copy(Name);
+    StartWith({Name});
+    ShowWindow();
+    ASSERT_NE(form->TreeView1->GetItems()->GetFirstNode(), nullptr) << Name;
+  }
+  static std::string Lf(std::string S) {
+    std::string out;
+    for (char c : S)
+      if (c != '\r') out += c;
+    return out;
+  }
+  // The text with LF line breaks turned into CR LF.
+  static std::string CrLf(const std::string& S) {
+    std::string out;
+    for (char c : S) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+    return out;
+  }
+};
+
+// Replaces From (which must be there) by To.
+std::string Replaced(std::string S, const std::string& From, const std::string& To) {
+  const size_t at = S.find(From);
+  EXPECT_NE(at, std::string::npos) << From;
+  if (at != std::string::npos) S.replace(at, From.size(), To);
+  return S;
+}
+
+TEST_F(Saving, OpenThenSaveGivesBackEachFixture) {
+  // Unchanged projects come back byte for byte: CR LF layout, attribute order, the stored
+  // password and the RANDOMFILE child of a value that was never shown. Where a project lacks
+  // the required Options element, the open added it; trimmed passwords lose their blanks; values
+  // take the master's spelling, elements keep the project's.
+  struct Case {
+    const char* Fixture;
+    std::vector<std::pair<std::string, std::string>> Changes;
+  };
+  const std::string options = "</Structure>\r\n<Options/>\r\n";
+  const Case cases[] = {
+      {"complete.onx", {}},
+      {"repeated.onx", {}},
+      {"passwords.onx", {{"<Password>  RX+Mig==  </Password>", "<Password>RX+Mig==</Password>"},
+                         {"</Structure>\r\n", options}}},
+      {"password-not-base64.onx", {{"</Structure>\r\n", options}}},
+      {"letter-case.onx",
+       {{"<side>a</side>", "<Side>a</Side>"}, {"<SERVERNAME>", "<ServerName>"}, {"</SERVERNAME>", "</ServerName>"},
+        {"<database>sales</database>", "<Database>sales</Database>"}, {"<side>b</side>", "<Side>b</Side>"},
+        {"<connect>SalesTest</connect>", "<Connect>SalesTest</Connect>"}, {"<schemaa>dbo</schemaa>", "<SchemaA>dbo</SchemaA>"},
+        {"<SCHEMAB>dbo</SCHEMAB>", "<SchemaB>dbo</SchemaB>"}, {"<tables>*</tables>", "<Tables>*</Tables>"},
+        {"<errormode>1</errormode>", "<ErrorMode>1</ErrorMode>"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    Open(c.Fixture);
+    std::string expected = Read(c.Fixture);
+    for (const auto& [from, to] : c.Changes) expected = Replaced(expected, from, to);
+    form->Save1->Click();
+    EXPECT_EQ(Read(c.Fixture), expected);
+    // Saved again after the reload: nothing moves any more.
+    form->Save1->Click();
+    EXPECT_EQ(Read(c.Fixture), expected);
+    delete form;
+    form = nullptr;
+  }
+}
+
+TEST_F(Saving, ExampleProjectRoundTrips) {
+  for (const char* f : {"rules.mf", "descriptions.xml", "sample.onx"})
+    std::filesystem::copy_file(std::string(QUENLOW_SOURCE_DIR) + "/examples/" + f, Path(f),
+                               std::filesystem::copy_options::overwrite_existing);
+  StartWith({"sample.onx"});
+  ShowWindow();
+  const std::string before = Read("sample.onx");
+  form->Save1->Click();
+  EXPECT_EQ(Read("sample.onx"), before);
+}
+
+TEST_F(Saving, EditsAndDeactivationsReachTheFile) {
+  Open("complete.onx");
+  std::string expected = Read("complete.onx");
+  // A typed value, a random-file reference typed with blanks around it, a typed password.
+  ClickNode("Structure");
+  ClickValue("Schema B");
+  Type("reporting");
+  Key(VK_RETURN);
+  expected = Replaced(expected, "<SchemaB>sales</SchemaB>", "<SchemaB>reporting</SchemaB>");
+  ClickNode("Data");
+  IXMLNode exportFile = form->PropertyInfo(RowOf("Export File"))->Node;
+  exportFile->SetText("  RandomFile12 ");
+  expected = Replaced(expected, "<RANDOMFILE>2</RANDOMFILE>", "<RANDOMFILE>12</RANDOMFILE>");
+  ClickNode("Connection1");
+  ClickValue("Password");
+  Type("n3w!");
+  Key(VK_RETURN);
+  // Showing the server connection emptied the values it disables: they are written, empty.
+  expected = Replaced(expected, "<ServerType>1</ServerType>\r\n", "<ServerType>1</ServerType>\r\n<Connect></Connect>\r\n");
+  expected = Replaced(expected, "</Password>\r\n", "</Password>\r\n<Offline></Offline>\r\n");
+  // Mail Server switched off: it goes with everything below it.
+  TTreeNode* mail = Node("Mail Server");
+  ASSERT_NE(mail, nullptr);
+  TForm2::NodeInfo(mail)->Active = 0;
+  expected = Replaced(expected, "<MailServer>\r\n<Timeout>30</Timeout>\r\n<UseTls>True</UseTls>\r\n</MailServer>\r\n", "");
+  // An attribute the project element lacks is not written.
+  IXMLNode file1 = TForm2::NodeInfo(Node("File1"))->Node;
+  file1->RemoveAttribute("DIR");
+  expected = Replaced(expected, "<CFGRANDOMFILE ID=\"1\" DIR=\"/tmp\">", "<CFGRANDOMFILE ID=\"1\">");
+
+  form->Save1->Click();
+  std::string saved = Read("complete.onx");
+  // The typed password is enciphered; it deciphers to what was typed.
+  const std::string open = "<Password>", close = "</Password>";
+  const size_t a = saved.find(open) + open.size(), b = saved.find(close);
+  const std::string stored = saved.substr(a, b - a);
+  AnsiString plain;
+  EXPECT_TRUE(PasswordCodec::DecipherPassword(stored, plain));
+  EXPECT_EQ(plain, "n3w!");
+  expected = Replaced(expected, "5oVQ3owJ/GJq7FVwl0VmTU0HiG8mHxrO9E/+kkpqyLE=", stored);
+  EXPECT_EQ(saved, expected);
+
+  // The saved file is what the window shows now: reloaded, first node selected, marks cleared.
+  EXPECT_EQ(form->TreeView1->GetSelected(), form->TreeView1->GetItems()->GetFirstNode());
+  EXPECT_TRUE(form->EditedPasswords.empty());
+  EXPECT_EQ(form->Connection1PasswordEdited, 0);
+  // Absent from the file, Mail Server comes back inactive.
+  EXPECT_EQ(TForm2::NodeInfo(Node("Mail Server"))->Active, 0);
+  EXPECT_EQ(HistoryKey(1), Path("complete.onx"));
+  EXPECT_EQ(StatusText(), "complete.onx");
+  ClickNode("Connection1");
+  EXPECT_EQ(Value("Password"), "n3w!");
+}
+
+TEST_F(Saving, TheValidationGateKeepsTheFileAsItWas) {
+  Copy("problems.onx");
+  StartWith({"problems.onx"});
+  ShowWindow();
+  const std::string before = Read("problems.onx");
+  const AnsiString problems = form->ValidateProject(form->TreeView1->GetItems()->GetFirstNode(), "");
+  ASSERT_FALSE(problems.empty());
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
+  dialogs.Answer(mrOk);
+  dialogs.Answer(mrOk);
+  form->Save1->Click();
+  ClickToolBarButton(form->advButtonSave);
+  form->SaveAs1->Click();
+  ASSERT_EQ(dialogs.Requests().size(), 3u);
+  for (const TDialogRequest& r : dialogs.Requests()) {
+    EXPECT_EQ(r.Kind, dkMessageBox);
+    EXPECT_EQ(r.Text, "The Project can not be saved!\r\n" + problems);
+  }
+  EXPECT_EQ(Read("problems.onx"), before);
+}
+
+TEST_F(Saving, UntitledAndSaveAsAskForTheName) {
+  Open("complete.onx");
+  // As after New: the name is the placeholder until the user gives one.
+  form->ProjectFileName = "untitled.onx";
+  TScriptedDialogs dialogs;
+  dialogs.Cancel();
+  form->Save1->Click();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Kind, dkSaveFile);
+  EXPECT_EQ(dialogs.Requests()[0].Filter, "Command Line Files (*.onx)|*.onx");
+  EXPECT_EQ(form->ProjectFileName, "untitled.onx");
+  EXPECT_FALSE(FileExists(Path("untitled.onx")));
+
+  dialogs.AnswerFile(Path("first.onx"));
+  ClickToolBarButton(form->advButtonSave);
+  EXPECT_EQ(form->ProjectFileName, Path("first.onx"));
+  EXPECT_EQ(Read("first.onx"), Read("complete.onx"));
+  // A named project is saved at once.
+  form->Save1->Click();
+  EXPECT_EQ(dialogs.Requests().size(), 2u);
+
+  // Save As always asks, and the new name heads the recent list.
+  dialogs.Cancel();
+  form->SaveAs1->Click();
+  EXPECT_EQ(form->ProjectFileName, Path("first.onx"));
+  dialogs.AnswerFile(Path("second.onx"));
+  form->SaveAs1->Click();
+  EXPECT_EQ(dialogs.Requests().size(), 4u);
+  EXPECT_EQ(Read("second.onx"), Read("complete.onx"));
+  EXPECT_EQ(form->ProjectFileName, Path("second.onx"));
+  EXPECT_EQ(HistoryKey(1), Path("second.onx"));
+  EXPECT_EQ(HistoryKey(2), Path("first.onx"));
+  EXPECT_EQ(StatusText(), Path("second.onx"));
+}
+
+TEST_F(Saving, AFailedWriteKeepsTheOldFileAndTheProject) {
+  Open("complete.onx");
+  const std::string before = Read("complete.onx");
+  ClickNode("Structure");
+  ClickValue("Schema B");
+  Type("reporting");
+  Key(VK_RETURN);
+  const int nodes = form->TreeView1->GetItems()->GetCount();
+  TTreeNode* selected = form->TreeView1->GetSelected();
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
+  // A folder nobody may write to. The superuser writes anywhere, so the save runs as nobody.
+  ::chmod(Path("").c_str(), 0555);
+  const bool dropped = ::geteuid() == 0 && ::seteuid(65534) == 0;
+  form->Save1->Click();
+  if (dropped) {
+    EXPECT_EQ(::seteuid(0), 0);
+  }
+  ::chmod(Path("").c_str(), 0755);
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Text.rfind("The Project can not be saved!\r\n\r\nCannot save file", 0), 0u)
+      << dialogs.Requests()[0].Text;
+  EXPECT_NE(dialogs.Requests()[0].Text.find("Permission denied"), std::string::npos) << dialogs.Requests()[0].Text;
+  EXPECT_EQ(Read("complete.onx"), before);
+  EXPECT_TRUE(form->xmlModifiedProject->IsEmpty());
+  // The window still shows the edited project.
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), nodes);
+  EXPECT_EQ(form->TreeView1->GetSelected(), selected);
+  EXPECT_EQ(Value("Schema B"), "reporting");
+  // The next save starts afresh and succeeds.
+  form->Save1->Click();
+  EXPECT_NE(Read("complete.onx").find("<SchemaB>reporting</SchemaB>"), std::string::npos);
+}
+
+TEST_F(Saving, WithoutAProjectNothingIsWritten) {
+  StartWith({});
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
+  dialogs.Answer(mrOk);
+  form->Save1Click(nullptr);
+  form->SaveAs1Click(nullptr);
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  EXPECT_EQ(dialogs.Requests()[0].Text, "There is no project to save!");
+  EXPECT_EQ(dialogs.Requests()[1].Text, "There is no project to save!");
+}
+
+}  // namespace
