@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/AboutBox.h"
+#include "editor/RunScriptDialog.h"
 #include "editor/SPHTMLHelp.h"
 #include "editor/Unit2.h"
 #include "platform/core/SysUtils.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   Application->SetHelpFile("QuenlowHelp.chm");
   Application->CreateForm(Form2);
   Application->CreateForm(AboutBox);
+  Application->CreateForm(RunScriptDialog);
+  RunScriptDialog->MainForm = Form2;
   Application->Run();
   SPHTMLHelpFinalization();
   return 0;

@@ -31,7 +31,8 @@ void THistoryFiles::AddFile(const AnsiString& FileName) {
   list.Add(file);
   for (Integer k = 1; k <= MaxItems_; ++k) {
     const AnsiString value = ini.ReadString(IniKey_, IntToStr(k), "");
-    if (SameText(value, file) || Trim(value).empty()) continue;
+    // File names are case-sensitive here: only the same path is the same file.
+    if (value == file || Trim(value).empty()) continue;
     list.Add(value);
   }
   if (Sorted_)
@@ -67,7 +68,7 @@ void THistoryFiles::RebuildMenu() {
       topMade = true;
     }
     AnsiString text = ExtractFileName(value);
-    if (ShowFullPath_ && !SameText(ExtractFilePath(value), LocalPath_)) text = value;
+    if (ShowFullPath_ && ExtractFilePath(value) != LocalPath_) text = value;
     auto* item = new TMenuItem(this);
     item->SetCaption(ShowNumber_ ? "&" + IntToStr(k) + " " + text : text);
     item->SetTag(k);

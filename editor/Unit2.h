@@ -370,6 +370,14 @@ class TForm2 : public TForm {
   // False, after saying so, while there is no project to save.
   bool HaveProjectToSave(const AnsiString& Message);
 
+  // ---- Run dialog and product location (Unit2Run.cpp) ----------------------------------------
+  AnsiString LocationsSection;
+  AnsiString LocationsFile;
+  void RunScript1Click(TObject* Sender);
+  // The product's folder under the Program Files folder when it is installed there, else that
+  // folder itself; empty when there is none.
+  static AnsiString DefaultProductFolder();
+
   // ---- Save-time validation (Unit2Validate.cpp) ---------------------------------------------
   // Text followed by one CR LF and message per problem of Node's sibling list and below.
   AnsiString ValidateProject(TTreeNode* Node, const AnsiString& Text) const;

@@ -4,6 +4,8 @@
 
 class TForm2;
 class TAboutBox;
+class TRunScriptDialog;
+class TfError;
 
 void CreateForm2Resource(TForm2* Form);
 // Parts of the main window's resource, each in a unit of its own.
@@ -11,3 +13,5 @@ void CreateForm2ProblemList(TForm2* Form);
 void CreateForm2PropertyGrid(TForm2* Form);
 void CreateForm2StatusButtons(TForm2* Form);
 void CreateAboutBoxResource(TAboutBox* Form);
+void CreateRunScriptDialogResource(TRunScriptDialog* Form);
+void CreateErrorFormResource(TfError* Form);

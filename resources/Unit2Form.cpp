@@ -140,7 +140,8 @@ void CreateForm2Resource(TForm2* F) {
   line(F->File1, "N2");
   F->Exit1 = MenuItem(F, F->File1, "Exit1", "E&xit", "", -1, 16453, true, [F](TObject* S) { F->Exit1Click(S); });
   F->Run1 = top("Run1", "Run");
-  F->RunScript1 = MenuItem(F, F->Run1, "RunScript1", "Run Script with Ondrel", "", 24, 0, false, nullptr);
+  F->RunScript1 = MenuItem(F, F->Run1, "RunScript1", "Run Script with Ondrel", "", 24, 0, false,
+                           [F](TObject* S) { F->RunScript1Click(S); });
   F->View1 = top("View1", " View");
   F->ShowHideDescriptionPanel1 =
       MenuItem(F, F->View1, "ShowHideDescriptionPanel1", "Show Description Panel", "", 25, 16452, false,

@@ -1,0 +1,42 @@
+#include "editor/RunScriptDialog.h"
+
+#include "controls/AdvDirectoryEdit.h"
+#include "editor/Unit2.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/Process.h"
+#include "platform/core/SysUtils.h"
+#include "platform/framework/Dialogs.h"
+#include "resources/FormResources.h"
+
+TRunScriptDialog* RunScriptDialog = nullptr;
+
+TRunScriptDialog::TRunScriptDialog(TComponent* AOwner) : TForm(AOwner) { CreateRunScriptDialogResource(this); }
+
+TRunScriptDialog::~TRunScriptDialog() {
+  if (RunScriptDialog == this) RunScriptDialog = nullptr;
+}
+
+void TRunScriptDialog::btnRunScriptClick(TObject*) {
+  // Without its locations file the run command found no per-user folder: nothing to do.
+  if (!MainForm || !FileExists(MainForm->LocationsFile)) return;
+  const AnsiString folder = AdvDirectoryEdit1->GetText();
+  // Remembered before the folder is tested, so a folder without the product is kept too.
+  TIniFile(MainForm->LocationsFile).WriteString(MainForm->LocationsSection, "1", folder);
+  const AnsiString program = folder + "/" + ProductExecutable;
+  if (!FileExists(program)) {
+    MessageBox(GetHandle(), "The file \"" + AnsiString(ProductExecutable) + "\" does not exist in " + folder + "!",
+               Application->GetTitle(), MB_ICONERROR | MB_OK);
+    return;
+  }
+  // The project goes to the product as one argument: no shell, so no quoting of paths.
+  if (!StartProcess(program, {MainForm->ProjectFileName})) {
+    MessageBox(GetHandle(), "Ondrel could not be started from " + program + "!", Application->GetTitle(),
+               MB_ICONERROR | MB_OK);
+    return;
+  }
+  SetModalResult(mrOk);
+  MessageBox(GetHandle(), "The command has been sent to Ondrel. The program is running in the background.",
+             Application->GetTitle(), MB_ICONINFORMATION | MB_OK);
+}
+
+void TRunScriptDialog::btnCancelScriptClick(TObject*) { Close(); }

@@ -1,0 +1,217 @@
+// The recent-files list on its own: its INI file, its order, limit and persistence, and the menu
+// items it keeps under its parent item.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
+#include "editor/HistoryFiles.h"
+#include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HistoryFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetApplication();
+    previous_ = SetUnexpectedDialogHandler(
+        [](const TDialogRequest& R) { ADD_FAILURE() << "Unexpected " << DescribeDialogRequest(R); });
+    dir_ = fs::temp_directory_path() / ("history-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    owner_ = std::make_unique<TComponent>(nullptr);
+    parent_ = new TMenuItem(owner_.get());
+  }
+  void TearDown() override {
+    owner_.reset();
+    SetUnexpectedDialogHandler(std::move(previous_));
+    ResetApplication();
+    fs::remove_all(dir_);
+  }
+
+  // A list as the program configures it, over an INI file of the test folder.
+  THistoryFiles* Make(bool FileMustExist = true) {
+    auto* h = new THistoryFiles(owner_.get());
+    h->SetIniFile(Ini());
+    h->SetParentMenu(parent_);
+    h->SetFileMustExist(FileMustExist);
+    return h;
+  }
+  std::string Ini() const { return (dir_ / "History.ini").string(); }
+  std::string File(const std::string& Name) const {
+    const std::string path = (dir_ / Name).string();
+    if (!fs::exists(path)) std::ofstream(path) << "x";
+    return path;
+  }
+  std::string Key(int K) const { return TIniFile(Ini()).ReadString("History Files", std::to_string(K), "?"); }
+  std::vector<std::string> Captions() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < parent_->GetCount(); ++i) out.push_back(parent_->GetItems(i)->GetCaption());
+    return out;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<TComponent> owner_;
+  TMenuItem* parent_ = nullptr;
+
+ private:
+  TUnexpectedDialogHandler previous_;
+};
+
+TEST_F(HistoryFiles, TheConstructorKeepsItsFileInTheUserFolder) {
+  THistoryFiles h(nullptr);
+  EXPECT_EQ(h.GetMaxItems(), 5);
+  EXPECT_EQ(h.GetIniKey(), "History Files");
+  EXPECT_TRUE(h.GetShowFullPath());
+  EXPECT_TRUE(h.GetShowNumber());
+  EXPECT_FALSE(h.GetFileMustExist());
+  EXPECT_FALSE(h.GetSorted());
+  EXPECT_EQ(h.GetSeparator(), sepNone);
+  EXPECT_EQ(h.GetIniFile(), GetUserConfigFolder() + "/History.ini");
+  EXPECT_TRUE(DirectoryExists(GetUserConfigFolder()));
+}
+
+TEST_F(HistoryFiles, MostRecentFirstFiveShownSixKeptAndPersisted) {
+  THistoryFiles* h = Make();
+  // A fresh user: no file yet, an empty menu; the first file writes keys 1 to 5.
+  h->RebuildMenu();
+  EXPECT_EQ(parent_->GetCount(), 0);
+  h->AddFile(File("a.onx"));
+  EXPECT_EQ(Key(1), File("a.onx"));
+  for (int k = 2; k <= 5; ++k) EXPECT_EQ(Key(k), "");
+  EXPECT_EQ(Key(6), "?");
+
+  for (const char* f : {"b.onx", "c.onx", "d.onx", "e.onx", "f.onx"}) h->AddFile(File(f));
+  // Key 6 holds the former fifth entry; the menu shows five.
+  EXPECT_EQ(Key(1), File("f.onx"));
+  EXPECT_EQ(Key(5), File("b.onx"));
+  EXPECT_EQ(Key(6), File("a.onx"));
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"&1 " + File("f.onx"), "&2 " + File("e.onx"), "&3 " + File("d.onx"),
+                                                  "&4 " + File("c.onx"), "&5 " + File("b.onx")}));
+  // A file already listed moves to the top, once.
+  h->AddFile(File("d.onx"));
+  EXPECT_EQ(Key(1), File("d.onx"));
+  EXPECT_EQ(Key(2), File("f.onx"));
+  EXPECT_EQ(Key(4), File("c.onx"));
+
+  // Another list over the same file (the next start of the program) shows the same.
+  const std::vector<std::string> shown = Captions();
+  delete h;
+  EXPECT_EQ(parent_->GetCount(), 0);
+  Make()->RebuildMenu();
+  EXPECT_EQ(Captions(), shown);
+}
+
+TEST_F(HistoryFiles, PathsAreComparedExactly) {
+  THistoryFiles* h = Make(false);
+  h->AddFile(dir_.string() + "/Project.onx");
+  h->AddFile(dir_.string() + "/project.onx");
+  // Two files here, not one under another spelling.
+  EXPECT_EQ(Key(1), dir_.string() + "/project.onx");
+  EXPECT_EQ(Key(2), dir_.string() + "/Project.onx");
+  EXPECT_EQ(parent_->GetCount(), 2);
+}
+
+TEST_F(HistoryFiles, MissingFilesDropOutAndLaterKeysMoveUp) {
+  THistoryFiles* h = Make();
+  for (const char* f : {"a.onx", "b.onx", "c.onx", "d.onx", "e.onx", "f.onx"}) h->AddFile(File(f));
+  fs::remove(dir_ / "e.onx");
+  h->RebuildMenu();
+  EXPECT_EQ(Key(2), File("d.onx"));
+  EXPECT_EQ(Key(5), File("a.onx"));
+  EXPECT_EQ(Key(6), "");
+  ASSERT_EQ(parent_->GetCount(), 5);
+  EXPECT_EQ(parent_->GetItems(4)->GetCaption(), "&5 " + File("a.onx"));
+  EXPECT_EQ(parent_->GetItems(4)->GetTag(), 5);
+
+  // All gone: no entries, every key empty.
+  for (const char* f : {"a.onx", "b.onx", "c.onx", "d.onx", "f.onx"}) fs::remove(dir_ / f);
+  h->RebuildMenu();
+  EXPECT_EQ(parent_->GetCount(), 0);
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(Key(k), "") << k;
+
+  // Blanks only: skipped when adding, dropped when the menu is built.
+  TIniFile(Ini()).WriteString("History Files", "1", "   ");
+  h->RebuildMenu();
+  EXPECT_EQ(Key(1), "");
+  TIniFile(Ini()).WriteString("History Files", "1", "   ");
+  h->AddFile(File("g.onx"));
+  EXPECT_EQ(Key(1), File("g.onx"));
+  EXPECT_EQ(Key(2), "");
+}
+
+TEST_F(HistoryFiles, ChoosingAnEntryNamesItsFile) {
+  THistoryFiles* h = Make();
+  h->AddFile(File("a.onx"));
+  h->AddFile(File("b.onx"));
+  // Without a handler nothing is remembered.
+  parent_->GetItems(1)->Click();
+  EXPECT_EQ(h->GetClickedFile(), "");
+  std::vector<std::string> chosen;
+  h->OnClickHistoryItem = [&](TObject* Sender, const AnsiString& F) {
+    EXPECT_EQ(Sender, h);
+    chosen.push_back(F);
+  };
+  parent_->GetItems(1)->Click();
+  EXPECT_EQ(h->GetClickedFile(), File("a.onx"));
+  EXPECT_EQ(chosen, std::vector<std::string>{File("a.onx")});
+}
+
+TEST_F(HistoryFiles, LocalPathSeparatorsNumbersAndSorting) {
+  THistoryFiles* h = Make(false);
+  h->SetLocalPath(dir_.string() + "/");
+  h->SetSeparator(sepBoth);
+  std::vector<std::string> created;
+  h->OnCreateItem = [&](TObject*, TMenuItem* Item, const AnsiString& F) { created.push_back(Item->GetCaption() + "|" + F); };
+  // A bare name lands in the local folder and is captioned by its name alone.
+  h->AddFile("zeta.onx");
+  h->AddFile("/elsewhere/alpha.onx");
+  EXPECT_EQ(Key(1), "/elsewhere/alpha.onx");
+  EXPECT_EQ(Key(2), dir_.string() + "/zeta.onx");
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"-", "&1 /elsewhere/alpha.onx", "&2 zeta.onx", "-"}));
+  EXPECT_EQ(created.back(), "&2 zeta.onx|" + dir_.string() + "/zeta.onx");
+
+  h->SetSeparator(sepNone);
+  h->SetShowNumber(false);
+  h->SetShowFullPath(false);
+  h->SetSorted(true);
+  h->AddFile("/elsewhere/Beta.onx");
+  // Sorted without regard to case: alpha, Beta, zeta.
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"alpha.onx", "Beta.onx", "zeta.onx"}));
+}
+
+TEST_F(HistoryFiles, MisconfigurationIsReported) {
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
+  dialogs.Answer(mrOk);
+  THistoryFiles h(nullptr);
+  h.SetIniFile(Ini());
+  h.RebuildMenu();
+  h.SetParentMenu(parent_);
+  h.SetPosition(3);
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  EXPECT_EQ(dialogs.Requests()[0].Text, "ParentMenu not assigned");
+  EXPECT_EQ(dialogs.Requests()[1].Text, "Position out of range");
+  EXPECT_EQ(h.GetPosition(), 0);
+  h.SetParentMenu(nullptr);
+  // A file that cannot be written says so, and the menu stays as it was.
+  h.SetIniFile((dir_ / "no-folder" / "History.ini").string());
+  try {
+    h.AddFile(File("a.onx"));
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message.rfind("Unable to write to " + (dir_ / "no-folder" / "History.ini").string(), 0), 0u) << E.Message;
+  }
+}
+
+}  // namespace
