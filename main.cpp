@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/AboutBox.h"
+#include "editor/ErrorForm.h"
 #include "editor/RunScriptDialog.h"
 #include "editor/SPHTMLHelp.h"
 #include "editor/Unit2.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   Application->SetHelpFile("QuenlowHelp.chm");
   Application->CreateForm(Form2);
   Application->CreateForm(AboutBox);
+  Application->CreateForm(fError);
+  fError->MainForm = Form2;
   Application->CreateForm(RunScriptDialog);
   RunScriptDialog->MainForm = Form2;
   Application->Run();

@@ -47,6 +47,8 @@ TForm2::TForm2(TComponent* AOwner)
 std::unique_ptr<TXMLDocument> TForm2::NewProjectDocument() { return NewDocument(); }
 
 TForm2::~TForm2() {
+  // A report on its way is posted before the window goes.
+  WaitForErrorReports();
   // The tree view goes with the form's components and tells nobody about its nodes then.
   if (TreeView1) DisposeElementInfos(TreeView1->GetItems()->GetFirstNode());
   // The row records belong to the form, not to the grid.

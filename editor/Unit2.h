@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Classes.h"
+#include "platform/core/Process.h"
 #include "platform/core/Types.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Forms.h"
@@ -377,6 +378,26 @@ class TForm2 : public TForm {
   // The product's folder under the Program Files folder when it is installed there, else that
   // folder itself; empty when there is none.
   static AnsiString DefaultProductFolder();
+
+  // ---- Problem dialog and problem report (Unit2Error.cpp) ------------------------------------
+  AnsiString ErrorDescription;
+  AnsiString ErrorEmail;
+  AnsiString ErrorComment;
+  // Where reports go: the error-log host (a reserved name that reaches nobody until the program
+  // is given a real one) and its port, 0 for the default.
+  AnsiString ErrorLogServer = "errorlog.quenlow.invalid";
+  Integer ErrorLogPort = 0;
+  // The application's exception handler.
+  void ShowExceptionDialog(TObject* Sender, const Exception& E);
+  void CaptureLocalAddress();
+  // Queues a report of the fields above, as they are now, and starts the worker when idle: each
+  // report is posted, none is dropped while another is on its way.
+  void SendErrorReport();
+  // The worker's body: posts the queued reports one after the other.
+  void tdSendErrorRun(TThread* Sender);
+  // Waits until the queued reports were posted or failed.
+  void WaitForErrorReports();
+  std::shared_ptr<struct TErrorReports> FErrorReports;
 
   // ---- Save-time validation (Unit2Validate.cpp) ---------------------------------------------
   // Text followed by one CR LF and message per problem of Node's sibling list and below.

@@ -16,7 +16,7 @@
 void TForm2::FormCreate(TObject*) {
   VersionText = "1.0";
   ErrorPrefix.clear();
-  LocalAddress = GetLocalIPAddress();
+  CaptureLocalAddress();
   SelectedRow = 0;
 
   History = new THistoryFiles(this);
@@ -29,10 +29,7 @@ void TForm2::FormCreate(TObject*) {
 
   AdvMainMenu1->BeginUpdate();
 
-  // Until the problem dialog exists, an exception that reaches the loop is shown in a box.
-  Application->OnException = [](TObject*, const Exception& E) {
-    MessageBox(nullptr, E.Message, "Error", MB_ICONERROR | MB_OK);
-  };
+  Application->OnException = [this](TObject* S, const Exception& E) { ShowExceptionDialog(S, E); };
 
   const AnsiString help = Application->GetHelpFile();
   if (help.empty() || !FileExists(help))

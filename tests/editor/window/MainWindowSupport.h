@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +30,28 @@ void ClickToolBarButton(TAdvToolBarButton* Button);
 class TAboutBox;
 bool AboutIconEmpty(TAboutBox* Box);
 void ClickAboutClose(TAboutBox* Box);
+
+// Dark (text) pixels of the form's client rectangle R, as the window stands on the screen.
+inline int DarkPixels(TForm* F, const TRect& R) {
+  UpdateAllWindows();
+  cairo_surface_t* s = CaptureWindowSurface(F->GetHandle());
+  if (!s) return -1;
+  TRect w;
+  GetWindowRect(F->GetHandle(), &w);
+  const TPoint origin = F->ClientToScreen({0, 0});
+  const int dx = origin.X - w.Left, dy = origin.Y - w.Top;
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  int dark = 0;
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x) {
+      const uint32_t p = *reinterpret_cast<const uint32_t*>(data + (y + dy) * stride + (x + dx) * 4);
+      if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) ++dark;
+    }
+  cairo_surface_destroy(s);
+  return dark;
+}
 
 class MainWindow : public ::testing::Test {
  protected:

@@ -26,28 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Dark (text) pixels of the form's client rectangle R, as the window stands on the screen.
-int DarkPixels(TForm* F, const TRect& R) {
-  UpdateAllWindows();
-  cairo_surface_t* s = CaptureWindowSurface(F->GetHandle());
-  if (!s) return -1;
-  TRect w;
-  GetWindowRect(F->GetHandle(), &w);
-  const TPoint origin = F->ClientToScreen({0, 0});
-  const int dx = origin.X - w.Left, dy = origin.Y - w.Top;
-  cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  int dark = 0;
-  for (int y = R.Top; y < R.Bottom; ++y)
-    for (int x = R.Left; x < R.Right; ++x) {
-      const uint32_t p = *reinterpret_cast<const uint32_t*>(data + (y + dy) * stride + (x + dx) * 4);
-      if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) ++dark;
-    }
-  cairo_surface_destroy(s);
-  return dark;
-}
-
 class RunScript : public MainWindow {
  protected:
   void SetUp() override {
