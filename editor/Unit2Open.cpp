@@ -20,7 +20,10 @@ void TForm2::advBtnNewClick(TObject*) { NewProject(); }
 void TForm2::AddToHistory() {
   // The list keeps full paths: a name given relative to the folder the program started in
   // must still name the file from anywhere.
-  if (History) History->AddFile(ExpandFileName(ProjectFileName));
+  if (History) {
+    History->AddFile(ExpandFileName(ProjectFileName));
+    History->RebuildMenu();
+  }
 }
 
 void TForm2::OpenProjectDialog() {

@@ -126,6 +126,13 @@ TEST_F(Saving, EditsAndDeactivationsReachTheFile) {
   ASSERT_NE(mail, nullptr);
   TForm2::NodeInfo(mail)->Active = 0;
   expected = Replaced(expected, "<MailServer>\r\n<Timeout>30</Timeout>\r\n<UseTls>True</UseTls>\r\n</MailServer>\r\n", "");
+  // Logging switched off: its values leave the Options element, General's stay.
+  TForm2::NodeInfo(Node("Logging"))->Active = 0;
+  expected = Replaced(expected, "<LogFile>sales-comparison.log</LogFile>\r\n<AppendLog>False</AppendLog>\r\n", "");
+  // An element's own text naming a random file is written as its RANDOMFILE child.
+  TForm2::NodeInfo(Node("File2"))->Node->SetText(" randomfile3");
+  expected = Replaced(expected, "DIR=\"\">sales_diff_*.csv</CFGRANDOMFILE>",
+                      "DIR=\"\"><RANDOMFILE>3</RANDOMFILE>\r\n</CFGRANDOMFILE>");
   // An attribute the project element lacks is not written.
   IXMLNode file1 = TForm2::NodeInfo(Node("File1"))->Node;
   file1->RemoveAttribute("DIR");
@@ -153,6 +160,20 @@ TEST_F(Saving, EditsAndDeactivationsReachTheFile) {
   EXPECT_EQ(StatusText(), "complete.onx");
   ClickNode("Connection1");
   EXPECT_EQ(Value("Password"), "n3w!");
+}
+
+TEST_F(Saving, TheOutputPositionNeverClimbsPastTheDocumentElement) {
+  Open("complete.onx");
+  // Mail Server's element now lies under an element no output element is named like.
+  IXMLNode stray = form->xmlProjectFile->CreateElement("Elsewhere");
+  IXMLNode mail = TForm2::NodeInfo(Node("Mail Server"))->Node;
+  stray->AppendChild(mail);
+  ASSERT_TRUE(form->WriteProject());
+  const std::string saved = Read("complete.onx");
+  // Written below the document element, after the Emails it followed (the master has no such
+  // path, so no values go with it).
+  EXPECT_NE(saved.find("</Email>\r\n</Emails>\r\n<MailServer/>\r\n<Options>"), std::string::npos) << saved;
+  EXPECT_EQ(saved.substr(saved.size() - 22), "</ComparisonProject>\r\n");
 }
 
 TEST_F(Saving, TheValidationGateKeepsTheFileAsItWas) {
