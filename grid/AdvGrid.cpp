@@ -163,9 +163,6 @@ TAdvStringGrid::~TAdvStringGrid() {
   }
   if (DropTargetRegistered_) RevokeDragDrop(DropTargetWnd_);
   DropTargetRegistered_ = false;
-  // Hidden rows own their cells' properties; the grid's storage knows every other cell that
-  // holds some (the base destructor frees those).
-  FreeHiddenRows();
 }
 
 void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation) {

@@ -685,34 +685,20 @@ class TControlList;
 void RotatedTextOrigin(TRect& R, Integer HAlign, Integer VAlign, Integer s, Integer w, Integer u, Integer v,
                        Integer Angle);
 
-// One hidden row: its real index, its height when it was hidden and its cells (texts with their
-// properties), which it owns and frees.
+// One hidden row as the hidden-row store answers it: its real index, its height when it was
+// hidden and its cells (texts with their properties). Hidden rows stay in the grid's storage,
+// which owns their cells; an item only looks at them.
 class TGridItem {
  public:
-  TGridItem(Integer AIdx, Integer AHeight, TStringGrid::TRowRef ARow) : Idx_(AIdx), Height_(AHeight), Row_(ARow) {}
-  ~TGridItem();
-  TGridItem(TGridItem&& O) noexcept : Idx_(O.Idx_), Height_(O.Height_), Row_(O.Row_) { O.Row_ = {}; }
-  TGridItem& operator=(TGridItem&& O) noexcept;
-  TGridItem(const TGridItem&) = delete;
-  TGridItem& operator=(const TGridItem&) = delete;
+  TGridItem(Integer AIdx, Integer AHeight, const TStringGrid::TRowRef* ARow) : Idx_(AIdx), Height_(AHeight), Row_(ARow) {}
   Integer GetIdx() const { return Idx_; }
-  void SetIdx(Integer V) { Idx_ = V; }
   Integer GetHeight() const { return Height_; }
-  void SetHeight(Integer V) { Height_ = V; }
-  // The kept cells.
-  const TStringGrid::TRowRef& GetRow() const { return Row_; }
-  // Gives the cells back to the caller (the item then holds none).
-  TStringGrid::TRowRef TakeRow() {
-    TStringGrid::TRowRef R = Row_;
-    Row_ = {};
-    return R;
-  }
-  // The kept texts with their objects, as a string list.
-  void GetItems(TStrings* Into) const;
+  // The row's texts with their objects (Count of them), as a string list.
+  void GetItems(TStrings* Into, Integer Count) const;
 
  private:
   Integer Idx_ = 0, Height_ = 0;
-  TStringGrid::TRowRef Row_;
+  const TStringGrid::TRowRef* Row_ = nullptr;
 };
 
 class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
@@ -1296,7 +1282,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer DisplayColOf(Integer ACol) override { return MapRealToDisplayCol(ACol); }
   Integer GetRealCol() const { return MapDisplayToRealCol(GetCol()); }
   bool IsHiddenRow(Integer ARealRow) const;
-  Integer GetHiddenRowCount() const { return static_cast<Integer>(HiddenRows_.size()); }
+  Integer GetHiddenRowCount() const { return HiddenStoredRowCount(); }
   Integer DisplayRowOf(Integer ARealRow) const { return MapRealToDisplayRow(ARealRow); }
   Integer RealRowOf(Integer ADisplayRow) const { return MapDisplayToRealRow(ADisplayRow); }
   void HideRows(Integer FromRow, Integer ToRow);
@@ -1306,7 +1292,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void UnHideRow(Integer ARow) { UnHideRows(ARow, ARow); }
   void UnHideAllRows();
   // The hidden-row store, ascending by real index.
-  const std::vector<TGridItem>& HiddenRowItems() const { return HiddenRows_; }
+  std::vector<TGridItem> HiddenRowItems() const;
   bool GetSaveFixedCells() const { return SaveFixedCells_; }
   void SetSaveFixedCells(bool V) { SaveFixedCells_ = V; }
   Integer SaveFirstCol() const;
@@ -1593,12 +1579,15 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool AdvanceStep(Integer& ACol, Integer& ARow, bool Forward);
   void AppendEmptyRow();
   // Rows, hidden rows and their bookkeeping (AdvGridRows.cpp).
-  void InsertRowsCore(Integer RowIndex, Integer RCount, bool UpdateControls, bool ShiftRealRows);
-  void DropRealRows(Integer RealFrom, Integer RealTo, Integer Displayed);
+  void DropRealRows(Integer RealFrom, Integer RealTo);
   void FreeRowProperties(Integer FromRow, Integer ToRow);
-  void FreeHiddenRows();
+  // Frees the properties of stored rows, hidden ones included.
+  void FreeStoredRowProperties(Integer RealFrom, Integer RealTo);
+  // Hidden rows leave the grid with their cells.
+  void DiscardHiddenRows();
+  // Takes the listed real rows (ascending) out of view; answers how many were shown.
+  Integer HideRealRows(const std::vector<Integer>& Rows);
   void RestoreCurrentRow(Integer SavedRow, Integer SavedTop);
-  std::vector<TGridItem> HiddenRows_;
   std::vector<Byte> ColVisible_ = std::vector<Byte>(512, 1);
   Integer HiddenColCount_ = 0;
   bool SaveFixedCells_ = true;

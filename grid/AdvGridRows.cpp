@@ -1,6 +1,7 @@
 // Rows and columns of the string grid: insertion, removal and clearing, the hidden-row store
 // with the real and displayed indexes of rows and columns, the save range, the current row and
-// the hiding of the selection. Rows move as handles of the grid's storage, never cell by cell.
+// the hiding of the selection. Rows move as handles of the grid's storage, never cell by cell;
+// hidden rows stay where they are in it, marked out of view.
 #include <algorithm>
 
 #include "grid/AdvGrid.h"
@@ -37,30 +38,27 @@ struct TUpdateBlock {
 // ---------------------------------------------------------------------------------------------
 // TGridItem
 
-TGridItem::~TGridItem() { FreeRowProps(Row_); }
-
-TGridItem& TGridItem::operator=(TGridItem&& O) noexcept {
-  if (this != &O) {
-    FreeRowProps(Row_);
-    Idx_ = O.Idx_;
-    Height_ = O.Height_;
-    Row_ = O.Row_;
-    O.Row_ = {};
-  }
-  return *this;
-}
-
-void TGridItem::GetItems(TStrings* Into) const {
+void TGridItem::GetItems(TStrings* Into, Integer Count) const {
   Into->Clear();
-  for (int C = 0; C < Row_.Size; ++C) Into->AddObject(Row_.Cells[C].Text, Row_.Cells[C].Object);
+  for (int C = 0; C < Count; ++C)
+    Into->AddObject(Row_ && C < Row_->Size ? Row_->Cells[C].Text : std::string(),
+                    Row_ && C < Row_->Size ? Row_->Cells[C].Object : nullptr);
 }
 
-void TAdvStringGrid::FreeHiddenRows() { HiddenRows_.clear(); }
+std::vector<TGridItem> TAdvStringGrid::HiddenRowItems() const {
+  std::vector<TGridItem> Items;
+  const size_t Kept = RowHeights_.Size();
+  HiddenRowMask().ForEachHidden(0, SIZE_MAX, [&](size_t R) {
+    const Integer H = R < Kept ? -RowHeights_.Get(R) - 1 : GetDefaultRowHeight();
+    Items.emplace_back(static_cast<Integer>(R), H, StoredRow(static_cast<Integer>(R)));
+  });
+  return Items;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Mappings
 
-Integer TAdvStringGrid::NumHiddenRows() const { return static_cast<Integer>(HiddenRows_.size()); }
+Integer TAdvStringGrid::NumHiddenRows() const { return HiddenStoredRowCount(); }
 Integer TAdvStringGrid::NumHiddenColumns() const { return HiddenColCount_; }
 
 bool TAdvStringGrid::IsHiddenColumn(Integer ACol) const {
@@ -83,36 +81,11 @@ Integer TAdvStringGrid::MapDisplayToRealCol(Integer ACol) const {
   return 0;
 }
 
-namespace {
-// Position of the first item whose index is >= ARealRow.
-size_t LowerItem(const std::vector<TGridItem>& Items, Integer ARealRow) {
-  return static_cast<size_t>(std::lower_bound(Items.begin(), Items.end(), ARealRow,
-                                              [](const TGridItem& I, Integer R) { return I.GetIdx() < R; }) -
-                             Items.begin());
-}
-}  // namespace
+bool TAdvStringGrid::IsHiddenRow(Integer ARealRow) const { return IsStoredRowHidden(ARealRow); }
 
-bool TAdvStringGrid::IsHiddenRow(Integer ARealRow) const {
-  const size_t P = LowerItem(HiddenRows_, ARealRow);
-  return P < HiddenRows_.size() && HiddenRows_[P].GetIdx() == ARealRow;
-}
-
-Integer TAdvStringGrid::MapRealToDisplayRow(Integer ARow) const {
-  if (HiddenRows_.empty()) return ARow;
-  return ARow - static_cast<Integer>(LowerItem(HiddenRows_, ARow));
-}
-
-Integer TAdvStringGrid::MapDisplayToRealRow(Integer ARow) const {
-  if (HiddenRows_.empty() || ARow < 0) return ARow;
-  // Items before the answer are those k with Idx_k - k <= ARow (a non-decreasing quantity).
-  size_t Lo = 0, Hi = HiddenRows_.size();
-  while (Lo < Hi) {
-    const size_t M = (Lo + Hi) / 2;
-    if (HiddenRows_[M].GetIdx() - static_cast<Integer>(M) <= ARow) Lo = M + 1;
-    else Hi = M;
-  }
-  return ARow + static_cast<Integer>(Lo);
-}
+// Real rows are the rows of the storage: hidden ones stay there, out of view.
+Integer TAdvStringGrid::MapRealToDisplayRow(Integer ARow) const { return DisplayedRowOf(ARow); }
+Integer TAdvStringGrid::MapDisplayToRealRow(Integer ARow) const { return StoredRowOf(ARow); }
 
 // ---------------------------------------------------------------------------------------------
 // Save range
@@ -194,19 +167,36 @@ void TAdvStringGrid::FreeRowProperties(Integer FromRow, Integer ToRow) {
       if (HasCellProperties(c, r)) FreeCellProperties(c, r);
 }
 
-// The real rows RealFrom..RealTo leave the grid (Displayed of them were shown): hidden rows among
-// them go with them, and every later real index (hidden rows, disjunct selection, selected row
-// numbers, cell controls) moves up by the number of real rows removed.
-void TAdvStringGrid::DropRealRows(Integer RealFrom, Integer RealTo, Integer Displayed) {
-  (void)Displayed;
+void TAdvStringGrid::FreeStoredRowProperties(Integer RealFrom, Integer RealTo) {
+  for (Integer r = std::max(0, RealFrom); r <= RealTo; ++r) {
+    const TStringGrid::TRowRef* Row = StoredRow(r);
+    if (!Row) continue;
+    for (int c = 0; c < Row->Size; ++c)
+      if (TObject* O = Row->Cells[c].Object) {
+        SetStoredObject(c, r, nullptr);
+        delete static_cast<TCellProperties*>(O);
+      }
+  }
+}
+
+void TAdvStringGrid::DiscardHiddenRows() {
+  if (!NumHiddenRows()) return;
+  std::vector<int> Rows;
+  Rows.reserve(static_cast<size_t>(NumHiddenRows()));
+  HiddenRowMask().ForEachHidden(0, SIZE_MAX, [&](size_t R) { Rows.push_back(static_cast<int>(R)); });
+  std::vector<TStringGrid::TRowRef> Taken;
+  ExtractStoredRows(Rows, Taken);
+  for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
+  std::vector<int> Heights;
+  ExtractRowExtents(Rows, Heights);
+}
+
+// The real rows RealFrom..RealTo leave the grid (the storage takes hidden rows among them with
+// them): every later real index (disjunct selection, selected row numbers, cell controls) moves
+// up by the number of real rows removed.
+void TAdvStringGrid::DropRealRows(Integer RealFrom, Integer RealTo) {
   if (RealTo < RealFrom) return;
-  const size_t First = LowerItem(HiddenRows_, RealFrom);
-  const size_t Last = LowerItem(HiddenRows_, RealTo + 1);
-  HiddenRows_.erase(HiddenRows_.begin() + static_cast<ptrdiff_t>(First),
-                    HiddenRows_.begin() + static_cast<ptrdiff_t>(Last));
   const Integer Removed = RealTo - RealFrom + 1;
-  for (size_t i = First; i < HiddenRows_.size(); ++i)
-    HiddenRows_[i].SetIdx(std::max(0, HiddenRows_[i].GetIdx() - Removed));
   if (RealFrom < static_cast<Integer>(RowSelectList_.size()))
     RowSelectList_.erase(RowSelectList_.begin() + RealFrom,
                          RowSelectList_.begin() + std::min<Integer>(RealTo + 1, static_cast<Integer>(RowSelectList_.size())));
@@ -235,9 +225,11 @@ void TAdvStringGrid::DropRealRows(Integer RealFrom, Integer RealTo, Integer Disp
 void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
   RCount = std::min(RCount, GetRowCount() - RowIndex);
+  // With every row gone, hidden ones have no place to come back to.
+  if (RCount == GetRowCount()) DiscardHiddenRows();
   const Integer RealFrom = MapDisplayToRealRow(RowIndex);
   const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
-  FreeRowProperties(RowIndex, RowIndex + RCount - 1);
+  FreeStoredRowProperties(RealFrom, RealTo);
   const Integer LastW = GetColWidths(GetColCount() - 1);
   {
     TRestore<bool> KeepEditor(EditorShown_);
@@ -251,13 +243,13 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
     const bool FooterVisible = FloatingFooter_->GetVisible();
     const Integer Footers = FixedFooters_;
     FloatingFooter_->SetVisible(false);
-    DropRealRows(RealFrom, RealTo, RCount);
+    DropRealRows(RealFrom, RealTo);
     // The marks follow their rows whether or not they are shown at the moment.
     if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
       ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
                           ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
-    DeleteStoredRows(RowIndex, RCount);
-    DeleteRowExtents(RowIndex, RCount);
+    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+    DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
     SetRowCount(GetRowCount() - RCount);
     PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
     RestoreCurrentRow(SavedRow, SavedTop);
@@ -284,10 +276,11 @@ void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
     const Integer Hidden = HiddenColCount_;
     if (Hidden) SetColCount(GetColCount() + Hidden);
     // The removed rows' properties belong to the grid: they go with the rows. Heights stay
-    // where they are.
-    FreeRowProperties(RowIndex, RowIndex + RCount - 1);
-    DeleteStoredRows(RowIndex, RCount);
-    DropRealRows(RealFrom, RealTo, RCount);
+    // where they are, but for those of hidden rows, which are kept by their rows' places.
+    FreeStoredRowProperties(RealFrom, RealTo);
+    if (NumHiddenRows()) DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
+    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+    DropRealRows(RealFrom, RealTo);
     SetRowCount(GetRowCount() - RCount);
     PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
     if (Hidden) SetColCount(GetColCount() - Hidden);
@@ -336,15 +329,15 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
       RowSelectTaken = true;
     }
     if (HasNodes()) SetCol(1);
-    // Hiding keeps real indexes (and so the selection of rows by real index) as they are.
-    if (AdjustHidden) DropRealRows(RealFrom, RealTo, RCount);
+    // Without AdjustHidden the real indexes of the selection of rows stay as they are.
+    if (AdjustHidden) DropRealRows(RealFrom, RealTo);
     if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
       ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
-                          ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
+                            ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
     // Whatever properties the rows still hold belong to the grid.
-    FreeRowProperties(RowIndex, RowIndex + RCount - 1);
-    DeleteStoredRows(RowIndex, RCount);
-    DeleteRowExtents(RowIndex, RCount);
+    FreeStoredRowProperties(RealFrom, RealTo);
+    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+    DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
     SetRowCount(GetRowCount() - RCount);
     PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
     if (SavedRow < GetRowCount() - FixedFooters_) {
@@ -381,32 +374,25 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
 // Insertion
 
 void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateControls) {
-  InsertRowsCore(RowIndex, RCount, UpdateControls, true);
-}
-
-void TAdvStringGrid::InsertRowsCore(Integer RowIndex, Integer RCount, bool UpdateControls, bool ShiftRealRows) {
   if (RCount <= 0) return;
   if (RowIndex < 0 || RowIndex > GetRowCount()) throw EAdvGridError("Invalid row accessed");
   const Integer Real = MapDisplayToRealRow(RowIndex);
   const Integer LastW = GetColWidths(GetColCount() - 1);
   const Integer Hidden = HiddenColCount_;
   if (Hidden) SetColCount(GetColCount() + Hidden);
-  InsertRowExtents(RowIndex, RCount);
-  InsertStoredRows(RowIndex, RCount);
+  InsertRowExtents(Real, RCount);
+  InsertStoredRows(Real, RCount);
   SetRowCount(GetRowCount() + RCount);
   if (Hidden) SetColCount(GetColCount() - Hidden);
   if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
     ModifiedRows_.insert(ModifiedRows_.begin() + RowIndex, static_cast<size_t>(RCount), Byte(0));
   if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
-  if (ShiftRealRows) {
-    // Real indexes at and after the insertion point move down with their rows.
-    for (size_t i = LowerItem(HiddenRows_, Real); i < HiddenRows_.size(); ++i)
-      HiddenRows_[i].SetIdx(HiddenRows_[i].GetIdx() + RCount);
-    if (Real < static_cast<Integer>(RowSelectList_.size()))
-      RowSelectList_.insert(RowSelectList_.begin() + Real, static_cast<size_t>(RCount), Byte(0));
-    for (Integer& R : SelectedRowList_)
-      if (R >= Real) R += RCount;
-  }
+  // Real indexes at and after the insertion point move down with their rows (hidden rows do
+  // in the storage).
+  if (Real < static_cast<Integer>(RowSelectList_.size()))
+    RowSelectList_.insert(RowSelectList_.begin() + Real, static_cast<size_t>(RCount), Byte(0));
+  for (Integer& R : SelectedRowList_)
+    if (R >= Real) R += RCount;
   if (CellControls_ && CellControls_->GetCount() > 0 && UpdateControls) {
     for (Integer i = 0; i < CellControls_->GetCount(); ++i)
       if (CellControls_->GetItem(i)->Y >= Real) CellControls_->GetItem(i)->Y += RCount;
@@ -490,8 +476,8 @@ void TAdvStringGrid::ClearAll() {
   if (GetRowCount() > 0 && GetColCount() > 0)
     ClearCellRange(0, 0, GetColCount() + HiddenColCount_ - 1, GetRowCount() - 1);
   // Hidden rows are cells of the grid too: a filter switched off later must not bring them back.
-  if (!HiddenRows_.empty()) {
-    HiddenRows_.clear();
+  if (NumHiddenRows()) {
+    DiscardHiddenRows();
     RepositionCellControls();
   }
   LookupText_.clear();
@@ -578,71 +564,67 @@ void TAdvStringGrid::MergeColumnCells(Integer ACol, bool EqualTextOnly) {
 // ---------------------------------------------------------------------------------------------
 // Hiding and showing rows
 
+Integer TAdvStringGrid::HideRealRows(const std::vector<Integer>& Rows) {
+  // Modified marks go by displayed row: those of the rows leaving the view leave with them.
+  std::vector<Integer> Gone;
+  if (!ModifiedRows_.empty())
+    for (Integer r : Rows)
+      if (!IsHiddenRow(r)) Gone.push_back(MapRealToDisplayRow(r));
+  const Integer Count = HideStoredRows(Rows);
+  if (!Count) return 0;
+  if (!Gone.empty()) {
+    size_t Out = 0, g = 0;
+    for (size_t i = 0; i < ModifiedRows_.size(); ++i) {
+      if (g < Gone.size() && static_cast<size_t>(Gone[g]) == i) {
+        ++g;
+        continue;
+      }
+      ModifiedRows_[Out++] = ModifiedRows_[i];
+    }
+    ModifiedRows_.resize(Out);
+  }
+  SetRowCount(GetRowCount() - Count);
+  return Count;
+}
+
 void TAdvStringGrid::HideRows(Integer FromRow, Integer ToRow) {
   if (FromRow > ToRow) std::swap(FromRow, ToRow);
   FromRow = std::max(0, FromRow);
   ToRow = std::min(ToRow, GetRowCount() + NumHiddenRows() - 1);
   if (ToRow < FromRow) return;
-  size_t P = LowerItem(HiddenRows_, FromRow);
   std::vector<Integer> Fresh;
   for (Integer r = FromRow; r <= ToRow; ++r)
     if (!IsHiddenRow(r)) Fresh.push_back(r);
   if (Fresh.empty()) return;
-  const Integer Hidden = HiddenColCount_;
-  if (Hidden) SetColCount(GetColCount() + Hidden);
   const Integer FirstDisplayed = MapRealToDisplayRow(Fresh.front());
-  std::vector<TGridItem> NewItems;
-  NewItems.reserve(Fresh.size());
-  for (size_t k = 0; k < Fresh.size(); ++k) {
-    // The newly hidden rows are consecutive displayed rows from FirstDisplayed on.
-    const Integer D = FirstDisplayed + static_cast<Integer>(k);
-    NewItems.emplace_back(Fresh[k], GetRowHeights(D), TakeStoredRow(D));
-  }
   if (TControl* C = GetCellControl(1, FirstDisplayed)) C->SetVisible(false);
-  HiddenRows_.insert(HiddenRows_.begin() + static_cast<ptrdiff_t>(P), std::make_move_iterator(NewItems.begin()),
-                     std::make_move_iterator(NewItems.end()));
-  // Rows of the range that were hidden already lie among the new ones: keep the store ordered.
-  std::inplace_merge(HiddenRows_.begin() + static_cast<ptrdiff_t>(P),
-                     HiddenRows_.begin() + static_cast<ptrdiff_t>(P + NewItems.size()), HiddenRows_.end(),
-                     [](const TGridItem& A, const TGridItem& B) { return A.GetIdx() < B.GetIdx(); });
-  DoDeleteRows(FirstDisplayed, static_cast<Integer>(Fresh.size()), false);
-  if (Hidden) SetColCount(GetColCount() - Hidden);
+  const Integer SavedRow = GetRow(), SavedTop = GetTopRow();
+  {
+    TUpdateBlock Update(this);
+    HideRealRows(Fresh);
+    RestoreCurrentRow(SavedRow, SavedTop);
+  }
+  CellsChanged(Rect(0, FirstDisplayed, GetColCount() - 1, FirstDisplayed + static_cast<Integer>(Fresh.size())));
   RepositionCellControls();
 }
 
 void TAdvStringGrid::HideRowList(const std::vector<Integer>& Rows) {
-  std::vector<Integer> L(Rows);
-  if (!std::is_sorted(L.begin(), L.end())) std::sort(L.begin(), L.end());
-  L.erase(std::unique(L.begin(), L.end()), L.end());
-  // Only shown rows inside the grid: a listed row that is hidden already stays as it is.
+  // Only shown rows inside the grid, each once, ascending: a listed row that is hidden already
+  // stays as it is. A list that is in order already is taken as it stands.
   const Integer Total = GetRowCount() + NumHiddenRows();
-  if (!HiddenRows_.empty() || (!L.empty() && (L.front() < 0 || L.back() >= Total)))
-    L.erase(std::remove_if(L.begin(), L.end(), [&](Integer r) { return r < 0 || r >= Total || IsHiddenRow(r); }),
-            L.end());
-  if (L.empty()) return;
-  const Integer Hidden = HiddenColCount_;
-  BeginUpdate();
-  if (Hidden) SetColCount(GetColCount() + Hidden);
-  // One pass over the storage and the heights: the listed rows leave, the others close up.
-  std::vector<int> Displayed;
-  Displayed.reserve(L.size());
-  for (Integer r : L) Displayed.push_back(MapRealToDisplayRow(r));
-  std::vector<TStringGrid::TRowRef> Taken;
-  Taken.reserve(L.size());
-  ExtractStoredRows(Displayed, Taken);
-  std::vector<int> Heights;
-  ExtractRowExtents(Displayed, Heights);
-  std::vector<TGridItem> Items;
-  Items.reserve(HiddenRows_.size() + L.size());
-  size_t h = 0;
-  for (size_t k = 0; k < L.size(); ++k) {
-    while (h < HiddenRows_.size() && HiddenRows_[h].GetIdx() < L[k]) Items.push_back(std::move(HiddenRows_[h++]));
-    Items.emplace_back(L[k], Heights[k], Taken[k]);
+  const bool Clean = std::adjacent_find(Rows.begin(), Rows.end(), std::greater_equal<Integer>()) == Rows.end() &&
+                     (Rows.empty() || (Rows.front() >= 0 && Rows.back() < Total));
+  std::vector<Integer> L;
+  if (!Clean) {
+    L = Rows;
+    std::sort(L.begin(), L.end());
+    L.erase(std::unique(L.begin(), L.end()), L.end());
+    L.erase(std::remove_if(L.begin(), L.end(), [&](Integer r) { return r < 0 || r >= Total; }), L.end());
   }
-  while (h < HiddenRows_.size()) Items.push_back(std::move(HiddenRows_[h++]));
-  HiddenRows_ = std::move(Items);
-  SetRowCount(GetRowCount() - static_cast<Integer>(L.size()));
-  if (Hidden) SetColCount(GetColCount() - Hidden);
+  const std::vector<Integer>& List = Clean ? Rows : L;
+  if (List.empty()) return;
+  BeginUpdate();
+  HideRealRows(List);
   EndUpdate();
   RepositionCellControls();
 }
@@ -650,64 +632,38 @@ void TAdvStringGrid::HideRowList(const std::vector<Integer>& Rows) {
 void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
   if (FromRow > ToRow) std::swap(FromRow, ToRow);
   if (!IsHiddenRow(FromRow)) return;
-  const Integer Hidden = HiddenColCount_;
-  if (Hidden) SetColCount(GetColCount() + Hidden);
-  const size_t First = LowerItem(HiddenRows_, FromRow);
-  const size_t Last = LowerItem(HiddenRows_, ToRow + 1);
-  std::vector<TGridItem> Back(std::make_move_iterator(HiddenRows_.begin() + static_cast<ptrdiff_t>(First)),
-                              std::make_move_iterator(HiddenRows_.begin() + static_cast<ptrdiff_t>(Last)));
-  HiddenRows_.erase(HiddenRows_.begin() + static_cast<ptrdiff_t>(First),
-                    HiddenRows_.begin() + static_cast<ptrdiff_t>(Last));
-  BeginUpdate();
-  // Items come back in ascending order, so each one's displayed place is final when it lands.
-  size_t k = 0;
-  while (k < Back.size()) {
-    // A run of consecutive real rows lands as one block.
-    size_t e = k + 1;
-    while (e < Back.size() && Back[e].GetIdx() == Back[e - 1].GetIdx() + 1) ++e;
-    const Integer D = MapRealToDisplayRow(Back[k].GetIdx());
-    InsertRowsCore(D, static_cast<Integer>(e - k), false, false);
-    for (size_t j = k; j < e; ++j) {
-      const Integer Row = D + static_cast<Integer>(j - k);
-      PutStoredRow(Row, Back[j].TakeRow());
-      if (GetRowHeights(Row) != Back[j].GetHeight()) SetRowHeights(Row, Back[j].GetHeight());
-    }
-    k = e;
+  std::vector<int> Back;
+  {
+    TUpdateBlock Update(this);
+    ShowStoredRows(FromRow, ToRow, &Back);
+    SetRowCount(GetRowCount() + static_cast<Integer>(Back.size()));
+    // Rows coming back have no modified mark.
+    if (!ModifiedRows_.empty())
+      for (int r : Back) {
+        const Integer D = MapRealToDisplayRow(r);
+        if (D < static_cast<Integer>(ModifiedRows_.size())) ModifiedRows_.insert(ModifiedRows_.begin() + D, Byte(0));
+      }
   }
-  EndUpdate();
   const Integer D0 = MapRealToDisplayRow(FromRow);
+  CellsChanged(Rect(0, D0, GetColCount() - 1, MapRealToDisplayRow(ToRow)));
   if (TControl* C = GetCellControl(1, D0)) {
     TRect R = CellRect(1, D0);
     C->SetBounds(R.Left, R.Top, R.Width(), R.Height() - 1);
     C->SetVisible(true);
   }
-  if (Hidden) SetColCount(GetColCount() - Hidden);
   RepositionCellControls();
 }
 
 void TAdvStringGrid::UnHideAllRows() {
-  if (HiddenRows_.empty()) return;
-  const Integer Hidden = HiddenColCount_;
+  if (!NumHiddenRows()) return;
   BeginUpdate();
-  if (Hidden) SetColCount(GetColCount() + Hidden);
-  // One pass: every hidden row lands at its real index, the shown rows keep their order.
-  std::vector<int> Pos;
-  std::vector<int> Heights;
-  std::vector<TStringGrid::TRowRef> Back;
-  Pos.reserve(HiddenRows_.size());
-  Heights.reserve(HiddenRows_.size());
-  Back.reserve(HiddenRows_.size());
-  for (TGridItem& I : HiddenRows_) {
-    Pos.push_back(I.GetIdx());
-    Heights.push_back(I.GetHeight());
-    Back.push_back(I.TakeRow());
-  }
-  const Integer Count = static_cast<Integer>(HiddenRows_.size());
-  HiddenRows_.clear();
-  MergeRowExtents(Pos, Heights);
-  MergeStoredRows(Pos, Back);
+  std::vector<int> Back;
+  const Integer Count = ShowStoredRows(-1, -1, ModifiedRows_.empty() ? nullptr : &Back);
   SetRowCount(GetRowCount() + Count);
-  if (Hidden) SetColCount(GetColCount() - Hidden);
+  for (int r : Back) {
+    const Integer D = MapRealToDisplayRow(r);
+    if (D < static_cast<Integer>(ModifiedRows_.size())) ModifiedRows_.insert(ModifiedRows_.begin() + D, Byte(0));
+  }
   EndUpdate();
   RepositionCellControls();
 }

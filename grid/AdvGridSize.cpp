@@ -55,14 +55,10 @@ std::string TAdvStringGrid::GetStrippedCell(Integer ACol, Integer ARow) {
 }
 
 TStrings* TAdvStringGrid::GetHiddenRowCells(Integer ARealRow) {
-  // The last entry with that index answers.
-  for (auto It = HiddenRows_.rbegin(); It != HiddenRows_.rend(); ++It) {
-    if (It->GetIdx() != ARealRow) continue;
-    if (!HiddenRowCells_) HiddenRowCells_ = std::make_unique<TStringList>();
-    It->GetItems(HiddenRowCells_.get());
-    return HiddenRowCells_.get();
-  }
-  return nullptr;
+  if (!IsHiddenRow(ARealRow)) return nullptr;
+  if (!HiddenRowCells_) HiddenRowCells_ = std::make_unique<TStringList>();
+  TGridItem(ARealRow, 0, StoredRow(ARealRow)).GetItems(HiddenRowCells_.get(), GetTotalColCount());
+  return HiddenRowCells_.get();
 }
 
 void TAdvStringGrid::GetCellByRealRow(Integer ACol, Integer ARealRow, std::string& S) {
@@ -340,8 +336,8 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
     SetRawCell(C, ARow2, T1);
   } else {
     // Whole rows are handles: texts and properties change places together.
-    SwapStoredRows(ARow1, ARow2);
-    SwapRowExtents(ARow1, ARow2);
+    SwapStoredRows(MapDisplayToRealRow(ARow1), MapDisplayToRealRow(ARow2));
+    SwapRowExtents(MapDisplayToRealRow(ARow1), MapDisplayToRealRow(ARow2));
     InvalidateRow(ARow1);
     InvalidateRow(ARow2);
     if (MouseActions_->GetDisjunctRowSelect() && Navigation_->GetMoveRowOnSort()) {

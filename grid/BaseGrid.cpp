@@ -251,7 +251,7 @@ void TBaseGrid::FreeCellPropertiesRange(Integer FromCol, Integer FromRow, Intege
 void TBaseGrid::FreeAllCellProperties() {
   // The storage knows every cell that holds properties, also beyond the dimensions.
   ForEachStoredObject([this](int ACol, int ARow, TObject* Obj) {
-    TStringGrid::SetObjects(ACol, ARow, nullptr);
+    SetStoredObject(ACol, ARow, nullptr);
     delete static_cast<TCellProperties*>(Obj);
   });
 }

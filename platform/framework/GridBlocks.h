@@ -2,12 +2,15 @@
 // inserting, removing or moving one element costs one block plus the block index, never a pass
 // over the whole sequence. A lookup by index remembers the block it hit last, which makes walks
 // in order (filling, painting) as cheap as on a flat vector. With Summed, the sequence also
-// answers the sum of the elements before an index (row pixel positions) from per-block sums.
+// answers the sum of the elements before an index (row pixel positions) from per-block sums;
+// elements below zero add nothing to it (rows out of view keep their height there, negated).
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -267,7 +270,8 @@ class TBlockList {
         Blk.Cum.resize(Blk.Items.size());
         for (size_t O = 0; O < Blk.Items.size(); ++O) {
           Blk.Cum[O] = S;
-          S += Blk.Items[O];
+          if constexpr (std::is_arithmetic_v<T>) S += Blk.Items[O] > 0 ? Blk.Items[O] : 0;
+          else S += Blk.Items[O];
         }
         Blk.Sum = S;
         Blk.SumValid = true;
@@ -294,4 +298,193 @@ class TBlockList {
   mutable bool Uniform_ = false;
   mutable size_t FullPrefix_ = 0;
   size_t Size_ = 0;
+};
+
+// The rows of a grid's storage that are out of view: one bit per stored row (set: hidden), rows
+// beyond the bits shown. Counts of hidden rows per 512 rows turn a displayed index into a stored
+// one and back with a search over the counts and a few words, never a pass over the rows, so
+// hiding or showing many rows touches bits only.
+class TRowMask {
+ public:
+  size_t Count() const { return Count_; }
+  bool Any() const { return Count_ != 0; }
+  bool Test(size_t I) const { return I / 64 < W_.size() && (W_[I / 64] >> (I % 64) & 1); }
+  // Answers whether the bit changed.
+  bool Set(size_t I) {
+    if (I / 64 >= W_.size()) W_.resize(I / 64 + 1, 0);
+    uint64_t& W = W_[I / 64];
+    const uint64_t B = uint64_t(1) << (I % 64);
+    if (W & B) return false;
+    W |= B;
+    ++Count_;
+    Dirty(I);
+    return true;
+  }
+  bool Reset(size_t I) {
+    if (!Test(I)) return false;
+    W_[I / 64] &= ~(uint64_t(1) << (I % 64));
+    --Count_;
+    Dirty(I);
+    return true;
+  }
+  void Clear() {
+    W_.clear();
+    Cum_.clear();
+    Count_ = 0;
+    DirtyGroup_ = 0;
+  }
+  // Hidden rows before I.
+  size_t Rank(size_t I) const {
+    if (!Count_) return 0;
+    if (I >= W_.size() * 64) return Count_;
+    Refresh();
+    const size_t Wi = I / 64, G = Wi / GroupWords;
+    size_t R = Cum_[G];
+    for (size_t w = G * GroupWords; w < Wi; ++w) R += static_cast<size_t>(std::popcount(W_[w]));
+    if (I % 64) R += static_cast<size_t>(std::popcount(W_[Wi] & ((uint64_t(1) << (I % 64)) - 1)));
+    return R;
+  }
+  // Index of the D-th (from 0) shown row.
+  size_t Select(size_t D) const {
+    if (!Count_) return D;
+    Refresh();
+    const size_t Groups = Cum_.size() - 1;
+    // Last group whose start has at most D shown rows before it.
+    size_t Lo = 0, Hi = Groups + 1;
+    while (Hi - Lo > 1) {
+      const size_t M = (Lo + Hi) / 2;
+      if (M * GroupWords * 64 - Cum_[M] <= D) Lo = M;
+      else Hi = M;
+    }
+    if (Lo == Groups) return W_.size() * 64 + (D - (W_.size() * 64 - Count_));
+    size_t Left = D - (Lo * GroupWords * 64 - Cum_[Lo]);
+    for (size_t w = Lo * GroupWords; w < W_.size(); ++w) {
+      const size_t Shown = 64 - static_cast<size_t>(std::popcount(W_[w]));
+      if (Left < Shown) {
+        uint64_t Z = ~W_[w];
+        for (; Left; --Left) Z &= Z - 1;
+        return w * 64 + static_cast<size_t>(std::countr_zero(Z));
+      }
+      Left -= Shown;
+    }
+    return W_.size() * 64 + Left;
+  }
+  // Count shown rows before Pos: the rows from Pos on move down.
+  void Insert(size_t Pos, size_t Count) {
+    if (!Count_ || !Count || Pos >= W_.size() * 64) return;
+    W_.resize((W_.size() * 64 + Count + 63) / 64, 0);
+    for (size_t i = W_.size(); i-- > Pos / 64;) {
+      const size_t Lo = i * 64;
+      uint64_t V = Lo >= Count ? Bits(Lo - Count) : (Count - Lo < 64 ? Bits(0) << (Count - Lo) : 0);
+      V &= ~LowMask(Lo, Pos + Count);
+      V |= W_[i] & LowMask(Lo, Pos);
+      W_[i] = V;
+    }
+    Dirty(Pos);
+  }
+  // Drops Count rows from Pos: the rows after them move up.
+  void Erase(size_t Pos, size_t Count) {
+    if (!Count_ || !Count || Pos >= W_.size() * 64) return;
+    Count_ -= Rank(std::min(Pos + Count, W_.size() * 64)) - Rank(Pos);
+    for (size_t i = Pos / 64; i < W_.size(); ++i) {
+      const size_t Lo = i * 64;
+      W_[i] = (Bits(Lo + Count) & ~LowMask(Lo, Pos)) | (W_[i] & LowMask(Lo, Pos));
+    }
+    Dirty(Pos);
+  }
+  void Swap(size_t A, size_t B) {
+    const bool TA = Test(A), TB = Test(B);
+    if (TA == TB) return;
+    if (TA) Reset(A), Set(B);
+    else Reset(B), Set(A);
+  }
+  // One row from From to To (the rows between shift by one), as TBlockList::Move.
+  void Move(size_t From, size_t To) {
+    if (From == To || !Count_) return;
+    const bool H = Test(From);
+    if (H) Reset(From);
+    Erase(From, 1);
+    Insert(To, 1);
+    if (H) Set(To);
+  }
+  // Removes the rows at the ascending indexes; the others close up.
+  template <class I>
+  void ExtractSorted(const std::vector<I>& Idx) {
+    if (!Count_ || Idx.empty()) return;
+    TRowMask N;
+    size_t k = 0, Out = 0;
+    const size_t End = W_.size() * 64;
+    for (size_t i = 0; i < End; ++i) {
+      while (k < Idx.size() && static_cast<size_t>(Idx[k]) < i) ++k;
+      if (k < Idx.size() && static_cast<size_t>(Idx[k]) == i) continue;
+      if (Test(i)) N.Set(Out);
+      ++Out;
+    }
+    *this = std::move(N);
+  }
+  // Shown rows land at the ascending final indexes; the others keep their order around them.
+  template <class I>
+  void MergeSorted(const std::vector<I>& Pos) {
+    if (!Count_ || Pos.empty()) return;
+    TRowMask N;
+    size_t k = 0, From = 0;
+    for (size_t t = 0; From < W_.size() * 64; ++t) {
+      if (k < Pos.size() && static_cast<size_t>(Pos[k]) == t) {
+        ++k;
+        continue;
+      }
+      if (Test(From++)) N.Set(t);
+    }
+    *this = std::move(N);
+  }
+  // Fn(index) for every hidden row in [From, To), ascending.
+  template <class F>
+  void ForEachHidden(size_t From, size_t To, F&& Fn) const {
+    To = std::min(To, W_.size() * 64);
+    for (size_t w = From / 64; w * 64 < To; ++w) {
+      uint64_t V = W_[w];
+      while (V) {
+        const size_t I = w * 64 + static_cast<size_t>(std::countr_zero(V));
+        V &= V - 1;
+        if (I >= To) return;
+        if (I >= From) Fn(I);
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t GroupWords = 8;
+  // The bits of positions in [Lo, Lo + 64) below Limit.
+  static uint64_t LowMask(size_t Lo, size_t Limit) {
+    if (Limit <= Lo) return 0;
+    if (Limit - Lo >= 64) return ~uint64_t(0);
+    return (uint64_t(1) << (Limit - Lo)) - 1;
+  }
+  // 64 bits from position P on (zero beyond the words).
+  uint64_t Bits(size_t P) const {
+    const size_t w = P / 64, o = P % 64;
+    const uint64_t A = w < W_.size() ? W_[w] : 0;
+    if (!o) return A;
+    const uint64_t B = w + 1 < W_.size() ? W_[w + 1] : 0;
+    return A >> o | B << (64 - o);
+  }
+  void Dirty(size_t I) { DirtyGroup_ = std::min(DirtyGroup_, I / 64 / GroupWords); }
+  void Refresh() const {
+    const size_t Groups = (W_.size() + GroupWords - 1) / GroupWords;
+    if (DirtyGroup_ >= Groups && Cum_.size() == Groups + 1) return;
+    Cum_.resize(Groups + 1);
+    Cum_[0] = 0;
+    for (size_t G = std::min(DirtyGroup_, Groups); G < Groups; ++G) {
+      size_t S = 0;
+      for (size_t w = G * GroupWords; w < std::min(W_.size(), (G + 1) * GroupWords); ++w)
+        S += static_cast<size_t>(std::popcount(W_[w]));
+      Cum_[G + 1] = Cum_[G] + S;
+    }
+    DirtyGroup_ = Groups;
+  }
+
+  std::vector<uint64_t> W_;
+  size_t Count_ = 0;
+  mutable std::vector<size_t> Cum_;
+  mutable size_t DirtyGroup_ = 0;
 };

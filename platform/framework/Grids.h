@@ -145,14 +145,35 @@ class TCustomGrid : public TCustomControl {
   int64_t ColOffset(int Index) const;
   int64_t RowOffset(int Index) const;
   // Row heights follow rows that are inserted, removed or exchanged without a pass over the
-  // other rows. Inserted rows take DefaultRowHeight. RowCount is not changed.
+  // other rows. Inserted rows take DefaultRowHeight. RowCount is not changed. Indexes are
+  // stored rows (rows out of view counted).
   void InsertRowExtents(int Index, int Count);
   void DeleteRowExtents(int Index, int Count);
   void SwapRowExtents(int A, int B);
-  // Bulk forms for hiding and showing many rows: the heights of the rows at the ascending
-  // indexes are taken out (default heights when none are kept), or put back at final indexes.
+  // Bulk forms: the heights of the stored rows at the ascending indexes are taken out (default
+  // heights when none are kept), or put back at final indexes.
   void ExtractRowExtents(const std::vector<int>& Rows, std::vector<int>& Heights);
   void MergeRowExtents(const std::vector<int>& Rows, const std::vector<int>& Heights);
+
+  // ---- Rows out of view ----
+  // Stored rows can be taken out of view and stay where they are: displayed row indexes (what
+  // every cell, height and position accessor takes) skip them. RowCount counts displayed rows;
+  // the callers of these change it.
+  int StoredRowOf(int Displayed) const {
+    return HiddenMask_.Any() && Displayed >= 0 ? static_cast<int>(HiddenMask_.Select(static_cast<size_t>(Displayed))) : Displayed;
+  }
+  int DisplayedRowOf(int Stored) const {
+    return HiddenMask_.Any() && Stored > 0 ? Stored - static_cast<int>(HiddenMask_.Rank(static_cast<size_t>(Stored))) : Stored;
+  }
+  bool IsStoredRowHidden(int Stored) const { return Stored >= 0 && HiddenMask_.Test(static_cast<size_t>(Stored)); }
+  int HiddenStoredRowCount() const { return static_cast<int>(HiddenMask_.Count()); }
+  // Takes the stored rows at the indexes out of view (their heights are kept); answers how
+  // many were in view.
+  int HideStoredRows(const std::vector<int>& Rows);
+  // Brings the stored rows out of view in [From, To] back (all of them with -1, -1); answers
+  // how many, and appends them to Shown (when given), ascending.
+  int ShowStoredRows(int From, int To, std::vector<int>* Shown = nullptr);
+  const TRowMask& HiddenRowMask() const { return HiddenMask_; }
   int GetGridLineWidth() const { return GridLineWidth_; }
   void SetGridLineWidth(int V);
   TGridOptions GetOptions() const { return Options_; }
@@ -307,7 +328,10 @@ class TCustomGrid : public TCustomControl {
   int FixedCols_ = 1, FixedRows_ = 1;
   int DefaultColWidth_ = 64, DefaultRowHeight_ = 24;
   std::vector<int> ColWidths_;  // empty: all default
-  TBlockList<int, true> RowHeights_;  // empty: all default
+  TBlockList<int, true> RowHeights_;  // by stored row; empty: all default; out of view: -height-1
+  TRowMask HiddenMask_;
+  // Row heights kept for every stored row up to N (rows out of view marked as such).
+  void GrowRowHeights(size_t N);
   std::vector<bool> TabStops_;
   int GridLineWidth_ = 1;
   TGridOptions Options_;
@@ -430,6 +454,11 @@ class TStringGrid : public TDrawGrid {
   static std::string RowText(const TRowRef& Row, int ACol);
   static TObject* RowObject(const TRowRef& Row, int ACol);
   static void SetRowObject(TRowRef& Row, int ACol, TObject* Value);
+  // The storage of a stored row (rows out of view counted), nil when it has none.
+  const TRowRef* StoredRow(int ARow) const;
+  void SetStoredObject(int ACol, int ARow, TObject* Value);
+  // The primitives below take stored rows. Inserting and deleting rows moves their view marks
+  // along.
   // Detaches the storage of a row (which then reads empty) and hands it to the caller.
   TRowRef TakeStoredRow(int ARow);
   // Puts a detached row in place; storage the row had is freed (its objects are not).
@@ -447,7 +476,8 @@ class TStringGrid : public TDrawGrid {
   // ACol dropped (their objects are not freed).
   void InsertStoredCols(int ACol, int Count);
   void DeleteStoredCols(int ACol, int Count);
-  // Every cell that holds an object, in every stored row, also beyond the dimensions.
+  // Every cell that holds an object, in every stored row (ARow a stored row), also beyond the
+  // dimensions.
   void ForEachStoredObject(const std::function<void(int ACol, int ARow, TObject* Obj)>& Fn) const;
 
  protected:

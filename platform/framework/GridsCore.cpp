@@ -54,7 +54,11 @@ void TCustomGrid::SetRowCount(int V) {
 
 void TCustomGrid::ResizeExtents() {
   if (!ColWidths_.empty()) ColWidths_.resize(ColCount_, DefaultColWidth_);
-  if (!RowHeights_.Empty()) RowHeights_.Resize(static_cast<size_t>(RowCount_), DefaultRowHeight_);
+  if (!RowHeights_.Empty()) {
+    const size_t N = static_cast<size_t>(StoredRowOf(RowCount_));
+    if (N > RowHeights_.Size()) GrowRowHeights(N);
+    else RowHeights_.Resize(N, DefaultRowHeight_);
+  }
   if (!TabStops_.empty()) TabStops_.resize(ColCount_, true);
 }
 
@@ -138,8 +142,48 @@ int TCustomGrid::GetColWidths(int Index) const {
 }
 
 int TCustomGrid::GetRowHeights(int Index) const {
-  if (Index < 0 || Index >= static_cast<int>(RowHeights_.Size())) return DefaultRowHeight_;
+  if (Index < 0 || RowHeights_.Empty()) return DefaultRowHeight_;
+  Index = StoredRowOf(Index);
+  if (Index >= static_cast<int>(RowHeights_.Size())) return DefaultRowHeight_;
   return RowHeights_.Get(static_cast<size_t>(Index));
+}
+
+void TCustomGrid::GrowRowHeights(size_t N) {
+  const size_t Old = RowHeights_.Size();
+  if (N <= Old) return;
+  RowHeights_.Resize(N, DefaultRowHeight_);
+  HiddenMask_.ForEachHidden(Old, N, [this](size_t I) { RowHeights_.Set(I, -DefaultRowHeight_ - 1); });
+}
+
+int TCustomGrid::HideStoredRows(const std::vector<int>& Rows) {
+  int Count = 0;
+  const size_t N = RowHeights_.Size();
+  for (int R : Rows) {
+    if (R < 0 || !HiddenMask_.Set(static_cast<size_t>(R))) continue;
+    ++Count;
+    // The height stays with the row, out of the positions of the others.
+    if (static_cast<size_t>(R) < N) RowHeights_.Set(static_cast<size_t>(R), -RowHeights_.Get(static_cast<size_t>(R)) - 1);
+  }
+  return Count;
+}
+
+int TCustomGrid::ShowStoredRows(int From, int To, std::vector<int>* Shown) {
+  if (!HiddenMask_.Any()) return 0;
+  const bool All = From < 0 && To < 0;
+  const size_t F = All ? 0 : static_cast<size_t>(std::max(0, From));
+  const size_t T = All ? SIZE_MAX : static_cast<size_t>(std::max(0, To)) + 1;
+  if (T <= F) return 0;
+  int Count = 0;
+  const size_t N = RowHeights_.Size();
+  HiddenMask_.ForEachHidden(F, T, [&](size_t I) {
+    ++Count;
+    if (Shown) Shown->push_back(static_cast<int>(I));
+    if (I < N) RowHeights_.Set(I, -RowHeights_.Get(I) - 1);
+    // The walk has the word in hand already: clearing its bit does not disturb it.
+    if (!All) HiddenMask_.Reset(I);
+  });
+  if (All) HiddenMask_.Clear();
+  return Count;
 }
 
 int64_t TCustomGrid::ColOffset(int Index) const {
@@ -152,8 +196,10 @@ int64_t TCustomGrid::RowOffset(int Index) const {
   if (Index <= 0) return 0;
   const int64_t N = static_cast<int64_t>(RowHeights_.Size());
   if (N == 0) return static_cast<int64_t>(Index) * DefaultRowHeight_;
-  if (Index <= N) return RowHeights_.Prefix(static_cast<size_t>(Index));
-  return RowHeights_.Prefix(static_cast<size_t>(N)) + (Index - N) * DefaultRowHeight_;
+  // Rows out of view hold their heights negated, which add nothing.
+  const int64_t Stored = StoredRowOf(Index);
+  if (Stored <= N) return RowHeights_.Prefix(static_cast<size_t>(Stored));
+  return RowHeights_.Prefix(static_cast<size_t>(N)) + (Index - DisplayedRowOf(static_cast<int>(N))) * DefaultRowHeight_;
 }
 
 void TCustomGrid::InsertRowExtents(int Index, int Count) {
@@ -181,7 +227,7 @@ void TCustomGrid::ExtractRowExtents(const std::vector<int>& Rows, std::vector<in
 void TCustomGrid::MergeRowExtents(const std::vector<int>& Rows, const std::vector<int>& Heights) {
   if (RowHeights_.Empty()) {
     if (std::all_of(Heights.begin(), Heights.end(), [this](int H) { return H == DefaultRowHeight_; })) return;
-    RowHeights_.Resize(static_cast<size_t>(RowCount_), DefaultRowHeight_);
+    GrowRowHeights(static_cast<size_t>(StoredRowOf(RowCount_)));
   }
   RowHeights_.MergeSorted(Rows, Heights, DefaultRowHeight_);
 }
@@ -204,7 +250,9 @@ void TCustomGrid::SetColWidths(int Index, int V) {
 void TCustomGrid::SetRowHeights(int Index, int V) {
   if (Index < 0 || Index >= RowCount_) throw EInvalidGridOperation(SIndexOutOfRange);
   if (V < 0) V = 0;
-  if (RowHeights_.Empty()) RowHeights_.Resize(static_cast<size_t>(RowCount_), DefaultRowHeight_);
+  if (RowHeights_.Empty()) GrowRowHeights(static_cast<size_t>(StoredRowOf(RowCount_)));
+  Index = StoredRowOf(Index);
+  if (Index >= static_cast<int>(RowHeights_.Size())) GrowRowHeights(static_cast<size_t>(Index) + 1);
   if (RowHeights_.Get(static_cast<size_t>(Index)) == V) return;
   RowHeights_.Set(static_cast<size_t>(Index), V);
   RowHeightsChanged();
@@ -829,8 +877,9 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex) {
   if (FromIndex < 0 || ToIndex < 0 || FromIndex >= RowCount_ || ToIndex >= RowCount_)
     throw EInvalidGridOperation(SIndexOutOfRange);
   HideEditor();
-  if (FromIndex < static_cast<int>(RowHeights_.Size()) && ToIndex < static_cast<int>(RowHeights_.Size()))
-    RowHeights_.Move(static_cast<size_t>(FromIndex), static_cast<size_t>(ToIndex));
+  const int StoredFrom = StoredRowOf(FromIndex), StoredTo = StoredRowOf(ToIndex);
+  if (StoredFrom < static_cast<int>(RowHeights_.Size()) && StoredTo < static_cast<int>(RowHeights_.Size()))
+    RowHeights_.Move(static_cast<size_t>(StoredFrom), static_cast<size_t>(StoredTo));
   Current_.Y = AdjustIndex(Current_.Y, FromIndex, ToIndex);
   Anchor_.Y = AdjustIndex(Anchor_.Y, FromIndex, ToIndex);
   RowMoved(FromIndex, ToIndex);

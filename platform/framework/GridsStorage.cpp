@@ -82,7 +82,9 @@ void TStringGrid::SetRowObject(TRowRef& Row, int ACol, TObject* Value) {
 }
 
 const TStringGrid::TCell* TStringGrid::FindCell(int ACol, int ARow) const {
-  if (ACol < 0 || ARow < 0 || ARow >= static_cast<int>(Data_.Size())) return nullptr;
+  if (ACol < 0 || ARow < 0) return nullptr;
+  ARow = StoredRowOf(ARow);
+  if (ARow >= static_cast<int>(Data_.Size())) return nullptr;
   const TRowRef& R = Data_.Get(static_cast<size_t>(ARow));
   if (ACol >= R.Size) return nullptr;
   return &R.Cells[ACol];
@@ -90,6 +92,7 @@ const TStringGrid::TCell* TStringGrid::FindCell(int ACol, int ARow) const {
 
 TStringGrid::TCell& TStringGrid::EnsureCell(int ACol, int ARow) {
   CheckIndex(ACol, ARow);
+  ARow = StoredRowOf(ARow);
   if (ARow >= static_cast<int>(Data_.Size())) Data_.Resize(static_cast<size_t>(ARow) + 1, TRowRef{});
   TRowRef& R = Data_.Ref(static_cast<size_t>(ARow));
   if (ACol >= R.Size) {
@@ -141,6 +144,18 @@ int TStringGrid::StoredRowCount() const {
   return N;
 }
 
+const TStringGrid::TRowRef* TStringGrid::StoredRow(int ARow) const {
+  if (ARow < 0 || ARow >= static_cast<int>(Data_.Size())) return nullptr;
+  const TRowRef& R = Data_.Get(static_cast<size_t>(ARow));
+  return R.Cells ? &R : nullptr;
+}
+
+void TStringGrid::SetStoredObject(int ACol, int ARow, TObject* Value) {
+  if (ACol < 0 || ARow < 0 || ARow >= static_cast<int>(Data_.Size())) return;
+  TRowRef& R = Data_.Ref(static_cast<size_t>(ARow));
+  if (ACol < R.Size) R.Cells[ACol].Object = Value;
+}
+
 TStringGrid::TRowRef TStringGrid::TakeStoredRow(int ARow) {
   if (ARow < 0 || ARow >= static_cast<int>(Data_.Size())) return TRowRef{};
   TRowRef R = Data_.Get(static_cast<size_t>(ARow));
@@ -161,13 +176,17 @@ void TStringGrid::PutStoredRow(int ARow, TRowRef Row) {
 
 void TStringGrid::InsertStoredRows(int ARow, int Count) {
   CheckIndex(0, ARow);
-  if (Count <= 0 || ARow >= static_cast<int>(Data_.Size())) return;
+  if (Count <= 0) return;
+  HiddenMask_.Insert(static_cast<size_t>(ARow), static_cast<size_t>(Count));
+  if (ARow >= static_cast<int>(Data_.Size())) return;
   Data_.Insert(static_cast<size_t>(ARow), static_cast<size_t>(Count), TRowRef{});
 }
 
 void TStringGrid::DeleteStoredRows(int ARow, int Count) {
   CheckIndex(0, ARow);
-  if (Count <= 0 || ARow >= static_cast<int>(Data_.Size())) return;
+  if (Count <= 0) return;
+  HiddenMask_.Erase(static_cast<size_t>(ARow), static_cast<size_t>(Count));
+  if (ARow >= static_cast<int>(Data_.Size())) return;
   Data_.ForRange(static_cast<size_t>(ARow), static_cast<size_t>(ARow) + static_cast<size_t>(Count),
                  [](size_t, const TRowRef& R) { ReleaseRow(R.Cells, R.Size); });
   Data_.Erase(static_cast<size_t>(ARow), static_cast<size_t>(Count));
@@ -179,10 +198,12 @@ void TStringGrid::SwapStoredRows(int A, int B) {
   const int Need = std::max(A, B) + 1;
   if (static_cast<int>(Data_.Size()) < Need) Data_.Resize(static_cast<size_t>(Need), TRowRef{});
   Data_.Swap(static_cast<size_t>(A), static_cast<size_t>(B));
+  HiddenMask_.Swap(static_cast<size_t>(A), static_cast<size_t>(B));
 }
 
 void TStringGrid::ExtractStoredRows(const std::vector<int>& Rows, std::vector<TRowRef>& Out) {
   const size_t First = Out.size();
+  HiddenMask_.ExtractSorted(Rows);
   Data_.ExtractSorted(Rows, &Out);
   // Rows never stored have no handle: they leave as empty ones, in their place in the list.
   if (Out.size() - First < Rows.size()) {
@@ -195,6 +216,7 @@ void TStringGrid::ExtractStoredRows(const std::vector<int>& Rows, std::vector<TR
 }
 
 void TStringGrid::MergeStoredRows(const std::vector<int>& Rows, const std::vector<TRowRef>& In) {
+  HiddenMask_.MergeSorted(Rows);
   Data_.MergeSorted(Rows, In, TRowRef{});
 }
 
@@ -256,10 +278,12 @@ void TStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
 // ---- Moving storage ----
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
-  int Need = std::max(FromIndex, ToIndex) + 1;
+  const int StoredFrom = StoredRowOf(FromIndex), StoredTo = StoredRowOf(ToIndex);
+  int Need = std::max(StoredFrom, StoredTo) + 1;
   if (static_cast<int>(Data_.Size()) < Need) Data_.Resize(static_cast<size_t>(Need), TRowRef{});
   // Rows are handles: a move shifts handles only.
-  Data_.Move(static_cast<size_t>(FromIndex), static_cast<size_t>(ToIndex));
+  Data_.Move(static_cast<size_t>(StoredFrom), static_cast<size_t>(StoredTo));
+  HiddenMask_.Move(static_cast<size_t>(StoredFrom), static_cast<size_t>(StoredTo));
   TCustomDrawGrid::RowMoved(FromIndex, ToIndex);
 }
 
@@ -278,6 +302,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
 }
 
 void TStringGrid::ClearRowData(int ARow) {
+  ARow = StoredRowOf(ARow);
   if (ARow >= 0 && ARow < static_cast<int>(Data_.Size())) {
     TRowRef R = TakeStoredRow(ARow);
     FreeRow(R);

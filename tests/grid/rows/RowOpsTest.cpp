@@ -305,6 +305,32 @@ TEST_F(RowsTest, HideRowListHidesInOnePass) {
   EXPECT_EQ(G->GetRowHeights(4), 50);
 }
 
+// Hidden rows stay in the storage: edits of displayed rows made while others are hidden (texts,
+// heights, swaps, insertions, modified marks) land on the rows shown, and each hidden row comes
+// back with its own data and height.
+TEST_F(RowsTest, EditsWhileRowsAreHiddenLandOnTheShownRows) {
+  G->GetShowModified()->SetEnabled(true);
+  G->SetRowHeights(3, 45);
+  G->HideRowList({2, 3, 6});
+  EXPECT_EQ(Rows(), "r1 r4 r5 r7 r8 r9 r10");
+  G->SetCells(1, 3, "r5*");
+  G->SetRowHeights(4, 31);
+  G->SwapRows(1, 2);
+  G->InsertRows(3, 1);
+  G->SetCells(1, 3, "new");
+  G->SetRowModified(3, true);
+  EXPECT_EQ(Rows(), "r4 r1 new r5* r7 r8 r9 r10");
+  EXPECT_EQ(G->RowOffset(6) - G->RowOffset(5), 31);  // r7's height
+  EXPECT_EQ(G->GetHiddenRowCells(6), nullptr);
+  EXPECT_EQ(HiddenIdx(), (std::vector<int>{2, 3, 7}));
+  G->UnHideAllRows();
+  EXPECT_EQ(Rows(), "r4 r2 r3 r1 new r5* r6 r7 r8 r9 r10");
+  EXPECT_EQ(G->GetRowHeights(3), 45);
+  EXPECT_EQ(G->GetRowHeights(8), 31);
+  EXPECT_TRUE(G->GetRowModified(5));
+  EXPECT_FALSE(G->GetRowModified(4));
+}
+
 TEST_F(RowsTest, SaveRange) {
   G->SetFixedCols(1);
   G->SetFixedRightCols(1);

@@ -133,4 +133,109 @@ TEST(GridBlocks, StringGridRowsMoveAsHandles) {
   EXPECT_THROW(G.GetCells(-1, 0), EInvalidGridOperation);
 }
 
+// The marks of rows out of view, against a plain vector of flags: rank and select answer the
+// same as counting, across word and group boundaries and through inserts, erases and moves.
+TEST(GridBlocks, RowMaskMatchesAPlainVectorOfFlags) {
+  TRowMask M;
+  std::vector<bool> V;
+  std::mt19937 Rng(11);
+  auto Flag = [&](size_t I) { return I < V.size() && V[I]; };
+  auto Check = [&](int Step) {
+    size_t Hidden = 0;
+    for (bool B : V) Hidden += B;
+    ASSERT_EQ(M.Count(), Hidden) << Step;
+    size_t Before = 0, Shown = 0;
+    for (size_t i = 0; i <= V.size() + 70; ++i) {
+      if (i % 7 == 0 || i + 2 > V.size()) ASSERT_EQ(M.Rank(i), Before) << Step << " rank " << i;
+      ASSERT_EQ(M.Test(i), Flag(i)) << Step << " " << i;
+      if (!Flag(i)) {
+        if (Shown % 5 == 0 || i + 70 > V.size()) ASSERT_EQ(M.Select(Shown), i) << Step << " select " << Shown;
+        ++Shown;
+      }
+      Before += Flag(i);
+    }
+  };
+  for (int Step = 0; Step < 1500; ++Step) {
+    const size_t N = V.size() + 100;
+    const size_t At = Rng() % N;
+    switch (Rng() % 6) {
+      case 0:
+      case 1: {
+        const size_t Count = 1 + Rng() % (Rng() % 3 ? 3 : 700);
+        for (size_t i = At; i < At + Count; ++i) {
+          M.Set(i);
+          if (V.size() <= i) V.resize(i + 1);
+          V[i] = true;
+        }
+        break;
+      }
+      case 2:
+        M.Reset(At);
+        if (At < V.size()) V[At] = false;
+        break;
+      case 3: {
+        const size_t Count = 1 + Rng() % (Rng() % 3 ? 3 : 600);
+        M.Insert(At, Count);
+        if (At < V.size()) V.insert(V.begin() + static_cast<ptrdiff_t>(At), Count, false);
+        break;
+      }
+      case 4: {
+        const size_t Count = 1 + Rng() % (Rng() % 3 ? 3 : 600);
+        M.Erase(At, Count);
+        if (At < V.size())
+          V.erase(V.begin() + static_cast<ptrdiff_t>(At), V.begin() + static_cast<ptrdiff_t>(std::min(V.size(), At + Count)));
+        break;
+      }
+      case 5: {
+        if (V.empty()) break;
+        const size_t F = Rng() % V.size(), T = Rng() % V.size();
+        M.Move(F, T);
+        const bool B = V[F];
+        V.erase(V.begin() + static_cast<ptrdiff_t>(F));
+        V.insert(V.begin() + static_cast<ptrdiff_t>(T), B);
+        break;
+      }
+    }
+    if (Step % 25 == 0) Check(Step);
+  }
+  Check(-1);
+}
+
+// Rows out of view stay in the storage: displayed rows skip them for cells, heights and
+// positions, and they come back with their own height.
+TEST(GridBlocks, StringGridRowsOutOfViewStayInPlace) {
+  TStringGrid G(nullptr);
+  G.SetColCount(2);
+  G.SetRowCount(8);
+  for (int r = 0; r < 8; ++r) G.SetCells(1, r, "r" + std::to_string(r));
+  G.SetRowHeights(3, 40);
+  G.SetRowHeights(5, 50);
+  EXPECT_EQ(G.HideStoredRows({2, 3, 3, 6}), 3);
+  G.SetRowCount(5);
+  EXPECT_EQ(G.GetCells(1, 2), "r4");
+  EXPECT_EQ(G.GetCells(1, 3), "r5");
+  EXPECT_EQ(G.GetCells(1, 4), "r7");
+  EXPECT_EQ(G.StoredRowOf(4), 7);
+  EXPECT_EQ(G.DisplayedRowOf(7), 4);
+  EXPECT_EQ(G.GetRowHeights(3), 50);
+  const int D = G.GetDefaultRowHeight();
+  EXPECT_EQ(G.RowOffset(4), 2 * D + D + 50);
+  // A height set while rows are out of view lands on the displayed row.
+  G.SetRowHeights(4, 30);
+  EXPECT_EQ(G.RowOffset(5), 3 * D + 50 + 30);
+  G.SetCells(1, 2, "x");
+  EXPECT_EQ(TStringGrid::RowText(*G.StoredRow(4), 1), "x");
+  std::vector<int> Back;
+  EXPECT_EQ(G.ShowStoredRows(3, 6, &Back), 2);
+  EXPECT_EQ(Back, (std::vector<int>{3, 6}));
+  G.SetRowCount(7);
+  EXPECT_EQ(G.GetRowHeights(2), 40);
+  EXPECT_EQ(G.GetCells(1, 2), "r3");
+  EXPECT_EQ(G.RowOffset(7), 4 * D + 40 + 50 + 30);
+  EXPECT_EQ(G.ShowStoredRows(-1, -1), 1);
+  G.SetRowCount(8);
+  EXPECT_EQ(G.GetCells(1, 2), "r2");
+  EXPECT_EQ(G.GetRowHeights(3), 40);
+}
+
 }  // namespace
