@@ -162,6 +162,31 @@ TEST_F(Saving, EditsAndDeactivationsReachTheFile) {
   EXPECT_EQ(Value("Password"), "n3w!");
 }
 
+TEST_F(Saving, OneElementWithOneValueIsFiveLinesWithoutIndentation) {
+  Open("complete.onx");
+  for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode()->GetFirstChild(); n; n = n->GetNextSibling())
+    if (n->GetText() != "Structure") TForm2::NodeInfo(n)->Active = 0;
+  IXMLNode structure = TForm2::NodeInfo(Node("Structure"))->Node;
+  for (const char* name : {"SchemaB", "CompareTables", "IgnoreComments"})
+    structure->RemoveChild(form->FindDescendantByName(structure, name));
+  ASSERT_TRUE(form->WriteProject());
+  EXPECT_EQ(Read("complete.onx"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ComparisonProject>\r\n<Structure>\r\n"
+            "<SchemaA>dbo</SchemaA>\r\n</Structure>\r\n</ComparisonProject>\r\n");
+  // An Active element with nothing to write is an empty element.
+  TForm2::NodeInfo(Node("Structure"))->Active = 1;
+  for (const char* name : {"SchemaA", "SchemaB", "CompareTables", "IgnoreComments"}) {
+    IXMLNode structureNow = TForm2::NodeInfo(Node("Structure"))->Node;
+    if (IXMLNode v = form->FindDescendantByName(structureNow, name)) structureNow->RemoveChild(v);
+  }
+  for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode()->GetFirstChild(); n; n = n->GetNextSibling())
+    if (n->GetText() != "Structure") TForm2::NodeInfo(n)->Active = 0;
+  ASSERT_TRUE(form->WriteProject());
+  EXPECT_EQ(Read("complete.onx"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ComparisonProject>\r\n<Structure/>\r\n"
+            "</ComparisonProject>\r\n");
+}
+
 TEST_F(Saving, TheOutputPositionNeverClimbsPastTheDocumentElement) {
   Open("complete.onx");
   // Mail Server's element now lies under an element no output element is named like.
