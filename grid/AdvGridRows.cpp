@@ -225,8 +225,9 @@ void TAdvStringGrid::DropRealRows(Integer RealFrom, Integer RealTo) {
 void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
   RCount = std::min(RCount, GetRowCount() - RowIndex);
+  const bool RowsRemain = RCount < GetRowCount();
   // With every row gone, hidden ones have no place to come back to.
-  if (RCount == GetRowCount()) DiscardHiddenRows();
+  if (!RowsRemain) DiscardHiddenRows();
   const Integer RealFrom = MapDisplayToRealRow(RowIndex);
   const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
   FreeStoredRowProperties(RealFrom, RealTo);
@@ -234,29 +235,33 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   {
     TRestore<bool> KeepEditor(EditorShown_);
     EditorShown_ = false;
-    // No selection of the current cell is announced here: it would tell the grid's user about
-    // a row that is about to go (the editor would caption its description with a removed row).
-    TUpdateBlock Update(this);
-    const Integer Hidden = HiddenColCount_;
-    if (Hidden) SetColCount(GetColCount() + Hidden);
-    const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
-    const bool FooterVisible = FloatingFooter_->GetVisible();
-    const Integer Footers = FixedFooters_;
-    FloatingFooter_->SetVisible(false);
-    DropRealRows(RealFrom, RealTo);
-    // The marks follow their rows whether or not they are shown at the moment.
-    if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
-      ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
-                          ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
-    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
-    DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
-    SetRowCount(GetRowCount() - RCount);
-    PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
-    RestoreCurrentRow(SavedRow, SavedTop);
-    if (Hidden) SetColCount(GetColCount() - Hidden);
-    if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
-    FloatingFooter_->SetVisible(FooterVisible);
-    FixedFooters_ = Footers;
+    {
+      TUpdateBlock Update(this);
+      const Integer Hidden = HiddenColCount_;
+      if (Hidden) SetColCount(GetColCount() + Hidden);
+      const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
+      const bool FooterVisible = FloatingFooter_->GetVisible();
+      const Integer Footers = FixedFooters_;
+      FloatingFooter_->SetVisible(false);
+      DropRealRows(RealFrom, RealTo);
+      // The marks follow their rows whether or not they are shown at the moment.
+      if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
+        ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
+                            ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
+      DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+      DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
+      SetRowCount(GetRowCount() - RCount);
+      PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
+      RestoreCurrentRow(SavedRow, SavedTop);
+      if (Hidden) SetColCount(GetColCount() - Hidden);
+      if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
+      FloatingFooter_->SetVisible(FooterVisible);
+      FixedFooters_ = Footers;
+    }
+    // The current cell is announced once the rows are gone, so that handlers read a row that
+    // exists (announced before, it would describe a row about to go). Removing every row leaves
+    // no row to announce: the one the grid keeps is only its minimum.
+    if (RowsRemain) SelectCell(GetCol(), GetRow());
   }
   CellsChanged(Rect(0, RowIndex, GetColCount() - 1, RowIndex + RCount));
   const Integer K = GetRowCount() - GetVisibleRowCount() - 1;

@@ -109,6 +109,35 @@ TEST_F(RowsTest, EditorEmptiesTheGridWithRemoveRowsThenClearAll) {
   for (int r = 0; r < 5; ++r) EXPECT_EQ(G->GetCells(1, r), "") << r;
 }
 
+// Removing rows announces the current cell once the rows are gone, on a row that exists: a
+// handler reading the row's cells sees the row now there, never one about to go. Removing
+// every row announces nothing.
+TEST_F(RowsTest, RemovalAnnouncesTheCurrentCellOnARowThatExists) {
+  struct Case {
+    int Current, From, Count;
+    std::vector<std::string> Seen;  // "<col>,<row>:<column 1 text>" per announcement
+  } Cases[] = {
+      {5, 5, 2, {"1,5:r7"}},   // the current row goes: the row that took its place
+      {10, 9, 2, {"1,8:r8"}},  // the last rows go: the new last row
+      {3, 6, 2, {"1,3:r3"}},   // below the current row: the same cell again
+      {5, 0, 11, {}},          // every row
+  };
+  for (const Case& C : Cases) {
+    SetUp();
+    G->SetFixedRows(1);
+    G->SetRow(C.Current);
+    G->SetCol(1);
+    std::vector<std::string> Seen;
+    G->OnSelectCell = [&](TObject*, int ACol, int ARow, bool&) {
+      Seen.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + ":" +
+                     (ARow < G->GetRowCount() ? G->GetCells(1, ARow) : std::string("<gone>")));
+    };
+    G->RemoveRows(C.From, C.Count);
+    EXPECT_EQ(Seen, C.Seen) << C.From << " " << C.Count;
+    G->OnSelectCell = nullptr;
+  }
+}
+
 TEST_F(RowsTest, RemovalTakesHiddenRowsInsideAndLowersTheOthers) {
   struct Case {
     int From, Count;
