@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlGrid.h"
 
@@ -316,8 +317,9 @@ void TAdvStringGrid::DrawSortIndicator(TCanvas* C, Integer ACol, Integer Y, Inte
 // RTF cells
 
 TRichEdit* TAdvStringGrid::GetHiddenRichEdit() {
-  // Our rich edit formats into any canvas without a window, so it stays unparented.
-  if (!HiddenRichEdit_) HiddenRichEdit_ = new TRichEdit(this);
+  // Our rich edit formats into any canvas without a window, so it stays unparented. It is the
+  // grid's measuring rich edit: its size requests are kept in ReqWidth and ReqHeight.
+  if (!HiddenRichEdit_) HiddenRichEdit_ = new TAdvRichEdit(this);
   return HiddenRichEdit_;
 }
 
@@ -414,25 +416,18 @@ TPoint TAdvStringGrid::GetCellTextSize(Integer ACol, Integer ARow, bool WordWrap
     return {XS + 2 * XY.X + 2, YS + 2 * XY.Y + 2};
   }
   if (Kind == ckRTF) {
-    // The rich edit lays the text out at the cell's width; its formatted bottom is the height.
+    // The measuring rich edit takes the cell, its size and the grid's word wrap; the size it
+    // then asks for is the answer. The canvas keeps the text's font.
     CellToRichEdit(ACol, ARow);
-    TRichEdit* E = HiddenRichEdit_;
-    E->SetWordWrap(WordWrap_);
-    TFormatRange FR;
-    FR.hdc = C;
-    FR.hdcTarget = C;
-    const Integer W = WordWrap_ ? Cell.Right - Cell.Left - 2 * XY.X : 65535;
-    FR.rc = TRect{0, 0, W * 15, 65535 * 15};
-    FR.rcPage = FR.rc;
-    E->FormatRange(FR, false);
-    E->Perform(EM_FORMATRANGE, 0, 0);
-    std::string Plain = E->GetText();
-    Integer Widest = 0;
+    auto* E = static_cast<TAdvRichEdit*>(HiddenRichEdit_);
     C->GetFont()->SetName(E->GetSelAttributes()->GetName());
     C->GetFont()->SetSize(E->GetSelAttributes()->GetSize());
     C->GetFont()->SetStyle(E->GetSelAttributes()->GetStyle());
-    while (!Plain.empty()) Widest = std::max(Widest, C->TextWidth(TakeFirstLine(Plain, true)));
-    return {std::min(Widest, W) + 2 * XY.X, FR.rc.Bottom / 15 + 2 * XY.Y};
+    E->SetBounds(Cell.Left, Cell.Top, Cell.Right - Cell.Left, Cell.Bottom - Cell.Top);
+    // Switching word wrap makes the control lay out again; the request is asked for directly.
+    E->SetWordWrap(WordWrap_);
+    E->Perform(EM_REQUESTRESIZE, 0, 0);
+    return {E->GetReqWidth() + 2 * XY.X, E->GetReqHeight() + 2 * XY.Y};
   }
   if (Kind == ckWide) {
     const WideString W = GetWideCells(ACol, ARow);

@@ -221,6 +221,13 @@ void TCustomRichEdit::WndProc(TMessage& M) {
       TCustomMemo::WndProc(M);
       Default_ = FormatFromFont();
       return;
+    case EM_REQUESTRESIZE: {
+      // The size the text's layout takes at the width it is drawn at, as a request to the owner.
+      const TSize S = MeasureRtf(Doc_, std::max(1, GetClientWidth() - 2), GetWordWrap());
+      if (OnResizeRequest) OnResizeRequest(this, TRect{0, 0, S.cx, S.cy});
+      M.Result = 0;
+      return;
+    }
     default: break;
   }
   TCustomMemo::WndProc(M);

@@ -72,6 +72,36 @@ TEST_F(UniControlTest, ControlsKeepWideTextAndPassWideCharacters) {
   EXPECT_EQ(C->GetWideText(), u"typed");  // the text survives emptying the list
 }
 
+// Characters typed into a Unicode combo's edit part: above U+00FF they reach the key-press
+// handler as character 255 and are typed as they came; a handler that drops the key drops the
+// character. Enter or Escape with the list down only close it.
+TEST_F(UniControlTest, ComboEditPartPassesWideCharactersThroughTheStandIn) {
+  auto* C = new TASGUniComboBox(Form);
+  C->SetParent(Form);
+  C->GetWideItems()->Add(u"hiver");
+  ShowForm();
+  C->SetFocus();
+  Pump();
+  TCustomEdit* Edit = C->GetEditPart();
+  ASSERT_NE(Edit, nullptr);
+  std::vector<unsigned char> Seen;
+  C->OnKeyPress = [&](TObject*, char& K) { Seen.push_back(static_cast<unsigned char>(K)); };
+  Edit->Perform(WM_CHAR, 0x4E2D, 0);
+  Edit->Perform(WM_CHAR, 'a', 0);
+  EXPECT_EQ(C->GetWideText(), u"\u4E2Da");
+  EXPECT_EQ(Seen, (std::vector<unsigned char>{255, 'a'}));
+  C->OnKeyPress = [](TObject*, char& K) {
+    if (static_cast<unsigned char>(K) == 255) K = 0;
+  };
+  Edit->Perform(WM_CHAR, 0x4E2E, 0);
+  EXPECT_EQ(C->GetWideText(), u"\u4E2Da");
+  C->OnKeyPress = nullptr;
+  C->SetDroppedDown(true);
+  Edit->Perform(WM_CHAR, VK_ESCAPE, 0);
+  EXPECT_FALSE(C->GetDroppedDown());
+  EXPECT_EQ(C->GetWideText(), u"\u4E2Da");
+}
+
 class CellControlTest : public EditorTest {
  protected:
   void SetUp() override {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
 #include "platform/framework/Forms.h"
 #include "support/TestSupport.h"
 
@@ -191,6 +192,32 @@ TEST_F(SizeTest, SizingEventsCanRefuse) {
   G->CalcSizingState(Head.Right - 1, Head.Top + 3, State, Index, Pos, Ofs, Info);
   EXPECT_EQ(State, gsNormal);
   EXPECT_EQ(Asked, 1);
+}
+
+// Rich text is measured by the grid's measuring rich edit: laid out at the cell with the grid's
+// word wrap, the size it requests (kept in ReqWidth and ReqHeight) plus the margins.
+TEST_F(SizeTest, RichTextTakesTheSizeItsMeasuringEditorRequests) {
+  const std::string OneLine = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 short\\par}";
+  const std::string TwoLines = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 short\\par a much longer second line\\par}";
+  G->SetWordWrap(false);
+  G->SetCells(1, 1, OneLine);
+  G->SetCells(1, 2, TwoLines);
+  const TPoint XY = G->GetXYOffset();
+  const TPoint One = G->GetCellTextSize(1, 1, false);
+  const TPoint Two = G->GetCellTextSize(1, 2, false);
+  auto* E = dynamic_cast<TAdvRichEdit*>(G->GetHiddenRichEdit());
+  ASSERT_NE(E, nullptr);
+  EXPECT_EQ(Two.X, E->GetReqWidth() + 2 * XY.X);
+  EXPECT_EQ(Two.Y, E->GetReqHeight() + 2 * XY.Y);
+  EXPECT_GT(Two.X, One.X);
+  EXPECT_GT(Two.Y, One.Y);
+  EXPECT_GT(One.X, 2 * XY.X);
+  // Wrapped in a narrow column the long line breaks: taller, and no wider than the column.
+  G->SetColWidths(1, 70);
+  G->SetWordWrap(true);
+  const TPoint Wrapped = G->GetCellTextSize(1, 2, true);
+  EXPECT_GT(Wrapped.Y, Two.Y);
+  EXPECT_LE(Wrapped.X, 70 + 2 * XY.X);
 }
 
 }  // namespace
