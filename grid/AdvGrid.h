@@ -1388,6 +1388,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::unique_ptr<TSortSettings> SortSettings_;
   std::unique_ptr<TControlLook> ControlLook_;
   std::unique_ptr<TCellNode> CellNode_;
+  // Nodes added and not removed: HasNodes is asked for every cell painted, so it never scans rows.
+  Integer NodeCount_ = 0;
   std::unique_ptr<TBands> Bands_;
   std::unique_ptr<TBackGround> BackGround_;
   std::unique_ptr<TFilter> Filter_;

@@ -33,13 +33,7 @@ Integer TAdvStringGrid::VisibleRightFixedCols() {
   return std::max(0, N);
 }
 
-bool TAdvStringGrid::HasNodes() {
-  for (Integer r = 0; r < GetRowCount(); ++r) {
-    TCellProperties* P = GetRawObject(0, r);
-    if (P && P->GetGraphic() && P->GetGraphic()->CellType == ctNode) return true;
-  }
-  return false;
-}
+bool TAdvStringGrid::HasNodes() { return NodeCount_ > 0; }
 
 Integer TAdvStringGrid::GetNodeIndent(Integer ARow) {
   if (ARow < 0 || !HasNodes()) return 0;
