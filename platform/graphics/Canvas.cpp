@@ -229,6 +229,43 @@ void PlotPixels(TCanvas* C, const std::vector<TPoint>& Points, TColor Color, TPe
   }
 }
 
+bool FillBoxesRop(TCanvas* C, const TRect* Boxes, size_t N, TColor Color, TPenMode Mode) {
+  cairo_surface_t* S = C->GetSurface();
+  if (!S || cairo_surface_get_type(S) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t F = cairo_image_surface_get_format(S);
+  if (F != CAIRO_FORMAT_ARGB32 && F != CAIRO_FORMAT_RGB24) return false;
+  if (Mode == pmNop) return true;
+  const auto& Vis = C->VisibleRects();
+  if (Vis.empty()) return true;
+  const uint32_t Pen = ColorToPixel(Color);
+  // These modes ignore what is under the pen.
+  const bool Constant = Mode == pmCopy || Mode == pmNotCopy || Mode == pmBlack || Mode == pmWhite;
+  const uint32_t Fill = Rop2(Mode, 0, Pen);
+  TPixelAccess PA(S);
+  for (size_t I = 0; I < N; ++I)
+    for (const TRect& V : Vis) {
+      const TRect R = Intersect(V, Boxes[I]);
+      if (R.Right <= R.Left) continue;
+      for (Integer Y = R.Top; Y < R.Bottom; ++Y) {
+        uint32_t* Row = PA.Row(Y);
+        if (Constant) {
+          std::fill(Row + R.Left, Row + R.Right, Fill);
+        } else {
+          for (Integer X = R.Left; X < R.Right; ++X) Row[X] = Rop2(Mode, Row[X], Pen);
+        }
+      }
+    }
+  return true;
+}
+
+bool FillBoxesBrush(TCanvas* C, const TRect* Boxes, size_t N, TPenMode Mode) {
+  TBrush* B = C->GetBrush();
+  if (B->GetBitmap() && !B->GetBitmap()->GetEmpty()) return false;
+  if (B->GetStyle() == bsClear) return true;
+  if (B->GetStyle() != bsSolid) return false;
+  return FillBoxesRop(C, Boxes, N, B->GetColor(), Mode);
+}
+
 // Applies Mode through an A8 mask of the path.
 static void MaskedRop(TCanvas* C, const std::function<void(cairo_t*)>& Build, cairo_fill_rule_t Rule, bool Stroke,
                       const std::function<uint32_t(uint32_t, Integer, Integer)>& Op) {
@@ -943,13 +980,23 @@ void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
   Integer W = PenInset(Pen_.get());
   // Without a pen the fill stops one pixel short on the right and bottom.
   TRect In = W ? TRect{B.Left + W, B.Top + W, B.Right - W, B.Bottom - W} : TRect{B.Left, B.Top, B.Right - 1, B.Bottom - 1};
-  if (In.Width() > 0 && In.Height() > 0)
+  if (In.Width() > 0 && In.Height() > 0 && !FillBoxesBrush(this, &In, 1, Pen_->GetMode()))
     FillPathBrush(this, [&](cairo_t* Cr) { cairo_rectangle(Cr, In.Left, In.Top, In.Width(), In.Height()); },
                   Pen_->GetMode());
   if (!W || B.Width() <= 0 || B.Height() <= 0) return;
   if (Pen_->GetWidth() <= 1 && Pen_->GetStyle() != psSolid && Pen_->GetStyle() != psInsideFrame) {
     TPoint P[4] = {{X1, Y1}, {X2 - 1, Y1}, {X2 - 1, Y2 - 1}, {X1, Y2 - 1}};
     TCanvasAccess::PenPolyline(this, P, 4, true);
+    return;
+  }
+  if (In.Width() > 0 && In.Height() > 0) {
+    // The ring as four strips: top, bottom, and the two sides between them.
+    const TRect Ring[4] = {{B.Left, B.Top, B.Right, In.Top},
+                           {B.Left, In.Bottom, B.Right, B.Bottom},
+                           {B.Left, In.Top, In.Left, In.Bottom},
+                           {In.Right, In.Top, B.Right, In.Bottom}};
+    if (FillBoxesRop(this, Ring, 4, Pen_->GetColor(), Pen_->GetMode())) return;
+  } else if (FillBoxesRop(this, &B, 1, Pen_->GetColor(), Pen_->GetMode())) {
     return;
   }
   FillPathRop(
@@ -965,14 +1012,25 @@ void TCanvas::FillRect(const TRect& R) {
   TRect B = Normalized(R.Left, R.Top, R.Right, R.Bottom);
   if (B.Width() <= 0 || B.Height() <= 0) return;
   TPoint O = DeviceOffset();
-  FillPathBrush(this, [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left + O.X, B.Top + O.Y, B.Width(), B.Height()); },
-                pmCopy);
+  const TRect D{B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  if (FillBoxesBrush(this, &D, 1, pmCopy)) return;
+  FillPathBrush(this, [&](cairo_t* Cr) { cairo_rectangle(Cr, D.Left, D.Top, D.Width(), D.Height()); }, pmCopy);
 }
 
 void TCanvas::FrameRect(const TRect& R) {
   TRect B = Normalized(R.Left, R.Top, R.Right, R.Bottom);
   if (B.Width() <= 0 || B.Height() <= 0 || Brush_->GetStyle() == bsClear) return;
   TPoint O = DeviceOffset();
+  const TRect D{B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  if (D.Width() > 2 && D.Height() > 2) {
+    const TRect Ring[4] = {{D.Left, D.Top, D.Right, D.Top + 1},
+                           {D.Left, D.Bottom - 1, D.Right, D.Bottom},
+                           {D.Left, D.Top + 1, D.Left + 1, D.Bottom - 1},
+                           {D.Right - 1, D.Top + 1, D.Right, D.Bottom - 1}};
+    if (FillBoxesRop(this, Ring, 4, Brush_->GetColor(), pmCopy)) return;
+  } else if (FillBoxesRop(this, &D, 1, Brush_->GetColor(), pmCopy)) {
+    return;
+  }
   FillPathRop(
       this,
       [&](cairo_t* Cr) {

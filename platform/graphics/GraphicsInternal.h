@@ -32,6 +32,13 @@ uint32_t Rop3(TCopyMode Mode, uint32_t Dest, uint32_t Src, uint32_t P);
 // With Stroke the path is stroked with the line settings Build made instead of filled.
 void FillPathRop(TCanvas* C, const std::function<void(cairo_t*)>& Build, TColor Color, TPenMode Mode,
                  cairo_fill_rule_t Rule = CAIRO_FILL_RULE_WINDING, bool Stroke = false);
+// Fills pairwise disjoint boxes (surface coordinates) with Color under Mode, clipped to the
+// canvas's visible area, by writing the pixels: the same pixels as FillPathRop gives a box, at a
+// fraction of a path's cost. False (nothing drawn) when the surface is not a 32-bit image.
+bool FillBoxesRop(TCanvas* C, const TRect* Boxes, size_t N, TColor Color, TPenMode Mode);
+// The same with the canvas's brush; false (nothing drawn) unless the brush is a plain colour,
+// so hatches and bitmap patterns take the path route.
+bool FillBoxesBrush(TCanvas* C, const TRect* Boxes, size_t N, TPenMode Mode);
 // Fills with the canvas's brush (colour, hatch or bitmap pattern) under Mode.
 void FillPathBrush(TCanvas* C, const std::function<void(cairo_t*)>& Build, TPenMode Mode,
                    cairo_fill_rule_t Rule = CAIRO_FILL_RULE_WINDING);

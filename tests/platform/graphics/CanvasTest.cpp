@@ -279,6 +279,54 @@ TEST(Canvas, XorDrawnTwiceRestores) {
   EXPECT_EQ(Snapshot(&B), Before);
 }
 
+TEST(Canvas, ThickPenRingTouchesEachPixelOnceUnderEveryModeAndClip) {
+  struct TCase {
+    TPenMode Mode;
+    uint32_t (*Op)(uint32_t D, uint32_t P);
+  };
+  const TCase Cases[] = {
+      {pmCopy, [](uint32_t, uint32_t P) { return P; }},
+      {pmXor, [](uint32_t D, uint32_t P) { return D ^ P; }},
+      {pmNot, [](uint32_t D, uint32_t) { return ~D; }},
+      {pmMask, [](uint32_t D, uint32_t P) { return D & P; }},
+      {pmMergeNotPen, [](uint32_t D, uint32_t P) { return ~P | D; }},
+  };
+  const TColor Pen = RGB(0x35, 0xA7, 0x5C), Brush = RGB(0x12, 0x34, 0x56);
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(static_cast<int>(K.Mode));
+    TBitmap B(30, 30);
+    Stripes(&B);
+    auto Before = Snapshot(&B);
+    TCanvas* C = B.GetCanvas();
+    // The hole in the clip must stay as it was whatever is drawn over it.
+    HRGN Clip = CreateRectRgn(0, 0, 30, 30), Hole = CreateRectRgn(2, 10, 8, 14);
+    CombineRgn(Clip, Clip, Hole, RGN_DIFF);
+    SelectClipRgn(C, Clip);
+    C->GetPen()->SetMode(K.Mode);
+    C->GetPen()->SetColor(Pen);
+    C->GetPen()->SetWidth(3);
+    C->GetBrush()->SetColor(Brush);
+    C->Rectangle(1, 2, 25, 27);
+    auto After = Snapshot(&B);
+    const auto Word = [](TColor Col) {
+      const uint32_t V = static_cast<uint32_t>(Col);
+      return ((V & 0xFF) << 16) | (V & 0xFF00) | ((V >> 16) & 0xFF);
+    };
+    for (int Y = 0; Y < 30; ++Y)
+      for (int X = 0; X < 30; ++X) {
+        const uint32_t D = Before[static_cast<size_t>(Y * 30 + X)] & 0xFFFFFF;
+        const bool InBox = X >= 1 && X < 25 && Y >= 2 && Y < 27;
+        const bool Inside = X >= 4 && X < 22 && Y >= 5 && Y < 24;
+        const bool Hidden = X >= 2 && X < 8 && Y >= 10 && Y < 14;
+        uint32_t Want = D;
+        if (InBox && !Hidden) Want = (Inside ? K.Op(D, Word(Brush)) : K.Op(D, Word(Pen))) & 0xFFFFFF;
+        ASSERT_EQ(After[static_cast<size_t>(Y * 30 + X)] & 0xFFFFFF, Want) << X << "," << Y;
+      }
+    DeleteObject(Clip);
+    DeleteObject(Hole);
+  }
+}
+
 TEST(Canvas, CopyModesAndBrushCopy) {
   TBitmap Src(4, 4);
   Src.GetCanvas()->GetBrush()->SetColor(clRed);
