@@ -35,6 +35,7 @@ class TGridUniMemo;
 class TGridTransEdit;
 class TControlEdit;
 class TControlCombo;
+class THintWindow;
 
 class EAdvGridError : public Exception {
   using Exception::Exception;
@@ -460,6 +461,7 @@ class TSortSettings : public TPersistent {
   ADVGRID_PROP(TColor, IndexColor, clYellow)
   ADVGRID_PROP(TSortDirection, Direction, sdAscending)
   ADVGRID_PROP(bool, SingleColumn, false)
+  ADVGRID_PROP(bool, UndoSort, false)
 
  public:
   // Glyphs drawn instead of the painted triangles when both of a pair are set. Copies of the
@@ -909,9 +911,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(TScrollBarAlways, ScrollBarAlways, saNone)
   ADVGRID_PROP(TColor, ScrollColor, clNone)
   ADVGRID_PROP(TScrollHintType, ScrollHints, shNone)
-  ADVGRID_PROP(bool, ScrollProportional, false)
   ADVGRID_PROP(bool, ScrollSynch, false)
-  ADVGRID_PROP(TScrollType, ScrollType, ssNormal)
   ADVGRID_PROP(Integer, ScrollWidth, 17)
   ADVGRID_PROP(bool, SelectionRTFKeep, false)
   ADVGRID_PROP(bool, SizeWithForm, false)
@@ -1058,8 +1058,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::vector<Cardinal>& SortIndexes() { return SortIndexes_; }
   // Position of the column in the sort index list, -1 when absent.
   Integer SortIndexPosition(Integer ACol) const;
-  // Disjunct cell selection: keys ARow * 65536 + ACol (the mouse layer fills it).
-  std::vector<Integer>& SelectedCellList() { return SelectedCells_; }
   bool HTMLControlDown = false;  // a CONTROL button of an HTML cell is held down
   bool BlinkOn = true;           // blink phase of HTML cells
 
@@ -1452,7 +1450,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer ZoomFactor_ = 0;
   TColor SelectionRectangleColor_ = clBlack;
   std::vector<Cardinal> SortIndexes_;
-  std::vector<Integer> SelectedCells_;
   TRichEdit* HiddenRichEdit_ = nullptr;
   // In-place editing state.
   TASGComboBox* ComboEditor_ = nullptr;
@@ -1605,4 +1602,173 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool AutoSizeOnlyGrow_ = false;
   bool StretchBusy_ = false;
   std::vector<Integer> OriginalOrder_;
+  // ---- Input: keys, mouse buttons, window messages, scrolling, sizing and moving, hover
+  // (AdvGridKeys.cpp, AdvGridMouse.cpp, AdvGridWindow.cpp, AdvGridScroll.cpp, AdvGridHover.cpp) ----
+ public:
+  // A cell picked by keys or mouse in the disjunct cell selection.
+  struct TCellKey {
+    Integer Col = 0, Row = 0;
+    bool operator==(const TCellKey&) const = default;
+  };
+  const std::vector<TCellKey>& DisjunctCells() const { return DisjunctCells_; }
+  bool IsDisjunctCellSelected(Integer ACol, Integer ARow) const;
+  void ClearDisjunctCells();
+  // Adds a cell to the disjunct cell selection (as Ctrl+click does on an unlisted cell).
+  void SelectDisjunctCell(Integer ACol, Integer ARow);
+  // Counts whether or not the grid is visible; EndUpdate at 0 repaints and updates the bars.
+  void SuspendUpdate() { ++UpdateCount_; }
+  void ResetUpdateCount();
+  void ScrollCellInView(Integer ACol, Integer ARow);
+  void UpdateProportionalHorz();
+  void UpdateProportionalVert();
+  void InitFlatScrollBars();
+  void DoneFlatScrollBars();
+  void UpdateFlatScrollBars();
+  bool GetFlatScrollActive() const { return FlatScrollActive_; }
+  TScrollType GetScrollType() const { return ScrollType_; }
+  void SetScrollType(TScrollType V);
+  bool GetScrollProportional() const { return ScrollProportional_; }
+  void SetScrollProportional(bool V);
+  enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+  void RadioCellClick(Integer ACol, Integer ARow, Integer X, Integer Y);
+  void EditFixedCell(Integer ACol, Integer ARow);
+  bool IsOnSizingBorder(Integer X, Integer Y);
+  void DoMoveColumn(Integer FromIndex, Integer ToIndex);
+  void DoMoveRow(Integer FromIndex, Integer ToIndex);
+  void IntelliZoomStep(Integer Step);
+  Integer GetZoomSteps() const { return ZoomSteps_; }
+  bool GetPanning() const { return Panning_; }
+  Integer GetTimerTicks() const { return TimerTicks_; }
+  bool GetBlinkPhase() const { return BlinkOn; }
+  // The grid's part of a hint request for the cell under HintInfo.CursorPos.
+  void FillCellHint(std::string& HintStr, THintInfo& HintInfo);
+  TPoint GetHintCell() const { return HintCell_; }
+  TPoint GetHotHeaderCell() const { return HotHeaderCell_; }
+  std::string GetLastAnchor() const { return LastAnchor_; }
+  Integer GetHoverArea() const { return HoverArea_; }
+  // The drag-scroll step of a drag over the grid (client coordinates).
+  void DragScrollOver(Integer X, Integer Y, TDragState State);
+  void DragScrollTick();
+  bool GetDragScrollTimerActive() const { return DragScrollTimer_ != 0; }
+  // Whether the scroll hint window is shown, and its text.
+  bool GetScrollHintShown() const { return ScrollHintShown_; }
+  std::string GetScrollHintText() const { return ScrollHintText_; }
+  Integer GetSortTicks() const { return SortTicks_; }
+  std::string GetSizingHintText() const { return SizingHintText_; }
+  // The row whose lookup-column text starts with Text (upper case, tags removed), or -1.
+  Integer IncrementalLookupRow(const std::string& Text);
+  bool StretchOnWidthChange = true;
+  // The copy the selection resizer took at its press; it never goes to the clipboard.
+  const std::vector<std::vector<std::string>>& ResizerBuffer() const { return ResizerBuffer_; }
+
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, bool& Allow)> OnCanClickCell;
+  TClickCellEvent OnClickCell, OnRightClickCell, OnDblClickCell;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& Anchor, bool& AutoHandle)>
+      OnAnchorClick;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& Anchor)> OnAnchorEnter,
+      OnAnchorExit;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, std::string& Anchor)> OnAnchorHint;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, bool State)> OnCheckBoxClick, OnCheckBoxMouseUp;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, Integer AIdx)> OnRadioClick, OnRadioMouseUp;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow)> OnButtonClick, OnEditCellDone;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol)> OnComboCloseUp;
+  std::function<void(TObject* Sender, Integer ACol, bool& DoSort)> OnCanSort;
+  std::function<void(TObject* Sender, Integer ACol)> OnClickSort, OnEndColumnSize;
+  std::function<void(TObject* Sender, const TGridRect& OrigSelection, const TGridRect& NewSelection)>
+      OnSelectionResize, OnSelectionResized;
+  std::function<void(TObject* Sender, Integer ACol, bool& Allow)> OnColumnMove;
+  std::function<void(TObject* Sender, Integer ARow, bool& Allow)> OnRowMove;
+  std::function<void(TObject* Sender, Integer ARow, bool& CanDelete)> OnCanDeleteRow;
+  std::function<void(TObject* Sender, Integer ARow, std::string& HintStr)> OnScrollHint;
+  std::function<void(TObject* Sender, Integer TopRow, Integer LeftCol, Integer& DragScrollDir, bool& CanScroll)>
+      OnDragScroll;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& Data, bool& Allow)> OnOleDrag;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol)> OnOleDragStart;
+  // Drag-scroll directions, as bits of OnDragScroll's direction set.
+  static constexpr Integer dsdUp = 1, dsdDown = 2, dsdLeft = 4, dsdRight = 8;
+
+ public:
+  void KeyPress(char& Key) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void ColWidthsChanged() override;
+  void RowHeightsChanged() override;
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void RowMoved(int FromIndex, int ToIndex) override;
+  void TopLeftChanged() override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  void DoEnter() override;
+  void DoExit() override;
+  void Click() override;
+
+ private:
+  // The window-procedure steps ahead of the framework's; false when the message is done.
+  bool InputWndProc(TMessage& M);
+  bool WMKeyDown(TMessage& M);
+  bool WMChar(TMessage& M);
+  bool WMLButtonDown(TMessage& M);
+  bool WMLButtonUp(TMessage& M);
+  bool WMLButtonDblClk(TMessage& M);
+  bool WMRButtonDown(TMessage& M);
+  bool WMScroll(TMessage& M, bool Horizontal);
+  bool WMMouseWheel(TMessage& M);
+  bool WMSize(TMessage& M);
+  void WMTimer();
+  void PanTick();
+  void EndPanning();
+  void HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow);
+  void MouseLeft();
+  bool HitTestAnchor(Integer ACol, Integer ARow, Integer X, Integer Y, std::string& Anchor, std::string& Title,
+                     std::string& CtrlID, std::string& CtrlType, std::string& CtrlVal);
+  void OpenAnchor(Integer ACol, Integer ARow, const std::string& Anchor);
+  void ToggleDisjunctCell(Integer ACol, Integer ARow, bool Ctrl);
+  void RepaintDisjunctCells();
+  void ClickSort(Integer ACol, TShiftState Shift);
+  void SetEditingOptionTo(bool On);
+  void SwallowKey(TMessage& M, Word Key, TShiftState Shift);
+  void ApplyFixedSizing(Integer X, Integer Y);
+  bool MouseOverResizer(Integer X, Integer Y);
+  void StopDragScroll();
+
+  std::vector<TCellKey> DisjunctCells_;
+  TGridRect KeySelection_;
+  Integer LookupTicks_ = 0, TimerTicks_ = 0, ZoomSteps_ = 0, SortTicks_ = 0;
+  bool Zooming_ = false, Panning_ = false, InSize_ = false, StoringEdit_ = false, InMouseDown_ = false;
+  TPoint PanOrigin_{0, 0};
+  TCursor SavedPanCursor_ = crDefault;
+  Integer PreviousWidth_ = 0, LastLeftCol_ = 1, LastTopRow_ = 1;
+  // Press state shared by the press, the moves and the release.
+  TPoint PressedButton_{-1, -1}, PressPoint_{0, 0}, PressOffset_{0, 0}, SizingCell_{-1, -1};
+  TPoint SizingCellExtent_{0, 0}, SizingCellOffset_{0, 0}, MoveTarget_{-1, -1};
+  Integer PressedHeader_ = -1, HeaderSelectAnchor_ = -1, PressLeftCol_ = 1, PressTopRow_ = 1;
+  bool DragPending_ = false, ToggleOffPending_ = false, ClearPending_ = false, SelectionResizing_ = false;
+  bool FixedColSizing_ = false, FixedRowSizing_ = false, DblClickSized_ = false, MovedBySize_ = false;
+  bool ButtonDown_ = false, UserColSizing_ = false, UserRowSizing_ = false, FixedButtonDown_ = false;
+  bool FixedColBorderHover_ = false, FixedRowBorderHover_ = false, PressKeepsHorzScroll_ = false;
+  bool PressOnSingleSelected_ = false, EditingRemovedForDrag_ = false;
+  Integer FixedColBorderIndex_ = -1, FixedRowBorderIndex_ = -1, FixedSizingIndex_ = -1;
+  Integer FixedSizingLine_ = -1, HoverArea_ = 0;
+  TRect FixedButtonRect_;
+  TGridRect LastDragSelection_, LastSelection_, ResizeStartSelection_, DragSourceRange_;
+  std::vector<std::vector<std::string>> ResizerBuffer_;
+  // Hover.
+  TPoint HotHeaderCell_{-1, -1}, HintCell_{-1, -1}, BalloonCell_{-1, -1};
+  std::string LastAnchor_;
+  bool CursorChanged_ = false, ChangingCursor_ = false;
+  // Scrolling.
+  TScrollType ScrollType_ = ssNormal;
+  bool ScrollProportional_ = false;
+  bool FlatScrollActive_ = false, ScrollHintShown_ = false;
+  std::string ScrollHintText_, SizingHintText_;
+  THintWindow* ScrollHintWindow_ = nullptr;  // owned as a component
+  UINT_PTR DragScrollTimer_ = 0;
+  Integer DragScrollDir_ = 0;
+  // Column widths of the synchronised resize, kept unrounded.
+  std::vector<double> SynchWidths_;
+  bool SynchScaling_ = false;
 };

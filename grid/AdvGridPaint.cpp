@@ -7,9 +7,6 @@
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlGrid.h"
 
-namespace {
-bool Has(const std::vector<Integer>& L, Integer V) { return std::find(L.begin(), L.end(), V) != L.end(); }
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Paint pass
@@ -33,6 +30,7 @@ void TAdvStringGrid::Paint() {
 }
 
 void TAdvStringGrid::WndProc(TMessage& Message) {
+  if (!InputWndProc(Message)) return;
   TBaseGrid::WndProc(Message);
   if (Message.Msg == WM_NCPAINT && UpdateCount_ == 0) {
     DrawLookBorder();
@@ -159,7 +157,7 @@ void TAdvStringGrid::GetCellAppearance(Integer ACol, Integer ARow, TCellGradient
     }
   }
   if (MouseActions_->GetDisjunctCellSelect() && Normal && Selectable && !APrinting) {
-    if (Has(SelectedCells_, ARow * 65536 + ACol)) {
+    if (IsDisjunctCellSelected(ACol, ARow)) {
       ShowSelected();
     } else if (ACol == GetCol() && ARow == GetRow()) {
       AState.Exclude(gdSelected);

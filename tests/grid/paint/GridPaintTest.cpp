@@ -200,7 +200,7 @@ TEST_F(PaintGridTest, ColourPrecedenceTable) {
       {"disjunct cell selection: listed cells take the selection colour",
        [](TAdvStringGrid* g) {
          g->GetMouseActions()->SetDisjunctCellSelect(true);
-         g->SelectedCellList().push_back(4 * 65536 + 3);
+         g->SelectDisjunctCell(3, 4);
        },
        3, 4, 0xEACAB6},
       {"disjunct row selection",

@@ -1,0 +1,425 @@
+// The grid's keyboard: the key-down steps ahead of the framework's navigation (editing by F2,
+// cell controls by Space and Enter, Home/End policies, fixed-cell skipping, appending by Down,
+// row insertion and deletion, select-all, disjunct selections), typed characters, key presses
+// and key releases.
+#include <algorithm>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvUtil.h"
+#include "grid/AdvGridInputSupport.h"
+#include "htmltext/MiniHtmlGrid.h"
+
+namespace {
+
+bool IsNavKey(Word K) { return K >= VK_PRIOR && K <= VK_DOWN; }
+
+std::string Upper(std::string S) {
+  for (char& C : S) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  return S;
+}
+
+}  // namespace
+
+void TAdvStringGrid::SetEditingOptionTo(bool On) {
+  TGridOptions O = GetOptions();
+  if (On) O.Include(goEditing);
+  else O.Exclude(goEditing);
+  SetOptions(O);
+}
+
+// Fires OnKeyDown with a copy of the key (changing it has no effect), then drops the key.
+void TAdvStringGrid::SwallowKey(TMessage& M, Word Key, TShiftState Shift) {
+  Word Copy = Key;
+  if (OnKeyDown) OnKeyDown(this, Copy, Shift);
+  M.WParam = 0;
+  M.Result = 1;
+}
+
+bool TAdvStringGrid::WMKeyDown(TMessage& M) {
+  const auto Key = static_cast<Word>(M.WParam);
+  const TShiftState Shift = GetShiftState();
+  const bool Ctrl = Shift.Contains(ssCtrl), ShiftDown = Shift.Contains(ssShift), Alt = Shift.Contains(ssAlt);
+  // 1. What the key may change.
+  const Integer OldLeft = GetLeftCol(), OldCol = GetCol(), OldRow = GetRow();
+  const Integer OldRealCol = MapDisplayToRealCol(OldCol);
+  KeySelection_ = GetSelection();
+  const TGridRect StartSelection = KeySelection_;
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  const bool RowSel = GetOptions().Contains(goRowSelect);
+  // 2. Paging with kept horizontal scroll: no repaint until LeftCol is back.
+  TUpdateBracket KeepScroll(this, (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && RowSel &&
+                                      Navigation_->GetKeepHorizScroll());
+  auto RestoreLeft = [&] {
+    if (KeepScroll.Active()) {
+      SetLeftCol(OldLeft);
+      KeepScroll.End();
+    }
+  };
+  // 3. F2 starts editing under range selection.
+  if (Key == VK_F2 && MouseActions_->GetRangeSelectAndEdit() && !GetOptions().Contains(goEditing)) {
+    if (!IsCellEditable(GetCol(), GetRow())) {
+      SwallowKey(M, Key, Shift);
+      return false;
+    }
+    SetEditingOptionTo(true);
+    EditCurrentCell();
+  }
+  // 5. F2 on a cell that may not be edited, or on a cell edited through its controls.
+  if (Key == VK_F2) {
+    if (GetOptions().Contains(goEditing) && !IsCellEditable(GetCol(), GetRow())) {
+      SwallowKey(M, Key, Shift);
+      return false;
+    }
+    const std::string T = GetCells(OldRealCol, GetRow());
+    if (ClassifyCellText(T, EnableHTML_) == ckHTML && Upper(T).find("<CONTROL") != std::string::npos) {
+      M.Result = 1;
+      return false;
+    }
+  }
+  // 6. Enter on a cell that may not be edited.
+  if (Key == VK_RETURN && !IsCellEditable(GetCol(), GetRow())) {
+    SwallowKey(M, Key, Shift);
+    return false;
+  }
+  // 7. Cell controls.
+  if (Key == VK_RETURN || Key == VK_SPACE) {
+    const TPoint B = GetBaseCell(OldRealCol, GetRow());
+    const TCellType CT = CellControlType(this, B.X, B.Y);
+    if (CT != ctNone) {
+      bool Active = GetOptions().Contains(goEditing) || MouseActions_->GetRangeSelectAndEdit();
+      CanEdit(B.X, B.Y, Active);
+      if (Key == VK_SPACE && IsCheckKind(CT) && (Active || ControlLook_->GetCheckAlwaysActive())) {
+        ToggleCheckBox(B.X, B.Y, true);
+        if (ShowModified_->GetEnabled()) {
+          SetRowModified(GetRow(), true);
+          RepaintCell(0, GetRow());
+        }
+        if (OnCheckBoxClick) OnCheckBoxClick(this, B.X, B.Y, CheckBoxState(this, B.X, B.Y));
+      } else if (Key == VK_SPACE && CT == ctRadio && (Active || ControlLook_->GetRadioAlwaysActive())) {
+        SelectNextRadio(this, B.X, B.Y);
+        if (OnRadioClick) OnRadioClick(this, B.X, B.Y, RadioIndex(this, B.X, B.Y));
+      } else if ((CT == ctButton || CT == ctBitButton) && Active) {
+        if (OnButtonClick) OnButtonClick(this, B.X, B.Y);
+      }
+      RepaintCell(GetCol(), GetRow());
+    }
+  }
+  // 8. Home and End policies.
+  const bool HomeEnd = Key == VK_HOME || Key == VK_END;
+  const THomeEndAction HE = Navigation_->GetHomeEndKey();
+  if (HomeEnd && (HE == heFirstLastRow || RowSel) && !(FixedRowAlways_ && GetRowCount() == 1)) {
+    const Integer KeyRow = GetRow();
+    if (HE == heFirstLastRow) {
+      const bool Floating = FloatingFooter_->GetVisible();
+      if (Key == VK_HOME) {
+        SetRow(FR);
+      } else {
+        SetRow(Floating && GetRowCount() > 2 ? GetRowCount() - 2 : GetRowCount() - FixedFooters_ - 1);
+        if (FixedFooters_ > 0 || Floating)
+          SetTopRow(std::max(FR, GetRowCount() - GetVisibleRowCount()));
+      }
+      SnapCurrentToBaseCell();
+      if (MouseActions_->GetDisjunctRowSelect()) {
+        if (!ShiftDown) {
+          ClearRowSelect();
+          SelectionToRowSelect(false);
+        }
+      }
+      if (ShiftDown) {
+        TGridRect S{FC, std::min(KeyRow, GetRow()), GetColCount() - 1, std::max(KeyRow, GetRow())};
+        SetSelection(S);
+        if (MouseActions_->GetDisjunctRowSelect()) SelectionToRowSelect(false);
+      }
+    } else {
+      if (Key == VK_HOME) {
+        SetCol(FirstNavigableCol());
+        SetLeftCol(GetCol());
+      } else {
+        SetCol(GetColCount() - 1);
+        SetLeftCol(std::max(FC, GetColCount() - GetVisibleColCount()));
+      }
+      SnapCurrentToBaseCell();
+    }
+    Word Copy = Key;
+    if (OnKeyDown) OnKeyDown(this, Copy, Shift);
+    M.WParam = 0;
+    M.Result = 0;
+    if (HE == heFirstLastRow && RowSel && Navigation_->GetKeepHorizScroll()) SetLeftCol(OldLeft);
+    const TGridRect S = GetSelection();
+    if (!(S == StartSelection)) SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+    return false;
+  }
+  // 9. Tab, fixed-cell skipping, appending, then the framework's navigation.
+  bool RunFramework = true;
+  if (Key == VK_TAB && GetOptions().Contains(goTabs)) {
+    AdvanceOnTab(ShiftDown);
+    RunFramework = false;
+  } else if (Navigation_->GetSkipFixedCells() && (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) &&
+             !Ctrl) {
+    Integer DX = 0, DY = 0;
+    if (Key == VK_LEFT) DX = -1;
+    if (Key == VK_RIGHT) DX = 1;
+    if (UseRightToLeftAlignment()) DX = -DX;
+    if (Key == VK_UP) DY = -1;
+    if (Key == VK_DOWN) DY = 1;
+    Integer C = GetCol() + DX, R = GetRow() + DY;
+    const Integer ColEnd = GetColCount() - FixedRightCols_, RowEnd = GetRowCount() - FixedFooters_;
+    if (C >= 0 && R >= 0 && C < GetColCount() && R < GetRowCount() && IsFixed(C, R)) {
+      while (C >= FC && R >= FR && C < ColEnd && R < RowEnd && IsFixed(C, R)) C += DX, R += DY;
+      if (C >= FC && R >= FR && C < ColEnd && R < RowEnd) FocusCell(C, R, !ShiftDown);
+      SwallowKey(M, Key, Shift);
+      M.Result = 0;
+      RunFramework = false;
+    }
+  }
+  if (RunFramework && Key == VK_DOWN && Navigation_->GetAppendOnArrowDown()) {
+    const bool Floating = FloatingFooter_->GetVisible();
+    const bool OnLast = GetRow() + 1 == GetRowCount() - FixedFooters_ || (Floating && GetRow() + 2 == GetRowCount());
+    if (OnLast && CanAddRow()) {
+      bool CanAdd = true;
+      if (OnCanAddRow) OnCanAddRow(this, CanAdd);
+      if (CanAdd) {
+        AddRow();
+        if (FixedFooters_ > 0 || Floating) SetRow(GetRow() + 1);
+        if (OnAutoAddRow) OnAutoAddRow(this, GetRow());
+      }
+    }
+  }
+  if (RunFramework) {
+    TBaseGrid::WndProc(M);
+    RestoreLeft();
+  }
+  if (SelectionRectangle_ && !(GetSelection() == KeySelection_)) {
+    InvalidateGridRect(KeySelection_);
+    InvalidateGridRect(GetSelection());
+    KeySelection_ = GetSelection();
+  }
+  // 11. Row insertion and deletion, select-all, disjunct selections.
+  if (Key == VK_INSERT && !Ctrl && !ShiftDown && !Alt && Navigation_->GetAllowInsertRow()) {
+    if (!CanInsertRow(GetRow())) return false;
+    if (Navigation_->GetInsertPosition() == pInsertAfter) {
+      if (FixedRowAlways_ && FR == GetRowCount()) {
+        AutoInsertRow(GetRow());
+        SetRow(1);
+      } else {
+        AutoInsertRow(GetRow() + 1);
+        SetRow(std::min(GetRowCount() - 1, GetRow() + 1));
+      }
+    } else {
+      AutoInsertRow(GetRow());
+    }
+  } else if (Ctrl && Key == 'A' && (RowSel || GetOptions().Contains(goRangeSelect))) {
+    TGridRect S{FirstNavigableCol(), FR, GetColCount() - FixedRightCols_ - 1, GetRowCount() - FixedFooters_ - 1};
+    if (S.Bottom >= S.Top && S.Right >= S.Left) {
+      if (MouseActions_->GetDisjunctRowSelect())
+        for (Integer r = S.Top; r <= S.Bottom; ++r) SetRowSelect(r, true);
+      else
+        AdjustSelectAll();
+      SetSelection(S);
+    }
+  } else if (IsNavKey(Key) && (MouseActions_->GetDisjunctRowSelect() || MouseActions_->GetDisjunctColSelect())) {
+    const TGridRect S = GetSelection();
+    if (MouseActions_->GetDisjunctRowSelect()) {
+      if (!ShiftDown && !Ctrl) ClearRowSelect();
+      if (ShiftDown) {
+        for (Integer r = FR; r < GetRowCount(); ++r) SetRowSelect(r, r >= S.Top && r <= S.Bottom);
+      } else {
+        SetRowSelect(MouseActions_->GetRowSelectPersistent() ? RealRowOf(GetRow()) : GetRow(), true);
+      }
+    }
+    if (MouseActions_->GetDisjunctColSelect()) {
+      if (!ShiftDown && !Ctrl) ClearColSelect();
+      if (ShiftDown) {
+        for (Integer c = FC; c < GetColCount(); ++c) SetColSelect(c, c >= S.Left && c <= S.Right);
+      } else {
+        SetColSelect(GetCol(), true);
+      }
+    }
+  } else if (Key == VK_SPACE && !GetOptions().Contains(goEditing) &&
+             (MouseActions_->GetDisjunctRowSelect() || MouseActions_->GetDisjunctColSelect())) {
+    if (MouseActions_->GetDisjunctRowSelect()) SetRowSelect(GetRow(), !GetRowSelect(GetRow()));
+    if (MouseActions_->GetDisjunctColSelect()) SetColSelect(GetCol(), !GetColSelect(GetCol()));
+  } else if (Key == VK_DELETE && !Alt && Navigation_->GetAllowDeleteRow() &&
+             GetRowCount() - FR - FixedFooters_ > 0 && GetRow() >= FR && GetRow() < GetRowCount() - FixedFooters_) {
+    bool CanDelete = true;
+    if (OnCanDeleteRow) OnCanDeleteRow(this, GetRow(), CanDelete);
+    if (!CanDelete) return false;
+    AutoDeleteRow(GetRow());
+    if (FloatingFooter_->GetVisible() && GetRow() == GetRowCount() - 1 && GetRowCount() > 1)
+      SetRow(GetRowCount() - 2);
+    RememberEditCell(GetCol(), GetRow());
+  } else if (Key == VK_TAB && GetOptions().Contains(goTabs) && FixedRightCols_ > 0 && !ShiftDown &&
+             OldRealCol == MapDisplayToRealCol(GetColCount() - FixedRightCols_ - 1) && OldRow == GetRow() &&
+             OldCol == GetCol()) {
+    const Integer NextRow = OldRow + 1 < GetRowCount() - FixedFooters_ ? OldRow + 1 : FR;
+    FocusCell(FirstNavigableCol(), NextRow, true);
+  } else if (Key == VK_F2) {
+    RememberEditCell(GetCol(), GetRow());
+    if (MiniHtmlHasControls(GetCells(MapDisplayToRealCol(GetCol()), GetRow())))
+      FocusNextCellControl(GetCol(), GetRow(), "");
+  }
+  const TGridRect S = GetSelection();
+  if (!(S == StartSelection)) SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+  return false;
+}
+
+bool TAdvStringGrid::WMChar(TMessage& M) {
+  auto Ch = static_cast<char32_t>(M.WParam);
+  const TShiftState Shift = GetShiftState();
+  // 1. The clipboard shortcuts never reach an editor as characters.
+  if (Navigation_->GetAllowClipboardShortCuts() && Shift.Contains(ssCtrl) && (Ch == 3 || Ch == 22 || Ch == 24)) {
+    M.WParam = 0;
+    return false;
+  }
+  const Integer RC = MapDisplayToRealCol(GetCol());
+  const TPoint B = GetBaseCell(RC, GetRow());
+  const bool Control = CellControlType(this, B.X, B.Y) != ctNone;
+  // 2. Typing starts an edit under range selection.
+  if (MouseActions_->GetRangeSelectAndEdit() && !Control && IsCellEditable(GetCol(), GetRow()) && Ch != 9 &&
+      Ch != 27) {
+    if (Ch < 128 && OnKeyPress) {
+      char Copy = static_cast<char>(Ch);
+      OnKeyPress(this, Copy);
+    }
+    EditStartChar_ = Ch;
+    SetEditingOptionTo(true);
+    const Integer C = GetCol(), R = GetRow();
+    if (C < GetLeftCol() || C >= GetLeftCol() + GetVisibleColCount() || R < GetTopRow() ||
+        R >= GetTopRow() + GetVisibleRowCount())
+      ScrollCellInView(C, R);
+    const TRect CR = CellRect(C, R);
+    MouseDown(mbLeft, TShiftState(), CR.Left + 2, CR.Top + 2);
+    return true;
+  }
+  // 3. Keypad decimal key, cell controls, and typing into an editable grid.
+  if (ExcelStyleDecimalSeparator_ && Ch == '.' && (M.LParam & KEYDATA_NUMPAD) != 0) {
+    const std::string Sep(1, FormatSettings.DecimalSeparator);
+    Ch = static_cast<unsigned char>(Sep[0]);
+    M.WParam = Ch;
+  }
+  if (Control) {
+    if (!(Ch == 13 && Navigation_->GetAdvanceOnEnter())) {
+      M.WParam = 0;
+      return false;
+    }
+    return true;
+  }
+  if (GetOptions().Contains(goEditing) && (Ch == 8 || Ch >= 32) && Ch != 127) {
+    if (Ch < 128 && OnKeyPress) {
+      char K = static_cast<char>(Ch);
+      OnKeyPress(this, K);
+      if (K == 0) return false;
+      Ch = static_cast<unsigned char>(K);
+    }
+    EditStartChar_ = Ch;
+    ShowEditorChar(Ch);
+    M.Result = 0;
+    return false;
+  }
+  return true;
+}
+
+void TAdvStringGrid::KeyPress(char& Key) {
+  // 1. Escape puts the text of the edit's start back.
+  if (Key == 27) {
+    if (GetOptions().Contains(goEditing) && (EditorActive_ || GetEditorMode())) RestoreCellText();
+    if (OnKeyPress) OnKeyPress(this, Key);
+    return;
+  }
+  if (Key == 13) {
+    // 2. Enter on a cell that may not be edited.
+    if (!Navigation_->GetAdvanceOnEnter() && !IsCellEditable(GetCol(), GetRow())) {
+      if (OnKeyPress) OnKeyPress(this, Key);
+      Key = 0;
+      return;
+    }
+    // 3. Enter from an editor, or on a cell control, advances.
+    const Integer KeyCol = MapDisplayToRealCol(GetCol());
+    const bool OnControl = CellControlType(this, KeyCol, GetRow()) != ctNone;
+    if (!Focused() || OnControl) {
+      AdvanceToNextCell(GetCol(), GetRow(), EditorActive_ || GetEditorMode(), false, true, false, false);
+      if (CellControlType(this, KeyCol, GetRow()) != ctNone) {
+        if (OnKeyPress) OnKeyPress(this, Key);
+        return;
+      }
+    }
+  }
+  // 4. Incremental lookup.
+  if (!GetOptions().Contains(goEditing) && Navigation_->GetAutoGotoWhenSorted()) {
+    if (Navigation_->GetAutoGotoIncremental()) {
+      if (Key == 8) {
+        if (!LookupText_.empty()) LookupText_.pop_back();
+      } else {
+        LookupText_ += Key;
+      }
+    } else {
+      LookupText_ = std::string(1, Key);
+    }
+    LookupTicks_ = 0;
+    const Integer R = IncrementalLookupRow(Upper(LookupText_));
+    if (R == -1) LookupText_.clear();
+    else SetRow(R);
+  }
+  TBaseGrid::KeyPress(Key);
+}
+
+void TAdvStringGrid::KeyUp(Word& Key, TShiftState Shift) {
+  if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT ||
+      Key == VK_DOWN || Key == VK_INSERT || Key == VK_DELETE)
+    LookupText_.clear();
+  const Word K = Key;
+  TBaseGrid::KeyUp(Key, Shift);
+  if (Navigation_->GetAlwaysEdit() &&
+      (K == VK_LEFT || K == VK_UP || K == VK_RIGHT || K == VK_DOWN || (K == VK_TAB && GetOptions().Contains(goTabs))))
+    EditCurrentCell();
+  if (K == VK_SPACE && MouseActions_->GetDisjunctCellSelect() && !GetOptions().Contains(goEditing)) {
+    const TPoint B = GetBaseCell(GetCol(), GetRow());
+    if (IsFixed(B.X, B.Y)) return;
+    bool CanSelect = true;
+    if (OnSelectCell) OnSelectCell(this, B.X, B.Y, CanSelect);
+    if (!CanSelect) return;
+    ToggleDisjunctCell(B.X, B.Y, Shift.Contains(ssCtrl));
+    RepaintCell(GetCol(), GetRow());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Disjunct cell selection
+
+bool TAdvStringGrid::IsDisjunctCellSelected(Integer ACol, Integer ARow) const {
+  return std::find(DisjunctCells_.begin(), DisjunctCells_.end(), TCellKey{ACol, ARow}) != DisjunctCells_.end();
+}
+
+void TAdvStringGrid::ClearDisjunctCells() {
+  RepaintDisjunctCells();
+  DisjunctCells_.clear();
+}
+
+void TAdvStringGrid::SelectDisjunctCell(Integer ACol, Integer ARow) {
+  if (IsDisjunctCellSelected(ACol, ARow)) return;
+  DisjunctCells_.push_back({ACol, ARow});
+  RepaintCell(ACol, ARow);
+}
+
+void TAdvStringGrid::RepaintDisjunctCells() {
+  for (const TCellKey& K : DisjunctCells_) RepaintCell(K.Col, K.Row);
+}
+
+void TAdvStringGrid::ToggleDisjunctCell(Integer ACol, Integer ARow, bool Ctrl) {
+  const TCellKey Key{ACol, ARow};
+  auto It = std::find(DisjunctCells_.begin(), DisjunctCells_.end(), Key);
+  if (Ctrl) {
+    if (It != DisjunctCells_.end()) DisjunctCells_.erase(It);
+    else DisjunctCells_.push_back(Key);
+  } else {
+    ClearDisjunctCells();
+    DisjunctCells_.push_back(Key);
+  }
+  const TGridRect S = GetSelection();
+  if (S.Right > S.Left || S.Bottom > S.Top) {
+    for (Integer r = S.Top; r <= S.Bottom; ++r)
+      for (Integer c = S.Left; c <= S.Right; ++c)
+        if (!(c == ACol && r == ARow) && !IsDisjunctCellSelected(c, r)) DisjunctCells_.push_back({c, r});
+    RepaintDisjunctCells();
+  }
+}

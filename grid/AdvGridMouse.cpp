@@ -1,0 +1,1199 @@
+// The grid's mouse: button presses, releases and double clicks (cell controls, links, header
+// selection, direct editing, click sorting, the selection resizer), the grid's MouseDown,
+// MouseMove and MouseUp (sizing of fixed columns and rows, header drag selection, moving rows
+// and columns, hover areas, sizing hints), width and height changes, and moved columns and rows.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
+#include "grid/AdvGridInputSupport.h"
+#include "grid/AdvUtil.h"
+#include "htmltext/MiniHtmlGrid.h"
+#include "grid/AdvObj.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Shell.h"
+
+namespace {
+
+bool InRect(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+
+struct TBoolScope {
+  bool& F;
+  bool Old;
+  TBoolScope(bool& Flag, bool V) : F(Flag), Old(Flag) { F = V; }
+  ~TBoolScope() { F = Old; }
+  TBoolScope(const TBoolScope&) = delete;
+  TBoolScope& operator=(const TBoolScope&) = delete;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+bool TAdvStringGrid::MouseOverResizer(Integer X, Integer Y) {
+  if (!SelectionResizer_ || !SelectionRectangle_) return false;
+  const TGridRect S = GetSelection();
+  const TRect R = CellRect(S.Right, S.Bottom);
+  if (R.Right <= R.Left) return false;
+  return X > R.Right - 6 && X <= R.Right && Y > R.Bottom - 6 && Y <= R.Bottom;
+}
+
+bool TAdvStringGrid::IsOnSizingBorder(Integer X, Integer Y) {
+  Integer C = -1, R = -1;
+  MouseToCell(X, Y, C, R);
+  if (C < 0 || R < 0) return false;
+  const TRect Rc = CellRect(C, R);
+  if (R <= TBaseGrid::GetFixedRows() && GetOptions().Contains(goColSizing))
+    return std::abs(X - Rc.Left) < 4 || std::abs(X - Rc.Right) < 4;
+  if (C <= TBaseGrid::GetFixedCols() && GetOptions().Contains(goRowSizing))
+    return std::abs(Y - Rc.Top) < 4 || std::abs(Y - Rc.Bottom) < 4;
+  return false;
+}
+
+bool TAdvStringGrid::HitTestAnchor(Integer ACol, Integer ARow, Integer X, Integer Y, std::string& Anchor,
+                                   std::string& Title, std::string& CtrlID, std::string& CtrlType,
+                                   std::string& CtrlVal) {
+  Anchor.clear();
+  const Integer RC = MapDisplayToRealCol(ACol);
+  const std::string Text = GetCells(RC, ARow);
+  if (ClassifyCellText(Text, EnableHTML_) != ckHTML) {
+    if (URLShow_ && IsURLText(Text)) Anchor = Text;
+    return !Anchor.empty();
+  }
+  TRect R = MergedCellRect(ACol, ARow);
+  R.Left += XYOffset_.X + 1;
+  R.Top += XYOffset_.Y + 1;
+  TCellType CT = ctNone;
+  if (GetCellType(RC, ARow, CT) && IsCheckKind(CT)) R.Left += ControlLook_->GetCheckSize();
+  std::string Plain, Focused;
+  Integer XS = 0, YS = 0, Links = 0, Pointed = -1;
+  TRect PR, CR;
+  TCanvas* C = GetCanvas();
+  C->GetFont()->Assign(GetFont());
+  DrawMiniHtml(C, Text, R, GetGridImages(), X, Y, -1, -1, 1, true, false, false, false, BlinkOn, true,
+               !EnhTextSize_, false, 1.0, URLColor_, clNone, clNone, 0x808080, Anchor, Plain, Focused, Title, XS,
+               YS, Links, Pointed, PR, CR, CtrlID, CtrlVal, CtrlType, GetPictureCache(), GetPictureContainer(),
+               HandleAllocated() ? GetHandle() : nullptr);
+  return !Anchor.empty();
+}
+
+void TAdvStringGrid::OpenAnchor(Integer ACol, Integer ARow, const std::string& Anchor) {
+  std::string U = Anchor;
+  for (char& Ch : U) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+  const size_t P = U.find("CELL://");
+  if (P != std::string::npos) {
+    // A cell reference moves the current cell, and only to a cell inside the grid.
+    TPoint Ref;
+    if (!ParseR1C1(Anchor.substr(P + 7), Ref)) return;
+    if (Ref.X < TBaseGrid::GetFixedCols() || Ref.Y < TBaseGrid::GetFixedRows() || Ref.X >= GetColCount() ||
+        Ref.Y >= GetRowCount())
+      return;
+    FocusCell(Ref.X, Ref.Y, true);
+    ScrollCellInView(Ref.X, Ref.Y);
+    return;
+  }
+  (void)ACol;
+  (void)ARow;
+  // Only well-formed web, file-transfer and mail links go to the link opener.
+  std::string L = Anchor;
+  if (U.rfind("WWW.", 0) == 0) L = "http://" + L;
+  std::string LU = L;
+  for (char& Ch : LU) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+  const bool Allowed = LU.rfind("HTTP://", 0) == 0 || LU.rfind("HTTPS://", 0) == 0 || LU.rfind("FTP://", 0) == 0 ||
+                       LU.rfind("MAILTO:", 0) == 0;
+  if (Allowed && !NormalizeLink(L).empty()) ShellOpenLink(L);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Radio groups and fixed-cell editing
+
+void TAdvStringGrid::RadioCellClick(Integer ACol, Integer ARow, Integer X, Integer Y) {
+  const Integer RC = MapDisplayToRealCol(ACol);
+  const TPoint B = GetBaseCell(RC, ARow);
+  TCellGraphic* CG = GetCellGraphic(B.X, B.Y);
+  TStrings* Items = RadioItemsOf(this, B.X, B.Y);
+  if (!CG || !Items) return;
+  TCanvas* C = GetCanvas();
+  C->GetFont()->Assign(GetFont());
+  GetCellColor(RC, ARow, TGridDrawState(), C->GetBrush(), C->GetFont());
+  if (!IsFixed(ACol, ARow) && (GetCol() != ACol || GetRow() != ARow)) FocusCell(ACol, ARow, true);
+  const TGridControlStyle St = ControlLook_->GetControlStyle();
+  const Integer RS = (St != csClassic && St != csFlat) ? 16 : ControlLook_->GetRadioSize();
+  Integer Start = 0, Hit = -1;
+  for (Integer i = 0; i < Items->GetCount(); ++i) {
+    Integer End;
+    if (CG->CellBoolean) End = Start + C->TextWidth(Items->GetStrings(i)) + RS;
+    else End = Start + std::max(RS, C->TextHeight("gh"));
+    const Integer P = CG->CellBoolean ? X : Y;
+    if (P > Start && P <= End) {
+      Hit = i;
+      break;
+    }
+    Start = End;
+  }
+  if (Hit < 0) return;
+  if (CG->CellIndex == -1) SetCells(B.X, B.Y, Items->GetStrings(Hit));
+  else CG->CellIndex = Hit;
+  SetCells(B.X, B.Y, GetCells(B.X, B.Y));
+  RepaintCell(ACol, ARow);
+}
+
+void TAdvStringGrid::EditFixedCell(Integer ACol, Integer ARow) {
+  TGridTransEdit* E = TransEditor_;
+  if (!E) return;
+  if (E->GetVisible() && !E->CommitEdit()) return;
+  bool Can = false;
+  CanEdit(ACol, ARow, Can);
+  if (Can) return;
+  TRect R = CellRect(ACol, ARow);
+  E->SetBounds(R.Left + 1, R.Top + 1, R.Width() - 2, R.Height() - 2);
+  E->SetText(GetCells(MapDisplayToRealCol(ACol), ARow));
+  E->SetCol(ACol);
+  E->SetRow(ARow);
+  E->SetVisible(true);
+  if (E->CanFocus()) E->SetFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Press
+
+bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
+  const Integer X = GetXLParam(M.LParam), Y = GetYLParam(M.LParam);
+  const TShiftState Shift = KeysToShiftState(M.WParam);
+  // 1.
+  ButtonDown_ = true;
+  Integer ACol = -1, ARow = -1;
+  MouseToCell(X, Y, ACol, ARow);
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  // 2. The selection resizer: the block is kept in the grid's own buffer.
+  if (SelectionResizer_ && SelectionRectangle_ && (MouseOverResizer(X, Y) || HoverArea_ == 5)) {
+    const TGridRect S = GetSelection();
+    const Integer KC = GetCol(), KR = GetRow();
+    ResizeStartSelection_ = S;
+    ResizerBuffer_.clear();
+    for (Integer r = S.Top; r <= S.Bottom; ++r) {
+      ResizerBuffer_.emplace_back();
+      for (Integer c = S.Left; c <= S.Right; ++c) ResizerBuffer_.back().push_back(GetCells(MapDisplayToRealCol(c), r));
+    }
+    SelectionResizing_ = true;
+    const bool FromArea = HoverArea_ == 5 && !MouseOverResizer(X, Y);
+    if (FromArea ? !GetOptions().Contains(goEditing)
+                 : (!GetOptions().Contains(goEditing) && !MouseActions_->GetRangeSelectAndEdit()))
+      TBaseGrid::WndProc(M);
+    {
+      TBoolScope Internal(InternalMove_, true);
+      MoveColRow(KC, KR, true, false);
+    }
+    SetSelection(S);
+    SetGridState(gsSelecting);
+    MouseMove(Shift, X, Y);
+    M.Result = 1;
+    return false;
+  }
+  // 3.
+  bool Allow = true;
+  if (OnCanClickCell) OnCanClickCell(this, ARow, ACol, Allow);
+  if (!Allow) {
+    ButtonDown_ = false;
+    return false;
+  }
+  // 5.
+  LookupText_.clear();
+  MoveTarget_ = {-1, -1};
+  DragPending_ = false;
+  PressLeftCol_ = GetLeftCol();
+  PressTopRow_ = GetTopRow();
+  {
+    Integer SC = -1, SR = -1;
+    MouseToCell(ARow == 0 ? X - 5 : (ACol == 0 ? X : X - 5), ACol == 0 ? Y - 4 : (ARow == 0 ? Y : Y - 4), SC, SR);
+    SizingCell_ = {SC, SR};
+    if (SC >= 0 && SR >= 0) {
+      const TRect SRc = CellRect(SC, SR);
+      SizingCellExtent_ = {GetColWidths(SC), GetRowHeights(SR)};
+      SizingCellOffset_ = {SRc.Right - X, SRc.Bottom - Y};
+    }
+  }
+  PressPoint_ = {X, Y};
+  if (Look_ == glListView && HotHeaderCell_.X >= 0 && HotHeaderCell_.Y >= 0 &&
+      (HotHeaderCell_.X < FC || HotHeaderCell_.Y < FR))
+    RepaintCell(HotHeaderCell_.X, HotHeaderCell_.Y);
+  // 6. Outside the cells.
+  if (ACol < 0 || ARow < 0) {
+    HideCellEditor();
+    if (!FixedRowAlways_) TBaseGrid::WndProc(M);
+    return false;
+  }
+  // 7.
+  {
+    const TPoint B = GetBaseCell(ACol, ARow);
+    ACol = B.X;
+    ARow = B.Y;
+  }
+  if (MouseActions_->GetCaretPositioning()) CaretAtClick_ = true;
+  if (FixedColBorderHover_) {
+    FixedColSizing_ = true;
+    FixedSizingIndex_ = FixedColBorderIndex_;
+    FixedSizingLine_ = X;
+    DrawColSizingLine(X);
+    SetMouseCapture(true);  // the release may come from beyond the grid's edge
+    return false;
+  }
+  if (FixedRowBorderHover_) {
+    FixedRowSizing_ = true;
+    FixedSizingIndex_ = FixedRowBorderIndex_;
+    FixedSizingLine_ = Y;
+    DrawRowSizingLine(Y);
+    SetMouseCapture(true);
+    return false;
+  }
+  // 8.
+  const bool InFixedArea = ARow < FR || ACol < FC;
+  const bool FixedCell = IsFixed(ACol, ARow);
+  if (InFixedArea || FixedCell) HideCellEditor();
+  const bool FixedButtonCell = FixedCell && !InFixedArea;
+  const Integer RC = MapDisplayToRealCol(ACol);
+  const TRect CellR = MergedCellRect(ACol, ARow);
+  // 9.
+  if (FixedAsButtons_ && InFixedArea && GetOptions().Contains(goFixedVertLine) &&
+      GetOptions().Contains(goFixedHorzLine) && GetCtl3D()) {
+    FixedButtonDown_ = true;
+    FixedButtonRect_ = CellR;
+    PressedButton_ = {ACol, ARow};
+    RepaintCell(ACol, ARow);
+  }
+  const TCellType CT = CellControlType(this, RC, ARow);
+  // 10.
+  if (!Designing()) {
+    if (CT == ctRadio) {
+      bool Editable = GetOptions().Contains(goEditing) || MouseActions_->GetRangeSelectAndEdit();
+      CanEdit(RC, ARow, Editable);
+      if (Editable || ControlLook_->GetRadioAlwaysActive()) {
+        HideCellEditor();
+        RadioCellClick(ACol, ARow, X - CellR.Left, Y - CellR.Top);
+        return false;
+      }
+    }
+    const TGridRect Sel = GetSelection();
+    const bool InSel = PointInGridRect(ACol, ARow, Sel) || (ARow < FR && !EnhRowColMove_);
+    const bool NearBorder = GetOptions().Contains(goColSizing) &&
+                            (std::abs(X - CellR.Left) <= 3 || std::abs(X - CellR.Right) <= 3);
+    if (InSel && !GetOptions().Contains(goEditing) && CT == ctNone && DragDropSettings_->GetOleDropSource() &&
+        !(ARow < FR && (MouseActions_->GetColSelect() || MouseActions_->GetAllSelect())) && ACol >= FC &&
+        !NearBorder) {
+      DragPending_ = true;
+      if (OnClickCell) OnClickCell(this, ARow, ACol);
+      return false;
+    }
+  }
+  // 11. Cell buttons.
+  if (CT == ctButton || CT == ctBitButton) {
+    HideCellEditor();
+    {
+      TBoolScope Internal(InternalMove_, true);
+      if (!IsFixed(ACol, ARow)) MoveColRow(ACol, ARow, true, true);
+    }
+    TCellGraphic* CG = GetCellGraphic(RC, ARow);
+    TRect BR = CellR;
+    if (CG) {
+      const auto V = static_cast<Integer>(std::lround(CG->CellValue));
+      BR.Left = CellR.Left + (V & 0xFFFF);
+      BR.Top = CellR.Top + ((V >> 16) & 0xFFFF);
+      BR.Right = BR.Left + (CG->CellIndex & 0xFFFF);
+      BR.Bottom = BR.Top + ((CG->CellIndex >> 16) & 0xFFFF);
+      if (CG->CellVAlign == vaFull) BR.Top = CellR.Top, BR.Bottom = CellR.Bottom;
+      if (CG->CellHAlign == haFull) BR.Left = CellR.Left, BR.Right = CellR.Right;
+    }
+    if (InRect(BR, X, Y)) {
+      if (CG) CG->CellBoolean = true;
+      RepaintCell(ACol, ARow);
+      PressedButton_ = {ACol, ARow};
+      SetMouseCapture(true);
+      if (OnClickCell) OnClickCell(this, ARow, ACol);
+    }
+    return false;
+  }
+  // 12.
+  PressOnSingleSelected_ = false;
+  EditingRemovedForDrag_ = false;
+  if (MouseActions_->GetDisjunctRowSelect() && ARow >= FR && !(ACol == 0 && MouseActions_->GetHotmailRowSelect())) {
+    if (!Shift.Contains(ssCtrl)) {
+      ClearPending_ = true;
+      if (!Shift.Contains(ssAlt)) ClearRowSelect();
+    } else if (GetRowSelect(ARow)) {
+      ToggleOffPending_ = true;
+    }
+  }
+  if (MouseActions_->GetDisjunctColSelect() && ACol >= FC) {
+    if (!Shift.Contains(ssCtrl)) {
+      ClearPending_ = true;
+      ClearColSelect();
+    } else if (GetColSelect(ACol)) {
+      ToggleOffPending_ = true;
+    }
+  }
+  const std::string Text = GetCells(RC, ARow);
+  const bool HTML = ClassifyCellText(Text, EnableHTML_) == ckHTML;
+  if (URLShow_ || HTML) {
+    std::string Anchor, Title, ID, Type, Val;
+    if (HitTestAnchor(ACol, ARow, X, Y, Anchor, Title, ID, Type, Val)) {
+      bool AutoHandle = true;
+      if (!Type.empty()) {
+        bool Active = true;
+        CanEditCell(RC, ARow, Active);
+        if (Active) {
+          std::string T = GetCells(RC, ARow);
+          std::string UT = Type;
+          for (char& Ch : UT) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+          if (UT == "BUTTON") {
+            HTMLControlDown = true;
+            RepaintCell(ACol, ARow);
+          } else if (UT == "CHECK") {
+            std::string UV = Val;
+            for (char& Ch : UV) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+            Val = UV == "TRUE" ? "FALSE" : "TRUE";
+            if (MiniHtmlSetControlValue(T, ID, Val)) SetCells(RC, ARow, T);
+          }
+          if (OnControlClick) OnControlClick(this, ARow, ACol, ID, Type, Val);
+        }
+        return false;
+      }
+      if (OnAnchorClick) OnAnchorClick(this, ARow, ACol, Anchor, AutoHandle);
+      if (AutoHandle) OpenAnchor(ACol, ARow, Anchor);
+      return false;
+    }
+    if (HTML && MiniHtmlHasControls(Text)) {
+      FocusCell(ACol, ARow, true);
+      return false;
+    }
+  }
+  // Header selection by hover area.
+  const bool Range = GetOptions().Contains(goRangeSelect);
+  if (HoverArea_ == 3 && MouseActions_->GetAllSelect() && Range) {
+    if (CanFocus()) SetFocus();
+    TGridRect R{FC, FR, GetColCount() - 1, GetRowCount() - 1};
+    SelectAllHook();
+    SetSelection(R);
+    DoExit();
+    return false;
+  }
+  if (HoverArea_ == 2 && MouseActions_->GetRowSelect() && Range) {
+    const TGridRect Prev = GetSelection();
+    TGridRect R{FC, ARow, GetColCount() - 1, ARow};
+    if (Shift.Contains(ssShift)) R = {FC, std::min(Prev.Top, ARow), GetColCount() - 1, std::max(Prev.Top, ARow)};
+    HeaderSelectAnchor_ = Shift.Contains(ssShift) ? Prev.Top : ARow;
+    SetSelection(R);
+    DoExit();
+    return false;
+  }
+  if (HoverArea_ == 1 && MouseActions_->GetColSelect() && Range) {
+    const TGridRect Prev = GetSelection();
+    TGridRect R{ACol, FR, ACol, GetRowCount() - 1};
+    if (Shift.Contains(ssShift)) R = {std::min(Prev.Left, ACol), FR, std::max(Prev.Left, ACol), GetRowCount() - 1};
+    HeaderSelectAnchor_ = Shift.Contains(ssShift) ? Prev.Left : ACol;
+    SetSelection(R);
+    DoExit();
+    return false;
+  }
+  if (ARow < FR && ACol >= FC) PressedHeader_ = ACol;
+  else if (ACol < FC && ARow >= FR) PressedHeader_ = ARow;
+  else PressedHeader_ = -1;
+  PressOffset_ = {X - CellR.Left, Y - CellR.Top};
+  bool Editable = GetOptions().Contains(goEditing) || MouseActions_->GetRangeSelectAndEdit();
+  CanEdit(RC, ARow, Editable);
+  if (IsCheckKind(CT) && (Editable || ControlLook_->GetCheckAlwaysActive())) {
+    TCellGraphic* CG = GetCellGraphic(RC, ARow);
+    bool Hit = true;
+    if (MouseActions_->GetPreciseCheckBoxCheck() && CG) {
+      const Integer S = ControlLook_->GetCheckSize();
+      const Word Al = GetCellAlignment(ACol, ARow);
+      Integer L = 0, T = 0;
+      if (CG->CellVAlign == vaTop) T = CellR.Top + 2;
+      else if (CG->CellVAlign == vaBottom) T = CellR.Bottom - 2 - S;
+      else if (CG->CellVAlign == vaCenter) T = CellR.Top + (CellR.Height() - S) / 2;
+      const auto HA = static_cast<TAlignment>(Al & 0xFF);
+      if (HA == taLeftJustify) L = CellR.Left + 2;
+      else if (HA == taRightJustify) L = CellR.Right - 2 - S;
+      else L = CellR.Left + (CellR.Width() - S) / 2;
+      Hit = X >= L && X < L + S && Y >= T && Y < T + S;
+    }
+    if (Hit) {
+      HideCellEditor();
+      if (CanFocus()) SetFocus();
+      ToggleCheckBox(RC, ARow, true);
+      if (ShowModified_->GetEnabled()) {
+        SetRowModified(ARow, true);
+        RepaintCell(0, ARow);
+      }
+      if (!Navigation_->GetAlwaysEdit() && !IsFixed(ACol, ARow)) FocusCell(ACol, ARow, true);
+      const bool State = CheckBoxState(this, RC, ARow);
+      if (OnCheckBoxClick) OnCheckBoxClick(this, RC, ARow, State);
+      if (HideFocusRect_) RepaintCell(ACol, ARow);
+      if (ARow < FR && MouseActions_->GetCheckAllCheck()) {
+        for (Integer r = FR; r < GetRowCount(); ++r) {
+          TCellGraphic* G = GetCellGraphic(RC, r);
+          if (!G || !IsCheckKind(G->CellType)) continue;
+          if (CheckBoxState(this, RC, r) != State) ToggleCheckBox(RC, r, false);
+        }
+      }
+      if (OnMouseDown) OnMouseDown(this, mbLeft, Shift, X, Y);
+      Click();
+      return false;
+    }
+  }
+  const bool NormalCell = ACol >= FC && ARow >= FR && !FixedCell;
+  if (MouseActions_->GetDirectEdit() && NormalCell && IsCellEditable(ACol, ARow)) {
+    HideEditor();
+    if (CanFocus()) SetFocus();
+  }
+  const TGridRect Sel = GetSelection();
+  if (InRect(CellR, X, Y) && Sel.Left == ACol && Sel.Right == ACol && Sel.Top == ARow && Sel.Bottom == ARow) {
+    PressOnSingleSelected_ = true;
+  } else if (MouseActions_->GetRangeSelectAndEdit() && !FixedCell && GetOptions().Contains(goEditing)) {
+    SetEditingOptionTo(false);
+    EditingRemovedForDrag_ = true;
+  }
+  // 13.
+  if (FixedButtonCell) {
+    if (!(ARow == GetRowCount() - 1 && FloatingFooter_->GetVisible())) {
+      if (OnClickCell) OnClickCell(this, ARow, ACol);
+    }
+    return false;
+  }
+  // 14. The framework's press moves the current cell and starts selecting, sizing or moving.
+  {
+    const bool Keep = GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll();
+    TUpdateBracket Bracket(this, Keep);
+    const Integer KeptLeft = GetLeftCol(), KeptTop = GetTopRow();
+    if (!SelectionHidden_) {
+      const bool AE = Navigation_->GetAlwaysEdit();
+      Navigation_->SetAlwaysEdit(false);
+      try {
+        TBaseGrid::WndProc(M);
+      } catch (...) {
+        Navigation_->SetAlwaysEdit(AE);
+        throw;
+      }
+      Navigation_->SetAlwaysEdit(AE);
+    }
+    if (MouseActions_->GetNoAutoRangeScroll() && GetGridState() == gsSelecting) {
+      const TRect Cl = GetClientRect();
+      if (CellR.Right > Cl.Right || CellR.Bottom > Cl.Bottom) SetGridState(gsNormal);
+    }
+    if (MouseActions_->GetNoScrollOnPartialRow() && GetTopRow() != KeptTop) SetTopRow(KeptTop);
+    if (Keep) SetLeftCol(KeptLeft);
+  }
+  // 15.
+  const bool HeaderBorder = ARow < FR && GetOptions().Contains(goColSizing) &&
+                            (std::abs(X - CellR.Left) <= 3 || std::abs(X - CellR.Right) <= 3);
+  if (!HeaderBorder && OnClickCell) OnClickCell(this, ARow, ACol);
+  if (OnCellValidate) {
+    SetLastEditValid(true);
+    RememberEditCell(GetCol(), GetRow());
+  }
+  // 16. Merged cells select their base cell.
+  if (IsMergedCell(ACol, ARow) && !FixedCell && !InFixedArea) {
+    bool CanSelect = true;
+    if (OnSelectCell) OnSelectCell(this, ACol, ARow, CanSelect);
+    if (!GetOptions().Contains(goRowSelect) && CanSelect) {
+      if (PressOnSingleSelected_ && IsCellEditable(ACol, ARow)) EditCurrentCell();
+      else SetSelection({ACol, ARow, ACol, ARow});
+    }
+  }
+  // 17. Direct edit, unless the press is on a border.
+  if (X > CellR.Left + 3 && X < CellR.Right - 3 && NormalCell && MouseActions_->GetDirectEdit() &&
+      IsCellEditable(ACol, ARow) && CT == ctNone && GetCol() == ACol && GetRow() == ARow) {
+    RememberEditCell(ACol, ARow);
+    ShowEditor();
+  }
+  if (EditingRemovedForDrag_ && GetGridState() == gsNormal && ButtonDown_) SetGridState(gsSelecting);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Release
+
+bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
+  const Integer X = GetXLParam(M.LParam), Y = GetYLParam(M.LParam);
+  const TShiftState Shift = KeysToShiftState(M.WParam);
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  // 1.
+  MovedBySize_ = false;
+  ClearPending_ = false;
+  ButtonDown_ = false;
+  HoverArea_ = 0;
+  if (HTMLControlDown) {
+    HTMLControlDown = false;
+    Invalidate();
+  }
+  if (Look_ == glListView) Invalidate();
+  HeaderSelectAnchor_ = -1;
+  if (!Designing())
+    for (Integer i = 0; i < 4; ++i)
+      if (ArrowWindows_[i]) ArrowWindows_[i]->SetVisible(false);
+  Integer ACol = -1, ARow = -1;
+  MouseToCell(X, Y, ACol, ARow);
+  // 2. Fixed column or row sizing ends.
+  if (FixedColSizing_ || FixedRowSizing_) {
+    ApplyFixedSizing(X, Y);
+    return false;
+  }
+  // 3.
+  if (FixedButtonDown_) {
+    FixedButtonDown_ = false;
+    RepaintCell(PressedButton_.X, PressedButton_.Y);
+    PressedButton_ = {-1, -1};
+  }
+  // 4. A pressed cell button fires on its release.
+  if (PressedButton_.X >= 0) {
+    const TPoint P = PressedButton_;
+    PressedButton_ = {-1, -1};
+    SetMouseCapture(false);
+    const Integer RC = MapDisplayToRealCol(P.X);
+    if (TCellGraphic* CG = GetCellGraphic(RC, P.Y)) CG->CellBoolean = false;
+    RepaintCell(P.X, P.Y);
+    if (ACol >= 0 && ARow >= 0) {
+      bool Enabled = GetOptions().Contains(goEditing);
+      if (Enabled) CanEdit(MapDisplayToRealCol(ACol), ARow, Enabled);
+      if (Enabled || ControlLook_->GetNoDisabledButtonLook())
+        if (OnButtonClick) OnButtonClick(this, RC, P.Y);
+    }
+    return false;
+  }
+  // 8. No drag happened: the press selects its cell now.
+  if (DragPending_) {
+    DragPending_ = false;
+    if (ACol >= FC && ARow >= FR) {
+      if (MouseActions_->GetDisjunctRowSelect() && DragDropSettings_->GetOleDropSource()) {
+        if (Shift.Contains(ssCtrl)) {
+          SetRowSelect(ARow, !GetRowSelect(ARow));
+          return false;
+        }
+        ClearRowSelect();
+      }
+      if (GetOptions().Contains(goRowSelect)) SetSelection({FC, ARow, GetColCount() - 1, ARow});
+      else FocusCell(ACol, ARow, true);
+    }
+  }
+  // 10. The end of a move with the grid's own drag image.
+  const TGridState State = GetGridState();
+  bool MoveEnded = false;
+  if ((State == gsColMoving || State == gsRowMoving) && EnhRowColMove_ && Screen && Screen->GetCursor() == crDrag) {
+    Screen->SetCursor(crDefault);
+    if (PopupButton_) PopupButton_->SetVisible(false);
+    MoveEnded = true;
+    StopDragScroll();
+    SetGridState(gsNormal);
+    if (State == gsColMoving && ACol >= FC && ACol != PressedHeader_ && PressedHeader_ >= FC) {
+      DoMoveColumn(PressedHeader_, ACol);
+      MovedBySize_ = true;
+    } else if (State == gsRowMoving && ARow >= FR && ARow != PressedHeader_ && PressedHeader_ >= FR) {
+      DoMoveRow(PressedHeader_, ARow);
+      MovedBySize_ = true;
+    }
+  }
+  // 11. The framework's release ends its sizing, moving and selecting.
+  TBaseGrid::WndProc(M);
+  if (GetGridState() == gsSelecting) SetGridState(gsNormal);
+  if (EditingRemovedForDrag_) {
+    EditingRemovedForDrag_ = false;
+    SetEditingOptionTo(true);
+  }
+  // 9. Disjunct row and column selections follow the selection.
+  if (MouseActions_->GetDisjunctRowSelect() && !(ACol == 0 && HasNodes())) {
+    const TGridRect S = GetSelection();
+    for (Integer r = S.Top; r <= S.Bottom; ++r)
+      if (r >= FR) SetRowSelect(r, true);
+    if (ToggleOffPending_ && ARow >= 0)
+      SetRowSelect(MouseActions_->GetRowSelectPersistent() ? RealRowOf(ARow) : ARow, false);
+  }
+  if (MouseActions_->GetDisjunctColSelect()) {
+    const TGridRect S = GetSelection();
+    for (Integer c = S.Left; c <= S.Right; ++c)
+      if (c >= FC) SetColSelect(c, true);
+    if (ToggleOffPending_ && ACol >= 0) SetColSelect(ACol, false);
+  }
+  ToggleOffPending_ = false;
+  // 12. The selection resizer fills the grown selection with the block it took.
+  if (SelectionResizing_) {
+    SelectionResizing_ = false;
+    const TGridRect S = GetSelection();
+    if (OnSelectionResize) OnSelectionResize(this, ResizeStartSelection_, S);
+    if (!ResizerBuffer_.empty() && !ResizerBuffer_[0].empty()) {
+      const auto H = static_cast<Integer>(ResizerBuffer_.size()), W = static_cast<Integer>(ResizerBuffer_[0].size());
+      for (Integer r = S.Top; r <= S.Bottom; ++r)
+        for (Integer c = S.Left; c <= S.Right; ++c)
+          SetCells(MapDisplayToRealCol(c), r, ResizerBuffer_[static_cast<size_t>((r - S.Top) % H)][static_cast<size_t>((c - S.Left) % W)]);
+    }
+    if (OnSelectionResized) OnSelectionResized(this, ResizeStartSelection_, S);
+  }
+  // 13.
+  if (MovedBySize_ || ACol < 0 || ARow < 0) return false;
+  if (ACol < FC && !SortSettings_->GetFixedCols()) return false;
+  const TPoint B = GetBaseCell(ACol, ARow);
+  const Integer RC = MapDisplayToRealCol(B.X);
+  const TCellType CT = CellControlType(this, RC, B.Y);
+  if (IsCheckKind(CT)) {
+    if (OnCheckBoxMouseUp) OnCheckBoxMouseUp(this, RC, B.Y, CheckBoxState(this, RC, B.Y));
+  } else if (CT == ctRadio) {
+    if (OnRadioMouseUp) OnRadioMouseUp(this, RC, B.Y, RadioIndex(this, RC, B.Y));
+  }
+  if (DblClickSized_) {
+    DblClickSized_ = false;
+    return false;
+  }
+  const TRect CellR = CellRect(ACol, ARow);
+  if (ARow == 0 && GetOptions().Contains(goColSizing) &&
+      (std::abs(X - CellR.Left) <= 4 || std::abs(X - CellR.Right) <= 4))
+    return false;
+  if (SortSettings_->GetRow() == ARow && SortSettings_->GetRow() == (PressPoint_.Y >= 0 ? MouseCoord(PressPoint_.X, PressPoint_.Y).Y : -1) &&
+      FR > 0 && SortSettings_->GetShow() && !MoveEnded && GetRowCount() > 2) {
+    ClickSort(RC, Shift);
+  }
+  return false;
+}
+
+void TAdvStringGrid::ApplyFixedSizing(Integer X, Integer Y) {
+  const bool Cols = FixedColSizing_;
+  FixedColSizing_ = FixedRowSizing_ = false;
+  const Integer I = FixedSizingIndex_;
+  SetMouseCapture(false);
+  if (Cols) DrawColSizingLine(FixedSizingLine_);
+  else DrawRowSizingLine(FixedSizingLine_);
+  FixedSizingLine_ = -1;
+  if (I < 0) return;
+  Integer Before = 0;
+  for (Integer k = 0; k < I; ++k) Before += Cols ? GetColWidths(k) : GetRowHeights(k);
+  // Dragging left of (above) the column's own start gives the least size, never a negative one.
+  Integer Size = std::max(1, (Cols ? X : Y) - Before);
+  if (Cols) {
+    if (OnEndColumnSize) OnEndColumnSize(this, I);
+    UpdateColumnSize(I, Size);
+    SetColWidths(I, std::max(1, Size));
+  } else {
+    if (OnEndRowSize) OnEndRowSize(this, I);
+    SetRowHeights(I, Size);
+  }
+}
+
+void TAdvStringGrid::ClickSort(Integer ACol, TShiftState Shift) {
+  bool DoSort = true;
+  if (OnCanSort) OnCanSort(this, ACol, DoSort);
+  if (!DoSort) return;
+  HideCellEditor();
+  const auto T0 = std::chrono::steady_clock::now();
+  const Integer KeptLeft = GetLeftCol();
+  if (static_cast<Integer>(OriginalOrder_.size()) != GetRowCount()) {
+    OriginalOrder_.resize(static_cast<size_t>(GetRowCount()));
+    for (Integer r = 0; r < GetRowCount(); ++r) OriginalOrder_[static_cast<size_t>(r)] = r;
+  }
+  if (SortSettings_->GetIndexShow()) {
+    const Integer Pos = SortIndexPosition(ACol);
+    auto& L = SortIndexes_;
+    if (Shift.Contains(ssShift)) {
+      if (Pos < 0) L.push_back(static_cast<Cardinal>(ACol));
+      else L[static_cast<size_t>(Pos)] ^= 0x80000000u;
+    } else if (Pos == 0 && L.size() == 1) {
+      L[0] ^= 0x80000000u;
+    } else {
+      L.assign(1, static_cast<Cardinal>(ACol));
+    }
+    if (HasNodes()) SortNodeChildrenIndexed(-1);
+    else SortByIndexes();
+    SortSettings_->SetColumn(L.empty() ? -1 : static_cast<Integer>(L[0] & 0x7FFFFFFFu));
+  } else {
+    if (SortSettings_->GetColumn() == ACol) {
+      SortSettings_->SetDirection(SortSettings_->GetDirection() == sdAscending ? sdDescending : sdAscending);
+      if (SortSettings_->GetDirection() == sdAscending && SortSettings_->GetUndoSort()) {
+        RestoreOriginalOrder();
+        SortSettings_->SetColumn(-1);
+      } else if (HasNodes()) {
+        SortNodeChildren(-1, ACol);
+      } else {
+        SortByColumn(ACol);
+      }
+    } else {
+      SortSettings_->SetColumn(ACol);
+      SortSettings_->SetDirection(sdAscending);
+      if (HasNodes()) SortNodeChildren(-1, ACol);
+      else SortByColumn(ACol);
+    }
+  }
+  if (GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll()) SetLeftCol(KeptLeft);
+  SortTicks_ = static_cast<Integer>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - T0).count());
+  if (OnClickSort) OnClickSort(this, SortSettings_->GetColumn());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Double click and the right button
+
+bool TAdvStringGrid::WMLButtonDblClk(TMessage& M) {
+  const Integer X = GetXLParam(M.LParam), Y = GetYLParam(M.LParam);
+  Integer ACol = -1, ARow = -1;
+  MouseToCell(X, Y, ACol, ARow);
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  // 1.
+  if (ACol == -1) {
+    if (FixedRowAlways_) return false;
+    ACol = GetColCount() - 1;
+    ARow = 0;
+  }
+  if (ARow < 0) return true;
+  // 2. Auto-size on a header border.
+  if (ARow < FR && GetOptions().Contains(goColSizing) && MouseActions_->GetAutoSizeColOnDblClick()) {
+    const TRect R = CellRect(ACol, ARow);
+    Integer Sized = -1;
+    if (std::abs(X - R.Left) <= 4 && ACol - 1 >= FC) Sized = ACol - 1;
+    else if (std::abs(X - R.Right) <= 4 && ACol >= FC) Sized = ACol;
+    if (Sized >= 0) {
+      DblClickSized_ = true;
+      bool Allow = true;
+      if (OnColumnSize) OnColumnSize(this, Sized, Allow);
+      if (Allow) {
+        AutoSizeCol(Sized);
+        if (OnEndColumnSize) OnEndColumnSize(this, Sized);
+      }
+      return false;
+    }
+  }
+  // 3. On a cell button's button.
+  const TPoint B = GetBaseCell(ACol, ARow);
+  const TCellType CT = CellControlType(this, MapDisplayToRealCol(B.X), B.Y);
+  if (CT == ctButton || CT == ctBitButton) return false;
+  // 4. The framework's double click (OnDblClick and its press), then the cell's event.
+  TBaseGrid::WndProc(M);
+  if (OnDblClickCell) OnDblClickCell(this, ARow, ACol);
+  // 5.
+  if (MouseActions_->GetRangeSelectAndEdit() && IsCellEditable(B.X, B.Y)) {
+    SetEditingOptionTo(true);
+    const TRect R = CellRect(B.X, B.Y);
+    MouseDown(mbLeft, TShiftState(), R.Left + 4, R.Top + 4);
+  }
+  // 6.
+  if ((ARow < FR && MouseActions_->GetFixedRowsEdit() == fceDblClick) ||
+      (ACol < FC && MouseActions_->GetFixedColsEdit() == fceDblClick))
+    EditFixedCell(ACol, ARow);
+  return false;
+}
+
+bool TAdvStringGrid::WMRButtonDown(TMessage& M) {
+  TBaseGrid::WndProc(M);
+  const Integer X = GetXLParam(M.LParam), Y = GetYLParam(M.LParam);
+  Integer ACol = -1, ARow = -1;
+  MouseToCell(X, Y, ACol, ARow);
+  if (ACol < 0 || ARow < 0) return false;
+  const TShiftState Shift = KeysToShiftState(M.WParam);
+  const TPoint B = GetBaseCell(ACol, ARow);
+  if (MouseActions_->GetSelectOnRightClick() && !IsFixed(B.X, B.Y)) {
+    const TGridRect S = GetSelection();
+    const bool InSel = PointInGridRect(B.X, B.Y, S);
+    if (!InSel) {
+      const Integer KeptLeft = GetLeftCol();
+      FocusCell(B.X, B.Y, true);
+      if (Navigation_->GetKeepHorizScroll()) SetLeftCol(KeptLeft);
+    }
+    if (MouseActions_->GetDisjunctRowSelect()) {
+      if (Shift.Contains(ssCtrl)) {
+        SetRowSelect(ARow, !GetRowSelect(ARow));
+      } else if (!(RowSelectCount() >= 2 && GetPopupMenu() && GetRowSelect(ARow))) {
+        ClearRowSelect();
+        SetRowSelect(ARow, true);
+      }
+    }
+  }
+  if (OnRightClickCell) OnRightClickCell(this, ARow, ACol);
+  if ((ARow < TBaseGrid::GetFixedRows() && MouseActions_->GetFixedRowsEdit() == fceRightClick) ||
+      (ACol < TBaseGrid::GetFixedCols() && MouseActions_->GetFixedColsEdit() == fceRightClick))
+    EditFixedCell(ACol, ARow);
+  if (URLShow_ && URLEdit_ && IsURLText(GetCells(MapDisplayToRealCol(B.X), B.Y))) {
+    FocusCell(B.X, B.Y, true);
+    EditCurrentCell();
+  }
+  return false;
+}
+
+void TAdvStringGrid::Click() {
+  TBaseGrid::Click();
+  SetLastEditValid(true);
+  RememberEditCell(GetCol(), GetRow());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid's MouseDown, MouseMove and MouseUp
+
+void TAdvStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TGridRect Before = GetSelection();
+  Integer ACol = -1, ARow = -1;
+  MouseToCell(X, Y, ACol, ARow);
+  // 2. Range selection and editing together.
+  if (MouseActions_->GetRangeSelectAndEdit() && Button == mbLeft) {
+    if (ACol == GetCol() && ARow == GetRow() && !GetOptions().Contains(goEditing) && IsCellEditable(ACol, ARow)) {
+      SetEditingOptionTo(true);
+      TBaseGrid::MouseDown(Button, Shift, X, Y);
+      EditCurrentCell();
+      return;
+    }
+    if ((ACol != GetCol() || ARow != GetRow()) && GetOptions().Contains(goEditing) && Shift.Contains(ssShift)) {
+      SetEditingOptionTo(false);
+      TBaseGrid::MouseDown(Button, Shift, X, Y);
+      return;
+    }
+  }
+  // 3.
+  {
+    TBoolScope In(InMouseDown_, true);
+    TBaseGrid::MouseDown(Button, Shift, X, Y);
+  }
+  const TGridRect After = GetSelection();
+  if (!(After == Before)) SelectionChanged(After.Left, After.Top, After.Right, After.Bottom);
+  // 4. Fixed cells edited by a click.
+  if (ACol < 0 || ARow < 0) return;
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  const bool FixedRow = ARow < FR, FixedCol = ACol < FC;
+  if (!FixedRow && !FixedCol) return;
+  if (Button == mbLeft && ((FixedRow && MouseActions_->GetFixedRowsEdit() == fceLeftClick) ||
+                           (FixedCol && MouseActions_->GetFixedColsEdit() == fceLeftClick))) {
+    const bool Sizing = FixedRow ? GetOptions().Contains(goColSizing) : GetOptions().Contains(goRowSizing);
+    const TRect R = CellRect(ACol, ARow);
+    if (!Sizing || InRect({R.Left + 4, R.Top + 4, R.Right - 4, R.Bottom - 4}, X, Y)) EditFixedCell(ACol, ARow);
+  }
+}
+
+void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  // 1. A drag extends the selection instead of editing.
+  if (ButtonDown_ && MouseActions_->GetRangeSelectAndEdit() && GetOptions().Contains(goEditing) && !EditorActive_ &&
+      !GetEditorMode())
+    SetEditingOptionTo(false);
+  // 2.
+  const TGridRect Before = GetSelection();
+  if (GetGridState() == gsSelecting && SelectionRectangle_ && !(Before == LastDragSelection_)) {
+    Invalidate();
+    LastDragSelection_ = Before;
+  }
+  // 3.
+  Integer ACol = -1, ARow = -1;
+  MouseToCell(X, Y, ACol, ARow);
+  // 4. Header drag selection of rows.
+  bool TreatAsNormal = false;
+  if (HeaderSelectAnchor_ != -1 && MouseActions_->GetRowSelect() && HoverArea_ == 2 && ButtonDown_ && ARow >= FR &&
+      ARow < GetRowCount() - FixedFooters_) {
+    const Integer To = std::max(FR, ARow);
+    SetSelection({FC, std::min(HeaderSelectAnchor_, To), GetColCount() - 1, std::max(HeaderSelectAnchor_, To)});
+    if (SelectionRectangle_ && !(GetSelection() == LastDragSelection_)) {
+      InvalidateGridRect(GetSelection());
+      LastDragSelection_ = GetSelection();
+    }
+    if (Y > GetHeight() - 4 && GetTopRow() + GetVisibleRowCount() < GetRowCount()) SetTopRow(GetTopRow() + 1);
+    if (FR > 0 && Y < GetRowHeights(0) && GetTopRow() > FR) {
+      SetTopRow(GetTopRow() - 1);
+      TreatAsNormal = true;
+    }
+  }
+  // 5. Column headers.
+  if (HeaderSelectAnchor_ != -1 && MouseActions_->GetColSelect() && HoverArea_ == 1 && ButtonDown_ && ACol >= 0) {
+    const Integer To = std::max(FC, ACol);
+    SetSelection({std::min(HeaderSelectAnchor_, To), FR, std::max(HeaderSelectAnchor_, To), GetRowCount() - 1});
+    if (SelectionRectangle_ && !(GetSelection() == LastDragSelection_)) {
+      InvalidateGridRect(GetSelection());
+      LastDragSelection_ = GetSelection();
+    }
+  }
+  // 6. Borders of fixed columns and rows.
+  FixedColBorderHover_ = false;
+  FixedRowBorderHover_ = false;
+  if (FC > 0 && ACol >= 0 && ARow >= 0 && !Designing()) {
+    Integer Border = 0;
+    for (Integer i = 0; i < FC; ++i) {
+      Border += GetColWidths(i) + (i > 0 ? 1 : 0);
+      if (std::abs(Border - X) < 3) {
+        FixedColBorderHover_ = MouseActions_->GetSizeFixedCol();
+        FixedColBorderIndex_ = i;
+      }
+    }
+  }
+  if (FixedColSizing_) {
+    DrawColSizingLine(FixedSizingLine_);
+    FixedSizingLine_ = X;
+    DrawColSizingLine(X);
+  }
+  if (FR > 0 && ACol >= 0 && ARow >= 0 && !Designing()) {
+    Integer Border = 0;
+    for (Integer i = 0; i < FR; ++i) {
+      Border += GetRowHeights(i) + (i > 0 ? 1 : 0);
+      if (std::abs(Border - Y) < 3) {
+        FixedRowBorderHover_ = MouseActions_->GetSizeFixedRow();
+        FixedRowBorderIndex_ = i;
+      }
+    }
+  }
+  if (FixedRowSizing_) {
+    DrawRowSizingLine(FixedSizingLine_);
+    FixedSizingLine_ = Y;
+    DrawRowSizingLine(Y);
+  }
+  // 7.
+  const bool OverResizer = MouseOverResizer(X, Y);
+  // 8. A press inside the selection that moves far enough would start a drag of the cells; the
+  // drag source of the drag-and-drop layer is not offered by this platform's grid yet, so a
+  // refused or impossible drag selects instead.
+  if (DragPending_ && ACol >= 0 && ARow >= 0 &&
+      !(std::abs(X - PressPoint_.X) <= 3 && std::abs(Y - PressPoint_.Y) < 4) && DragDropSettings_->GetOleDropSource() &&
+      GetGridState() != gsColSizing && !OverResizer) {
+    DragPending_ = false;
+    bool Allow = true;
+    const Integer RC = MapDisplayToRealCol(ACol);
+    if (OnOleDrag) OnOleDrag(this, ARow, RC, GetCells(RC, ARow), Allow);
+    if (Allow) {
+      DragSourceRange_ = GetSelection();
+      if (OnOleDragStart) OnOleDragStart(this, ARow, RC);
+    } else if (GetGridState() == gsNormal) {
+      SetGridState(gsSelecting);
+    }
+  }
+  // 9.
+  if (!Designing()) {
+    const TGridState S = GetGridState();
+    if (S == gsColSizing) UserColSizing_ = true;
+    if (S == gsRowSizing) UserRowSizing_ = true;
+    if (S == gsColMoving || S == gsRowMoving) {
+      bool Allow = true;
+      if (S == gsColMoving && OnColumnMove) OnColumnMove(this, PressedHeader_, Allow);
+      if (S == gsRowMoving && OnRowMove) OnRowMove(this, PressedHeader_, Allow);
+      if (!Allow) SetGridState(gsNormal);
+    }
+  }
+  // 10. Moving with the grid's own drag cursor and auto-scroll.
+  const TGridState S = GetGridState();
+  if ((S == gsColMoving || S == gsRowMoving) && !(X == PressPoint_.X && Y == PressPoint_.Y) && EnhRowColMove_ &&
+      !FixedColSizing_ && !FixedRowSizing_) {
+    if (S == gsColMoving) {
+      Integer FixedW = 0;
+      for (Integer i = 0; i < FC; ++i) FixedW += GetColWidths(i);
+      if (GetVisibleColCount() + FC < GetColCount()) {
+        if (X < FixedW && GetLeftCol() > FC) SetLeftCol(GetLeftCol() - 1);
+        else if (X > GetWidth() && GetLeftCol() + GetVisibleColCount() < GetColCount()) SetLeftCol(GetLeftCol() + 1);
+      }
+      MoveTarget_ = {ACol, 0};
+    } else {
+      Integer FixedH = 0;
+      for (Integer i = 0; i < FR; ++i) FixedH += GetRowHeights(i);
+      if (GetVisibleRowCount() + FR < GetRowCount()) {
+        if (Y < FixedH && GetTopRow() > FR) SetTopRow(GetTopRow() - 1);
+        else if (Y > GetHeight() && GetTopRow() + GetVisibleRowCount() < GetRowCount()) SetTopRow(GetTopRow() + 1);
+      }
+      MoveTarget_ = {0, ARow};
+    }
+    if (Screen) Screen->SetCursor(crDrag);
+  }
+  // 11. and 12. Hover areas.
+  HoverArea_ = OverResizer ? 5 : 0;
+  bool CursorHandled = HoverArea_ != 0 || FixedColBorderHover_ || FixedRowBorderHover_;
+  if (ACol >= 0 && ARow >= 0 && !ButtonDown_) {
+    if (ACol < FC && ARow < FR && MouseActions_->GetAllSelect()) {
+      HoverArea_ = 3;
+    } else if (ARow < FR && ACol >= FC && MouseActions_->GetColSelect() && !IsOnSizingBorder(X, Y)) {
+      HoverArea_ = 1;
+    } else if (ACol < FC && (ARow >= FR || TreatAsNormal) && MouseActions_->GetRowSelect() && !IsOnSizingBorder(X, Y)) {
+      HoverArea_ = 2;
+    }
+    if (HoverArea_ != 0) CursorHandled = true;
+  } else if (ButtonDown_ && (HeaderSelectAnchor_ != -1)) {
+    HoverArea_ = MouseActions_->GetRowSelect() && ACol < FC ? 2 : (MouseActions_->GetColSelect() ? 1 : 0);
+  }
+  // 13. Cursor, anchors, hints and balloons.
+  CursorChanged_ = CursorHandled;
+  if (ACol >= 0 && ARow >= 0) HoverStep(X, Y, ACol, ARow);
+  // 14.
+  if (GetGridState() == gsSelecting && SelectionRectangle_ && !(GetSelection() == LastSelection_)) {
+    InvalidateGridRect(LastSelection_);
+    InvalidateGridRect(GetSelection());
+    LastSelection_ = GetSelection();
+  }
+  // 15.
+  TBaseGrid::MouseMove(Shift, X, Y);
+  // 16.
+  if (Navigation_->GetKeepHorizScroll() && PressKeepsHorzScroll_ && GetGridState() != gsColMoving) {
+    TUpdateBracket B(this, true);
+    SetLeftCol(PressLeftCol_);
+  }
+  // 17. Sizing hints.
+  if ((Designing() || HintShowSizing_) &&
+      (GetGridState() == gsColSizing || GetGridState() == gsRowSizing || FixedColSizing_ || FixedRowSizing_)) {
+    std::string Text;
+    TPoint At{0, 0};
+    if (FixedColSizing_) {
+      Text = "cw=<b>" + IntToStr(FixedSizingLine_) + "</b>";
+    } else if (FixedRowSizing_) {
+      Text = "rh=<b>" + IntToStr(FixedSizingLine_) + "</b>";
+    } else if (GetGridState() == gsColSizing) {
+      const Integer C = SizingCell_.X >= 0 ? SizingCell_.X : GetColCount() - 1;
+      const TRect R = CellRect(C, SizingCell_.X >= 0 ? std::max(0, SizingCell_.Y) : 0);
+      Text = "cw=<b>" + IntToStr(X - R.Left + SizingCellOffset_.X) + "</b>";
+      At = {R.Left, R.Top};
+    } else {
+      const Integer Rw = SizingCell_.Y >= 0 ? SizingCell_.Y : GetRowCount() - 1;
+      const TRect R = CellRect(SizingCell_.Y >= 0 ? std::max(0, SizingCell_.X) : 0, Rw);
+      Text = "rh=<b>" + IntToStr(Y - R.Top + SizingCellOffset_.Y) + "</b>";
+      At = {R.Left, R.Top};
+    }
+    if (!ScrollHintWindow_) ScrollHintWindow_ = new THintWindow(this);
+    const TPoint SP = ClientToScreen(At);
+    TRect HR = ScrollHintWindow_->CalcHintRect(200, Text, nullptr);
+    HR = {HR.Left + SP.X, HR.Top + SP.Y, HR.Right + SP.X, HR.Bottom + SP.Y};
+    ScrollHintWindow_->SetColor(HintColor_);
+    ScrollHintWindow_->ActivateHint(HR, Text);
+    SizingHintText_ = Text;
+  }
+}
+
+void TAdvStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TGridRect Before = GetSelection();
+  Integer ACol = -1, ARow = -1;
+  MouseToCell(X, Y, ACol, ARow);
+  const TGridState S = GetGridState();
+  // 2. A release beyond the control's edge ends the sizing without applying it.
+  if ((S == gsColSizing && X > GetWidth()) || (S == gsRowSizing && Y > GetHeight())) {
+    SetGridState(gsNormal);
+    UserColSizing_ = UserRowSizing_ = false;
+    Invalidate();
+    return;
+  }
+  if (!SizingHintText_.empty() && ScrollHintWindow_) {
+    ScrollHintWindow_->ReleaseHandle();
+    SizingHintText_.clear();
+  }
+  // 3. Disjunct cell selection.
+  if (MouseActions_->GetDisjunctCellSelect() && Button == mbLeft && ACol >= 0 && ARow >= 0) {
+    const TPoint B = GetBaseCell(ACol, ARow);
+    if (!IsFixed(B.X, B.Y)) {
+      bool CanSelect = true;
+      if (OnSelectCell) OnSelectCell(this, B.X, B.Y, CanSelect);
+      if (!CanSelect) return;
+      if (!Shift.Contains(ssShift)) ToggleDisjunctCell(B.X, B.Y, Shift.Contains(ssCtrl));
+      RepaintCell(ACol, ARow);
+    }
+  }
+  // 4.
+  if (Button == mbRight && S == gsColMoving) return;
+  // 5.
+  TBaseGrid::MouseUp(Button, Shift, X, Y);
+  const TGridRect After = GetSelection();
+  if (!(After == Before)) SelectionChanged(After.Left, After.Top, After.Right, After.Bottom);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Width and height changes
+
+void TAdvStringGrid::ColWidthsChanged() {
+  if (StretchOnWidthChange && ColumnSize_->GetStretch() && !StretchBusy_) {
+    const Integer SC = ColumnSize_->GetStretchColumn();
+    if (SC < GetColCount()) {
+      StretchOnWidthChange = false;
+      try {
+        ApplyColumnStretch(SC);
+      } catch (...) {
+        StretchOnWidthChange = true;
+        throw;
+      }
+      StretchOnWidthChange = true;
+    }
+  }
+  TBaseGrid::ColWidthsChanged();
+  MovedBySize_ = true;
+  if (!SynchScaling_) SynchWidths_.clear();
+  const Integer SC = SizingCell_.X;
+  if (UserColSizing_ && SC >= 0 && SC < GetColCount()) {
+    if (MouseActions_->GetAllColumnSize() && SizingCellExtent_.X > 0) {
+      const double F = static_cast<double>(GetColWidths(SC)) / SizingCellExtent_.X;
+      UserColSizing_ = false;
+      for (Integer c = TBaseGrid::GetFixedCols(); c < GetColCount(); ++c)
+        if (c != SC) SetColWidths(c, static_cast<Integer>(std::lround(GetColWidths(c) * F)));
+      UserColSizing_ = true;
+    }
+    if (OnEndColumnSize) OnEndColumnSize(this, SC);
+    Integer W = GetColWidths(SC);
+    const Integer Was = W;
+    UpdateColumnSize(SC, W);
+    if (W != Was) {
+      UserColSizing_ = false;
+      SetColWidths(SC, W);
+    }
+    if (UserColSizing_) SizingCell_ = {-1, -1};
+  }
+  if (GetEditorMode() && GetInplaceEditor()) GetInplaceEditor()->Move(CellEditorRect(GetCol(), GetRow()));
+  UserColSizing_ = false;
+  RepositionCellControls();
+  if (ColumnSize_->GetStretch() && ScrollProportional_) UpdateProportionalVert();
+}
+
+void TAdvStringGrid::RowHeightsChanged() {
+  TBaseGrid::RowHeightsChanged();
+  const Integer SR = SizingCell_.Y;
+  if (UserRowSizing_ && SR >= 0 && SR < GetRowCount()) {
+    if (MouseActions_->GetAllRowSize() && SizingCellExtent_.Y > 0) {
+      const double F = static_cast<double>(GetRowHeights(SR)) / SizingCellExtent_.Y;
+      UserRowSizing_ = false;
+      for (Integer r = TBaseGrid::GetFixedRows(); r < GetRowCount(); ++r)
+        if (r != SR) SetRowHeights(r, static_cast<Integer>(std::lround(GetRowHeights(r) * F)));
+      UserRowSizing_ = true;
+    }
+    if (OnEndRowSize) OnEndRowSize(this, SR);
+    SizingCell_ = {-1, -1};
+  }
+  UserRowSizing_ = false;
+  RepositionCellControls();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moved columns and rows
+
+void TAdvStringGrid::DoMoveColumn(Integer FromIndex, Integer ToIndex) {
+  if (ColumnOrder_.empty()) ResetColumnOrder();
+  MoveColumn(FromIndex, ToIndex);
+}
+
+void TAdvStringGrid::DoMoveRow(Integer FromIndex, Integer ToIndex) {
+  MoveRow(FromIndex, ToIndex);
+  RepositionCellControls();
+}
+
+void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
+  const Integer RF = MapDisplayToRealCol(FromIndex), RT = MapDisplayToRealCol(ToIndex);
+  if (RF >= 0 && RT >= 0 && RF < static_cast<Integer>(ColumnOrder_.size()) &&
+      RT < static_cast<Integer>(ColumnOrder_.size())) {
+    const Integer V = ColumnOrder_[static_cast<size_t>(RF)];
+    ColumnOrder_.erase(ColumnOrder_.begin() + RF);
+    ColumnOrder_.insert(ColumnOrder_.begin() + RT, V);
+  }
+  if (EnhRowColMove_) MovedBySize_ = true;
+  TBaseGrid::ColumnMoved(FromIndex, ToIndex);
+  // Column numbers kept elsewhere follow the move.
+  auto Follow = [RF, RT](Integer C) {
+    if (C == RF) return RT;
+    if (RF < RT && C > RF && C <= RT) return C - 1;
+    if (RF > RT && C >= RT && C < RF) return C + 1;
+    return C;
+  };
+  SortSettings_->SetColumn(Follow(SortSettings_->GetColumn()));
+  for (Cardinal& E : SortIndexes_)
+    E = (E & 0x80000000u) | static_cast<Cardinal>(Follow(static_cast<Integer>(E & 0x7FFFFFFFu)));
+}
+
+void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
+  if (FloatingFooter_->GetVisible() && ToIndex == GetRowCount() - 1) return;
+  TMovedEvent Kept = OnRowMoved;
+  OnRowMoved = nullptr;
+  try {
+    TBaseGrid::RowMoved(FromIndex, ToIndex);
+  } catch (...) {
+    OnRowMoved = Kept;
+    throw;
+  }
+  OnRowMoved = Kept;
+  if (EnhRowColMove_) MovedBySize_ = true;
+  if (OnRowMoved) OnRowMoved(this, FromIndex, ToIndex);
+}

@@ -1,0 +1,494 @@
+// The grid's window-level plumbing: the window procedure's own steps (edit-done message, drag-move
+// cancel, combo notifications, panning, wheel and zoom), the 500 ms timer, painting while
+// updates are suspended, resizing with column stretching, focus, cursors and the top-left change.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
+#include "platform/framework/Forms.h"
+
+namespace {
+
+constexpr UINT_PTR GridTimerId = 111;
+constexpr UINT_PTR PanTimerId = 999;
+
+// Sets a flag for the guard's life; the flag is cleared however the scope ends.
+struct TFlagScope {
+  bool& F;
+  explicit TFlagScope(bool& Flag) : F(Flag) { F = true; }
+  ~TFlagScope() { F = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+};
+
+// Rounds halves to the even neighbour.
+Integer RoundEven(double V) { return static_cast<Integer>(std::nearbyint(V)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Update counter
+
+void TAdvStringGrid::ResetUpdateCount() {
+  const bool Was = UpdateCount_ > 0;
+  UpdateCount_ = 0;
+  // What changed meanwhile was not painted.
+  if (Was) Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window procedure
+
+bool TAdvStringGrid::InputWndProc(TMessage& M) {
+  if (InState(csDestroying)) return true;
+  if (M.Msg == WM_GRIDEDITDONE()) {
+    if (OnEditCellDone) OnEditCellDone(this, static_cast<Integer>(M.WParam), static_cast<Integer>(M.LParam));
+    return true;
+  }
+  const TGridState State = GetGridState();
+  const bool Moving = State == gsRowMoving || State == gsColMoving;
+  if (M.Msg == WM_CANCELMODE && Moving && GetEnhRowColMove() && Screen && Screen->GetCursor() == crDrag) {
+    Screen->SetCursor(crDefault);
+    StopDragScroll();
+    SetGridState(gsNormal);
+  }
+  if ((M.Msg == WM_SIZE || M.Msg == WM_LBUTTONUP) && !Designing()) {
+    UpdateProportionalVert();
+    UpdateProportionalHorz();
+  }
+  if (M.Msg == WM_COMMAND && HiWord(M.WParam) == CBN_CLOSEUP && ComboEditor_ && ComboEditor_->HandleAllocated() &&
+      reinterpret_cast<HWND>(M.LParam) == ComboEditor_->GetHandle()) {
+    if (OnComboCloseUp) OnComboCloseUp(this, GetRow(), MapDisplayToRealCol(GetCol()));
+  }
+  if (Panning_ && (M.Msg == WM_MBUTTONDOWN || M.Msg == WM_LBUTTONDOWN || M.Msg == WM_RBUTTONDOWN ||
+                   M.Msg == WM_KEYDOWN)) {
+    EndPanning();
+    if (M.Msg == WM_MBUTTONDOWN) return false;
+  } else if (M.Msg == WM_MBUTTONDOWN && WheelMessage_ != 0 && IntelliPan_ != ipNone &&
+             GetRowCount() > TBaseGrid::GetFixedRows()) {
+    Panning_ = true;
+    SavedPanCursor_ = GetCursor();
+    TBaseGrid::SetCursor(crSizeAll);
+    PanOrigin_ = LParamToPoint(M.LParam);
+    if (HandleAllocated()) SetTimer(Handle_, PanTimerId, 10);
+    SetMouseCapture(true);
+    SetShowHint(false);
+    return false;
+  }
+  if (WheelMessage_ != 0 && M.Msg == WheelMessage_ && !Panning_) return WMMouseWheel(M);
+
+  switch (M.Msg) {
+    case WM_KEYDOWN: return WMKeyDown(M);
+    case WM_CHAR: return WMChar(M);
+    case WM_LBUTTONDOWN: return WMLButtonDown(M);
+    case WM_LBUTTONUP: return WMLButtonUp(M);
+    case WM_LBUTTONDBLCLK: return WMLButtonDblClk(M);
+    case WM_RBUTTONDOWN: return WMRButtonDown(M);
+    case WM_RBUTTONUP:
+      if (Screen && Screen->GetCursor() == crDrag && Moving && GetEnhRowColMove()) {
+        M.Result = 0;
+        return false;
+      }
+      return true;
+    case WM_HSCROLL: return WMScroll(M, true);
+    case WM_VSCROLL: return WMScroll(M, false);
+    case WM_SIZE: return WMSize(M);
+    case WM_TIMER:
+      if (M.WParam == GridTimerId) {
+        WMTimer();
+        return false;
+      }
+      if (M.WParam == PanTimerId) {
+        if (Panning_) PanTick();
+        return false;
+      }
+      if (DragScrollTimer_ != 0 && M.WParam == DragScrollTimer_) {
+        DragScrollTick();
+        return false;
+      }
+      return true;
+    case WM_PAINT:
+      if (UpdateCount_ > 0) {
+        // Nothing is drawn while updates are suspended; EndUpdate repaints everything.
+        if (HandleAllocated()) ValidateRect(Handle_, nullptr);
+        M.Result = 0;
+        return false;
+      }
+      return true;
+    case WM_SETFOCUS: {
+      if (IgnoreFocus_) return false;
+      TBaseGrid::WndProc(M);
+      const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
+      TCellType CT = ctNone;
+      if (GetCellType(B.X, B.Y, CT) && (CT == ctCheckBox || CT == ctDataCheckBox || CT == ctVirtCheckBox ||
+                                        CT == ctRowCheckBox))
+        return false;
+      if (EditorActive_ && EditorKind_ == edRichEdit) HideCellEditor();
+      const Integer C = GetCol(), R = GetRow();
+      const bool InView = C >= GetLeftCol() && C < GetLeftCol() + GetVisibleColCount() + 1 && R >= GetTopRow() &&
+                          R < GetTopRow() + GetVisibleRowCount() + 1;
+      TInplaceEdit* IE = GetInplaceEditor();
+      if (IE) {
+        const bool FromEditor = IE->HandleAllocated() && reinterpret_cast<HWND>(M.WParam) == IE->GetHandle();
+        if (!FromEditor && !Moving && Navigation_->GetAlwaysEdit() && (!EditorActive_ || EditorKind_ == edNormal)) {
+          bool Can = GetOptions().Contains(goEditing) || MouseActions_->GetRangeSelectAndEdit();
+          CanEdit(MapDisplayToRealCol(C), R, Can);
+          if (Can && InView && IsCellEditable(C, R)) EditCurrentCell();
+        }
+      } else if (Navigation_->GetAlwaysEdit() && InView && IsCellEditable(C, R) &&
+                 HasComboBox(MapDisplayToRealCol(C), R) && !MouseActions_->GetDirectEdit()) {
+        EditCurrentCell();
+      }
+      if ((GetRowCount() == 1 && FixedRowAlways_) || (GetColCount() == 1 && FixedColAlways_)) HideSelection();
+      return false;
+    }
+    case WM_KILLFOCUS:
+      TBaseGrid::WndProc(M);
+      if (HTMLControlDown) {
+        HTMLControlDown = false;
+        Invalidate();
+      }
+      return false;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(M.WParam) == Handle_ && static_cast<SmallInt>(M.LParamLo()) == HTCLIENT) {
+        const bool Sizing = State == gsColSizing || State == gsRowSizing;
+        TCursor C = crDefault;
+        if (FixedColBorderHover_ || FixedColSizing_) C = crHSplit;
+        else if (FixedRowBorderHover_ || FixedRowSizing_) C = crVSplit;
+        else if (!Sizing && HoverArea_ == 1) C = crUpArrow;  // the column header cursor
+        else if (!Sizing && HoverArea_ == 2) C = crArrow;
+        else if (!Sizing && (HoverArea_ == 3 || HoverArea_ == 5)) C = crCross;
+        if (C != crDefault) {
+          ::SetCursor(C);
+          M.Result = 1;
+          return false;
+        }
+      }
+      return true;
+    case CM_MOUSELEAVE:
+      TBaseGrid::WndProc(M);
+      MouseLeft();
+      return false;
+    case CM_HINTSHOW: {
+      auto* HI = reinterpret_cast<THintInfo*>(M.LParam);
+      if (HI) FillCellHint(HI->HintStr, *HI);
+      M.Result = 0;
+      return false;
+    }
+    case CM_DIALOGCHAR:
+      if ((M.LParam & KEYDATA_ALTDOWN) != 0) return true;
+      M.Result = 0;
+      return false;
+    case CM_CURSORCHANGED:
+      TBaseGrid::WndProc(M);
+      if (!ChangingCursor_) HoverArea_ = 0;
+      return false;
+    case WM_DESTROY:
+      if (HandleAllocated()) {
+        KillTimer(Handle_, GridTimerId);
+        if (Panning_) KillTimer(Handle_, PanTimerId);
+      }
+      StopDragScroll();
+      return true;
+    default: return true;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timer
+
+void TAdvStringGrid::WMTimer() {
+  ++TimerTicks_;
+  if (Navigation_->GetAutoGotoIncremental()) {
+    if (LookupTicks_ == 3) {
+      LookupText_.clear();
+      LookupTicks_ = 0;
+    } else {
+      ++LookupTicks_;
+    }
+  }
+  if (Hovering_ && !Designing() && HandleAllocated()) {
+    TPoint P;
+    ::GetCursorPos(&P);
+    if (WindowFromPoint(P) == Handle_) {
+      const TPoint C = ScreenToClient(P);
+      Integer ACol = -1, ARow = -1;
+      MouseToCell(C.X, C.Y, ACol, ARow);
+      if (ACol >= TBaseGrid::GetFixedCols() && ARow >= TBaseGrid::GetFixedRows() && ACol < GetColCount() &&
+          ARow < GetRowCount()) {
+        if (CanFocus()) SetFocus();
+        if (ARow != GetRow()) SetRow(ARow);
+        if (ACol != GetCol()) SetCol(ACol);
+      }
+    }
+  }
+  if (EnableBlink_) {
+    BlinkOn = !BlinkOn;
+    const Integer Rows = std::min(GetRowCount(), GetTopRow() + GetVisibleRowCount() + 1);
+    const Integer Cols = std::min(GetColCount(), GetLeftCol() + GetVisibleColCount() + 1);
+    auto Check = [this](Integer C, Integer R) {
+      std::string T = GetCells(MapDisplayToRealCol(C), R);
+      for (char& Ch : T) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+      if (T.find("<BLI") != std::string::npos) RepaintCell(C, R);
+    };
+    for (Integer R = GetTopRow(); R < Rows; ++R)
+      for (Integer C = GetLeftCol(); C < Cols; ++C) Check(C, R);
+    for (Integer R = 0; R < std::min(TBaseGrid::GetFixedRows(), GetRowCount()); ++R)
+      for (Integer C = GetLeftCol(); C < Cols; ++C) Check(C, R);
+    for (Integer R = GetTopRow(); R < Rows; ++R)
+      for (Integer C = 0; C < std::min(TBaseGrid::GetFixedCols(), GetColCount()); ++C) Check(C, R);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panning
+
+void TAdvStringGrid::EndPanning() {
+  SetMouseCapture(false);
+  if (HandleAllocated()) KillTimer(Handle_, PanTimerId);
+  TBaseGrid::SetCursor(SavedPanCursor_);
+  SetShowHint(true);
+  Panning_ = false;
+  Invalidate();
+}
+
+void TAdvStringGrid::PanTick() {
+  if (!HandleAllocated()) return;
+  TPoint P;
+  ::GetCursorPos(&P);
+  P = ScreenToClient(P);
+  Integer DX = 0, DY = 0;
+  if (IntelliPan_ != ipVertical) DX = P.X < PanOrigin_.X - 5 ? -1 : (P.X > PanOrigin_.X + 5 ? 1 : 0);
+  if (IntelliPan_ != ipHorizontal) DY = P.Y < PanOrigin_.Y - 5 ? -1 : (P.Y > PanOrigin_.Y + 5 ? 1 : 0);
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  const Integer LastRow = GetRowCount() - FixedFooters_ - 1, LastCol = GetColCount() - FixedRightCols_ - 1;
+  if (LastRow < FR || LastCol < FC) return;
+  const TGridRect Before = GetSelection();
+  Integer R = std::clamp(GetRow(), FR, LastRow), C = std::clamp(GetCol(), FC, LastCol);
+  R = std::clamp(R + DY, FR, LastRow);
+  C = std::clamp(C + DX, FC, LastCol);
+  if (C != GetCol()) SetCol(C);
+  if (R != GetRow()) SetRow(R);
+  if (!(GetSelection() == Before)) {
+    const TGridRect S = GetSelection();
+    SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wheel and zoom
+
+bool TAdvStringGrid::WMMouseWheel(TMessage& M) {
+  const auto Delta = static_cast<short>(HiWord(M.WParam));
+  const bool Towards = Delta < 0;
+  const bool Ctrl = (LoWord(M.WParam) & MK_CONTROL) != 0;
+  if (Ctrl && IntelliZoom_) {
+    IntelliZoomStep(Towards ? WheelLines_ : -WheelLines_);
+    return true;
+  }
+  if (!EnableWheel_) return true;
+  if (FixedRowAlways_ && GetRowCount() == 1) {
+    M.Result = 0;
+    return false;
+  }
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  Integer Inc = MouseActions_->GetWheelIncrement();
+  if (Inc < 1) Inc = std::max(1, WheelLines_);
+  const TGridRect Before = GetSelection();
+  const Integer StartRow = GetRow();
+  if (MouseActions_->GetWheelAction() == waScroll) {
+    if (Towards) {
+      if (GetTopRow() < GetRowCount() - GetVisibleRowCount())
+        SetTopRow(std::min(GetTopRow() + Inc, std::max(FR, GetRowCount() - GetVisibleRowCount())));
+    } else if (GetTopRow() - Inc >= FR) {
+      SetTopRow(GetTopRow() - Inc);
+    }
+  } else {
+    const Integer LastRow = GetRowCount() - FixedFooters_ - 1;
+    Integer Target = std::clamp(GetRow() + (Towards ? Inc : -Inc), FR, std::max(FR, LastRow));
+    if (GetCol() < FC || GetCol() > GetColCount() - 1) SetCol(std::clamp(GetCol(), FC, GetColCount() - 1));
+    if (Target >= FR && Target <= LastRow) {
+      const Integer KeptLeft = GetLeftCol();
+      SuspendUpdate();
+      try {
+        SetRow(Target);
+        if (GetRow() != Target) {
+          const Integer Half = RoundEven((Target - GetRow()) / 2.0);
+          if (Half != 0) SetRow(GetRow() + Half);
+          if (!Towards && GetTopRow() > FR) SetTopRow(GetTopRow() - 1);
+        }
+        if (GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll()) SetLeftCol(KeptLeft);
+      } catch (...) {
+        ResetUpdateCount();
+        throw;
+      }
+      ResetUpdateCount();
+    }
+  }
+  const TGridRect After = GetSelection();
+  if (!(After == Before)) SelectionChanged(After.Left, After.Top, After.Right, After.Bottom);
+  if (MouseActions_->GetWheelIncrement() > 0) {
+    WheelHook(KeysToShiftState(LoWord(M.WParam)), GetRow() - StartRow);
+    M.Result = 1;
+    return false;
+  }
+  return true;
+}
+
+void TAdvStringGrid::IntelliZoomStep(Integer Step) {
+  if (ZoomSteps_ + Step < -10 || ZoomSteps_ + Step > 10) return;
+  ZoomSteps_ += Step;
+  TFlagScope Z(Zooming_);
+  for (Integer c = 0; c < GetColCount(); ++c) {
+    const Integer W = GetColWidths(c);
+    if (W > 0 && W + Step > 0) SetColWidths(c, W + Step);
+  }
+  for (Integer r = 0; r < GetRowCount(); ++r) {
+    const Integer H = GetRowHeights(r);
+    if (H > 0 && H + Step > 0) SetRowHeights(r, H + Step);
+  }
+  if (ScrollProportional_) {
+    Zooming_ = false;
+    UpdateProportionalVert();
+    UpdateProportionalHorz();
+  }
+}
+
+bool TAdvStringGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  if (MouseActions_->GetWheelAction() == waScroll) return false;
+  const bool WasEditing = EditorActive_ || GetEditorMode();
+  bool Result;
+  if (GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll()) {
+    const Integer Kept = GetLeftCol();
+    SuspendUpdate();
+    try {
+      Result = TBaseGrid::DoMouseWheelDown(Shift, MousePos);
+      SetLeftCol(Kept);
+    } catch (...) {
+      ResetUpdateCount();
+      throw;
+    }
+    ResetUpdateCount();
+  } else {
+    Result = TBaseGrid::DoMouseWheelDown(Shift, MousePos);
+    if (WasEditing && CanFocus()) SetFocus();
+  }
+  return Result;
+}
+
+bool TAdvStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  if (MouseActions_->GetWheelAction() == waScroll) return false;
+  if (GetRow() < TBaseGrid::GetFixedRows() || GetCol() < TBaseGrid::GetFixedCols() || GetRow() >= GetRowCount() ||
+      GetCol() >= GetColCount())
+    return true;
+  const bool WasEditing = EditorActive_ || GetEditorMode();
+  bool Result;
+  if (GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll()) {
+    const Integer Kept = GetLeftCol();
+    SuspendUpdate();
+    try {
+      Result = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+      SetLeftCol(Kept);
+    } catch (...) {
+      ResetUpdateCount();
+      throw;
+    }
+    ResetUpdateCount();
+  } else {
+    Result = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+    if (WasEditing && CanFocus()) SetFocus();
+  }
+  return Result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resizing
+
+bool TAdvStringGrid::WMSize(TMessage& M) {
+  const Integer NewWidth = static_cast<Integer>(LoWord(static_cast<WPARAM>(M.LParam)));
+  bool Stretched = false;
+  if (ColumnSize_->GetStretch() && ScrollBarAlways_ == saNone) {
+    Integer SC = ColumnSize_->GetStretchColumn();
+    if (SC == -1) SC = GetColCount() - 1;
+    // A stretch column past the columns does nothing here; a direct call still reports it.
+    if (SC >= 0 && SC < GetColCount()) {
+      Integer Others = 0;
+      for (Integer c = 0; c < GetColCount(); ++c)
+        if (c != SC) Others += GetColWidths(c);
+      if (Others < GetClientWidth()) {
+        TBaseGrid::WndProc(M);  // the control's own size bookkeeping
+        ApplyColumnStretch(SC);
+        Stretched = true;
+        if (HandleAllocated()) {
+          Integer All = 0;
+          for (Integer c = 0; c < GetColCount(); ++c) All += GetColWidths(c);
+          const TScrollStyle SB = ScrollBarsValue_;
+          ShowScrollBar(Handle_, SB_HORZ, All > GetClientWidth() && (SB == ssHorizontal || SB == ssBoth));
+          ShowScrollBar(Handle_, SB_VERT, GetVisibleRowCount() < GetRowCount() - TBaseGrid::GetFixedRows() &&
+                                              (SB == ssVertical || SB == ssBoth));
+        }
+      }
+    }
+  }
+  if (!Stretched) {
+    TBaseGrid::WndProc(M);
+    if (ColumnSize_->GetSynchWithGrid() && PreviousWidth_ > 0 && NewWidth > 0 && NewWidth != PreviousWidth_) {
+      HideCellEditor();
+      // The widths scale from the proportions kept in floating point, so that repeated resizes
+      // do not drift by rounding.
+      if (static_cast<Integer>(SynchWidths_.size()) != GetColCount()) {
+        SynchWidths_.assign(static_cast<size_t>(GetColCount()), 0.0);
+        for (Integer c = 0; c < GetColCount(); ++c) SynchWidths_[static_cast<size_t>(c)] = GetColWidths(c);
+      }
+      const double F = static_cast<double>(NewWidth) / PreviousWidth_;
+      for (Integer c = 0; c < GetColCount(); ++c) {
+        double& W = SynchWidths_[static_cast<size_t>(c)];
+        W *= F;
+        SynchScaling_ = true;
+        SetColWidths(c, RoundEven(W));
+        SynchScaling_ = false;
+      }
+    }
+  }
+  // A resize to width 0 (a hidden or collapsed parent) keeps the previous width as the base.
+  if (NewWidth > 0) PreviousWidth_ = NewWidth;
+  if (!Stretched && !InSize_) {
+    TFlagScope S(InSize_);
+    UpdateScrollRange();
+    ApplyScrollBarAlways(true);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus
+
+void TAdvStringGrid::DoEnter() {
+  if (ExitingByKey_) return;
+  struct TRemember {
+    TAdvStringGrid* G;
+    ~TRemember() { G->RememberEditCell(G->GetCol(), G->GetRow()); }
+  } Remember{this};
+  TBaseGrid::DoEnter();
+  SelectCell(GetCol(), GetRow());
+}
+
+void TAdvStringGrid::DoExit() { TBaseGrid::DoExit(); }
+
+// ---------------------------------------------------------------------------------------------
+// Scrolled
+
+void TAdvStringGrid::TopLeftChanged() {
+  TBaseGrid::TopLeftChanged();
+  const TGridRect S = GetSelection();
+  if (SelectionRectangle_ && S.Bottom > S.Top) Invalidate();
+  if ((BackGround_->GetDisplay() == bdGradientHorz || BackGround_->GetDisplay() == bdGradientVert) &&
+      BackGround_->GetColorTo() != clNone)
+    Invalidate();
+  if (EditorActive_ && EditorKind_ != edNormal) HideCellEditor();
+  RepositionCellControls();
+  LastLeftCol_ = GetLeftCol();
+  LastTopRow_ = GetTopRow();
+}

@@ -1,0 +1,265 @@
+// The grid's keyboard through the real message path: navigation keys with and without Ctrl and
+// Shift, Home/End policies, fixed-cell skipping, row insertion and deletion, disjunct selections
+// at rows past 32,767, Space on cell controls, incremental lookup and its timer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/editors/EditorTestSupport.h"
+
+namespace {
+
+using Cell = std::pair<int, int>;
+
+class GridKeysTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 400, 240);
+    G->SetColCount(8);
+    G->SetRowCount(200);
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  // A key with modifiers held, through the input queue.
+  static void Chord(Word VK, bool Shift = false, bool Ctrl = false) {
+    if (Shift) InputKeyDown(VK_SHIFT, 0);
+    if (Ctrl) InputKeyDown(VK_CONTROL, 0);
+    InputKeyDown(VK, Ctrl ? 0 : KeyCharDefault);
+    InputKeyUp(VK);
+    if (Ctrl) InputKeyUp(VK_CONTROL);
+    if (Shift) InputKeyUp(VK_SHIFT);
+    Pump();
+  }
+  Cell Here() const { return {G->GetCol(), G->GetRow()}; }
+  void Put(int C, int R) {
+    G->SetCol(C);
+    G->SetRow(R);
+  }
+  TAdvStringGrid* G = nullptr;
+};
+
+TEST_F(GridKeysTest, NavigationKeysMoveTheCurrentCellWithAndWithoutModifiers) {
+  struct KeyCase {
+    const char* Name;
+    Word VK;
+    bool Shift, Ctrl;
+    Cell Start, End;
+  };
+  const int Page = G->GetVisibleRowCount();
+  const std::vector<KeyCase> Cases = {
+      {"Down", VK_DOWN, false, false, {2, 5}, {2, 6}},
+      {"Up", VK_UP, false, false, {2, 5}, {2, 4}},
+      {"Right", VK_RIGHT, false, false, {2, 5}, {3, 5}},
+      {"Left", VK_LEFT, false, false, {2, 5}, {1, 5}},
+      {"Left stops at the fixed column", VK_LEFT, false, false, {1, 5}, {1, 5}},
+      {"Up stops at the fixed row", VK_UP, false, false, {2, 1}, {2, 1}},
+      {"PgDn", VK_NEXT, false, false, {2, 5}, {2, 5 + Page}},
+      {"PgUp", VK_PRIOR, false, false, {2, 50}, {2, 50 - Page}},
+      {"Home", VK_HOME, false, false, {4, 9}, {1, 9}},
+      {"End", VK_END, false, false, {4, 9}, {7, 9}},
+      {"Ctrl+Home", VK_HOME, false, true, {4, 90}, {1, 1}},
+      {"Ctrl+End", VK_END, false, true, {4, 9}, {7, 199}},
+      {"Shift+Down moves too", VK_DOWN, true, false, {2, 5}, {2, 6}},
+  };
+  for (const KeyCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Put(C.Start.first, C.Start.second);
+    Chord(C.VK, C.Shift, C.Ctrl);
+    EXPECT_EQ(Here(), C.End);
+    // The current cell stays in view.
+    EXPECT_GE(G->GetRow(), G->GetTopRow());
+    EXPECT_LT(G->GetRow(), G->GetTopRow() + G->GetVisibleRowCount() + 1);
+  }
+}
+
+TEST_F(GridKeysTest, ShiftExtendsTheRangeSelectionPastRow32767) {
+  G->SetRowCount(40000);
+  TGridOptions O = G->GetOptions();
+  O.Include(goRangeSelect);
+  G->SetOptions(O);
+  std::vector<TGridRect> Changed;
+  G->OnSelectionChanged = [&](TObject*, Integer L, Integer T, Integer R, Integer B) { Changed.push_back({L, T, R, B}); };
+  Put(2, 32766);
+  Chord(VK_DOWN, true);
+  Chord(VK_DOWN, true);
+  Chord(VK_RIGHT, true);
+  const TGridRect S = G->GetSelection();
+  EXPECT_EQ(S, (TGridRect{2, 32766, 3, 32768}));
+  ASSERT_FALSE(Changed.empty());
+  EXPECT_EQ(Changed.back(), S);
+  Chord(VK_END, false, true);
+  EXPECT_EQ(Here(), (Cell{7, 39999}));
+}
+
+TEST_F(GridKeysTest, SpaceListsDisjunctCellsAsPairsAtHighRows) {
+  G->SetRowCount(70000);
+  G->GetMouseActions()->SetDisjunctCellSelect(true);
+  bool Refuse = false;
+  G->OnSelectCell = [&](TObject*, int, int, bool& Can) { Can = !Refuse; };
+  Put(3, 40000);
+  Chord(VK_SPACE, false, true);
+  Put(4, 65536);
+  Chord(VK_SPACE, false, true);
+  Put(5, 65537);
+  Refuse = true;
+  Chord(VK_SPACE, false, true);  // refused by OnSelectCell
+  Refuse = false;
+  using K = TAdvStringGrid::TCellKey;
+  EXPECT_EQ(G->DisjunctCells(), (std::vector<K>{{3, 40000}, {4, 65536}}));
+  EXPECT_TRUE(G->IsDisjunctCellSelected(4, 65536));
+  // Row 65536 column 4 and row 0 column 4 would share a packed 16-bit key.
+  EXPECT_FALSE(G->IsDisjunctCellSelected(4, 0));
+  // Ctrl+Space toggles a listed cell off; Space alone starts a new list.
+  Put(3, 40000);
+  Chord(VK_SPACE, false, true);
+  EXPECT_EQ(G->DisjunctCells(), (std::vector<K>{{4, 65536}}));
+  Put(6, 50000);
+  Chord(VK_SPACE);
+  EXPECT_EQ(G->DisjunctCells(), (std::vector<K>{{6, 50000}}));
+}
+
+TEST_F(GridKeysTest, HomeEndPoliciesAndKeyDownCopies) {
+  std::vector<Word> Seen;
+  G->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+    Seen.push_back(Key);
+    if (Key == VK_HOME) Key = VK_END;  // a copy: changes nothing
+  };
+  G->GetNavigation()->SetHomeEndKey(heFirstLastRow);
+  Put(3, 50);
+  Chord(VK_END);
+  EXPECT_EQ(Here(), (Cell{3, 199}));
+  Chord(VK_HOME);
+  EXPECT_EQ(Here(), (Cell{3, 1}));
+  EXPECT_EQ(Seen, (std::vector<Word>{VK_END, VK_HOME}));
+  // Shift+End selects every column from the key's row to the last row.
+  TGridOptions O = G->GetOptions();
+  O.Include(goRangeSelect);
+  G->SetOptions(O);
+  Put(3, 190);
+  Chord(VK_END, true);
+  EXPECT_EQ(G->GetSelection(), (TGridRect{1, 190, 7, 199}));
+  // Without row selection, column-wise Home and End are the framework's.
+  G->GetNavigation()->SetHomeEndKey(heFirstLastColumn);
+  Put(3, 10);
+  Chord(VK_END);
+  EXPECT_EQ(Here(), (Cell{7, 10}));
+}
+
+TEST_F(GridKeysTest, FixedCellsAreSkippedAndInsertDeleteRowsByKey) {
+  // Column 3 answers as fixed: Right from 2 lands on 4, Left from 4 on 2.
+  G->OnIsFixedCell = [](TObject*, Integer, Integer ACol, bool& Fixed) { Fixed = Fixed || ACol == 3; };
+  Put(2, 5);
+  Chord(VK_RIGHT);
+  EXPECT_EQ(Here(), (Cell{4, 5}));
+  Chord(VK_LEFT);
+  EXPECT_EQ(Here(), (Cell{2, 5}));
+  G->OnIsFixedCell = nullptr;
+
+  G->GetNavigation()->SetAllowInsertRow(true);
+  G->GetNavigation()->SetAllowDeleteRow(true);
+  G->SetRowCount(4);
+  G->SetCells(1, 3, "last");
+  // Insert after the last row appends a row and moves onto it.
+  G->GetNavigation()->SetInsertPosition(pInsertAfter);
+  Put(1, 3);
+  Chord(VK_INSERT);
+  EXPECT_EQ(G->GetRowCount(), 5);
+  EXPECT_EQ(Here(), (Cell{1, 4}));
+  EXPECT_EQ(G->GetCells(1, 3), "last");
+  // Delete asks first; a refusal keeps the row.
+  int Asked = 0;
+  G->OnCanDeleteRow = [&](TObject*, Integer, bool& Can) { Can = ++Asked > 1; };
+  Chord(VK_DELETE);
+  EXPECT_EQ(G->GetRowCount(), 5);
+  Chord(VK_DELETE);
+  EXPECT_EQ(G->GetRowCount(), 4);
+}
+
+TEST_F(GridKeysTest, AppendOnArrowDownAsksAndAddsARow) {
+  G->SetRowCount(3);
+  G->GetNavigation()->SetAppendOnArrowDown(true);
+  bool Allow = false;
+  int Added = -1;
+  G->OnCanAddRow = [&](TObject*, bool& Can) { Can = Allow; };
+  G->OnAutoAddRow = [&](TObject*, Integer R) { Added = R; };
+  Put(1, 2);
+  Chord(VK_DOWN);
+  EXPECT_EQ(G->GetRowCount(), 3);
+  Allow = true;
+  Chord(VK_DOWN);
+  EXPECT_EQ(G->GetRowCount(), 4);
+  EXPECT_EQ(Here(), (Cell{1, 3}));
+  EXPECT_EQ(Added, 2);  // the row the key was pressed on
+}
+
+TEST_F(GridKeysTest, IncrementalLookupTextLastsThreeTicks) {
+  G->GetNavigation()->SetAutoGotoWhenSorted(true);
+  G->GetNavigation()->SetAutoGotoIncremental(true);
+  const char* Names[] = {"apple", "banana", "bandit", "cherry"};
+  for (int r = 0; r < 4; ++r) G->SetCells(1, r + 1, Names[r]);
+  Put(1, 1);
+  Type("ba");
+  EXPECT_EQ(G->GetLookupText(), "ba");
+  EXPECT_EQ(G->GetRow(), 2);
+  Type("n");
+  Type("d");
+  EXPECT_EQ(G->GetRow(), 3);
+  Type("\b");
+  EXPECT_EQ(G->GetLookupText(), "ban");
+  EXPECT_EQ(G->GetRow(), 2);
+  // The grid's 500 ms timer: three ticks keep the text, the fourth clears it.
+  AdvanceTestClock(1500);
+  Pump();
+  EXPECT_EQ(G->GetLookupText(), "ban");
+  AdvanceTestClock(500);
+  Pump();
+  EXPECT_EQ(G->GetLookupText(), "");
+  // A miss clears the text at once.
+  Type("zz");
+  EXPECT_EQ(G->GetLookupText(), "");
+  EXPECT_EQ(G->GetRow(), 2);
+}
+
+TEST_F(GridKeysTest, SpaceTogglesCheckBoxesAndStepsRadioGroups) {
+  TGridOptions O = G->GetOptions();
+  O.Include(goEditing);
+  G->SetOptions(O);
+  TCellGraphic* Check = G->CreateCellGraphic(2, 2);
+  Check->CellType = ctCheckBox;
+  TCellGraphic* Radio = G->CreateCellGraphic(3, 3);
+  Radio->CellType = ctRadio;
+  auto* Items = new TStringList;
+  Items->SetText("one\ntwo\nthree");
+  Radio->CellObjectRef = Items;
+  Radio->OwnsObject = true;
+  Radio->CellIndex = 2;
+  std::vector<std::string> Events;
+  G->OnCheckBoxClick = [&](TObject*, Integer C, Integer R, bool S) {
+    Events.push_back("check " + std::to_string(C) + "," + std::to_string(R) + (S ? " on" : " off"));
+  };
+  G->OnRadioClick = [&](TObject*, Integer C, Integer R, Integer I) {
+    Events.push_back("radio " + std::to_string(C) + "," + std::to_string(R) + " " + std::to_string(I));
+  };
+  Put(2, 2);
+  Chord(VK_SPACE);
+  Put(3, 3);
+  Chord(VK_SPACE);  // the last item wraps to the first
+  Chord(VK_SPACE);
+  ASSERT_EQ(Events.size(), 3u);
+  EXPECT_EQ(Events[1], "radio 3,3 0");
+  EXPECT_EQ(Events[2], "radio 3,3 1");
+  EXPECT_EQ(Events[0].substr(0, 9), "check 2,2");
+  // A check-box cell never takes typed characters.
+  Put(2, 2);
+  Type("x");
+  EXPECT_EQ(G->GetCells(2, 2), "");
+}
+
+}  // namespace

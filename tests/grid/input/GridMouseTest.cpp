@@ -1,0 +1,272 @@
+// The grid's mouse through the real message path: clicks and their refusal, double clicks,
+// radio cells, disjunct cells at high rows, column sizing (proportional, beyond the edge, fixed
+// columns), column moves, the wheel, and links with the link opener.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/editors/EditorTestSupport.h"
+#include "platform/framework/Shell.h"
+
+namespace {
+
+using Cell = std::pair<int, int>;
+
+class GridMouseTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 400, 240);
+    G->SetColCount(6);
+    G->SetRowCount(50);
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  TPoint Mid(int C, int R) const {
+    const TRect Rc = G->CellRect(C, R);
+    return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};
+  }
+  void ClickCell(int C, int R) {
+    const TPoint P = Mid(C, R);
+    Click(G, P.X, P.Y);
+    AdvanceTestClock(1000);  // the next press is a new click
+  }
+  void Drag(TPoint From, TPoint To) {
+    Press(G, From.X, From.Y);
+    MoveTo(G, (From.X + To.X) / 2, (From.Y + To.Y) / 2);
+    MoveTo(G, To.X, To.Y);
+    Release(G, To.X, To.Y);
+    AdvanceTestClock(1000);
+  }
+  void Options(std::initializer_list<TGridOption> Add) {
+    TGridOptions O = G->GetOptions();
+    for (TGridOption X : Add) O.Include(X);
+    G->SetOptions(O);
+  }
+  Cell Here() const { return {G->GetCol(), G->GetRow()}; }
+  TAdvStringGrid* G = nullptr;
+};
+
+TEST_F(GridMouseTest, ClickMovesAndRefusedClickDoesNothing) {
+  std::vector<Cell> Clicked;
+  bool Allow = true;
+  G->OnCanClickCell = [&](TObject*, Integer, Integer, bool& A) { A = Allow; };
+  G->OnClickCell = [&](TObject*, Integer R, Integer C) { Clicked.push_back({C, R}); };
+  ClickCell(3, 4);
+  EXPECT_EQ(Here(), (Cell{3, 4}));
+  EXPECT_EQ(Clicked, (std::vector<Cell>{{3, 4}}));
+  Allow = false;
+  ClickCell(2, 6);
+  EXPECT_EQ(Here(), (Cell{3, 4}));
+  EXPECT_EQ(Clicked.size(), 1u);
+}
+
+TEST_F(GridMouseTest, DoubleClickReachesOnDblClickCellRowFirst) {
+  std::vector<std::pair<int, int>> RowCol;
+  int Dbl = 0;
+  G->OnDblClick = [&](TObject*) { ++Dbl; };
+  G->OnDblClickCell = [&](TObject*, Integer ARow, Integer ACol) { RowCol.push_back({ARow, ACol}); };
+  const TPoint P = Mid(4, 7);
+  Click(G, P.X, P.Y);
+  Click(G, P.X, P.Y);  // within the double-click time: a double click
+  EXPECT_EQ(Dbl, 1);
+  EXPECT_EQ(RowCol, (std::vector<std::pair<int, int>>{{7, 4}}));
+  AdvanceTestClock(1000);
+  ClickCell(2, 3);
+  EXPECT_EQ(RowCol.size(), 1u);
+}
+
+TEST_F(GridMouseTest, RadioItemPressSelectsAndReleaseReportsIt) {
+  Options({goEditing});
+  G->SetRowHeights(3, 60);
+  TCellGraphic* Radio = G->CreateCellGraphic(2, 3);
+  Radio->CellType = ctRadio;
+  auto* Items = new TStringList;
+  Items->SetText("one\ntwo\nthree");
+  Radio->CellObjectRef = Items;
+  Radio->OwnsObject = true;
+  Radio->CellIndex = 0;
+  std::vector<std::string> Events;
+  G->OnRadioMouseUp = [&](TObject*, Integer C, Integer R, Integer I) {
+    Events.push_back(std::to_string(C) + "," + std::to_string(R) + ":" + std::to_string(I));
+  };
+  const TRect R = G->CellRect(2, 3);
+  // Vertical items are 16 pixels apart (the radio size of the default control style).
+  Click(G, R.Left + 8, R.Top + 16 + 8);
+  AdvanceTestClock(1000);
+  EXPECT_EQ(Radio->CellIndex, 1);
+  Click(G, R.Left + 8, R.Top + 40);
+  AdvanceTestClock(1000);
+  EXPECT_EQ(Radio->CellIndex, 2);
+  EXPECT_EQ(Events, (std::vector<std::string>{"2,3:1", "2,3:2"}));
+  // Below the last item nothing is selected, yet the release still reports the group's index.
+  Click(G, R.Left + 8, R.Top + 55);
+  EXPECT_EQ(Radio->CellIndex, 2);
+  // Read-only radio cells do not change unless RadioAlwaysActive.
+  G->SetReadOnly(2, 3, true);
+  AdvanceTestClock(1000);
+  Click(G, R.Left + 8, R.Top + 8);
+  EXPECT_EQ(Radio->CellIndex, 2);
+}
+
+TEST_F(GridMouseTest, CtrlClickListsDisjunctCellsPastRow32767) {
+  G->SetRowCount(70000);
+  G->GetMouseActions()->SetDisjunctCellSelect(true);
+  G->SetTopRow(65530);
+  Pump();
+  ClickCell(2, 65536);
+  InputKeyDown(VK_CONTROL, 0);
+  ClickCell(3, 65537);
+  ClickCell(2, 65536);  // toggles off
+  InputKeyUp(VK_CONTROL);
+  Pump();
+  using K = TAdvStringGrid::TCellKey;
+  EXPECT_EQ(G->DisjunctCells(), (std::vector<K>{{3, 65537}}));
+  EXPECT_FALSE(G->IsDisjunctCellSelected(3, 1));
+}
+
+TEST_F(GridMouseTest, SizingColumnsByTheHeaderBorder) {
+  Options({goColSizing});
+  G->GetMouseActions()->SetAllColumnSize(true);
+  for (int c = 0; c < 6; ++c) G->SetColWidths(c, 50);
+  std::vector<std::string> Events;
+  G->OnEndColumnSize = [&](TObject*, Integer C) { Events.push_back("end " + std::to_string(C)); };
+  G->OnUpdateColumnSize = [&](TObject*, Integer C, Integer& W) { Events.push_back("update " + std::to_string(C) + " " + std::to_string(W)); };
+  // Column 2 from 50 to 75 pixels: every other normal column grows by half, the fixed stays.
+  const TRect H = G->CellRect(2, 0);
+  Drag({H.Right - 1, H.Top + 5}, {H.Right - 1 + 25, H.Top + 5});
+  EXPECT_EQ(G->GetColWidths(2), 75);
+  EXPECT_EQ(G->GetColWidths(0), 50);
+  EXPECT_EQ(G->GetColWidths(1), 75);
+  EXPECT_EQ(G->GetColWidths(5), 75);
+  ASSERT_GE(Events.size(), 2u);
+  EXPECT_EQ(Events[Events.size() - 2], "end 2");
+  EXPECT_EQ(Events.back(), "update 2 75");
+  // A release right of the grid leaves the width as it was.
+  G->GetMouseActions()->SetAllColumnSize(false);
+  const TRect H1 = G->CellRect(1, 0);
+  Press(G, H1.Right - 1, H1.Top + 5);
+  MoveTo(G, G->GetWidth() + 30, H1.Top + 5);
+  Release(G, G->GetWidth() + 30, H1.Top + 5);
+  EXPECT_EQ(G->GetColWidths(1), 75);
+}
+
+TEST_F(GridMouseTest, FixedColumnSizedByItsBorderNeverNegative) {
+  G->GetMouseActions()->SetSizeFixedCol(true);
+  G->SetColWidths(0, 40);
+  const int Y = G->CellRect(0, 3).Top + 5;
+  std::vector<int> Ended;
+  G->OnEndColumnSize = [&](TObject*, Integer C) { Ended.push_back(C); };
+  Drag({40, Y}, {70, Y});
+  EXPECT_EQ(G->GetColWidths(0), 70);
+  // Dragged left of the column's own left edge: its least width, not a negative one.
+  MoveTo(G, 90, Y);
+  Drag({70, Y}, {-20, Y});
+  EXPECT_GE(G->GetColWidths(0), 1);
+  EXPECT_EQ(Ended, (std::vector<int>{0, 0}));
+}
+
+TEST_F(GridMouseTest, MovingAColumnByItsHeaderCarriesCellsAndSortColumn) {
+  Options({goColMoving});
+  for (int c = 1; c < 6; ++c) G->SetCells(c, 1, "c" + std::to_string(c));
+  G->GetSortSettings()->SetColumn(4);
+  std::vector<int> Asked;
+  G->OnColumnMove = [&](TObject*, Integer C, bool&) { Asked.push_back(C); };
+  const TPoint From = Mid(2, 0), To = Mid(4, 0);
+  Drag(From, To);
+  EXPECT_EQ(G->GetCells(4, 1), "c2");
+  EXPECT_EQ(G->GetCells(2, 1), "c3");
+  EXPECT_EQ(G->GetSortSettings()->GetColumn(), 3);  // column 4 shifted towards the source
+  ASSERT_FALSE(Asked.empty());
+  EXPECT_EQ(Asked.front(), 2);
+  // A refused move keeps the columns.
+  G->OnColumnMove = [&](TObject*, Integer, bool& Allow) { Allow = false; };
+  Drag(Mid(1, 0), Mid(3, 0));
+  EXPECT_EQ(G->GetCells(1, 1), "c1");
+}
+
+TEST_F(GridMouseTest, WheelMovesByItsLinesThenTheFrameworkStep) {
+  const int Lines = G->GetWheelLines();
+  ASSERT_GT(Lines, 0);
+  G->SetCol(2);
+  G->SetRow(5);
+  const TPoint P = G->ClientToScreen(Mid(2, 5));
+  InputMouseWheel(P, -WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(G->GetRow(), 5 + Lines + 1);
+  InputMouseWheel(P, WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(G->GetRow(), 5);
+  // Scrolling moves the top row and leaves the current cell.
+  G->GetMouseActions()->SetWheelAction(waScroll);
+  const int Top = G->GetTopRow();
+  InputMouseWheel(P, -WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), Top + Lines);
+  EXPECT_EQ(G->GetRow(), 5);
+}
+
+TEST_F(GridMouseTest, CtrlWheelZoomsWithinTenSteps) {
+  ASSERT_EQ(G->GetWheelLines(), 3);
+  const int W = G->GetColWidths(2);
+  const TPoint P = G->ClientToScreen(Mid(2, 2));
+  InputKeyDown(VK_CONTROL, 0);
+  for (int i = 0; i < 11; ++i) InputMouseWheel(P, -WHEEL_DELTA);
+  InputKeyUp(VK_CONTROL);
+  Pump();
+  EXPECT_EQ(G->GetZoomSteps(), 9);
+  EXPECT_EQ(G->GetColWidths(2), W + 9);
+}
+
+TEST_F(GridMouseTest, AnchorsOpenOnlyAllowedLinksAndCellLinksStayInside) {
+  TLinkRecorder Links;
+  G->SetColWidths(1, 200);
+  const std::vector<std::string> Anchors = {"http://example.org/a", "javascript:alert(1)", "file:///etc/passwd",
+                                            "https://example.org/b", "CELL://R5C2", "CELL://R999C2",
+                                            "mailto:me@example.org"};
+  std::vector<std::string> Clicked;
+  G->OnAnchorClick = [&](TObject*, Integer, Integer, const std::string& A, bool&) { Clicked.push_back(A); };
+  for (size_t i = 0; i < Anchors.size(); ++i) {
+    const int R = static_cast<int>(i) + 1;
+    G->SetCells(1, R, "<a href=\"" + Anchors[i] + "\">link</a>");
+  }
+  for (size_t i = 0; i < Anchors.size(); ++i) {
+    const TRect R = G->CellRect(1, static_cast<int>(i) + 1);
+    Click(G, R.Left + 6, R.Top + 8);
+    AdvanceTestClock(1000);
+  }
+  EXPECT_EQ(Clicked, Anchors);
+  EXPECT_EQ(Links.Opened,
+            (std::vector<std::string>{"http://example.org/a", "https://example.org/b", "mailto:me@example.org"}));
+  // CELL://R5C2 moved to row 5, column 2; the reference outside the grid did nothing.
+  EXPECT_EQ(Here(), (Cell{2, 5}));
+}
+
+TEST_F(GridMouseTest, HoveringLinksFiresEnterAndExitOnce) {
+  G->SetColWidths(1, 300);
+  G->SetCells(1, 2, "<a href=\"one\">first</a> <a href=\"two\">second</a> plain text here");
+  std::vector<std::string> Events;
+  G->OnAnchorEnter = [&](TObject*, Integer, Integer, const std::string& A) { Events.push_back("enter " + A); };
+  G->OnAnchorExit = [&](TObject*, Integer, Integer, const std::string& A) { Events.push_back("exit " + A); };
+  const TRect R = G->CellRect(1, 2);
+  TBitmap B;
+  B.GetCanvas()->GetFont()->Assign(G->GetFont());
+  const int First = B.GetCanvas()->TextWidth("first"), Space = B.GetCanvas()->TextWidth("first ");
+  const int Second = B.GetCanvas()->TextWidth("first second");
+  const int Y = R.Top + 8, X0 = R.Left + 4;
+  MoveTo(G, X0 + First / 2, Y);
+  MoveTo(G, X0 + First / 2 + 1, Y);
+  MoveTo(G, X0 + (Space + Second) / 2, Y);  // onto the second link: no exit in between
+  MoveTo(G, X0 + Second + 40, Y);           // plain text
+  MoveTo(G, X0 + Second + 60, Y);
+  EXPECT_EQ(Events, (std::vector<std::string>{"enter one", "enter two", "exit two"}));
+  EXPECT_EQ(G->GetCursor(), G->GetNormalCursor());
+}
+
+}  // namespace
