@@ -759,8 +759,15 @@ bool TAdvStringGrid::WMLButtonDblClk(TMessage& M) {
       return false;
     }
   }
-  // 3. On a cell button's button.
+  // A double click whose first press did not leave its cell current (the current cell moved in
+  // between, by a key or an advance) acts as that press first.
   const TPoint B = GetBaseCell(ACol, ARow);
+  if (ARow >= FR && ACol >= FC && (B.X != GetCol() || B.Y != GetRow())) {
+    TMessage P = M;
+    P.Msg = WM_LBUTTONDOWN;
+    WMLButtonDown(P);
+  }
+  // 3. On a cell button's button.
   const TCellType CT = CellControlType(this, MapDisplayToRealCol(B.X), B.Y);
   if (CT == ctButton || CT == ctBitButton) return false;
   // 4. The framework's double click (OnDblClick and its press), then the cell's event.

@@ -161,8 +161,8 @@ TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
   GdkPixbuf* edited = Grab(x, y, w, h);
   gdk_pixbuf_save(edited, OutputPath("program-edited.png").c_str(), "png", nullptr, nullptr);
   EXPECT_GT(DifferentPixels(selected, edited, 370, 200, 560, 218), 40);
-  // The values below stay as they were.
-  EXPECT_EQ(DifferentPixels(selected, edited, 370, 224, 560, 260), 0);
+  // Enter advanced to the next value, whose editor opened there; the values below it stay.
+  EXPECT_EQ(DifferentPixels(selected, edited, 370, 245, 560, 260), 0);
 
   g_object_unref(edited);
   g_object_unref(selected);
