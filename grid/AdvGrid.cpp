@@ -570,7 +570,6 @@ bool TAdvStringGrid::HasFilterGlyph(Integer) { return false; }
 void TAdvStringGrid::CalcFooter(Integer) {}
 void TAdvStringGrid::AdjustSelectAll() {}
 void TAdvStringGrid::PasteCell(Integer ACol, Integer ARow, const std::string& Value) { SetCells(ACol, ARow, Value); }
-void TAdvStringGrid::ToggleCheckBox(Integer, Integer, bool) {}
 void TAdvStringGrid::EditorTextHook(Integer, Integer, std::string&) {}
 void TAdvStringGrid::ColumnHeadersChangedHook() {}
 void TAdvStringGrid::EllipsClick() {}
@@ -579,7 +578,6 @@ bool TAdvStringGrid::BeforePaste(Integer, Integer) { return true; }
 void TAdvStringGrid::AfterPaste(Integer, Integer) {}
 void TAdvStringGrid::CellsPasted(const TGridRect&) {}
 bool TAdvStringGrid::CanAddRow() { return true; }
-bool TAdvStringGrid::CanInsertRow(Integer) { return true; }
 bool TAdvStringGrid::WheelHook(TShiftState, Integer) { return false; }
 void TAdvStringGrid::AddRow() { SetRowCount(GetRowCount() + 1); }
 void TAdvStringGrid::CustomCellClick(Integer, Integer) {}

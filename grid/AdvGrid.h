@@ -734,7 +734,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual void SetCurrentCell(const std::string& Value);
   virtual void SetCurrentEditText(const std::string& Value);
   virtual void RestoreCellText();
-  virtual void ToggleCheckBox(Integer ACol, Integer ARow, bool FromEdit);
+  virtual bool ToggleCheckBox(Integer ACol, Integer ARow, bool RespectReadOnly);
   virtual std::string GetFormattedCell(TCanvas* Canvas, Integer ACol, Integer ARow);
   virtual bool GetCellType(Integer ACol, Integer ARow, TCellType& AType);
   virtual TCellGraphic* GetCellGraphic(Integer ACol, Integer ARow);
@@ -915,10 +915,20 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(Integer, ScrollWidth, 17)
   ADVGRID_PROP(bool, SelectionRTFKeep, false)
   ADVGRID_PROP(bool, SizeWithForm, false)
-  ADVGRID_PROP(TColor, URLColor, 0xFF0000)
   ADVGRID_PROP(bool, URLEdit, false)
-  ADVGRID_PROP(bool, URLFull, false)
-  ADVGRID_PROP(bool, URLShow, false)
+
+ public:
+  // Link display: the colour and the variant repaint only while links are shown.
+  TColor GetURLColor() const { return URLColor_; }
+  void SetURLColor(TColor V);
+  bool GetURLFull() const { return URLFull_; }
+  void SetURLFull(bool V);
+  bool GetURLShow() const { return URLShow_; }
+  void SetURLShow(bool V);
+
+ private:
+  TColor URLColor_ = 0xFF0000;
+  bool URLFull_ = false, URLShow_ = false;
 
  public:
   // ---- Dimensions and appearance (setters with effects) ----
@@ -1087,13 +1097,82 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   WideString GetWideCells(Integer ACol, Integer ARow);
   void SetWideCells(Integer ACol, Integer ARow, const WideString& Value);
   // The room of the graphic on screen or on paper (see GetCellPrintGraphicSize).
-  TPoint GraphicSize(Integer ACol, Integer ARow, bool Printing);
+  TPoint GraphicSize(Integer ACol, Integer ARow, bool Printing, Double Scale = 1.0, Integer AvailWidth = 0,
+                     Integer AvailHeight = 0);
   TCellGraphic* CreateCellGraphic(Integer ACol, Integer ARow);
   bool RemoveCellGraphic(Integer ACol, Integer ARow);
   bool RemoveCellGraphicOfType(Integer ACol, Integer ARow, TCellType CellType);
   // The image number list of a ctImages cell (kept as the graphic's object), nil otherwise.
   TObject* GetCellImages(Integer ACol, Integer ARow);
   Integer GetCellGraphicKey(Integer ACol, Integer ARow);
+
+  // ---- Cell types: queries, state and attaching graphics (AdvGridGraphics.cpp) ----
+  // Graphics are looked up by real column; rectangles use displayed columns.
+  bool GetRadioIndex(Integer ACol, Integer ARow, Integer& Index);
+  // The item list of the radio group in the base cell of the cell's merged area, nil elsewhere.
+  TStrings* GetRadioItems(Integer ACol, Integer ARow);
+  bool IsRadioCell(Integer ACol, Integer ARow);
+  // The space key on a radio cell: the next item (wrapping) becomes the chosen one.
+  bool SelectNextRadioItem(Integer ACol, Integer ARow, bool RespectReadOnly);
+  bool HasCheckBox(Integer ACol, Integer ARow);
+  bool IsCheckBoxHit(Integer ACol, Integer ARow, Integer X, Integer Y);
+  bool GetCheckBoxState(Integer ACol, Integer ARow, bool& State);
+  bool SetCheckBoxState(Integer ACol, Integer ARow, bool State);
+  void CheckAllInColumn(Integer ACol);
+  void UncheckAllInColumn(Integer ACol);
+  void SetButtonDown(Integer ACol, Integer ARow, bool Down);
+  bool IsButtonCell(Integer ACol, Integer ARow);
+  // The drawn button of a button cell; an empty rectangle without graphic.
+  void GetButtonRect(Integer ACol, Integer ARow, TRect& Rect);
+  // Check boxes, radio groups and buttons: cells that open no in-place editor.
+  bool HasCellControl(Integer ACol, Integer ARow);
+  bool GetCellComment(Integer ACol, Integer ARow, std::string& Comment);
+  void GetCellErrorRange(Integer ACol, Integer ARow, Integer& ErrFrom, Integer& ErrLen);
+  // Each replaces the cell's graphic. Bitmaps, icons and pictures passed in stay the caller's;
+  // item lists, glyphs and image numbers are copied and owned by the graphic.
+  TCellGraphic* AddBitmap(Integer ACol, Integer ARow, TBitmap* ABitmap, bool Transparent, TCellHAlign HAlign,
+                          TCellVAlign VAlign);
+  TCellGraphic* AddIcon(Integer ACol, Integer ARow, TIcon* AIcon, TCellHAlign HAlign, TCellVAlign VAlign);
+  TCellGraphic* AddImageIdx(Integer ACol, Integer ARow, Integer Index, TCellHAlign HAlign, TCellVAlign VAlign);
+  TCellGraphic* AddDataImage(Integer ACol, Integer ARow, Integer Offset, TCellHAlign HAlign, TCellVAlign VAlign);
+  TCellGraphic* AddMultiImage(Integer ACol, Integer ARow, const std::vector<Integer>& Indexes, bool SideBySide,
+                              TCellHAlign HAlign, TCellVAlign VAlign);
+  // ctCheckBox keeps its state; with Data the cell text is the state (check-true text: checked).
+  TCellGraphic* AddCheckBox(Integer ACol, Integer ARow, bool State, bool Data);
+  TCellGraphic* AddRotated(Integer ACol, Integer ARow, Integer Angle, const std::string& Text);
+  TCellGraphic* AddRadio(Integer ACol, Integer ARow, bool SideBySide, TStrings* Items, Integer Index);
+  TCellGraphic* AddPicture(Integer ACol, Integer ARow, TPicture* APicture, Integer StretchMode, Integer Margin,
+                           TCellHAlign HAlign, TCellVAlign VAlign);
+  TCellGraphic* AddFilePicture(Integer ACol, Integer ARow, const std::string& FileName, Integer StretchMode,
+                               Integer Margin, TCellHAlign HAlign, TCellVAlign VAlign);
+  TCellGraphic* AddProgress(Integer ACol, Integer ARow, TColor Color, TColor RestColor);
+  // Text colours on the bar and on the rest, a one-directive format and the value range.
+  TCellGraphic* AddProgressFormatted(Integer ACol, Integer ARow, TColor Color, TColor RestColor, TColor FontColor,
+                                     TColor RestFontColor, const std::string& Fmt, Integer Minimum, Integer Maximum);
+  TCellGraphic* AddProgressPie(Integer ACol, Integer ARow, TColor Color, Integer Percentage);
+  TCellGraphic* AddRangeIndicator(Integer ACol, Integer ARow, Integer Range, TColor NegColor, TColor PosColor,
+                                  bool ShowValue);
+  TCellGraphic* AddXPProgress(Integer ACol, Integer ARow, Integer Minimum, Integer Maximum);
+  TCellGraphic* AddComment(Integer ACol, Integer ARow, const std::string& Comment, TColor Color = clNone);
+  TCellGraphic* AddButton(Integer ACol, Integer ARow, Integer BWidth, Integer BHeight, const std::string& Caption,
+                          TCellHAlign HAlign, TCellVAlign VAlign);
+  TCellGraphic* AddBitButton(Integer ACol, Integer ARow, Integer BWidth, Integer BHeight,
+                             const std::string& Caption, TBitmap* Glyph, TCellHAlign HAlign, TCellVAlign VAlign);
+  std::function<void(TObject* Sender, Integer ARow, bool& CanInsert)> OnCanInsertRow;
+  // The cell's graphic (real column) with its alignments, whether text is drawn beside it and
+  // the room it takes; nil without graphic.
+  TCellGraphic* GetCellGraphicInfo(Integer ACol, Integer ARow, TCellVAlign& VAlign, TCellHAlign& HAlign,
+                                   bool& TextBeside, Integer& Height, Integer& Width);
+  // Where a graphic of W x H goes in the content rectangle R of a cell whose text took
+  // TextWidth (the text step's answer) and that has the given alignments.
+  TRect PlaceCellGraphic(TRect R, const TCellGraphic* G, Integer W, Integer H, Integer TextWidth, TAlignment HAlign,
+                         TVAlignment VAlign);
+  // Where the painter puts the graphic of a cell (displayed column); empty without graphic.
+  TRect CellGraphicRect(Integer ACol, Integer ARow);
+  // The width plain text takes beside a graphic of GW x GH in the content rectangle R, plus 2
+  // (as the text step answers it); 0 for empty or formatted text.
+  Integer MeasureTextBesideGraphic(Integer ACol, Integer ARow, TRect R, Integer GW, Integer GH, TCellHAlign CH,
+                                   TCellVAlign CV);
 
   // ---- Lifecycle helpers ----
   void ApplyScrollBarAlways(bool AHideOnly);

@@ -6,6 +6,7 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvGridEditors.h"
+#include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlGrid.h"
 
@@ -550,7 +551,9 @@ bool TAdvStringGrid::RemoveCellGraphic(Integer ACol, Integer ARow) {
   TCellProperties* P = GetRawObject(ACol, ARow);
   TCellGraphic* G = P ? P->GetGraphic() : nullptr;
   if (!G) return false;
-  if (G->CellType == ctVirtCheckBox || G->CellType == ctRowCheckBox) P->ReleaseGraphic();
+  // The shared row and virtual check box graphic belongs to the grid; a cell's own graphic of
+  // those kinds is freed like any other, or nothing would ever free it.
+  if ((G->CellType == ctVirtCheckBox || G->CellType == ctRowCheckBox) && G == GetSharedGraphic()) P->ReleaseGraphic();
   else P->SetGraphic(nullptr);
   RepaintCell(ACol, ARow);
   return true;
@@ -585,12 +588,13 @@ Integer TAdvStringGrid::GetCellGraphicKey(Integer ACol, Integer ARow) {
 
 TPoint TAdvStringGrid::GetCellGraphicSize(Integer ACol, Integer ARow) { return GraphicSize(ACol, ARow, false); }
 
-TPoint TAdvStringGrid::GetCellPrintGraphicSize(Integer ACol, Integer ARow, Double, Integer, Integer) {
-  // Pictures are measured by the picture layer; without it they need no room.
-  return GraphicSize(ACol, ARow, true);
+TPoint TAdvStringGrid::GetCellPrintGraphicSize(Integer ACol, Integer ARow, Double Scale, Integer AvailHeight,
+                                               Integer AvailWidth) {
+  return GraphicSize(ACol, ARow, true, Scale, AvailWidth, AvailHeight);
 }
 
-TPoint TAdvStringGrid::GraphicSize(Integer ACol, Integer ARow, bool Printing) {
+TPoint TAdvStringGrid::GraphicSize(Integer ACol, Integer ARow, bool Printing, Double Scale, Integer AvailWidth,
+                                   Integer AvailHeight) {
   TCellGraphic* G = GetCellGraphic(ACol, ARow);
   if (!G) return {0, 0};
   TCanvas* C = GetCanvas();
@@ -612,7 +616,7 @@ TPoint TAdvStringGrid::GraphicSize(Integer ACol, Integer ARow, bool Printing) {
       }
       break;
     case ctIcon:
-      if (auto* B = dynamic_cast<TGraphic*>(G->CellObjectRef)) {
+      if (auto* B = dynamic_cast<TGraphic*>(G->CellIcon)) {
         if (BesideW || NoText || Printing) S.X = B->GetWidth();
         S.Y = B->GetHeight();
       }
@@ -646,7 +650,7 @@ TPoint TAdvStringGrid::GraphicSize(Integer ACol, Integer ARow, bool Printing) {
     case ctImages:
       if (GridImages_) {
         Integer N = 0;
-        if (auto* SL = dynamic_cast<TStrings*>(G->CellObjectRef)) N = SL->GetCount();
+        if (auto* IL = dynamic_cast<TIntList*>(G->CellObjectRef)) N = IL->GetCount();
         if (G->CellBoolean) S = {GridImages_->GetWidth() * N, GridImages_->GetHeight()};
         else S = {GridImages_->GetWidth(), GridImages_->GetHeight() * N};
       }
@@ -666,6 +670,13 @@ TPoint TAdvStringGrid::GraphicSize(Integer ACol, Integer ARow, bool Printing) {
     case ctProgressPie:
       S = {20, 20};
       break;
+    case ctPicture:
+    case ctFilePicture: {
+      const TPoint M = Printing ? TPoint{AvailWidth, AvailHeight} : MergedCellSize(DisplayColOf(ACol), ARow);
+      G->GetPictureSize(M.X, M.Y, S.X, S.Y);
+      if (Printing && Scale > 0) S = {static_cast<Integer>(Round(S.X / Scale)), static_cast<Integer>(Round(S.Y / Scale))};
+      break;
+    }
     default:
       break;
   }

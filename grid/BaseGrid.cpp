@@ -10,7 +10,8 @@
 // TCellGraphic
 
 TCellGraphic::~TCellGraphic() {
-  if (OwnsObject) delete CellObjectRef;
+  if (CellCreated || CellType == ctImages) delete CellObjectRef;
+  if (CellCreated) delete CellIcon;
 }
 
 void TCellGraphic::Assign(TPersistent* Source) {
@@ -30,6 +31,9 @@ void TCellGraphic::Assign(TPersistent* Source) {
   CellErrFrom = S->CellErrFrom;
   CellErrLen = S->CellErrLen;
   CellText = S->CellText;
+  // Owning an object this graphic did not create would free it twice (or never): the flag
+  // follows the source only while no object is held here.
+  if (!CellObjectRef && !CellIcon) CellCreated = S->CellCreated;
 }
 
 // ---------------------------------------------------------------------------------------------

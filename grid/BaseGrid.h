@@ -36,7 +36,10 @@ enum TCellHAlign { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull 
 enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
 
 // The graphic a cell can carry besides its text. A fresh graphic shows nothing. The object in
-// CellObjectRef (bitmap, icon, picture, item list) is owned by the graphic when OwnsObject is set.
+// CellObjectRef (bitmap, picture, file picture, item list, image numbers) and the icon in
+// CellIcon are owned by the graphic when CellCreated is set; an image number list (ctImages) is
+// always owned. Progress bars, pies and range indicators keep colours, not objects: CellColor
+// and CellColorTo hold them.
 class TCellGraphic : public TPersistent {
  public:
   TCellGraphic() = default;
@@ -44,7 +47,11 @@ class TCellGraphic : public TPersistent {
   TCellGraphic(const TCellGraphic&) = delete;
   TCellGraphic& operator=(const TCellGraphic&) = delete;
   std::string ClassName() const override { return "TCellGraphic"; }
+  // Copies the fields but neither the object nor the icon.
   void Assign(TPersistent* Source) override;
+  // The size a picture or file picture is drawn at in an area (CellAngle: stretch mode,
+  // CellIndex: margin); false for other kinds.
+  bool GetPictureSize(Integer AvailWidth, Integer AvailHeight, Integer& Width, Integer& Height) const;
 
   TCellType CellType = ctNone;
   TCellHAlign CellHAlign = haBeforeText;
@@ -58,7 +65,12 @@ class TCellGraphic : public TPersistent {
   Integer CellErrLen = 0;
   std::string CellText;
   TObject* CellObjectRef = nullptr;
-  bool OwnsObject = false;
+  TObject* CellIcon = nullptr;
+  bool CellCreated = false;
+  TColor CellColor = clNone;    // bar, pie or negative colour
+  TColor CellColorTo = clNone;  // rest of the bar or positive colour
+  // Node: -1 or the grouped column; radio group: the index last chosen by SelectNextRadioItem.
+  Integer CellTag = 0;
 };
 
 // Per-cell properties, created on demand and kept in the cell's object slot. clNone, 0, an

@@ -135,7 +135,7 @@ TEST_F(CellAccessTest, GraphicsCreateQueryAndRemove) {
   TCellGraphic* Pic = G->CreateCellGraphic(4, 4);
   Pic->CellType = ctBitmap;
   Pic->CellObjectRef = Bmp;
-  Pic->OwnsObject = true;
+  Pic->CellCreated = true;
   Pic->CellHAlign = haLeft;
   EXPECT_EQ(G->GetCellGraphicSize(4, 4), (TPoint{16, 12}));  // no text: full size
   G->SetCells(4, 4, "t");
