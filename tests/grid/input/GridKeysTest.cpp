@@ -238,7 +238,7 @@ TEST_F(GridKeysTest, SpaceTogglesCheckBoxesAndStepsRadioGroups) {
   auto* Items = new TStringList;
   Items->SetText("one\ntwo\nthree");
   Radio->CellObjectRef = Items;
-  Radio->OwnsObject = true;
+  Radio->CellCreated = true;
   Radio->CellIndex = 2;
   std::vector<std::string> Events;
   G->OnCheckBoxClick = [&](TObject*, Integer C, Integer R, bool S) {

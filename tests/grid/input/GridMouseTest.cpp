@@ -90,7 +90,7 @@ TEST_F(GridMouseTest, RadioItemPressSelectsAndReleaseReportsIt) {
   auto* Items = new TStringList;
   Items->SetText("one\ntwo\nthree");
   Radio->CellObjectRef = Items;
-  Radio->OwnsObject = true;
+  Radio->CellCreated = true;
   Radio->CellIndex = 0;
   std::vector<std::string> Events;
   G->OnRadioMouseUp = [&](TObject*, Integer C, Integer R, Integer I) {
