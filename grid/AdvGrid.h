@@ -694,7 +694,9 @@ class TGridItem {
  public:
   TGridItem(Integer AIdx, Integer AHeight, const TStringGrid::TRowRef* ARow) : Idx_(AIdx), Height_(AHeight), Row_(ARow) {}
   Integer GetIdx() const { return Idx_; }
+  void SetIdx(Integer V) { Idx_ = V; }
   Integer GetHeight() const { return Height_; }
+  void SetHeight(Integer V) { Height_ = V; }
   // The row's texts with their objects (Count of them), as a string list.
   void GetItems(TStrings* Into, Integer Count) const;
 
