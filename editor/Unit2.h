@@ -403,6 +403,59 @@ class TForm2 : public TForm {
   // Text followed by one CR LF and message per problem of Node's sibling list and below.
   AnsiString ValidateProject(TTreeNode* Node, const AnsiString& Text) const;
 
+  // ---- Project status and the problem list (Unit2Status.cpp, Unit2StatusDiagram.cpp) --------
+  // Each "activeValid", "inactive" or "activeInvalid"; read by the flow diagram.
+  AnsiString Connection1Status, Connection2Status, StructureStatus, DataStatus, ReportsStatus, EmailsStatus;
+  // The caption a problem row keeps for its double click: the row's own copy.
+  struct TProblemCaption : public TObject {
+    explicit TProblemCaption(const AnsiString& C) : Caption(C) {}
+    std::string ClassName() const override { return "TProblemCaption"; }
+    AnsiString Caption;
+  };
+  void RefreshProjectStatus();
+  void EvaluateStatus(TTreeNode* First);
+  void AddProblemRow(const AnsiString& Message, const AnsiString& Caption);
+  // The caption kept by a cell of the problem list, or none.
+  const TProblemCaption* ProblemCaptionAt(Integer ACol, Integer ARow) const;
+  void AdvStringGrid2DblClickCell(TObject* Sender, Integer ARow, Integer ACol);
+  void ImageButtonClick(TObject* Sender);
+  // Selects and shows, in tree order, every node captioned exactly Caption; the last one stays.
+  void SelectNodesCaptioned(const AnsiString& Caption);
+  void AdvPanel5Paint(TObject* Sender, TCanvas* ACanvas, const TRect& ARect);
+
+  // ---- The Active check box and activation (Unit2Activate.cpp) ------------------------------
+  void chkGridActiveClick(TObject* Sender);
+  void chkGridActiveMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void chkGridActiveKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  // The change a user asked for with the box: the rules with their messages, the cascade, the
+  // item button and the status.
+  void ApplyActiveBoxChange();
+  // Sets the box without taking it for a user's change.
+  void SetActiveBoxChecked(bool Checked);
+  void SetElementActiveByCaption(const AnsiString& Caption, Byte Value);
+  // The cascade on one node: it, its subtree, and its parent when no child stays active.
+  void SetElementActive(TTreeNode* Node, Byte Value);
+  void SetSubtreeActive(Byte Value, TTreeNode* Node);
+
+  // ---- Row states of the selected element (Unit2RowStates.cpp) -------------------------------
+  void SetGridActiveColors(bool Active);
+  void ApplyActiveState(bool Active);
+
+  // ---- Adding and removing elements (Unit2AddRemove.cpp) -------------------------------------
+  enum TItemOffer { ioNone, ioAdd, ioRemove };
+  // What the selected node offers for its element E (none for a tree-only node).
+  TItemOffer ItemOffer(const IXMLNode& E) const;
+  IXMLNode MasterOfTreeNode(const TTreeNode* Node) const;
+  void UpdateItemButton(const IXMLNode& Element, Byte Active);
+  void UpdateItemPopup(const IXMLNode& Element, Integer X, Integer Y);
+  void AddSubItem();
+  void AddRequiredChildren(const IXMLNode& C, const IXMLNode& N, TTreeNode* T);
+  void RemoveSubItem();
+  void btnAddRemoveItemClick(TObject* Sender);
+  void AddItem1Click(TObject* Sender);
+  void RemoveItem1Click(TObject* Sender);
+  void TreeView1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+
  private:
   bool LoadDocument(TXMLDocument& Document, const AnsiString& Name);
   // One tree node under Parent for a master element: caption, record and description.
@@ -431,4 +484,11 @@ class TForm2 : public TForm {
   const AnsiString& MasterDescription(const IXMLNode& M) const;
   // Keyed by handle, so a cached element stays alive and its address is never taken again.
   mutable std::unordered_map<IXMLNode, TMasterFacts> FMasterFacts;
+  // The captions the problem rows keep (the grid never frees its cell objects).
+  std::vector<std::unique_ptr<TProblemCaption>> FProblemCaptions;
+  // The program is setting the Active box; a user's toggle waits for its mouse-up; Space was
+  // released over the box.
+  bool FSettingActiveBox = false;
+  bool FActiveBoxToggled = false;
+  bool FActiveBoxSpace = false;
 };

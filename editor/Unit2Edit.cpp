@@ -144,6 +144,7 @@ void TForm2::AdvStringGrid1CellValidate(TObject*, Integer ACol, Integer ARow, An
   // The grid checks a pending value itself when the focus leaves it for the tree, before the
   // tree asks to change its selection: that change is refused too.
   if (!Valid && TreeView1->HandleAllocated() && GetFocus() == TreeView1->GetHandle()) ValueRefusedForTree = true;
+  RefreshProjectStatus();
 }
 
 bool TForm2::StorePropertyValue(Integer ACol, Integer ARow, const AnsiString& Text) {

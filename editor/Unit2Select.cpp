@@ -47,7 +47,9 @@ void TForm2::ShowSelectedElement(TTreeView* Tree) {
     if (!info->Description.empty()) SetDescriptionText(info->Description);
     if (node->GetParent()) ShowActiveCheck();
     FillPropertyGrid(info->Node, node);
-    if (chkGridActive->GetChecked() != (info->Active == 1)) chkGridActive->SetChecked(info->Active == 1);
+    if (chkGridActive->GetChecked() != (info->Active == 1)) SetActiveBoxChecked(info->Active == 1);
+    ApplyActiveState(chkGridActive->GetChecked());
+    UpdateItemButton(info->Node, info->Active);
     const bool noValues = GetPropertyRowCount() == 1 && AdvStringGrid1->GetCells(0, 0).empty() &&
                           AdvStringGrid1->GetCells(1, 0).empty();
     if (noValues) {
@@ -59,6 +61,7 @@ void TForm2::ShowSelectedElement(TTreeView* Tree) {
     }
     node->Expand(false);
   }
+  RefreshProjectStatus();
 }
 
 void TForm2::TreeView1Change(TObject*, TTreeNode* Node) {

@@ -108,6 +108,8 @@ void CreateForm2Resource(TForm2* F) {
   F->RemoveItem1 = Make<TMenuItem>(F, "RemoveItem1");
   F->RemoveItem1->SetCaption("Remove Item");
   F->AdvPopupMenu1->GetItems()->Add(F->RemoveItem1);
+  F->AddItem1->OnClick = [F](TObject* S) { F->AddItem1Click(S); };
+  F->RemoveItem1->OnClick = [F](TObject* S) { F->RemoveItem1Click(S); };
 
   // ---- Main menu --------------------------------------------------------------------------
   F->AdvMainMenu1 = Make<TAdvMainMenu>(F, "AdvMainMenu1");
@@ -199,6 +201,7 @@ void CreateForm2Resource(TForm2* F) {
   CaptionBar(F->AdvPanel4, "Project Status");
   F->AdvPanel4->SetVisible(false);
   F->AdvPanel5 = Panel(F, "AdvPanel5", F->AdvPanel4, F->AdvPanelStyler2, alClient);
+  F->AdvPanel5->OnPaint = [F](TObject* S, TCanvas* C, TRect R) { F->AdvPanel5Paint(S, C, R); };
   CreateForm2ProblemList(F);
   CreateForm2StatusButtons(F);
 
@@ -217,6 +220,9 @@ void CreateForm2Resource(TForm2* F) {
   F->TreeView1->OnCollapsing = [F](TObject* S, TTreeNode* N, bool& A) { F->TreeView1Collapsing(S, N, A); };
   F->TreeView1->OnExpanding = [F](TObject* S, TTreeNode* N, bool& A) { F->TreeView1Expanding(S, N, A); };
   F->TreeView1->OnKeyUp = [F](TObject* S, Word& K, TShiftState Sh) { F->TreeView1KeyUp(S, K, Sh); };
+  F->TreeView1->OnMouseUp = [F](TObject* S, TMouseButton B, TShiftState Sh, int X, int Y) {
+    F->TreeView1MouseUp(S, B, Sh, X, Y);
+  };
 
   F->Splitter1 = Make<TSplitter>(F, "Splitter1");
   F->Splitter1->SetParent(F->AdvPanel6);
@@ -246,6 +252,11 @@ void CreateForm2Resource(TForm2* F) {
   F->chkGridActive->SetBounds(3, 13, 14, 17);
   F->chkGridActive->SetChecked(true);
   F->chkGridActive->SetColor(12971494);
+  F->chkGridActive->OnClick = [F](TObject* S) { F->chkGridActiveClick(S); };
+  F->chkGridActive->OnMouseUp = [F](TObject* S, TMouseButton B, TShiftState Sh, int X, int Y) {
+    F->chkGridActiveMouseUp(S, B, Sh, X, Y);
+  };
+  F->chkGridActive->OnKeyUp = [F](TObject* S, Word& K, TShiftState Sh) { F->chkGridActiveKeyUp(S, K, Sh); };
 
   F->lActive = Make<TRTFLabel>(F, "lActive");
   F->lActive->SetParent(F->AdvPanel2);
@@ -257,6 +268,7 @@ void CreateForm2Resource(TForm2* F) {
   F->btnAddRemoveItem->SetBounds(70, 10, 81, 22);
   F->btnAddRemoveItem->SetRounded(true);
   F->btnAddRemoveItem->SetColor(OliveGreen);
+  F->btnAddRemoveItem->OnClick = [F](TObject* S) { F->btnAddRemoveItemClick(S); };
 
   CreateForm2PropertyGrid(F);
 

@@ -26,6 +26,7 @@ TImgButton* StatusButton(TForm2* F, const char* Name, TWinControl* Parent, int X
   b->SetImageResource(Image);
   b->SetHint(Name);
   b->SetShowHint(true);
+  b->OnClick = [F](TObject* S) { F->ImageButtonClick(S); };
   return b;
 }
 

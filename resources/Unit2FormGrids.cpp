@@ -22,7 +22,7 @@ void CreateForm2ProblemList(TForm2* F) {
   F->AdvStringGrid2->SetAlign(alBottom);
   F->AdvStringGrid2->SetHeight(45);
   F->AdvStringGrid2->SetFixedRows(0);
-  F->AdvStringGrid2->SetFixedCols(0);
+  F->AdvStringGrid2->SetFixedCols(1);  // the number column
   F->AdvStringGrid2->SetColCount(2);
   F->AdvStringGrid2->SetRowCount(1);
   F->AdvStringGrid2->SetColWidths(0, 20);

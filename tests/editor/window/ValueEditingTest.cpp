@@ -235,8 +235,11 @@ TEST_F(Editing, ARowWithoutValueTypeStoresItsTextAsAString) {
 TEST_F(Editing, DisableListsAndConnectionFieldRules) {
   StartWith({"complete.onx"});
   ShowWindow();
-  ClickNode("Connection1");
+  // A connection with a server locks Connect when shown: start from one without fields.
   IXMLNode connection = At(form, "ComparisonProject/Connections/litem");
+  for (const char* field : {"ServerName", "Database", "User", "Password"})
+    form->FindDescendantByName(connection, field)->SetText("");
+  ClickNode("Connection1");
   ClickValue("Connect");
   Type("sales-dsn");
   Key(VK_RETURN);
@@ -283,7 +286,10 @@ TEST_F(Editing, PasswordsShowDecipheredUntilTyped) {
   ClickNode("Connection1");
   EXPECT_EQ(Value("Password"), "n3w!");
 
-  // The mark belongs to the connection's own password, whatever its node is called.
+  // The mark belongs to the connection's own password, whatever its node is called. (An
+  // offline snapshot locks the password: the second connection goes online first.)
+  form->FindDescendantByName(At(form, "ComparisonProject/Connections")->GetChildNodes()->GetNodes(1), "Offline")
+      ->SetText("");
   Node("Connection2")->SetText("connection2");
   ClickNode("connection2");
   IXMLNode second = form->PropertyInfo(RowOf("Password"))->Node;

@@ -1,0 +1,361 @@
+// The project status as a user sees it: the six boxes, the problem list and its jumps, and the
+// flow diagram drawn between the boxes.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "editor/GDIGraphics.h"
+#include "editor/Unit2.h"
+#include "grid/AdvGrid.h"
+#include "platform/graphics/GdiPlus.h"
+#include "tests/support/PixelSupport.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Menus.h"
+#include "tests/editor/window/MainWindowSupport.h"
+
+std::string BoxPicture(TImgButton* Box);
+TControl* BoxControl(TImgButton* Box);
+TWinControl* PanelControl(TAdvPanel* Panel);
+TControl* ToolButtonControl(TAdvToolButton* Button);
+
+namespace {
+
+IXMLNode At(TForm2* F, const std::string& Path) { return F->FindNodeByPath(F->xmlProjectFile->GetNode(), Path); }
+
+class Status : public MainWindow {
+ protected:
+  struct Problem {
+    std::string Number, Message, Caption;
+    bool operator==(const Problem& O) const {
+      return Number == O.Number && Message == O.Message && Caption == O.Caption;
+    }
+    friend void PrintTo(const Problem& P, std::ostream* Out) {
+      *Out << "{" << P.Number << ", \"" << P.Message << "\", " << P.Caption << "}";
+    }
+  };
+  std::vector<Problem> Problems() const {
+    std::vector<Problem> out;
+    TAdvStringGrid* list = form->AdvStringGrid2;
+    for (Integer r = 0; r < list->GetRowCount(); ++r) {
+      const TForm2::TProblemCaption* kept = form->ProblemCaptionAt(1, r);
+      out.push_back({list->GetCells(0, r), list->GetCells(1, r), kept ? kept->Caption : "(none)"});
+    }
+    return out;
+  }
+  // The states and pictures of the six boxes, in the order Connection1 ... Emails.
+  std::vector<std::string> States() const {
+    return {form->Connection1Status, form->Connection2Status, form->StructureStatus,
+            form->DataStatus,        form->ReportsStatus,     form->EmailsStatus};
+  }
+  std::vector<std::string> Pictures() const {
+    return {BoxPicture(form->Connection1), BoxPicture(form->Connection2), BoxPicture(form->Structure),
+            BoxPicture(form->Data),        BoxPicture(form->Reports),     BoxPicture(form->Emails)};
+  }
+  bool Active(const std::string& Caption) const { return TForm2::NodeInfo(Node(Caption))->Active == 1; }
+  IXMLNode Connection(int Index) const {
+    IXMLNode c = At(form, "ComparisonProject/Connections")->GetChildNodes()->GetNodes(Index);
+    return c;
+  }
+  // Sets the connection fields of a connection element; an empty text empties the field.
+  void SetFields(int Index, const std::vector<std::pair<std::string, std::string>>& Fields) {
+    IXMLNode c = Connection(Index);
+    for (const auto& [name, text] : Fields) {
+      IXMLNode f = form->FindDescendantByName(c, name);
+      if (!f) f = c->AddChild(name);
+      f->SetText(text);
+    }
+  }
+  void ClickAt(TControl* C) {
+    const TPoint at = C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2});
+    InputMouseDown(mbLeft, at);
+    InputMouseUp(mbLeft, at);
+    Pump();
+  }
+};
+
+const std::vector<std::string> AllValid(6, "activeValid");
+const std::vector<std::string> BasePictures = {"CON", "CON", "STRUCT", "DATA", "REP", "EMAILS"};
+
+TEST_F(Status, ACompleteProjectIsOkAndMayRun) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  EXPECT_EQ(Problems(), (std::vector<Problem>{{"", "The Project is ok.", "(none)"}}));
+  EXPECT_EQ(States(), AllValid);
+  EXPECT_EQ(Pictures(), BasePictures);
+  EXPECT_TRUE(form->RunScript1->GetEnabled());
+}
+
+TEST_F(Status, AnEmptyTreeIsNoProjectThatCouldRun) {
+  StartWith({});
+  form->RefreshProjectStatus();
+  EXPECT_EQ(Problems(), (std::vector<Problem>{{"", "", "(none)"}}));
+  EXPECT_FALSE(form->RunScript1->GetEnabled());
+  EXPECT_EQ(States(), AllValid);
+}
+
+TEST_F(Status, AFaultyProjectListsEveryProblemNumbered) {
+  Copy("problems.onx");
+  StartWith({"problems.onx"});
+  ShowWindow();
+  const std::vector<Problem> expected = {
+      {"1", "No Database defined for Connection1!", "Connection1"},
+      {"2", "No Report Type specified for Report1!", "Report1"},
+      {"3", "No Output Type specified for Report1!", "Report1"},
+      {"4", "No Filename specified for Report2!", "Report2"},
+      {"5", "No Side specified for Report2!", "Report2"},
+      {"6", "No Host specified for Email1!", "Email1"},
+      {"7", "No Recipient specified for Email1!", "Email1"},
+      {"8", "No Sender specified for Email1!", "Email1"},
+  };
+  EXPECT_EQ(Problems(), expected);
+  EXPECT_EQ(States(), (std::vector<std::string>{"activeInvalid", "activeValid", "activeValid", "inactive",
+                                                "activeInvalid", "activeInvalid"}));
+  EXPECT_EQ(Pictures(), (std::vector<std::string>{"CONBROK", "CON", "STRUCT", "DATAIA", "REPBROK", "EMAILSBROK"}));
+  EXPECT_FALSE(form->RunScript1->GetEnabled());
+  // The check switched the data comparison off for good.
+  EXPECT_FALSE(Active("Data"));
+  EXPECT_TRUE(Active("Structure"));
+
+  // Mending the connection in the grid clears its problem at once; the data comparison stays
+  // off until the user turns it on again.
+  ClickNode("Connection1");
+  ClickValue("Database");
+  Type("sales");
+  Key(VK_RETURN);
+  EXPECT_EQ(Problems().front().Message, "No Report Type specified for Report1!");
+  EXPECT_EQ(form->Connection1Status, "activeValid");
+  EXPECT_EQ(form->DataStatus, "inactive");
+}
+
+TEST_F(Status, ConnectionFindings) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  TScriptedDialogs dialogs;
+  struct Case {
+    const char* Name;
+    Byte Active1, Active2;
+    std::vector<std::pair<std::string, std::string>> Fields1, Fields2;
+    std::vector<std::string> States;  // Connection1, Connection2, Structure, Data
+    std::vector<Problem> Rows;
+    const char* Box;  // the message box shown during the check, if any
+  };
+  const char* const sides =
+      "The 2 connections must have different sides (one is A and one is B). To analyse one database only delete or "
+      "deactivate one connection!";
+  const Case cases[] = {
+      {"both inactive", 0, 0, {}, {},
+       {"inactive", "inactive", "inactive", "inactive"},
+       {{"1", "You need to define at least 1 active Connection!", "Connections"},
+        {"2", "Structure and/or Data need to be defined and active!", "Data"}},
+       nullptr},
+      {"one active and valid", 1, 0, {}, {},
+       {"activeValid", "inactive", "activeValid", "inactive"}, {}, nullptr},
+      {"one active without fields (wording A)", 0, 1, {}, {{"Offline", ""}},
+       {"inactive", "activeInvalid", "inactive", "inactive"},
+       {{"1", "No Connection defined (Connect, Offline or a manual connection with Server and Database plus User and "
+              "Password if needed) for Connection2!", "Connection2"},
+        {"2", "Structure and/or Data need to be defined and active!", "Data"}},
+       nullptr},
+      {"both active, same sides", 1, 1, {{"Side", "a"}}, {{"Side", "A"}},
+       {"activeInvalid", "activeInvalid", "inactive", "inactive"},
+       {{"1", sides, "Connections"}, {"2", "Structure and/or Data need to be defined and active!", "Data"}},
+       nullptr},
+      {"both active, wording B", 1, 1, {{"Database", ""}}, {{"Offline", ""}, {"Side", "x"}},
+       {"activeInvalid", "activeInvalid", "inactive", "inactive"},
+       {{"1", "No Database defined for Connection1!", "Connection1"},
+        {"2", "No Side (A or B) specified for Connection2!", "Connection2"},
+        {"3", "No Connection (Connect, Offline or a manual connection with Server and Database plus User and "
+              "Password if needed) defined for Connection2!", "Connection2"},
+        {"4", "Structure and/or Data need to be defined and active!", "Data"}},
+       nullptr},
+      {"server missing", 1, 1, {{"ServerName", ""}}, {},
+       {"activeInvalid", "activeValid", "activeValid", "inactive"},
+       {{"1", "No Server defined for Connection1!", "Connection1"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form->OpenProjectFile(Path("complete.onx"));
+    SetFields(0, c.Fields1);
+    SetFields(1, c.Fields2);
+    TForm2::NodeInfo(Node("Connection1"))->Active = c.Active1;
+    TForm2::NodeInfo(Node("Connection2"))->Active = c.Active2;
+    form->RefreshProjectStatus();
+    const std::vector<std::string> states = States();
+    EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 4), c.States);
+    std::vector<Problem> rows = c.Rows;
+    if (rows.empty()) rows = {{"", "The Project is ok.", "(none)"}};
+    EXPECT_EQ(Problems(), rows);
+    // Reports and e-mails need a comparison.
+    EXPECT_EQ(Active("Reports"), c.States[2] == "activeValid");
+  }
+
+  // A connection of an active pair without any Side element: a box says so during the check.
+  form->OpenProjectFile(Path("complete.onx"));
+  Connection(1)->RemoveChild(form->FindDescendantByName(Connection(1), "Side"));
+  dialogs.Answer(mrOk);
+  form->RefreshProjectStatus();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Text, "no side for Connection2");
+  EXPECT_EQ(Problems().front().Message, "No Side (A or B) specified for Connection2!");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(Status, ReportsAndEmailsNeedItems) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  // Removing the only report and e-mail leaves their groups empty and inactive (the mail
+  // server settings go first: they are no item of their own).
+  Node("Mail Server")->Delete();
+  for (const char* item : {"Report1", "Email1"}) {
+    ClickNode(item);
+    ClickAt(ToolButtonControl(form->btnAddRemoveItem));
+  }
+  EXPECT_EQ(Problems(), (std::vector<Problem>{{"", "The Project is ok.", "(none)"}}));
+  EXPECT_EQ(form->ReportsStatus, "inactive");
+  EXPECT_EQ(BoxPicture(form->Emails), "EMAILSIA");
+  // Active again, each empty group is a problem.
+  for (const char* group : {"Reports", "Emails"}) {
+    ClickNode(group);
+    ClickAt(form->chkGridActive);
+  }
+  EXPECT_EQ(Problems(),
+            (std::vector<Problem>{
+                {"1", "One or more Reports need to be defined or the Reports element has to be deactivated!", "Reports"},
+                {"2", "One or more Emails need to be defined or the Emails element has to be deactivated!", "Emails"}}));
+  EXPECT_EQ(BoxPicture(form->Reports), "REPBROK");
+  EXPECT_EQ(BoxPicture(form->Emails), "EMAILSBROK");
+  EXPECT_FALSE(form->RunScript1->GetEnabled());
+}
+
+TEST_F(Status, DoubleClickAProblemOrClickABoxToSelectItsElement) {
+  Copy("problems.onx");
+  StartWith({"problems.onx"});
+  ShowWindow();
+  form->AdvStringGrid2DblClickCell(form->AdvStringGrid2, 3, 1);
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Report2");
+  EXPECT_EQ(form->GetDescriptionCaption(), "Report2 Element Description");
+  // The number column keeps nothing.
+  form->AdvStringGrid2DblClickCell(form->AdvStringGrid2, 0, 0);
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Report2");
+
+  ClickAt(BoxControl(form->Structure));
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+  ClickAt(BoxControl(form->Emails));
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Emails");
+  // Box names match captions exactly.
+  Node("Structure")->SetText("structure");
+  ClickAt(BoxControl(form->Structure));
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Emails");
+}
+
+}  // namespace
+
+namespace {
+
+// The pixel at (X, Y) of a captured window, as red, green and blue.
+struct TRGB {
+  int R, G, B;
+};
+TRGB PixelAt(cairo_surface_t* S, int X, int Y) {
+  cairo_surface_flush(S);
+  const unsigned char* row = cairo_image_surface_get_data(S) + Y * cairo_image_surface_get_stride(S);
+  const uint32_t p = reinterpret_cast<const uint32_t*>(row)[X];
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+
+class StatusDiagram : public Status {
+ protected:
+  // The diagram panel as painted, saved for a person to look at.
+  cairo_surface_t* Capture(const std::string& Png) {
+    HWND status = PanelControl(form->AdvPanel4)->GetHandle();
+    UpdateAllWindows();
+    EXPECT_TRUE(SaveWindowToPNG(status, OutputPath(Png)));
+    return CaptureWindowSurface(PanelControl(form->AdvPanel5)->GetHandle());
+  }
+};
+
+// The diagram's one colour, the green of the status buttons, is the line; the panel's lighter
+// shades are the background.
+bool OnLine(cairo_surface_t* S, int X, int Y) {
+  const TRGB p = PixelAt(S, X, Y);
+  return std::abs(p.R - 177) + std::abs(p.G - 192) + std::abs(p.B - 140) <= 12;
+}
+bool OffLine(cairo_surface_t* S, int X, int Y) {
+  const TRGB p = PixelAt(S, X, Y);
+  return std::abs(p.R - 177) + std::abs(p.G - 192) + std::abs(p.B - 140) >= 40;
+}
+
+TEST_F(StatusDiagram, BothConnectionsFeedTheFramedComparisonsAndBothOutputs) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  cairo_surface_t* s = Capture("status-ok.png");
+  EXPECT_TRUE(OnLine(s, 356, 56));  // the frame's left edge
+  EXPECT_TRUE(OnLine(s, 382, 56));  // the bar between structure and data
+  EXPECT_TRUE(OnLine(s, 284, 40));  // Connection1 to the frame
+  EXPECT_TRUE(OnLine(s, 284, 72));  // Connection2 to the frame
+  EXPECT_TRUE(OnLine(s, 478, 40));  // the frame to Reports
+  EXPECT_TRUE(OnLine(s, 470, 70));  // the frame to Emails
+  EXPECT_TRUE(OffLine(s, 300, 60));
+  cairo_surface_destroy(s);
+}
+
+TEST_F(StatusDiagram, OneValidConnectionFeedsStructureOnly) {
+  Copy("problems.onx");
+  StartWith({"problems.onx"});
+  ShowWindow();
+  cairo_surface_t* s = Capture("status-faulty.png");
+  EXPECT_TRUE(OnLine(s, 300, 52));  // Connection2 to Structure
+  EXPECT_TRUE(OnLine(s, 470, 25));  // Structure to Reports
+  EXPECT_TRUE(OnLine(s, 470, 57));  // Structure to Emails
+  for (auto [x, y] : {std::pair{356, 56}, {382, 56}, {284, 40}, {478, 40}}) EXPECT_TRUE(OffLine(s, x, y)) << x << "," << y;
+  cairo_surface_destroy(s);
+
+  // Without an active connection nothing is drawn at all.
+  for (const char* c : {"Connection1", "Connection2"}) TForm2::NodeInfo(Node(c))->Active = 0;
+  form->RefreshProjectStatus();
+  s = Capture("status-no-connection.png");
+  for (auto [x, y] : {std::pair{356, 56}, {300, 52}, {470, 25}, {470, 57}, {284, 40}}) EXPECT_TRUE(OffLine(s, x, y)) << x << "," << y;
+  cairo_surface_destroy(s);
+}
+
+TEST(StatusShapes, AngleFromTheHorizontal) {
+  GDIGraphics::Arrow a(nullptr);
+  a.SetPoints(10, 10, 10, 50);
+  EXPECT_DOUBLE_EQ(static_cast<double>(a.Angle), 90.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(a.Length), 40.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(a.HeadSize), 20.0);
+  a.SetPoints(216, 28, 353, 51);
+  EXPECT_NEAR(static_cast<double>(a.Angle), 9.53, 0.01);
+  GDIGraphics::PathLine level(nullptr);
+  level.SetPoints(0, 5, 30, 5);
+  EXPECT_EQ(level.Angle, 0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(level.Length), 30.0);
+}
+
+TEST(StatusShapes, ArrowsPointAtTheirEnd) {
+  // Down-right, up-right and level: the tip is at the end point, the tail at the start.
+  for (auto [x2, y2] : {std::pair{90, 70}, {90, 10}, {90, 40}}) {
+    TBitmap b;
+    b.SetSize(100, 80);
+    b.GetCanvas()->GetBrush()->SetColor(clWhite);
+    b.GetCanvas()->FillRect(Rect(0, 0, 100, 80));
+    {
+      TGPGraphics g(b.GetCanvas());
+      g.SetSmoothingMode(SmoothingModeAntiAlias);
+      const TGPPen pen(MakeColor(255, 0, 0, 0), 2.0f);
+      GDIGraphics::Arrow a(nullptr);
+      a.SetPoints(10, 40, x2, y2);
+      a.Draw(&g, &pen);
+    }
+    const TRect ink = InkBounds(&b, clWhite);
+    SCOPED_TRACE(std::to_string(x2) + "," + std::to_string(y2));
+    EXPECT_NEAR(ink.Left, 10, 2);
+    // The pen's mitred join runs a few pixels past the sharp tip.
+    EXPECT_NEAR(ink.Right, x2 + 1, 6);
+    if (y2 == 40) EXPECT_LE(ink.Height(), 12);  // 8 pixels of head and the pen
+    else EXPECT_NEAR(y2 > 40 ? ink.Bottom : ink.Top, y2 > 40 ? y2 + 1 : y2, 6);
+    b.SaveToPNGFile(OutputPath("status-arrow-" + std::to_string(y2) + ".png"));
+  }
+}
+
+}  // namespace
