@@ -352,8 +352,11 @@ TEST(StatusShapes, ArrowsPointAtTheirEnd) {
     EXPECT_NEAR(ink.Left, 10, 2);
     // The pen's mitred join runs a few pixels past the sharp tip.
     EXPECT_NEAR(ink.Right, x2 + 1, 6);
-    if (y2 == 40) EXPECT_LE(ink.Height(), 12);  // 8 pixels of head and the pen
-    else EXPECT_NEAR(y2 > 40 ? ink.Bottom : ink.Top, y2 > 40 ? y2 + 1 : y2, 6);
+    if (y2 == 40) {
+      EXPECT_LE(ink.Height(), 12);  // 8 pixels of head and the pen
+    } else {
+      EXPECT_NEAR(y2 > 40 ? ink.Bottom : ink.Top, y2 > 40 ? y2 + 1 : y2, 6);
+    }
     b.SaveToPNGFile(OutputPath("status-arrow-" + std::to_string(y2) + ".png"));
   }
 }
