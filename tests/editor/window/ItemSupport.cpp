@@ -3,3 +3,7 @@
 #include "controls/AdvToolBtn.h"
 
 TControl* ToolButtonControl(TAdvToolButton* Button) { return Button; }
+
+std::string ToolButtonCaption(TAdvToolButton* Button) { return Button->GetCaption(); }
+
+bool ToolButtonEnabled(TAdvToolButton* Button) { return Button->GetEnabled(); }

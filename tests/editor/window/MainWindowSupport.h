@@ -128,6 +128,7 @@ class MainWindow : public ::testing::Test {
     TTreeNode* n = Node(Caption);
     ASSERT_NE(n, nullptr) << Caption;
     for (TTreeNode* p = n->GetParent(); p; p = p->GetParent()) p->Expand(false);
+    n->MakeVisible();  // scrolled into view, so the click lands on it
     Pump();
     const TRect r = n->DisplayRect(true);
     const TPoint at = form->TreeView1->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});

@@ -11,18 +11,12 @@
 #include "tests/support/PixelSupport.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Menus.h"
-#include "tests/editor/window/MainWindowSupport.h"
+#include "tests/editor/window/ItemSupport.h"
 
-std::string BoxPicture(TImgButton* Box);
-TControl* BoxControl(TImgButton* Box);
-TWinControl* PanelControl(TAdvPanel* Panel);
-TControl* ToolButtonControl(TAdvToolButton* Button);
 
 namespace {
 
-IXMLNode At(TForm2* F, const std::string& Path) { return F->FindNodeByPath(F->xmlProjectFile->GetNode(), Path); }
-
-class Status : public MainWindow {
+class Status : public ItemWindow {
  protected:
   struct Problem {
     std::string Number, Message, Caption;
@@ -50,26 +44,6 @@ class Status : public MainWindow {
   std::vector<std::string> Pictures() const {
     return {BoxPicture(form->Connection1), BoxPicture(form->Connection2), BoxPicture(form->Structure),
             BoxPicture(form->Data),        BoxPicture(form->Reports),     BoxPicture(form->Emails)};
-  }
-  bool Active(const std::string& Caption) const { return TForm2::NodeInfo(Node(Caption))->Active == 1; }
-  IXMLNode Connection(int Index) const {
-    IXMLNode c = At(form, "ComparisonProject/Connections")->GetChildNodes()->GetNodes(Index);
-    return c;
-  }
-  // Sets the connection fields of a connection element; an empty text empties the field.
-  void SetFields(int Index, const std::vector<std::pair<std::string, std::string>>& Fields) {
-    IXMLNode c = Connection(Index);
-    for (const auto& [name, text] : Fields) {
-      IXMLNode f = form->FindDescendantByName(c, name);
-      if (!f) f = c->AddChild(name);
-      f->SetText(text);
-    }
-  }
-  void ClickAt(TControl* C) {
-    const TPoint at = C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2});
-    InputMouseDown(mbLeft, at);
-    InputMouseUp(mbLeft, at);
-    Pump();
   }
 };
 

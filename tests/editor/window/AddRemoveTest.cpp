@@ -1,0 +1,160 @@
+// Adding and removing repeated elements as a user does: the offer on the button and in the
+// tree's popup menu, new items with their required elements, removal with renumbering.
+#include <gtest/gtest.h>
+
+#include "editor/Unit2.h"
+#include "grid/AdvGrid.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Menus.h"
+#include "tests/editor/window/ItemSupport.h"
+
+namespace {
+
+using Captions = std::vector<std::string>;
+
+class AddRemove : public ItemWindow {};
+
+TEST_F(AddRemove, ReportsBetweenTheirBoundsWithRequiredFeaturesInactive) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  // Reports allows 0 to 2 items and holds one.
+  ClickNode("Reports");
+  EXPECT_TRUE(ItemButton("Add Item", true));
+  ClickItemButton();
+  EXPECT_EQ(Children("Reports"), (Captions{"Report1", "Report2"}));
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Reports");
+  EXPECT_EQ(form->GetDescriptionCaption(), "Reports Element Description");
+  EXPECT_TRUE(Active("Report2"));
+  // The required features come with it, inactive, in the project too.
+  EXPECT_EQ(Children("Report2"), (Captions{"Status Filters", "Detail Filters", "Structure Setup", "Data Setup"}));
+  for (TTreeNode* f = Node("Report2")->GetFirstChild(); f; f = f->GetNextSibling())
+    EXPECT_EQ(TForm2::NodeInfo(f)->Active, 0) << f->GetText();
+  IXMLNode added = TForm2::NodeInfo(Node("Report2"))->Node;
+  EXPECT_EQ(added->GetParentNode(), At("ComparisonProject/Reports"));
+  EXPECT_EQ(ElementCount(added), 4);
+  // At the maximum nothing more is offered.
+  EXPECT_FALSE(form->ItemButtonShowing());
+
+  // An occurrence offers its removal while the container holds 1 or 2.
+  ClickNode("Report1");
+  EXPECT_TRUE(ItemButton("Remove Item", true));
+  const IXMLNode first = TForm2::NodeInfo(Node("Report1"))->Node;
+  ClickItemButton();
+  EXPECT_EQ(Children("Reports"), (Captions{"Report1"}));
+  EXPECT_EQ(TForm2::NodeInfo(Node("Report1"))->Node, added);  // the former Report2, renumbered
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Report1");
+  EXPECT_EQ(first->GetParentNode(), nullptr);
+  EXPECT_TRUE(ItemButton("Remove Item", true));
+
+  // The last one goes: the container is selected and switched off.
+  ClickItemButton();
+  EXPECT_EQ(Children("Reports"), Captions{});
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Reports");
+  EXPECT_FALSE(Active("Reports"));
+  EXPECT_EQ(ElementCount(At("ComparisonProject/Reports")), 0);
+  // An inactive container still shows the offer, disabled.
+  EXPECT_TRUE(ItemButton("Add Item", false));
+}
+
+TEST_F(AddRemove, OffersFollowTheCounts) {
+  Copy("repeated.onx");
+  StartWith({"repeated.onx"});
+  ShowWindow();
+  struct Case {
+    const char* Node;
+    const char* Offer;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"Reports", nullptr},         // 3 items, max 2
+      {"Report2", nullptr},         // 3 items lie beyond max: no Remove either
+      {"Connections", nullptr},     // 2 of at most 2
+      {"Connection1", "Remove Item"},
+      {"Emails", "Add Item"},       // the e-mails and the mail server count: 3 of 5
+      {"Email2", "Remove Item"},
+      {"Random Files", "Add Item"}, // no bounds: any count
+      {"File3", "Remove Item"},
+      {"Structure", nullptr},
+      {"Project", nullptr},         // the root offers nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Node);
+    ClickNode(c.Node);
+    if (c.Offer)
+      EXPECT_TRUE(ItemButton(c.Offer, true));
+    else
+      EXPECT_FALSE(form->ItemButtonShowing());
+  }
+  // A container whose master names no item offers nothing.
+  IXMLNode reportsMaster = form->FindNodeByPath(form->xmlMasterFile->GetNode(), "ComparisonProject/Reports");
+  while (reportsMaster->HasChildNodes()) reportsMaster->RemoveChild(reportsMaster->GetFirstChild());
+  reportsMaster->SetAttribute("max", "9");
+  ClickNode("Emails");
+  ClickNode("Reports");
+  EXPECT_FALSE(form->ItemButtonShowing());
+}
+
+TEST_F(AddRemove, RandomFilesAreRenumberedWithTheirIdentifiers) {
+  Copy("repeated.onx");
+  StartWith({"repeated.onx"});
+  ShowWindow();
+  auto ids = [&] {
+    Captions out;
+    for (TTreeNode* f = Node("Random Files")->GetFirstChild(); f; f = f->GetNextSibling()) {
+      IXMLNode id = form->FindAttribute(TForm2::NodeInfo(f)->Node, "ID");
+      out.push_back(f->GetText() + "=" + (id ? id->GetNodeValue() : "-"));
+    }
+    return out;
+  };
+  ASSERT_EQ(Children("Random Files"), (Captions{"File1", "File2", "File3"}));
+  const IXMLNode third = TForm2::NodeInfo(Node("File3"))->Node;
+  ClickNode("File2");
+  ClickItemButton();
+  EXPECT_EQ(ids(), (Captions{"File1=1", "File2=2"}));
+  EXPECT_EQ(TForm2::NodeInfo(Node("File2"))->Node, third);
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "File2");
+
+  // A tree-only group adds its items to its master parent's element, the project root.
+  ClickNode("Random Files");
+  ClickItemButton();
+  EXPECT_EQ(Children("Random Files"), (Captions{"File1", "File2", "File3"}));
+  IXMLNode added = TForm2::NodeInfo(Node("File3"))->Node;
+  EXPECT_EQ(added->GetParentNode(), At("ComparisonProject"));
+  EXPECT_EQ(added->GetLocalName(), "CFGRANDOMFILE");
+  // Shown, it gets its identifier from its caption.
+  ClickNode("File3");
+  EXPECT_EQ(Value("RandomFile ID"), "3");
+}
+
+TEST_F(AddRemove, TheTreesPopupMenuOffersTheSame) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  int shown = 0;
+  MenuIdleHandler = [&] {
+    ++shown;
+    EXPECT_TRUE(form->AddItem1->GetVisible());
+    EXPECT_FALSE(form->RemoveItem1->GetVisible());
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+  };
+  auto rightClick = [&](const std::string& Caption) {
+    const TRect r = Node(Caption)->DisplayRect(true);
+    const TPoint at = form->TreeView1->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    InputMouseDown(mbRight, at);
+    InputMouseUp(mbRight, at);
+    Pump();
+  };
+  rightClick("Emails");
+  MenuIdleHandler = nullptr;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Children("Emails"), (Captions{"Email1", "Mail Server", "Email3"}));
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Emails");
+
+  // No popup for an element without an offer, nor for an inactive one.
+  MenuIdleHandler = [&] { ADD_FAILURE() << "a popup"; CancelMenu(); };
+  rightClick("Structure");
+  SetActive("Reports", false);
+  rightClick("Reports");
+  MenuIdleHandler = nullptr;
+}
+
+}  // namespace
