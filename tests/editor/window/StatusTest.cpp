@@ -30,6 +30,8 @@ class Status : public ItemWindow {
   std::vector<Problem> Problems() const {
     std::vector<Problem> out;
     TAdvStringGrid* list = form->AdvStringGrid2;
+  list->SetHeight(120);  // room for the rows clicked
+  Pump();
     for (Integer r = 0; r < list->GetRowCount(); ++r) {
       const TForm2::TProblemCaption* kept = form->ProblemCaptionAt(1, r);
       out.push_back({list->GetCells(0, r), list->GetCells(1, r), kept ? kept->Caption : "(none)"});
@@ -205,12 +207,26 @@ TEST_F(Status, DoubleClickAProblemOrClickABoxToSelectItsElement) {
   Copy("problems.onx");
   StartWith({"problems.onx"});
   ShowWindow();
-  form->AdvStringGrid2DblClickCell(form->AdvStringGrid2, 3, 1);
+  TAdvStringGrid* list = form->AdvStringGrid2;
+  list->SetHeight(120);  // room for the rows clicked
+  Pump();
+  auto doubleClick = [&](Integer Col, Integer Row) {
+    const TRect r = list->CellRect(Col, Row);
+    const TPoint at = list->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    for (int i = 0; i < 2; ++i) {
+      InputMouseDown(mbLeft, at);
+      InputMouseUp(mbLeft, at);
+    }
+    Pump();
+  };
+  doubleClick(1, 3);  // "No Filename specified for Report2!"
   EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Report2");
   EXPECT_EQ(form->GetDescriptionCaption(), "Report2 Element Description");
   // The number column keeps nothing.
-  form->AdvStringGrid2DblClickCell(form->AdvStringGrid2, 0, 0);
+  doubleClick(0, 0);
   EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Report2");
+  doubleClick(1, 0);
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Connection1");
 
   ClickAt(BoxControl(form->Structure));
   EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
@@ -270,6 +286,25 @@ TEST_F(StatusDiagram, BothConnectionsFeedTheFramedComparisonsAndBothOutputs) {
   EXPECT_TRUE(OnLine(s, 478, 40));  // the frame to Reports
   EXPECT_TRUE(OnLine(s, 470, 70));  // the frame to Emails
   EXPECT_TRUE(OffLine(s, 300, 60));
+  cairo_surface_destroy(s);
+
+  // Comparisons off: the frame and the connection arrows stay, the bar and the outputs go.
+  SetActive("Structure", false);
+  SetActive("Data", false);
+  form->RefreshProjectStatus();
+  s = Capture("status-no-comparison.png");
+  for (auto [x, y] : {std::pair{356, 56}, {284, 40}, {284, 72}}) EXPECT_TRUE(OnLine(s, x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{382, 56}, {478, 40}, {470, 70}}) EXPECT_TRUE(OffLine(s, x, y)) << x << "," << y;
+  cairo_surface_destroy(s);
+
+  // Connection2 off: one level arrow into Structure, and Structure feeds both outputs.
+  form->OpenProjectFile(Path("complete.onx"));
+  SetActive("Connection2", false);
+  form->RefreshProjectStatus();
+  ASSERT_EQ(form->DataStatus, "inactive");
+  s = Capture("status-one-connection.png");
+  for (auto [x, y] : {std::pair{290, 28}, {470, 25}, {470, 57}}) EXPECT_TRUE(OnLine(s, x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{356, 56}, {284, 40}, {300, 52}}) EXPECT_TRUE(OffLine(s, x, y)) << x << "," << y;
   cairo_surface_destroy(s);
 }
 
