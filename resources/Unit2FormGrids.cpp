@@ -28,15 +28,7 @@ void CreateForm2ProblemList(TForm2* F) {
   F->AdvStringGrid2->SetColWidths(0, 20);
   F->AdvStringGrid2->SetColWidths(1, 767);
   F->AdvStringGrid2->SetShowHint(true);
-  // The double click goes to the cell under the mouse.
-  F->AdvStringGrid2->OnDblClick = [F](TObject* S) {
-    TPoint p;
-    if (!GetCursorPos(&p)) return;
-    p = F->AdvStringGrid2->ScreenToClient(p);
-    int col = -1, row = -1;
-    F->AdvStringGrid2->MouseToCell(p.X, p.Y, col, row);
-    if (col >= 0 && row >= 0) F->AdvStringGrid2DblClickCell(S, row, col);
-  };
+  F->AdvStringGrid2->OnDblClickCell = [F](TObject* S, Integer R, Integer C) { F->AdvStringGrid2DblClickCell(S, R, C); };
 }
 
 void CreateForm2PropertyGrid(TForm2* F) {
