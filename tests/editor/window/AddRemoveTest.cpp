@@ -125,6 +125,27 @@ TEST_F(AddRemove, RandomFilesAreRenumberedWithTheirIdentifiers) {
   EXPECT_EQ(Value("RandomFile ID"), "3");
 }
 
+TEST_F(AddRemove, AnItemFollowedByOtherElementsLeavesThemAlone) {
+  Copy("repeated.onx");
+  StartWith({"repeated.onx"});
+  ShowWindow();
+  // Email2 is the last e-mail, followed by the mail server settings.
+  const IXMLNode second = TForm2::NodeInfo(Node("Email2"))->Node;
+  ClickNode("Email2");
+  ClickItemButton();
+  EXPECT_EQ(Children("Emails"), (Captions{"Email1", "Mail Server"}));
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Email1");
+  EXPECT_EQ(second->GetParentNode(), nullptr);  // gone from the project too
+  EXPECT_TRUE(Active("Emails"));
+  EXPECT_TRUE(Active("Mail Server"));
+  // The last e-mail: the group keeps its settings and stays on.
+  ClickItemButton();
+  EXPECT_EQ(Children("Emails"), (Captions{"Mail Server"}));
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Emails");
+  EXPECT_TRUE(Active("Emails"));
+  EXPECT_EQ(ElementCount(At("ComparisonProject/Emails")), 1);
+}
+
 TEST_F(AddRemove, TheTreesPopupMenuOffersTheSame) {
   StartWith({"complete.onx"});
   ShowWindow();
