@@ -146,6 +146,22 @@ TEST_F(AddRemove, AnItemFollowedByOtherElementsLeavesThemAlone) {
   EXPECT_EQ(ElementCount(At("ComparisonProject/Emails")), 1);
 }
 
+TEST_F(AddRemove, BoundsThatAreNoNumbersAreAnError) {
+  Copy("badnumbers/rules.mf", "rules.mf");  // Connections min "one", Reports min "none", Emails max "five"
+  StartWith({"complete.onx"});
+  ShowWindow();
+  for (const char* group : {"Connections", "Reports", "Emails"}) {
+    SCOPED_TRACE(group);
+    EXPECT_THROW(form->TreeView1->SetSelected(Node(group)), EConvertError);
+    EXPECT_FALSE(form->ItemButtonShowing());
+  }
+  // An occurrence checks its container's bounds the same way.
+  EXPECT_THROW(form->TreeView1->SetSelected(Node("Report1")), EConvertError);
+  // Without bounds there is nothing to read.
+  ClickNode("Random Files");
+  EXPECT_TRUE(ItemButton("Add Item", true));
+}
+
 TEST_F(AddRemove, TheTreesPopupMenuOffersTheSame) {
   StartWith({"complete.onx"});
   ShowWindow();
