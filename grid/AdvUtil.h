@@ -109,6 +109,24 @@ bool HasTwoDateSeparators(const std::string& S);
 TDateTime IncDateParts(Word YearStep, Word MonthStep, Word DayStep, TDateTime Date, TDateTime PlainStep);
 
 // ---------------------------------------------------------------------------------------------
+// Conditions of filters and find: '>x', '<=x' (number, locale date or text), wildcard patterns
+// with '*', '?', a backslash before a literal and a negating '!', joined by '&' and '|' ';' '^'
+// strictly left to right.
+
+bool MatchFilterCondition(std::string Cond, std::string Text, bool CaseSensitive);
+// One condition without joins; without CaseSensitive both texts are upper-cased first.
+bool MatchConditionCase(const std::string& Cond, const std::string& Text, bool CaseSensitive);
+bool MatchOneCondition(const char* Cond, const char* Text);
+// The first character of Set outside double quotes with its 1-based position; '\0' and -1 when
+// none.
+char FirstUnquotedSetChar(const std::string& Set, const std::string& S, Integer& Position);
+std::string StripUnquotedBlanks(const std::string& S);
+// Decimal separators as '.', thousand separators dropped.
+std::string NormalizeDecimalText(const std::string& S);
+// A date in the order of the locale's short date format; the year stays as written.
+bool ParseLocaleDate(const std::string& S, TDateTime& Date);
+
+// ---------------------------------------------------------------------------------------------
 // Numbers and geometry
 
 bool CellInGridRect(const TRect& GridRect, Integer ACol, Integer ARow);
