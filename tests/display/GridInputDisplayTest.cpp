@@ -1,0 +1,112 @@
+// The advanced string grid in a real GTK window: a click moves the current cell, a double click
+// reaches OnDblClickCell, an arrow key moves on and the wheel scrolls, all through GDK events.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+#include "platform/gtk/GtkBackend.h"
+#include "platform/windows/Backend.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+void Pump(int Ms) {
+  auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  while (std::chrono::steady_clock::now() < End) {
+    Application->ProcessMessages();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(5000);
+  }
+  Application->ProcessMessages();
+}
+
+void Send(GdkEvent* E, GdkWindow* W, bool Keyboard) {
+  E->any.window = GDK_WINDOW(g_object_ref(W));
+  GdkSeat* Seat = gdk_display_get_default_seat(gdk_window_get_display(W));
+  gdk_event_set_device(E, Keyboard ? gdk_seat_get_keyboard(Seat) : gdk_seat_get_pointer(Seat));
+  gtk_main_do_event(E);
+  gdk_event_free(E);
+}
+
+TEST(GtkGridInput, GridInARealWindowTakesClicksKeysAndTheWheel) {
+  std::string Error;
+  ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
+  ResetApplication();
+  auto* F = new TForm(Application);
+  F->SetCaption("Quenlow grid input");
+  F->SetBounds(100, 100, 420, 260);
+  auto* G = new TAdvStringGrid(F);
+  G->SetParent(F);
+  G->SetBounds(0, 0, 400, 240);
+  G->SetColCount(5);
+  G->SetRowCount(300);
+  std::vector<std::pair<int, int>> Dbl;
+  G->OnDblClickCell = [&](TObject*, Integer R, Integer C) { Dbl.push_back({R, C}); };
+  Application->SetMainForm(F);
+  F->Show();
+  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
+  ASSERT_NE(Win, nullptr);
+  for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
+  ASSERT_TRUE(gtk_widget_get_mapped(Win));
+  Pump(200);
+  GtkWidget* Area = gtk_bin_get_child(GTK_BIN(Win));
+  GdkWindow* AreaWin = gtk_widget_get_window(Area);
+  const TRect R = G->CellRect(3, 4);
+  const TPoint P = G->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  TPoint FormOrigin = F->ClientToScreen({0, 0});
+  auto Button = [&](GdkEventType T) {
+    GdkEvent* E = gdk_event_new(T);
+    E->button.button = 1;
+    E->button.x_root = P.X;
+    E->button.y_root = P.Y;
+    E->button.x = P.X - FormOrigin.X;
+    E->button.y = P.Y - FormOrigin.Y;
+    E->button.time = GDK_CURRENT_TIME;
+    Send(E, AreaWin, false);
+  };
+  Button(GDK_BUTTON_PRESS);
+  Button(GDK_BUTTON_RELEASE);
+  Pump(100);
+  EXPECT_EQ(G->GetCol(), 3);
+  EXPECT_EQ(G->GetRow(), 4);
+  EXPECT_TRUE(G->Focused());
+  // A second press right away is a double click.
+  Button(GDK_BUTTON_PRESS);
+  Button(GDK_BUTTON_RELEASE);
+  Pump(100);
+  EXPECT_EQ(Dbl, (std::vector<std::pair<int, int>>{{4, 3}}));
+
+  for (GdkEventType T : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* K = gdk_event_new(T);
+    K->key.keyval = GDK_KEY_Down;
+    K->key.time = GDK_CURRENT_TIME;
+    Send(K, gtk_widget_get_window(Win), true);
+  }
+  Pump(100);
+  EXPECT_EQ(G->GetRow(), 5);
+
+  GdkEvent* S = gdk_event_new(GDK_SCROLL);
+  S->scroll.direction = GDK_SCROLL_DOWN;
+  S->scroll.x_root = P.X;
+  S->scroll.y_root = P.Y;
+  S->scroll.x = P.X - FormOrigin.X;
+  S->scroll.y = P.Y - FormOrigin.Y;
+  S->scroll.time = GDK_CURRENT_TIME;
+  Send(S, AreaWin, false);
+  Pump(100);
+  // The wheel moves by its lines in the grid's step and one row more in the framework's.
+  EXPECT_EQ(G->GetRow(), 5 + G->GetWheelLines() + 1);
+
+  ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), OutputPath("gtk-grid-input.png")));
+  ResetApplication();
+}
+
+}  // namespace
