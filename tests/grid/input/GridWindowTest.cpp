@@ -1,0 +1,202 @@
+// The grid's window-level handling: thumb hints and synchronous thumb tracking, a cell scrolled
+// into view, drag scrolling on its timer, painting held back between BeginUpdate and EndUpdate,
+// resizing with a stretched column, cell hints, and the edit-done message.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/editors/EditorTestSupport.h"
+
+namespace {
+
+class GridWindowTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 400, 240);
+    G->SetColCount(6);
+    G->SetRowCount(1000);
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  TAdvStringGrid* G = nullptr;
+};
+
+TEST_F(GridWindowTest, ThumbDragShowsTheRowItWouldReachAndSynchScrolls) {
+  G->SetScrollHints(shBoth);
+  std::vector<int> Asked;
+  G->OnScrollHint = [&](TObject*, Integer R, std::string&) { Asked.push_back(R); };
+  const int Visible = G->GetVisibleRowCount();
+  G->Perform(WM_VSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
+  EXPECT_TRUE(G->GetScrollHintShown());
+  EXPECT_EQ(G->GetScrollHintText(), "Row : " + std::to_string(1000 - Visible));
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0], 1000 - Visible);
+  G->Perform(WM_VSCROLL, MakeWParam(SB_ENDSCROLL, 0), 0);
+  EXPECT_FALSE(G->GetScrollHintShown());
+  // Synchronous scrolling follows the thumb while it is dragged.
+  G->SetScrollSynch(true);
+  G->Perform(WM_VSCROLL, MakeWParam(SB_THUMBTRACK, 64), 0);
+  EXPECT_EQ(G->GetTopRow(), MulDiv(64, 1000 - Visible - 1, 127) + 1);
+  G->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 5), 0);
+  EXPECT_EQ(G->GetScrollHintText(), "Col : " + std::to_string(MulDiv(5, 6 - G->GetVisibleColCount() - 1, 127) + 1));
+}
+
+TEST_F(GridWindowTest, ScrollCellInViewCentresAndLeavesVisibleCellsAlone) {
+  const int VR = G->GetVisibleRowCount();
+  G->ScrollCellInView(2, 500);
+  EXPECT_EQ(G->GetRow(), 500);
+  EXPECT_EQ(G->GetTopRow(), 500 - VR / 2);
+  // Already visible: nothing moves.
+  const int Top = G->GetTopRow();
+  G->ScrollCellInView(2, Top + 1);
+  EXPECT_EQ(G->GetTopRow(), Top);
+  // Past the grid: nothing at all.
+  G->ScrollCellInView(2, 1000);
+  EXPECT_EQ(G->GetTopRow(), Top);
+  // Near the end the top row is clamped.
+  G->ScrollCellInView(2, 999);
+  EXPECT_LE(G->GetTopRow(), 1000 - VR + 1);
+  EXPECT_GE(999, G->GetTopRow());
+}
+
+TEST_F(GridWindowTest, DragOverTheTopMarginScrollsOnTheGridsOwnTimer) {
+  G->GetDragScrollOptions()->SetActive(true);
+  G->SetTopRow(50);
+  int Asked = 0;
+  bool Can = true;
+  G->OnDragScroll = [&](TObject*, Integer, Integer, Integer& Dir, bool& C) {
+    ++Asked;
+    EXPECT_EQ(Dir, TAdvStringGrid::dsdUp);
+    C = Can;
+  };
+  G->DragScrollOver(100, 10, TAdvStringGrid::dsDragEnter);
+  EXPECT_TRUE(G->GetDragScrollTimerActive());
+  AdvanceTestClock(999);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), 50);
+  AdvanceTestClock(1);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), 49);
+  AdvanceTestClock(250);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), 48);
+  Can = false;
+  AdvanceTestClock(250);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), 48);
+  EXPECT_EQ(Asked, 3);
+  // Leaving the margins stops the timer; freeing the grid with a running timer is safe.
+  G->DragScrollOver(100, 120, TAdvStringGrid::dsDragMove);
+  EXPECT_FALSE(G->GetDragScrollTimerActive());
+  G->DragScrollOver(100, 10, TAdvStringGrid::dsDragMove);
+  delete G;
+  G = nullptr;
+  AdvanceTestClock(2000);
+  Pump();
+}
+
+TEST_F(GridWindowTest, UpdatesHeldBackUntilEndUpdateEvenAfterAnException) {
+  G->SetCells(2, 2, "before");
+  UpdateAllWindows();
+  const TRect R = G->CellRect(2, 2);
+  G->BeginUpdate();
+  G->SetColors(2, 2, clRed);
+  UpdateAllWindows();
+  EXPECT_NE(WindowPixel(G, R.Left + 30, R.Top + 3), Sys(clRed));
+  G->EndUpdate();
+  UpdateAllWindows();
+  EXPECT_EQ(WindowPixel(G, R.Left + 30, R.Top + 3), Sys(clRed));
+  // A grid that is not visible counts too.
+  G->SetVisible(false);
+  G->BeginUpdate();
+  G->BeginUpdate();
+  G->EndUpdate();
+  EXPECT_EQ(G->GetUpdateCount(), 1);
+  G->EndUpdate();
+  EXPECT_EQ(G->GetUpdateCount(), 0);
+  G->SetVisible(true);
+  // The wheel's internal bracket ends even when a handler throws.
+  G->SetCol(2);
+  G->OnSelectCell = [](TObject*, int, int, bool&) { throw std::runtime_error("refused"); };
+  EXPECT_THROW(G->Perform(WM_MOUSEWHEEL, MakeWParam(0, -WHEEL_DELTA), 0), std::runtime_error);
+  EXPECT_EQ(G->GetUpdateCount(), 0);
+}
+
+TEST_F(GridWindowTest, StretchColumnFillsTheGridOnResize) {
+  G->SetColCount(4);
+  for (int c = 0; c < 4; ++c) G->SetColWidths(c, 50);
+  G->GetColumnSize()->SetStretch(true);
+  G->SetBounds(0, 0, 380, 240);
+  Pump();
+  int Sum = 0;
+  for (int c = 0; c < 4; ++c) Sum += G->GetColWidths(c);
+  EXPECT_EQ(Sum, G->GetClientWidth() - 1);
+  // A stretch column past the columns does nothing inside resizing.
+  G->GetColumnSize()->SetStretchColumn(9);
+  EXPECT_NO_THROW({
+    G->SetBounds(0, 0, 300, 240);
+    Pump();
+  });
+  EXPECT_THROW(G->ApplyColumnStretch(9), EAdvGridError);
+}
+
+TEST_F(GridWindowTest, SynchronisedWidthsKeepTheirProportionsAndSkipWidthZero) {
+  G->SetColCount(3);
+  G->SetColWidths(0, 30);
+  G->SetColWidths(1, 101);
+  G->SetColWidths(2, 67);
+  G->GetColumnSize()->SetSynchWithGrid(true);
+  G->SetBounds(0, 0, 400, 240);
+  Pump();
+  // Many small resizes there and back do not drift by rounding.
+  for (int w : {397, 391, 383, 371, 355, 0, 377, 389, 400}) {
+    G->SetBounds(0, 0, w, 240);
+    Pump();
+  }
+  EXPECT_EQ(G->GetColWidths(0), 30);
+  EXPECT_EQ(G->GetColWidths(1), 101);
+  EXPECT_EQ(G->GetColWidths(2), 67);
+}
+
+TEST_F(GridWindowTest, CellHintsShowCommentsAndTextThatDoesNotFit) {
+  G->SetCells(1, 3, "short");
+  G->SetCells(2, 3, "a text much wider than its column <b>with tags</b>");
+  TCellGraphic* C = G->CreateCellGraphic(3, 3);
+  C->CellType = ctComment;
+  C->CellText = "a note";
+  G->SetHintShowLargeText(true);
+  auto Hint = [&](int Col, int Row, TPoint& Pos) {
+    THintInfo HI;
+    const TRect R = G->CellRect(Col, Row);
+    HI.CursorPos = {R.Left + 3, R.Top + 3};
+    std::string S;
+    G->FillCellHint(S, HI);
+    Pos = G->ScreenToClient(HI.HintPos);
+    EXPECT_EQ(HI.HintColor, G->GetHintColor());
+    return S;
+  };
+  TPoint Pos;
+  EXPECT_EQ(Hint(1, 3, Pos), "");
+  EXPECT_EQ(Hint(2, 3, Pos), "a text much wider than its column with tags");
+  EXPECT_EQ(Pos.Y, G->CellRect(2, 3).Top);
+  EXPECT_EQ(Hint(3, 3, Pos), "a note");
+  EXPECT_EQ(Pos, (TPoint{G->CellRect(3, 3).Right, G->CellRect(3, 3).Top}));
+  EXPECT_EQ(G->GetHintCell(), (TPoint{3, 3}));
+}
+
+TEST_F(GridWindowTest, EditDoneMessageReachesOnEditCellDone) {
+  std::vector<std::pair<int, int>> Done;
+  G->OnEditCellDone = [&](TObject*, Integer C, Integer R) { Done.push_back({C, R}); };
+  G->DoEditingDone(3, 7);
+  Pump();
+  EXPECT_EQ(Done, (std::vector<std::pair<int, int>>{{3, 7}}));
+}
+
+}  // namespace
