@@ -213,6 +213,8 @@ class TForm2 : public TForm {
   void AdvStringGrid1CellChanging(TObject* Sender, Integer OldRow, Integer OldCol, Integer NewRow, Integer NewCol,
                                   bool& Allow);
   void AdvStringGrid1IsPasswordCell(TObject* Sender, Integer ARow, Integer ACol, bool& IsPassword);
+  // A radio item chosen in a value cell (Unit2Radio.cpp).
+  void AdvStringGrid1RadioMouseUp(TObject* Sender, Integer ACol, Integer ARow, Integer AIdx);
   TPropertyInfo* CellInfo(Integer ACol, Integer ARow) const;
   // Every value cell editable again (rows that hold more than text stay read-only).
   void EnableValueCells();

@@ -101,11 +101,7 @@ void TAdvStringGrid::FillCellHint(std::string& HintStr, THintInfo& HintInfo) {
   }
   // 3. A comment stands at the cell's top-right corner.
   TPoint Pos{R.Left, R.Bottom + 6};
-  TCellGraphic* CG = GetCellGraphic(RC, ARow);
-  if (CG && CG->CellType == ctComment) {
-    HintStr = CG->CellText;
-    Pos = {R.Right, R.Top};
-  }
+  if (GetCellComment(RC, ARow, HintStr)) Pos = {R.Right, R.Top};
   auto CellText = [&] {
     if (ClassifyCellText(Text, EnableHTML_) == ckWide) return UTF8Encode(GetWideCells(RC, ARow));
     if (HTMLHint_) return Text;

@@ -45,34 +45,18 @@ inline TCellType CellControlType(TAdvStringGrid* G, Integer ARealCol, Integer AR
   }
 }
 
-// ---- Until the cell-type layer answers these itself ----
+// The state of a check box cell (false for other cells).
 inline bool CheckBoxState(TAdvStringGrid* G, Integer ACol, Integer ARow) {
-  TCellGraphic* CG = G->GetCellGraphic(ACol, ARow);
-  if (!CG) return false;
-  if (CG->CellType == ctCheckBox) return CG->CellBoolean;
-  std::string T;
-  G->GetCheckTrue(ACol, ARow, T);
-  return G->GetCells(ACol, ARow) == T;
+  bool State = false;
+  G->GetCheckBoxState(ACol, ARow, State);
+  return State;
 }
-inline TStrings* RadioItemsOf(TAdvStringGrid* G, Integer ACol, Integer ARow) {
-  const TPoint B = G->GetBaseCell(ACol, ARow);
-  TCellGraphic* CG = G->GetCellGraphic(B.X, B.Y);
-  if (!CG || CG->CellType != ctRadio) return nullptr;
-  return dynamic_cast<TStrings*>(CG->CellObjectRef);
-}
+// The chosen item of a radio cell: its index, or the position of the cell text in the items
+// when the group keeps no index; -1 when none.
 inline Integer RadioIndex(TAdvStringGrid* G, Integer ACol, Integer ARow) {
-  TCellGraphic* CG = G->GetCellGraphic(ACol, ARow);
-  if (!CG || CG->CellType != ctRadio) return -1;
-  if (CG->CellIndex >= 0) return CG->CellIndex;
-  TStrings* Items = dynamic_cast<TStrings*>(CG->CellObjectRef);
+  Integer I = -1;
+  if (!G->GetRadioIndex(ACol, ARow, I)) return -1;
+  if (I >= 0) return I;
+  TStrings* Items = G->GetRadioItems(ACol, ARow);
   return Items ? Items->IndexOf(G->GetCells(ACol, ARow)) : -1;
-}
-inline void SelectNextRadio(TAdvStringGrid* G, Integer ACol, Integer ARow) {
-  TCellGraphic* CG = G->GetCellGraphic(ACol, ARow);
-  TStrings* Items = RadioItemsOf(G, ACol, ARow);
-  if (!CG || !Items || Items->GetCount() == 0) return;
-  Integer Next = RadioIndex(G, ACol, ARow) + 1;
-  if (Next >= Items->GetCount()) Next = 0;
-  if (CG->CellIndex >= 0) CG->CellIndex = Next;
-  G->SetCells(ACol, ARow, Items->GetStrings(Next));
 }

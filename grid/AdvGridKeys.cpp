@@ -96,7 +96,7 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
         }
         if (OnCheckBoxClick) OnCheckBoxClick(this, B.X, B.Y, CheckBoxState(this, B.X, B.Y));
       } else if (Key == VK_SPACE && CT == ctRadio && (Active || ControlLook_->GetRadioAlwaysActive())) {
-        SelectNextRadio(this, B.X, B.Y);
+        SelectNextRadioItem(B.X, B.Y, false);
         if (OnRadioClick) OnRadioClick(this, B.X, B.Y, RadioIndex(this, B.X, B.Y));
       } else if ((CT == ctButton || CT == ctBitButton) && Active) {
         if (OnButtonClick) OnButtonClick(this, B.X, B.Y);

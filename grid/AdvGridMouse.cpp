@@ -114,7 +114,7 @@ void TAdvStringGrid::RadioCellClick(Integer ACol, Integer ARow, Integer X, Integ
   const Integer RC = MapDisplayToRealCol(ACol);
   const TPoint B = GetBaseCell(RC, ARow);
   TCellGraphic* CG = GetCellGraphic(B.X, B.Y);
-  TStrings* Items = RadioItemsOf(this, B.X, B.Y);
+  TStrings* Items = GetRadioItems(B.X, B.Y);
   if (!CG || !Items) return;
   TCanvas* C = GetCanvas();
   C->GetFont()->Assign(GetFont());
@@ -295,20 +295,10 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
       TBoolScope Internal(InternalMove_, true);
       if (!IsFixed(ACol, ARow)) MoveColRow(ACol, ARow, true, true);
     }
-    TCellGraphic* CG = GetCellGraphic(RC, ARow);
-    TRect BR = CellR;
-    if (CG) {
-      const auto V = static_cast<Integer>(std::lround(CG->CellValue));
-      BR.Left = CellR.Left + (V & 0xFFFF);
-      BR.Top = CellR.Top + ((V >> 16) & 0xFFFF);
-      BR.Right = BR.Left + (CG->CellIndex & 0xFFFF);
-      BR.Bottom = BR.Top + ((CG->CellIndex >> 16) & 0xFFFF);
-      if (CG->CellVAlign == vaFull) BR.Top = CellR.Top, BR.Bottom = CellR.Bottom;
-      if (CG->CellHAlign == haFull) BR.Left = CellR.Left, BR.Right = CellR.Right;
-    }
+    TRect BR;
+    GetButtonRect(ACol, ARow, BR);
     if (InRect(BR, X, Y)) {
-      if (CG) CG->CellBoolean = true;
-      RepaintCell(ACol, ARow);
+      SetButtonDown(ACol, ARow, true);
       PressedButton_ = {ACol, ARow};
       SetMouseCapture(true);
       if (OnClickCell) OnClickCell(this, ARow, ACol);
@@ -404,21 +394,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
   bool Editable = GetOptions().Contains(goEditing) || MouseActions_->GetRangeSelectAndEdit();
   CanEdit(RC, ARow, Editable);
   if (IsCheckKind(CT) && (Editable || ControlLook_->GetCheckAlwaysActive())) {
-    TCellGraphic* CG = GetCellGraphic(RC, ARow);
-    bool Hit = true;
-    if (MouseActions_->GetPreciseCheckBoxCheck() && CG) {
-      const Integer S = ControlLook_->GetCheckSize();
-      const Word Al = GetCellAlignment(ACol, ARow);
-      Integer L = 0, T = 0;
-      if (CG->CellVAlign == vaTop) T = CellR.Top + 2;
-      else if (CG->CellVAlign == vaBottom) T = CellR.Bottom - 2 - S;
-      else if (CG->CellVAlign == vaCenter) T = CellR.Top + (CellR.Height() - S) / 2;
-      const auto HA = static_cast<TAlignment>(Al & 0xFF);
-      if (HA == taLeftJustify) L = CellR.Left + 2;
-      else if (HA == taRightJustify) L = CellR.Right - 2 - S;
-      else L = CellR.Left + (CellR.Width() - S) / 2;
-      Hit = X >= L && X < L + S && Y >= T && Y < T + S;
-    }
+    const bool Hit = IsCheckBoxHit(RC, ARow, X, Y);
     if (Hit) {
       HideCellEditor();
       if (CanFocus()) SetFocus();
@@ -552,8 +528,7 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
     PressedButton_ = {-1, -1};
     SetMouseCapture(false);
     const Integer RC = MapDisplayToRealCol(P.X);
-    if (TCellGraphic* CG = GetCellGraphic(RC, P.Y)) CG->CellBoolean = false;
-    RepaintCell(P.X, P.Y);
+    SetButtonDown(P.X, P.Y, false);
     if (ACol >= 0 && ARow >= 0) {
       bool Enabled = GetOptions().Contains(goEditing);
       if (Enabled) CanEdit(MapDisplayToRealCol(ACol), ARow, Enabled);

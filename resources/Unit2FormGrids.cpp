@@ -67,5 +67,6 @@ void CreateForm2PropertyGrid(TForm2* F) {
     F->AdvStringGrid1CellChanging(S, OR, OC, NR, NC, A);
   };
   grid->OnIsPasswordCell = [F](TObject* S, Integer R, Integer C, bool& P) { F->AdvStringGrid1IsPasswordCell(S, R, C, P); };
+  grid->OnRadioMouseUp = [F](TObject* S, Integer C, Integer R, Integer I) { F->AdvStringGrid1RadioMouseUp(S, C, R, I); };
 
 }

@@ -231,15 +231,10 @@ TEST_F(GridKeysTest, SpaceTogglesCheckBoxesAndStepsRadioGroups) {
   TGridOptions O = G->GetOptions();
   O.Include(goEditing);
   G->SetOptions(O);
-  TCellGraphic* Check = G->CreateCellGraphic(2, 2);
-  Check->CellType = ctCheckBox;
-  TCellGraphic* Radio = G->CreateCellGraphic(3, 3);
-  Radio->CellType = ctRadio;
-  auto* Items = new TStringList;
-  Items->SetText("one\ntwo\nthree");
-  Radio->CellObjectRef = Items;
-  Radio->CellCreated = true;
-  Radio->CellIndex = 2;
+  G->AddCheckBox(2, 2, false, false);
+  TStringList Items;
+  Items.SetText("one\ntwo\nthree");
+  G->AddRadio(3, 3, false, &Items, 2);
   std::vector<std::string> Events;
   G->OnCheckBoxClick = [&](TObject*, Integer C, Integer R, bool S) {
     Events.push_back("check " + std::to_string(C) + "," + std::to_string(R) + (S ? " on" : " off"));
@@ -255,7 +250,7 @@ TEST_F(GridKeysTest, SpaceTogglesCheckBoxesAndStepsRadioGroups) {
   ASSERT_EQ(Events.size(), 3u);
   EXPECT_EQ(Events[1], "radio 3,3 0");
   EXPECT_EQ(Events[2], "radio 3,3 1");
-  EXPECT_EQ(Events[0].substr(0, 9), "check 2,2");
+  EXPECT_EQ(Events[0], "check 2,2 on");
   // A check-box cell never takes typed characters.
   Put(2, 2);
   Type("x");

@@ -85,13 +85,9 @@ TEST_F(GridMouseTest, DoubleClickReachesOnDblClickCellRowFirst) {
 TEST_F(GridMouseTest, RadioItemPressSelectsAndReleaseReportsIt) {
   Options({goEditing});
   G->SetRowHeights(3, 60);
-  TCellGraphic* Radio = G->CreateCellGraphic(2, 3);
-  Radio->CellType = ctRadio;
-  auto* Items = new TStringList;
-  Items->SetText("one\ntwo\nthree");
-  Radio->CellObjectRef = Items;
-  Radio->CellCreated = true;
-  Radio->CellIndex = 0;
+  TStringList Items;
+  Items.SetText("one\ntwo\nthree");
+  TCellGraphic* Radio = G->AddRadio(2, 3, false, &Items, 0);
   std::vector<std::string> Events;
   G->OnRadioMouseUp = [&](TObject*, Integer C, Integer R, Integer I) {
     Events.push_back(std::to_string(C) + "," + std::to_string(R) + ":" + std::to_string(I));
@@ -113,6 +109,36 @@ TEST_F(GridMouseTest, RadioItemPressSelectsAndReleaseReportsIt) {
   AdvanceTestClock(1000);
   Click(G, R.Left + 8, R.Top + 8);
   EXPECT_EQ(Radio->CellIndex, 2);
+}
+
+TEST_F(GridMouseTest, CheckBoxAndButtonCellsAnswerTheirClicks) {
+  Options({goEditing});
+  G->AddCheckBox(2, 2, false, false);
+  G->AddButton(3, 2, 40, 16, "Go", haLeft, vaTop);
+  std::vector<std::string> Events;
+  G->OnCheckBoxClick = [&](TObject*, Integer, Integer, bool S) { Events.push_back(S ? "click on" : "click off"); };
+  G->OnCheckBoxMouseUp = [&](TObject*, Integer, Integer, bool S) { Events.push_back(S ? "up on" : "up off"); };
+  G->OnButtonClick = [&](TObject*, Integer C, Integer R) {
+    Events.push_back("button " + std::to_string(C) + "," + std::to_string(R));
+  };
+  ClickCell(2, 2);
+  ClickCell(2, 2);
+  TRect B;
+  G->GetButtonRect(3, 2, B);
+  ASSERT_GT(B.Width(), 0);
+  Click(G, B.Left + 5, B.Top + 5);
+  AdvanceTestClock(1000);
+  // A press on the button that is released outside the cells does nothing.
+  Press(G, B.Left + 5, B.Top + 5);
+  Release(G, G->GetWidth() + 20, B.Top + 5);
+  EXPECT_EQ(Events, (std::vector<std::string>{"click on", "up on", "click off", "up off", "button 3,2"}));
+  // Typed characters never reach a check-box cell.
+  G->SetCol(2);
+  G->SetRow(2);
+  Type("x");
+  bool State = true;
+  G->GetCheckBoxState(2, 2, State);
+  EXPECT_FALSE(State);
 }
 
 TEST_F(GridMouseTest, CtrlClickListsDisjunctCellsPastRow32767) {
