@@ -76,9 +76,9 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   SearchFooter_ = std::make_unique<TSearchFooter>();
   SortSettings_ = std::make_unique<TSortSettings>();
   ControlLook_ = std::make_unique<TControlLook>(this);
-  CellNode_ = std::make_unique<TCellNode>();
-  Bands_ = std::make_unique<TBands>();
-  BackGround_ = std::make_unique<TBackGround>();
+  CellNode_ = std::make_unique<TCellNode>(this);
+  Bands_ = std::make_unique<TBands>(this);
+  BackGround_ = std::make_unique<TBackGround>(this);
   Filter_ = std::make_unique<TFilter>();
   ColumnHeaders_ = std::make_unique<TStringList>();
   RowHeaders_ = std::make_unique<TStringList>();

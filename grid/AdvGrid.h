@@ -532,30 +532,106 @@ class TControlLook : public TPersistent {
   std::unique_ptr<TBitmap> CheckedGlyph_, UnCheckedGlyph_, RadioOnGlyph_, RadioOffGlyph_;
   TColor FixedGradientFrom_ = clNone, FixedGradientTo_ = clNone;
 };
+enum TNodeType { cnFlat, cn3D, cnGlyph, cnLeaf, cnXP };
+enum TBackGroundCells { bcNormal, bcFixed, bcAll };
+
+// How node glyphs and tree lines look. Setters of what is drawn repaint the grid when the
+// value changes; the rest is stored only.
 class TCellNode : public TPersistent {
  public:
+  explicit TCellNode(TAdvStringGrid* AGrid = nullptr);
+  ~TCellNode() override;
   std::string ClassName() const override { return "TCellNode"; }
+  // Copies all ten settings, the glyphs as bitmap copies.
   void Assign(TPersistent* Source) override;
   ADVGRID_PROP(TColor, Color, clSilver)
-  ADVGRID_PROP(Integer, NodeIndent, 12)
+  ADVGRID_PROP(TColor, NodeColor, clBlack)
+  ADVGRID_PROP(bool, ExpandOne, false)
+
+ public:
+  TNodeType GetNodeType() const { return NodeType_; }
+  void SetNodeType(TNodeType V);
+  bool GetShowTree() const { return ShowTree_; }
+  void SetShowTree(bool V);
+  bool GetShowTreeFull() const { return ShowTreeFull_; }
+  void SetShowTreeFull(bool V);
+  Integer GetNodeIndent() const { return NodeIndent_; }
+  void SetNodeIndent(Integer V);
+  TColor GetTreeColor() const { return TreeColor_; }
+  void SetTreeColor(TColor V);
+  TBitmap* GetExpandGlyph() const { return ExpandGlyph_.get(); }
+  void SetExpandGlyph(TBitmap* V) { ExpandGlyph_->Assign(V); }
+  TBitmap* GetContractGlyph() const { return ContractGlyph_.get(); }
+  void SetContractGlyph(TBitmap* V) { ContractGlyph_->Assign(V); }
+
+ private:
+  void Repaint();
+  TAdvStringGrid* Grid_;
+  TNodeType NodeType_ = cnXP;
+  bool ShowTree_ = true, ShowTreeFull_ = true;
+  Integer NodeIndent_ = 12;
+  TColor TreeColor_ = clGray;
+  std::unique_ptr<TBitmap> ExpandGlyph_, ContractGlyph_;
 };
+
+// Alternating row colours. Active repaints always, colours and lengths only while active.
 class TBands : public TPersistent {
  public:
+  explicit TBands(TAdvStringGrid* AGrid = nullptr) : Grid_(AGrid) {}
   std::string ClassName() const override { return "TBands"; }
   void Assign(TPersistent* Source) override;
-  ADVGRID_PROP(bool, Active, false)
-  ADVGRID_PROP(TColor, PrimaryColor, clInfoBk)
-  ADVGRID_PROP(TColor, SecondaryColor, clWindow)
-  ADVGRID_PROP(Integer, PrimaryLength, 1)
-  ADVGRID_PROP(Integer, SecondaryLength, 1)
+  bool GetActive() const { return Active_; }
+  void SetActive(bool V);
+  TColor GetPrimaryColor() const { return PrimaryColor_; }
+  void SetPrimaryColor(TColor V);
+  TColor GetSecondaryColor() const { return SecondaryColor_; }
+  void SetSecondaryColor(TColor V);
+  Integer GetPrimaryLength() const { return PrimaryLength_; }
+  void SetPrimaryLength(Integer V);
+  Integer GetSecondaryLength() const { return SecondaryLength_; }
+  void SetSecondaryLength(Integer V);
+  // PrimaryLength + SecondaryLength, kept up to date by the length setters.
+  Integer GetPeriod() const { return Period_; }
   ADVGRID_PROP(bool, Print, false)
+
+ private:
+  void Changed();
+  TAdvStringGrid* Grid_;
+  bool Active_ = false;
+  TColor PrimaryColor_ = clInfoBk, SecondaryColor_ = clWindow;
+  Integer PrimaryLength_ = 1, SecondaryLength_ = 1, Period_ = 2;
 };
+
+// A bitmap tiled or placed behind the cells, or a gradient over the control, which also fills
+// the client area no cell covers. Every setter stores and repaints the grid.
 class TBackGround : public TPersistent {
  public:
+  explicit TBackGround(TAdvStringGrid* AGrid = nullptr);
+  ~TBackGround() override;
   std::string ClassName() const override { return "TBackGround"; }
-  ADVGRID_PROP(TBackgroundDisplay, Display, bdTile)
-  ADVGRID_PROP(TColor, Color, clWhite)
-  ADVGRID_PROP(TColor, ColorTo, clNone)
+  TBitmap* GetBitmap() const { return Bitmap_.get(); }
+  void SetBitmap(TBitmap* V);
+  TBackgroundDisplay GetDisplay() const { return Display_; }
+  void SetDisplay(TBackgroundDisplay V);
+  Integer GetLeft() const { return Left_; }
+  void SetLeft(Integer V);
+  Integer GetTop() const { return Top_; }
+  void SetTop(Integer V);
+  TBackGroundCells GetCells() const { return Cells_; }
+  void SetCells(TBackGroundCells V);
+  TColor GetColor() const { return Color_; }
+  void SetColor(TColor V);
+  TColor GetColorTo() const { return ColorTo_; }
+  void SetColorTo(TColor V);
+
+ private:
+  void Changed();
+  TAdvStringGrid* Grid_;
+  std::unique_ptr<TBitmap> Bitmap_;
+  TBackgroundDisplay Display_ = bdTile;
+  Integer Left_ = 0, Top_ = 0;
+  TBackGroundCells Cells_ = bcNormal;
+  TColor Color_ = clWindow, ColorTo_ = clBtnFace;
 };
 class TFilter : public TPersistent {
  public:
@@ -1070,6 +1146,34 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::vector<Cardinal>& SortIndexes() { return SortIndexes_; }
   // Position of the column in the sort index list, -1 when absent.
   Integer SortIndexPosition(Integer ACol) const;
+  // ---- Cell graphics drawing (AdvGridGraphicsPaint.cpp) ----
+  // Places and draws a cell's graphic in R (the cell rectangle the pipeline holds after the
+  // text); the text took TextWidth (the text step's answer).
+  void DrawCellGraphic(TCanvas* C, TRect R, TCellGraphic* Gr, Integer ACol, Integer ARow, TGridDrawState AState,
+                       Integer SelRow, TAlignment HAlign, TVAlignment VAlign, Integer W, Integer H,
+                       Integer TextWidth);
+  void DrawCheckGlyph(TCanvas* C, TRect G, bool Checked, bool Enabled, TGridControlStyle Style);
+  void DrawRadioGroup(TCanvas* C, TRect R, Integer ARow, Integer ACol, bool Selected, TStrings* Items,
+                      bool Disabled, bool Horizontal, Integer ItemIndex, Integer Count);
+  void DrawNodeGlyph(TCanvas* C, TRect R, TCellGraphic* G, Integer ARow, bool NormalRow);
+  void DrawTreeLines(TCanvas* C, TRect R, Integer ARow);
+  // R mirrored in the client area (right-to-left reading).
+  TRect MirrorRect(const TRect& R) const;
+  // Follows not Flat while painting: the 3-D edges of fixed cells.
+  bool GetCtl3D() const { return Ctl3D_; }
+  // The client area outside the cells: background gradient or bitmap.
+  void PaintEmptyArea();
+  void DrawBackgroundBitmapFixed(TCanvas* C, const TRect& R);
+  void TileBackgroundBitmap(TCanvas* C, const TRect& R);
+  // The part of the background inside one cell (R: its content rectangle).
+  void DrawCellBackground(TCanvas* C, Integer ACol, Integer ARow, const TRect& R, bool FixedCell);
+  bool Ctl3D_ = true;
+
+  // ---- Nodes (AdvGridNodes.cpp) ----
+  bool IsNode(Integer ARow);
+  bool IsSummaryRow(Integer ARow);
+  // Tree line shape below a row: 0 node row, 1 ends here, 2 goes on down.
+  Integer GetNodeLineKind(Integer ARow);
   bool HTMLControlDown = false;  // a CONTROL button of an HTML cell is held down
   bool BlinkOn = true;           // blink phase of HTML cells
 

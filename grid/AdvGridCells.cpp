@@ -20,13 +20,6 @@ Cardinal WrapFlag(bool Wrap, bool MultiLine) {
 Cardinal HorzFlag(TAlignment A) { return A == taRightJustify ? DT_RIGHT : (A == taCenter ? DT_CENTER : DT_LEFT); }
 Cardinal VertFlag(TVAlignment V) { return V == vtaCenter ? DT_VCENTER : (V == vtaBottom ? DT_BOTTOM : DT_TOP); }
 
-struct TGraphicInfo {
-  Integer Width = 0, Height = 0;
-  TCellHAlign HAlign = haLeft;
-  TCellVAlign VAlign = vaTop;
-  bool TextBeside = true;
-  bool Present = false;
-};
 
 // Applies a mini-HTML draw or measure with the grid's switches.
 Integer RunMiniHtml(TAdvStringGrid* G, TCanvas* C, const std::string& Text, const TRect& R, bool Measure,
@@ -100,6 +93,24 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
     C->GetFont()->SetColor(GetFont()->GetColor());
     GetCellColor(RCol, ARow, AState, C->GetBrush(), C->GetFont());
   }
+  // 7. Background inside the cell.
+  {
+    TBackGround* BG = BackGround_.get();
+    const bool Gradient = BG->GetDisplay() == bdGradientHorz || BG->GetDisplay() == bdGradientVert;
+    TCellProperties* P = GetRawObject(RCol, ARow);
+    const bool OwnColour = P && P->GetBrushColor() != clNone;
+    const bool ControlCell =
+        G && (IsCheck || G->CellType == ctRadio || G->CellType == ctButton || G->CellType == ctBitButton);
+    bool Want = (!BG->GetBitmap()->GetEmpty() && !OwnColour) || (Gradient && (!OwnColour || ControlCell));
+    const TBackGroundCells Cov = BG->GetCells();
+    Want = Want && (Cov == bcAll || (Cov == bcNormal && !Fixed) || (Cov == bcFixed && Fixed));
+    if (Want && ShowSelection_) {
+      const bool FocusCell = ACol == GetCol() && ARow == GetRow();
+      if ((AState.Contains(gdSelected) && !Focus) || (FocusCell && GetOptions().Contains(goDrawFocusSelected)))
+        Want = false;
+    }
+    if (Want) DrawCellBackground(C, ACol, ARow, R, Fixed);
+  }
   // 8. Selection rectangle.
   const TGridRect Sel = GetSelection();
   if (SelectionRectangle_ && PointInGridRect(ACol, ARow, Sel)) {
@@ -121,25 +132,29 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
     C->GetPen()->Assign(&Saved);
   }
 
-  // 9. Text.
-  TGraphicInfo GI;
-  if (G && G->CellType != ctEmpty && G->CellType != ctNone) {
-    const TPoint S = GetCellGraphicSize(RCol, ARow);
-    GI = {S.X, S.Y, G->CellHAlign, G->CellVAlign, true, true};
-  }
+  // 9. Text, only where the graphic leaves room for it.
+  TCellVAlign GV = vaTop;
+  TCellHAlign GH = haLeft;
+  bool Beside = true;
+  Integer GW = 0, GHt = 0;
+  const bool HasGraphic = G && G->CellType != ctEmpty && G->CellType != ctNone &&
+                          GetCellGraphicInfo(RCol, ARow, GV, GH, Beside, GHt, GW) != nullptr;
+  if (HasGraphic && !Beside) return 0;
   const TRect Cell = R;
   R.Left += XYOffset_.X;
   R.Right -= XYOffset_.X;
   R.Top += XYOffset_.Y;
   Integer SortOffset = 0;
-  if (GI.Present) {
-    if (GI.HAlign == haBeforeText) R.Left += GI.Width;
-    if (GI.HAlign == haAfterText) R.Right -= GI.Width;
-    if (GI.VAlign == vaAboveText) R.Top += GI.Height;
-    if (GI.VAlign == vaUnderText) R.Bottom -= GI.Height;
-    if (GI.HAlign == haLeft || (GI.HAlign == haBeforeText && HAlign == taLeftJustify)) SortOffset = GI.Width;
+  if (HasGraphic) {
+    if (GH == haBeforeText) R.Left += GW;
+    if (GH == haAfterText) R.Right -= GW;
+    if (GV == vaAboveText) R.Top += GHt;
+    if (GV == vaUnderText) R.Bottom -= GHt;
+    if (GH == haLeft || (GH == haBeforeText && HAlign == taLeftJustify)) SortOffset = GW;
   }
-  if (RCol == 0 && HasNodes()) R.Left += GetNodeIndent(ARow);
+  if (RCol == 0 && HasNodes() && !(G && G->CellType == ctNode)) R.Left += GetNodeIndent(ARow);
+  // Right-to-left reading: the text area is mirrored in the client area.
+  if (UseRightToLeftReading()) R = MirrorRect(R);
 
   const bool Sort = ShowsSortIndicator(ACol, ARow);
   auto SortY = [&](const TRect& Rc) {
@@ -148,22 +163,6 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
     return Rc.Bottom - 8;
   };
   Integer Taken = 0;
-  Integer Angle = 0;
-  if (G && GetRotatedAngle(RCol, ARow, Angle)) {
-    // Rotated text turns about its start at the bottom left of the text area.
-    const Integer Kept = C->GetFont()->GetOrientation();
-    const Integer H = C->TextHeight("gh");
-    C->GetFont()->SetOrientation(Angle * 10);
-    const Integer Saved = SaveDC(C);
-    IntersectClipRect(C, Cell.Left, Cell.Top, Cell.Right, Cell.Bottom);
-    const Integer KeptMode = SetBkMode(C, TRANSPARENT);
-    const double Th = Angle * M_PI / 180.0;
-    C->TextOut(R.Left, R.Bottom - XYOffset_.Y - static_cast<Integer>(std::trunc(std::cos(Th) * H)), Text);
-    SetBkMode(C, KeptMode);
-    RestoreDC(C, Saved);
-    C->GetFont()->SetOrientation(Kept);
-    return 0;
-  }
   if (Text.empty()) return 0;
 
   switch (Kind) {
@@ -227,7 +226,7 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
       TRect TR = R;
       DrawText(C, Text, TR, F);
       SetBkMode(C, KeptMode);
-      if (GI.Present) {
+      if (HasGraphic) {
         TRect M = R;
         DrawText(C, Text, M, F | DT_CALCRECT);
         Taken = M.Right - M.Left + 2;

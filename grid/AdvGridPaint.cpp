@@ -25,7 +25,7 @@ void TAdvStringGrid::Paint() {
     C->GetBrush()->SetStyle(bsSolid);
   }
   C->GetPen()->SetColor(clBlack);
-  // The area outside the cells belongs to the background layer.
+  if (!BackGround_->GetBitmap()->GetEmpty() || BackGround_->GetColorTo() != clNone) PaintEmptyArea();
   if (OnAfterPaint) OnAfterPaint(this);
 }
 
@@ -195,6 +195,7 @@ Word TAdvStringGrid::GetCellAlignment(Integer ACol, Integer ARow) {
 // Cell content
 
 void TAdvStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRect R, TGridDrawState AState) {
+  Ctl3D_ = !Flat_;
   const Integer RCol = MapDisplayToRealCol(ACol);
   const bool PersistentRows = MouseActions_->GetDisjunctRowSelect() && MouseActions_->GetRowSelectPersistent();
   const Integer SelRow = PersistentRows ? MapDisplayToRealRow(ARow) : ARow;
@@ -242,10 +243,15 @@ void TAdvStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
     R.Right -= 16;
   }
 
-  TCellGraphic* G = GetCellGraphic(RCol, ARow);
+  TCellVAlign GV = vaTop;
+  TCellHAlign GH = haLeft;
+  bool Beside = true;
+  Integer GW = 0, GHt = 0;
+  TCellGraphic* G = GetCellGraphicInfo(RCol, ARow, GV, GH, Beside, GHt, GW);
   const bool SkipText = (G && GraphicCellsWithoutText) || (CustomDrawOnly && (OnDrawCell || OnCustomCellDraw));
+  Integer TextWidth = 0;
   if (!SkipText)
-    DrawCellText(C, ACol, ARow, R, State, SelRow, Wrap, HAlign, VAlign, KeptBrush, KeptFont);
+    TextWidth = DrawCellText(C, ACol, ARow, R, State, SelRow, Wrap, HAlign, VAlign, KeptBrush, KeptFont);
 
   R.Right = KeptRight;
   C->GetBrush()->SetColor(KeptBrush);
@@ -258,7 +264,7 @@ void TAdvStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
   }
   R.Left -= IndicatorWidth;
 
-  if (FixedRightCols_ > 0 && RCol >= GetColCount() - FixedRightCols_ && GetLook() != glClassic && Flat_) {
+  if (FixedRightCols_ > 0 && RCol >= GetColCount() - FixedRightCols_ && GetLook() != glClassic && !Ctl3D_) {
     const TGridOptions O = GetOptions();
     C->GetPen()->SetColor(Flat_ ? 0x808080 : clBlack);
     C->GetPen()->SetWidth(1);
@@ -270,6 +276,21 @@ void TAdvStringGrid::DrawCellContent(TCanvas* C, Integer ACol, Integer ARow, TRe
       C->MoveTo(R.Left - 1, R.Top - 1), C->LineTo(R.Left - 1, R.Bottom + 1);
       C->MoveTo(R.Right + 1, R.Top - 1), C->LineTo(R.Right + 1, R.Bottom + 1);
     }
+  }
+
+  // Tree lines of a grid with nodes; the rest of column 0 starts at the row's indent.
+  if (RCol == 0 && HasNodes() && CellNode_->GetShowTree()) {
+    if (ARow >= GetFixedRows() && ARow < GetRowCount() - FixedFooters_) DrawTreeLines(C, R, ARow);
+  }
+  if (G && RCol == 0 && HasNodes() && CellNode_->GetShowTree() && G->CellType != ctNode)
+    R.Left += GetNodeIndent(ARow);
+  if (G) {
+    // The graphic sees the cell's own colours, not those the text step may have changed.
+    C->GetBrush()->SetColor(KeptBrush);
+    C->GetFont()->SetColor(KeptFont);
+    DrawCellGraphic(C, R, G, ACol, ARow, State, SelRow, HAlign, VAlign, GW, GHt, TextWidth);
+    C->GetBrush()->SetStyle(bsSolid);
+    C->GetBrush()->SetColor(KeptBrush);
   }
 
   if (OnDrawCell) {

@@ -243,12 +243,6 @@ void TSearchFooter::Assign(TPersistent* Source) {
 void TSortSettings::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TSortSettings*>(Source)) *this = *S;
 }
-void TCellNode::Assign(TPersistent* Source) {
-  if (auto* S = dynamic_cast<TCellNode*>(Source)) *this = *S;
-}
-void TBands::Assign(TPersistent* Source) {
-  if (auto* S = dynamic_cast<TBands*>(Source)) *this = *S;
-}
 void TFilter::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TFilter*>(Source)) *this = *S;
 }

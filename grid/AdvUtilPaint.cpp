@@ -76,18 +76,15 @@ void DrawProgressBar(TCanvas* Canvas, TRect R, TColor Color, TColor FontColor, T
                      Integer Maximum, const std::string& Fmt, TColor BorderColor) {
   const TColor CellColor = Canvas->GetBrush()->GetColor();
   std::string Text;
-  Integer P;
   Integer V = (Value > -2e9 && Value < 2e9) ? Nearest(Value) : (Value > 0 ? 2000000000 : -2000000000);
-  if (Fmt.empty()) {
-    P = V;
-    Text = IntToStr(P) + "%";
-  } else {
-    FormatNumberText(Fmt, V, Text);
-    // A maximum of 0 has no scale: nothing is filled.
-    P = Maximum == 0 ? 0 : Nearest((static_cast<Extended>(V) - Minimum) * 100 / Maximum);
-  }
-  if (P > Maximum) P = Maximum;
-  if (P < Minimum) P = Minimum;
+  if (Fmt.empty()) Text = IntToStr(V) + "%";
+  else FormatNumberText(Fmt, V, Text);
+  // The filled share is the value's place between minimum and maximum, kept within the bar so
+  // that a value out of range never paints over the neighbour; an empty range fills nothing.
+  const Extended Range = static_cast<Extended>(Maximum) - Minimum;
+  Integer P = Range <= 0 ? 0 : Nearest((static_cast<Extended>(V) - Minimum) * 100 / Range);
+  if (P > 100) P = 100;
+  if (P < 0) P = 0;
 
   R.Left += MarginX;
   R.Right -= MarginX;
