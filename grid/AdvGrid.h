@@ -532,7 +532,15 @@ class TControlLook : public TPersistent {
   std::unique_ptr<TBitmap> CheckedGlyph_, UnCheckedGlyph_, RadioOnGlyph_, RadioOffGlyph_;
   TColor FixedGradientFrom_ = clNone, FixedGradientTo_ = clNone;
 };
+// Node glyph styles (the XML layer has a TNodeType of its own).
+namespace AdvGrid {
 enum TNodeType { cnFlat, cn3D, cnGlyph, cnLeaf, cnXP };
+}
+using AdvGrid::cn3D;
+using AdvGrid::cnFlat;
+using AdvGrid::cnGlyph;
+using AdvGrid::cnLeaf;
+using AdvGrid::cnXP;
 enum TBackGroundCells { bcNormal, bcFixed, bcAll };
 
 // How node glyphs and tree lines look. Setters of what is drawn repaint the grid when the
@@ -549,8 +557,8 @@ class TCellNode : public TPersistent {
   ADVGRID_PROP(bool, ExpandOne, false)
 
  public:
-  TNodeType GetNodeType() const { return NodeType_; }
-  void SetNodeType(TNodeType V);
+  AdvGrid::TNodeType GetNodeType() const { return NodeType_; }
+  void SetNodeType(AdvGrid::TNodeType V);
   bool GetShowTree() const { return ShowTree_; }
   void SetShowTree(bool V);
   bool GetShowTreeFull() const { return ShowTreeFull_; }
@@ -567,7 +575,7 @@ class TCellNode : public TPersistent {
  private:
   void Repaint();
   TAdvStringGrid* Grid_;
-  TNodeType NodeType_ = cnXP;
+  AdvGrid::TNodeType NodeType_ = cnXP;
   bool ShowTree_ = true, ShowTreeFull_ = true;
   Integer NodeIndent_ = 12;
   TColor TreeColor_ = clGray;

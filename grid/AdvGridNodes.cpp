@@ -30,7 +30,7 @@ void TCellNode::Assign(TPersistent* Source) {
   TreeColor_ = S->TreeColor_;
 }
 
-void TCellNode::SetNodeType(TNodeType V) {
+void TCellNode::SetNodeType(AdvGrid::TNodeType V) {
   if (NodeType_ == V) return;
   NodeType_ = V;
   Repaint();
