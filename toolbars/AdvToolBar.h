@@ -1175,6 +1175,13 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   TAdvCustomToolBarButton* GetHotButton() const { return HotButton_; }
   // Shows a button's drop-down menu below it and waits for it to close.
   virtual bool TrackButtonMenu(TAdvCustomToolBarButton* Button);
+  // Posted to itself when a drop-down menu has closed.
+  static constexpr UINT WM_MENUCLOSED = 0x1400;
+  // Gives the menu's items to their buttons again; rebuilds them when one is missing.
+  void UpdateMenuButtons();
+  TAdvCustomToolBarButton* GetTrackedButton() const { return TrackedButton_; }
+  TAdvCustomToolBarButton* GetOpenMenuButton() const { return OpenMenuButton_; }
+  TPopupMenu* GetTempMenu() const { return TempMenu_; }
 
   // Painting and the geometry of the toolbar's parts (client coordinates).
   TRect GetCaptionRect() const;
@@ -1193,8 +1200,12 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   bool RightHandleHot = false, RightHandleDown = false;
   bool CloseHot = false, CloseDown = false, OptionHot = false, OptionDown = false;
   bool CaptionOptionHot = false, CaptionOptionDown = false;
-  // A running fade of the caption option button, in percent (0: none).
-  Integer CaptionOptionFade = 0;
+  // The caption option button fades in 40 ms steps of 20 percent: a hover fade blends the hot
+  // look with the caption, a press fade the pressed look with the hot one.
+  enum TCaptionFadePhase { cfStopped, cfHover, cfPress };
+  TCaptionFadePhase CaptionOptionPhase = cfStopped;
+  Integer CaptionOptionHoverFade = 0, CaptionOptionPressFade = 0, CaptionOptionStep = 0;
+  void CaptionFadeTick();
 
   // Properties.
   bool GetAllowFloating() const { return AllowFloating_; }
@@ -1313,6 +1324,8 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
 
   TNotifyEvent OnClose;
   TOptionEvent OnOptionClick;
+  // The right handle or the floating option button was pressed.
+  void OptionClick();
   TDockedEvent OnDocked;
   TNotifyEvent OnUnDocked;
 
@@ -1395,6 +1408,16 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   bool InMenuMode_ = false, KeyboardTracking_ = false, NoMenuOpen_ = false;
   TAdvCustomToolBarButton* PendingButton_ = nullptr;
   TTimer* PendingTimer_ = nullptr;
+  TTimer* CaptionFadeTimer_ = nullptr;
+  TAdvCustomToolBarButton *TrackedButton_ = nullptr, *OpenMenuButton_ = nullptr;
+  TPopupMenu* TempMenu_ = nullptr;
+  TMenuItem* TempMenuItem_ = nullptr;
+  void RestoreTempMenu();
+  void MenuClosed();
+  TPoint MenuPosition(TAdvCustomToolBarButton* Button, TPopupMenu* Menu) const;
+  void StartCaptionFade(TCaptionFadePhase Phase, Integer Step);
+  void StopCaptionFade();
+  void HintShow(THintInfo& Info);
   void PendingTick();
   bool MenuModeMessage(TMessage& Message);
   bool Dragging_ = false;

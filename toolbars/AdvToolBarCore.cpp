@@ -47,6 +47,8 @@ TAdvCustomToolBar::~TAdvCustomToolBar() {
     }
   }
   Destroying();
+  // Items lent to a temporary menu go back to their menu item before that menu goes with us.
+  RestoreTempMenu();
   KillFloatTimer();
   if (FloatingWindow_) FloatingWindow_->SetAdvCustomToolBar(nullptr);
   if (FloatingWindow_ && !FloatingWindow_->InState(csDestroying)) {
@@ -162,6 +164,9 @@ void TAdvCustomToolBar::WndProc(TMessage& Message) {
       TCustomControl::WndProc(Message);
       FloatTimerTick();
       return;
+    case WM_MENUCLOSED:
+      MenuClosed();
+      return;
     case WM_DESTROY:
       KillFloatTimer();
       TCustomControl::WndProc(Message);
@@ -173,10 +178,20 @@ void TAdvCustomToolBar::WndProc(TMessage& Message) {
         RightHandleHot = RightHandleDown = false;
         Invalidate();
       }
-      if (DockState_ == tdsFloating && (OptionHot || OptionDown || CloseHot || CloseDown)) {
-        OptionHot = OptionDown = CloseHot = CloseDown = false;
-        Invalidate();
+      if (DockState_ == tdsFloating) {
+        if (OptionHot || OptionDown || CloseHot || CloseDown) {
+          OptionHot = OptionDown = CloseHot = CloseDown = false;
+          Invalidate();
+        }
+      } else if (CaptionOptionHot || CaptionOptionDown) {
+        CaptionOptionHot = CaptionOptionDown = false;
+        const TRect Opt = GetCaptionOptionRect();
+        InvalidateRect(GetHandle(), &Opt, false);
       }
+      return;
+    case CM_HINTSHOW:
+      TCustomControl::WndProc(Message);
+      if (Message.LParam) HintShow(*reinterpret_cast<THintInfo*>(Message.LParam));
       return;
     default:
       TCustomControl::WndProc(Message);
@@ -231,6 +246,9 @@ void TAdvCustomToolBar::ControlPlaced(TControl* Control) {
 void TAdvCustomToolBar::ControlRemoved(TControl* Control) {
   if (!Control) return;
   if (Control == static_cast<TControl*>(HotButton_)) HotButton_ = nullptr;
+  if (Control == static_cast<TControl*>(TrackedButton_)) TrackedButton_ = nullptr;
+  if (Control == static_cast<TControl*>(OpenMenuButton_)) OpenMenuButton_ = nullptr;
+  if (Control == static_cast<TControl*>(PendingButton_)) PendingButton_ = nullptr;
   if (!ArrangedControls_) return;
   if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(Control))
     if (TC->OwnerToolBar_ == this) TC->OwnerToolBar_ = nullptr;
@@ -528,26 +546,3 @@ void TAdvCustomToolBar::ButtonHotChanged(TAdvCustomToolBarButton* Button) {
   }
 }
 
-bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
-  if (!Button || MenuTracking_) return false;
-  TPopupMenu* Menu = Button->GetDropDownMenu();
-  if (!Menu) return false;
-  MenuTracking_ = true;
-  Button->MenuOpen = true;
-  if (auto* M = dynamic_cast<TAdvPopupMenu*>(Menu)) M->SetMenuStyler(Styler_->GetActiveMenuStyler());
-  const TPoint P = ClientToScreen({Button->GetLeft(), Button->GetTop() + Button->GetHeight()});
-  try {
-    Menu->Popup(P.X, P.Y);
-  } catch (...) {
-    MenuTracking_ = false;
-    throw;
-  }
-  MenuTracking_ = false;
-  // The button may have gone with the menu's handler.
-  if (ArrangedControls_ && ArrangedControls_->IndexOf(Button) >= 0) {
-    Button->MenuOpen = false;
-    Button->SetState(tbsUp);
-    Button->Invalidate();
-  }
-  return true;
-}

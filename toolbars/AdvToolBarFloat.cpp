@@ -211,10 +211,7 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
       if (!OptionDown) {
         OptionDown = true;
         Invalidate();
-        if (OnOptionClick && Parent_) {
-          const TPoint P = ClientToScreen({GetOptionButtonRect().Left, GetOptionButtonRect().Bottom});
-          OnOptionClick(this, Parent_->ScreenToClient(P), P);
-        }
+        OptionClick();
       }
     } else if (PtInCloseButton(X, Y)) {
       if (!CloseDown) {
@@ -231,10 +228,82 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
   if (!InState(csDesigning) && PtInRightHandle(X, Y)) {
     RightHandleDown = true;
     Invalidate();
+    OptionClick();
+    return;
+  }
+  if (!InState(csDesigning) && PtInRect(GetCaptionOptionRect(), {X, Y})) {
+    StartCaptionFade(cfPress, 20);
+    CaptionOptionDown = true;
+    Invalidate();
     if (OnOptionClick && Parent_) {
       const TPoint CP{Left_ + Width_ - 12, Top_ + Height_ + 1};
       OnOptionClick(this, CP, Parent_->ClientToScreen(CP));
     }
+  }
+}
+
+void TAdvCustomToolBar::StartCaptionFade(TCaptionFadePhase Phase, Integer Step) {
+  if (InState(csDesigning)) return;
+  CaptionOptionPhase = Phase;
+  CaptionOptionStep = Step;
+  if (!CaptionFadeTimer_) {
+    CaptionFadeTimer_ = new TTimer(this);
+    CaptionFadeTimer_->SetInterval(40);
+    CaptionFadeTimer_->OnTimer = [this](TObject*) { CaptionFadeTick(); };
+  }
+  CaptionFadeTimer_->SetEnabled(true);
+}
+
+// The timer is kept and only stopped: it is the one calling us.
+void TAdvCustomToolBar::StopCaptionFade() {
+  if (CaptionFadeTimer_) CaptionFadeTimer_->SetEnabled(false);
+  CaptionOptionPhase = cfStopped;
+}
+
+void TAdvCustomToolBar::CaptionFadeTick() {
+  const TRect Opt = GetCaptionOptionRect();
+  if (CaptionOptionPhase == cfHover) {
+    CaptionOptionHoverFade += CaptionOptionStep;
+    const bool Up = CaptionOptionStep > 0;
+    if ((Up && CaptionOptionHoverFade > 100) || (!Up && CaptionOptionHoverFade < 0)) {
+      StopCaptionFade();
+      if (CaptionOptionHoverFade < 0) {
+        CaptionOptionHot = false;
+        InvalidateRect(GetHandle(), &Opt, false);
+      }
+      const TRect Cap = GetCaptionRect();
+      InvalidateRect(GetHandle(), &Cap, false);
+      CaptionOptionPressFade = 0;
+      CaptionOptionHoverFade = CaptionOptionHoverFade > 100 ? 120 : -20;
+      return;
+    }
+  } else if (CaptionOptionPhase == cfPress) {
+    CaptionOptionPressFade += CaptionOptionStep;
+    const bool Up = CaptionOptionStep > 0;
+    if ((Up && CaptionOptionPressFade > 100) || (!Up && CaptionOptionPressFade < 0)) {
+      StopCaptionFade();
+      if (CaptionOptionPressFade < 0) {
+        CaptionOptionDown = false;
+        const TRect Cap = GetCaptionRect();
+        InvalidateRect(GetHandle(), &Cap, false);
+      }
+      return;
+    }
+  } else {
+    StopCaptionFade();
+    return;
+  }
+  InvalidateRect(GetHandle(), &Opt, false);
+}
+
+void TAdvCustomToolBar::HintShow(THintInfo& Info) {
+  if (!GetShowHint()) return;
+  const TPoint P = Info.CursorPos;
+  if (DockState_ == tdsFloating) {
+    if (ShowClose_ && !HintCloseButton_.empty() && PtInCloseButton(P.X, P.Y)) Info.HintStr = HintCloseButton_;
+    else if (ShowOptionIndicator_ && PtInOptionButton(P.X, P.Y)) Info.HintStr = HintOptionButton_;
+  } else if (ShowOptionIndicator_ && PtInRightHandle(P.X, P.Y)) {
+    Info.HintStr = HintOptionButton_;
   }
 }
 
@@ -258,6 +327,17 @@ void TAdvCustomToolBar::MouseMove(TShiftState Shift, int X, int Y) {
     RightHandleHot = RH;
     Invalidate();
   }
+  const TRect Opt = GetCaptionOptionRect();
+  const bool InOpt = PtInRect(Opt, {X, Y});
+  if (InOpt && !CaptionOptionHot) {
+    StartCaptionFade(cfHover, 20);
+    CaptionOptionHot = true;
+    Invalidate();
+  } else if (!InOpt && CaptionOptionHot) {
+    StartCaptionFade(cfHover, -20);
+    CaptionOptionHot = false;
+    InvalidateRect(GetHandle(), &Opt, false);
+  }
   if (DockState_ == tdsFloating) {
     const bool OH = PtInOptionButton(X, Y), CH = PtInCloseButton(X, Y);
     if (OH != OptionHot || CH != CloseHot) {
@@ -272,6 +352,12 @@ void TAdvCustomToolBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
   TCustomControl::MouseUp(Button, Shift, X, Y);
   if (RightHandleDown) {
     RightHandleDown = false;
+    Invalidate();
+  }
+  if (CaptionOptionDown) {
+    // The pressed look fades out; without a fade (designing) it goes at once.
+    StartCaptionFade(cfPress, -20);
+    if (CaptionOptionPhase == cfStopped) CaptionOptionDown = false;
     Invalidate();
   }
   if (DockState_ != tdsFloating) return;

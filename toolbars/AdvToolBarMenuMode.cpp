@@ -2,6 +2,8 @@
 // which Alt, Alt+letter and the arrow keys move a hot button along the toolbar.
 
 #include "platform/framework/Controls.h"
+#include "platform/framework/Forms.h"
+#include "controls/AdvMenus.h"
 #include "toolbars/AdvToolBar.h"
 
 namespace {
@@ -36,7 +38,289 @@ LRESULT KeyHookProc(int Code, WPARAM W, LPARAM L) {
 
 bool Usable(TControl* C) { return C && C->GetVisible() && C->GetEnabled(); }
 
+// While a menu-bar toolbar's drop-down is open, its filter hook lets the arrow keys and the
+// mouse move on to the neighbouring menu buttons.
+HHOOK MenuHook = nullptr;
+TAdvCustomToolBar* DropDownToolBar = nullptr;
+Integer DropDownButtonIndex = -1;
+TPopupMenu* DropDownMenu = nullptr;
+TMenuItem* SelectedMenuItem = nullptr;
+bool KeepMenuMode = false;
+bool FirstMenuMessageSeen = false;
+TPoint LastHookCursorPos{};
+
+// The next (or previous) usable toolbar button from Start, with wrap-around; nil when none.
+TAdvCustomToolBarButton* StepButton(TAdvCustomToolBar* TB, Integer Start, Integer Dir) {
+  const Integer N = TB->GetArrangedCount();
+  if (N == 0) return nullptr;
+  Integer I = Start;
+  for (Integer K = 0; K < N; ++K) {
+    I = (I + Dir + N) % N;
+    if (I == Start) return nullptr;
+    auto* B = dynamic_cast<TAdvCustomToolBarButton*>(TB->GetArrangedControl(I));
+    if (Usable(B)) return B;
+  }
+  return nullptr;
+}
+
+LRESULT MenuHookProc(int Code, WPARAM W, LPARAM L) {
+  auto* M = reinterpret_cast<TMsg*>(L);
+  if (M && SelectedMenuItem && SelectedMenuItem->GetParentMenu() &&
+      SelectedMenuItem->GetParentMenu()->IsRightToLeft() && M->message == WM_KEYDOWN) {
+    if (M->wParam == VK_LEFT) M->wParam = VK_RIGHT;
+    else if (M->wParam == VK_RIGHT) M->wParam = VK_LEFT;
+  }
+  const LRESULT R = CallNextHookEx(MenuHook, Code, W, L);
+  TAdvCustomToolBar* TB = DropDownToolBar;
+  if (R != 0 || Code != MSGF_MENU || !M || !TB) return R;
+  if (!FirstMenuMessageSeen) {
+    FirstMenuMessageSeen = true;
+    if (M->hwnd) PostMessage(M->hwnd, WM_KEYDOWN, VK_DOWN, 0);
+  }
+  TControl* Target = nullptr;
+  bool ByMouse = false;
+  switch (M->message) {
+    case WM_KEYDOWN:
+      if (M->wParam == VK_ESCAPE) KeepMenuMode = true;
+      else if (M->wParam == VK_RIGHT && SelectedMenuItem && SelectedMenuItem->GetCount() == 0)
+        Target = StepButton(TB, DropDownButtonIndex, 1);
+      else if (M->wParam == VK_LEFT && SelectedMenuItem && DropDownMenu &&
+               SelectedMenuItem->GetParent() == DropDownMenu->GetItems())
+        Target = StepButton(TB, DropDownButtonIndex, -1);
+      break;
+    case WM_SYSKEYDOWN:
+      if (M->wParam == VK_MENU) {
+        TB->EndMenuMode();
+        return R;
+      }
+      break;
+    case WM_MENUSELECT:
+      if (HiWord(M->wParam) == 0xFFFF && M->lParam == 0) {
+        if (!KeepMenuMode) TB->EndMenuMode();
+        return R;
+      }
+      KeepMenuMode = false;
+      if (DropDownMenu) {
+        if (HiWord(M->wParam) & MF_POPUP) {
+          auto* Parent = reinterpret_cast<TMenuItem*>(M->lParam);
+          const int Index = LoWord(M->wParam);
+          TMenuItem* Sub = Parent && Index < Parent->GetCount() ? Parent->GetItems(Index) : nullptr;
+          SelectedMenuItem = Sub ? DropDownMenu->FindItem(reinterpret_cast<intptr_t>(Sub->GetHandle()), fkHandle) : nullptr;
+        } else {
+          SelectedMenuItem = DropDownMenu->FindItem(LoWord(M->wParam), fkCommand);
+        }
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (M->pt.X != LastHookCursorPos.X || M->pt.Y != LastHookCursorPos.Y) {
+        Target = FindDragTarget(M->pt, false);
+        LastHookCursorPos = M->pt;
+        ByMouse = true;
+      }
+      break;
+    default: break;
+  }
+  auto* B = dynamic_cast<TAdvCustomToolBarButton*>(Target);
+  if (B && B->IsMenuButton() && TB->IndexOfArrangedControl(B) >= 0 &&
+      TB->IndexOfArrangedControl(B) != DropDownButtonIndex && B->GetParent() && B->GetParent()->HandleAllocated()) {
+    KeepMenuMode = true;
+    TB->ClickToolBarButton(B, ByMouse);
+  }
+  return R;
+}
+
+void InstallMenuHook(TAdvCustomToolBar* TB, Integer Index, TPopupMenu* Menu) {
+  DropDownButtonIndex = Index;
+  DropDownToolBar = TB;
+  DropDownMenu = Menu;
+  KeepMenuMode = false;
+  FirstMenuMessageSeen = false;
+  GetCursorPos(&LastHookCursorPos);
+  if (!MenuHook) MenuHook = SetWindowsHookEx(WH_MSGFILTER, MenuHookProc);
+}
+
+void ReleaseMenuHook() {
+  if (MenuHook) UnhookWindowsHookEx(MenuHook);
+  MenuHook = nullptr;
+  SelectedMenuItem = nullptr;
+  DropDownToolBar = nullptr;
+  DropDownMenu = nullptr;
+  DropDownButtonIndex = -1;
+  FirstMenuMessageSeen = false;
+}
+
 }  // namespace
+
+void TAdvCustomToolBar::UpdateMenuButtons() {
+  if (!Menu_) return;
+  TMenuItem* Root = Menu_->GetItems();
+  for (int I = 0; I < Root->GetCount(); ++I) {
+    TMenuItem* Item = Root->GetItems(I);
+    TAdvCustomToolBarButton* Holder = nullptr;
+    for (Integer K = 0; K < ArrangedControls_->GetCount() && !Holder; ++K) {
+      auto* B = dynamic_cast<TAdvCustomToolBarButton*>(ArrangedControls_->GetItems(K));
+      if (B && B->CreatedForMenu && B->GetMenuItem() == Item) Holder = B;
+    }
+    if (!Holder) {
+      TMainMenu* M = Menu_;
+      SetMenu(nullptr);
+      SetMenu(M);
+      return;
+    }
+    Holder->SetMenuItem(Item);
+  }
+}
+
+bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
+  if (!Button || MenuTracking_) return false;
+  bool Posted = false;
+  auto PostClosed = [&] {
+    if (!Posted && HandleAllocated()) PostMessage(GetHandle(), WM_MENUCLOSED, 0, 0);
+    Posted = true;
+  };
+  bool Hooked = false;
+  try {
+    NoMenuOpen_ = false;
+    TPopupMenu* Menu = Button->GetDropDownMenu();
+    if (!Menu) {
+      TMenuItem* Item = Button->GetMenuItem();
+      if (!Item) {
+        PostClosed();
+        return false;
+      }
+      // Its OnClick may fill it.
+      Item->Click();
+      RestoreTempMenu();
+      auto* PM = new TAdvPopupMenu(this);
+      if (TMenu* Parent = Item->GetParentMenu()) {
+        PM->SetBiDiMode(Parent->GetBiDiMode());
+        PM->SetImages(Parent->GetImages());
+      }
+      PM->SetHelpContext(Item->GetHelpContext());
+      PM->SetOwnerDraw(true);
+      TempMenu_ = PM;
+      TempMenuItem_ = Item;
+      TrackedButton_ = Button;
+      for (int I = Item->GetCount() - 1; I >= 0; --I) {
+        TMenuItem* C = Item->GetItems(I);
+        Item->Remove(C);
+        PM->GetItems()->Insert(0, C);
+      }
+      Menu = PM;
+    }
+    Menu->SetPopupComponent(this);
+    const bool HasItems = Menu->GetItems()->GetCount() > 0;
+    const bool MenuBar = HasItems && Menu_;
+    if (MenuBar) {
+      InstallMenuHook(this, ArrangedControls_->IndexOf(Button), Menu);
+      Hooked = true;
+    }
+    SetHotButton(nullptr);
+    const TPoint P = MenuPosition(Button, Menu);
+    if (auto* AM = dynamic_cast<TAdvPopupMenu*>(Menu)) AM->SetMenuStyler(Styler_->GetActiveMenuStyler());
+    if (MenuBar || (HasItems && !Menu_)) {
+      Button->MenuOpen = true;
+      MenuTracking_ = true;
+      try {
+        Menu->Popup(P.X, P.Y);
+      } catch (...) {
+        MenuTracking_ = false;
+        throw;
+      }
+      MenuTracking_ = false;
+      OpenMenuButton_ = ArrangedControls_ && ArrangedControls_->IndexOf(Button) >= 0 ? Button : nullptr;
+      // Cleared now: when the keys moved on to another button, no note comes back for this one.
+      if (OpenMenuButton_) OpenMenuButton_->MenuOpen = false;
+    }
+    if (Hooked) ReleaseMenuHook();
+    Hooked = false;
+  } catch (...) {
+    if (Hooked) ReleaseMenuHook();
+    PostClosed();
+    throw;
+  }
+  // The button may have gone with the menu's handler.
+  if (ArrangedControls_ && ArrangedControls_->IndexOf(Button) >= 0) {
+    if (!TempMenuItem_) TrackedButton_ = Button;
+    Button->SetState(tbsUp);
+    Button->Invalidate();
+    if (KeepMenuMode && KeyboardTracking_) SetHotButton(Button);
+    ControlUsed(Button);
+  }
+  PostClosed();
+  return true;
+}
+
+TPoint TAdvCustomToolBar::MenuPosition(TAdvCustomToolBarButton* Button, TPopupMenu* Menu) const {
+  // The width of the widest caption as the menu measures that item.
+  TMenuItem* Widest = nullptr;
+  Integer Best = -1;
+  TCanvas C;
+  if (Screen) C.GetFont()->Assign(Screen->GetMenuFont());
+  TMenuItem* Root = Menu->GetItems();
+  for (int I = 0; I < Root->GetCount(); ++I) {
+    const Integer W = C.TextWidth(Root->GetItems(I)->GetCaption());
+    if (W > Best) Best = W, Widest = Root->GetItems(I);
+  }
+  const Integer MenuWidth = Widest ? MeasureMenuItem(Widest).cx : 0;
+  TPoint P;
+  switch (Position_) {
+    case daLeft: P = Button->ClientToScreen({Button->GetClientWidth(), 1}); break;
+    case daRight:
+      P = Button->ClientToScreen({0, 1});
+      P.X -= MenuWidth;
+      break;
+    default: {
+      P = Button->ClientToScreen({0, Button->GetClientHeight()});
+      if (Menu->IsRightToLeft()) P.X += Button->GetWidth();
+      // A long menu near the bottom of the monitor opens above the button.
+      const Integer Items = Root->GetCount() * GetSystemMetrics(SM_CYMENU);
+      const TRect Mon = GetMonitorRect(P);
+      if (Mon.Bottom < P.Y + Items + 10) P.Y -= Items + Button->GetHeight() + 4;
+      break;
+    }
+  }
+  return P;
+}
+
+void TAdvCustomToolBar::RestoreTempMenu() {
+  // Also when the button went: the items are the menu item's and must not be lost.
+  if (!TempMenuItem_ || !TempMenu_) return;
+  TMenuItem* Root = TempMenu_->GetItems();
+  for (int I = Root->GetCount() - 1; I >= 0; --I) {
+    TMenuItem* C = Root->GetItems(I);
+    Root->Remove(C);
+    TempMenuItem_->Insert(0, C);
+  }
+  TPopupMenu* M = TempMenu_;
+  TempMenu_ = nullptr;
+  TrackedButton_ = nullptr;
+  TempMenuItem_ = nullptr;
+  delete M;
+}
+
+void TAdvCustomToolBar::MenuClosed() {
+  // A later drop-down is open already: this note is stale and must not take its items away.
+  if (MenuTracking_) return;
+  RestoreTempMenu();
+  TAdvCustomToolBarButton* B = OpenMenuButton_;
+  if (B && Parent_ && Menu_ && !B->ClickedFromKeyboard) {
+    TPoint P;
+    GetCursorPos(&P);
+    if (FindDragTarget(P, true) == B) {
+      // The click that closed the menu must not open it again.
+      B->MenuClosedByClick = true;
+      PostMessage(GetHandle(), WM_LBUTTONUP, MK_LBUTTON, MakeLParam(B->GetLeft() + 1, B->GetTop() + 1));
+    }
+  }
+  if (B) {
+    B->MenuOpen = false;
+    B->ClickedFromKeyboard = false;
+    B->Invalidate();
+  }
+  if (TrackedButton_) TrackedButton_->Invalidate();
+  NoMenuOpen_ = true;
+}
 
 void TAdvCustomToolBar::SetMenu(TMainMenu* Value) {
   if (Value == Menu_) return;
@@ -170,7 +454,10 @@ void TAdvCustomToolBar::RunMenuMode(TAdvCustomToolBarButton* Button) {
 void TAdvCustomToolBar::ClickToolBarButton(TAdvCustomToolBarButton* Button, bool UseMouseEvent) {
   if (!Button) return;
   NoMenuOpen_ = false;
+  OpenMenuButton_ = nullptr;
   Button->ClickedFromKeyboard = true;
+  // An open menu would take the press below as its own click outside; it closes first.
+  if (MenuTracking_) CancelMenu();
   if (UseMouseEvent) {
     // Into our own queue, to whatever of ours lies under the pointer.
     TPoint P;
@@ -242,7 +529,7 @@ bool TAdvCustomToolBar::MenuModeMessage(TMessage& M) {
       return false;
     }
     case WM_GETDLGCODE:
-      M.Result = KeyboardTracking_ ? DLGC_WANTARROWS : 0;
+      M.Result = KeyboardTracking_ ? static_cast<LRESULT>(DLGC_WANTARROWS) : 0;
       return true;
     case CN_CHAR:
       if (KeyboardTracking_ && !InState(csDesigning)) {

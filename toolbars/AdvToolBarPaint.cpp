@@ -493,15 +493,15 @@ void TAdvCustomToolBar::PaintCaptionOption(TCanvas* C) {
   const TRect R = GetCaptionOptionRect();
   TGlowButtonAppearance* G = Styler_->GetGlowButtonAppearance();
   TCaptionAppearance* CA = Styler_->GetCaptionAppearance();
-  const bool Fading = CaptionOptionFade > 0 && CaptionOptionFade < 100;
-  if (!CaptionOptionDown && !CaptionOptionHot && !Fading) return;
+  if (!CaptionOptionDown && !CaptionOptionHot && CaptionOptionPhase == cfStopped) return;
+  const bool Fading = CaptionOptionDown ? CaptionOptionPhase == cfPress : CaptionOptionPhase == cfHover;
   TColor Col, ColTo, Mir, MirTo, Border;
   TGDIPGradient Gr, GrM;
   if (CaptionOptionDown) {
     Col = G->ColorDown, ColTo = G->ColorDownTo, Mir = G->ColorMirrorDown, MirTo = G->ColorMirrorDownTo;
     Border = G->BorderColorDown, Gr = G->GradientDown, GrM = G->GradientMirrorDown;
     if (Fading) {
-      const Integer P = CaptionOptionFade;
+      const Integer P = CaptionOptionPressFade;
       Col = AdvToolBar::MixColorsByPercent(Col, G->ColorHot, P);
       ColTo = AdvToolBar::MixColorsByPercent(ColTo, G->ColorHotTo, P);
       Mir = AdvToolBar::MixColorsByPercent(Mir, G->ColorMirrorHot, P);
@@ -512,7 +512,7 @@ void TAdvCustomToolBar::PaintCaptionOption(TCanvas* C) {
     Col = G->ColorHot, ColTo = G->ColorHotTo, Mir = G->ColorMirrorHot, MirTo = G->ColorMirrorHotTo;
     Border = G->BorderColorHot, Gr = G->GradientHot, GrM = G->GradientMirrorHot;
     if (Fading) {
-      const Integer P = CaptionOptionFade;
+      const Integer P = CaptionOptionHoverFade;
       const TColor Cap = CA->GetCaptionColor();
       const TColor CapTo = CA->GetCaptionColorTo() != clNone ? CA->GetCaptionColorTo() : Cap;
       Col = AdvToolBar::MixColorsByPercent(Col, Cap, P);

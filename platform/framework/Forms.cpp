@@ -341,6 +341,20 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FocusedControl_) FocusedControl_ = nullptr;
 }
 
+namespace {
+bool OfferKeyMenu(TWinControl* Parent, TMessage& M) {
+  for (int I = 0; I < Parent->GetControlCount(); ++I) {
+    auto* W = dynamic_cast<TWinControl*>(Parent->GetControls(I));
+    if (!W || !W->HandleAllocated()) continue;
+    if (W->Perform(WM_SYSCOMMAND, M.WParam, M.LParam) != 0 || OfferKeyMenu(W, M)) {
+      M.Result = 1;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 void TCustomForm::WndProc(TMessage& M) {
   if (Parent_) {
     TWinControl::WndProc(M);
@@ -366,6 +380,11 @@ void TCustomForm::WndProc(TMessage& M) {
       return;
     case WM_CLOSE: Close(); return;
     case CM_RELEASE: delete this; return;
+    case WM_SYSCOMMAND:
+      // Alt without a menu bar: a control that acts as one (a menu toolbar) may take it.
+      if ((M.WParam & 0xFFF0) == SC_KEYMENU && OfferKeyMenu(this, M)) return;
+      TWinControl::WndProc(M);
+      return;
     case CM_DIALOGKEY:
       if (GetKeyState(VK_MENU) >= 0) {
         switch (M.WParam) {

@@ -309,6 +309,8 @@ HWND WindowFromMenuCanvas(TCanvas* Canvas);
 TMenuItem* MenuItemFromPoint(TPoint ScreenPoint);
 // Closes every open menu without choosing.
 void CancelMenu();
+// The size an item takes in a popup (owner-drawn items measure themselves).
+TSize MeasureMenuItem(TMenuItem* Item);
 // Called by the loop of TPopupMenu::Popup whenever no message is pending (tests inspect the
 // open menu and send input from here). Without it, an idle headless loop cancels the menu.
 extern std::function<void()> MenuIdleHandler;

@@ -449,6 +449,22 @@ void InitPopup(TMenuItem* Parent) {
   }
 }
 
+// Modal-loop filters (WH_MSGFILTER, MSGF_MENU) hear of every selection and of the close.
+void NotifyMenuSelect(HWND W, TMenuItem* Item) {
+  TMsg M{};
+  M.hwnd = W;
+  M.message = WM_MENUSELECT;
+  if (Item && Item->GetParent()) {
+    const bool Popup = Item->GetCount() > 0;
+    const int Id = Popup ? Item->GetParent()->IndexOf(Item) : Item->GetCommand();
+    M.wParam = MakeWParam(Id, static_cast<int>(MF_HILITE | (Popup ? static_cast<UINT>(MF_POPUP) : 0u)));
+    M.lParam = reinterpret_cast<LPARAM>(Item->GetParent()->GetHandle());
+  } else {
+    M.wParam = MakeWParam(0, 0xFFFF);
+  }
+  CallMsgFilter(&M, MSGF_MENU);
+}
+
 void EndActive() {
   TEngine& S = E();
   if (!S.Active) return;
@@ -461,6 +477,7 @@ void EndActive() {
   S.BarOpen = false;
   RedrawBar(Bar);
   if (Application) Application->SetHint("");
+  NotifyMenuSelect(nullptr, nullptr);
 }
 
 void BeginActive(TMenu* M, HWND Bar) {
@@ -488,6 +505,26 @@ void Select(size_t Level, int Index) {
   InvalidateRect(L.Wnd, nullptr, true);
   if (Application)
     Application->SetHint(Index >= 0 ? GetLongHint(L.Items[static_cast<size_t>(Index)]->GetHint()) : std::string());
+  if (Index >= 0) NotifyMenuSelect(L.Wnd, L.Items[static_cast<size_t>(Index)]);
+}
+
+// A message of the popup's modal loop offered to the filters first; true when one took it. Input
+// is offered as it was retrieved, and a filter may change it.
+bool FilteredInMenuLoop(TMsg& Msg) {
+  TEngine& S = E();
+  if (Msg.hwnd == S.MsgWnd && Msg.message == WM_MENU_INPUT) {
+    auto It = S.Deferred.find(Msg.wParam);
+    if (It == S.Deferred.end()) return false;
+    TMsg Original = It->second.Msg;
+    if (!CallMsgFilter(&Original, MSGF_MENU)) {
+      It = S.Deferred.find(Msg.wParam);
+      if (It != S.Deferred.end()) It->second.Msg = Original;
+      return false;
+    }
+    S.Deferred.erase(Msg.wParam);
+    return true;
+  }
+  return CallMsgFilter(&Msg, MSGF_MENU);
 }
 
 bool OpenSubmenu(size_t Level, int Index, bool SelectFirst) {
@@ -873,6 +910,9 @@ void FilterIdle(TMsg& M) {
         TCustomForm* F = FormForKey(M.hwnd);
         if (F && F->HandleAllocated() && BarHeight(F->GetHandle(), 1 << 20) > 0)
           Defer(M, WM_MENU_ENTER, TDeferred{{}, nullptr, F->GetHandle(), 0, false});
+        else if (F && F->HandleAllocated() && F->GetEnabled())
+          // A form without a menu bar hears of the lone Alt as the system would tell it.
+          PostMessage(F->GetHandle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
       return;
     case WM_SYSCHAR: {
@@ -1062,6 +1102,7 @@ void menu_detail::TrackPopupMenu(TPopupMenu* Menu, int X, int Y) {
         PostQuitMessage(static_cast<int>(Msg.wParam));
         break;
       }
+      if (FilteredInMenuLoop(Msg)) continue;
       if (Application) Application->ProcessMessage(Msg);
       else {
         TranslateMessage(&Msg);
@@ -1256,6 +1297,8 @@ TMenuItem* MenuItemFromPoint(TPoint ScreenPoint) {
 }
 
 void CancelMenu() { EndActive(); }
+
+TSize MeasureMenuItem(TMenuItem* Item) { return Item ? MeasureItem(Item, false, nullptr) : TSize{0, 0}; }
 
 bool RenderMenuPopup(HWND Popup, TBitmap* Into) {
   if (!Into || !LevelOf(Popup)) return false;
