@@ -315,6 +315,8 @@ class TAdvCustomGlowButton : public TCustomControl, public IAppearanceStyle {
   bool GetCreatedByCustomizer() const { return CreatedByCustomizer_; }
   void SetCreatedByCustomizer(bool V) { CreatedByCustomizer_ = V; }
   Integer GetCommandIndex() const { return CommandIndex_; }
+  // Made by a toolbar customizer for one of its commands.
+  bool CustomizerMade = false;
   void SetCommandIndex(Integer V) { CommandIndex_ = V; }
   bool CheckedLinked = false;
 

@@ -943,6 +943,9 @@ class TAdvToolBarButtonDrawPosition : public TPersistent {
 };
 
 class TAdvCustomToolBarButton;
+class TOptionSelectorWindow;
+class TControlSelectorPanel;
+class TToolBarLayoutCustomizer;
 
 class TAdvToolBarButtonActionLink : public TControlActionLink {
  public:
@@ -1025,6 +1028,8 @@ class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
   void SetMenuItem(TMenuItem* Item);
   // Made by its toolbar for one item of the toolbar's menu.
   bool CreatedForMenu = false;
+  // The customizer's choice of image stands even where an action gives another.
+  bool ForceImageIndex = false;
   // Clicked through the keyboard menu mode rather than by the mouse.
   bool ClickedFromKeyboard = false;
   void SetHot(bool Value);
@@ -1167,7 +1172,25 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
 
   // What the buttons ask of their toolbar. The option window and the menu mode do not exist
   // yet: nothing to hide, no menu tracked, the hot button is the one the mouse made hot.
-  void HideOptionWindow() {}
+  void HideOptionWindow();
+  void FillOptionWindow();
+  void ShowOptionWindow(Integer X, Integer Y, bool UsePoint);
+  TOptionSelectorWindow* GetOptionWindow() const { return OptionWindow_; }
+  TControlSelectorPanel* GetOptionPanel() const { return OptionPanel_; }
+  // The customizer component (no form of the program links one).
+  TToolBarLayoutCustomizer* GetCustomizer() const { return Customizer_; }
+  void SetCustomizer(TToolBarLayoutCustomizer* Value);
+  // MDI buttons: without MDI there is never a maximised child, so they never show.
+  TCustomForm* FindOwnerForm() const;
+  TCustomForm* GetMDIChild() const;
+  bool GetMDIButtonsShown() const { return MDIButtonsShown_; }
+  TRect GetMDICloseRect() const;
+  TRect GetMDIRestoreRect() const;
+  TRect GetMDIMinimizeRect() const;
+  void DrawMDIButtons(TCanvas* C);
+  void CloseMDIChild();
+  void RestoreMDIChild();
+  void MinimizeMDIChild();
   bool GetMenuTracking() const { return MenuTracking_; }
   // In keyboard menu mode the hot button stays hot when the mouse leaves it.
   bool MenuModeHoldsHot() const { return KeyboardTracking_; }
@@ -1217,7 +1240,7 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   bool GetAutoDockOnClose() const { return AutoDockOnClose_; }
   void SetAutoDockOnClose(bool Value) { AutoDockOnClose_ = Value; }
   bool GetAutoMDIButtons() const { return AutoMDIButtons_; }
-  void SetAutoMDIButtons(bool Value) { AutoMDIButtons_ = Value; }
+  void SetAutoMDIButtons(bool Value);
   bool GetAutoOptionMenu() const { return AutoOptionMenu_; }
   void SetAutoOptionMenu(bool Value) { AutoOptionMenu_ = Value; }
   bool GetAutoPositionControls() const { return AutoPositionControls_; }
@@ -1409,6 +1432,13 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   TAdvCustomToolBarButton* PendingButton_ = nullptr;
   TTimer* PendingTimer_ = nullptr;
   TTimer* CaptionFadeTimer_ = nullptr;
+  TOptionSelectorWindow* OptionWindow_ = nullptr;
+  TControlSelectorPanel* OptionPanel_ = nullptr;
+  TToolBarLayoutCustomizer* Customizer_ = nullptr;
+  bool MDIButtonsShown_ = false;
+  TCustomForm* SubclassedForm_ = nullptr;
+  TWndMethod SavedFormProc_;
+  void EndMDISubclass();
   TAdvCustomToolBarButton *TrackedButton_ = nullptr, *OpenMenuButton_ = nullptr;
   TPopupMenu* TempMenu_ = nullptr;
   TMenuItem* TempMenuItem_ = nullptr;

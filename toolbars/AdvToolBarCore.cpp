@@ -3,6 +3,8 @@
 #include "controls/AdvGlowButton.h"
 #include "controls/AdvStyleIF.h"
 #include "toolbars/AdvToolBar.h"
+#include "toolbars/AdvOptionWindow.h"
+#include "toolbars/AdvToolBarCustomizer.h"
 
 // ---- toolbar ----
 
@@ -49,6 +51,13 @@ TAdvCustomToolBar::~TAdvCustomToolBar() {
   Destroying();
   // Items lent to a temporary menu go back to their menu item before that menu goes with us.
   RestoreTempMenu();
+  EndMDISubclass();
+  // Controls lent to the option window come home before the window goes with us.
+  if (OptionWindow_) {
+    OptionWindow_->OnHide = nullptr;
+    OptionWindow_->SetAdvToolBar(nullptr);
+    RestoreHiddenControls();
+  }
   KillFloatTimer();
   if (FloatingWindow_) FloatingWindow_->SetAdvCustomToolBar(nullptr);
   if (FloatingWindow_ && !FloatingWindow_->InState(csDestroying)) {
@@ -85,6 +94,10 @@ void TAdvCustomToolBar::Loaded() {
     if (ArrangedControls_->GetItems(I)->GetVisible()) CompactControls_->Add(ArrangedControls_->GetItems(I));
   ApplyStylerToControls();
   if (Persistence_->GetEnabled() && !InState(csDesigning)) LoadState();
+  if (Customizer_) {
+    Customizer_->SaveInitialLayout();
+    Customizer_->LoadCustomizedLayout();
+  }
 }
 
 void TAdvCustomToolBar::BuildArrangedControls() {
@@ -105,6 +118,7 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
   TCustomControl::Notification(AComponent, Operation);
   if (Operation != opRemove || !AComponent) return;
   // Forget what goes even while we go ourselves: the destructor must not reach it.
+  if (AComponent == static_cast<TComponent*>(Customizer_)) Customizer_ = nullptr;
   bool StylerGone = false;
   if (AComponent == ToolBarStyler_) {
     ToolBarStyler_ = nullptr;

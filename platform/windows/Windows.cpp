@@ -421,7 +421,7 @@ bool DestroyWindow(HWND W) {
   bool WasVisible = (W->Style & WS_VISIBLE) != 0;
   // Owned top-level windows go first.
   for (HWND X : std::vector<HWND>(S().TopLevels))
-    if (X->Owner == W && Alive(X)) DestroyWindow(X);
+    if (Alive(X) && X->Owner == W) DestroyWindow(X);
   if (WasVisible && !IsTopLevel(W)) {
     TRect R = W->Rect;
     W->Style &= ~WS_VISIBLE;

@@ -1,0 +1,242 @@
+#include "tests/toolbars/core/ToolBarFixture.h"
+
+#include <cairo.h>
+
+#include "platform/framework/Menus.h"
+#include "tests/support/TestSupport.h"
+#include "toolbars/AdvOptionWindow.h"
+
+using namespace tbcore;
+
+namespace {
+
+// A docked toolbar too short for its five buttons: the last ones are hidden and the right
+// handle offers them in the option window.
+class OptionWindowTest : public ToolBarFixture {
+ protected:
+  void SetUp() override {
+    ToolBarFixture::SetUp();
+    UseTestClock(true);
+    TB->SetToolBarCaption("Standard");
+    for (int I = 0; I < 5; ++I) {
+      auto* B = AddButton(40, 24);
+      B->SetCaption("B" + std::to_string(I));
+      B->SetName("Btn" + std::to_string(I));
+      B->SetShowCaption(true);
+    }
+    Form->Show();
+    RowGives(120);
+    Application->ProcessMessages();
+  }
+  void OpenByRightHandle() {
+    const TRect R = TB->GetRightHandleRect();
+    TB->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    TB->Perform(WM_LBUTTONUP, 0, MakeLParam((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    Application->ProcessMessages();
+  }
+  // What a window shows, as a bitmap of its size.
+  std::unique_ptr<TBitmap> Picture(TWinControl* W) {
+    UpdateAllWindows();
+    cairo_surface_t* S = CaptureWindowSurface(W->GetHandle());
+    auto B = std::make_unique<TBitmap>();
+    B->SetSurface(S);
+    return B;
+  }
+};
+
+TEST_F(OptionWindowTest, TheRightHandleOpensTheHiddenButtonsAndTheEntries) {
+  ASSERT_GE(TB->GetHiddenControls().GetCount(), 2);
+  TB->SetAutoOptionMenu(true);
+  int Clicks = 0;
+  TB->OnOptionClick = [&](TObject*, TPoint, TPoint) { ++Clicks; };
+  OpenByRightHandle();
+  EXPECT_EQ(Clicks, 1);
+  TOptionSelectorWindow* W = TB->GetOptionWindow();
+  ASSERT_NE(W, nullptr);
+  EXPECT_TRUE(W->GetVisible());
+  TControlSelectorPanel* P = TB->GetOptionPanel();
+  ASSERT_EQ(P->GetItems().size(), static_cast<size_t>(TB->GetHiddenControls().GetCount()));
+  for (TControl* C : P->GetItems()) EXPECT_EQ(C->GetParent(), P);
+  // The window stands below the right end of the toolbar.
+  const TPoint Anchor = Panel->ClientToScreen({TB->GetLeft() + TB->GetWidth() - 12, TB->GetTop() + TB->GetHeight() + 1});
+  EXPECT_EQ(W->GetLeft(), Anchor.X);
+  EXPECT_EQ(W->GetTop(), Anchor.Y);
+  EXPECT_EQ(W->GetWidth(), P->GetWidth());
+  EXPECT_EQ(W->GetHeight(), P->GetHeight());
+  // The add/remove entry takes the bottom row, the width of the content less the margins.
+  const TSelectorItem& AR = P->GetAddRemoveItem();
+  EXPECT_EQ(AR.Bounds.Bottom, P->GetHeight() - 3);
+  EXPECT_EQ(AR.Bounds.Width(), P->GetWidth() - 6);
+  EXPECT_EQ(P->GetOptionsItem().Bounds.Width(), 0) << "no option menu, no options entry";
+
+  auto Shot = Picture(W);
+  Shot->SaveToPNGFile(OutputPath("toolbar-option-window.png"));
+  EXPECT_EQ(Shot->GetCanvas()->GetPixels(0, 0), TColor(0x00808080)) << "the window frame";
+  EXPECT_EQ(Shot->GetCanvas()->GetPixels(1, 1) & 0xFFFFFF, 0x00F7F8F9);
+  // The separator line 4 pixels above the entry.
+  EXPECT_EQ(Shot->GetCanvas()->GetPixels(P->GetWidth() / 2, AR.Bounds.Top - 4), TColor(0x00808080));
+
+  // A click on a button inside hides the window; the buttons come home when they fit again.
+  auto* B = dynamic_cast<TAdvToolBarButton*>(P->GetItems().front());
+  ASSERT_NE(B, nullptr);
+  B->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3, 3));
+  B->Perform(WM_LBUTTONUP, 0, MakeLParam(3, 3));
+  Application->ProcessMessages();
+  EXPECT_FALSE(W->GetVisible());
+  RowGives(400);
+  Application->ProcessMessages();
+  EXPECT_EQ(TB->GetHiddenControls().GetCount(), 0);
+  for (TAdvToolBarButton* X : Buttons) EXPECT_EQ(X->GetParent(), TB);
+}
+
+TEST_F(OptionWindowTest, LosingActivationHidesTheWindowThroughItsTimer) {
+  TB->SetAutoOptionMenu(true);
+  OpenByRightHandle();
+  TOptionSelectorWindow* W = TB->GetOptionWindow();
+  ASSERT_TRUE(W->GetVisible());
+  SetActiveWindow(W->GetHandle());
+  SetActiveWindow(Form->GetHandle());
+  EXPECT_TRUE(W->GetVisible()) << "hidden on the timer's tick, not at once";
+  AdvanceTestClock(20);
+  EXPECT_FALSE(W->GetVisible());
+}
+
+// Nothing hidden, no entries, no option menu: nothing to show.
+TEST_F(OptionWindowTest, AnEmptyWindowIsNotShown) {
+  RowGives(400);
+  Application->ProcessMessages();
+  TB->SetAutoOptionMenu(false);
+  OpenByRightHandle();
+  ASSERT_NE(TB->GetOptionWindow(), nullptr);
+  EXPECT_FALSE(TB->GetOptionWindow()->GetVisible());
+  EXPECT_TRUE(TB->GetOptionPanel()->IsEmpty());
+}
+
+// A toolbar at the right of the screen opens its window to its left when it is docked on the
+// right, flush with the monitor's right edge otherwise.
+TEST_F(OptionWindowTest, TheWindowStaysOnTheMonitor) {
+  TB->SetAutoOptionMenu(true);
+  const TRect Mon = GetMonitorRect({0, 0});
+  const Integer End = Panel->ClientToScreen({TB->GetLeft() + TB->GetWidth(), 0}).X;
+  Form->SetLeft(Form->GetLeft() + Mon.Right - 20 - End);
+  Application->ProcessMessages();
+  OpenByRightHandle();
+  TOptionSelectorWindow* W = TB->GetOptionWindow();
+  ASSERT_TRUE(W->GetVisible());
+  EXPECT_EQ(W->GetLeft() + W->GetWidth(), Mon.Right);
+}
+
+TEST_F(OptionWindowTest, EntryWidthsFollowTheLongerCaption) {
+  TControlSelectorPanel* P = new TControlSelectorPanel(Form);
+  P->SetParent(Form);
+  P->SetAddRemoveText("x");
+  EXPECT_EQ(P->GetAddRemoveItem().Width, 130);
+  P->SetAddRemoveText(std::string(60, 'W'));
+  EXPECT_GT(P->GetAddRemoveItem().Width, 130);
+  // A control wider than the entries widens the content to its width plus the margins.
+  P->SetAddRemoveText("x");
+  auto* Wide = AddButton(200, 22);
+  P->AddControl(Wide);
+  EXPECT_EQ(P->AddControl(Wide), 0) << "listed once";
+  P->ArrangeItems();
+  EXPECT_EQ(P->GetWidth(), 206);
+  EXPECT_EQ(P->GetAddRemoveItem().Bounds.Width(), 200);
+  EXPECT_EQ(P->GetHeight(), 3 + 3 + 22 + 20 + 8) << "the top margin counts twice, leaving one at the bottom";
+  P->SetShowAddRemove(false);
+  P->ArrangeItems();
+  EXPECT_EQ(P->GetHeight(), 3 + 3 + 22);
+  EXPECT_FALSE(P->IsEmpty());
+}
+
+// With an option menu both entries show, options above "Add or Remove Buttons".
+TEST_F(OptionWindowTest, OptionsStandAboveAddRemove) {
+  auto* Menu = new TPopupMenu(Form);
+  auto* Item = new TMenuItem(Form);
+  Item->SetCaption("Reset toolbar");
+  Menu->GetItems()->Add(Item);
+  TB->SetOptionMenu(Menu);
+  TB->SetAutoOptionMenu(true);
+  OpenByRightHandle();
+  TControlSelectorPanel* P = TB->GetOptionPanel();
+  EXPECT_EQ(P->GetOptionsItem().Bounds.Bottom, P->GetAddRemoveItem().Bounds.Top);
+  TB->SetAutoOptionMenu(false);
+  TB->HideOptionWindow();
+  OpenByRightHandle();
+  EXPECT_EQ(P->GetOptionsItem().Bounds.Bottom, P->GetHeight() - 3) << "alone it takes the bottom row";
+}
+
+// "Add or Remove Buttons" lists the toolbar; its row opens the buttons, whose rows toggle them.
+TEST_F(OptionWindowTest, TheCheckListShowsAndHidesButtons) {
+  auto* Sep = AddSeparator();
+  (void)Sep;
+  TB->SetAutoOptionMenu(true);
+  OpenByRightHandle();
+  TControlSelectorPanel* P = TB->GetOptionPanel();
+  const TRect AR = P->GetAddRemoveItem().Bounds;
+  P->Perform(WM_MOUSEMOVE, 0, MakeLParam(AR.Left + 5, AR.Top + 5));
+  EXPECT_TRUE(P->GetAddRemoveDown());
+  TATBPopupWindow* First = P->GetAddRemovePopup();
+  ASSERT_NE(First, nullptr);
+  EXPECT_TRUE(First->GetVisible());
+  EXPECT_FALSE(TB->GetOptionWindow()->GetHideOnDeactivate());
+  TATBMenuItem* Root = First->GetRootItem();
+  ASSERT_EQ(Root->Count(), 1);
+  EXPECT_EQ(Root->Items(0)->Caption, "Standard");
+  ASSERT_EQ(Root->Items(0)->Count(), 5) << "separators are not listed";
+  EXPECT_EQ(First->GetLeft(), P->ClientToScreen({AR.Right, AR.Top}).X);
+
+  TATBPopupPanel* FP = First->GetPopupPanel();
+  const TRect R0 = Root->Items(0)->Bounds;
+  FP->Perform(WM_MOUSEMOVE, 0, MakeLParam(R0.Left + 4, R0.Top + 4));
+  EXPECT_EQ(FP->GetHotRow(), 0);
+  TATBPopupWindow* Second = FP->GetSubListWindow();
+  ASSERT_NE(Second, nullptr);
+  EXPECT_TRUE(Second->GetVisible());
+  EXPECT_EQ(Second->GetLeft(), FP->ClientToScreen({R0.Right + 2, 0}).X);
+
+  TATBPopupPanel* SP = Second->GetPopupPanel();
+  TATBMenuItem* Row1 = Root->Items(0)->Items(1);
+  EXPECT_TRUE(Row1->Checked);
+  EXPECT_EQ(Row1->Data, Buttons[1]);
+  SP->Perform(WM_LBUTTONUP, 0, MakeLParam(Row1->Bounds.Left + 4, Row1->Bounds.Top + 4));
+  EXPECT_FALSE(Buttons[1]->GetVisible());
+  EXPECT_FALSE(Row1->Checked);
+  SP->Perform(WM_LBUTTONUP, 0, MakeLParam(Row1->Bounds.Left + 4, Row1->Bounds.Top + 4));
+  EXPECT_TRUE(Buttons[1]->GetVisible());
+  EXPECT_TRUE(Row1->Checked);
+
+  auto Shot = Picture(Second);
+  Shot->SaveToPNGFile(OutputPath("toolbar-check-list.png"));
+  EXPECT_EQ(Shot->GetCanvas()->GetPixels(0, 0), TColor(0x00808080));
+
+  // Losing activation closes the whole cascade and the option window with it.
+  SetActiveWindow(Second->GetHandle());
+  SetActiveWindow(Form->GetHandle());
+  AdvanceTestClock(20);
+  AdvanceTestClock(20);
+  EXPECT_FALSE(Second->GetVisible());
+  EXPECT_FALSE(First->GetVisible());
+  EXPECT_FALSE(TB->GetOptionWindow()->GetVisible());
+}
+
+TEST_F(OptionWindowTest, MDIButtonsNeedFullSizeAndMenuAndNeverShowWithoutMDI) {
+  TB->SetAutoMDIButtons(true);
+  EXPECT_FALSE(TB->GetAutoMDIButtons());
+  auto* M = new TMainMenu(Form);
+  auto* Item = new TMenuItem(Form);
+  Item->SetCaption("&File");
+  M->GetItems()->Add(Item);
+  TB->SetMenu(M);
+  TB->SetFullSize(true);
+  TB->SetAutoMDIButtons(true);
+  EXPECT_TRUE(TB->GetAutoMDIButtons());
+  Form->SetBounds(Form->GetLeft(), Form->GetTop(), 500, 300);
+  Application->ProcessMessages();
+  EXPECT_FALSE(TB->GetMDIButtonsShown());
+  EXPECT_EQ(TB->GetMDICloseRect().Width(), 0);
+  TB->CloseMDIChild();
+  TB->SetAutoMDIButtons(false);
+  EXPECT_FALSE(TB->GetAutoMDIButtons());
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The toolbar customizer's layout store and the customize entry of the option window.
+
+#include "toolbars/AdvToolBarCustomizer.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "controls/AdvGlowButton.h"
+#include "controls/AdvMenus.h"
+#include "platform/core/IniFiles.h"
+
+namespace {
+constexpr Integer MaxItems = 1000;  // a damaged count never makes a runaway loop
+const char* const ClassButton = "ADVTOOLBARBUTTON";
+const char* const ClassSeparator = "ADVTOOLBARSEPARATOR";
+const char* const ClassGlow = "ADVCUSTOMGLOWBUTTON";
+
+AnsiString Key(Integer I, const char* Suffix = "") { return "Name" + IntToStr(I) + Suffix; }
+
+AnsiString ClassKeyOf(TControl* C) {
+  if (dynamic_cast<TAdvToolBarSeparator*>(C)) return ClassSeparator;
+  if (dynamic_cast<TAdvToolBarButton*>(C)) return ClassButton;
+  if (dynamic_cast<TAdvCustomGlowButton*>(C)) return ClassGlow;
+  return "-1";
+}
+
+AdvGlowButton::TButtonLayout LayoutFor(Integer Pos) {
+  switch (Pos) {
+    case 1: return AdvGlowButton::blGlyphTop;
+    case 2: return AdvGlowButton::blGlyphRight;
+    case 3: return AdvGlowButton::blGlyphBottom;
+    default: return AdvGlowButton::blGlyphLeft;
+  }
+}
+}  // namespace
+
+TToolBarLayoutCustomizer::~TToolBarLayoutCustomizer() {
+  Destroying();
+  if (ToolBar_ && ToolBar_->GetCustomizer() == this) ToolBar_->SetCustomizer(nullptr);
+}
+
+void TToolBarLayoutCustomizer::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == ToolBar_) ToolBar_ = nullptr;
+  if (AComponent == LargeImages) LargeImages = nullptr;
+  if (AComponent == Images) Images = nullptr;
+  Removed_.erase(std::remove(Removed_.begin(), Removed_.end(), static_cast<TControl*>(AComponent)), Removed_.end());
+}
+
+void TToolBarLayoutCustomizer::SetToolBar(TAdvToolBar* Value) {
+  if (Value == ToolBar_) return;
+  ToolBar_ = Value;
+  if (Value) FreeNotification(Value);
+}
+
+bool TToolBarLayoutCustomizer::Usable() const {
+  return ToolBar_ && IniEnabled && !IniFileName.empty() && !InState(csDesigning);
+}
+
+TControl* TToolBarLayoutCustomizer::FindToolBarControl(const AnsiString& Name) const {
+  if (!ToolBar_ || Name.empty()) return nullptr;
+  for (Integer I = 0; I < ToolBar_->GetArrangedCount(); ++I) {
+    TControl* C = ToolBar_->GetArrangedControl(I);
+    if (SameText(C->GetName(), Name)) return C;
+  }
+  return nullptr;
+}
+
+void TToolBarLayoutCustomizer::SaveInitialLayout() {
+  if (!Usable()) return;
+  TIniFile Ini(IniFileName);
+  const AnsiString S = GetName() + "Org";
+  Ini.WriteString(S, "ATBCaption", ToolBar_->GetToolBarCaption());
+  Integer Pos = 0;
+  for (Integer I = 0; I < ToolBar_->GetArrangedCount(); ++I)
+    if (auto* B = dynamic_cast<TAdvToolBarButton*>(ToolBar_->GetArrangedControl(I))) {
+      Pos = B->GetGlyphPosition();
+      break;
+    }
+  Ini.WriteInteger(S, "GlyphPosition", Pos);
+  Ini.WriteInteger(S, "LargeIcon", LargeImages && ToolBar_->GetImages() == LargeImages ? 1 : 0);
+  Ini.WriteInteger(S, "ToolBarItemCount", ToolBar_->GetArrangedCount());
+  for (Integer I = 0; I < ToolBar_->GetArrangedCount(); ++I) {
+    TControl* C = ToolBar_->GetArrangedControl(I);
+    Ini.WriteString(S, Key(I), C->GetName());
+    Ini.WriteString(S, Key(I, ".ClassName"), ClassKeyOf(C));
+    if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) {
+      Ini.WriteInteger(S, Key(I, ".ImageIndex"), B->GetImageIndex());
+      Ini.WriteInteger(S, Key(I, ".Visible"), B->GetVisible() ? 1 : 0);
+      Ini.WriteInteger(S, Key(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0);
+      Ini.WriteString(S, Key(I, ".Caption"), B->GetCaption());
+      Ini.WriteString(S, Key(I, ".Hint"), B->GetHint());
+    } else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C)) {
+      Ini.WriteInteger(S, Key(I, ".ImageIndex"), G->GetImageIndex());
+      Ini.WriteInteger(S, Key(I, ".Visible"), G->GetVisible() ? 1 : 0);
+      Ini.WriteInteger(S, Key(I, ".ShowCaption"), G->GetShowCaption() ? 1 : 0);
+      Ini.WriteString(S, Key(I, ".Caption"), G->GetCaption());
+      Ini.WriteString(S, Key(I, ".Hint"), G->GetHint());
+    }
+  }
+}
+
+// Places the controls of Order at their indexes and takes every other control off the toolbar.
+void TToolBarLayoutCustomizer::ApplyOrder(const std::vector<TControl*>& Order, bool GlyphOption, Integer GlyphPos,
+                                          bool ButtonsOnly) {
+  for (size_t I = 0; I < Order.size(); ++I) {
+    if (static_cast<Integer>(I) >= ToolBar_->GetArrangedCount()) break;
+    TControl* C = Order[I];
+    if (GlyphOption) {
+      if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) B->SetGlyphPosition(static_cast<TGlyphPosition>(GlyphPos));
+      else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C); G && !ButtonsOnly) G->SetLayout(LayoutFor(GlyphPos));
+    }
+    const Integer At = ToolBar_->IndexOfArrangedControl(C);
+    if (At >= 0 && At != static_cast<Integer>(I)) ToolBar_->MoveArrangedControl(At, static_cast<Integer>(I));
+  }
+}
+
+void TToolBarLayoutCustomizer::ApplyImages(Integer Large) {
+  if (Large == 1 && LargeImages) ToolBar_->SetImages(LargeImages);
+  else if (Images) ToolBar_->SetImages(Images);
+}
+
+void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
+  if (!Usable()) return;
+  std::unique_ptr<TIniFile> Ini;
+  try {
+    Ini = std::make_unique<TIniFile>(IniFileName);
+  } catch (const Exception&) {
+    return;  // an unreadable store leaves the toolbar as it is
+  }
+  const AnsiString S = GetName();
+  const Integer N = Ini->ReadInteger(S, "ToolBarItemCount", -1);
+  if (N < 0) return;  // nothing stored
+  if (Texts.CaptionEditable) ToolBar_->SetToolBarCaption(Ini->ReadString(S, "ATBCaption", ToolBar_->GetToolBarCaption()));
+  const Integer Pos = Texts.GlyphPositionOption ? std::clamp<Integer>(Ini->ReadInteger(S, "GlyphPosition", 0), 0, 3) : 0;
+  const Integer Large = Texts.LargeIconOption && LargeImages ? Ini->ReadInteger(S, "LargeIcon", 0) : 0;
+  std::vector<TControl*> Order;
+  std::set<TControl*> Seen;
+  const Integer Count = std::min(N, MaxItems);
+  for (Integer I = 0; I < Count; ++I) {
+    const AnsiString Name = Ini->ReadString(S, Key(I), "");
+    const AnsiString Class = UpperCase(Ini->ReadString(S, Key(I, ".ClassName"), ""));
+    if (Class.empty()) continue;
+    TControl* C = FindToolBarControl(Name);
+    const bool Known = Class == ClassButton || Class == ClassSeparator || Class == ClassGlow;
+    if (!C && Known) {
+      // A name that cannot name a component, or names another component, makes no control.
+      if (!IsValidIdent(Name) || (ToolBar_->GetOwner() && ToolBar_->GetOwner()->FindComponent(Name))) continue;
+      TComponent* Owner = ToolBar_;
+      auto Command = [&](auto* B) {
+        const Integer Cmd = Ini->ReadInteger(S, Key(I, ".CommandID"), -1);
+        if (Cmd >= 0 && Cmd < static_cast<Integer>(Commands.size())) {
+          B->OnClick = Commands[static_cast<size_t>(Cmd)].OnClick;
+          if (Commands[static_cast<size_t>(Cmd)].Action) B->SetAction(Commands[static_cast<size_t>(Cmd)].Action);
+          B->SetCommandIndex(Cmd);
+        }
+      };
+      if (Class == ClassButton) {
+        auto* B = new TAdvToolBarButton(Owner);
+        B->SetName(Name);
+        B->SetCustomizerMade(true);
+        B->SetLeft(100000);
+        B->SetParent(ToolBar_);
+        Command(B);
+        C = B;
+      } else if (Class == ClassSeparator) {
+        auto* Sep = new TAdvToolBarSeparator(Owner);
+        Sep->SetName(Name);
+        Sep->SetLeft(100000);
+        Sep->SetParent(ToolBar_);
+        C = Sep;
+      } else {
+        auto* G = new TAdvGlowButton(Owner);
+        G->SetName(Name);
+        G->CustomizerMade = true;
+        if (auto* IL = dynamic_cast<TImageList*>(ToolBar_->GetImages())) G->SetImages(IL);
+        G->SetBounds(100000, 0, 23, 22);
+        G->SetAutoSize(true);
+        G->SetParent(ToolBar_);
+        Command(G);
+        C = G;
+      }
+    }
+    if (!C || !Seen.insert(C).second) continue;  // listed twice: used once
+    if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) {
+      if (ItemOptions.Image) {
+        B->SetImageIndex(Ini->ReadInteger(S, Key(I, ".ImageIndex"), B->GetImageIndex()));
+        B->ForceImageIndex = Ini->ReadInteger(S, Key(I, ".ForceImageIndex"), B->ForceImageIndex ? 1 : 0) != 0;
+      }
+      if (ItemOptions.Visible) B->SetVisible(Ini->ReadInteger(S, Key(I, ".Visible"), B->GetVisible() ? 1 : 0) != 0);
+      if (ItemOptions.ShowCaption) B->SetShowCaption(Ini->ReadInteger(S, Key(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0) == 1);
+      if (ItemOptions.Caption) B->SetCaption(Ini->ReadString(S, Key(I, ".Caption"), B->GetCaption()));
+      if (ItemOptions.Hint) B->SetHint(Ini->ReadString(S, Key(I, ".Hint"), B->GetHint()));
+    } else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C)) {
+      if (ItemOptions.Image && G->CustomizerMade) G->SetImageIndex(Ini->ReadInteger(S, Key(I, ".ImageIndex"), G->GetImageIndex()));
+      if (ItemOptions.Visible) G->SetVisible(Ini->ReadInteger(S, Key(I, ".Visible"), G->GetVisible() ? 1 : 0) != 0);
+      if (ItemOptions.ShowCaption) G->SetShowCaption(Ini->ReadInteger(S, Key(I, ".ShowCaption"), G->GetShowCaption() ? 1 : 0) == 1);
+      if (ItemOptions.Caption) G->SetCaption(Ini->ReadString(S, Key(I, ".Caption"), G->GetCaption()));
+      if (ItemOptions.Hint) G->SetHint(Ini->ReadString(S, Key(I, ".Hint"), G->GetHint()));
+    }
+    Order.push_back(C);
+  }
+  ApplyOrder(Order, Texts.GlyphPositionOption, Pos, false);
+  // What the layout does not hold leaves the toolbar and is kept for a reset.
+  while (ToolBar_->GetArrangedCount() > static_cast<Integer>(Order.size())) {
+    TControl* C = ToolBar_->GetArrangedControl(ToolBar_->GetArrangedCount() - 1);
+    C->SetParent(nullptr);
+    if (std::find(Removed_.begin(), Removed_.end(), C) == Removed_.end()) {
+      Removed_.push_back(C);
+      C->FreeNotification(this);
+    }
+  }
+  ApplyImages(Large);
+}
+
+void TToolBarLayoutCustomizer::RestoreInitialLayout() {
+  if (!Usable()) return;
+  TIniFile Ini(IniFileName);
+  const AnsiString S = GetName() + "Org";
+  ToolBar_->SetToolBarCaption(Ini.ReadString(S, "ATBCaption", ToolBar_->GetToolBarCaption()));
+  const Integer Pos = std::clamp<Integer>(Ini.ReadInteger(S, "GlyphPosition", 0), 0, 3);
+  const Integer Large = Ini.ReadInteger(S, "LargeIcon", 0);
+  const Integer N = std::min(Ini.ReadInteger(S, "ToolBarItemCount", 0), MaxItems);
+  if (N > 0) {
+    for (TControl* C : Removed_) {
+      C->RemoveFreeNotification(this);
+      C->SetParent(ToolBar_);
+    }
+    Removed_.clear();
+    std::vector<TControl*> Order;
+    std::set<TControl*> Seen;
+    for (Integer I = 0; I < N; ++I) {
+      const AnsiString Name = Ini.ReadString(S, Key(I), "");
+      if (Ini.ReadString(S, Key(I, ".ClassName"), "").empty()) continue;
+      TControl* C = FindToolBarControl(Name);
+      if (!C || !Seen.insert(C).second) continue;
+      if (auto* B = dynamic_cast<TAdvToolBarButton*>(C)) {
+        B->SetImageIndex(Ini.ReadInteger(S, Key(I, ".ImageIndex"), B->GetImageIndex()));
+        B->SetVisible(Ini.ReadInteger(S, Key(I, ".Visible"), B->GetVisible() ? 1 : 0) != 0);
+        B->SetShowCaption(Ini.ReadInteger(S, Key(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0) == 1);
+        B->SetCaption(Ini.ReadString(S, Key(I, ".Caption"), B->GetCaption()));
+        B->SetHint(Ini.ReadString(S, Key(I, ".Hint"), B->GetHint()));
+      }
+      Order.push_back(C);
+    }
+    ApplyOrder(Order, true, Pos, true);
+    // Only what the customizer made is freed; other controls are kept off the toolbar.
+    while (ToolBar_->GetArrangedCount() > static_cast<Integer>(Order.size())) {
+      TControl* C = ToolBar_->GetArrangedControl(ToolBar_->GetArrangedCount() - 1);
+      auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C);
+      auto* G = dynamic_cast<TAdvCustomGlowButton*>(C);
+      const bool Ours = (B && B->GetCustomizerMade()) || (G && G->CustomizerMade) ||
+                        (dynamic_cast<TAdvToolBarSeparator*>(C) && C->GetOwner() == ToolBar_);
+      if (Ours) {
+        delete C;
+      } else {
+        C->SetParent(nullptr);
+        Removed_.push_back(C);
+        C->FreeNotification(this);
+      }
+    }
+  }
+  ApplyImages(Large);
+  Ini.EraseSection(GetName());
+}
+
+// The dialog of this customizer is not part of this system yet.
+void TToolBarLayoutCustomizer::ShowCustomizer() {}
+
+TCustomForm* TToolBarLayoutCustomizer::ActiveDialog() { return nullptr; }
+
+// ---- the customize entry ----
+
+TCustomizeOption::TCustomizeOption(TComponent* AOwner) : TOptionSelectorPanel(AOwner), OwnerForm_(AOwner) {}
+
+void TCustomizeOption::SizeToText() {
+  SetHeight(25);
+  SetWidth(GetCanvas()->TextWidth(Text_) + 2 * LeftMargin_ + 12);
+}
+
+void TCustomizeOption::MouseMove(TShiftState Shift, int X, int Y) {
+  TOptionSelectorPanel::MouseMove(Shift, X, Y);
+  const TRect R = ItemRect();
+  const bool In = X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+  if (In && !Hot_ && !Shift.Contains(ssLeft)) {
+    Hot_ = Down_ = true;
+    Invalidate();
+  } else if (!In && Hot_) {
+    Hot_ = Down_ = false;
+    Invalidate();
+  }
+}
+
+void TCustomizeOption::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TOptionSelectorPanel::MouseDown(Button, Shift, X, Y);
+  const TRect R = ItemRect();
+  if (X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom && !Down_) {
+    Hot_ = Down_ = true;
+    Invalidate();
+  }
+}
+
+void TCustomizeOption::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TOptionSelectorPanel::MouseUp(Button, Shift, X, Y);
+  const TRect R = ItemRect();
+  if (!(X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) || !Down_) return;
+  Hot_ = Down_ = false;
+  Invalidate();
+  if (auto* W = dynamic_cast<TOptionSelectorWindow*>(OwnerForm_)) W->Hide();
+  if (AdvToolBar_ && AdvToolBar_->GetCustomizer()) AdvToolBar_->GetCustomizer()->ShowCustomizer();
+}
+
+void TCustomizeOption::WndProc(TMessage& M) {
+  TOptionSelectorPanel::WndProc(M);
+  if (M.Msg == CM_MOUSELEAVE && (Hot_ || Down_)) {
+    Hot_ = Down_ = false;
+    Invalidate();
+  }
+}
+
+void TCustomizeOption::Paint() {
+  TOptionSelectorPanel::Paint();
+  if (!AdvToolBar_) return;
+  TCanvas* C = GetCanvas();
+  TColor Col = clNone, ColTo = clNone, Text;
+  TCustomAdvMenuStyler* MS = AdvToolBar_->GetStyler()->GetActiveMenuStyler();
+  if (AdvToolBar_->GetMenu() && dynamic_cast<TAdvMenuStyler*>(MS)) {
+    TRootItem* R = MS->GetRootItem();
+    Text = R->GetSelectedTextColor();
+    if (Down_) Col = R->GetSelectedColor(), ColTo = R->GetSelectedColorTo();
+    else if (Hot_) Col = R->GetHoverColor(), ColTo = R->GetHoverColorTo(), Text = R->GetHoverTextColor();
+  } else {
+    TButtonAppearance* A = AdvToolBar_->GetStyler()->GetButtonAppearance();
+    Text = A->GetCaptionTextColor();
+    if (Down_) Col = A->GetColorDown(), ColTo = A->GetColorDownTo(), Text = A->GetCaptionTextColorDown();
+    else if (Hot_) Col = A->GetColorHot(), ColTo = A->GetColorHotTo(), Text = A->GetCaptionTextColorHot();
+  }
+  const TRect R = ItemRect();
+  if (Col != clNone && ColTo != clNone) {
+    PaintGradientBand(C, Col, ColTo, false, R, 40);
+    C->GetBrush()->SetStyle(bsClear);
+    C->GetPen()->SetColor(clBlack);
+    C->Rectangle(R);
+    C->GetBrush()->SetStyle(bsSolid);
+  } else if (Col != clNone) {
+    C->GetBrush()->SetColor(Col);
+    C->Rectangle(R);
+  }
+  C->GetBrush()->SetStyle(bsClear);
+  C->GetFont()->SetColor(Text);
+  TRect TR = Rect(R.Left + 4, R.Top + 4, R.Right - 4, R.Bottom - 4);
+  DrawText(C, Text_, TR, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  C->GetBrush()->SetStyle(bsSolid);
+}
