@@ -46,7 +46,8 @@ void TToolBarLayoutCustomizer::Notification(TComponent* AComponent, TOperation O
   if (AComponent == ToolBar_) ToolBar_ = nullptr;
   if (AComponent == LargeImages) LargeImages = nullptr;
   if (AComponent == Images) Images = nullptr;
-  Removed_.erase(std::remove(Removed_.begin(), Removed_.end(), static_cast<TControl*>(AComponent)), Removed_.end());
+  if (auto* C = dynamic_cast<TControl*>(AComponent))
+    Removed_.erase(std::remove(Removed_.begin(), Removed_.end(), C), Removed_.end());
 }
 
 void TToolBarLayoutCustomizer::SetToolBar(TAdvToolBar* Value) {
@@ -147,7 +148,7 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
     const bool Known = Class == ClassButton || Class == ClassSeparator || Class == ClassGlow;
     if (!C && Known) {
       // A name that cannot name a component, or names another component, makes no control.
-      if (!IsValidIdent(Name) || (ToolBar_->GetOwner() && ToolBar_->GetOwner()->FindComponent(Name))) continue;
+      if (!IsValidIdent(Name) || ToolBar_->FindComponent(Name)) continue;
       TComponent* Owner = ToolBar_;
       auto Command = [&](auto* B) {
         const Integer Cmd = Ini->ReadInteger(S, Key(I, ".CommandID"), -1);
