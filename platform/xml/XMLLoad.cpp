@@ -379,9 +379,12 @@ void TXMLDocument::LoadFromFile(const std::string& FileName) {
   std::string bytes;
   bytes.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
+  // Reading up to the size stat gave fills the buffer; past it, a small probe finds the end (or
+  // what a growing file gained) without reallocating, which would copy the whole file.
+  char probe[4096];
   for (;;) {
-    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);
-    ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+    const bool full = got == bytes.size();
+    ssize_t r = full ? ::read(fd, probe, sizeof probe) : ::read(fd, bytes.data() + got, bytes.size() - got);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       int err = errno;
@@ -389,6 +392,7 @@ void TXMLDocument::LoadFromFile(const std::string& FileName) {
       fail(err);
     }
     if (r == 0) break;
+    if (full) bytes.append(probe, static_cast<size_t>(r));
     got += static_cast<size_t>(r);
   }
   ::close(fd);
