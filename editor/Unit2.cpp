@@ -32,6 +32,29 @@ IXMLNode WalkFrom(IXMLNode Node, const Pred& Match) {
   return nullptr;
 }
 
+// WalkFrom over raw nodes, for the walks that visit a whole document: no handle is copied per
+// node.
+template <typename Pred>
+TXMLNode* WalkNodesFrom(TXMLNode* Node, const Pred& Match) {
+  for (; Node; Node = Node->NextSiblingNode()) {
+    if (Match(*Node)) return Node;
+    if (TXMLNode* child = Node->FirstChildNode())
+      if (TXMLNode* found = WalkNodesFrom(child, Match)) return found;
+  }
+  return nullptr;
+}
+
+// Name is lower case already; names compare as LowerCase compares them (ASCII letters only).
+bool SameLowerName(std::string_view Name, std::string_view LowerName) {
+  if (Name.size() != LowerName.size()) return false;
+  for (size_t i = 0; i < Name.size(); ++i) {
+    char c = Name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != LowerName[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TForm2::TForm2(TComponent* AOwner)
@@ -92,7 +115,8 @@ AnsiString TForm2::GetElementPath(const IXMLNode& DocumentNode, const IXMLNode& 
 
 IXMLNode TForm2::FindInSiblingsByName(const IXMLNode& Node, const AnsiString& Name) const {
   const AnsiString name = LowerCase(Name);
-  return WalkFrom(Node, [&](const IXMLNode& n) { return LowerCase(n->GetLocalName()) == name; });
+  TXMLNode* found = WalkNodesFrom(Node.get(), [&](const TXMLNode& n) { return SameLowerName(n.LocalNameView(), name); });
+  return found ? found->shared_from_this() : nullptr;
 }
 
 IXMLNode TForm2::FindDescendantByName(const IXMLNode& Node, const AnsiString& Name) const {
@@ -112,14 +136,29 @@ IXMLNode TForm2::FindAttribute(const IXMLNode& Element, const AnsiString& Name) 
 }
 
 IXMLNode TForm2::FindNodeByPath(const IXMLNode& StartNode, const AnsiString& Path) const {
+  if (FPathLookupsOn && FPathLookupsGeneration != XMLStructureGeneration()) {
+    FPathLookups.clear();
+    FPathLookupsGeneration = XMLStructureGeneration();
+  }
   IXMLNode node = StartNode;
-  AnsiString rest = Path;
+  size_t from = 0;
   for (;;) {
-    size_t slash = rest.find('/');
-    AnsiString name = rest.substr(0, slash);
-    rest = slash == AnsiString::npos ? AnsiString() : rest.substr(slash + 1);
-    node = FindDescendantByName(node, name);
-    if (!node || rest.empty()) return node;
+    const size_t slash = Path.find('/', from);
+    const AnsiString name = Path.substr(from, slash == AnsiString::npos ? AnsiString::npos : slash - from);
+    if (FPathLookupsOn) {
+      auto key = std::make_pair(StartNode, LowerCase(Path.substr(0, slash)));
+      auto it = FPathLookups.find(key);
+      if (it != FPathLookups.end()) {
+        node = it->second;
+      } else {
+        node = FindDescendantByName(node, name);
+        FPathLookups.emplace(std::move(key), node);
+      }
+    } else {
+      node = FindDescendantByName(node, name);
+    }
+    if (!node || slash == AnsiString::npos || slash + 1 == Path.size()) return node;
+    from = slash + 1;
   }
 }
 

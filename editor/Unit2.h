@@ -493,4 +493,10 @@ class TForm2 : public TForm {
   bool FSettingActiveBox = false;
   bool FActiveBoxToggled = false;
   bool FActiveBoxSpace = false;
+  // While the tree is built: FindNodeByPath's answers by start node and lower-case path
+  // prefix, kept while no document gains or loses a node (XMLStructureGeneration), so the
+  // walks over a long run of repeats to reach what follows it are made once.
+  bool FPathLookupsOn = false;
+  mutable uint64_t FPathLookupsGeneration = 0;
+  mutable std::map<std::pair<IXMLNode, AnsiString>, IXMLNode> FPathLookups;
 };

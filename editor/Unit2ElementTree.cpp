@@ -38,20 +38,25 @@ void TForm2::BuildElementTree() {
   FTreeNodesByPath.clear();
   FMasterFacts.clear();
   FTreeIndexed = items->GetCount() == 0;
+  FPathLookupsOn = true;
+  FPathLookups.clear();
+  FPathLookupsGeneration = XMLStructureGeneration();
+  auto done = [&] {
+    FTreeNodesByPath.clear();
+    FMasterFacts.clear();
+    FTreeIndexed = false;
+    FPathLookupsOn = false;
+    FPathLookups.clear();
+    items->EndUpdate();
+  };
   items->BeginUpdate();
   try {
     AddRootElement(master);
   } catch (...) {
-    FTreeNodesByPath.clear();
-    FMasterFacts.clear();
-    FTreeIndexed = false;
-    items->EndUpdate();
+    done();
     throw;
   }
-  FTreeNodesByPath.clear();
-  FMasterFacts.clear();
-  FTreeIndexed = false;
-  items->EndUpdate();
+  done();
 }
 
 const TForm2::TMasterFacts& TForm2::MasterFacts(const IXMLNode& M) const {

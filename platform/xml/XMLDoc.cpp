@@ -6,6 +6,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -116,6 +117,20 @@ IXMLNodeList TXMLNode::GetAttributeNodes() { return std::make_shared<TXMLNodeLis
 
 IXMLNode TXMLNode::GetParentNode() const { return FParent ? FParent->shared_from_this() : IXMLNode(); }
 
+std::string_view TXMLNode::LocalNameView() const {
+  switch (FNodeType) {
+    case ntElement:
+    case ntAttribute: {
+      const std::string_view name = FName;
+      const size_t colon = name.find(':');
+      return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    }
+    case ntProcessingInstr:
+    case ntEntityRef: return FName;
+    default: return {};
+  }
+}
+
 IXMLNode TXMLNode::GetFirstChild() const { return FChildren.empty() ? IXMLNode() : FChildren.front(); }
 
 IXMLNode TXMLNode::GetLastChild() const { return FChildren.empty() ? IXMLNode() : FChildren.back(); }
@@ -202,6 +217,13 @@ void TXMLNode::CheckCanHold(const IXMLNode& Child, const TXMLNode* Replacing) co
   }
 }
 
+namespace {
+std::atomic<uint64_t> StructureGeneration{0};
+void StructureChanged() { StructureGeneration.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+uint64_t XMLStructureGeneration() { return StructureGeneration.load(std::memory_order_relaxed); }
+
 void TXMLNode::Detach() {
   if (!FParent) return;
   TXMLNode* parent = FParent;
@@ -211,6 +233,7 @@ void TXMLNode::Detach() {
   FIndex = 0;
   parent->FChildren.erase(parent->FChildren.begin() + static_cast<std::ptrdiff_t>(at));
   parent->Reindex(at);
+  StructureChanged();
 }
 
 void TXMLNode::Reindex(size_t From) {
@@ -222,6 +245,7 @@ void TXMLNode::InsertAt(size_t Pos, const IXMLNode& Child) {
   Pos = std::min(Pos, FChildren.size());
   FChildren.insert(FChildren.begin() + static_cast<std::ptrdiff_t>(Pos), Child);
   Reindex(Pos);
+  StructureChanged();
 }
 
 void TXMLNode::AutoIndentAppend(const IXMLNode& Child) {

@@ -56,6 +56,10 @@ class TXMLDocument;
 using IXMLNode = std::shared_ptr<TXMLNode>;
 using IXMLNodeList = std::shared_ptr<TXMLNodeList>;
 
+// A number that changes whenever a node of any document gains or loses a child: answers
+// found by walking documents stay true while it stays the same (names never change).
+uint64_t XMLStructureGeneration();
+
 class TXMLNode : public std::enable_shared_from_this<TXMLNode> {
  public:
   // Nodes are made by a document (CreateElement, CreateNode, AddChild) or by loading.
@@ -97,6 +101,14 @@ class TXMLNode : public std::enable_shared_from_this<TXMLNode> {
   IXMLNode GetPreviousSibling() const;
   // The node's index among its parent's children, -1 without a parent.
   int GetIndex() const;
+  // For walks over many nodes, which would otherwise copy a handle and a name per node: the
+  // local name read in place (as GetLocalName gives it), the first child and the next sibling
+  // without a handle (null when there is none). Valid while the node stays in its tree.
+  std::string_view LocalNameView() const;
+  TXMLNode* FirstChildNode() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
+  TXMLNode* NextSiblingNode() const {
+    return FParent && FIndex + 1 < FParent->FChildren.size() ? FParent->FChildren[FIndex + 1].get() : nullptr;
+  }
 
   // Attributes (elements only). Names are qualified names compared exactly; a missing
   // attribute reads as the empty text.
