@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -254,6 +256,40 @@ TEST(XMLDocNodes, RemovedNodeStaysValidAndReadable) {
 }
 
 // Every child knows its place without a search; the places must follow every kind of edit.
+TEST(XMLDocNodes, RawNeighboursAndTheStructureGenerationFollowEdits) {
+  TXMLDocument doc;
+  doc.LoadFromXML("<r xmlns:p=\"urn:p\"><p:a/><b>t</b></r>");
+  IXMLNode r = doc.GetDocumentElement();
+  TXMLNode* a = r->FirstChildNode();
+  ASSERT_EQ(a, r->GetFirstChild().get());
+  EXPECT_EQ(a->LocalNameView(), "a");
+  EXPECT_EQ(a->GetNodeName(), "p:a");
+  EXPECT_EQ(a->NextSiblingNode(), r->GetLastChild().get());
+  EXPECT_EQ(a->NextSiblingNode()->NextSiblingNode(), nullptr);
+  EXPECT_EQ(a->NextSiblingNode()->FirstChildNode()->LocalNameView(), "");  // text
+  EXPECT_EQ(a->FirstChildNode(), nullptr);
+  EXPECT_EQ(r->NextSiblingNode(), nullptr);  // the document element is the document's only child
+
+  // Reads keep the generation; every change of a child list moves it.
+  uint64_t g = XMLStructureGeneration();
+  (void)r->GetChildNodes()->GetCount();
+  (void)r->GetLastChild()->GetText();
+  r->GetLastChild()->SetText("u");  // the one text child keeps its place
+  EXPECT_EQ(XMLStructureGeneration(), g);
+  const std::vector<std::function<void()>> edits = {
+      [&] { r->AddChild("c"); },
+      [&] { r->RemoveChild(r->GetLastChild()); },
+      [&] { r->ReplaceChild(doc.CreateElement("d"), r->GetFirstChild()); },
+      [&] { r->AppendChild(r->GetFirstChild()); },
+      [&] { r->GetLastChild()->GetText(); },  // an empty element gains its text child
+  };
+  for (size_t i = 0; i < edits.size(); ++i) {
+    edits[i]();
+    EXPECT_NE(XMLStructureGeneration(), g) << i;
+    g = XMLStructureGeneration();
+  }
+}
+
 TEST(XMLDocNodes, PositionsAndNeighboursFollowEveryEdit) {
   TXMLDocument doc;
   doc.LoadFromXML("<r>\r\n  <a/>\r\n  <b/>t<!--c--><![CDATA[d]]>  <e/>\r\n</r>");
