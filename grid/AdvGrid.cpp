@@ -126,9 +126,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   if (auto* Form = dynamic_cast<TCustomForm*>(AOwner); Form && !Designing()) {
     HookedForm_ = Form;
     RememberedFormResize_ = Form->OnResize;
-    Form->OnResize = [this](TObject* Sender) {
-      if (RememberedFormResize_) RememberedFormResize_(Sender);
-    };
+    Form->OnResize = [this](TObject* Sender) { FormResized(Sender); };
     FormWidth_ = Form->GetWidth();
     FormHeight_ = Form->GetHeight();
     Form->FreeNotification(this);

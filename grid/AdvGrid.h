@@ -1828,6 +1828,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool IsOnSizingBorder(Integer X, Integer Y);
   void DoMoveColumn(Integer FromIndex, Integer ToIndex);
   void DoMoveRow(Integer FromIndex, Integer ToIndex);
+  // The grid's handler of its form's OnResize: follows the form's size with SizeWithForm, then
+  // the form's own handler (its exceptions stay here) and the column stretch.
+  void FormResized(TObject* Sender);
   void IntelliZoomStep(Integer Step);
   Integer GetZoomSteps() const { return ZoomSteps_; }
   bool GetPanning() const { return Panning_; }

@@ -1179,3 +1179,31 @@ void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
   if (EnhRowColMove_) MovedBySize_ = true;
   if (OnRowMoved) OnRowMoved(this, FromIndex, ToIndex);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Following the form
+
+void TAdvStringGrid::FormResized(TObject* Sender) {
+  if (Designing() || InState(csDestroying)) return;
+  auto* Form = dynamic_cast<TCustomForm*>(Sender);
+  if (SizeWithForm_ && Form) {
+    const Integer NW = Form->GetWidth() + GetWidth() - FormWidth_;
+    if (NW > 0) {
+      const Integer NH = Form->GetHeight() + GetHeight() - FormHeight_;
+      if (NH > 0) {
+        SetBounds(GetLeft(), GetTop(), NW, NH);
+        FormWidth_ = Form->GetWidth();
+        FormHeight_ = Form->GetHeight();
+      }
+    }
+  }
+  if (RememberedFormResize_) {
+    try {
+      RememberedFormResize_(Sender);
+    } catch (...) {
+      // The form's own handler failing does not reach the form.
+    }
+  }
+  // A stretch column past the columns does nothing here.
+  if (ColumnSize_->GetStretchColumn() < GetColCount()) ApplyColumnStretch(ColumnSize_->GetStretchColumn());
+}

@@ -191,6 +191,29 @@ TEST_F(GridWindowTest, CellHintsShowCommentsAndTextThatDoesNotFit) {
   EXPECT_EQ(G->GetHintCell(), (TPoint{3, 3}));
 }
 
+TEST_F(GridWindowTest, GridFollowsItsFormAndKeepsTheFormsHandler) {
+  auto* F = new TForm(Application);
+  F->SetBounds(50, 50, 300, 200);
+  int Calls = 0;
+  F->OnResize = [&](TObject*) {
+    ++Calls;
+    throw std::runtime_error("the form's own handler failed");
+  };
+  auto* H = new TAdvStringGrid(F);
+  H->SetParent(F);
+  H->SetBounds(0, 0, 200, 100);
+  H->SetSizeWithForm(true);
+  F->Show();
+  Pump();
+  EXPECT_NO_THROW({
+    F->SetBounds(50, 50, 350, 230);
+    Pump();
+  });
+  EXPECT_EQ(H->GetWidth(), 250);
+  EXPECT_EQ(H->GetHeight(), 130);
+  EXPECT_GE(Calls, 1);
+}
+
 TEST_F(GridWindowTest, EditDoneMessageReachesOnEditCellDone) {
   std::vector<std::pair<int, int>> Done;
   G->OnEditCellDone = [&](TObject*, Integer C, Integer R) { Done.push_back({C, R}); };
