@@ -590,9 +590,6 @@ void TAdvStringGrid::SubGroupByColumn(Integer) {}
 void TAdvStringGrid::RemoveSubGrouping() {}
 void TAdvStringGrid::GroupByColumn(Integer) {}
 void TAdvStringGrid::RemoveGrouping() {}
-void TAdvStringGrid::SortByColumn(Integer) {}
-void TAdvStringGrid::SortByIndexes() {}
 void TAdvStringGrid::SortNodeChildren(Integer, Integer) {}
 void TAdvStringGrid::SortNodeChildrenIndexed(Integer) {}
-void TAdvStringGrid::RestoreOriginalOrder() {}
 void TAdvStringGrid::RecalcFooter(Integer) {}

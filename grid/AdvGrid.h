@@ -449,6 +449,7 @@ class TSearchFooter : public TPersistent {
   ADVGRID_PROP(TColor, ColorTo, clBtnFace)
 };
 enum TSortDirection { sdAscending, sdDescending };
+enum TSortBlankPosition { blFirst, blLast };
 class TSortSettings : public TPersistent {
  public:
   std::string ClassName() const override { return "TSortSettings"; }
@@ -462,6 +463,15 @@ class TSortSettings : public TPersistent {
   ADVGRID_PROP(TSortDirection, Direction, sdAscending)
   ADVGRID_PROP(bool, SingleColumn, false)
   ADVGRID_PROP(bool, UndoSort, false)
+  ADVGRID_PROP(TSortDirection, InitSortDirection, sdAscending)
+  ADVGRID_PROP(bool, Full, true)
+  ADVGRID_PROP(bool, IgnoreBlanks, false)
+  ADVGRID_PROP(TSortBlankPosition, BlankPos, blFirst)
+  ADVGRID_PROP(bool, AutoFormat, true)
+  ADVGRID_PROP(bool, NormalCellsOnly, false)
+  ADVGRID_PROP(bool, AutoColumnMerge, false)
+  ADVGRID_PROP(bool, AutoSortForGrouping, true)
+  ADVGRID_PROP(bool, SortOnVirtualCells, true)
 
  public:
   // Glyphs drawn instead of the painted triangles when both of a pair are set. Copies of the
@@ -894,6 +904,17 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual void SortNodeChildren(Integer ARow, Integer ACol);
   virtual void SortNodeChildrenIndexed(Integer ARow);
   virtual void RestoreOriginalOrder();
+  // Sorting: cell and row compares (-1, 0, 1); the original order every sort records.
+  Integer CompareCells(Integer ACol, Integer ARow1, Integer ARow2, TSortDirection Direction);
+  Integer CompareRows(Integer ACol, Integer ARow1, Integer ARow2);
+  Integer CompareRowsIndexed(Integer Depth, Integer ARow1, Integer ARow2);
+  void InitOriginalOrder();
+  std::function<void(TObject* Sender, const std::string& Str1, const std::string& Str2, Integer& Res)> OnCustomCompare;
+  std::function<void(TObject* Sender, Integer ACol, Integer Row1, Integer Row2, Integer& Res)> OnRawCompare;
+  struct TSortCache;
+  // Per-sort cache of texts, styles and numbers; set only while a sort runs.
+  TSortCache* SortCache_ = nullptr;
+  void SortRowSpan(Integer Lo, Integer Hi, bool Indexed, Integer ACol);
   virtual void RecalcFooter(Integer FooterCol);
 
   // ---- Owned objects ----

@@ -1,0 +1,225 @@
+// Sorting rows: every compare style in both directions, stability, several columns, indexed
+// sorts, fixed, footer and hidden rows, the original order, and failures that leave the grid
+// as it was.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+
+namespace {
+
+// Column 0 holds a tag per data row ("a", "b", ...), so each row can be followed; row 0 is fixed.
+class SortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFormatSettings();
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->SetColCount(4);
+    G->SetFixedCols(0);
+  }
+  void TearDown() override { ResetFormatSettings(); }
+  // Rows of column 1 (and optional column 2) texts below the fixed row.
+  void Fill(const std::vector<std::string>& Col1, const std::vector<std::string>& Col2 = {}) {
+    G->SetRowCount(static_cast<Integer>(Col1.size()) + 1);
+    G->SetCells(0, 0, "hdr");
+    for (size_t i = 0; i < Col1.size(); ++i) {
+      const Integer R = static_cast<Integer>(i) + 1;
+      G->SetCells(0, R, std::string(1, static_cast<char>('a' + i)));
+      G->SetCells(1, R, Col1[i]);
+      G->SetCells(2, R, i < Col2.size() ? Col2[i] : "");
+    }
+  }
+  std::string Tags() {
+    std::string S;
+    for (Integer R = 1; R < G->GetRowCount(); ++R) S += G->GetCells(0, R);
+    return S;
+  }
+  void Sort(TSortDirection D, Integer Col = 1) {
+    G->GetSortSettings()->SetDirection(D);
+    G->SortByColumn(Col);
+  }
+  std::unique_ptr<TAdvStringGrid> G;
+};
+
+struct StyleCase {
+  TSortStyle Style;  // ssAutomatic: nothing from OnGetFormat
+  std::vector<std::string> Texts;
+  std::string Asc, Desc;
+};
+
+TEST_F(SortTest, EachStyleBothDirectionsAndStable) {
+  const std::vector<StyleCase> Cases = {
+      {ssAutomatic, {"10", "9", "100", "9"}, "bdac", "cabd"},
+      {ssAutomatic, {"b", "B", "a", "b"}, "bcad", "adcb"},
+      {ssAutomatic, {"12/05/2007", "01/06/2007", "12/05/2006"}, "cba", "abc"},
+      {ssAutomatic, {"12/05/2007 10:30", "12/05/2007 09:15", "x"}, "bac", "cab"},
+      {ssAutomatic, {"10:30", "9:15", "10:05"}, "bca", "acb"},
+      {ssAutomatic, {"1a/05", "0b/07"}, "ba", "ab"},
+      {ssAlphabetic, {"10", "9", "100"}, "acb", "bca"},
+      {ssNumeric, {"x", "-1", "2", ""}, "badc", "cadb"},
+      {ssAlphaNoCase, {"b", "A", "a", "B"}, "bcda", "adcb"},
+      {ssShortDateEU, {"02/01/2007", "01/02/2007"}, "ab", "ba"},
+      {ssShortDateUS, {"02/01/2007", "01/02/2007"}, "ba", "ab"},
+      {ssFinancial, {"1,000.50", "999", "20,000"}, "bac", "cab"},
+      {ssHTML, {"<b>z</b>", "<i>a</i>", "m"}, "bca", "acb"},
+      {ssAlphaNumeric, {"10", "9", "b"}, "bac", "cab"},
+      {ssUnicode, {"b", "A", "c"}, "bac", "cab"},
+  };
+  for (const auto& C : Cases) {
+    Fill(C.Texts);
+    G->OnGetFormat = [&](TObject*, Integer, TSortStyle& S, std::string&, std::string&) {
+      if (C.Style != ssAutomatic) S = C.Style;
+    };
+    G->GetSortSettings()->SetFull(false);
+    Sort(sdAscending);
+    EXPECT_EQ(Tags(), C.Asc) << "style " << C.Style << " first text " << C.Texts[0];
+    G->RestoreOriginalOrder();
+    Sort(sdDescending);
+    EXPECT_EQ(Tags(), C.Desc) << "style " << C.Style << " first text " << C.Texts[0];
+    G->RestoreOriginalOrder();
+    EXPECT_EQ(Tags(), std::string("abcdefgh").substr(0, C.Texts.size()));
+  }
+}
+
+TEST_F(SortTest, CustomRawPrefixAndCheckBoxes) {
+  Fill({"3", "1", "2"});
+  G->OnGetFormat = [](TObject*, Integer, TSortStyle& S, std::string&, std::string&) { S = ssCustom; };
+  G->OnCustomCompare = [](TObject*, const std::string& A, const std::string& B, Integer& R) {
+    R = A < B ? 1 : (A > B ? -1 : 0);  // reversed
+  };
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "acb");
+  G->OnGetFormat = [](TObject*, Integer, TSortStyle& S, std::string&, std::string&) { S = ssRaw; };
+  G->OnRawCompare = [&](TObject*, Integer ACol, Integer R1, Integer R2, Integer& R) {
+    R = G->GetCells(ACol, R1).compare(G->GetCells(ACol, R2));
+  };
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "bca");
+  Fill({"$10 kg", "$9 kg", "$100 kg"});
+  G->OnGetFormat = [](TObject*, Integer, TSortStyle& S, std::string& P, std::string& Sf) {
+    S = ssNumeric, P = "$", Sf = " kg";
+  };
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "bac");
+  G->OnGetFormat = nullptr;
+  Fill({"", "", ""});
+  for (Integer R = 1; R <= 3; ++R) G->AddCheckBox(1, R, R == 2, false);
+  Sort(sdDescending);
+  EXPECT_EQ(Tags()[0], 'b');
+}
+
+TEST_F(SortTest, TiesGoToTheFollowingColumnsWithFull) {
+  Fill({"1", "2", "1", "1"}, {"z", "a", "b", "b"});
+  G->GetSortSettings()->SetFull(true);
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "cdab");  // then by column 2, then column 3 (empty: stable)
+  G->GetSortSettings()->SetFull(false);
+  G->RestoreOriginalOrder();
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "acdb");
+}
+
+TEST_F(SortTest, IndexedSortOnSeveralColumns) {
+  Fill({"1", "2", "1", "1"}, {"z", "a", "b", "c"});
+  G->SortIndexes() = {1u, 2u | 0x80000000u};  // column 1 up, column 2 down
+  G->SortByIndexes();
+  EXPECT_EQ(Tags(), "adcb");
+  G->SortIndexes() = {1u | 0x80000000u, 2u};
+  G->SortByIndexes();
+  EXPECT_EQ(Tags(), "bcda");
+  EXPECT_EQ(G->SortIndexes().size(), 2u);
+  G->SortByColumn(2);
+  EXPECT_TRUE(G->SortIndexes().empty());
+  G->SortIndexes().clear();
+  const std::string Before = Tags();
+  EXPECT_THROW(G->SortByIndexes(), EAdvGridError);
+  EXPECT_EQ(Tags(), Before);
+}
+
+TEST_F(SortTest, FixedFooterAndHiddenRowsStayPut) {
+  Fill({"5", "4", "3", "2", "1", "0"});
+  G->SetFixedFooters(1);
+  G->HideRow(3);  // "c" (3) leaves the sortable rows
+  Sort(sdAscending);
+  EXPECT_EQ(G->GetCells(0, 0), "hdr");
+  EXPECT_EQ(Tags(), "edbaf");  // the footer "f" stays last
+  G->UnHideRow(3);
+  EXPECT_NE(Tags().find('c'), std::string::npos);
+  EXPECT_EQ(G->GetRowCount(), 7);
+}
+
+TEST_F(SortTest, OriginalOrderAfterSeveralSorts) {
+  Fill({"3", "1", "2", "5", "4"}, {"e", "d", "c", "b", "a"});
+  Sort(sdAscending);
+  Sort(sdDescending, 2);
+  Sort(sdDescending);
+  EXPECT_EQ(Tags(), "deacb");
+  G->RestoreOriginalOrder();
+  EXPECT_EQ(Tags(), "abcde");
+  EXPECT_EQ(G->GetCells(1, 1), "3");
+}
+
+TEST_F(SortTest, BlanksAtTheirPositionInBothDirections) {
+  Fill({"b", "", "a", "", "c"});
+  G->GetSortSettings()->SetIgnoreBlanks(true);
+  G->GetSortSettings()->SetBlankPos(blLast);
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "caebd");
+  Sort(sdDescending);
+  EXPECT_EQ(Tags(), "eacbd");
+  G->GetSortSettings()->SetBlankPos(blFirst);
+  Sort(sdDescending);
+  EXPECT_EQ(Tags(), "bdeac");
+}
+
+TEST_F(SortTest, NormalCellsOnlyKeepsColumnZero) {
+  Fill({"3", "1", "2"});
+  G->SetFixedCols(1);
+  G->GetSortSettings()->SetNormalCellsOnly(true);
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "abc");
+  EXPECT_EQ(G->GetCells(1, 1) + G->GetCells(1, 2) + G->GetCells(1, 3), "123");
+}
+
+TEST_F(SortTest, CurrentRowAndRowUpdate) {
+  Fill({"3", "1", "2"});
+  G->SetRow(1);
+  std::vector<std::pair<Integer, Integer>> Updates;
+  G->OnRowUpdate = [&](TObject*, Integer O, Integer N) { Updates.push_back({O, N}); };
+  Sort(sdAscending);
+  EXPECT_EQ(G->GetRow(), 1);
+  ASSERT_EQ(Updates.size(), 1u);
+  EXPECT_EQ(Updates[0], std::make_pair(1, 1));
+  G->RestoreOriginalOrder();
+  G->GetNavigation()->SetMoveRowOnSort(true);
+  G->SetRow(1);  // "a" ("3") goes last
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "bca");
+  EXPECT_EQ(G->GetRow(), 3);
+  EXPECT_EQ(Updates.back().second, 3);  // reported by the row setter as the row moves
+}
+
+TEST_F(SortTest, FailuresLeaveTheGridAsItWas) {
+  Fill({"3", "1", "2"});
+  G->SetFixedFooters(0);
+  const Integer Rows = G->GetRowCount(), Cols = G->GetColCount();
+  G->OnGetFormat = [](TObject*, Integer, TSortStyle&, std::string&, std::string&) {
+    throw std::runtime_error("handler");
+  };
+  EXPECT_THROW(Sort(sdAscending), std::runtime_error);
+  EXPECT_EQ(Tags(), "abc");
+  EXPECT_EQ(G->GetRowCount(), Rows);
+  EXPECT_EQ(G->GetColCount(), Cols);
+  G->OnGetFormat = nullptr;
+  G->SortByColumn(4);
+  G->SortByColumn(-1);
+  EXPECT_EQ(Tags(), "abc");
+  Sort(sdAscending);  // the grid still sorts afterwards
+  EXPECT_EQ(Tags(), "bca");
+}
+
+}  // namespace
