@@ -90,6 +90,8 @@ TEST_F(RunScript, FirstRunFindsTheInstalledProductAndStartsItOnTheProject) {
   StartWith({});
   ShowWindow();
   form->OpenProjectFile(Path(project));
+  // The project is ok: the command is offered.
+  EXPECT_TRUE(form->RunScript1->GetEnabled());
   TScriptedDialogs dialogs;
   dialogs.Answer(mrOk);
   std::string shownFolder;
@@ -178,6 +180,7 @@ TEST_F(RunScript, OnlyASavedProjectGoesOn) {
   // A project the save refuses, and an untitled one whose save is cancelled.
   Copy("problems.onx");
   form->OpenProjectFile(Path("problems.onx"));
+  EXPECT_FALSE(form->RunScript1->GetEnabled());
   dialogs.Answer(mrOk);
   Run([](TRunScriptDialog*) { ADD_FAILURE() << "the dialog showed"; });
   EXPECT_EQ(dialogs.Requests().back().Text.rfind("The Project can not be saved!", 0), 0u);
