@@ -208,6 +208,9 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
       }
       Menu = PM;
     }
+    // The press that dropped the menu must not leave the toolbar tracking the mouse under it;
+    // keyboard menu mode keeps its own capture.
+    if (!KeyboardTracking_ && HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
     Menu->SetPopupComponent(this);
     const bool HasItems = Menu->GetItems()->GetCount() > 0;
     const bool MenuBar = HasItems && Menu_;
