@@ -114,8 +114,8 @@ Integer CompareWideNoCase(const WideString& A, const WideString& B) {
 
 Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2, TSortDirection Direction) {
   TSortStyle Style;
-  std::string Prefix, Suffix, Own1, Own2;
-  const std::string *T1 = &Own1, *T2 = &Own2;
+  std::string OwnPrefix, OwnSuffix, Own1, Own2;
+  const std::string *T1 = &Own1, *T2 = &Own2, *PrefixP = &OwnPrefix, *SuffixP = &OwnSuffix;
   TSortCache::TColumn* C = nullptr;
   if (SortCache_ && ACol >= 0 && ACol < static_cast<Integer>(SortCache_->Cols.size())) {
     C = &SortCache_->Cols[static_cast<size_t>(ACol)];
@@ -132,13 +132,13 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
       C->Built = true;
     }
     Style = C->Style;
-    Prefix = C->Prefix;
-    Suffix = C->Suffix;
+    PrefixP = &C->Prefix;
+    SuffixP = &C->Suffix;
     T1 = &C->Text[static_cast<size_t>(ARow1)];
     T2 = &C->Text[static_cast<size_t>(ARow2)];
   } else {
     Style = SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
-    GetFormat(ACol, Style, Prefix, Suffix);
+    GetFormat(ACol, Style, OwnPrefix, OwnSuffix);
     Own1 = GetCells(ACol, ARow1);
     Own2 = GetCells(ACol, ARow2);
   }
@@ -164,7 +164,7 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
     case ssFinancial: {
       auto Num = [&](Integer Row, const std::string& T) {
         if (C && C->NumState[static_cast<size_t>(Row)]) return C->Num[static_cast<size_t>(Row)];
-        const Extended V = NumberOf(T, Prefix, Suffix, Style == ssFinancial);
+        const Extended V = NumberOf(T, *PrefixP, *SuffixP, Style == ssFinancial);
         if (C) C->NumState[static_cast<size_t>(Row)] = 1, C->Num[static_cast<size_t>(Row)] = V;
         return V;
       };
