@@ -1203,6 +1203,26 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool IsSummaryRow(Integer ARow);
   // Tree line shape below a row: 0 node row, 1 ends here, 2 goes on down.
   Integer GetNodeLineKind(Integer ARow);
+  bool IsNodeContracted(Integer ARow);
+  Integer GetNodeLevel(Integer ARow);
+  Integer GetNodeSpan(Integer ARow);
+  void AddNodeSpan(Integer ARow, Integer Amount);
+  // Rows taking real indexes: ARow counts hidden rows too.
+  void AddNode(Integer ARow, Integer Span);
+  void RemoveNode(Integer ARow);
+  void RemoveAllNodes();
+  void ExpandNode(Integer ARow);
+  void ContractNode(Integer ARow);
+  void ExpandAllNodes();
+  void ContractAllNodes();
+  Integer GetParentNodeRow(Integer ARow);
+  bool IsNodeGlyphHit(Integer ARow, Integer X);
+  void InsertRealRow(Integer ARow);
+  void RemoveRealRow(Integer ARow);
+  void InsertNodeChildRow(Integer ARow, Integer Offset);
+  void RemoveNodeChildRow(Integer ARow);
+  // Shows a contracted node's block and marks it expanded (ExpandNode without ExpandOne).
+  void ShowNodeBlock(Integer ARow);
   bool HTMLControlDown = false;  // a CONTROL button of an HTML cell is held down
   bool BlinkOn = true;           // blink phase of HTML cells
 

@@ -384,13 +384,20 @@ void TAdvStringGrid::SelectionChanged(Integer ALeft, Integer ATop, Integer ARigh
 }
 
 void TAdvStringGrid::AutoInsertRow(Integer ARow) {
-  // Node rows belong to the node layer; until it answers, a row is inserted plainly.
-  InsertRows(ARow, 1);
+  if (HasNodes()) {
+    if (GetParentNodeRow(ARow) == -1) InsertRealRow(ARow);
+    else InsertNodeChildRow(ARow, 0);
+  } else {
+    InsertRows(ARow, 1);
+  }
   if (OnAutoInsertRow) OnAutoInsertRow(this, ARow);
 }
 
 void TAdvStringGrid::AutoDeleteRow(Integer ARow) {
-  if (GetRowCount() - GetFixedRows() - FixedFooters_ == 1 && !FixedRowAlways_)
+  if (HasNodes()) {
+    if (GetParentNodeRow(ARow) == -1) RemoveRealRow(ARow);
+    else RemoveNodeChildRow(ARow);
+  } else if (GetRowCount() - GetFixedRows() - FixedFooters_ == 1 && !FixedRowAlways_)
     ClearCellRange(0, ARow, GetColCount() - 1, ARow);
   else
     DeleteRowRange(ARow, 1);

@@ -1,0 +1,181 @@
+// Nodes: adding, contracting and expanding blocks of rows at several levels, parents, glyph
+// hits, and rows inserted and removed around them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class NodesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 400, 500);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 380, 480);
+    G->SetColCount(3);
+    G->SetRowCount(12);
+    for (int r = 0; r < 12; ++r) G->SetCells(1, r, "r" + std::to_string(r));
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override { ResetApplication(); }
+  // The texts of column 1 from row 1 on, as shown.
+  std::string Shown() {
+    std::string S;
+    for (int r = 1; r < G->GetRowCount(); ++r) S += G->GetCells(1, r) + " ";
+    return S;
+  }
+  TForm* Form = nullptr;
+  TAdvStringGrid* G = nullptr;
+};
+
+TEST_F(NodesTest, AddNodeSetsLevelsAndMovesOffColumnZero) {
+  G->SetCol(0);
+  EXPECT_FALSE(G->HasNodes());
+  G->AddNode(2, 3);
+  EXPECT_TRUE(G->HasNodes());
+  EXPECT_EQ(G->GetCol(), 1);
+  EXPECT_TRUE(G->IsNode(2));
+  EXPECT_FALSE(G->IsNode(3));
+  for (int r = 2; r <= 4; ++r) EXPECT_EQ(G->GetCellProperties(0, r)->NodeLevel, 1) << r;
+  EXPECT_EQ(G->GetNodeLevel(2), 1);
+  EXPECT_EQ(G->GetNodeLevel(3), -1);
+  EXPECT_EQ(G->GetNodeSpan(2), 3);
+  EXPECT_EQ(G->GetNodeSpan(3), -1);
+  EXPECT_EQ(G->GetNodeIndent(3), 12);
+  EXPECT_FALSE(G->IsNodeContracted(2));
+  G->AddNodeSpan(2, 1);
+  EXPECT_EQ(G->GetNodeSpan(2), 4);
+}
+
+TEST_F(NodesTest, ContractHidesTheChildRowsAndExpandBringsThemBack) {
+  G->AddNode(2, 3);
+  G->SetRowHeights(3, 40);
+  G->SetColors(1, 3, clYellow);
+  G->ContractNode(2);
+  EXPECT_TRUE(G->IsNodeContracted(2));
+  EXPECT_EQ(G->GetRowCount(), 10);
+  EXPECT_EQ(Shown(), "r1 r2 r5 r6 r7 r8 r9 r10 r11 ");
+  G->ExpandNode(2);
+  EXPECT_FALSE(G->IsNodeContracted(2));
+  EXPECT_EQ(G->GetRowCount(), 12);
+  EXPECT_EQ(G->GetCells(1, 3), "r3");
+  EXPECT_EQ(G->GetRowHeights(3), 40);
+  EXPECT_EQ(G->GetColors(1, 3), clYellow);
+}
+
+TEST_F(NodesTest, NestedNodesAtSeveralLevels) {
+  G->AddNode(1, 6);  // rows 1-6
+  G->AddNode(2, 3);  // rows 2-4 inside
+  EXPECT_EQ(G->GetNodeLevel(1), 1);
+  EXPECT_EQ(G->GetNodeLevel(2), 2);
+  EXPECT_EQ(G->GetParentNodeRow(3), 2);
+  EXPECT_EQ(G->GetParentNodeRow(5), 1);
+  EXPECT_EQ(G->GetParentNodeRow(1), 1);  // a node without ancestor answers itself
+  EXPECT_EQ(G->GetParentNodeRow(9), -1);
+  G->ContractNode(2);
+  EXPECT_EQ(Shown(), "r1 r2 r5 r6 r7 r8 r9 r10 r11 ");
+  G->ContractNode(1);
+  EXPECT_EQ(Shown(), "r1 r7 r8 r9 r10 r11 ");
+  G->ExpandNode(1);
+  // The whole block comes back, the nested node expanded.
+  EXPECT_EQ(Shown(), "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 ");
+  EXPECT_FALSE(G->IsNodeContracted(2));
+}
+
+TEST_F(NodesTest, ExpandOneAndAllNodes) {
+  G->AddNode(1, 3);
+  G->AddNode(4, 3);
+  G->AddNode(7, 0);  // up to the next node: to the end here
+  G->ContractAllNodes();
+  EXPECT_EQ(Shown(), "r1 r4 r7 ");
+  G->ExpandAllNodes();
+  EXPECT_EQ(G->GetRowCount(), 12);
+  G->GetCellNode()->SetExpandOne(true);
+  G->ContractAllNodes();
+  G->ExpandNode(1);
+  G->ExpandNode(4);
+  EXPECT_TRUE(G->IsNodeContracted(1));
+  EXPECT_EQ(Shown(), "r1 r4 r5 r6 r7 ");
+  // A span-0 node alone contracts the rows up to the next node.
+  G->GetCellNode()->SetExpandOne(false);
+  G->ExpandAllNodes();
+  G->ContractNode(7);
+  EXPECT_EQ(Shown(), "r1 r2 r3 r4 r5 r6 r7 ");
+}
+
+TEST_F(NodesTest, GlyphHitsAndRemoval) {
+  G->AddNode(2, 3);
+  EXPECT_TRUE(G->IsNodeGlyphHit(2, 6));
+  EXPECT_FALSE(G->IsNodeGlyphHit(2, 12));  // the right edge is exclusive
+  EXPECT_FALSE(G->IsNodeGlyphHit(2, 0));
+  G->ContractNode(2);
+  G->RemoveNode(2);
+  EXPECT_FALSE(G->IsNode(2));
+  EXPECT_EQ(G->GetRowCount(), 12);
+  EXPECT_EQ(G->GetCellProperties(0, 3)->NodeLevel, 0);
+  EXPECT_FALSE(G->HasNodes());
+  G->AddNode(1, 2);
+  G->AddNode(5, 2);
+  G->ContractNode(5);
+  G->RemoveAllNodes();
+  EXPECT_FALSE(G->HasNodes());
+  EXPECT_EQ(G->GetRowCount(), 12);
+}
+
+TEST_F(NodesTest, RowsInsertedAndRemovedAroundNodes) {
+  G->AddNode(2, 3);
+  G->AddNode(6, 2);
+  G->ContractNode(6);
+  // A child row inserted in the first block widens it; the hidden rows of the second follow.
+  G->InsertNodeChildRow(3, 1);
+  EXPECT_EQ(G->GetNodeSpan(2), 4);
+  EXPECT_EQ(G->GetCellProperties(0, 4)->NodeLevel, 1);
+  G->ExpandNode(G->RealRowOf(7));
+  EXPECT_EQ(G->GetCells(1, 8), "r7");
+  // Removing it narrows the block again.
+  G->RemoveNodeChildRow(4);
+  EXPECT_EQ(G->GetNodeSpan(2), 3);
+  EXPECT_EQ(Shown(), "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 ");
+  // Plain rows before a contracted node keep its hidden block with it.
+  G->ContractNode(6);
+  G->InsertRealRow(1);
+  G->ExpandNode(7);
+  EXPECT_EQ(G->GetCells(1, 8), "r7");
+  const Integer Peak = G->GetPeakRowCount();
+  G->RemoveRealRow(1);
+  EXPECT_EQ(G->GetPeakRowCount(), Peak - 1);
+  EXPECT_EQ(G->GetCells(1, 7), "r7");
+}
+
+TEST_F(NodesTest, TreeSheet) {
+  G->SetColWidths(0, 60);
+  G->AddNode(1, 6);
+  G->AddNode(2, 3);
+  G->AddNode(8, 3);
+  G->ContractNode(8);
+  G->Invalidate();
+  UpdateAllWindows();
+  TBitmap B;
+  B.SetSize(G->GetClientWidth(), G->GetClientHeight());
+  HDC DC = GetDC(G->GetHandle());
+  BitBlt(B.GetCanvas(), 0, 0, B.GetWidth(), B.GetHeight(), DC, 0, 0, SRCCOPY);
+  ReleaseDC(G->GetHandle(), DC);
+  B.SaveToPNGFile(OutputPath("nodes_tree.png"));
+  // Tree lines in the tree colour run down column 0 of the block.
+  int Grey = 0;
+  const TRect C = G->CellRect(0, 4);
+  for (int y = C.Top; y < C.Bottom; ++y)
+    for (int x = C.Left; x < C.Right; ++x)
+      if (B.GetCanvas()->GetPixels(x, y) == ColorToRGB(clGray)) ++Grey;
+  EXPECT_GT(Grey, 10);
+}
+
+}  // namespace
