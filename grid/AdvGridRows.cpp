@@ -477,7 +477,8 @@ void TAdvStringGrid::ClearCols(Integer ColIndex, Integer CCount) {
 }
 
 void TAdvStringGrid::ClearAll() {
-  // Nodes are removed by the node layer; without it the grid has none.
+  // Contracted nodes hold rows out of view: they come back before the cells are cleared.
+  if (HasNodes() && !InState(csDestroying)) RemoveAllNodes();
   if (GetRowCount() > 0 && GetColCount() > 0)
     ClearCellRange(0, 0, GetColCount() + HiddenColCount_ - 1, GetRowCount() - 1);
   // Hidden rows are cells of the grid too: a filter switched off later must not bring them back.

@@ -55,6 +55,23 @@ TEST_F(NodesTest, AddNodeSetsLevelsAndMovesOffColumnZero) {
   EXPECT_EQ(G->GetNodeSpan(2), 4);
 }
 
+// ClearAll takes the nodes away first, so rows a contracted node held out of view come back
+// (cleared) instead of lingering in the hidden store.
+TEST_F(NodesTest, ClearAllRemovesTheNodesAndKeepsTheRows) {
+  G->AddNode(2, 3);
+  G->AddNode(6, 2);
+  G->ContractNode(2);
+  ASSERT_EQ(G->GetRowCount(), 10);
+  G->ClearAll();
+  EXPECT_FALSE(G->HasNodes());
+  EXPECT_EQ(G->GetRowCount(), 12);
+  EXPECT_EQ(G->NumHiddenRows(), 0);
+  for (int r = 0; r < 12; ++r) {
+    EXPECT_FALSE(G->IsNode(r)) << r;
+    EXPECT_EQ(G->GetCells(1, r), "") << r;
+  }
+}
+
 TEST_F(NodesTest, ContractHidesTheChildRowsAndExpandBringsThemBack) {
   G->AddNode(2, 3);
   G->SetRowHeights(3, 40);
