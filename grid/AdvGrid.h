@@ -1939,6 +1939,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void TopLeftChanged() override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  // One wheel step of the framework grid, keeping the left column in row-select mode.
+  bool WheelStep(const std::function<bool()>& Step);
   void DoEnter() override;
   void DoExit() override;
   void Click() override;

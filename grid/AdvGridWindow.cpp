@@ -356,15 +356,14 @@ void TAdvStringGrid::IntelliZoomStep(Integer Step) {
   }
 }
 
-bool TAdvStringGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-  if (MouseActions_->GetWheelAction() == waScroll) return false;
+bool TAdvStringGrid::WheelStep(const std::function<bool()>& Step) {
   const bool WasEditing = EditorActive_ || GetEditorMode();
   bool Result;
   if (GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll()) {
     const Integer Kept = GetLeftCol();
     SuspendUpdate();
     try {
-      Result = TBaseGrid::DoMouseWheelDown(Shift, MousePos);
+      Result = Step();
       SetLeftCol(Kept);
     } catch (...) {
       ResetUpdateCount();
@@ -372,10 +371,15 @@ bool TAdvStringGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
     }
     ResetUpdateCount();
   } else {
-    Result = TBaseGrid::DoMouseWheelDown(Shift, MousePos);
+    Result = Step();
     if (WasEditing && CanFocus()) SetFocus();
   }
   return Result;
+}
+
+bool TAdvStringGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  if (MouseActions_->GetWheelAction() == waScroll) return false;
+  return WheelStep([&] { return TBaseGrid::DoMouseWheelDown(Shift, MousePos); });
 }
 
 bool TAdvStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
@@ -383,24 +387,7 @@ bool TAdvStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   if (GetRow() < TBaseGrid::GetFixedRows() || GetCol() < TBaseGrid::GetFixedCols() || GetRow() >= GetRowCount() ||
       GetCol() >= GetColCount())
     return true;
-  const bool WasEditing = EditorActive_ || GetEditorMode();
-  bool Result;
-  if (GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll()) {
-    const Integer Kept = GetLeftCol();
-    SuspendUpdate();
-    try {
-      Result = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
-      SetLeftCol(Kept);
-    } catch (...) {
-      ResetUpdateCount();
-      throw;
-    }
-    ResetUpdateCount();
-  } else {
-    Result = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
-    if (WasEditing && CanFocus()) SetFocus();
-  }
-  return Result;
+  return WheelStep([&] { return TBaseGrid::DoMouseWheelUp(Shift, MousePos); });
 }
 
 // ---------------------------------------------------------------------------------------------
