@@ -1909,6 +1909,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::function<void(TObject* Sender, Integer ACol, Integer ARow, Integer AIdx)> OnRadioClick, OnRadioMouseUp;
   std::function<void(TObject* Sender, Integer ACol, Integer ARow)> OnButtonClick, OnEditCellDone;
   std::function<void(TObject* Sender, Integer ARow, Integer ACol)> OnComboCloseUp;
+  // Node glyph clicks: the displayed row, then the real row.
+  std::function<void(TObject* Sender, Integer ARow, Integer ARowReal, bool& Allow)> OnBeforeExpandNode,
+      OnBeforeContractNode;
+  std::function<void(TObject* Sender, Integer ARow, Integer ARowReal)> OnExpandNode, OnContractNode;
   std::function<void(TObject* Sender, Integer ACol, bool& DoSort)> OnCanSort;
   std::function<void(TObject* Sender, Integer ACol)> OnClickSort, OnEndColumnSize;
   std::function<void(TObject* Sender, const TGridRect& OrigSelection, const TGridRect& NewSelection)>
@@ -1973,6 +1977,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void ApplyFixedSizing(Integer X, Integer Y);
   bool MouseOverResizer(Integer X, Integer Y);
   void StopDragScroll();
+  void DrawFixedButtonEdge(bool Down);
 
   std::vector<TCellKey> DisjunctCells_;
   TGridRect KeySelection_;

@@ -151,6 +151,11 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
   }
   // 9. Tab, fixed-cell skipping, appending, then the framework's navigation.
   bool RunFramework = true;
+  // A node row shown merged (a group header) opens with Right and closes with Left.
+  if ((Key == VK_RIGHT || Key == VK_LEFT) && IsNode(GetRow()) && IsMergedCell(OldRealCol, GetRow())) {
+    if (Key == VK_RIGHT) ExpandNode(RealRowOf(GetRow()));
+    else ContractNode(RealRowOf(GetRow()));
+  }
   if (Key == VK_TAB && GetOptions().Contains(goTabs)) {
     AdvanceOnTab(ShiftDown);
     RunFramework = false;

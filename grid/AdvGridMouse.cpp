@@ -107,6 +107,16 @@ void TAdvStringGrid::OpenAnchor(Integer ACol, Integer ARow, const std::string& A
   if (Allowed && !NormalizeLink(L).empty()) ShellOpenLink(L);
 }
 
+// A fixed cell pressed as a button: its inner edge drawn sunken at the press and raised again
+// at the release, straight onto the window.
+void TAdvStringGrid::DrawFixedButtonEdge(bool Down) {
+  if (!HandleAllocated()) return;
+  HDC C = GetDC(GetHandle());
+  TRect R = FixedButtonRect_;
+  DrawEdge(C, R, Down ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
+  ReleaseDC(GetHandle(), C);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Radio groups and fixed-cell editing
 
@@ -262,11 +272,41 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
     FixedButtonDown_ = true;
     FixedButtonRect_ = CellR;
     PressedButton_ = {ACol, ARow};
-    RepaintCell(ACol, ARow);
+    DrawFixedButtonEdge(true);
   }
   const TCellType CT = CellControlType(this, RC, ARow);
   // 10.
   if (!Designing()) {
+    // The header node opens or closes every node at once.
+    if (ARow < FR && ACol == 0 && MouseActions_->GetNodeAllExpandContract() && IsNode(ARow) &&
+        IsNodeGlyphHit(ARow, X)) {
+      TCellGraphic* H = GetGraphicObject(0, ARow);
+      const bool Contracted = H->CellBoolean;
+      if (Contracted) ExpandAllNodes();
+      else ContractAllNodes();
+      H->CellBoolean = !Contracted;
+      RepaintCell(0, ARow);
+    }
+    // A node's glyph opens or closes its block.
+    if (ARow >= FR && ACol == 0 && IsNode(ARow) && IsNodeGlyphHit(ARow, X)) {
+      const Integer Real = RealRowOf(ARow);
+      bool Allow = true;
+      if (IsNodeContracted(ARow)) {
+        if (OnBeforeExpandNode) OnBeforeExpandNode(this, ARow, Real, Allow);
+        if (Allow) {
+          ExpandNode(Real);
+          if (OnExpandNode) OnExpandNode(this, ARow, Real);
+        }
+      } else {
+        if (OnBeforeContractNode) OnBeforeContractNode(this, ARow, Real, Allow);
+        if (Allow) {
+          ContractNode(Real);
+          if (OnContractNode) OnContractNode(this, ARow, Real);
+        }
+      }
+      if (MouseActions_->GetMoveRowOnNodeClick() && ARow < GetRowCount()) SetRow(ARow);
+      return false;
+    }
     if (CT == ctRadio) {
       bool Editable = GetOptions().Contains(goEditing) || MouseActions_->GetRangeSelectAndEdit();
       CanEdit(RC, ARow, Editable);
@@ -519,7 +559,7 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
   // 3.
   if (FixedButtonDown_) {
     FixedButtonDown_ = false;
-    RepaintCell(PressedButton_.X, PressedButton_.Y);
+    DrawFixedButtonEdge(false);
     PressedButton_ = {-1, -1};
   }
   // 4. A pressed cell button fires on its release.
@@ -979,7 +1019,8 @@ void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
       HoverArea_ = 3;
     } else if (ARow < FR && ACol >= FC && MouseActions_->GetColSelect() && !IsOnSizingBorder(X, Y)) {
       HoverArea_ = 1;
-    } else if (ACol < FC && (ARow >= FR || TreatAsNormal) && MouseActions_->GetRowSelect() && !IsOnSizingBorder(X, Y)) {
+    } else if (ACol < FC && (ARow >= FR || TreatAsNormal) && MouseActions_->GetRowSelect() && !IsOnSizingBorder(X, Y) &&
+               !(ACol == 0 && IsNode(ARow) && IsNodeGlyphHit(ARow, X))) {
       HoverArea_ = 2;
     }
     if (HoverArea_ != 0) CursorHandled = true;

@@ -116,6 +116,12 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
         M.Result = 0;
         return false;
       }
+      if (FixedButtonDown_) {
+        // A fixed cell held down as a button stays sunken through repaints.
+        TBaseGrid::WndProc(M);
+        DrawFixedButtonEdge(true);
+        return false;
+      }
       return true;
     case WM_SETFOCUS: {
       if (IgnoreFocus_) return false;

@@ -257,4 +257,28 @@ TEST_F(GridKeysTest, SpaceTogglesCheckBoxesAndStepsRadioGroups) {
   EXPECT_EQ(G->GetCells(2, 2), "");
 }
 
+// Right opens and Left closes a node row shown merged (a group header); a node row that is not
+// merged leaves the arrows to navigation.
+TEST_F(GridKeysTest, RightAndLeftOpenAndCloseAMergedNodeRow) {
+  G->SetRowCount(12);
+  for (int r = 1; r < 12; ++r) G->SetCells(1, r, "r" + std::to_string(r));
+  G->AddNode(2, 3);
+  G->AddNode(6, 3);
+  G->MergeCells(1, 2, 7, 1);
+  Put(1, 2);
+  Chord(VK_LEFT);
+  EXPECT_TRUE(G->IsNodeContracted(2));
+  EXPECT_EQ(G->GetRowCount(), 10);
+  EXPECT_EQ(G->GetCells(1, 3), "r5");
+  Chord(VK_RIGHT);
+  EXPECT_FALSE(G->IsNodeContracted(2));
+  EXPECT_EQ(G->GetRowCount(), 12);
+  EXPECT_EQ(G->GetCells(1, 3), "r3");
+  // Row 6 is a node without a merged cell: Left moves the current cell and closes nothing.
+  Put(3, 6);
+  Chord(VK_LEFT);
+  EXPECT_FALSE(G->IsNodeContracted(6));
+  EXPECT_EQ(Here(), (Cell{2, 6}));
+}
+
 }  // namespace

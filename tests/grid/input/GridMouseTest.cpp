@@ -295,4 +295,96 @@ TEST_F(GridMouseTest, HoveringLinksFiresEnterAndExitOnce) {
   EXPECT_EQ(G->GetCursor(), G->GetNormalCursor());
 }
 
+// A press on a node's glyph closes or opens its block (the Before events may refuse), and with
+// NodeAllExpandContract the header node's glyph closes or opens every node at once.
+TEST_F(GridMouseTest, NodeGlyphPressesOpenAndCloseBlocksAndTheHeaderNodeAll) {
+  G->SetRowCount(12);
+  for (int r = 1; r < 12; ++r) G->SetCells(1, r, "r" + std::to_string(r));
+  G->AddNode(2, 3);
+  G->AddNode(6, 3);
+  std::vector<std::string> Events;
+  bool Allow = true;
+  G->OnBeforeContractNode = [&](TObject*, Integer R, Integer RR, bool& A) {
+    Events.push_back("before contract " + std::to_string(R) + "," + std::to_string(RR));
+    A = Allow;
+  };
+  G->OnContractNode = [&](TObject*, Integer R, Integer RR) {
+    Events.push_back("contract " + std::to_string(R) + "," + std::to_string(RR));
+  };
+  G->OnBeforeExpandNode = [&](TObject*, Integer R, Integer RR, bool&) {
+    Events.push_back("before expand " + std::to_string(R) + "," + std::to_string(RR));
+  };
+  G->OnExpandNode = [&](TObject*, Integer R, Integer RR) {
+    Events.push_back("expand " + std::to_string(R) + "," + std::to_string(RR));
+  };
+  auto PressGlyph = [&](int Row) {
+    const TRect R = G->CellRect(0, Row);
+    Click(G, 6, (R.Top + R.Bottom) / 2);  // level 1: the glyph lies within the first 12 pixels
+    AdvanceTestClock(1000);
+  };
+  PressGlyph(6);  // the second node, displayed and real row 6
+  EXPECT_TRUE(G->IsNodeContracted(6));
+  EXPECT_EQ(G->GetRowCount(), 10);
+  PressGlyph(2);
+  EXPECT_EQ(G->GetRowCount(), 8);
+  // Displayed row 4 is now the second node, real row 6.
+  PressGlyph(4);
+  EXPECT_FALSE(G->IsNodeContracted(4));
+  EXPECT_EQ(G->GetRowCount(), 10);
+  EXPECT_EQ(Events, (std::vector<std::string>{"before contract 6,6", "contract 6,6", "before contract 2,2",
+                                              "contract 2,2", "before expand 4,6", "expand 4,6"}));
+  // A refusal leaves the block open; a press beside the glyph is no node press.
+  Events.clear();
+  Allow = false;
+  PressGlyph(4);
+  EXPECT_FALSE(G->IsNodeContracted(4));
+  EXPECT_EQ(Events, (std::vector<std::string>{"before contract 4,6"}));
+  Allow = true;
+  // MoveRowOnNodeClick takes the current row to the node.
+  G->GetMouseActions()->SetMoveRowOnNodeClick(true);
+  G->SetRow(8);
+  PressGlyph(2);
+  EXPECT_FALSE(G->IsNodeContracted(2));
+  EXPECT_EQ(G->GetRow(), 2);
+  // The header node: all nodes close, then all open.
+  G->AddNode(0, 1);
+  G->GetMouseActions()->SetNodeAllExpandContract(true);
+  PressGlyph(0);
+  EXPECT_TRUE(G->IsNodeContracted(2));
+  EXPECT_TRUE(G->IsNodeContracted(4));
+  EXPECT_TRUE(G->IsNodeContracted(0));
+  EXPECT_EQ(G->GetRowCount(), 8);
+  PressGlyph(0);
+  EXPECT_FALSE(G->IsNodeContracted(0));
+  EXPECT_EQ(G->GetRowCount(), 12);
+  EXPECT_FALSE(G->IsNodeContracted(6));
+}
+
+// FixedAsButtons: a pressed fixed cell shows a sunken inner edge until the release raises it.
+TEST_F(GridMouseTest, FixedCellPressedAsButtonSinksUntilReleased) {
+  G->SetFixedAsButtons(true);
+  Options({goFixedVertLine, goFixedHorzLine});
+  const TRect R = G->CellRect(3, 0);
+  // Pixels are read in window coordinates: past the grid's border.
+  TRect WR;
+  GetWindowRect(G->GetHandle(), &WR);
+  const TPoint O = G->ClientToScreen({0, 0});
+  const int BX = O.X - WR.Left, BY = O.Y - WR.Top;
+  // What a sunken and a raised inner edge leave at the top-left corner.
+  TBitmap B;
+  B.SetWidth(20);
+  B.SetHeight(20);
+  TRect E{0, 0, 20, 20};
+  DrawEdge(B.GetCanvas(), E, BDR_SUNKENINNER, BF_RECT);
+  const TColor Sunken = B.GetCanvas()->GetPixels(0, 0);
+  E = {0, 0, 20, 20};
+  DrawEdge(B.GetCanvas(), E, BDR_RAISEDINNER, BF_RECT);
+  const TColor Raised = B.GetCanvas()->GetPixels(0, 0);
+  ASSERT_NE(Sunken, Raised);
+  Press(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  EXPECT_EQ(WindowPixel(G, BX + R.Left, BY + R.Top), Sunken);
+  Release(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  EXPECT_EQ(WindowPixel(G, BX + R.Left, BY + R.Top), Raised);
+}
+
 }  // namespace
