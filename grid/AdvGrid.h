@@ -1952,6 +1952,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
  private:
   // The window-procedure steps ahead of the framework's; false when the message is done.
   bool InputWndProc(TMessage& M);
+  void EditorChangeToCell();
+  void ComboNotification(UINT Code, HWND From);
   bool WMKeyDown(TMessage& M);
   bool WMChar(TMessage& M);
   bool WMLButtonDown(TMessage& M);

@@ -524,6 +524,13 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
 void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
   const Integer RealCol = MapDisplayToRealCol(ACol);
   EditStartChar_ = 0;
+  // Focus moving while the value is stored is no exit from the grid.
+  struct TStoring {
+    bool& F;
+    bool Was;
+    ~TStoring() { F = Was; }
+  } Storing{StoringEdit_, StoringEdit_};
+  StoringEdit_ = true;
   auto Close = [](TWinControl* C) {
     C->SetEnabled(false);
     C->SetVisible(false);

@@ -597,11 +597,7 @@ void TGridCombo::Change() {
 
 void TGridCombo::WndProc(TMessage& M) {
   if (ComboWheel(Grid_, this, M)) return;
-  if (M.Msg == CN_COMMAND && HiWord(M.WParam) == CBN_SELCHANGE) {
-    TASGComboBox::WndProc(M);
-    SelectionChanged(Grid_, this);
-    return;
-  }
+  // A choice reaches the application through the grid's own handling of the notification.
   if (M.Msg == CM_WANTSPECIALKEY) {
     TASGComboBox::WndProc(M);
     WantsEnterTab(Grid_, M);

@@ -6,7 +6,10 @@
 #include <cstdlib>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
 #include "grid/AdvObj.h"
+#include "grid/AdvUtil.h"
+#include "htmltext/MiniHtmlUtils.h"
 #include "platform/framework/Forms.h"
 
 namespace {
@@ -58,9 +61,19 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
     UpdateProportionalVert();
     UpdateProportionalHorz();
   }
-  if (M.Msg == WM_COMMAND && HiWord(M.WParam) == CBN_CLOSEUP && ComboEditor_ && ComboEditor_->HandleAllocated() &&
-      reinterpret_cast<HWND>(M.LParam) == ComboEditor_->GetHandle()) {
-    if (OnComboCloseUp) OnComboCloseUp(this, GetRow(), MapDisplayToRealCol(GetCol()));
+  if (M.Msg == WM_COMMAND && M.LParam != 0 && reinterpret_cast<HWND>(M.LParam) != Handle_) {
+    // A notification of a child control: the child hears it first (the framework's reflection),
+    // then the grid acts on it. It goes no further, so the child never hears it twice.
+    const auto From = reinterpret_cast<HWND>(M.LParam);
+    TWinControl* Src = FindControl(From);
+    if (Src) M.Result = Src->Perform(CN_COMMAND, M.WParam, M.LParam);
+    if (HiWord(M.WParam) == EN_CHANGE) {
+      EditorChangeToCell();
+      M.Result = 0;
+      return false;
+    }
+    ComboNotification(static_cast<UINT>(HiWord(M.WParam)), From);
+    return false;
   }
   if (Panning_ && (M.Msg == WM_MBUTTONDOWN || M.Msg == WM_LBUTTONDOWN || M.Msg == WM_RBUTTONDOWN ||
                    M.Msg == WM_KEYDOWN)) {
@@ -151,6 +164,11 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
       return false;
     }
     case WM_KILLFOCUS:
+      // Storing an editor's value may move the focus; that is no loss of focus for the grid.
+      if (StoringEdit_) {
+        M.Result = 1;
+        return false;
+      }
       TBaseGrid::WndProc(M);
       if (HTMLControlDown) {
         HTMLControlDown = false;
@@ -199,6 +217,109 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
       StopDragScroll();
       return true;
     default: return true;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications of the editors
+
+// Every change typed into an open editor reaches the current cell at once, read from the editor
+// that the cell's editor kind uses. The text the grid itself fills in, or a special editor's text
+// equal to the cell's, writes nothing.
+void TAdvStringGrid::EditorChangeToCell() {
+  TInplaceEdit* IE = GetInplaceEditor();
+  const bool Inplace = IE && IE->HandleAllocated() && GetEditorMode();
+  if (Inplace) SendMessage(IE->GetHandle(), WM_SETREDRAW, 0, 0);
+  struct TRedrawOn {
+    TInplaceEdit* E;
+    ~TRedrawOn() {
+      if (E && E->HandleAllocated()) SendMessage(E->GetHandle(), WM_SETREDRAW, 1, 0);
+    }
+  } RedrawOn{Inplace ? IE : nullptr};
+  if (!(EditorActive_ || GetEditorMode()) || InMouseDown_) return;
+  std::string Text;
+  bool Have = false;
+  switch (EditorKind_) {
+    case edNormal:
+    case edNumeric:
+    case edPositiveNumeric:
+    case edFloat:
+    case edCapital:
+    case edMixedCase:
+    case edPassword:
+    case edLowerCase:
+    case edUpperCase:
+      // Only once the editor stands over its cell: filling it writes nothing back.
+      if (Inplace && !IE->IsFilling() && InplaceCol_ != -1 && InplaceRow_ != -1) {
+        SetEditText(GetCol(), GetRow(), IE->GetText());
+        return;
+      }
+      break;
+    case edSpinEdit:
+    case edFloatSpinEdit:
+    case edTimeSpinEdit:
+    case edDateSpinEdit:
+      // What the user types, not what the grid fills in before the editor takes the focus.
+      if (SpinEditor_ && SpinEditor_->Focused()) {
+        Text = SpinEditor_->GetText();
+        Have = true;
+      }
+      break;
+    case edEditBtn:
+    case edNumericEditBtn:
+    case edFloatEditBtn:
+      if (EditBtnEditor_ && EditBtnEditor_->Focused()) {
+        Text = EditBtnEditor_->GetText();
+        Have = true;
+      }
+      break;
+    default: break;
+  }
+  if (!Have) return;
+  // The text the grid fills in is the cell's edit text (tags taken out): that is no change, and
+  // writing it back would lose the cell's tags.
+  const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
+  std::string Filled = TBaseGrid::GetEditText(B.X, B.Y);
+  if (!GetEditWithTags()) Filled = StripMiniHtml(Filled);
+  if (Text != Filled && Text != GetCells(B.X, B.Y)) SetEditText(GetCol(), GetRow(), Text);
+}
+
+// Choices and typing in the combo editors reach the application.
+void TAdvStringGrid::ComboNotification(UINT Code, HWND From) {
+  const bool FromCombo = ComboEditor_ && ComboEditor_->HandleAllocated() && From == ComboEditor_->GetHandle();
+  const Integer RC = MapDisplayToRealCol(GetCol());
+  if ((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && FromCombo) {
+    // No item chosen: no text and no object (there is no item -1 to read). Typing that matches
+    // no item reports only its text, below.
+    const Integer I = ComboEditor_->GetItemIndex();
+    TStrings* Items = ComboEditor_->GetItems();
+    const bool Has = I >= 0 && I < Items->GetCount();
+    if (Has || Code == CBN_SELCHANGE) {
+      const std::string T = Has ? Items->GetStrings(I) : std::string();
+      if (OnComboChange) OnComboChange(this, RC, GetRow(), I, T);
+      if (OnComboObjectChange) OnComboObjectChange(this, RC, GetRow(), I, T, Has ? Items->GetObject(I) : nullptr);
+    }
+  }
+  if ((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && OnComboChange && EditLink_ && !FromCombo) {
+    TWinControl* C = EditLink_->GetEditorControl();
+    if (C && C->HandleAllocated() && C->GetHandle() == From) {
+      const auto I = static_cast<Integer>(SendMessage(From, CB_GETCURSEL, 0, 0));
+      std::string Text;
+      if (I >= 0) {
+        const auto Len = static_cast<Integer>(SendMessage(From, CB_GETLBTEXTLEN, static_cast<WPARAM>(I), 0));
+        if (Len > 0) {
+          std::string Buf(static_cast<size_t>(Len) + 1, '\0');
+          SendMessage(From, CB_GETLBTEXT, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(Buf.data()));
+          Text = Buf.c_str();
+        }
+      }
+      OnComboChange(this, GetCol(), GetRow(), I, Text);
+    }
+  }
+  if (Code == CBN_CLOSEUP && FromCombo && OnComboCloseUp) OnComboCloseUp(this, GetRow(), RC);
+  if (Code == CBN_EDITCHANGE && OnComboChange) {
+    TWinControl* C = FindControl(From);
+    OnComboChange(this, GetCol(), GetRow(), -1, C ? C->GetText() : std::string());
   }
 }
 
@@ -468,7 +589,9 @@ void TAdvStringGrid::DoEnter() {
   SelectCell(GetCol(), GetRow());
 }
 
-void TAdvStringGrid::DoExit() { TBaseGrid::DoExit(); }
+void TAdvStringGrid::DoExit() {
+  if (!StoringEdit_) TBaseGrid::DoExit();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scrolled

@@ -352,10 +352,11 @@ TEST_F(EditorKindsTest, ComboChangeWithoutSelectedItemReportsNoTextAndNoObject) 
   G->SetCells(1, 1, "alpha");
   Open(edComboEdit);
   TASGComboBox* C = G->GetComboEditor();
+  // The notification reaches the grid as its child's command.
   C->SetItemIndex(-1);
-  C->Perform(CN_COMMAND, MakeWParam(0, CBN_SELCHANGE), 0);
+  SendMessage(G->GetHandle(), WM_COMMAND, MakeWParam(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(C->GetHandle()));
   C->SetItemIndex(0);
-  C->Perform(CN_COMMAND, MakeWParam(0, CBN_SELCHANGE), 0);
+  SendMessage(G->GetHandle(), WM_COMMAND, MakeWParam(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(C->GetHandle()));
   ASSERT_EQ(Seen.size(), 2u);
   EXPECT_EQ(Seen[0], std::make_pair(Integer(-1), std::string()));
   EXPECT_EQ(Seen[1], std::make_pair(Integer(0), std::string("alpha")));

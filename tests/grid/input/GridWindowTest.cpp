@@ -222,4 +222,103 @@ TEST_F(GridWindowTest, EditDoneMessageReachesOnEditCellDone) {
   EXPECT_EQ(Done, (std::vector<std::pair<int, int>>{{3, 7}}));
 }
 
+// What is typed into a spin or edit-button editor reaches the cell at once, before the edit
+// ends; opening the editor writes nothing back (a cell's tags survive).
+TEST_F(GridWindowTest, TypingIntoSpinAndButtonEditorsReachesTheCellAtOnce) {
+  TGridOptions O = G->GetOptions();
+  O.Include(goEditing);
+  G->SetOptions(O);
+  G->OnGetEditorType = [](TObject*, Integer C, Integer, TEditorType& K) { K = C == 1 ? edSpinEdit : edEditBtn; };
+  G->SetCells(1, 1, "5");
+  G->SetCells(2, 1, "<b>7</b>");
+  G->SetCol(2);
+  G->SetRow(1);
+  G->ShowEditor();
+  Pump();
+  ASSERT_TRUE(G->GetEditBtnEditor()->GetVisible());
+  EXPECT_EQ(G->GetCells(2, 1), "<b>7</b>");
+  G->GetEditBtnEditor()->SelectAll();
+  Type("42");
+  EXPECT_TRUE(G->GetEditBtnEditor()->GetVisible());
+  EXPECT_EQ(G->GetCells(2, 1), "42");
+  Key(VK_RETURN);
+  EXPECT_EQ(G->GetCells(2, 1), "42");
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  Pump();
+  ASSERT_TRUE(G->GetSpinEditor()->GetVisible());
+  G->GetSpinEditor()->SelectAll();
+  Type("8");
+  EXPECT_TRUE(G->GetSpinEditor()->GetVisible());
+  EXPECT_EQ(G->GetCells(1, 1), "8");
+}
+
+// The combo editor's notifications reach the grid as commands of its child: a choice fires
+// OnComboChange once with the item, typing fires it with -1 and the text, closing the list
+// fires OnComboCloseUp.
+TEST_F(GridWindowTest, ComboNotificationsReachTheApplicationThroughTheGrid) {
+  TGridOptions O = G->GetOptions();
+  O.Include(goEditing);
+  G->SetOptions(O);
+  TEditorType Kind = edComboList;
+  G->OnGetEditorType = [&](TObject*, Integer, Integer, TEditorType& K) {
+    K = Kind;
+    G->GetComboEditor()->GetItems()->SetText("alpha\nbeta\ngamma\n");
+  };
+  std::vector<std::string> Seen;
+  G->OnComboChange = [&](TObject*, Integer C, Integer R, Integer I, std::string S) {
+    Seen.push_back(std::to_string(C) + "," + std::to_string(R) + " " + std::to_string(I) + " " + S);
+  };
+  int Closed = 0;
+  G->OnComboCloseUp = [&](TObject*, Integer, Integer) { ++Closed; };
+  G->SetCells(1, 2, "alpha");
+  G->SetCol(1);
+  G->SetRow(2);
+  G->ShowEditor();
+  Pump();
+  TASGComboBox* C = G->GetComboEditor();
+  ASSERT_TRUE(C->GetVisible());
+  Key(VK_DOWN);  // the next item, chosen by the user
+  EXPECT_EQ(Seen, (std::vector<std::string>{"1,2 1 beta"}));
+  SendMessage(G->GetHandle(), WM_COMMAND, MakeWParam(0, CBN_CLOSEUP), reinterpret_cast<LPARAM>(C->GetHandle()));
+  EXPECT_EQ(Closed, 1);
+  Key(VK_RETURN);
+  EXPECT_EQ(G->GetCells(1, 2), "beta");
+  // Typing into an editable combo reports the text with no item.
+  Seen.clear();
+  Kind = edComboEdit;
+  G->SetCells(1, 3, "");
+  G->SetCol(1);
+  G->SetRow(3);
+  G->ShowEditor();
+  Pump();
+  ASSERT_TRUE(C->GetVisible());
+  Type("zz");
+  EXPECT_EQ(Seen, (std::vector<std::string>{"1,3 -1 z", "1,3 -1 zz"}));
+}
+
+// While an editor's value is stored the grid ignores the loss of the focus.
+TEST_F(GridWindowTest, FocusLossWhileAnEditIsStoredIsIgnored) {
+  TGridOptions O = G->GetOptions();
+  O.Include(goEditing);
+  G->SetOptions(O);
+  G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edEditBtn; };
+  std::vector<LRESULT> Answers;
+  G->OnSetEditText = [&](TObject*, int, int, const std::string&) {
+    Answers.push_back(SendMessage(G->GetHandle(), WM_KILLFOCUS, 0, 0));
+  };
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  Pump();
+  G->GetEditBtnEditor()->SetText("stored");
+  Answers.clear();
+  G->HideCellEditor();
+  ASSERT_FALSE(Answers.empty());
+  EXPECT_EQ(Answers[0], 1);
+  EXPECT_EQ(G->GetCells(1, 1), "stored");
+  EXPECT_EQ(SendMessage(G->GetHandle(), WM_KILLFOCUS, 0, 0), 0);
+}
+
 }  // namespace
