@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "grid/AdvGridSearch.h"
 #include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
 #include "platform/core/Registry.h"
@@ -79,7 +80,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   CellNode_ = std::make_unique<TCellNode>(this);
   Bands_ = std::make_unique<TBands>(this);
   BackGround_ = std::make_unique<TBackGround>(this);
-  Filter_ = std::make_unique<TFilter>();
+  Filter_ = std::make_unique<TFilter>(this);
   ColumnHeaders_ = std::make_unique<TStringList>();
   RowHeaders_ = std::make_unique<TStringList>();
   LookupItems_ = std::make_unique<TStringList>();
@@ -90,6 +91,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   PictureCache_ = std::make_unique<THTMLPictureCache>();
   RowCheckGraphic_ = std::make_unique<TCellGraphic>();
   SharedGraphic_ = RowCheckGraphic_.get();
+  CreateSearchPanel();
 
   ColumnHeaders_->OnChange = [this](TObject*) {
     ColumnHeadersChangedHook();
@@ -146,6 +148,8 @@ TAdvStringGrid::~TAdvStringGrid() {
   // The editors call back into the grid from their window procedures: they go while the grid is
   // still whole, not later with the owned components.
   FreeCellEditors();
+  delete SearchPanel_;
+  SearchPanel_ = nullptr;
   if (HookedForm_) {
     if (auto* Form = dynamic_cast<TCustomForm*>(HookedForm_)) Form->OnResize = RememberedFormResize_;
     HookedForm_->RemoveFreeNotification(this);
@@ -183,6 +187,7 @@ void TAdvStringGrid::CreateWnd() {
   if (InState(csDestroying)) return;
   TBaseGrid::CreateWnd();
   if (!GetParent()) return;
+  PlaceSearchPanel();
   if (ColumnSize_->GetSave()) LoadColumnWidths();
   SetTimer(Handle_, 111, 500);
   if (DragDropSettings_->GetOleDropTarget() && !Designing()) UpdateDropTarget();
@@ -223,6 +228,7 @@ void TAdvStringGrid::Loaded() {
   if (!ThemesActive_ && ControlLook_->GetControlStyle() == csTheme && !Designing())
     ControlLook_->SetControlStyle(csClassic);
   if (Balloon_->GetEnable()) CreateBalloon();
+  SearchFooter_->SetAutoThemeAdapt(AutoThemeAdapt_);  // brings the search panel in line too
   ApplyScrollBarAlways(false);
   if (AutoThemeAdapt_) ThemeAdapt();
 }
@@ -571,7 +577,6 @@ void TAdvStringGrid::PasteCell(Integer ACol, Integer ARow, const std::string& Va
 void TAdvStringGrid::EditorTextHook(Integer, Integer, std::string&) {}
 void TAdvStringGrid::ColumnHeadersChangedHook() {}
 void TAdvStringGrid::EllipsClick() {}
-bool TAdvStringGrid::MatchFilter(Integer) { return true; }
 bool TAdvStringGrid::BeforePaste(Integer, Integer) { return true; }
 void TAdvStringGrid::AfterPaste(Integer, Integer) {}
 void TAdvStringGrid::CellsPasted(const TGridRect&) {}

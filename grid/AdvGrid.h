@@ -440,13 +440,62 @@ class TFloatingFooter : public TPersistent {
   ADVGRID_PROP(bool, Visible, false)
   ADVGRID_PROP(Integer, Height, 21)
 };
+// The search footer's settings (AdvGridSearchFooter.cpp). Every setter fires OnChange; the Show
+// flags and Visible only when the value changes.
 class TSearchFooter : public TPersistent {
  public:
+  TSearchFooter();
+  ~TSearchFooter() override;
   std::string ClassName() const override { return "TSearchFooter"; }
+  // Copies everything listed except AutoSearch, from another TSearchFooter only.
   void Assign(TPersistent* Source) override;
-  ADVGRID_PROP(bool, Visible, false)
-  ADVGRID_PROP(TColor, Color, clWhite)
-  ADVGRID_PROP(TColor, ColorTo, clBtnFace)
+#define SEARCHFOOTER_PROP(Type, Name, Default) \
+ public:                                      \
+  Type Get##Name() const { return Name##_; }  \
+  void Set##Name(Type V) {                    \
+    Name##_ = V;                              \
+    Changed();                                \
+  }                                           \
+                                              \
+ private:                                     \
+  Type Name##_ = Default;
+  SEARCHFOOTER_PROP(bool, AutoSearch, true)
+  SEARCHFOOTER_PROP(TColor, Color, clWhite)
+  SEARCHFOOTER_PROP(TColor, ColorTo, clBtnFace)
+  SEARCHFOOTER_PROP(std::string, FindNextCaption, "Find &next")
+  SEARCHFOOTER_PROP(std::string, FindPrevCaption, "Find &previous")
+  SEARCHFOOTER_PROP(std::string, HighLightCaption, "Highlight")
+  SEARCHFOOTER_PROP(std::string, MatchCaseCaption, "Match case")
+  SEARCHFOOTER_PROP(std::string, HintClose, "Close")
+  SEARCHFOOTER_PROP(std::string, HintFindNext, "Find next occurence")
+  SEARCHFOOTER_PROP(std::string, HintFindPrev, "Find previous occurence")
+  SEARCHFOOTER_PROP(std::string, HintHighlight, "Highlight occurences")
+  SEARCHFOOTER_PROP(bool, ShowClose, true)
+  SEARCHFOOTER_PROP(bool, SearchActiveColumnOnly, false)
+  SEARCHFOOTER_PROP(Integer, SearchColumn, -1)
+#undef SEARCHFOOTER_PROP
+  ADVGRID_CHANGE_PROP(bool, Visible, false)
+  ADVGRID_CHANGE_PROP(bool, ShowFindNext, true)
+  ADVGRID_CHANGE_PROP(bool, ShowFindPrev, true)
+  ADVGRID_CHANGE_PROP(bool, ShowHighLight, true)
+  ADVGRID_CHANGE_PROP(bool, ShowMatchCase, true)
+
+ public:
+  TFont* GetFont() { return Font_.get(); }
+  void SetFont(TFont* V);
+  std::string GetLastSearch() const { return LastSearch_; }
+  void SetLastSearch(const std::string& V) { LastSearch_ = V; }
+  bool GetAutoThemeAdapt() const { return AutoThemeAdapt_; }
+  void SetAutoThemeAdapt(bool V);
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
+  TNotifyEvent OnChange;
+
+ private:
+  std::unique_ptr<TFont> Font_;
+  std::string LastSearch_;
+  bool AutoThemeAdapt_ = false;
 };
 enum TSortDirection { sdAscending, sdDescending };
 enum TSortBlankPosition { blFirst, blLast };
@@ -651,12 +700,41 @@ class TBackGround : public TPersistent {
   TBackGroundCells Cells_ = bcNormal;
   TColor Color_ = clWindow, ColorTo_ = clBtnFace;
 };
-class TFilter : public TPersistent {
+// Row filter conditions (AdvGridFilter.cpp).
+enum TFilterCells { fcVirtual, fcNormal, fcStripHTML, fcCalculated };
+enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
+class TFilterData : public TCollectionItem {
  public:
-  std::string ClassName() const override { return "TFilter"; }
+  explicit TFilterData(TCollection* Collection) : TCollectionItem(Collection) {}
+  std::string ClassName() const override { return "TFilterData"; }
+  // Copies the seven settings from another TFilterData; any other source is ignored.
   void Assign(TPersistent* Source) override;
-  ADVGRID_PROP(bool, Active, false)
+  ADVGRID_PROP(short, Column, 0)
+  ADVGRID_PROP(std::string, Condition, "")
+  ADVGRID_PROP(bool, CaseSensitive, true)
+  ADVGRID_PROP(TFilterCells, Data, fcVirtual)
+  ADVGRID_PROP(std::string, Prefix, "")
+  ADVGRID_PROP(std::string, Suffix, "")
+  ADVGRID_PROP(TFilterOperation, Operation, foSHORT)
 };
+class TFilter : public TCollection {
+ public:
+  explicit TFilter(TAdvStringGrid* AGrid);
+  std::string ClassName() const override { return "TFilter"; }
+  TAdvStringGrid* GetGrid() const { return Grid_; }
+  TFilterData* Add() { return static_cast<TFilterData*>(TCollection::Add()); }
+  TFilterData* GetItems(Integer Index) const { return static_cast<TFilterData*>(GetItem(Index)); }
+
+ private:
+  TAdvStringGrid* Grid_;
+};
+
+// What the find takes (AdvGridFind.cpp): each option is one bit of a 16-bit set.
+enum TFindOption { fdCaseSensitive, fdWholeCell, fdCondition, fdRowByRow, fdAtStart, fdCurrentRow, fdCurrentCol,
+                   fdFixedCells, fdSelect, fdStripHTML, fdBackward, fdHiddenColumns, fdSearchColumn,
+                   fdSearchRow };
+using TFindOptions = TSet<TFindOption>;
+class TSearchPanel;
 
 // ---------------------------------------------------------------------------------------------
 // Event types
@@ -882,7 +960,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual void FormulaEditHook(Integer ACol, Integer ARow, std::string& Value);
   virtual void SelectAllHook();
   virtual void GotoFirstRow();
-  virtual void ReportProgress(Integer Pos, Integer Total);
+  virtual void ReportProgress(Integer Stage, Integer Position);
   virtual void ReportPasteProgress(Integer Pos, Integer Total);
   virtual Cardinal GetVersionNumber();
   virtual std::string GetVersionString();
@@ -997,7 +1075,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(bool, EnhRowColMove, true)
   ADVGRID_PROP(bool, EnhTextSize, false)
   ADVGRID_PROP(bool, ExcelStyleDecimalSeparator, false)
-  ADVGRID_PROP(bool, FilterActive, false)
   ADVGRID_PROP(bool, FixedAsButtons, false)
   ADVGRID_PROP(std::string, FloatFormat, "%.2f")
   ADVGRID_PROP(bool, HideFocusRect, false)
@@ -1582,6 +1659,69 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::function<void(TObject* Sender, Integer ACol, Integer& AWidth)> OnUpdateColumnSize;
   std::function<void(TObject* Sender, Integer ACol, bool& Allow)> OnColumnSize;
   std::function<void(TObject* Sender, Integer ARow, bool& Allow)> OnRowSize;
+
+  // ---- Find (AdvGridFind.cpp) ----
+  // Start (-1, -1) begins at the first cell (the last one backwards), any other start after it;
+  // Found is (-1, -1) when nothing matches. The scan does not wrap around.
+  void SearchCells(TPoint Start, const std::string& Text, TPoint& Found, TFindOptions Options, bool Wide,
+                   const WideString& WideText);
+  void FindCell(TPoint Start, const std::string& Text, TPoint& Found, TFindOptions Options);
+  // The cell test under the options and find text of the last search.
+  bool CellMatchesFind(Integer ACol, Integer ARow, bool Wide);
+  TPoint GetLastFoundCell() const { return LastFoundCell_; }
+  void SetLastFoundCell(TPoint V) { LastFoundCell_ = V; }
+  Integer GetFindSearchColumn() const { return FindSearchColumn_; }
+  void SetFindSearchColumn(Integer V) { FindSearchColumn_ = V; }
+  Integer GetFindSearchRow() const { return FindSearchRow_; }
+
+  // ---- Filter (AdvGridFilter.cpp) ----
+  bool GetFilterActive() const { return FilterActive_; }
+  // On hides the normal rows that fail the filter, off shows every hidden row again; both
+  // recalculate the footers, also when the value stays.
+  void SetFilterActive(bool V);
+  void ApplyFilter();
+  std::function<void(TObject* Sender, short Progress)> OnFilterProgress;
+
+  // ---- Search footer (AdvGridSearchFooter.cpp). The strips at the bottom of the grid: the
+  // search panel lies at the very bottom, the floating footer's panel right above it. ----
+  TSearchPanel* GetSearchPanel() const { return SearchPanel_; }
+  // The height the search panel takes at the bottom of the client area (0 while hidden).
+  Integer SearchPanelHeight() const;
+  void SyncSearchPanel();
+  void SearchEditChanged(TObject* Sender);
+  void SearchFooterFindNext(TObject* Sender);
+  void SearchFooterFindPrevious(TObject* Sender);
+  void SearchFooterClose(TObject* Sender);
+  void SearchFooterHighlightClick(TObject* Sender);
+  // Steps other layers run while the search footer is shown: Ctrl+F gives its edit the focus
+  // (true when it took the key), a cell about to become current is scrolled above the strip, an
+  // ended edit repaints the strip, scrolling down keeps the current cell above it.
+  bool SearchFooterShortcut(Word Key, TShiftState Shift);
+  void SearchFooterRevealRow(Integer ACol, Integer ARow);
+  void SearchFooterRepaint();
+  void SearchFooterTopLeftStep();
+  // After the framework's vertical scrolling: the last rows stay clear of the strip.
+  void SearchFooterScrolled(Integer Code);
+  // Runs the framework's handling of a key: a key other than the paging and vertical ones keeps
+  // TopRow while the strip is shown at the end of the rows; Down or PgDn on the last row then
+  // scroll the current cell above the strip.
+  void SearchFooterKeyDown(Word Key, const std::function<void()>& FrameworkKey);
+  std::function<void(TObject* Sender, const std::string& Value, bool& DefaultSearch)> OnSearchEditChange;
+
+ private:
+  void CreateSearchPanel();
+  // Parents the search panel to the grid when the grid's window is made.
+  void PlaceSearchPanel();
+  void SearchFooterKeepRowAbove();
+  TFindOptions FindOptions_;
+  std::string FindText_;
+  WideString FindWideText_;
+  TPoint LastFoundCell_{-1, -1};
+  Integer FindSearchColumn_ = 0, FindSearchRow_ = 0;
+  bool FilterActive_ = false;
+  Integer FilterFixedRows_ = 1;
+  TSearchPanel* SearchPanel_ = nullptr;  // owned as a component
+  bool SearchScrolling_ = false;
 
  protected:
   std::string GetEditText(int ACol, int ARow) override;

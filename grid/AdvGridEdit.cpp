@@ -658,6 +658,7 @@ void TAdvStringGrid::EditCurrentCell() {
 void TAdvStringGrid::DoEditingDone(Integer ACol, Integer ARow) {
   if (OnEditingDone) OnEditingDone(this);
   if (HandleAllocated()) PostMessage(GetHandle(), WM_GRIDEDITDONE(), static_cast<WPARAM>(ACol), ARow);
+  SearchFooterRepaint();
 }
 
 void TAdvStringGrid::StoreEditedText(Integer ACol, Integer ARow, const std::string& Value) {
@@ -684,6 +685,7 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
     if (GetClientHeight() - FH + 2 < MergedCellRect(std::max(0, ACol), ARow).Bottom && ARow < GetRowCount() - 1)
       SetTopRow(GetTopRow() + 1);
   }
+  SearchFooterRevealRow(ACol, ARow);
   if (ACol < 0 || ARow < 0) return false;
   if (IsMergedCell(ACol, ARow) && !IsBaseCell(ACol, ARow) && !GetOptions().Contains(goRangeSelect)) {
     const TPoint B = GetBaseCell(ACol, ARow);

@@ -64,6 +64,8 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     SetEditingOptionTo(true);
     EditCurrentCell();
   }
+  // 4. Ctrl+F gives the search footer's edit the focus.
+  SearchFooterShortcut(Key, Shift);
   // 5. F2 on a cell that may not be edited, or on a cell edited through its controls.
   if (Key == VK_F2) {
     if (GetOptions().Contains(goEditing) && !IsCellEditable(GetCol(), GetRow())) {
@@ -191,7 +193,7 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     }
   }
   if (RunFramework) {
-    TBaseGrid::WndProc(M);
+    SearchFooterKeyDown(Key, [&] { TBaseGrid::WndProc(M); });
     RestoreLeft();
   }
   if (SelectionRectangle_ && !(GetSelection() == KeySelection_)) {

@@ -83,6 +83,7 @@ void TAdvStringGrid::SetLook(TGridLook V) {
 
 void TAdvStringGrid::SetAutoThemeAdapt(bool V) {
   AutoThemeAdapt_ = V;
+  SearchFooter_->SetAutoThemeAdapt(V);
   if (V) ThemeAdapt();
 }
 

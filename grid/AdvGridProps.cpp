@@ -393,9 +393,11 @@ void TAdvStringGrid::SetRowModified(Integer ARow, bool Value) {
 
 void TAdvStringGrid::HighlightCellRange(const std::string& AText, const std::string& ATag, bool ACase,
                                         Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
+  // From the stored text, and only where a match changed it: display texts from events and
+  // cells without a match are never written back.
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
     for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
-      std::string S = GetCells(c, r);
+      std::string S = GetRawCell(c, r);
       std::string H;
       MiniHtmlHighlight(S, AText, ATag, ACase, H);
       if (H != S) SetCells(c, r, H);
@@ -406,7 +408,7 @@ void TAdvStringGrid::UnHighlightCellRange(const std::string& ATag, Integer FromC
                                           Integer ToRow) {
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
     for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
-      std::string S = GetCells(c, r);
+      std::string S = GetRawCell(c, r);
       std::string U;
       MiniHtmlUnhighlight(S, ATag, U);
       if (U != S) SetCells(c, r, U);

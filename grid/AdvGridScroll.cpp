@@ -158,6 +158,7 @@ bool TAdvStringGrid::WMScroll(TMessage& M, bool Horizontal) {
     else SetTopRow(std::min(T, GetRowCount() - 1));
   }
   TBaseGrid::WndProc(M);
+  if (!Horizontal) SearchFooterScrolled(Code);
   const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
   TCellType CT = ctNone;
   if (EditorActive_ && GetCellType(B.X, B.Y, CT) && IsCheckKind(CT)) HideCellEditor();

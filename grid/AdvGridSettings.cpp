@@ -237,12 +237,6 @@ void TPrintSettings::Assign(TPersistent* Source) {
 void TFloatingFooter::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TFloatingFooter*>(Source)) *this = *S;
 }
-void TSearchFooter::Assign(TPersistent* Source) {
-  if (auto* S = dynamic_cast<TSearchFooter*>(Source)) *this = *S;
-}
 void TSortSettings::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TSortSettings*>(Source)) *this = *S;
-}
-void TFilter::Assign(TPersistent* Source) {
-  if (auto* S = dynamic_cast<TFilter*>(Source)) *this = *S;
 }

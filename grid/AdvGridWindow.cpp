@@ -597,6 +597,7 @@ void TAdvStringGrid::DoExit() {
 // Scrolled
 
 void TAdvStringGrid::TopLeftChanged() {
+  SearchFooterTopLeftStep();
   TBaseGrid::TopLeftChanged();
   const TGridRect S = GetSelection();
   if (SelectionRectangle_ && S.Bottom > S.Top) Invalidate();

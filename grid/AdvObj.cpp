@@ -256,6 +256,8 @@ TAdvGridButton::TAdvGridButton(TComponent* AOwner)
   SetParentFont(true);
   ControlStyle.Include(csCaptureMouse);
   ControlStyle.Include(csDoubleClicks);
+  // The release inside the button clicks it (MouseUp); the framework must not click it again.
+  ControlStyle.Exclude(csClickEvents);
 }
 TAdvGridButton::~TAdvGridButton() = default;
 
