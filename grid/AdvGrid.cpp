@@ -267,9 +267,13 @@ void TAdvStringGrid::Assign(TPersistent* Source) {
   SetDefaultColWidth(S->GetDefaultColWidth());
   SetDefaultRowHeight(S->GetDefaultRowHeight());
   SetOptions(S->GetOptions());
-  // The cells travel as text; the text stream layer replaces this copy with its own format.
+  // Cells are copied as they are, not through the text stream, whose line format would turn
+  // tabs and backspaces into line breaks and cut wide texts and multi-line cells.
+  for (Integer c = 0; c < S->GetColCount(); ++c) SetColWidths(c, S->GetColWidths(c));
   for (Integer r = 0; r < S->GetRowCount(); ++r)
     for (Integer c = 0; c < S->GetColCount(); ++c) SetRawCell(c, r, S->GetRawCell(c, r));
+  CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+  AllCellsChanged();
 }
 
 void TAdvStringGrid::Invalidate() {

@@ -1616,6 +1616,23 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void UnHideSelection();
   bool GetSelectionHidden() const { return SelectionHidden_; }
 
+  // ---- CSV, spreadsheet and text-stream import (AdvGridImport*.cpp) ----
+  // Each import reads and checks all of its input first and changes nothing when it is invalid.
+  void ImportCsv(const std::string& FileName, bool Append, Integer MaxLines);
+  void ImportCsvFile(const std::string& FileName, Integer MaxLines = -1) { ImportCsv(FileName, false, MaxLines); }
+  // .xlsx and .ods through liborcus, .xls through FreeXL; an empty sheet name takes the active sheet.
+  void ImportExcelSheet(const std::string& FileName, const std::string& SheetName);
+  void ImportExcelFile(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
+  void SaveCellsToStream(TStream* Stream);
+  void LoadCellsFromStream(TStream* Stream);
+  // '\0' detects the delimiter per import.
+  char GetCsvDelimiter() const { return CsvDelimiter_; }
+  void SetCsvDelimiter(char V) { CsvDelimiter_ = V; }
+  std::function<void(TObject* Sender, SmallInt Progress)> OnFileProgress;
+  // Imports never grow the grid beyond these.
+  static constexpr Integer MaxImportCols = 1024;
+  static constexpr Integer MaxImportRows = 50000000;
+
   // ---- Edit text and current cell access (AdvGridSize.cpp) ----
   void GetStrippedCell(Integer ACol, Integer ARow, std::string& S);
   std::string GetStrippedCell(Integer ACol, Integer ARow);
@@ -1964,6 +1981,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::vector<Byte> ColVisible_ = std::vector<Byte>(512, 1);
   Integer HiddenColCount_ = 0;
   bool SaveFixedCells_ = true;
+  char CsvDelimiter_ = '\0';
   bool SelectionHidden_ = false;
   TGridRect SavedSelection_;
   bool ClearingScratchRows_ = false;

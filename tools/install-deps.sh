@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
   libxml2-dev libcurl4-openssl-dev libpng-dev zlib1g-dev libcrypto++-dev libchm-dev
+  liborcus-dev libfreexl-dev
   fonts-dejavu-core fonts-liberation2 fonts-open-sans
   xvfb xauth xdotool
 )

@@ -1,0 +1,432 @@
+// CSV import and the grid's text stream. Both read and check their whole input before the grid
+// changes, so a file or stream that is refused leaves every cell as it was.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvUtil.h"
+
+namespace {
+
+std::string ReadWholeFile(const std::string& FileName) {
+  FILE* F = std::fopen(FileName.c_str(), "rb");
+  if (!F) throw EAdvGridError("Cannot open file " + FileName);
+  struct stat St;
+  // Only a regular file: a folder opens but cannot be read, a pipe or device may never end.
+  if (fstat(fileno(F), &St) != 0 || !S_ISREG(St.st_mode)) {
+    std::fclose(F);
+    throw EAdvGridError("Cannot open file " + FileName);
+  }
+  std::string Data;
+  Data.reserve(static_cast<size_t>(St.st_size));
+  char Buf[1 << 16];
+  size_t N;
+  while ((N = std::fread(Buf, 1, sizeof Buf, F)) > 0) Data.append(Buf, N);
+  const bool Failed = std::ferror(F) != 0;
+  std::fclose(F);
+  if (Failed) throw EAdvGridError("Cannot open file " + FileName);
+  return Data;
+}
+
+// Physical lines of a text: LF, CR LF and CR each end one.
+class TLineReader {
+ public:
+  explicit TLineReader(std::string_view Text) : T_(Text) {
+    if (T_.size() >= 3 && std::memcmp(T_.data(), "\xEF\xBB\xBF", 3) == 0) P_ = 3;
+  }
+  bool More() const { return P_ < T_.size(); }
+  bool Next(std::string_view& Line) {
+    if (P_ >= T_.size()) return false;
+    const char* B = T_.data();
+    const size_t N = T_.size();
+    // Remembered, so that a file without LF is not searched to its end for every line.
+    if (NextLF_ == std::string_view::npos || NextLF_ < P_) {
+      const void* L = std::memchr(B + P_, '\n', N - P_);
+      NextLF_ = L ? static_cast<size_t>(static_cast<const char*>(L) - B) : N;
+    }
+    const size_t LF = NextLF_;
+    const void* C = std::memchr(B + P_, '\r', LF - P_);
+    size_t End, After;
+    if (C) {
+      End = static_cast<size_t>(static_cast<const char*>(C) - B);
+      After = End + 1 < N && B[End + 1] == '\n' ? End + 2 : End + 1;
+    } else {
+      End = LF;
+      After = LF < N ? LF + 1 : N;
+    }
+    Line = T_.substr(P_, End - P_);
+    P_ = After;
+    ++Lines_;
+    return true;
+  }
+  Integer LinesRead() const { return Lines_; }
+
+ private:
+  std::string_view T_;
+  size_t P_ = 0;
+  size_t NextLF_ = std::string_view::npos;
+  Integer Lines_ = 0;
+};
+
+// CountUnpairedQuotes in one pass: a run of Ch of odd length counts, and so does the run that
+// ends the text whatever its length.
+Integer CountOddRuns(char Ch, std::string_view S) {
+  Integer Count = 0;
+  size_t i = 0;
+  while (i < S.size()) {
+    if (S[i] != Ch) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < S.size() && S[j] == Ch) ++j;
+    if (j == S.size() || (j - i) % 2 == 1) ++Count;
+    i = j;
+  }
+  return Count;
+}
+
+Integer CountChar(char Ch, std::string_view S) {
+  Integer Count = 0;
+  for (char C : S) Count += C == Ch;
+  return Count;
+}
+
+char DetectCsvDelimiter(std::string_view L1, std::string_view L2) {
+  static constexpr char Candidates[] = {',', ';', '#', '\t', '|', '@', '*', '-', '+', '&'};
+  char Delim = '\0';
+  Integer Best = 0;
+  for (char C : Candidates) {
+    const Integer C1 = CountOddRuns(C, L1), C2 = CountOddRuns(C, L2);
+    if (C1 == C2 && C1 > Best) Delim = C, Best = C1;
+  }
+  if (Best == 0)
+    for (char C : Candidates) {
+      const Integer C1 = CountChar(C, L1), C2 = CountChar(C, L2);
+      if (C1 == C2 && C1 > Best) Delim = C, Best = C1;
+    }
+  if (Best == 0)
+    for (char C : Candidates) {
+      const Integer C1 = CountChar(C, L1), C2 = CountChar(C, L2);
+      if (C1 > Best || C2 > Best) Delim = C, Best = std::max(C1, C2);
+    }
+  return Delim;
+}
+
+// The index of the quote that ends a run of an odd number of quotes from From on (UnpairedQuotePos:
+// a quote that ends the text always does); npos when there is none.
+size_t ClosingQuote(const std::string& S, size_t From) {
+  size_t i = From;
+  const size_t N = S.size();
+  while (i < N) {
+    const void* Q = std::memchr(S.data() + i, '"', N - i);
+    if (!Q) return std::string::npos;
+    i = static_cast<size_t>(static_cast<const char*>(Q) - S.data());
+    size_t j = i;
+    while (j < N && S[j] == '"') ++j;
+    if (j == N || (j - i) % 2 == 1) return j - 1;
+    i = j;
+  }
+  return std::string::npos;
+}
+
+// All fields of a CSV file, in one buffer: a field's text ends at FieldEnd[k], a record's fields
+// end at RecordEnd[r], and LineEnd[r] counts the physical lines read up to its end.
+struct TCsvData {
+  std::string Text;
+  std::vector<size_t> FieldEnd;
+  std::vector<size_t> RecordEnd;
+  std::vector<Integer> LineEnd;
+  size_t MaxFields = 0;
+};
+
+// Appends a field with doubled quotes made single (a single quote is dropped) and #11 made CR LF.
+void AppendField(std::string& Out, const char* B, const char* E) {
+  const size_t Len = static_cast<size_t>(E - B);
+  if (!std::memchr(B, '"', Len) && !std::memchr(B, '\x0B', Len)) {
+    Out.append(B, Len);
+    return;
+  }
+  for (const char* P = B; P < E; ++P) {
+    if (*P == '"') {
+      if (P + 1 < E && P[1] == '"') {
+        Out += '"';
+        ++P;
+      }
+    } else if (*P == '\x0B') {
+      Out += "\r\n";
+    } else {
+      Out += *P;
+    }
+  }
+}
+
+class TCsvParser {
+ public:
+  TCsvParser(std::string_view Text, char Delim, bool Oem) : R_(Text), Delim_(Delim), Oem_(Oem) {}
+
+  // Reads up to MaxRecords records (-1: all), each into D.
+  void Run(TCsvData& D, Integer MaxRecords, Integer RowLimit) {
+    Integer Records = 0;
+    while ((MaxRecords == -1 || Records < MaxRecords) && ReadLine()) {
+      if (Records >= RowLimit) throw EAdvGridError("Too many lines to import: more than " + IntToStr(RowLimit));
+      ParseRecord(D);
+      D.RecordEnd.push_back(D.FieldEnd.size());
+      D.LineEnd.push_back(R_.LinesRead());
+      ++Records;
+    }
+  }
+
+ private:
+  bool ReadLine() {
+    std::string_view V;
+    if (!R_.Next(V)) return false;
+    Line_.assign(V.data(), V.size());
+    if (Oem_) OemToAnsiText(Line_);
+    return true;
+  }
+  // A quoted field that runs across the line break goes on with the next line.
+  bool JoinNextLine() {
+    std::string_view V;
+    if (!R_.Next(V)) return false;
+    std::string Next(V);
+    if (Oem_) OemToAnsiText(Next);
+    Line_ += "\r\n";
+    Line_ += Next;
+    return true;
+  }
+  void Emit(TCsvData& D, const char* B, const char* E) {
+    AppendField(D.Text, B, E);
+    D.FieldEnd.push_back(D.Text.size());
+  }
+  void ParseRecord(TCsvData& D) {
+    const size_t First = D.FieldEnd.size();
+    size_t P = 0;
+    for (;;) {
+      size_t Q = std::string::npos;
+      if (P < Line_.size() && Line_[P] == '"') {
+        Q = ClosingQuote(Line_, P + 1);
+        if (Q == std::string::npos && JoinNextLine()) continue;
+      }
+      size_t Dl = Delim_ ? Line_.find(Delim_, P) : std::string::npos;
+      if (Dl == std::string::npos) break;
+      const char* B = Line_.data();
+      if (B[P] == '"') {
+        if (Q == std::string::npos) {
+          // Unterminated at the end of the file: the rest is the field.
+          Emit(D, B + P + 1, B + Line_.size());
+          P = Line_.size();
+        } else {
+          Emit(D, B + P + 1, B + Q);
+          Dl = Line_.find(Delim_, Q + 1);
+          P = Dl == std::string::npos ? Line_.size() : Dl + 1;
+        }
+      } else {
+        Emit(D, B + P, B + Dl);
+        P = Dl + 1;
+      }
+    }
+    if (P < Line_.size()) {
+      const char* B = Line_.data() + P;
+      const char* E = Line_.data() + Line_.size();
+      if (*B == '"') ++B;
+      if (B < E && E[-1] == '"') --E;
+      Emit(D, B, E);
+    }
+    D.MaxFields = std::max(D.MaxFields, D.FieldEnd.size() - First);
+  }
+
+  TLineReader R_;
+  char Delim_;
+  bool Oem_;
+  std::string Line_;
+};
+
+// One line of a text stream: up to CR, and a LF after the CR is skipped.
+bool NextStreamLine(const std::string& Data, size_t& Pos, std::string_view& Line) {
+  if (Pos >= Data.size()) return false;
+  const size_t CR = Data.find('\r', Pos);
+  const size_t End = CR == std::string::npos ? Data.size() : CR;
+  Line = std::string_view(Data).substr(Pos, End - Pos);
+  Pos = End;
+  if (Pos < Data.size()) ++Pos;
+  if (CR != std::string::npos && Pos < Data.size() && Data[Pos] == '\n') ++Pos;
+  return true;
+}
+
+Integer StreamNumber(std::string_view S) { return StrToInt(std::string(S)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CSV
+
+void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer MaxLines) {
+  const Integer FirstCol = SaveFixedCells_ ? 0 : GetFixedCols();
+  const Integer FirstRow = SaveFixedCells_ ? 0 : GetFixedRows();
+  const std::string Data = ReadWholeFile(FileName);
+  const bool Footer = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
+  const Integer StartRow = Append ? (Footer ? GetRowCount() - 1 : GetRowCount()) : FirstRow;
+
+  char Delim = CsvDelimiter_;
+  if (Delim == '\0') {
+    TLineReader R(Data);
+    std::string_view L1, L2;
+    R.Next(L1);
+    R.Next(L2);
+    Delim = DetectCsvDelimiter(L1, L2);
+  }
+  TCsvData Csv;
+  TCsvParser(Data, Delim, GetOemConvert()).Run(Csv, MaxLines, MaxImportRows - StartRow);
+  if (FirstCol + static_cast<Int64>(Csv.MaxFields) > MaxImportCols)
+    throw EAdvGridError("Too many columns to import: more than " + IntToStr(MaxImportCols));
+
+  // Checked: from here on the grid changes.
+  std::vector<std::string> FooterTexts;
+  std::vector<TCellProperties*> FooterObjects;
+  if (Footer) {
+    const Integer Last = GetRowCount() - 1;
+    for (Integer c = 0; c < GetColCount(); ++c) {
+      FooterTexts.push_back(GetRawCell(c, Last));
+      FooterObjects.push_back(GetRawObject(c, Last));
+    }
+    ResetRowCells(Last);
+  }
+  if (!Append) ClearCellRange(FirstCol, FirstRow, GetColCount() - 1, GetRowCount() - FixedFooters_ - 1);
+
+  const Integer Records = static_cast<Integer>(Csv.RecordEnd.size());
+  const Integer NeedCols = FirstCol + static_cast<Integer>(Csv.MaxFields);
+  if (NeedCols > GetColCount()) SetColCount(NeedCols);
+  // The footer row set aside goes below the data even when no fixed footer row is counted.
+  const Integer Footers = Footer ? std::max<Integer>(FixedFooters_, 1) : FixedFooters_;
+  SetRowCount(StartRow + Records + Footers);
+  PeakRowCount_ = GetRowCount();
+
+  Integer TotalLines = 0;
+  if (OnFileProgress) {
+    TLineReader R(Data);
+    std::string_view L;
+    while (R.Next(L)) ++TotalLines;
+  }
+  Integer LastProgress = -1;
+  size_t K = 0, Start = 0;
+  for (Integer r = 0; r < Records; ++r) {
+    const Integer Row = StartRow + r;
+    Integer Col = FirstCol;
+    for (; K < Csv.RecordEnd[static_cast<size_t>(r)]; ++K, ++Col) {
+      const size_t End = Csv.FieldEnd[K];
+      LoadCell(Col, Row, Csv.Text.substr(Start, End - Start));
+      Start = End;
+    }
+    if (OnFileProgress && TotalLines > 0) {
+      const Integer P = static_cast<Integer>(
+          std::lround(static_cast<double>(Csv.LineEnd[static_cast<size_t>(r)]) * 100.0 / TotalLines));
+      if (P != LastProgress) {
+        LastProgress = P;
+        OnFileProgress(this, static_cast<SmallInt>(P));
+      }
+    }
+  }
+  if (Footer) {
+    const Integer Last = GetRowCount() - 1;
+    for (size_t c = 0; c < FooterTexts.size(); ++c) {
+      SetRawCell(static_cast<Integer>(c), Last, FooterTexts[c]);
+      SetRawObject(static_cast<Integer>(c), Last, FooterObjects[c]);
+    }
+  }
+  CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+  AllCellsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text stream
+
+void TAdvStringGrid::SaveCellsToStream(TStream* Stream) {
+  const Integer FC = SaveFirstCol(), FR = SaveFirstRow();
+  std::string Out = IntToStr(SaveColCount()) + "," + IntToStr(SaveRowCount()) + "\r\n";
+  for (Integer i = 0; i < GetColCount(); ++i) Out += "cw " + IntToStr(i) + "," + IntToStr(GetColWidths(i)) + "\r\n";
+  Stream->WriteString(Out);
+  ReportProgress(0, -1);
+  for (Integer r = FR; r <= SaveLastRow(); ++r) {
+    ReportProgress(1, r);
+    Out.clear();
+    for (Integer c = FC; c <= SaveLastCol(); ++c) {
+      const std::string S = SaveCell(c, r);
+      if (S.empty()) continue;
+      Out += IntToStr(c - FC) + "," + IntToStr(r - FR) + "," + LineBreaksToTabBs(S) + "\r\n";
+    }
+    if (!Out.empty()) Stream->WriteString(Out);
+  }
+  ReportProgress(2, -1);
+}
+
+void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
+  struct TWidth {
+    Integer Col, Width;
+  };
+  struct TCellLine {
+    Integer Col, Row;
+    std::string_view Text;
+  };
+  const Int64 Origin = Stream->GetPosition();
+  const std::string Data = Stream->ReadRest();
+  const Integer FC = SaveFirstCol(), FR = SaveFirstRow();
+  Integer Cols = GetColCount(), Rows = GetRowCount();
+  bool Header = false;
+  size_t Pos = 0;
+  std::string_view Line;
+  if (NextStreamLine(Data, Pos, Line) && !Line.empty()) {
+    const size_t Comma = Line.find(',');
+    const Integer NC = StreamNumber(Line.substr(0, Comma));
+    const Integer NR = StreamNumber(Comma == std::string_view::npos ? std::string_view() : Line.substr(Comma + 1));
+    if (NC < 0 || NR < 0 || NC > MaxImportCols - FC || NR > MaxImportRows - FR)
+      throw EAdvGridError("Invalid text stream header " + std::string(Line));
+    Cols = NC + FC;
+    Rows = NR + FR;
+    Header = true;
+  }
+  std::vector<TWidth> Widths;
+  std::vector<TCellLine> Cells;
+  size_t Stop = Data.size();
+  for (;;) {
+    const size_t LineStart = Pos;
+    if (!NextStreamLine(Data, Pos, Line)) break;
+    if (Line.substr(0, 2) == "cw") {
+      const std::string_view Rest = Line.substr(std::min<size_t>(3, Line.size()));
+      const size_t Comma = Rest.find(',');
+      const Integer C = StreamNumber(Rest.substr(0, Comma));
+      const Integer W = StreamNumber(Comma == std::string_view::npos ? std::string_view() : Rest.substr(Comma + 1));
+      if (W < 0 || W > 0xFFFF) throw EAdvGridError("Invalid column width in text stream: " + std::string(Line));
+      // Widths of columns the grid does not have (fixed right columns outside the save range).
+      if (C >= 0 && C < Cols) Widths.push_back({C, W});
+      continue;
+    }
+    const size_t C1 = Line.find(',');
+    const size_t C2 = C1 == std::string_view::npos ? C1 : Line.find(',', C1 + 1);
+    if (C1 == 0 || C2 == std::string_view::npos || C2 == C1 + 1) {
+      Stop = LineStart;
+      break;
+    }
+    const Integer C = StreamNumber(Line.substr(0, C1)), R = StreamNumber(Line.substr(C1 + 1, C2 - C1 - 1));
+    if (C < 0 || R < 0 || C >= Cols - FC || R >= Rows - FR)
+      throw EAdvGridError("Text stream cell " + IntToStr(C) + "," + IntToStr(R) + " lies outside the grid");
+    Cells.push_back({C + FC, R + FR, Line.substr(C2 + 1)});
+  }
+
+  // Checked: from here on the grid changes.
+  if (Header) {
+    SetColCount(Cols);
+    SetRowCount(Rows);
+  }
+  for (const TWidth& W : Widths) SetColWidths(W.Col, W.Width);
+  const bool Multi = GetMultilinecells();
+  for (const TCellLine& L : Cells) LoadCell(L.Col, L.Row, TabBsToLineBreaks(std::string(L.Text), Multi));
+  Stream->SetPosition(Origin + static_cast<Int64>(Stop));
+  CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+  AllCellsChanged();
+}

@@ -1,0 +1,797 @@
+// Spreadsheet import: the workbook file is read directly, .xlsx and .ods through liborcus and the
+// older binary .xls through FreeXL; the chosen sheet's used range is placed into the grid.
+#include <freexl.h>
+#include <libxml/xmlreader.h>
+#include <orcus/format_detection.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/spreadsheet/import_interface_view.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+
+namespace {
+
+namespace ss = orcus::spreadsheet;
+
+// One sheet as its cells (row and column 0-based) with their texts.
+struct TSheetData {
+  std::string Name;
+  std::map<std::pair<Integer, Integer>, std::string> Cells;
+};
+
+struct TWorkbookData {
+  std::vector<TSheetData> Sheets;
+  Integer Active = 0;
+};
+
+std::string NumberText(double V) { return FloatToStr(V); }
+
+std::string DateText(Integer Y, Integer M, Integer D, Integer H, Integer N, double S) {
+  TDateTime T = 0;
+  if (!TryEncodeDate(static_cast<Word>(Y), static_cast<Word>(M), static_cast<Word>(D), T)) return IntToStr(Y) + "-" + IntToStr(M) + "-" + IntToStr(D);
+  const double Secs = H * 3600.0 + N * 60.0 + S;
+  return DateTimeToStr(T + Secs / 86400.0);
+}
+
+// Built-in date and time formats of the workbook formats, and custom codes with date or time
+// letters outside quotes and brackets.
+bool IsDateFormat(size_t Id, const std::string& Code) {
+  if ((Id >= 14 && Id <= 22) || (Id >= 45 && Id <= 47)) return true;
+  bool Quote = false, Bracket = false;
+  for (char C : Code) {
+    if (C == '"') Quote = !Quote;
+    else if (!Quote && C == '[') Bracket = true;
+    else if (!Quote && C == ']') Bracket = false;
+    else if (!Quote && !Bracket && std::strchr("dDmMyYhHsS", C)) return true;
+  }
+  return false;
+}
+
+class TStrings : public ss::iface::import_shared_strings {
+ public:
+  size_t append(std::string_view s) override {
+    Items.emplace_back(s);
+    return Items.size() - 1;
+  }
+  size_t add(std::string_view s) override { return append(s); }
+  void set_segment_font(size_t) override {}
+  void set_segment_bold(bool) override {}
+  void set_segment_italic(bool) override {}
+  void set_segment_font_name(std::string_view) override {}
+  void set_segment_font_size(double) override {}
+  void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void append_segment(std::string_view s) override { Segments += s; }
+  size_t commit_segments() override {
+    Items.push_back(Segments);
+    Segments.clear();
+    return Items.size() - 1;
+  }
+  std::vector<std::string> Items;
+  std::string Segments;
+};
+
+// Only the number formats of cell formats matter here: they tell dates from numbers.
+class TStyles : public ss::iface::import_styles {
+ public:
+  using CE = ss::color_elem_t;
+  void set_font_count(size_t) override {}
+  void set_font_bold(bool) override {}
+  void set_font_italic(bool) override {}
+  void set_font_name(std::string_view) override {}
+  void set_font_size(double) override {}
+  void set_font_underline(ss::underline_t) override {}
+  void set_font_underline_width(ss::underline_width_t) override {}
+  void set_font_underline_mode(ss::underline_mode_t) override {}
+  void set_font_underline_type(ss::underline_type_t) override {}
+  void set_font_underline_color(CE, CE, CE, CE) override {}
+  void set_font_color(CE, CE, CE, CE) override {}
+  void set_strikethrough_style(ss::strikethrough_style_t) override {}
+  void set_strikethrough_type(ss::strikethrough_type_t) override {}
+  void set_strikethrough_width(ss::strikethrough_width_t) override {}
+  void set_strikethrough_text(ss::strikethrough_text_t) override {}
+  size_t commit_font() override { return Fonts++; }
+  void set_fill_count(size_t) override {}
+  void set_fill_pattern_type(ss::fill_pattern_t) override {}
+  void set_fill_fg_color(CE, CE, CE, CE) override {}
+  void set_fill_bg_color(CE, CE, CE, CE) override {}
+  size_t commit_fill() override { return Fills++; }
+  void set_border_count(size_t) override {}
+  void set_border_style(ss::border_direction_t, ss::border_style_t) override {}
+  void set_border_color(ss::border_direction_t, CE, CE, CE, CE) override {}
+  void set_border_width(ss::border_direction_t, double, orcus::length_unit_t) override {}
+  size_t commit_border() override { return Borders++; }
+  void set_cell_hidden(bool) override {}
+  void set_cell_locked(bool) override {}
+  void set_cell_print_content(bool) override {}
+  void set_cell_formula_hidden(bool) override {}
+  size_t commit_cell_protection() override { return Protections++; }
+  void set_number_format_count(size_t) override {}
+  void set_number_format_identifier(size_t id) override { FmtId = id; }
+  void set_number_format_code(std::string_view s) override { FmtCode = s; }
+  size_t commit_number_format() override {
+    Formats[FmtId] = FmtCode;
+    FmtCode.clear();
+    return FmtId;
+  }
+  void set_cell_xf_count(size_t) override {}
+  void set_cell_style_xf_count(size_t) override {}
+  void set_dxf_count(size_t) override {}
+  void set_xf_font(size_t) override {}
+  void set_xf_fill(size_t) override {}
+  void set_xf_border(size_t) override {}
+  void set_xf_protection(size_t) override {}
+  void set_xf_number_format(size_t index) override { XfFormat = index; }
+  void set_xf_style_xf(size_t) override {}
+  void set_xf_apply_alignment(bool) override {}
+  void set_xf_horizontal_alignment(ss::hor_alignment_t) override {}
+  void set_xf_vertical_alignment(ss::ver_alignment_t) override {}
+  size_t commit_cell_xf() override {
+    auto It = Formats.find(XfFormat);
+    XfIsDate.push_back(IsDateFormat(XfFormat, It == Formats.end() ? std::string() : It->second));
+    XfFormat = 0;
+    return XfIsDate.size() - 1;
+  }
+  size_t commit_cell_style_xf() override { XfFormat = 0; return StyleXfs++; }
+  size_t commit_dxf() override { XfFormat = 0; return Dxfs++; }
+  void set_cell_style_count(size_t) override {}
+  void set_cell_style_name(std::string_view) override {}
+  void set_cell_style_xf(size_t) override {}
+  void set_cell_style_builtin(size_t) override {}
+  void set_cell_style_parent_name(std::string_view) override {}
+  size_t commit_cell_style() override { return CellStyles++; }
+  bool IsDate(size_t Xf) const { return Xf < XfIsDate.size() && XfIsDate[Xf]; }
+
+ private:
+  size_t Fonts = 0, Fills = 0, Borders = 0, Protections = 0, StyleXfs = 0, Dxfs = 0, CellStyles = 0;
+  size_t FmtId = 0, XfFormat = 0;
+  std::string FmtCode;
+  std::map<size_t, std::string> Formats;
+  std::vector<bool> XfIsDate;
+};
+
+class TOrcusFactory;
+
+class TSheetView : public ss::iface::import_sheet_view {
+ public:
+  TSheetView(TWorkbookData& B, Integer Index) : B_(B), Index_(Index) {}
+  void set_sheet_active() override { B_.Active = Index_; }
+  void set_split_pane(double, double, const ss::address_t&, ss::sheet_pane_t) override {}
+  void set_frozen_pane(ss::col_t, ss::row_t, const ss::address_t&, ss::sheet_pane_t) override {}
+  void set_selected_range(ss::sheet_pane_t, ss::range_t) override {}
+
+ private:
+  TWorkbookData& B_;
+  Integer Index_;
+};
+
+// A formula cell keeps the result the workbook stored with it.
+class TFormula : public ss::iface::import_formula {
+ public:
+  explicit TFormula(TSheetData& S) : S_(S) {}
+  void set_position(ss::row_t row, ss::col_t col) override {
+    Row_ = row, Col_ = col;
+    Has_ = false;
+  }
+  void set_formula(ss::formula_grammar_t, std::string_view) override {}
+  void set_shared_formula_index(size_t) override {}
+  void set_result_string(std::string_view value) override { Set(std::string(value)); }
+  void set_result_value(double value) override { Set(NumberText(value)); }
+  void set_result_bool(bool value) override { Set(value ? "True" : "False"); }
+  void set_result_empty() override { Set(std::string()); }
+  void commit() override {
+    if (Has_) S_.Cells[{Row_, Col_}] = Value_;
+  }
+
+ private:
+  void Set(std::string V) {
+    Value_ = std::move(V);
+    Has_ = true;
+  }
+  TSheetData& S_;
+  Integer Row_ = 0, Col_ = 0;
+  bool Has_ = false;
+  std::string Value_;
+};
+
+class TSheet : public ss::iface::import_sheet {
+ public:
+  TSheet(TWorkbookData& B, Integer Index, const TStrings& Str, const TStyles& Sty)
+      : B_(B), Index_(Index), Str_(Str), Sty_(Sty), View_(B, Index), Formula_(Data()) {}
+  ss::iface::import_sheet_view* get_sheet_view() override { return &View_; }
+  ss::iface::import_formula* get_formula() override { return &Formula_; }
+  void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { Put(row, col, std::string(s)); }
+  void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override {
+    Put(row, col, sindex < Str_.Items.size() ? Str_.Items[sindex] : std::string());
+  }
+  void set_value(ss::row_t row, ss::col_t col, double value) override {
+    Put(row, col, NumberText(value));
+    Numbers_[{row, col}] = value;
+  }
+  void set_bool(ss::row_t row, ss::col_t col, bool value) override { Put(row, col, value ? "True" : "False"); }
+  void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
+                     double second) override {
+    Put(row, col, DateText(year, month, day, hour, minute, second));
+  }
+  void set_format(ss::row_t row, ss::col_t col, size_t xf_index) override { Xf_[{row, col}] = xf_index; }
+  void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+  void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override {
+    auto It = Data().Cells.find({src_row, src_col});
+    if (It == Data().Cells.end()) return;
+    const std::string V = It->second;
+    for (ss::row_t r = 1; r <= range_size && src_row + r <= MaxRow; ++r) Put(src_row + r, src_col, V);
+  }
+  ss::range_size_t get_sheet_size() const override { return {MaxRow + 1, MaxCol + 1}; }
+
+  // Beyond these a cell is out of any sheet of the supported formats.
+  static constexpr ss::row_t MaxRow = 1048575;
+  static constexpr ss::col_t MaxCol = 16383;
+
+ private:
+  TSheetData& Data() { return B_.Sheets[static_cast<size_t>(Index_)]; }
+  void Put(ss::row_t row, ss::col_t col, std::string V) {
+    if (row < 0 || col < 0 || row > MaxRow || col > MaxCol) return;
+    Data().Cells[{row, col}] = std::move(V);
+  }
+
+ public:
+  // A number whose cell format is a date format is a serial date (days since 1899-12-30); the
+  // formats may come after the sheets, so this waits for the end of the file.
+  void ApplyDateFormats() {
+    for (const auto& [RC, Xf] : Xf_) {
+      auto N = Numbers_.find(RC);
+      if (N != Numbers_.end() && Sty_.IsDate(Xf)) Data().Cells[RC] = DateTimeToStr(N->second);
+    }
+  }
+
+ private:
+  TWorkbookData& B_;
+  Integer Index_;
+  const TStrings& Str_;
+  const TStyles& Sty_;
+  TSheetView View_;
+  TFormula Formula_;
+  std::map<std::pair<Integer, Integer>, double> Numbers_;
+  std::map<std::pair<Integer, Integer>, size_t> Xf_;
+};
+
+// A1 references ("B2", "$A$1", "Sheet1!A1:C3"); the sheet part is not needed here.
+class TResolver : public ss::iface::import_reference_resolver {
+ public:
+  ss::src_address_t resolve_address(std::string_view A) override {
+    const size_t Bang = A.rfind('!');
+    if (Bang != std::string_view::npos) A = A.substr(Bang + 1);
+    size_t i = 0;
+    long Col = 0, Row = 0;
+    if (i < A.size() && A[i] == '$') ++i;
+    const size_t L = i;
+    while (i < A.size() && std::isalpha(static_cast<unsigned char>(A[i])) && Col <= 1 << 20)
+      Col = Col * 26 + (std::toupper(static_cast<unsigned char>(A[i++])) - 'A' + 1);
+    if (i < A.size() && A[i] == '$') ++i;
+    const size_t D = i;
+    while (i < A.size() && std::isdigit(static_cast<unsigned char>(A[i])) && Row <= 1 << 24) Row = Row * 10 + (A[i++] - '0');
+    if (i == L || D == i || i != A.size() || Col == 0 || Row == 0)
+      throw std::runtime_error("invalid cell reference " + std::string(A));
+    return {0, static_cast<ss::row_t>(Row - 1), static_cast<ss::col_t>(Col - 1)};
+  }
+  ss::src_range_t resolve_range(std::string_view R) override {
+    const size_t Colon = R.find(':');
+    if (Colon == std::string_view::npos) {
+      const ss::src_address_t A = resolve_address(R);
+      return {A, A};
+    }
+    return {resolve_address(R.substr(0, Colon)), resolve_address(R.substr(Colon + 1))};
+  }
+};
+
+class TOrcusFactory : public ss::iface::import_factory {
+ public:
+  explicit TOrcusFactory(TWorkbookData& B) : B_(B) {}
+  ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &Resolver_; }
+  ss::iface::import_shared_strings* get_shared_strings() override { return &Strings_; }
+  ss::iface::import_styles* get_styles() override { return &Styles_; }
+  ss::iface::import_sheet* append_sheet(ss::sheet_t sheet_index, std::string_view name) override {
+    if (sheet_index != static_cast<ss::sheet_t>(B_.Sheets.size())) return nullptr;
+    B_.Sheets.push_back({std::string(name), {}});
+    Sheets_.push_back(std::make_unique<TSheet>(B_, sheet_index, Strings_, Styles_));
+    return Sheets_.back().get();
+  }
+  ss::iface::import_sheet* get_sheet(std::string_view name) override {
+    for (size_t i = 0; i < B_.Sheets.size(); ++i)
+      if (B_.Sheets[i].Name == name) return Sheets_[i].get();
+    return nullptr;
+  }
+  ss::iface::import_sheet* get_sheet(ss::sheet_t sheet_index) override {
+    return sheet_index >= 0 && static_cast<size_t>(sheet_index) < Sheets_.size() ? Sheets_[static_cast<size_t>(sheet_index)].get()
+                                                                               : nullptr;
+  }
+  void finalize() override {
+    for (auto& S : Sheets_) S->ApplyDateFormats();
+  }
+
+ private:
+  TWorkbookData& B_;
+  TResolver Resolver_;
+  TStrings Strings_;
+  TStyles Styles_;
+  std::vector<std::unique_ptr<TSheet>> Sheets_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// OpenDocument: content.xml read here, because liborcus 0.17 passes no Boolean cells and keeps only
+// the last paragraph of a multi-line cell.
+
+std::string ZipEntry(const std::string& Data, const char* Name) {
+  orcus::zip_archive_stream_blob Blob(reinterpret_cast<const uint8_t*>(Data.data()), Data.size());
+  orcus::zip_archive Zip(&Blob);
+  Zip.load();
+  std::vector<unsigned char> Buf;
+  if (!Zip.read_file_entry(Name, Buf)) throw std::runtime_error(std::string("no ") + Name + " in the file");
+  // The archive reader ends the entry with a zero byte of its own.
+  if (!Buf.empty() && Buf.back() == 0) Buf.pop_back();
+  return std::string(Buf.begin(), Buf.end());
+}
+
+// A sheet this big is refused rather than expanded from its repeat counts.
+constexpr size_t MaxSheetCells = 20000000;
+
+class TOdsReader {
+ public:
+  explicit TOdsReader(TWorkbookData& B) : B_(B) {}
+  void Read(const std::string& Xml) {
+    xmlTextReaderPtr R = xmlReaderForMemory(Xml.data(), static_cast<int>(Xml.size()), "content.xml", nullptr,
+                                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!R) throw std::runtime_error("content.xml cannot be read");
+    struct TFree {
+      xmlTextReaderPtr R;
+      ~TFree() { xmlFreeTextReader(R); }
+    } Free{R};
+    int Rc;
+    while ((Rc = xmlTextReaderRead(R)) == 1) {
+      const int Type = xmlTextReaderNodeType(R);
+      const std::string Name = Str(xmlTextReaderConstLocalName(R));
+      if (Type == XML_READER_TYPE_ELEMENT) {
+        const bool Empty = xmlTextReaderIsEmptyElement(R) == 1;
+        if (Name == "table" && Ns(R, TableNs)) {
+          B_.Sheets.push_back({Attr(R, "name", TableNs), {}});
+          Row_ = -1;
+        } else if (Name == "table-row" && Ns(R, TableNs)) {
+          ++Row_;
+          Col_ = 0;
+          RowRepeat_ = Count(Attr(R, "number-rows-repeated", TableNs));
+          if (Empty) EndRow();
+        } else if ((Name == "table-cell" || Name == "covered-table-cell") && Ns(R, TableNs)) {
+          StartCell(R);
+          if (Empty) EndCell();
+        } else if (InCell_ && Name == "p" && Ns(R, TextNs)) {
+          Para_.clear();
+          if (Empty) Paras_.push_back(std::string());
+          else InPara_ = true;
+        } else if (InPara_ && Name == "s" && Ns(R, TextNs)) {
+          Para_.append(std::min<size_t>(Count(Attr(R, "c", TextNs)), 1000), ' ');
+        } else if (InPara_ && Name == "tab" && Ns(R, TextNs)) {
+          Para_ += '\t';
+        } else if (InPara_ && Name == "line-break" && Ns(R, TextNs)) {
+          Para_ += "\r\n";
+        }
+      } else if (Type == XML_READER_TYPE_END_ELEMENT) {
+        if (Name == "p" && InPara_) {
+          Paras_.push_back(Para_);
+          InPara_ = false;
+        } else if ((Name == "table-cell" || Name == "covered-table-cell") && InCell_) {
+          EndCell();
+        } else if (Name == "table-row" && Ns(R, TableNs)) {
+          EndRow();
+        }
+      } else if ((Type == XML_READER_TYPE_TEXT || Type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
+                  Type == XML_READER_TYPE_CDATA) &&
+                 InPara_) {
+        Para_ += Str(xmlTextReaderConstValue(R));
+      }
+    }
+    if (Rc < 0) throw std::runtime_error("content.xml is not well-formed");
+  }
+
+ private:
+  static constexpr const char* TableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+  static constexpr const char* TextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+  static constexpr const char* OfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+  static std::string Str(const xmlChar* S) { return S ? reinterpret_cast<const char*>(S) : std::string(); }
+  static bool Ns(xmlTextReaderPtr R, const char* Uri) { return Str(xmlTextReaderConstNamespaceUri(R)) == Uri; }
+  static std::string Attr(xmlTextReaderPtr R, const char* Name, const char* Uri) {
+    xmlChar* V = xmlTextReaderGetAttributeNs(R, reinterpret_cast<const xmlChar*>(Name), reinterpret_cast<const xmlChar*>(Uri));
+    std::string S = Str(V);
+    xmlFree(V);
+    return S;
+  }
+  static Integer Count(const std::string& S) {
+    Integer N = 1;
+    if (!S.empty() && !TryStrToInt(S, N)) N = 1;
+    return std::clamp<Integer>(N, 1, TSheet::MaxRow + 1);
+  }
+  void StartCell(xmlTextReaderPtr R) {
+    InCell_ = true;
+    Paras_.clear();
+    ColRepeat_ = Count(Attr(R, "number-columns-repeated", TableNs));
+    const std::string VT = Attr(R, "value-type", OfficeNs);
+    Value_.clear();
+    HasValue_ = true;
+    if (VT == "float" || VT == "percentage" || VT == "currency") {
+      const std::string V = Attr(R, "value", OfficeNs);
+      double D = 0;
+      const auto [P, Ec] = std::from_chars(V.data(), V.data() + V.size(), D);
+      Value_ = Ec == std::errc() ? NumberText(D) : V;
+    } else if (VT == "date") {
+      int Y = 0, M = 0, Dd = 0, H = 0, N = 0;
+      double Sec = 0;
+      const std::string V = Attr(R, "date-value", OfficeNs);
+      Value_ = std::sscanf(V.c_str(), "%d-%d-%dT%d:%d:%lf", &Y, &M, &Dd, &H, &N, &Sec) >= 3 ? DateText(Y, M, Dd, H, N, Sec) : V;
+    } else if (VT == "time") {
+      int H = 0, N = 0;
+      double Sec = 0;
+      const std::string V = Attr(R, "time-value", OfficeNs);
+      Value_ = std::sscanf(V.c_str(), "PT%dH%dM%lfS", &H, &N, &Sec) == 3 ? DateTimeToStr((H * 3600.0 + N * 60.0 + Sec) / 86400.0) : V;
+    } else if (VT == "boolean") {
+      Value_ = Attr(R, "boolean-value", OfficeNs) == "true" ? "True" : "False";
+    } else {
+      HasValue_ = false;  // a text: its paragraphs
+    }
+  }
+  void EndCell() {
+    InCell_ = InPara_ = false;
+    std::string Text = Value_;
+    if (!HasValue_)
+      for (size_t i = 0; i < Paras_.size(); ++i) Text += (i ? "\r\n" : "") + Paras_[i];
+    if (!Text.empty() && Row_ >= 0 && !B_.Sheets.empty()) {
+      TSheetData& S = B_.Sheets.back();
+      for (Integer rr = 0; rr < RowRepeat_ && Row_ + rr <= TSheet::MaxRow; ++rr)
+        for (Integer cc = 0; cc < ColRepeat_ && Col_ + cc <= TSheet::MaxCol; ++cc) {
+          if (S.Cells.size() >= MaxSheetCells) throw std::runtime_error("the sheet has too many cells");
+          S.Cells[{Row_ + rr, Col_ + cc}] = Text;
+        }
+    }
+    Col_ += ColRepeat_;
+  }
+  void EndRow() {
+    Row_ += RowRepeat_ - 1;
+    RowRepeat_ = 1;
+  }
+  TWorkbookData& B_;
+  Integer Row_ = -1, Col_ = 0, RowRepeat_ = 1, ColRepeat_ = 1;
+  bool InCell_ = false, InPara_ = false, HasValue_ = false;
+  std::string Value_, Para_;
+  std::vector<std::string> Paras_;
+};
+
+void ReadOds(const std::string& Data, TWorkbookData& B) { TOdsReader(B).Read(ZipEntry(Data, "content.xml")); }
+
+// The sheet an OpenDocument file shows first: the view setting "ActiveTable" of settings.xml.
+std::string OdsActiveTable(const std::string& Data) {
+  try {
+    const std::string X = ZipEntry(Data, "settings.xml");
+    const size_t K = X.find("config:name=\"ActiveTable\"");
+    if (K == std::string::npos) return std::string();
+    const size_t B = X.find('>', K), E = B == std::string::npos ? B : X.find('<', B);
+    if (E == std::string::npos) return std::string();
+    std::string V = X.substr(B + 1, E - B - 1), R;
+    static const std::pair<const char*, char> Entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'},
+                                                            {"&quot;", '"'}, {"&apos;", '\''}};
+    for (size_t i = 0; i < V.size();) {
+      bool Done = false;
+      for (const auto& [Name, Ch] : Entities)
+        if (V.compare(i, std::strlen(Name), Name) == 0) {
+          R += Ch;
+          i += std::strlen(Name);
+          Done = true;
+          break;
+        }
+      if (!Done) R += V[i++];
+    }
+    return R;
+  } catch (const std::exception&) {
+    return std::string();  // no view settings: the first sheet
+  }
+}
+
+// The active sheet of a binary workbook: the index in the workbook's WINDOW1 record, read from
+// the compound file's "Workbook" stream. Any damage gives sheet 0; FreeXL judges the rest.
+class TCompoundFile {
+ public:
+  explicit TCompoundFile(const std::string& D) : D_(D) {}
+  Integer ActiveSheet() {
+    if (D_.size() < 512) return 0;
+    const unsigned Shift = U16(0x1E), MiniShift = U16(0x20);
+    if (Shift < 9 || Shift > 12 || MiniShift != 6) return 0;
+    Sector_ = 1u << Shift;
+    // The FAT from the header's DIFAT entries and the DIFAT chain.
+    std::vector<uint32_t> FatSectors;
+    for (unsigned i = 0; i < 109; ++i) FatSectors.push_back(U32(0x4C + 4 * i));
+    uint32_t Dif = U32(0x44);
+    for (unsigned n = 0; n < U32(0x48) && n < 1000 && Valid(Dif); ++n) {
+      const size_t Off = SectorOffset(Dif);
+      const unsigned Per = Sector_ / 4 - 1;
+      for (unsigned i = 0; i < Per; ++i) FatSectors.push_back(U32(Off + 4 * i));
+      Dif = U32(Off + 4 * Per);
+    }
+    for (uint32_t S : FatSectors) {
+      if (!Valid(S)) continue;
+      const size_t Off = SectorOffset(S);
+      for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));
+    }
+    const std::string Dir = Chain(U32(0x30), Fat_, false, std::string::npos);
+    std::string Root, Mini;
+    for (size_t E = 0; E + 128 <= Dir.size(); E += 128) {
+      const unsigned NameLen = static_cast<unsigned char>(Dir[E + 0x40]) | static_cast<unsigned char>(Dir[E + 0x41]) << 8;
+      std::string Name;
+      for (unsigned i = 0; i + 2 < NameLen && i < 64; i += 2) Name += Dir[E + i];
+      const uint32_t Start = Le32(Dir, E + 0x74), Size = Le32(Dir, E + 0x78);
+      if (E == 0) {
+        Root = Chain(Start, Fat_, false, Size);
+        std::vector<uint32_t> MiniFat;
+        const std::string MF = Chain(U32(0x3C), Fat_, false, std::string::npos);
+        for (size_t i = 0; i + 4 <= MF.size(); i += 4) MiniFat.push_back(Le32(MF, i));
+        MiniFat_ = std::move(MiniFat);
+        continue;
+      }
+      if (Name != "Workbook" && Name != "Book") continue;
+      const std::string W = Size < U32(0x38) ? MiniChain(Root, Start, Size) : Chain(Start, Fat_, false, Size);
+      return Window1Tab(W);
+    }
+    return 0;
+  }
+
+ private:
+  static Integer Window1Tab(const std::string& W) {
+    for (size_t P = 0; P + 4 <= W.size();) {
+      const unsigned Type = Le16(W, P), Len = Le16(W, P + 2);
+      if (Type == 0x003D && Len >= 12 && P + 4 + 12 <= W.size()) return static_cast<Integer>(Le16(W, P + 4 + 10));
+      if (Type == 0x000A) break;  // the end of the workbook globals
+      P += 4 + Len;
+    }
+    return 0;
+  }
+  static unsigned Le16(const std::string& S, size_t O) {
+    return O + 2 <= S.size() ? static_cast<unsigned char>(S[O]) | static_cast<unsigned char>(S[O + 1]) << 8 : 0;
+  }
+  static uint32_t Le32(const std::string& S, size_t O) { return Le16(S, O) | static_cast<uint32_t>(Le16(S, O + 2)) << 16; }
+  unsigned U16(size_t O) const { return Le16(D_, O); }
+  uint32_t U32(size_t O) const { return Le32(D_, O); }
+  size_t SectorOffset(uint32_t S) const { return (static_cast<size_t>(S) + 1) * Sector_; }
+  bool Valid(uint32_t S) const { return S < 0xFFFFFFFA && SectorOffset(S) + Sector_ <= D_.size(); }
+  // The sectors of a chain, at most Limit bytes; a loop or a bad entry ends it.
+  std::string Chain(uint32_t S, const std::vector<uint32_t>& Fat, bool, size_t Limit) const {
+    std::string R;
+    for (size_t n = 0; Valid(S) && n <= Fat.size() && R.size() < Limit; ++n) {
+      R.append(D_, SectorOffset(S), Sector_);
+      S = S < Fat.size() ? Fat[S] : 0xFFFFFFFE;
+    }
+    if (Limit != std::string::npos && R.size() > Limit) R.resize(Limit);
+    return R;
+  }
+  std::string MiniChain(const std::string& Root, uint32_t S, size_t Limit) const {
+    std::string R;
+    for (size_t n = 0; S < 0xFFFFFFFA && n <= MiniFat_.size() && R.size() < Limit; ++n) {
+      if ((static_cast<size_t>(S) + 1) * 64 > Root.size()) break;
+      R.append(Root, static_cast<size_t>(S) * 64, 64);
+      S = S < MiniFat_.size() ? MiniFat_[S] : 0xFFFFFFFE;
+    }
+    if (R.size() > Limit) R.resize(Limit);
+    return R;
+  }
+  const std::string& D_;
+  unsigned Sector_ = 512;
+  std::vector<uint32_t> Fat_, MiniFat_;
+};
+
+// A line break of a workbook cell (LF) becomes the grid's (CR LF).
+std::string CellLineBreaks(const std::string& S) {
+  if (S.find('\n') == std::string::npos) return S;
+  std::string R;
+  for (size_t i = 0; i < S.size(); ++i) {
+    if (S[i] == '\n' && (i == 0 || S[i - 1] != '\r')) R += '\r';
+    R += S[i];
+  }
+  return R;
+}
+
+[[noreturn]] void CannotRead(const std::string& FileName, const std::string& Reason) {
+  throw EAdvGridError("Cannot read workbook " + FileName + ": " + Reason);
+}
+
+std::string FreeXLReason(int Code) {
+  switch (Code) {
+    case FREEXL_FILE_NOT_FOUND: return "the file cannot be opened";
+    case FREEXL_INSUFFICIENT_MEMORY: return "out of memory";
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR: return "the file cannot be read";
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_INVALID_MINI_STREAM:
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY: return "damaged compound document";
+    case FREEXL_BIFF_INVALID_BOF:
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
+    case FREEXL_ILLEGAL_CELL_ROW_COL:
+    case FREEXL_ILLEGAL_RK_VALUE:
+    case FREEXL_CRAFTED_FILE: return "damaged workbook records";
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "no workbook in the file";
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET: return "unsupported character set";
+    default: return "error " + IntToStr(Code);
+  }
+}
+
+// FreeXL gives dates as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS"; they read as the
+// other formats' dates do.
+std::string XlsDateText(const std::string& S) {
+  int Y = 0, M = 0, D = 0, H = 0, N = 0;
+  double Sec = 0;
+  if (std::sscanf(S.c_str(), "%d-%d-%d %d:%d:%lf", &Y, &M, &D, &H, &N, &Sec) >= 3) return DateText(Y, M, D, H, N, Sec);
+  if (std::sscanf(S.c_str(), "%d:%d:%lf", &H, &N, &Sec) == 3) return DateTimeToStr((H * 3600.0 + N * 60.0 + Sec) / 86400.0);
+  return S;
+}
+
+void ReadXls(const std::string& FileName, TWorkbookData& B) {
+  const void* H = nullptr;
+  int Rc = freexl_open(FileName.c_str(), &H);
+  if (Rc != FREEXL_OK) {
+    if (H) freexl_close(H);
+    CannotRead(FileName, FreeXLReason(Rc));
+  }
+  struct TClose {
+    const void* H;
+    ~TClose() { freexl_close(H); }
+  } Close{H};
+  unsigned int Count = 0;
+  if ((Rc = freexl_get_info(H, FREEXL_BIFF_SHEET_COUNT, &Count)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
+  for (unsigned short i = 0; i < Count; ++i) {
+    const char* Name = nullptr;
+    if ((Rc = freexl_get_worksheet_name(H, i, &Name)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
+    if ((Rc = freexl_select_active_worksheet(H, i)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
+    TSheetData S;
+    S.Name = Name ? Name : "";
+    unsigned int Rows = 0;
+    unsigned short Cols = 0;
+    if ((Rc = freexl_worksheet_dimensions(H, &Rows, &Cols)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
+    for (unsigned int r = 0; r < Rows && r <= static_cast<unsigned int>(TSheet::MaxRow); ++r)
+      for (unsigned short c = 0; c < Cols; ++c) {
+        FreeXL_CellValue V;
+        if ((Rc = freexl_get_cell_value(H, r, c, &V)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
+        std::string T;
+        switch (V.type) {
+          case FREEXL_CELL_INT: T = IntToStr(V.value.int_value); break;
+          case FREEXL_CELL_DOUBLE: T = NumberText(V.value.double_value); break;
+          case FREEXL_CELL_TEXT:
+          case FREEXL_CELL_SST_TEXT: T = V.value.text_value ? V.value.text_value : ""; break;
+          case FREEXL_CELL_DATE:
+          case FREEXL_CELL_DATETIME:
+          case FREEXL_CELL_TIME: T = XlsDateText(V.value.text_value ? V.value.text_value : ""); break;
+          default: continue;
+        }
+        S.Cells[{static_cast<Integer>(r), static_cast<Integer>(c)}] = T;
+      }
+    B.Sheets.push_back(std::move(S));
+  }
+}
+
+void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
+  FILE* F = std::fopen(FileName.c_str(), "rb");
+  if (!F) throw EAdvGridError("Cannot open file " + FileName + ": " + std::strerror(errno));
+  std::string Data;
+  char Buf[1 << 16];
+  size_t N;
+  while ((N = std::fread(Buf, 1, sizeof Buf, F)) > 0) Data.append(Buf, N);
+  const int Err = std::ferror(F) ? errno : 0;
+  std::fclose(F);
+  if (Err) throw EAdvGridError("Cannot open file " + FileName + ": " + std::strerror(Err));
+  if (Data.size() >= 8 && std::memcmp(Data.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
+    ReadXls(FileName, B);
+    B.Active = TCompoundFile(Data).ActiveSheet();
+    return;
+  }
+  orcus::format_t Kind = orcus::format_t::unknown;
+  try {
+    Kind = orcus::detect(reinterpret_cast<const unsigned char*>(Data.data()), Data.size());
+  } catch (const std::exception&) {
+  }
+  TOrcusFactory Factory(B);
+  try {
+    if (Kind == orcus::format_t::xlsx) {
+      orcus::orcus_xlsx Filter(&Factory);
+      Filter.read_stream(Data);
+    } else if (Kind == orcus::format_t::ods) {
+      ReadOds(Data, B);
+      const std::string Active = OdsActiveTable(Data);
+      for (size_t i = 0; i < B.Sheets.size(); ++i)
+        if (!Active.empty() && B.Sheets[i].Name == Active) B.Active = static_cast<Integer>(i);
+    } else {
+      CannotRead(FileName, "not a workbook of a known format (.xlsx, .ods, .xls)");
+    }
+    Factory.finalize();
+  } catch (const EAdvGridError&) {
+    throw;
+  } catch (const std::exception& E) {
+    CannotRead(FileName, E.what());
+  }
+}
+
+}  // namespace
+
+void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::string& SheetName) {
+  const TCursor SavedCursor = Screen ? Screen->GetCursor() : crDefault;
+  if (Screen) Screen->SetCursor(crHourGlass);
+  // However the import ends: the cursor comes back and the grid's dependants hear of it.
+  struct TFinish {
+    TAdvStringGrid* G;
+    TCursor C;
+    ~TFinish() {
+      if (Screen) Screen->SetCursor(C);
+      G->CellsChanged(TRect(0, 0, G->GetColCount(), G->GetRowCount()));
+      G->AllCellsChanged();
+    }
+  } Finish{this, SavedCursor};
+
+  TWorkbookData Book;
+  ReadWorkbook(FileName, Book);
+  const TSheetData* Sheet = nullptr;
+  if (!SheetName.empty()) {
+    for (const TSheetData& S : Book.Sheets)
+      if (S.Name == SheetName) Sheet = &S;
+    if (!Sheet) throw EAdvGridError("Excel worksheet " + SheetName + " not found");
+  } else if (Book.Active >= 0 && static_cast<size_t>(Book.Active) < Book.Sheets.size()) {
+    Sheet = &Book.Sheets[static_cast<size_t>(Book.Active)];
+  } else if (!Book.Sheets.empty()) {
+    Sheet = &Book.Sheets.front();
+  } else {
+    CannotRead(FileName, "the workbook has no sheet");
+  }
+
+  // The used range; an empty sheet's is its first cell.
+  Integer Left = 0, Top = 0, Right = 0, Bottom = 0;
+  if (!Sheet->Cells.empty()) {
+    Left = Right = Sheet->Cells.begin()->first.second;
+    Top = Sheet->Cells.begin()->first.first;
+    Bottom = Sheet->Cells.rbegin()->first.first;
+    for (const auto& [RC, Text] : Sheet->Cells) {
+      Left = std::min(Left, RC.second);
+      Right = std::max(Right, RC.second);
+    }
+  }
+  const Integer FC = GetFixedCols(), FR = GetFixedRows();
+  const Integer OffC = SaveFixedCells_ ? 0 : FC, OffR = SaveFixedCells_ ? 0 : FR;
+  const Integer Cols = Right - Left + 1, Rows = Bottom - Top + 1;
+  if (Cols > MaxImportCols - OffC)
+    throw EAdvGridError("Too many columns to import: more than " + IntToStr(MaxImportCols));
+  if (Rows > MaxImportRows - OffR) throw EAdvGridError("Too many lines to import: more than " + IntToStr(MaxImportRows));
+
+  // Checked: from here on the grid changes.
+  SetColCount(Cols + OffC);
+  SetRowCount(Rows + OffR);
+  if (FC < GetColCount() && GetFixedCols() != FC) SetFixedCols(FC);
+  if (FR < GetRowCount() && GetFixedRows() != FR) SetFixedRows(FR);
+  for (Integer i = 0; i < Rows; ++i)
+    for (Integer j = 0; j < Cols; ++j) {
+      auto It = Sheet->Cells.find({Top + i, Left + j});
+      LoadCell(OffC + j, OffR + i, It == Sheet->Cells.end() ? std::string() : CellLineBreaks(It->second));
+    }
+}

@@ -1,0 +1,165 @@
+// CSV import: delimiter detection, quoted fields and their line breaks, line endings, the line
+// cap, appending below a footer, progress, and files that are refused without a change.
+#include <string>
+#include <vector>
+
+#include "grid/AdvUtil.h"
+#include "grid/import/ImportTestSupport.h"
+
+namespace {
+
+using CsvImportTest = ImportTest;
+
+struct DelimCase {
+  std::string File;
+  std::vector<std::string> Row0;  // cells 0.. of row 0
+};
+
+TEST_F(CsvImportTest, DetectsTheDelimiterFromTheFirstTwoLines) {
+  const std::vector<DelimCase> Cases = {
+      {"a;b;c\r\n1;2;3\r\n", {"a", "b", "c"}},
+      {"a,b;c;d\r\n", {"a,b", "c", "d"}},              // one line: the most frequent candidate
+      {"x\ty\tz\n1\t2\t3\n", {"x", "y", "z"}},
+      {"a|b\n1|2|3|4\n", {"a", "b"}},                  // counts differ: plain occurrence counts
+      {"\"a,,b\";c\r\n\"1,,2\";3\r\n", {"a,,b", "c"}},  // a doubled candidate counts as none
+      {"plain text\nmore\n", {"plain text"}},          // no candidate: one field per line
+  };
+  for (const auto& C : Cases) {
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->ImportCsvFile(Write("d.csv", C.File));
+    for (size_t i = 0; i < C.Row0.size(); ++i) EXPECT_EQ(G->GetCells(static_cast<int>(i), 0), C.Row0[i]) << C.File;
+    EXPECT_EQ(G->GetCells(static_cast<int>(C.Row0.size()), 0), "") << C.File;
+    EXPECT_EQ(G->GetCsvDelimiter(), '\0');
+  }
+  // A set delimiter is used as it stands and stays set.
+  G->SetCsvDelimiter(';');
+  G->ImportCsvFile(Write("s.csv", "a,b;c\n"));
+  EXPECT_EQ(G->GetCells(0, 0), "a,b");
+  EXPECT_EQ(G->GetCells(1, 0), "c");
+  EXPECT_EQ(G->GetCsvDelimiter(), ';');
+}
+
+TEST_F(CsvImportTest, QuotedFieldsAndTheirEdgeCases) {
+  G->SetColCount(6);
+  G->ImportCsvFile(Write("q.csv",
+                         "\"a,\"\"b\"\"\",c\r\n"          // doubled quotes and the delimiter inside
+                         "x,y,\r\n"                          // a trailing delimiter adds no field
+                         "\"l1\x0Bl2\",\"q\"tail,z\r\n"     // #11 is a line break; text after the quote goes
+                         "\"last\"\r\n"));
+  EXPECT_EQ(G->GetCells(0, 0), "a,\"b\"");
+  EXPECT_EQ(G->GetCells(1, 0), "c");
+  EXPECT_EQ(G->GetCells(0, 1), "x");
+  EXPECT_EQ(G->GetCells(1, 1), "y");
+  EXPECT_EQ(G->GetCells(2, 1), "");
+  EXPECT_EQ(G->GetCells(0, 2), "l1\r\nl2");
+  EXPECT_EQ(G->GetCells(1, 2), "q");
+  EXPECT_EQ(G->GetCells(2, 2), "z");
+  EXPECT_EQ(G->GetCells(0, 3), "last");
+  EXPECT_EQ(G->GetRowCount(), 4);
+  EXPECT_EQ(G->GetColCount(), 6);  // never shrinks
+}
+
+// A quoted field that runs across a line break goes on with the next line, whatever ends the
+// lines; a byte-order mark is skipped.
+TEST_F(CsvImportTest, QuotedLineBreaksAndLineEndings) {
+  for (const std::string Eol : {"\n", "\r\n", "\r"}) {
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->ImportCsvFile(Write("m.csv", "\xEF\xBB\xBFh1,h2" + Eol + "\"two" + Eol + "lines, here\",b" + Eol + "c,\"end" +
+                                        Eol + "of\"" + Eol + "d,e"));
+    EXPECT_EQ(G->GetCells(0, 0), "h1") << "eol " << int(Eol[0]);
+    EXPECT_EQ(G->GetCells(0, 1), "two\r\nlines, here");
+    EXPECT_EQ(G->GetCells(1, 1), "b");
+    EXPECT_EQ(G->GetCells(0, 2), "c");
+    EXPECT_EQ(G->GetCells(1, 2), "end\r\nof");
+    EXPECT_EQ(G->GetCells(0, 3), "d");
+    EXPECT_EQ(G->GetRowCount(), 4);
+  }
+  // Unterminated at the end of the file: the rest is kept.
+  G->ImportCsvFile(Write("u.csv", "a,\"open\nstill"));
+  EXPECT_EQ(G->GetCells(1, 0), "open\r\nstill");
+}
+
+TEST_F(CsvImportTest, MaxLinesFixedCellsAndClearing) {
+  std::string F;
+  for (int i = 0; i < 100; ++i) F += std::to_string(i) + ",v" + std::to_string(i) + "\n";
+  const std::string Path = Write("h.csv", F);
+  G->SetRowCount(300);
+  G->SetCells(3, 50, "old");
+  G->ImportCsvFile(Path, 10);
+  EXPECT_EQ(G->GetRowCount(), 10);
+  EXPECT_EQ(G->GetCells(1, 9), "v9");
+  G->SetRowCount(300);
+  EXPECT_EQ(G->GetCells(3, 50), "");  // the grid was cleared, not only overwritten
+
+  // Without SaveFixedCells the data starts below and right of the fixed cells, which stay.
+  G = std::make_unique<TAdvStringGrid>(nullptr);
+  G->SetSaveFixedCells(false);
+  G->SetCells(0, 0, "corner");
+  G->SetCells(1, 0, "head");
+  G->ImportCsvFile(Path, -1);
+  EXPECT_EQ(G->GetCells(0, 0), "corner");
+  EXPECT_EQ(G->GetCells(1, 0), "head");
+  EXPECT_EQ(G->GetCells(1, 1), "0");
+  EXPECT_EQ(G->GetCells(2, 100), "v99");
+  EXPECT_EQ(G->GetRowCount(), 101);
+  EXPECT_EQ(G->GetPeakRowCount(), 101);
+}
+
+TEST_F(CsvImportTest, AppendKeepsTheFloatingFooterRowBelowTheData) {
+  G->SetRowCount(3);
+  G->SetCells(1, 1, "first");
+  G->GetFloatingFooter()->SetVisible(true);
+  G->SetCells(1, 2, "footer");
+  G->SetCells(2, 2, "sum");
+  G->ImportCsv(Write("a.csv", "a,b\nc,d\n"), true, -1);
+  EXPECT_EQ(G->GetCells(1, 1), "first");
+  EXPECT_EQ(G->GetCells(0, 2), "a");
+  EXPECT_EQ(G->GetCells(1, 3), "d");
+  EXPECT_EQ(G->GetRowCount(), 5);
+  EXPECT_EQ(G->GetCells(1, 4), "footer");
+  EXPECT_EQ(G->GetCells(2, 4), "sum");
+  // Without a footer appending starts at RowCount.
+  G->GetFloatingFooter()->SetVisible(false);
+  G->ImportCsv(Write("b.csv", "e\n"), true, -1);
+  EXPECT_EQ(G->GetCells(0, 5), "e");
+  EXPECT_EQ(G->GetRowCount(), 6);
+}
+
+TEST_F(CsvImportTest, ProgressRisesToOneHundredAndOemTextIsConverted) {
+  std::string F;
+  for (int i = 0; i < 7; ++i) F += "\x82t" + std::to_string(i) + "\r\n";
+  std::vector<int> Seen;
+  G->OnFileProgress = [&](TObject*, SmallInt P) { Seen.push_back(P); };
+  G->SetOemConvert(true);
+  G->ImportCsvFile(Write("p.csv", F));
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen.back(), 100);
+  for (size_t i = 1; i < Seen.size(); ++i) EXPECT_GT(Seen[i], Seen[i - 1]);
+  EXPECT_EQ(G->GetCells(0, 6), "\xC3\xA9t6");  // OEM 0x82 is e acute
+}
+
+TEST_F(CsvImportTest, RefusedFilesChangeNothing) {
+  G->SetCells(1, 1, "keep");
+  const std::string Before = Snapshot(*G);
+  try {
+    G->ImportCsvFile(Dir + "/missing.csv");
+    FAIL();
+  } catch (const EAdvGridError& E) {
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Dir + "/missing.csv");
+  }
+  EXPECT_THROW(G->ImportCsvFile(Dir), EAdvGridError);  // a folder
+  std::string Wide(TAdvStringGrid::MaxImportCols, ',');
+  EXPECT_THROW(G->ImportCsvFile(Write("w.csv", "a,b\n" + Wide + "x\n")), EAdvGridError);
+  EXPECT_EQ(Snapshot(*G), Before);
+}
+
+TEST_F(CsvImportTest, EmptyFileLeavesAnEmptyDataArea) {
+  G->SetSaveFixedCells(false);
+  G->SetCells(2, 3, "x");
+  G->ImportCsvFile(Write("e.csv", ""));
+  EXPECT_EQ(G->GetRowCount(), 1);
+  G->SetRowCount(5);
+  EXPECT_EQ(G->GetCells(2, 3), "");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The grid's text stream and Assign: round trips, where a reader stops, malformed streams that
+// leave the grid unchanged, and cells that only a direct copy keeps.
+#include <string>
+#include <vector>
+
+#include "grid/AdvUtil.h"
+#include "grid/import/ImportTestSupport.h"
+
+namespace {
+
+using TextStreamTest = ImportTest;
+
+TEST_F(TextStreamTest, WritesTheDocumentedLinesAndReadsThemBack) {
+  G->SetColCount(3);
+  G->SetRowCount(4);
+  G->SetColWidths(1, 90);
+  G->SetCells(1, 0, "head");
+  G->SetCells(2, 3, "two\r\nlines");
+  TMemoryStream M;
+  G->SaveCellsToStream(&M);
+  EXPECT_EQ(M.DataString(),
+            "3,4\r\ncw 0,64\r\ncw 1,90\r\ncw 2,64\r\n1,0,head\r\n2,3,two\t\blines\r\n");
+
+  TAdvStringGrid T(nullptr);
+  T.SetMultilinecells(true);
+  M.SetPosition(0);
+  T.LoadCellsFromStream(&M);
+  EXPECT_EQ(T.GetColCount(), 3);
+  EXPECT_EQ(T.GetRowCount(), 4);
+  EXPECT_EQ(T.GetColWidths(1), 90);
+  EXPECT_EQ(T.GetCells(1, 0), "head");
+  EXPECT_EQ(T.GetCells(2, 3), "two\r\nlines");
+  EXPECT_EQ(M.GetPosition(), M.GetSize());
+  // Without Multilinecells only the first line is kept.
+  TAdvStringGrid One(nullptr);
+  M.SetPosition(0);
+  One.LoadCellsFromStream(&M);
+  EXPECT_EQ(One.GetCells(2, 3), "two");
+}
+
+TEST_F(TextStreamTest, SaveRangeWithoutFixedCells) {
+  G->SetSaveFixedCells(false);
+  G->SetColCount(4);
+  G->SetRowCount(5);
+  G->SetCells(0, 0, "fixed");
+  G->SetCells(1, 1, "first");
+  G->SetCells(3, 4, "last");
+  TMemoryStream M;
+  G->SaveCellsToStream(&M);
+  EXPECT_NE(M.DataString().find("3,4\r\n"), std::string::npos);
+  EXPECT_NE(M.DataString().find("0,0,first\r\n2,3,last\r\n"), std::string::npos);
+  EXPECT_EQ(M.DataString().find("fixed"), std::string::npos);
+  TAdvStringGrid T(nullptr);
+  T.SetSaveFixedCells(false);
+  M.SetPosition(0);
+  T.LoadCellsFromStream(&M);
+  EXPECT_EQ(T.GetCells(1, 1), "first");
+  EXPECT_EQ(T.GetCells(3, 4), "last");
+  EXPECT_EQ(T.GetColCount(), 4);
+  EXPECT_EQ(T.GetRowCount(), 5);
+}
+
+TEST_F(TextStreamTest, ReaderStopsAtALineWithoutTwoCommas) {
+  const std::string Data = "3,3\r\n1,1,a\r\nnext part\r\n2,2,b\r\n";
+  TStringStream S(Data);
+  G->LoadCellsFromStream(&S);
+  EXPECT_EQ(G->GetCells(1, 1), "a");
+  EXPECT_EQ(G->GetCells(2, 2), "");
+  EXPECT_EQ(S.GetPosition(), static_cast<Int64>(Data.find("next")));
+}
+
+struct BadStream {
+  std::string Name, Data;
+};
+
+TEST_F(TextStreamTest, MalformedStreamsChangeNothing) {
+  const std::vector<BadStream> Cases = {
+      {"header not a number", "x,3\r\n1,1,a\r\n"},
+      {"header without rows", "3\r\n"},
+      {"negative header", "-1,3\r\n"},
+      {"header beyond the cap", "5,99999999999\r\n"},
+      {"too many columns", "100000,2\r\n"},
+      {"cell beyond the header", "3,3\r\n1,1,a\r\n3,1,b\r\n"},
+      {"cell row beyond the header", "3,3\r\n1,3,b\r\n"},
+      {"negative cell", "3,3\r\n-1,1,b\r\n"},
+      {"cell number not a number", "3,3\r\n1,1,a\r\n1x,1,b\r\n"},
+      {"width not a number", "3,3\r\ncw 1,wide\r\n"},
+      {"negative width", "3,3\r\ncw 1,-5\r\n"},
+  };
+  G->SetCells(1, 1, "keep");
+  G->SetColWidths(2, 77);
+  const std::string Before = Snapshot(*G);
+  for (const auto& C : Cases) {
+    TStringStream S(C.Data);
+    EXPECT_ANY_THROW(G->LoadCellsFromStream(&S)) << C.Name;
+    EXPECT_EQ(Snapshot(*G), Before) << C.Name;
+    EXPECT_EQ(G->GetColWidths(2), 77) << C.Name;
+  }
+}
+
+TEST_F(TextStreamTest, AssignCopiesCellsThatTheLineFormatWouldChange) {
+  G->SetColCount(4);
+  G->SetRowCount(3);
+  G->SetColWidths(3, 120);
+  const std::string Tabbed = "a\tb\bc";
+  const std::string Multi = "one\r\ntwo\tthree";
+  const std::string Wide = EncodeWideCellText(u"\u0d0a\u4e2d");  // holds a CR byte and a LF byte
+  G->SetCells(1, 1, Tabbed);
+  G->SetCells(2, 1, Multi);
+  G->SetCells(3, 2, Wide);
+  TAdvStringGrid T(nullptr);
+  T.Assign(G.get());
+  EXPECT_EQ(T.GetCells(1, 1), Tabbed);
+  EXPECT_EQ(T.GetCells(2, 1), Multi);
+  EXPECT_EQ(T.GetCells(3, 2), Wide);
+  EXPECT_EQ(T.GetColWidths(3), 120);
+  EXPECT_EQ(Snapshot(T), Snapshot(*G));
+}
+
+}  // namespace
