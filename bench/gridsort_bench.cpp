@@ -1,8 +1,11 @@
 // Sorting a million rows of ten columns by a text column and by a number column, against a
 // plain std::stable_sort of a row index over the same texts with the same comparison (texts
-// ordinal byte by byte, numbers converted from their texts). One run each: a sort changes the
-// data it runs on, so the grid is put back in its original order outside the timing.
+// ordinal byte by byte, numbers converted from their texts). A sort changes the data it runs
+// on, so the grid is put back in its original order outside the timing. Freed memory stays in
+// the heap, so that each side's scratch memory costs the system fresh pages only once, on the
+// first of three runs, and what is timed is sorting.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,7 +87,13 @@ void BM_PlainSortNumber(benchmark::State& S) { PlainSort(S, NumberCol); }
 
 }  // namespace
 
-BENCHMARK(BM_PlainSortText)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridSortText)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSortNumber)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridSortNumber)->Iterations(1)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] static const bool HeapKept = [] {
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
+
+BENCHMARK(BM_PlainSortText)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridSortText)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSortNumber)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridSortNumber)->Iterations(3)->Unit(benchmark::kMillisecond);

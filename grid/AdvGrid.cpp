@@ -75,7 +75,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   PrintSettings_ = std::make_unique<TPrintSettings>(this);
   FloatingFooter_ = std::make_unique<TFloatingFooter>();
   SearchFooter_ = std::make_unique<TSearchFooter>();
-  SortSettings_ = std::make_unique<TSortSettings>();
+  SortSettings_ = std::make_unique<TSortSettings>(this);
   ControlLook_ = std::make_unique<TControlLook>(this);
   CellNode_ = std::make_unique<TCellNode>(this);
   Bands_ = std::make_unique<TBands>(this);
@@ -599,6 +599,4 @@ void TAdvStringGrid::SubGroupByColumn(Integer) {}
 void TAdvStringGrid::RemoveSubGrouping() {}
 void TAdvStringGrid::GroupByColumn(Integer) {}
 void TAdvStringGrid::RemoveGrouping() {}
-void TAdvStringGrid::SortNodeChildren(Integer, Integer) {}
-void TAdvStringGrid::SortNodeChildrenIndexed(Integer) {}
 void TAdvStringGrid::RecalcFooter(Integer) {}

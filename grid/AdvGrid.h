@@ -501,11 +501,19 @@ enum TSortDirection { sdAscending, sdDescending };
 enum TSortBlankPosition { blFirst, blLast };
 class TSortSettings : public TPersistent {
  public:
+  explicit TSortSettings(TAdvStringGrid* AGrid = nullptr) : Grid_(AGrid) {}
   std::string ClassName() const override { return "TSortSettings"; }
   void Assign(TPersistent* Source) override;
+  // Show repaints the grid; Row must lie in the grid's fixed rows.
+  bool GetShow() const { return Show_; }
+  void SetShow(bool V);
+  Integer GetRow() const { return Row_; }
+  void SetRow(Integer V);
+  void SetUpGlyph(TBitmap* V) { UpGlyph_->Assign(V); }
+  void SetDownGlyph(TBitmap* V) { DownGlyph_->Assign(V); }
+  void SetIndexUpGlyph(TBitmap* V) { IndexUpGlyph_->Assign(V); }
+  void SetIndexDownGlyph(TBitmap* V) { IndexDownGlyph_->Assign(V); }
   ADVGRID_PROP(Integer, Column, 0)
-  ADVGRID_PROP(bool, Show, false)
-  ADVGRID_PROP(Integer, Row, 0)
   ADVGRID_PROP(bool, FixedCols, false)
   ADVGRID_PROP(bool, IndexShow, false)
   ADVGRID_PROP(TColor, IndexColor, clYellow)
@@ -531,6 +539,9 @@ class TSortSettings : public TPersistent {
   TBitmap* GetIndexDownGlyph() const { return IndexDownGlyph_.get(); }
 
  private:
+  TAdvStringGrid* Grid_ = nullptr;
+  bool Show_ = false;
+  Integer Row_ = 0;
   std::shared_ptr<TBitmap> UpGlyph_ = std::make_shared<TBitmap>(), DownGlyph_ = std::make_shared<TBitmap>();
   std::shared_ptr<TBitmap> IndexUpGlyph_ = std::make_shared<TBitmap>(), IndexDownGlyph_ = std::make_shared<TBitmap>();
 };
@@ -993,6 +1004,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Per-sort cache of texts, styles and numbers; set only while a sort runs.
   TSortCache* SortCache_ = nullptr;
   void SortRowSpan(Integer Lo, Integer Hi, bool Indexed, Integer ACol);
+  struct TSortUnits;
+  void SortUnitsInPlace(TSortUnits& U, bool Indexed, Integer ACol);
+  void SortInsideNodes(Integer ARow, bool Indexed, Integer ACol);
   virtual void RecalcFooter(Integer FooterCol);
 
   // ---- Owned objects ----

@@ -707,13 +707,15 @@ void TAdvStringGrid::ClickSort(Integer ACol, TShiftState Shift) {
   if (SortSettings_->GetIndexShow()) {
     const Integer Pos = SortIndexPosition(ACol);
     auto& L = SortIndexes_;
+    const Cardinal Entry = static_cast<Cardinal>(ACol) |
+                           (SortSettings_->GetInitSortDirection() == sdDescending ? 0x80000000u : 0u);
     if (Shift.Contains(ssShift)) {
-      if (Pos < 0) L.push_back(static_cast<Cardinal>(ACol));
+      if (Pos < 0) L.push_back(Entry);
       else L[static_cast<size_t>(Pos)] ^= 0x80000000u;
     } else if (Pos == 0 && L.size() == 1) {
       L[0] ^= 0x80000000u;
     } else {
-      L.assign(1, static_cast<Cardinal>(ACol));
+      L.assign(1, Entry);
     }
     if (HasNodes()) SortNodeChildrenIndexed(-1);
     else SortByIndexes();
@@ -721,7 +723,7 @@ void TAdvStringGrid::ClickSort(Integer ACol, TShiftState Shift) {
   } else {
     if (SortSettings_->GetColumn() == ACol) {
       SortSettings_->SetDirection(SortSettings_->GetDirection() == sdAscending ? sdDescending : sdAscending);
-      if (SortSettings_->GetDirection() == sdAscending && SortSettings_->GetUndoSort()) {
+      if (SortSettings_->GetDirection() == SortSettings_->GetInitSortDirection() && SortSettings_->GetUndoSort()) {
         RestoreOriginalOrder();
         SortSettings_->SetColumn(-1);
       } else if (HasNodes()) {
@@ -731,7 +733,7 @@ void TAdvStringGrid::ClickSort(Integer ACol, TShiftState Shift) {
       }
     } else {
       SortSettings_->SetColumn(ACol);
-      SortSettings_->SetDirection(sdAscending);
+      SortSettings_->SetDirection(SortSettings_->GetInitSortDirection());
       if (HasNodes()) SortNodeChildren(-1, ACol);
       else SortByColumn(ACol);
     }

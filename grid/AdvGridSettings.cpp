@@ -237,6 +237,3 @@ void TPrintSettings::Assign(TPersistent* Source) {
 void TFloatingFooter::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TFloatingFooter*>(Source)) *this = *S;
 }
-void TSortSettings::Assign(TPersistent* Source) {
-  if (auto* S = dynamic_cast<TSortSettings*>(Source)) *this = *S;
-}

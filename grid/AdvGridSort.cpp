@@ -4,10 +4,12 @@
 // height and flags. An exception from an event handler therefore leaves the grid untouched.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <numeric>
+#include <typeinfo>
 #include <vector>
 
 #include "grid/AdvGrid.h"
@@ -15,20 +17,166 @@
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlUtils.h"
 
-// Texts, resolved styles and numbers of the columns a sort reads, filled lazily per column
-// and per row. Rows stand still while it lives, so row numbers stay valid keys.
+// The keys of the rows a sort reads, per column, filled lazily per column and per row: the
+// compare text (read from the storage directly unless display-text events or merged cells have
+// a say), the resolved automatic style and the converted number, side by side so that one
+// compare touches one line of memory per row. Rows stand still while it lives.
+namespace {
+TSortStyle AutoStyleOf(const std::string& T, bool CheckCell);
+}  // namespace
+
 struct TAdvStringGrid::TSortCache {
+  static constexpr Byte NotYet = 255, NoGraphic = 254;  // automatic style not resolved yet
   struct TColumn {
     bool Built = false;
     TSortStyle Style = ssAutomatic;
     std::string Prefix, Suffix;
-    std::vector<std::string> Text;
-    std::vector<Byte> Auto;  // resolved automatic style per row; 255: not yet
-    std::vector<Byte> NumState;  // 0: not yet, 1: converted
+    std::vector<std::string> Text;  // by row - Base
+    std::vector<uint64_t> Head;     // the first 8 bytes of each text, big-endian, zero padded
+    std::vector<Byte> Auto;         // resolved automatic style per row; 255: not yet
+    std::vector<Byte> NumDone;      // numbers, converted when first compared
     std::vector<Extended> Num;
   };
-  std::vector<TColumn> Cols;
+  Integer Base = 0, Count = 0;
+  std::vector<TColumn> Cols;  // the shown columns and the hidden ones stored behind them
+
+  TSortCache(TAdvStringGrid* G, Integer ABase, Integer ACount) : Base(ABase), Count(ACount) {
+    Cols.resize(static_cast<size_t>(std::max(0, G->GetColCount() + G->NumHiddenColumns())));
+  }
+  void Build(TAdvStringGrid* G, Integer ACol);
+  // Moves stored rows as handles: stored row Dst[k] receives the row that was at Src[k] (both
+  // lists hold the same rows), with its height, its out-of-view mark and the grid's per-row lists.
+  // Without a list, Dst[k] is DstLo + k.
+  static void MoveRows(TAdvStringGrid* G, const std::vector<Integer>* Dst, Integer DstLo, const std::vector<Integer>& Src);
+  // Sorts key rows (displayed rows inside Lo .. Hi) by the column or the sort index list.
+  static void SortKeys(TAdvStringGrid* G, std::vector<Integer>& Order, Integer Lo, Integer Hi, bool Indexed, Integer ACol);
 };
+
+void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
+  TColumn& C = Cols[static_cast<size_t>(ACol)];
+  // The style belongs to the column, so the application is asked once per sort.
+  C.Style = G->SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
+  G->GetFormat(ACol, C.Style, C.Prefix, C.Suffix);
+  C.Text.assign(static_cast<size_t>(Count), std::string());
+  C.Auto.assign(static_cast<size_t>(Count), NotYet);
+  // Display texts decide when the application supplies them and SortOnVirtualCells asks for
+  // them; otherwise the stored texts, read in place.
+  const bool Display = G->SortSettings_->GetSortOnVirtualCells() &&
+                       (G->OnGetDisplText || G->OnGetDisplWideText || typeid(*G) != typeid(TAdvStringGrid));
+  const bool AnyHidden = G->HiddenStoredRowCount() > 0;
+  // A cell without properties is no check box (unless every row of column 0 shows one).
+  const bool PlainNoGraphic = typeid(*G) == typeid(TAdvStringGrid) && !(ACol == 0 && G->MouseActions_->GetHotmailRowSelect());
+  for (Integer k = 0; k < Count; ++k) {
+    const Integer Row = Base + k;
+    std::string& T = C.Text[static_cast<size_t>(k)];
+    if (Display) {
+      T = G->GetCells(ACol, Row);
+      continue;
+    }
+    const TRowRef* R = G->StoredRow(AnyHidden ? G->StoredRowOf(Row) : Row);
+    if (!R || ACol >= R->Size || !R->Cells[ACol].Object) {
+      if (PlainNoGraphic) C.Auto[static_cast<size_t>(k)] = NoGraphic;
+      if (!R || ACol >= R->Size) continue;
+    }
+    const TCell& Cell = R->Cells[ACol];
+    if (Cell.Object) {  // a merged cell reads its base cell
+      Integer BC, BR;
+      G->ResolveBaseCell(ACol, Row, BC, BR);
+      T = G->GetRawCell(BC, BR);
+    } else {
+      T = Cell.Text;
+    }
+  }
+  // Automatic styles of cells without graphics, resolved in one pass.
+  if (C.Style == ssAutomatic)
+    for (size_t k = 0; k < static_cast<size_t>(Count); ++k)
+      if (C.Auto[k] == NoGraphic) C.Auto[k] = static_cast<Byte>(AutoStyleOf(C.Text[k], false));
+  C.Head.resize(static_cast<size_t>(Count));
+  for (size_t k = 0; k < static_cast<size_t>(Count); ++k) {
+    const std::string& T = C.Text[k];
+    uint64_t V = 0;
+    for (size_t i = 0; i < 8; ++i) V = V << 8 | (i < T.size() ? static_cast<unsigned char>(T[i]) : 0u);
+    C.Head[k] = V;
+  }
+  C.Built = true;
+}
+
+void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<Integer>* DstList, Integer DstLo,
+                                          const std::vector<Integer>& Src) {
+  const size_t N = Src.size();
+  if (N < 2) return;
+  auto Dst = [&](size_t k) { return DstList ? (*DstList)[k] : DstLo + static_cast<Integer>(k); };
+  const bool AnyHidden = G->HiddenStoredRowCount() > 0;
+  auto Shown = [&](Integer Real) { return AnyHidden ? (G->IsStoredRowHidden(Real) ? -1 : G->DisplayedRowOf(Real)) : Real; };
+  // Displayed rows before and after, for the lists kept by displayed row.
+  std::vector<std::pair<Integer, Integer>> Moves;
+  if (AnyHidden) {
+    Moves.reserve(N);
+    for (size_t k = 0; k < N; ++k) Moves.emplace_back(Shown(Src[k]), -1);
+  }
+  Integer Top = 0;
+  for (size_t k = 0; k < N; ++k) Top = std::max(Top, Dst(k) + 1);
+  // Texts and properties: the handles change places, no cell is copied.
+  {
+    std::vector<TRowRef> H(N);
+    if (!DstList) {
+      // Taken in storage order, which keeps the storage's lookups on the block they hit last.
+      std::vector<Integer> Inv(N);
+      for (size_t k = 0; k < N; ++k) Inv[static_cast<size_t>(Src[k] - DstLo)] = static_cast<Integer>(k);
+      for (size_t j = 0; j < N; ++j) H[static_cast<size_t>(Inv[j])] = G->TakeStoredRow(DstLo + static_cast<Integer>(j));
+    } else {
+      for (size_t k = 0; k < N; ++k) H[k] = G->TakeStoredRow(Src[k]);
+    }
+    for (size_t k = 0; k < N; ++k) G->PutStoredRow(Dst(k), H[k]);
+  }
+  auto Scatter = [&](auto Get, auto Set) {
+    using V = decltype(Get(Integer()));
+    std::vector<V> Vals(N);
+    for (size_t k = 0; k < N; ++k) Vals[k] = Get(Src[k]);
+    for (size_t k = 0; k < N; ++k) Set(Dst(k), Vals[k]);
+  };
+  if (!G->RowHeights_.Empty()) {
+    if (G->RowHeights_.Size() < static_cast<size_t>(Top)) G->GrowRowHeights(static_cast<size_t>(Top));
+    auto& RH = G->RowHeights_;
+    Scatter([&](Integer r) { return RH.Get(static_cast<size_t>(r)); },
+            [&](Integer r, int v) { RH.Set(static_cast<size_t>(r), v); });
+  }
+  if (AnyHidden) {
+    auto& M = G->HiddenMask_;
+    Scatter([&](Integer r) { return static_cast<char>(M.Test(static_cast<size_t>(r))); },
+            [&](Integer r, char v) { v ? M.Set(static_cast<size_t>(r)) : M.Reset(static_cast<size_t>(r)); });
+    for (size_t k = 0; k < N; ++k) Moves[k].second = Shown(Dst(k));
+  }
+  if (G->MouseActions_->GetDisjunctRowSelect() && G->Navigation_->GetMoveRowOnSort()) {
+    auto& L = G->RowSelectList_;
+    G->GrowList(L, Top);
+    Scatter([&](Integer r) { return L[static_cast<size_t>(r)]; }, [&](Integer r, Byte v) { L[static_cast<size_t>(r)] = v; });
+  }
+  // Lists kept by displayed row: the original order, the modified flags and the tracked row.
+  auto From = [&](size_t k) { return AnyHidden ? Moves[k].first : Src[k]; };
+  auto To = [&](size_t k) { return AnyHidden ? Moves[k].second : Dst(k); };
+  auto Permute = [&](auto& L) {
+    const Integer Size = static_cast<Integer>(L.size());
+    std::vector<std::decay_t<decltype(L[0])>> Vals(N);
+    for (size_t k = 0; k < N; ++k)
+      if (From(k) >= 0 && From(k) < Size) Vals[k] = L[static_cast<size_t>(From(k))];
+    for (size_t k = 0; k < N; ++k)
+      if (From(k) >= 0 && From(k) < Size && To(k) < Size) L[static_cast<size_t>(To(k))] = Vals[k];
+  };
+  Permute(G->OriginalOrder_);
+  if (G->ShowModified_->GetEnabled()) {
+    Integer Need = 0;
+    for (size_t k = 0; k < N; ++k) Need = std::max({Need, From(k) + 1, To(k) + 1});
+    G->GrowList(G->ModifiedRows_, Need);
+    Permute(G->ModifiedRows_);
+  }
+  for (size_t k = 0; k < N; ++k)
+    if (From(k) >= 0 && From(k) == G->SortCurrentRow) {
+      G->SortCurrentRow = To(k);
+      break;
+    }
+  G->Invalidate();
+}
 
 namespace {
 
@@ -43,7 +191,11 @@ bool IsDigitAt(const std::string& S, size_t I) {
 // The style a cell's own text suggests.
 TSortStyle AutoStyleOf(const std::string& T, bool CheckCell) {
   if (CheckCell) return ssCheckBox;
-  if (IsNumberKind(ClassifyNumberText(T))) return ssNumeric;
+  // A number of any kind starts with a digit, a sign, a separator or an exponent mark.
+  const char F = T.empty() ? '\0' : T[0];
+  const bool MayBeNumber = std::isdigit(static_cast<unsigned char>(F)) || F == '-' || F == '+' || F == 'E' ||
+                           F == 'e' || F == FormatSettings.DecimalSeparator || F == FormatSettings.ThousandSeparator;
+  if (MayBeNumber && IsNumberKind(ClassifyNumberText(T))) return ssNumeric;
   const size_t D = T.find(FormatSettings.DateSeparator);
   if ((D == 1 || D == 2) && D + 1 < T.size()) {
     if (!IsDigitAt(T, D - 1) || !IsDigitAt(T, D + 1)) return ssAlphabetic;
@@ -65,6 +217,38 @@ Extended NumberOf(std::string T, const std::string& Prefix, const std::string& S
   const char* B = T.c_str();
   while (*B == ' ') ++B;
   if (!*B) return 0;
+  // Plain decimals of up to 19 digits: the digits are exact as an integer, and so is the power
+  // of ten, so their one rounded quotient is the value the full conversion would give.
+  {
+    const char* Q = B;
+    const bool Neg = *Q == '-';
+    if (*Q == '-' || *Q == '+') ++Q;
+    uint64_t M = 0;
+    int Digits = 0, Frac = 0;
+    bool Point = false;
+    for (;; ++Q) {
+      if (*Q >= '0' && *Q <= '9') {
+        M = M * 10 + static_cast<uint64_t>(*Q - '0');
+        ++Digits;
+        Frac += Point;
+      } else if (*Q == '.' && !Point) {
+        Point = true;
+      } else {
+        break;
+      }
+    }
+    const char* End = Q;
+    while (*End == ' ') ++End;
+    if (!*End && Digits > 0 && Digits <= 19) {
+      Extended V = static_cast<Extended>(M);
+      if (Frac) {
+        Extended P10 = 1;
+        for (int i = 0; i < Frac; ++i) P10 *= 10;
+        V /= P10;
+      }
+      return Neg ? -V : V;
+    }
+  }
   char* E = nullptr;
   const Extended V = std::strtold(B, &E);
   while (E && *E == ' ') ++E;
@@ -117,25 +301,24 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
   std::string OwnPrefix, OwnSuffix, Own1, Own2;
   const std::string *T1 = &Own1, *T2 = &Own2, *PrefixP = &OwnPrefix, *SuffixP = &OwnSuffix;
   TSortCache::TColumn* C = nullptr;
-  if (SortCache_ && ACol >= 0 && ACol < static_cast<Integer>(SortCache_->Cols.size())) {
+  const size_t I1 = SortCache_ ? static_cast<size_t>(ARow1 - SortCache_->Base) : 0;
+  const size_t I2 = SortCache_ ? static_cast<size_t>(ARow2 - SortCache_->Base) : 0;
+  if (SortCache_ && ACol >= 0 && ACol < static_cast<Integer>(SortCache_->Cols.size()) &&
+      I1 < static_cast<size_t>(SortCache_->Count) && I2 < static_cast<size_t>(SortCache_->Count)) {
     C = &SortCache_->Cols[static_cast<size_t>(ACol)];
-    if (!C->Built) {
-      // The style belongs to the column, so the application is asked once per sort.
-      C->Style = SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
-      GetFormat(ACol, C->Style, C->Prefix, C->Suffix);
-      const size_t N = static_cast<size_t>(GetRowCount());
-      C->Text.resize(N);
-      for (size_t R = 0; R < N; ++R) C->Text[R] = GetCells(ACol, static_cast<Integer>(R));
-      C->Auto.assign(N, 255);
-      C->NumState.assign(N, 0);
-      C->Num.assign(N, 0);
-      C->Built = true;
-    }
+    if (!C->Built) SortCache_->Build(this, ACol);
     Style = C->Style;
     PrefixP = &C->Prefix;
     SuffixP = &C->Suffix;
-    T1 = &C->Text[static_cast<size_t>(ARow1)];
-    T2 = &C->Text[static_cast<size_t>(ARow2)];
+    if (Style == ssAutomatic && C->Auto[I1] < TSortCache::NoGraphic) Style = static_cast<TSortStyle>(C->Auto[I1]);
+    // The common cases straight away: plain texts, numbers already converted.
+    if (!SortSettings_->GetIgnoreBlanks()) {
+      if (Style == ssAlphabetic || Style == ssAlphaCase) return Sign(C->Text[I1].compare(C->Text[I2]));
+      if (Style == ssNumeric && !C->NumDone.empty() && C->NumDone[I1] && C->NumDone[I2])
+        return C->Num[I1] < C->Num[I2] ? -1 : (C->Num[I1] > C->Num[I2] ? 1 : 0);
+    }
+    T1 = &C->Text[I1];
+    T2 = &C->Text[I2];
   } else {
     Style = SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
     GetFormat(ACol, Style, OwnPrefix, OwnSuffix);
@@ -144,14 +327,10 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
   }
 
   if (Style == ssAutomatic) {
-    Byte* Memo = C ? &C->Auto[static_cast<size_t>(ARow1)] : nullptr;
-    if (Memo && *Memo != 255) Style = static_cast<TSortStyle>(*Memo);
-    else {
-      TCellType CT = ctEmpty;
-      const bool Check = GetCellType(ACol, ARow1, CT) && IsCheckKind(CT);
-      Style = AutoStyleOf(*T1, Check);
-      if (Memo) *Memo = static_cast<Byte>(Style);
-    }
+    TCellType CT = ctEmpty;
+    const bool Check = !(C && C->Auto[I1] == TSortCache::NoGraphic) && GetCellType(ACol, ARow1, CT) && IsCheckKind(CT);
+    Style = AutoStyleOf(*T1, Check);
+    if (C) C->Auto[I1] = static_cast<Byte>(Style);
   }
   if (Style == ssAlphaNumeric || Style == ssAlphaNumericNoCase) {
     if (IsNumberKind(ClassifyNumberText(*T1)) && IsNumberKind(ClassifyNumberText(*T2))) Style = ssNumeric;
@@ -162,13 +341,20 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
   switch (Style) {
     case ssNumeric:
     case ssFinancial: {
-      auto Num = [&](Integer Row, const std::string& T) {
-        if (C && C->NumState[static_cast<size_t>(Row)]) return C->Num[static_cast<size_t>(Row)];
+      // Numbers are kept for the plain numeric style only: the financial and alphanumeric
+      // styles reach here from other column styles with the same texts.
+      const bool Keep = C && Style == ssNumeric;
+      if (Keep && C->NumDone.empty()) {
+        C->NumDone.assign(C->Text.size(), 0);
+        C->Num.assign(C->Text.size(), 0);
+      }
+      auto Num = [&](size_t I, const std::string& T) {
+        if (Keep && C->NumDone[I]) return C->Num[I];
         const Extended V = NumberOf(T, *PrefixP, *SuffixP, Style == ssFinancial);
-        if (C) C->NumState[static_cast<size_t>(Row)] = 1, C->Num[static_cast<size_t>(Row)] = V;
+        if (Keep) C->NumDone[I] = 1, C->Num[I] = V;
         return V;
       };
-      const Extended A = Num(ARow1, *T1), B = Num(ARow2, *T2);
+      const Extended A = Num(I1, *T1), B = Num(I2, *T2);
       Res = A < B ? -1 : (A > B ? 1 : 0);
       break;
     }
@@ -219,9 +405,13 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
 }
 
 Integer TAdvStringGrid::CompareRows(Integer ACol, Integer ARow1, Integer ARow2) {
+  // While a sort runs, ties go on into the hidden columns stored behind the shown ones.
+  const Integer Last = (SortCache_ ? static_cast<Integer>(SortCache_->Cols.size()) : GetColCount()) - 1;
+  const TSortDirection Dir = SortSettings_->GetDirection();
+  const bool Full = SortSettings_->GetFull();
   for (;;) {
-    const Integer R = CompareCells(ACol, ARow1, ARow2, SortSettings_->GetDirection());
-    if (R != 0 || !SortSettings_->GetFull() || ACol >= GetColCount() - 1) return R;
+    const Integer R = CompareCells(ACol, ARow1, ARow2, Dir);
+    if (R != 0 || !Full || ACol >= Last) return R;
     ++ACol;
   }
 }
@@ -243,9 +433,9 @@ void TAdvStringGrid::InitOriginalOrder() {
 
 namespace {
 
-// Moves the rows of Lo.. so that position Lo + k holds the row that was at Order[k], with at
-// most one SwapRows per row.
-void ApplyRowOrder(TAdvStringGrid* G, Integer Lo, const std::vector<Integer>& Order) {
+// Moves the displayed rows of Lo.. so that position Lo + k holds the row that was at Order[k],
+// with at most one SwapRows per row: the way when only the sort column's cells move.
+void ApplyRowOrderBySwaps(TAdvStringGrid* G, Integer Lo, const std::vector<Integer>& Order) {
   const size_t N = Order.size();
   std::vector<Integer> Pos(N), At(N);
   std::iota(Pos.begin(), Pos.end(), 0);
@@ -290,35 +480,141 @@ class TColumnZeroKeeper {
 
 }  // namespace
 
-void TAdvStringGrid::SortRowSpan(Integer Lo, Integer Hi, bool Indexed, Integer ACol) {
-  if (Hi <= Lo) return;
-  std::vector<Integer> Order(static_cast<size_t>(Hi - Lo + 1));
-  std::iota(Order.begin(), Order.end(), Lo);
+// A run of rows that moves as one: a row, or a node row with its whole block (rows out of view
+// included). Lo .. Hi are the displayed rows the units cover, in order; Key is the displayed row
+// that compares for the unit.
+struct TAdvStringGrid::TSortUnits {
+  struct TUnit {
+    Integer Key, RealFirst, RealLast;
+  };
+  std::vector<TUnit> Units;
+  Integer Lo = 0, Hi = -1;
+};
+
+void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer>& Order, Integer Lo, Integer Hi,
+                                          bool Indexed, Integer ACol) {
   {
-    TSortCache Cache;
-    Cache.Cols.resize(static_cast<size_t>(GetColCount()));
-    TSortCache* Outer = SortCache_;
-    SortCache_ = &Cache;
+    TSortCache Cache(G, Lo, Hi - Lo + 1);
+    TSortCache* Outer = G->SortCache_;
+    G->SortCache_ = &Cache;
     struct TRestore {
       TSortCache*& Slot;
       TSortCache* Old;
       ~TRestore() { Slot = Old; }
-    } Restore{SortCache_, Outer};
-    const Integer Sgn = SortSettings_->GetDirection() == sdDescending ? -1 : 1;
+    } Restore{G->SortCache_, Outer};
+    // CompareCells and CompareRows as they stand, with the plain text and number compares of
+    // columns already read done here without a call.
+    const bool Blanks = G->SortSettings_->GetIgnoreBlanks(), Full = G->SortSettings_->GetFull();
+    const Integer Last = static_cast<Integer>(Cache.Cols.size()) - 1;
+    auto Cell = [&](Integer Col, Integer A, Integer B, TSortDirection Dir) __attribute__((always_inline)) -> Integer {
+      const TColumn& C = Cache.Cols[static_cast<size_t>(Col)];
+      if (C.Built && !Blanks) {
+        const size_t I1 = static_cast<size_t>(A - Lo), I2 = static_cast<size_t>(B - Lo);
+        Byte St = C.Style;
+        if (St == ssAutomatic) St = C.Auto[I1];
+        if (St == ssAlphabetic || St == ssAlphaCase) {
+          // Texts that differ in their first bytes are told apart by those alone.
+          if (C.Head[I1] != C.Head[I2]) return C.Head[I1] < C.Head[I2] ? -1 : 1;
+          const int R = C.Text[I1].compare(C.Text[I2]);
+          return R < 0 ? -1 : (R > 0 ? 1 : 0);
+        }
+        if (St == ssNumeric && !C.NumDone.empty() && C.NumDone[I1] && C.NumDone[I2])
+          return C.Num[I1] < C.Num[I2] ? -1 : (C.Num[I1] > C.Num[I2] ? 1 : 0);
+      }
+      return G->CompareCells(Col, A, B, Dir);
+    };
+    auto Row = [&](Integer A, Integer B) {
+      const TSortDirection Dir = G->SortSettings_->GetDirection();
+      for (Integer Col = ACol;; ++Col) {
+        const Integer R = Cell(Col, A, B, Dir);
+        if (R != 0 || !Full || Col >= Last) return R;
+      }
+    };
+    auto RowIndexed = [&](Integer A, Integer B) {
+      for (const Cardinal E : G->SortIndexes_) {
+        const bool Desc = (E & 0x80000000u) != 0;
+        const Integer R = Cell(static_cast<Integer>(E & 0x7FFFFFFFu), A, B, Desc ? sdDescending : sdAscending);
+        if (R != 0 || !Full) return Desc ? -R : R;
+      }
+      return 0;
+    };
     if (Indexed)
-      std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return CompareRowsIndexed(0, A, B) < 0; });
+      std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return RowIndexed(A, B) < 0; });
+    else if (G->SortSettings_->GetDirection() == sdDescending)
+      std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return Row(A, B) > 0; });
     else
-      std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return Sgn * CompareRows(ACol, A, B) < 0; });
+      std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return Row(A, B) < 0; });
   }
-  ApplyRowOrder(this, Lo, Order);
+}
+
+void TAdvStringGrid::SortUnitsInPlace(TSortUnits& U, bool Indexed, Integer ACol) {
+  const size_t N = U.Units.size();
+  if (N < 2) return;
+  // The compares run on the key rows, before anything moves: an exception from a handler
+  // leaves the grid as it was.
+  std::vector<Integer> Order(N);
+  for (size_t k = 0; k < N; ++k) Order[k] = U.Units[k].Key;
+  TSortCache::SortKeys(this, Order, U.Lo, U.Hi, Indexed, ACol);
+  // Back from key rows to units.
+  std::vector<Integer> UnitOf(static_cast<size_t>(U.Hi - U.Lo + 1), -1);
+  for (size_t k = 0; k < N; ++k) UnitOf[static_cast<size_t>(U.Units[k].Key - U.Lo)] = static_cast<Integer>(k);
+  bool Moved = false;
+  for (size_t k = 0; k < N; ++k) {
+    Order[k] = UnitOf[static_cast<size_t>(Order[k] - U.Lo)];
+    Moved = Moved || Order[k] != static_cast<Integer>(k);
+  }
+  if (!Moved) return;
+  if (SortSettings_->GetSingleColumn()) {
+    // Only the sort column's cells change places, between the displayed rows.
+    std::vector<Integer> Rows;
+    for (Integer o : Order)
+      for (Integer r = U.Units[static_cast<size_t>(o)].RealFirst; r <= U.Units[static_cast<size_t>(o)].RealLast; ++r)
+        if (!IsStoredRowHidden(r)) Rows.push_back(DisplayedRowOf(r));
+    ApplyRowOrderBySwaps(this, U.Lo, Rows);
+    return;
+  }
+  std::vector<Integer> Dst, Src;
+  for (const auto& Un : U.Units)
+    for (Integer r = Un.RealFirst; r <= Un.RealLast; ++r) Dst.push_back(r);
+  for (Integer o : Order)
+    for (Integer r = U.Units[static_cast<size_t>(o)].RealFirst; r <= U.Units[static_cast<size_t>(o)].RealLast; ++r)
+      Src.push_back(r);
+  TSortCache::MoveRows(this, &Dst, 0, Src);
+}
+
+void TAdvStringGrid::SortRowSpan(Integer Lo, Integer Hi, bool Indexed, Integer ACol) {
+  if (Hi <= Lo) return;
+  std::vector<Integer> Order(static_cast<size_t>(Hi - Lo + 1));
+  std::iota(Order.begin(), Order.end(), Lo);
+  TSortCache::SortKeys(this, Order, Lo, Hi, Indexed, ACol);
+  bool Moved = false;
+  for (size_t k = 0; k < Order.size() && !Moved; ++k) Moved = Order[k] != Lo + static_cast<Integer>(k);
+  if (!Moved) return;
+  if (SortSettings_->GetSingleColumn()) {
+    ApplyRowOrderBySwaps(this, Lo, Order);
+  } else if (HiddenStoredRowCount() == 0) {
+    TSortCache::MoveRows(this, nullptr, Lo, Order);
+  } else {
+    // Rows out of view between them stay where they are.
+    std::vector<Integer> Dst(Order.size());
+    for (size_t k = 0; k < Order.size(); ++k) {
+      Dst[k] = StoredRowOf(Lo + static_cast<Integer>(k));
+      Order[k] = StoredRowOf(Order[k]);
+    }
+    TSortCache::MoveRows(this, &Dst, 0, Order);
+  }
 }
 
 namespace {
 
-void SortNormalRows(TAdvStringGrid* G, bool Indexed, Integer ACol) {
+// The sort's frame: column 0 set aside with NormalCellsOnly, painting held, the current row
+// tracked while rows move. Whole sorts also hand the current row back.
+template <class F>
+void RunSort(TAdvStringGrid* G, bool WholeSort, bool Indexed, F Body) {
   TSortSettings* S = G->GetSortSettings();
   const Integer Remembered = G->GetRow();
   const bool MoveRow = G->GetNavigation()->GetMoveRowOnSort();
+  if (static_cast<Integer>(G->OriginalOrder().size()) != G->GetRowCount()) G->InitOriginalOrder();
   Integer Target = Remembered;
   {
     TColumnZeroKeeper Keep(G, S->GetNormalCellsOnly() && G->GetFixedCols() > 0);
@@ -328,15 +624,15 @@ void SortNormalRows(TAdvStringGrid* G, bool Indexed, Integer ACol) {
       TAdvStringGrid* G;
       ~TForget() { G->SortCurrentRow = -1; }
     } Forget{G};
-    G->SortRowSpan(G->GetFixedRows(), G->GetRowCount() - G->GetFixedFooters() - 1, Indexed, ACol);
+    Body();
     if (MoveRow) Target = G->SortCurrentRow;
   }
   // The current row follows its data, or keeps its index; the editor is not reopened for it.
   const bool Shown = G->GetEditorShown();
-  G->SetEditorShown(false);
+  if (WholeSort) G->SetEditorShown(false);
   if (Target >= G->GetFixedRows() && Target < G->GetRowCount() && Target != G->GetRow()) G->SetRow(Target);
-  G->SetEditorShown(Shown);
-  if (!Indexed && !MoveRow && G->OnRowUpdate) G->OnRowUpdate(G, Remembered, G->GetRow());
+  if (WholeSort) G->SetEditorShown(Shown);
+  if (WholeSort && !Indexed && !MoveRow && G->OnRowUpdate) G->OnRowUpdate(G, Remembered, G->GetRow());
 }
 
 }  // namespace
@@ -345,17 +641,73 @@ void TAdvStringGrid::SortByColumn(Integer ACol) {
   // A column that does not exist sorts nothing.
   if (ACol < 0 || ACol >= GetColCount()) return;
   SortSettings_->SetColumn(ACol);
-  if (OriginalOrder_.size() != static_cast<size_t>(GetRowCount())) InitOriginalOrder();
   SortIndexes_.clear();
-  SortNormalRows(this, false, ACol);
+  RunSort(this, true, false,
+          [&] { SortRowSpan(GetFixedRows(), GetRowCount() - GetFixedFooters() - 1, false, ACol); });
 }
 
 void TAdvStringGrid::SortByIndexes() {
   if (SortIndexes_.empty()) throw EAdvGridError("No indexes specified for indexed sort");
   for (Cardinal E : SortIndexes_)
     if (static_cast<Integer>(E & 0x7FFFFFFFu) >= GetColCount()) return;
-  if (OriginalOrder_.size() != static_cast<size_t>(GetRowCount())) InitOriginalOrder();
-  SortNormalRows(this, true, -1);
+  RunSort(this, true, true,
+          [&] { SortRowSpan(GetFixedRows(), GetRowCount() - GetFixedFooters() - 1, true, -1); });
+}
+
+// The child rows of each expanded node are sorted; a nested node moves with its whole block,
+// and its own children are sorted in turn when the walk reaches it at its new place.
+void TAdvStringGrid::SortInsideNodes(Integer ARow, bool Indexed, Integer ACol) {
+  const Integer Last = GetRowCount() - GetFixedFooters() - 1;
+  const Integer RealLimit = Last < 0 ? -1 : StoredRowOf(Last);
+  for (Integer d = std::max(ARow, GetFixedRows()); d <= Last; ++d) {
+    if (!IsNode(d) || IsNodeContracted(d) || GetNodeSpan(d) <= 2) continue;
+    // Only the node given and the nodes inside its block, when a node is given.
+    if (ARow >= 0 && d != ARow && StoredRowOf(d) >= StoredRowOf(ARow) + std::max(1, GetNodeSpan(ARow))) break;
+    const Integer RealNode = StoredRowOf(d);
+    const Integer RealEnd = std::min(RealNode + GetNodeSpan(d) - 1, RealLimit);
+    TSortUnits U;
+    Integer r = RealNode + 1;
+    while (r <= RealEnd) {
+      if (IsStoredRowHidden(r)) {
+        // A row out of view travels with the row above it; one first in the block stays first.
+        if (U.Units.empty()) U.Units.push_back({-1, r, r});
+        else U.Units.back().RealLast = r;
+        ++r;
+        continue;
+      }
+      const Integer Disp = DisplayedRowOf(r);
+      Integer End = r;
+      if (IsNode(Disp) && GetNodeSpan(Disp) > 0) End = std::min(r + GetNodeSpan(Disp) - 1, RealEnd);
+      U.Units.push_back({Disp, r, End});
+      r = End + 1;
+    }
+    // A leading unit without a shown row does not take part.
+    std::vector<TSortUnits::TUnit> Lead;
+    if (!U.Units.empty() && U.Units.front().Key < 0) {
+      Lead.push_back(U.Units.front());
+      U.Units.erase(U.Units.begin());
+    }
+    if (U.Units.size() < 2) continue;
+    U.Lo = U.Units.front().Key;
+    U.Hi = U.Lo;
+    for (const auto& Un : U.Units)
+      for (Integer q = Un.RealFirst; q <= Un.RealLast; ++q)
+        if (!IsStoredRowHidden(q)) U.Hi = std::max(U.Hi, DisplayedRowOf(q));
+    SortUnitsInPlace(U, Indexed, ACol);
+  }
+}
+
+void TAdvStringGrid::SortNodeChildren(Integer ARow, Integer ACol) {
+  if (ACol < 0) ACol = SortSettings_->GetColumn();
+  if (ACol < 0 || ACol >= GetColCount()) return;
+  RunSort(this, false, false, [&] { SortInsideNodes(ARow, false, ACol); });
+}
+
+void TAdvStringGrid::SortNodeChildrenIndexed(Integer ARow) {
+  if (SortIndexes_.empty()) throw EAdvGridError("No indexes specified for indexed sort");
+  for (Cardinal E : SortIndexes_)
+    if (static_cast<Integer>(E & 0x7FFFFFFFu) >= GetColCount()) return;
+  RunSort(this, false, true, [&] { SortInsideNodes(ARow, true, -1); });
 }
 
 void TAdvStringGrid::RestoreOriginalOrder() {
@@ -369,5 +721,60 @@ void TAdvStringGrid::RestoreOriginalOrder() {
                    [&](Integer A, Integer B) { return Work[static_cast<size_t>(A)] < Work[static_cast<size_t>(B)]; });
   TColumnZeroKeeper Keep(this, SortSettings_->GetNormalCellsOnly() && GetFixedCols() > 0);
   TUpdateBracket Update(this, true);
-  ApplyRowOrder(this, 0, Order);
+  if (SortSettings_->GetSingleColumn()) {
+    ApplyRowOrderBySwaps(this, 0, Order);
+    return;
+  }
+  std::vector<Integer> Dst(static_cast<size_t>(N)), Src(static_cast<size_t>(N));
+  const bool AnyHidden = HiddenStoredRowCount() > 0;
+  for (Integer k = 0; k < N; ++k) {
+    Dst[static_cast<size_t>(k)] = AnyHidden ? StoredRowOf(k) : k;
+    Src[static_cast<size_t>(k)] = AnyHidden ? StoredRowOf(Order[static_cast<size_t>(k)]) : Order[static_cast<size_t>(k)];
+  }
+  TSortCache::MoveRows(this, &Dst, 0, Src);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSortSettings
+
+void TSortSettings::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TSortSettings*>(Source);
+  if (!S || S == this) return;
+  // Everything but SortOnVirtualCells; the glyphs are copied, not shared.
+  AutoSortForGrouping_ = S->AutoSortForGrouping_;
+  AutoColumnMerge_ = S->AutoColumnMerge_;
+  Column_ = S->Column_;
+  Show_ = S->Show_;
+  IndexShow_ = S->IndexShow_;
+  IndexColor_ = S->IndexColor_;
+  Full_ = S->Full_;
+  SingleColumn_ = S->SingleColumn_;
+  IgnoreBlanks_ = S->IgnoreBlanks_;
+  BlankPos_ = S->BlankPos_;
+  AutoFormat_ = S->AutoFormat_;
+  Direction_ = S->Direction_;
+  UpGlyph_ = std::make_shared<TBitmap>();
+  DownGlyph_ = std::make_shared<TBitmap>();
+  IndexUpGlyph_ = std::make_shared<TBitmap>();
+  IndexDownGlyph_ = std::make_shared<TBitmap>();
+  UpGlyph_->Assign(S->UpGlyph_.get());
+  DownGlyph_->Assign(S->DownGlyph_.get());
+  IndexUpGlyph_->Assign(S->IndexUpGlyph_.get());
+  IndexDownGlyph_->Assign(S->IndexDownGlyph_.get());
+  InitSortDirection_ = S->InitSortDirection_;
+  FixedCols_ = S->FixedCols_;
+  NormalCellsOnly_ = S->NormalCellsOnly_;
+  Row_ = S->Row_;
+  UndoSort_ = S->UndoSort_;
+  if (Grid_) Grid_->Invalidate();
+}
+
+void TSortSettings::SetShow(bool V) {
+  Show_ = V;
+  if (Grid_) Grid_->Invalidate();
+}
+
+void TSortSettings::SetRow(Integer V) {
+  if (Grid_ && V >= Grid_->GetFixedRows()) throw Exception("Sort row should be smaller than number of fixed rows");
+  Row_ = V;
 }

@@ -222,4 +222,82 @@ TEST_F(SortTest, FailuresLeaveTheGridAsItWas) {
   EXPECT_EQ(Tags(), "bca");
 }
 
+// Numbers that differ beyond double precision, and plain decimals against texts only the full
+// conversion reads (exponents, more than 19 digits).
+TEST_F(SortTest, NumbersKeepTheirFullPrecision) {
+  Fill({"1.000000000000000001", "1.0000000000000000001", "1", "1e0", "-0.5", "12345678901234567890"});
+  G->GetSortSettings()->SetFull(false);
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "ecdbaf");
+}
+
+// Cells stored behind the last shown column (where hidden columns keep theirs) move with their
+// rows.
+TEST_F(SortTest, CellsBehindTheLastColumnMoveWithTheirRows) {
+  Fill({"3", "1", "2"});
+  for (Integer R = 1; R <= 3; ++R) G->SetRawCell(G->GetColCount() + 1, R, "x" + G->GetCells(0, R));
+  Sort(sdAscending);
+  for (Integer R = 1; R <= 3; ++R) EXPECT_EQ(G->GetRawCell(G->GetColCount() + 1, R), "x" + G->GetCells(0, R));
+}
+
+// Rows inside node blocks: column 0 tags the rows, column 1 holds the keys.
+class NodeSortTest : public SortTest {
+ protected:
+  // Row 1 "m" stands outside; node A (row 2, span 5) holds "b", a nested node N (row 4, span 2:
+  // "c" and its child "x") and "a"; row 7 "k" outside; node B (row 8, span 3) holds "q", "p";
+  // row 11 "a" outside.
+  void Build() {
+    Fill({"m", "z", "b", "c", "x", "a", "k", "y", "q", "p", "a"});
+    G->AddNode(2, 5);
+    G->AddNode(4, 2);
+    G->AddNode(8, 3);
+  }
+};
+
+TEST_F(NodeSortTest, ChildrenSortInsideTheirNodesAndBlocksMoveWhole) {
+  Build();
+  G->GetSortSettings()->SetDirection(sdAscending);
+  G->SortNodeChildren(-1, 1);
+  EXPECT_EQ(Tags(), "abfcdeghjik");
+  EXPECT_TRUE(G->IsNode(2) && G->IsNode(5) && G->IsNode(8));
+  EXPECT_FALSE(G->IsNode(4));
+  EXPECT_EQ(G->GetNodeSpan(5), 2);
+  EXPECT_EQ(G->GetCellProperties(0, 6)->NodeLevel, 2);  // "x" went with its node
+  G->GetSortSettings()->SetDirection(sdDescending);
+  G->SortNodeChildren(-1, 1);
+  EXPECT_EQ(Tags(), "abdecfghijk");
+  G->RestoreOriginalOrder();
+  EXPECT_EQ(Tags(), "abcdefghijk");
+  EXPECT_TRUE(G->IsNode(4));
+  // One node and what lies inside it.
+  G->GetSortSettings()->SetDirection(sdAscending);
+  G->SortNodeChildren(8, 1);
+  EXPECT_EQ(Tags(), "abcdefghjik");
+}
+
+TEST_F(NodeSortTest, AContractedNestedNodeTakesItsHiddenRowsAlong) {
+  Build();
+  G->ContractNode(4);  // "x" out of view
+  EXPECT_EQ(G->GetRowCount(), 11);
+  G->SortNodeChildren(-1, 1);
+  G->ExpandAllNodes();
+  EXPECT_EQ(Tags(), "abfcdeghjik");
+  EXPECT_EQ(G->GetCells(1, 6), "x");
+}
+
+TEST_F(NodeSortTest, IndexedSortInsideNodesAndFailures) {
+  Build();
+  EXPECT_THROW(G->SortNodeChildrenIndexed(-1), EAdvGridError);
+  G->SortIndexes() = {1u | 0x80000000u};
+  G->SortNodeChildrenIndexed(-1);
+  EXPECT_EQ(Tags(), "abdecfghijk");
+  EXPECT_EQ(G->SortIndexes().size(), 1u);
+  G->OnGetFormat = [](TObject*, Integer, TSortStyle&, std::string&, std::string&) {
+    throw std::runtime_error("handler");
+  };
+  EXPECT_THROW(G->SortNodeChildren(-1, 1), std::runtime_error);
+  EXPECT_EQ(Tags(), "abdecfghijk");
+  EXPECT_EQ(G->GetRowCount(), 12);
+}
+
 }  // namespace
