@@ -461,8 +461,9 @@ class TForm2 : public TForm {
  private:
   bool LoadDocument(TXMLDocument& Document, const AnsiString& Name);
   // One tree node under Parent for a master element: caption, record and description.
+  // IndexKey, when given, is the element's lower-case path (shared by the occurrences of a repeat).
   TTreeNode* AddInfoNode(TTreeNode* Parent, const AnsiString& Caption, const IXMLNode& Element, Byte InProject,
-                         const AnsiString& Description);
+                         const AnsiString& Description, const AnsiString* IndexKey = nullptr);
   // The project element for master element M: its path looked up from the project's document
   // node, preferring an element that lies at exactly that path.
   IXMLNode LookUpProjectElement(const AnsiString& Path) const;
@@ -472,7 +473,7 @@ class TForm2 : public TForm {
   void TreeView1Deletion(TObject* Sender, TTreeNode* Node);
   // While the tree is built: the last node made for each element path (lower case), so a
   // parent is found without scanning the tree for every element of every repeat.
-  void IndexTreeNode(TTreeNode* Node, const IXMLNode& Element);
+  void IndexTreeNode(TTreeNode* Node, const IXMLNode& Element, const AnsiString* Key = nullptr);
   std::unordered_map<AnsiString, TTreeNode*> FTreeNodesByPath;
   bool FTreeIndexed = false;
   // What the build asks of each master element, asked once per build (the master file does

@@ -79,19 +79,20 @@ const AnsiString& TForm2::MasterDescription(const IXMLNode& M) const {
   return *f.Description;
 }
 
-void TForm2::IndexTreeNode(TTreeNode* Node, const IXMLNode& Element) {
+void TForm2::IndexTreeNode(TTreeNode* Node, const IXMLNode& Element, const AnsiString* Key) {
   if (!FTreeIndexed || !Element) return;
   // Nodes are made in tree order, so the last one made for a path is the last in the tree.
-  FTreeNodesByPath[LowerCase(GetElementPath(xmlProjectFile->GetNode(), Element))] = Node;
+  if (Key) FTreeNodesByPath[*Key] = Node;
+  else FTreeNodesByPath[LowerCase(GetElementPath(xmlProjectFile->GetNode(), Element))] = Node;
 }
 
 TTreeNode* TForm2::AddInfoNode(TTreeNode* Parent, const AnsiString& Caption, const IXMLNode& Element,
-                               Byte InProject, const AnsiString& Description) {
+                               Byte InProject, const AnsiString& Description, const AnsiString* IndexKey) {
   TInfo* info = NewElementInfo(InProject, Element);
   info->InProject = InProject;
   info->Description = Description;
   TTreeNode* node = TreeView1->GetItems()->AddChildObject(Parent, Caption, info);
-  IndexTreeNode(node, Element);
+  IndexTreeNode(node, Element, IndexKey);
   return node;
 }
 
@@ -150,9 +151,11 @@ void TForm2::AddElementNodes(const IXMLNode& FirstMaster) {
       if (!parentElement || E->GetParentNode() != parentElement) continue;  // not under this parent
       const AnsiString& description = MasterDescription(M);
       if (isMultiple) {
+        // The occurrences are siblings of one local name: they share their lower-case path.
+        const AnsiString key = FTreeIndexed ? LowerCase(GetElementPath(xmlProjectFile->GetNode(), E)) : AnsiString();
         Integer j = 0;
         for (const IXMLNode& occurrence : ElementOccurrences(E)) {
-          AddInfoNode(P, NumberedCaption(caption, ++j), occurrence, inProject, description);
+          AddInfoNode(P, NumberedCaption(caption, ++j), occurrence, inProject, description, &key);
           buildSubtree();
         }
       } else {

@@ -1,13 +1,15 @@
-// Sorting rows by one column, by the sort index list, and back to the original order. The
-// order is computed first on a row index (a stable library sort, nothing moves while the
-// compares run), then applied through SwapRows so every row keeps its texts, properties,
-// height and flags. An exception from an event handler therefore leaves the grid untouched.
+// Sorting rows by one column, by the sort index list, inside nodes, and back to the original
+// order. The order is computed first on a row index (a stable library sort, nothing moves while
+// the compares run), then applied once by moving the rows' storage handles, so every row keeps
+// its texts, properties, height and flags, and an exception from an event handler leaves the
+// grid untouched.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <deque>
 #include <numeric>
 #include <typeinfo>
 #include <vector>
@@ -31,8 +33,11 @@ struct TAdvStringGrid::TSortCache {
     bool Built = false;
     TSortStyle Style = ssAutomatic;
     std::string Prefix, Suffix;
-    std::vector<std::string> Text;  // by row - Base
-    std::vector<uint64_t> Head;     // the first 8 bytes of each text, big-endian, zero padded
+    // The text of each row (by row - Base): the stored text in place while nothing can write
+    // to the grid during the sort, else a copy kept in Copies.
+    std::vector<const std::string*> Text;
+    std::deque<std::string> Copies;
+    std::vector<uint64_t> Head;  // first 8 bytes of each text, big-endian, zero padded; empty: none
     std::vector<Byte> Auto;         // resolved automatic style per row; 255: not yet
     std::vector<Byte> NumDone;      // numbers, converted when first compared
     std::vector<Extended> Num;
@@ -57,46 +62,60 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
   // The style belongs to the column, so the application is asked once per sort.
   C.Style = G->SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
   G->GetFormat(ACol, C.Style, C.Prefix, C.Suffix);
-  C.Text.assign(static_cast<size_t>(Count), std::string());
+  static const std::string Empty;
+  C.Text.assign(static_cast<size_t>(Count), &Empty);
   C.Auto.assign(static_cast<size_t>(Count), NotYet);
   // Display texts decide when the application supplies them and SortOnVirtualCells asks for
-  // them; otherwise the stored texts, read in place.
-  const bool Display = G->SortSettings_->GetSortOnVirtualCells() &&
-                       (G->OnGetDisplText || G->OnGetDisplWideText || typeid(*G) != typeid(TAdvStringGrid));
+  // them; otherwise the stored texts.
+  const bool Exact = typeid(*G) == typeid(TAdvStringGrid);
+  const bool Display = G->SortSettings_->GetSortOnVirtualCells() && (G->OnGetDisplText || G->OnGetDisplWideText || !Exact);
+  // Stored texts are read in place when no handler runs during the sort that could write cells.
+  const bool InPlace = !Display && Exact && !G->OnGetFormat && !G->OnCustomCompare && !G->OnRawCompare;
   const bool AnyHidden = G->HiddenStoredRowCount() > 0;
   // A cell without properties is no check box (unless every row of column 0 shows one).
-  const bool PlainNoGraphic = typeid(*G) == typeid(TAdvStringGrid) && !(ACol == 0 && G->MouseActions_->GetHotmailRowSelect());
+  const bool PlainNoGraphic = Exact && !(ACol == 0 && G->MouseActions_->GetHotmailRowSelect());
+  auto Keep = [&](size_t k, std::string V) {
+    C.Copies.push_back(std::move(V));
+    C.Text[k] = &C.Copies.back();
+  };
   for (Integer k = 0; k < Count; ++k) {
+    const size_t K = static_cast<size_t>(k);
     const Integer Row = Base + k;
-    std::string& T = C.Text[static_cast<size_t>(k)];
     if (Display) {
-      T = G->GetCells(ACol, Row);
+      Keep(K, G->GetCells(ACol, Row));
       continue;
     }
     const TRowRef* R = G->StoredRow(AnyHidden ? G->StoredRowOf(Row) : Row);
     if (!R || ACol >= R->Size || !R->Cells[ACol].Object) {
-      if (PlainNoGraphic) C.Auto[static_cast<size_t>(k)] = NoGraphic;
+      if (PlainNoGraphic) C.Auto[K] = NoGraphic;
       if (!R || ACol >= R->Size) continue;
     }
     const TCell& Cell = R->Cells[ACol];
     if (Cell.Object) {  // a merged cell reads its base cell
       Integer BC, BR;
       G->ResolveBaseCell(ACol, Row, BC, BR);
-      T = G->GetRawCell(BC, BR);
-    } else {
-      T = Cell.Text;
+      Keep(K, G->GetRawCell(BC, BR));
+    } else if (InPlace) {
+      C.Text[K] = &Cell.Text;
+    } else if (!Cell.Text.empty()) {
+      Keep(K, Cell.Text);
     }
   }
   // Automatic styles of cells without graphics, resolved in one pass.
+  bool Texts = C.Style == ssAlphabetic || C.Style == ssAlphaCase;
   if (C.Style == ssAutomatic)
-    for (size_t k = 0; k < static_cast<size_t>(Count); ++k)
-      if (C.Auto[k] == NoGraphic) C.Auto[k] = static_cast<Byte>(AutoStyleOf(C.Text[k], false));
-  C.Head.resize(static_cast<size_t>(Count));
-  for (size_t k = 0; k < static_cast<size_t>(Count); ++k) {
-    const std::string& T = C.Text[k];
-    uint64_t V = 0;
-    for (size_t i = 0; i < 8; ++i) V = V << 8 | (i < T.size() ? static_cast<unsigned char>(T[i]) : 0u);
-    C.Head[k] = V;
+    for (size_t k = 0; k < static_cast<size_t>(Count); ++k) {
+      if (C.Auto[k] == NoGraphic) C.Auto[k] = static_cast<Byte>(AutoStyleOf(*C.Text[k], false));
+      Texts = Texts || C.Auto[k] >= NoGraphic || C.Auto[k] == ssAlphabetic;
+    }
+  if (Texts) {
+    C.Head.resize(static_cast<size_t>(Count));
+    for (size_t k = 0; k < static_cast<size_t>(Count); ++k) {
+      const std::string& T = *C.Text[k];
+      uint64_t V = 0;
+      for (size_t i = 0; i < 8; ++i) V = V << 8 | (i < T.size() ? static_cast<unsigned char>(T[i]) : 0u);
+      C.Head[k] = V;
+    }
   }
   C.Built = true;
 }
@@ -313,12 +332,12 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
     if (Style == ssAutomatic && C->Auto[I1] < TSortCache::NoGraphic) Style = static_cast<TSortStyle>(C->Auto[I1]);
     // The common cases straight away: plain texts, numbers already converted.
     if (!SortSettings_->GetIgnoreBlanks()) {
-      if (Style == ssAlphabetic || Style == ssAlphaCase) return Sign(C->Text[I1].compare(C->Text[I2]));
+      if (Style == ssAlphabetic || Style == ssAlphaCase) return Sign(C->Text[I1]->compare(*C->Text[I2]));
       if (Style == ssNumeric && !C->NumDone.empty() && C->NumDone[I1] && C->NumDone[I2])
         return C->Num[I1] < C->Num[I2] ? -1 : (C->Num[I1] > C->Num[I2] ? 1 : 0);
     }
-    T1 = &C->Text[I1];
-    T2 = &C->Text[I2];
+    T1 = C->Text[I1];
+    T2 = C->Text[I2];
   } else {
     Style = SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
     GetFormat(ACol, Style, OwnPrefix, OwnSuffix);
@@ -512,10 +531,10 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
         const size_t I1 = static_cast<size_t>(A - Lo), I2 = static_cast<size_t>(B - Lo);
         Byte St = C.Style;
         if (St == ssAutomatic) St = C.Auto[I1];
-        if (St == ssAlphabetic || St == ssAlphaCase) {
+        if ((St == ssAlphabetic || St == ssAlphaCase) && !C.Head.empty()) {
           // Texts that differ in their first bytes are told apart by those alone.
           if (C.Head[I1] != C.Head[I2]) return C.Head[I1] < C.Head[I2] ? -1 : 1;
-          const int R = C.Text[I1].compare(C.Text[I2]);
+          const int R = C.Text[I1]->compare(*C.Text[I2]);
           return R < 0 ? -1 : (R > 0 ? 1 : 0);
         }
         if (St == ssNumeric && !C.NumDone.empty() && C.NumDone[I1] && C.NumDone[I2])
