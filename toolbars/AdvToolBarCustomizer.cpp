@@ -2,6 +2,8 @@
 
 #include "toolbars/AdvToolBarCustomizer.h"
 
+#include "toolbars/AdvToolBarCustomizerForm.h"
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -267,10 +269,81 @@ void TToolBarLayoutCustomizer::RestoreInitialLayout() {
   Ini.EraseSection(GetName());
 }
 
-// The dialog of this customizer is not part of this system yet.
-void TToolBarLayoutCustomizer::ShowCustomizer() {}
+namespace {
+TCustomizerForm* CustomizerDialog = nullptr;  // one dialog at a time
+}
 
-TCustomForm* TToolBarLayoutCustomizer::ActiveDialog() { return nullptr; }
+TCustomForm* TToolBarLayoutCustomizer::ActiveDialog() { return CustomizerDialog; }
+
+void TToolBarLayoutCustomizer::ShowCustomizer() {
+  if (!ToolBar_ || CustomizerDialog) return;
+  auto* D = new TCustomizerForm(this);
+  CustomizerDialog = D;
+  struct TGuard {
+    TCustomizerForm* D;
+    ~TGuard() {
+      CustomizerDialog = nullptr;
+      delete D;
+    }
+  } Guard{D};
+  D->SetCustomizer(this);
+  const TCustomizerTexts& T = Texts;
+  D->UpButton->SetHint(T.UpHint);
+  D->TopButton->SetHint(T.TopHint);
+  D->DeleteButton->SetHint(T.DeleteHint);
+  D->BtnEdit->SetHint(T.EditHint);
+  D->AddButton->SetHint(T.AddHint);
+  D->SeparatorButton->SetHint(T.SeparatorHint);
+  D->ClearButton->SetHint(T.ClearHint);
+  D->BottomButton->SetHint(T.BottomHint);
+  D->DownButton->SetHint(T.DownHint);
+  D->LblToolbarItems->SetCaption(T.ToolBarItemsLabel);
+  D->LblCaption->SetCaption(T.CaptionLabel);
+  D->LblGlphPos->SetCaption(T.GlyphPositionLabel);
+  D->LblCommands->SetCaption(T.CommandsLabel);
+  D->ChkLargeIcon->SetCaption(T.LargeIconCheck);
+  D->SetCaption(T.DialogCaption);
+  D->ShowCaptionEdit(T.CaptionEditable);
+  D->ShowGlyphPosition(T.GlyphPositionOption);
+  D->ChkLargeIcon->SetVisible(T.LargeIconOption && LargeImages);
+  D->FillLists();
+  D->CmBxIcon->SetEnabled(T.IconChoiceEnabled);
+  for (TSpeedButton* B : {D->TopButton, D->BottomButton, D->UpButton, D->DownButton})
+    B->SetEnabled(B->GetEnabled() && Permissions.Move);
+  D->DeleteButton->SetEnabled(D->DeleteButton->GetEnabled() && Permissions.Delete);
+  D->ClearButton->SetEnabled(D->ClearButton->GetEnabled() && Permissions.Clear);
+  D->AddButton->SetEnabled(Permissions.Add && D->LstBxCommand->GetCount() > 0);
+  D->AddGlowButton->SetEnabled(Permissions.Add && D->LstBxCommand->GetCount() > 0);
+  D->SeparatorButton->SetEnabled(Permissions.Separator);
+  D->LstBxToolBarItems->SetDragMode(Permissions.Move ? dmAutomatic : dmManual);
+  // Below the right end of the toolbar, kept inside the work area of its monitor.
+  TWinControl* P = ToolBar_->GetParent();
+  const TPoint Anchor{ToolBar_->GetLeft() + ToolBar_->GetWidth() - 12, ToolBar_->GetTop() + ToolBar_->GetHeight() + 1};
+  TPoint At = P ? P->ClientToScreen(Anchor) : ToolBar_->ClientToScreen({ToolBar_->GetWidth() - 12, ToolBar_->GetHeight() + 1});
+  TRect WA = GetWorkArea();
+  const TRect Mon = GetMonitorRect(At);
+  WA = Rect(std::max(WA.Left, Mon.Left), std::max(WA.Top, Mon.Top), std::min(WA.Right, Mon.Right), std::min(WA.Bottom, Mon.Bottom));
+  if (At.Y + D->GetHeight() + 2 > WA.Bottom) At.Y -= At.Y + D->GetHeight() + 2 - WA.Bottom;
+  if (At.X + D->GetWidth() > WA.Right) {
+    // A toolbar on the right edge opens the dialog at its left side.
+    if (ToolBar_->GetToolBarPosition() == daRight && P)
+      At.X = P->ClientToScreen({ToolBar_->GetLeft() - D->GetWidth(), Anchor.Y}).X;
+    else
+      At.X = WA.Right - D->GetWidth();
+  }
+  bool Allow = true;
+  if (OnPosition) OnPosition(this, At.X, At.Y, Allow);
+  if (!Allow) return;
+  D->SetBounds(At.X, At.Y, D->GetWidth(), D->GetHeight());
+  if (OnBeforeShow) OnBeforeShow(this);
+  const int R = D->ShowModal();
+  if (R == mrOk && D->GetModified()) {
+    LoadCustomizedLayout();
+    if (OnApplied) OnApplied(this);
+  } else if (R == 9) {
+    RestoreInitialLayout();
+  }
+}
 
 // ---- the customize entry ----
 

@@ -126,8 +126,11 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   ControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
 }
 
+void CancelDragOf(TControl* Control);
+
 TControl::~TControl() {
   Destroying();
+  CancelDragOf(this);
   if (CaptureControl_ == this) {
     CaptureControl_ = nullptr;
     ReleaseCapture();
@@ -139,6 +142,7 @@ TControl::~TControl() {
 }
 
 void TControl::WndProc(TMessage& M) {
+  if (Dragging() && DragMessage(M)) return;
   switch (M.Msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -159,6 +163,7 @@ void TControl::WndProc(TMessage& M) {
       TShiftState S = KeysToShiftState(M.WParam);
       if (Dbl) S.Include(ssDouble);
       MouseDown(B, S, GetXLParam(M.LParam), GetYLParam(M.LParam));
+      if (B == mbLeft && !Dbl && DragMode_ == dmAutomatic && !InState(csDesigning)) BeginDrag(false);
       return;
     }
     case WM_LBUTTONUP:

@@ -51,6 +51,14 @@ using TMouseWheelEvent =
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
 
+// Dragging a control onto another one of the program (not between programs: see DragDrop.h).
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
 // Shift state from key data / mouse flags and the current key state.
 TShiftState KeysToShiftState(WPARAM Keys);
 TShiftState KeyDataToShiftState(LPARAM KeyData);
@@ -233,6 +241,25 @@ class TControl : public TComponent {
   TNotifyEvent OnResize;
   TContextPopupEvent OnContextPopup;
 
+  // Dragging: with dmAutomatic a left press begins a drag that starts once the mouse moved
+  // Threshold pixels (5 by default; Immediate starts at once). While it runs, the control under
+  // the mouse is asked through DragOver whether it takes the drag; releasing over a control that
+  // does drops on it (DragDrop); Escape or a lost capture cancels. OnEndDrag tells the source.
+  TDragMode GetDragMode() const { return DragMode_; }
+  void SetDragMode(TDragMode V) { DragMode_ = V; }
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  void EndDrag(bool Drop);
+  // A drag of this control is pending or running.
+  bool Dragging() const;
+  // Whether this control takes Source at (X, Y) (client coordinates): with OnDragOver it
+  // answers, without it no control takes a drag.
+  virtual bool DragOver(TObject* Source, int X, int Y, TDragState State);
+  virtual void DragDrop(TObject* Source, int X, int Y);
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+  virtual void DoEndDrag(TObject* Target, int X, int Y);
+
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   // Framework scaling of bounds and font (M/D).
@@ -246,6 +273,9 @@ class TControl : public TComponent {
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+  // A mouse or key message of the running drag (true when the drag used it).
+  bool DragMessage(TMessage& Message);
+  TDragMode DragMode_ = dmManual;
   virtual void Resize();
   virtual void Changed();
   virtual bool CanResize(int& NewWidth, int& NewHeight);

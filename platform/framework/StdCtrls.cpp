@@ -717,3 +717,63 @@ void TScrollBar::WndProc(TMessage& M) {
   }
   TWinControl::WndProc(M);
 }
+
+// ---- Group box ----
+
+TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
+  ControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks, csReplicatable,
+                  csParentBackground};
+  Width_ = 185;
+  Height_ = 105;
+  ParentColor_ = true;
+  Color_ = clBtnFace;
+}
+
+void TCustomGroupBox::AdjustClientRect(TRect& R) {
+  TCustomControl::AdjustClientRect(R);
+  GetCanvas()->GetFont()->Assign(Font_.get());
+  const int H = GetCanvas()->TextHeight("0");
+  R = Rect(R.Left + 1, R.Top + H, std::max(R.Left + 1, R.Right - 1), std::max(R.Top + H, R.Bottom - 1));
+}
+
+void TCustomGroupBox::Paint() {
+  TCanvas* C = GetCanvas();
+  C->GetFont()->Assign(Font_.get());
+  const int H = C->TextHeight("0");
+  TRect R = GetClientRect();
+  C->GetBrush()->SetStyle(bsSolid);
+  C->GetBrush()->SetColor(Color_);
+  C->FillRect(R);
+  // The etched frame runs through the middle of the caption line.
+  TRect F = Rect(0, H / 2 - 1, R.Right, R.Bottom);
+  C->GetBrush()->SetStyle(bsClear);
+  C->GetPen()->SetWidth(1);
+  C->GetPen()->SetColor(clBtnHighlight);
+  C->Rectangle(Rect(F.Left + 1, F.Top + 1, F.Right, F.Bottom));
+  C->GetPen()->SetColor(clBtnShadow);
+  C->Rectangle(Rect(F.Left, F.Top, F.Right - 1, F.Bottom - 1));
+  if (!Text_.empty()) {
+    TRect T = Rect(8, 0, 8, H);
+    DrawText(C, Text_, T, DT_SINGLELINE | DT_CALCRECT);
+    T.Right = std::min<int>(T.Right + 2, R.Right - 8);
+    C->GetBrush()->SetStyle(bsSolid);
+    C->GetBrush()->SetColor(Color_);
+    C->FillRect(Rect(T.Left - 1, T.Top, T.Right, T.Bottom));
+    C->GetBrush()->SetStyle(bsClear);
+    if (!IsEnabledAll()) C->GetFont()->SetColor(clGrayText);
+    DrawText(C, Text_, T, DT_SINGLELINE);
+  }
+  C->GetBrush()->SetStyle(bsSolid);
+}
+
+void TCustomGroupBox::WndProc(TMessage& M) {
+  switch (M.Msg) {
+    case CM_TEXTCHANGED:
+    case CM_FONTCHANGED:
+      Realign();
+      Invalidate();
+      break;
+    default: break;
+  }
+  TCustomControl::WndProc(M);
+}

@@ -620,6 +620,27 @@ class TLabel : public TCustomLabel {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Group box: an etched frame with its caption at the top left that holds other controls.
+
+class TCustomGroupBox : public TCustomControl {
+ public:
+  explicit TCustomGroupBox(TComponent* AOwner);
+  std::string ClassName() const override { return "TCustomGroupBox"; }
+  // Children stand inside the frame, below the caption.
+  void AdjustClientRect(TRect& Rect) override;
+  void WndProc(TMessage& Message) override;
+
+ protected:
+  void Paint() override;
+};
+
+class TGroupBox : public TCustomGroupBox {
+ public:
+  explicit TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
+  std::string ClassName() const override { return "TGroupBox"; }
+};
+
+// ---------------------------------------------------------------------------------------------
 // Scroll bar
 
 using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;

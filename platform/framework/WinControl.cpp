@@ -347,6 +347,7 @@ void TWinControl::UpdateBoundsFromHandle() {
 }
 
 void TWinControl::WndProc(TMessage& M) {
+  if (Dragging() && DragMessage(M)) return;
   switch (M.Msg) {
     case WM_SETFOCUS:
       if (TCustomForm* F = GetParentForm(this)) F->SetFocusedControl(this);
