@@ -613,6 +613,10 @@ void DrawOptionGlowFace(TCanvas* Canvas, const TRect& R, TColor Color, TColor Co
                         const AnsiString& Caption);
 // Drops hint windows and windowed controls that cannot take the focus; null does nothing.
 void RemoveUnfocusableControls(std::vector<TControl*>* List);
+// The active MDI child of a form. The platform has no MDI, so the lookup answers nil until a
+// platform with MDI installs its own.
+using TMDIChildLookup = std::function<TCustomForm*(TCustomForm* Form)>;
+void SetMDIChildLookup(TMDIChildLookup Lookup);
 
 // ---------------------------------------------------------------------------------------------
 // The docking toolbar and what it needs of its dock panel, floating window and controls.
@@ -1180,7 +1184,8 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   // The customizer component (no form of the program links one).
   TToolBarLayoutCustomizer* GetCustomizer() const { return Customizer_; }
   void SetCustomizer(TToolBarLayoutCustomizer* Value);
-  // MDI buttons: without MDI there is never a maximised child, so they never show.
+  // MDI buttons: the platform has no MDI, so without a lookup installed (SetMDIChildLookup) a
+  // form never has a maximised child and the buttons never show.
   TCustomForm* FindOwnerForm() const;
   TCustomForm* GetMDIChild() const;
   bool GetMDIButtonsShown() const { return MDIButtonsShown_; }
@@ -1191,6 +1196,9 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void CloseMDIChild();
   void RestoreMDIChild();
   void MinimizeMDIChild();
+  // The hot and pressed flags of the close (0), restore (1) and minimise (2) buttons.
+  bool GetMDIButtonHot(Integer Button) const { return MDIHot_[Button]; }
+  bool GetMDIButtonDown(Integer Button) const { return MDIDown_[Button]; }
   bool GetMenuTracking() const { return MenuTracking_; }
   // In keyboard menu mode the hot button stays hot when the mouse leaves it.
   bool MenuModeHoldsHot() const { return KeyboardTracking_; }
@@ -1436,6 +1444,12 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   TControlSelectorPanel* OptionPanel_ = nullptr;
   TToolBarLayoutCustomizer* Customizer_ = nullptr;
   bool MDIButtonsShown_ = false;
+  bool MDIHot_[3] = {false, false, false};
+  bool MDIDown_[3] = {false, false, false};
+  TRect MDIRect(Integer Button) const;
+  bool MDIMouseDown(Integer X, Integer Y);
+  void MDIMouseMove(Integer X, Integer Y);
+  void MDIMouseUp(Integer X, Integer Y);
   TCustomForm* SubclassedForm_ = nullptr;
   TWndMethod SavedFormProc_;
   void EndMDISubclass();

@@ -203,6 +203,7 @@ bool TAdvCustomToolBar::PtInOptionButton(Integer X, Integer Y) const {
 void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Dragging_ || Button != mbLeft) return;
+  if (MDIMouseDown(X, Y)) return;
   if (DockState_ == tdsFloating) {
     if (PtInFloatingCaption(X, Y)) {
       if (::GetCursor() != crSizeAll) ::SetCursor(crSizeAll);
@@ -310,6 +311,7 @@ void TAdvCustomToolBar::HintShow(THintInfo& Info) {
 void TAdvCustomToolBar::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   if (Dragging_) return;
+  MDIMouseMove(X, Y);
   if (!Shift.Contains(ssLeft) && !Locked_) {
     if (PtInDragGrip(X, Y)) {
       if (GetCursor() != crSizeAll) SetCursor(crSizeAll);
@@ -350,6 +352,7 @@ void TAdvCustomToolBar::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TAdvCustomToolBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button == mbLeft) MDIMouseUp(X, Y);
   if (RightHandleDown) {
     RightHandleDown = false;
     Invalidate();

@@ -168,8 +168,20 @@ TCustomForm* TAdvCustomToolBar::FindOwnerForm() const {
   return nullptr;
 }
 
-// The platform has no MDI: no form has an active MDI child.
-TCustomForm* TAdvCustomToolBar::GetMDIChild() const { return nullptr; }
+namespace {
+TMDIChildLookup& MDIChildLookup() {
+  static TMDIChildLookup L;
+  return L;
+}
+}  // namespace
+
+void SetMDIChildLookup(TMDIChildLookup Lookup) { MDIChildLookup() = std::move(Lookup); }
+
+// Looked up on every use: the active child changes behind the toolbar's back.
+TCustomForm* TAdvCustomToolBar::GetMDIChild() const {
+  TCustomForm* F = FindOwnerForm();
+  return F && MDIChildLookup() ? MDIChildLookup()(F) : nullptr;
+}
 
 void TAdvCustomToolBar::SetAutoMDIButtons(bool Value) {
   if (Value == AutoMDIButtons_) return;
@@ -229,10 +241,122 @@ TRect TAdvCustomToolBar::GetMDIMinimizeRect() const {
   return IsHorizontal() ? Rect(R.Left - 1 - 18, R.Top, R.Left - 1, R.Bottom) : Rect(R.Left, R.Top - 1 - 18, R.Right, R.Top - 1);
 }
 
-void TAdvCustomToolBar::DrawMDIButtons(TCanvas*) {
+TRect TAdvCustomToolBar::MDIRect(Integer Button) const {
+  switch (Button) {
+    case 0: return GetMDICloseRect();
+    case 1: return GetMDIRestoreRect();
+    default: return GetMDIMinimizeRect();
+  }
+}
+
+void TAdvCustomToolBar::DrawMDIButtons(TCanvas* C) {
   TCustomForm* Child = GetMDIChild();
-  // Shown only for a maximised MDI child of a docked toolbar's form; never the case here.
+  // Shown only for a maximised MDI child of a docked toolbar's form.
   MDIButtonsShown_ = AutoMDIButtons_ && Child && Child->GetWindowState() == wsMaximized && DockState_ != tdsFloating;
+  if (!MDIButtonsShown_ || !C || !Styler_) return;
+  TButtonAppearance* A = Styler_->GetButtonAppearance();
+  const bool Horz = IsHorizontal();
+  for (Integer K = 0; K < 3; ++K) {
+    const TRect R = MDIRect(K);
+    if (R.Width() <= 0 || R.Height() <= 0) continue;
+    TColor Col = clNone, ColTo = clNone, Border = clNone;
+    AdvToolBar::TGradientDirection Dir = AdvToolBar::gdVertical;
+    if (MDIDown_[K]) {
+      Col = A->GetColorDown(), ColTo = A->GetColorDownTo(), Dir = A->GetGradientDirectionDown(), Border = A->GetBorderDownColor();
+    } else if (MDIHot_[K]) {
+      Col = A->GetColorHot(), ColTo = A->GetColorHotTo(), Dir = A->GetGradientDirectionHot(), Border = A->GetBorderHotColor();
+    }
+    if (Col != clNone && ColTo != clNone) {
+      PaintGradientBand(C, Col, ColTo, Dir == AdvToolBar::gdHorizontal, R, 40);
+    } else if (Col != clNone) {
+      C->GetBrush()->SetStyle(bsSolid);
+      C->GetBrush()->SetColor(Col);
+      C->FillRect(R);
+    }
+    if (Border != clNone) {
+      C->GetBrush()->SetStyle(bsClear);
+      C->GetPen()->SetColor(Border);
+      C->Rectangle(R);
+      C->GetBrush()->SetStyle(bsSolid);
+    }
+    const Integer W = R.Width(), H = R.Height();
+    const Integer X = R.Left + (W - 8) / 2, Y = R.Top + (H - 8) / 2;
+    auto Line = [C](Integer X1, Integer Y1, Integer X2, Integer Y2) {
+      C->MoveTo(X1, Y1);
+      C->LineTo(X2, Y2);
+    };
+    C->GetPen()->SetWidth(1);
+    if (K == 0) {
+      C->GetPen()->SetColor(clBlack);
+      Line(X, Y + 7, X + 8, Y), Line(X + 1, Y + 7, X + 7, Y);
+      Line(X, Y + 1, X + 8, Y + 8), Line(X + 1, Y + 1, X + 7, Y + 8);
+    } else if (K == 1) {
+      C->GetPen()->SetColor(Child->GetBorderIcons().Contains(biMaximize) ? clBlack : TColor(0x00808080));
+      if (Horz) {
+        Line(X + 2, Y, X + 8, Y), Line(X + 2, Y + 1, X + 8, Y + 1), Line(X + 8, Y, X + 8, Y + 6);
+        Line(X, Y + 3, X + 7, Y + 3), Line(X, Y + 4, X + 7, Y + 4);
+        C->MoveTo(X, Y + 4), C->LineTo(X, Y + 8), C->LineTo(X + 6, Y + 8), C->LineTo(X + 6, Y + 4);
+      } else {
+        const Integer Rt = R.Right;
+        Line(Rt - 5, Y + 2, Rt - 5, Y + 8), Line(Rt - 6, Y + 2, Rt - 6, Y + 8), Line(Rt - 5, Y + 8, Rt - 11, Y + 8);
+        Line(Rt - 8, Y, Rt - 8, Y + 7), Line(Rt - 9, Y, Rt - 9, Y + 7);
+        C->MoveTo(Rt - 9, Y), C->LineTo(Rt - 13, Y), C->LineTo(Rt - 13, Y + 6), C->LineTo(Rt - 9, Y + 6);
+      }
+    } else {
+      C->GetPen()->SetColor(Child->GetBorderIcons().Contains(biMinimize) ? clBlack : TColor(0x00808080));
+      if (Horz) {
+        const Integer MX = R.Left + (W - 6) / 2, MY = R.Bottom - 6;
+        Line(MX, MY, MX + 6, MY), Line(MX, MY + 1, MX + 6, MY + 1);
+      } else {
+        const Integer MX = R.Left + 5, MY = R.Top + (H - 6) / 2;
+        Line(MX, MY, MX, MY + 6), Line(MX + 1, MY, MX + 1, MY + 6);
+      }
+    }
+  }
+}
+
+namespace {
+bool PtInR(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+}  // namespace
+
+// A press on one of the buttons: true when it took the press.
+bool TAdvCustomToolBar::MDIMouseDown(Integer X, Integer Y) {
+  if (!AutoMDIButtons_ || InState(csDesigning) || !MDIButtonsShown_) return false;
+  for (Integer K = 0; K < 3; ++K)
+    if (PtInR(MDIRect(K), X, Y)) {
+      MDIDown_[K] = true;
+      const TRect R = MDIRect(K);
+      InvalidateRect(GetHandle(), &R, false);
+      return true;
+    }
+  return false;
+}
+
+void TAdvCustomToolBar::MDIMouseMove(Integer X, Integer Y) {
+  if (!AutoMDIButtons_ || InState(csDesigning) || !MDIButtonsShown_) return;
+  for (Integer K = 0; K < 3; ++K) {
+    const TRect R = MDIRect(K);
+    const bool In = PtInR(R, X, Y);
+    if (In != MDIHot_[K]) {
+      MDIHot_[K] = In;
+      InvalidateRect(GetHandle(), &R, false);
+    }
+  }
+}
+
+void TAdvCustomToolBar::MDIMouseUp(Integer X, Integer Y) {
+  if (!AutoMDIButtons_ || InState(csDesigning)) return;
+  const bool Down[3] = {MDIDown_[0], MDIDown_[1], MDIDown_[2]};
+  for (Integer K = 0; K < 3; ++K)
+    if (MDIDown_[K]) {
+      MDIDown_[K] = false;
+      const TRect R = MDIRect(K);
+      if (HandleAllocated()) InvalidateRect(GetHandle(), &R, false);
+    }
+  // The close button closes only when released over it; restore and minimise act anywhere.
+  if (Down[0] && PtInR(GetMDICloseRect(), X, Y)) CloseMDIChild();
+  else if (Down[1]) RestoreMDIChild();
+  else if (Down[2]) MinimizeMDIChild();
 }
 
 void TAdvCustomToolBar::CloseMDIChild() {

@@ -129,6 +129,7 @@ void TAdvCustomToolBar::Paint() {
   PaintRightHandle(C);
   PaintRoundedCorners(C);
   PaintBorder(C);
+  DrawMDIButtons(C);
 }
 
 void TAdvCustomToolBar::PaintCaption(TCanvas* C) {
