@@ -577,13 +577,9 @@ bool TAdvStringGrid::HasFilterGlyph(Integer) { return false; }
 
 void TAdvStringGrid::CalcFooter(Integer) {}
 void TAdvStringGrid::AdjustSelectAll() {}
-void TAdvStringGrid::PasteCell(Integer ACol, Integer ARow, const std::string& Value) { SetCells(ACol, ARow, Value); }
 void TAdvStringGrid::EditorTextHook(Integer, Integer, std::string&) {}
 void TAdvStringGrid::ColumnHeadersChangedHook() {}
 void TAdvStringGrid::EllipsClick() {}
-bool TAdvStringGrid::BeforePaste(Integer, Integer) { return true; }
-void TAdvStringGrid::AfterPaste(Integer, Integer) {}
-void TAdvStringGrid::CellsPasted(const TGridRect&) {}
 bool TAdvStringGrid::CanAddRow() { return true; }
 bool TAdvStringGrid::WheelHook(TShiftState, Integer) { return false; }
 void TAdvStringGrid::AddRow() { SetRowCount(GetRowCount() + 1); }

@@ -935,9 +935,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual void ColumnHeadersChangedHook();
   virtual void EllipsClick();
   virtual bool MatchFilter(Integer ARow);
-  virtual bool BeforePaste(Integer ACol, Integer ARow);
-  virtual void AfterPaste(Integer ACol, Integer ARow);
-  virtual void CellsPasted(const TGridRect& R);
+  virtual void BeforePaste();
+  virtual void AfterPaste();
+  // Origin: the copy origin for a block this grid copied, else (-1, -1); WasCopy: the last
+  // clipboard operation was a copy, not a cut.
+  virtual void CellsPasted(TPoint Origin, const TGridRect& Area, bool WasCopy);
   virtual std::string GetCalcCellText(Integer ACol, Integer ARow);
   virtual std::string SaveCell(Integer ACol, Integer ARow);
   virtual void LoadCell(Integer ACol, Integer ARow, const std::string& Value);
@@ -1531,6 +1533,53 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Allow)>
       OnClipboardBeforePasteCell;
   int GetEditLimit() override { return MaxEditLength_; }
+
+  // ---- Clipboard copy and paste (AdvGridClipboard.cpp), the binary cell stream
+  // (AdvGridStream.cpp) ----
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  void CopyRangeToClipboard(const TGridRect& Range, bool Disjunct);
+  void CopyCellRTFToClipboard(Integer ACol, Integer ARow);
+  void CopyCellStreamToClipboard(const TGridRect& Range);
+  // The number of cells of a cell-stream block, of fields of a text paste, else 0.
+  Integer PasteClipboardAt(Integer ACol, Integer ARow);
+  // A TAB / line-break block; the number of fields read (the empty rest after a final line
+  // break included). The whole block is read before a cell changes.
+  Integer PasteTextAt(Integer ACol, Integer ARow, const std::string& Text);
+  // X: fields of the widest line; Y: lines ending with a line break minus empty lines.
+  void MeasureTextBlock(const std::string& Text, TPoint& Size);
+  void ExtendSelectionToMerged();
+  void SaveCellStream(const TGridRect& Range, TStream* Stream);
+  // Reads from the stream's position to its end. The whole stream is checked first: an invalid
+  // one raises EReadError and leaves the grid unchanged. Cells landing outside the grid are
+  // dropped.
+  void LoadCellStream(TPoint Target, TStream* Stream);
+  // The random id a cell stream carries, so a paste recognises a block this grid copied.
+  Cardinal GetStreamID();
+  TPoint GetCopyOrigin() const { return CopyOrigin_; }
+  bool GetLastCopy() const { return LastCopy_; }
+  // The size (columns, rows) of the block the last paste read.
+  TPoint GetPastedBlockSize() const { return PastedBlock_; }
+  bool GetCustomClick() const { return CustomClick_; }
+  void SetCustomClick(bool V) { CustomClick_ = V; }
+  // The clipboard keys of the key-down handling; true when Key was one of them.
+  bool ClipboardShortCutKey(Word Key, TShiftState Shift);
+  // Limits to which a paste may grow the grid, and of a stream's size in bytes.
+  static constexpr Integer MaxClipboardColCount = 4096, MaxClipboardRowCount = 1 << 20;
+  static constexpr Int64 MaxCellStreamSize = Int64(256) << 20;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value, bool& Allow)>
+      OnClipboardBeforePasteWideCell;
+  std::function<void(TObject* Sender, int16_t Progress)> OnFileProgress;
+
+ private:
+  // Parses, grows the grid as allowed and loads a stream block at a cell; the block's cells.
+  Integer PasteCellStreamAt(Integer ACol, Integer ARow, const std::string& Bytes);
+  TPoint CopyOrigin_{0, 0}, PastedBlock_{0, 0};
+  bool LastCopy_ = false, CustomClick_ = false;
+  Cardinal StreamID_ = 0;
+
+ public:
 
   // ---- Events of the hooks and this layer ----
   TGridHintEvent OnGridHint;

@@ -201,6 +201,8 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     InvalidateGridRect(GetSelection());
     KeySelection_ = GetSelection();
   }
+  // 10. The clipboard keys.
+  if (ClipboardShortCutKey(Key, Shift)) return false;
   // 11. Row insertion and deletion, select-all, disjunct selections.
   if (Key == VK_INSERT && !Ctrl && !ShiftDown && !Alt && Navigation_->GetAllowInsertRow()) {
     if (!CanInsertRow(GetRow())) return false;

@@ -210,6 +210,8 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
     ButtonDown_ = false;
     return false;
   }
+  // 4.
+  if (CustomClick_) return CustomCellClick(ACol, ARow), false;
   // 5.
   LookupText_.clear();
   MoveTarget_ = {-1, -1};

@@ -1,0 +1,798 @@
+// The binary cell stream: a block of cells with their texts, properties and graphics, as the
+// clipboard's "TAdvStringGrid Cells" format carries it between grids.
+//
+// Layout: the signature "QGCS", a version byte, then records. A record is a tag byte, the
+// length of its fields (32 bits, little endian) and the fields. Numbers are little endian, a
+// text is its length (32 bits) and its bytes. The first record describes the range (size,
+// left and top, widths, heights, full-grid flag, the writing grid's id); one cell record per
+// cell with a text or properties follows, in row order, each followed by its properties, its
+// graphic and the graphic's object when it has them; a closing record counts the cells, so a
+// stream cut at a record's end is not taken for a smaller block.
+//
+// A stream is read whole and checked before the grid changes: every length against the bytes
+// left, every enumeration and number against its range, the cells inside the range in order,
+// pictures through the bounded decoders.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
+
+namespace {
+
+constexpr char kSignature[4] = {'Q', 'G', 'C', 'S'};
+constexpr Byte kVersion = 1;
+enum : Byte {
+  tagRange = 'P',
+  tagCell = 'C',
+  tagProps = 'R',
+  tagGraphic = 'G',
+  tagBitmap = 'B',
+  tagIcon = 'I',
+  tagPicture = 'F',
+  tagFilePicture = 'N',
+  tagStrings = 'S',
+  tagEnd = 'E'
+};
+// A file picture named in a stream is read only up to this size.
+constexpr std::uintmax_t kMaxFilePictureSize = std::uintmax_t(32) << 20;
+constexpr Integer kMaxExtent = 1000000;  // column width or row height
+constexpr size_t kMaxFontName = 1024;
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+class TWriter {
+ public:
+  void U8(Byte V) { B_ += static_cast<char>(V); }
+  void Bool(bool V) { U8(V ? 1 : 0); }
+  void U32(uint32_t V) {
+    for (int i = 0; i < 4; ++i) B_ += static_cast<char>((V >> (8 * i)) & 0xFF);
+  }
+  void I32(Integer V) { U32(static_cast<uint32_t>(V)); }
+  void F64(double V) {
+    uint64_t Bits;
+    std::memcpy(&Bits, &V, 8);
+    U32(static_cast<uint32_t>(Bits));
+    U32(static_cast<uint32_t>(Bits >> 32));
+  }
+  void Str(const std::string& S) {
+    U32(static_cast<uint32_t>(S.size()));
+    B_ += S;
+  }
+  void Record(Byte Tag, const TWriter& Fields) {
+    U8(Tag);
+    Str(Fields.B_);
+  }
+  void Raw(const char* P, size_t N) { B_.append(P, N); }
+  const std::string& Bytes() const { return B_; }
+
+ private:
+  std::string B_;
+};
+
+std::string JoinNumbers(const std::vector<Integer>& V) {
+  std::string S;
+  for (size_t i = 0; i < V.size(); ++i) S += (i ? "," : "") + std::to_string(V[i]);
+  return S;
+}
+
+// Cell types that belong to the grid's own structure (nodes, summaries, row check boxes): a
+// paste must not make them outside the operations that keep their bookkeeping.
+bool IsStructuralType(TCellType T) {
+  return T == ctNode || T == ctSummary || T == ctRowCheckBox || T == ctVirtCheckBox;
+}
+
+// Whether a cell's graphic travels: its object only when the graphic owns it.
+bool GraphicTravels(const TCellGraphic* G) {
+  if (!G || G->CellType == ctEmpty || IsStructuralType(G->CellType)) return false;
+  switch (G->CellType) {
+    case ctBitmap:
+    case ctBitButton:
+      return G->CellCreated && dynamic_cast<TBitmap*>(G->CellObjectRef);
+    case ctIcon:
+      return G->CellCreated && dynamic_cast<TIcon*>(G->CellIcon);
+    case ctRadio:
+      return G->CellCreated && dynamic_cast<TStrings*>(G->CellObjectRef);
+    case ctPicture:
+      return G->CellCreated && dynamic_cast<TPicture*>(G->CellObjectRef);
+    case ctFilePicture:
+      return G->CellCreated && dynamic_cast<TFilePicture*>(G->CellObjectRef);
+    case ctImages:
+      // An image number list always belongs to its graphic.
+      return dynamic_cast<TIntList*>(G->CellObjectRef) != nullptr;
+    default:
+      return true;
+  }
+}
+
+void WriteProps(TWriter& W, TCellProperties* P, bool HasGraphic) {
+  W.U8(static_cast<Byte>(P->GetAlignment()));
+  W.U8(static_cast<Byte>(P->GetVAlignment()));
+  W.Bool(P->GetWordWrap());
+  W.I32(P->GetBrushColor());
+  W.U8(static_cast<Byte>(P->BrushStyle));
+  W.I32(P->FontSize);
+  W.I32(P->FontColor);
+  W.U8(static_cast<Byte>(P->FontStyle.Bits()));
+  W.Str(P->FontName);
+  W.Bool(P->IsBaseCell);
+  W.I32(P->CellSpanX);
+  W.I32(P->CellSpanY);
+  W.I32(P->BorderWidth);
+  W.I32(P->BorderColor);
+  W.I32(P->NodeLevel);
+  W.U8(static_cast<Byte>(P->Editor));
+  W.Bool(P->ReadOnly);
+  W.Bool(HasGraphic);
+}
+
+void WriteGraphic(TWriter& W, const TCellGraphic* G) {
+  W.U8(static_cast<Byte>(G->CellType));
+  W.U8(static_cast<Byte>(G->CellHAlign));
+  W.U8(static_cast<Byte>(G->CellVAlign));
+  W.I32(G->CellIndex);
+  W.Bool(G->CellTransparent);
+  W.Bool(G->CellBoolean);
+  W.I32(G->CellAngle);
+  W.F64(G->CellValue);
+  W.I32(G->CellErrFrom);
+  W.I32(G->CellErrLen);
+  W.Str(G->CellText);
+  W.I32(G->CellColor);
+  W.I32(G->CellColorTo);
+}
+
+void WriteStrings(TWriter& W, const std::vector<std::string>& L) {
+  W.U32(static_cast<uint32_t>(L.size()));
+  for (const std::string& S : L) W.Str(S);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+class TReader {
+ public:
+  TReader(const char* P, size_t N) : P_(P), N_(N) {}
+  [[noreturn]] static void Fail(const std::string& Why) { throw EReadError("Invalid cell stream: " + Why); }
+  size_t Left() const { return N_ - Pos_; }
+  bool AtEnd() const { return Pos_ == N_; }
+  char Peek() const { return P_[Pos_]; }
+  Byte U8() {
+    Need(1);
+    return static_cast<Byte>(P_[Pos_++]);
+  }
+  bool Bool() {
+    const Byte V = U8();
+    if (V > 1) Fail("a flag is neither 0 nor 1");
+    return V == 1;
+  }
+  uint32_t U32() {
+    Need(4);
+    uint32_t V = 0;
+    for (int i = 0; i < 4; ++i) V |= static_cast<uint32_t>(static_cast<Byte>(P_[Pos_ + i])) << (8 * i);
+    Pos_ += 4;
+    return V;
+  }
+  Integer I32() { return static_cast<Integer>(U32()); }
+  Integer I32In(Integer Lo, Integer Hi, const char* What) {
+    const Integer V = I32();
+    if (V < Lo || V > Hi) Fail(std::string(What) + " out of range");
+    return V;
+  }
+  Byte EnumIn(Byte Hi, const char* What) {
+    const Byte V = U8();
+    if (V > Hi) Fail(std::string("unknown ") + What);
+    return V;
+  }
+  double F64() {
+    const uint64_t Lo = U32(), Hi = U32();
+    const uint64_t Bits = Lo | (Hi << 32);
+    double V;
+    std::memcpy(&V, &Bits, 8);
+    if (!std::isfinite(V)) Fail("a number is not finite");
+    return V;
+  }
+  std::string Str(size_t Max = std::numeric_limits<size_t>::max()) {
+    const uint32_t Len = U32();
+    if (Len > Left()) Fail("a text runs past the end of its record");
+    if (Len > Max) Fail("a text is too long");
+    std::string S(P_ + Pos_, Len);
+    Pos_ += Len;
+    return S;
+  }
+  // The fields of the next record, which must carry Tag.
+  TReader Record(Byte Tag) {
+    if (AtEnd()) Fail("a record is missing");
+    const Byte T = U8();
+    if (T != Tag) Fail("unexpected record");
+    const uint32_t Len = U32();
+    if (Len > Left()) Fail("a record runs past the end of the stream");
+    TReader R(P_ + Pos_, Len);
+    Pos_ += Len;
+    return R;
+  }
+  void Done() const {
+    if (!AtEnd()) Fail("a record holds more than its fields");
+  }
+
+ private:
+  void Need(size_t Count) const {
+    if (Count > Left()) Fail("a record ends inside a field");
+  }
+  const char* P_;
+  size_t N_;
+  size_t Pos_ = 0;
+};
+
+TColor ReadColor(TReader& R) {
+  const TColor C = R.I32();
+  const uint32_t U = static_cast<uint32_t>(C);
+  if (U <= 0xFFFFFF || C == clNone || C == clDefault || IsSystemColor(C)) return C;
+  TReader::Fail("a colour is no colour");
+}
+
+std::vector<Integer> ParseNumbers(const std::string& S, uint32_t Count, const char* What) {
+  std::vector<Integer> V;
+  size_t I = 0;
+  for (;;) {
+    size_t E = S.find(',', I);
+    if (E == std::string::npos) E = S.size();
+    const std::string Part = S.substr(I, E - I);
+    const size_t First = !Part.empty() && Part[0] == '-' ? 1 : 0;
+    Integer N = 0;
+    if (Part.size() <= First || Part.size() > 8 ||
+        !std::all_of(Part.begin() + static_cast<std::ptrdiff_t>(First), Part.end(),
+                     [](char C) { return C >= '0' && C <= '9'; }) ||
+        !TryStrToInt(Part, N) || N < -1 || N > kMaxExtent)
+      TReader::Fail(std::string(What) + " hold a value that is no size");
+    V.push_back(N);
+    if (V.size() > Count) break;
+    if (E == S.size()) break;
+    I = E + 1;
+  }
+  if (V.size() != Count) TReader::Fail(std::string(What) + " do not match the range");
+  return V;
+}
+
+struct TPropsRec {
+  TAlignment Alignment = taLeftJustify;
+  TVAlignment VAlignment = vtaTop;
+  bool WordWrap = true;
+  TColor BrushColor = clNone;
+  TBrushStyle BrushStyle = bsSolid;
+  Integer FontSize = 0;
+  TColor FontColor = clNone;
+  Byte FontStyle = 0;
+  std::string FontName;
+  bool IsBaseCell = true;
+  Integer SpanX = -1, SpanY = -1;
+  Integer BorderWidth = 0;
+  TColor BorderColor = clBlack;
+  Integer NodeLevel = 0;
+  TEditorType Editor = edNormal;
+  bool ReadOnly = false;
+};
+
+struct TGraphicRec {
+  std::unique_ptr<TCellGraphic> Fields = std::make_unique<TCellGraphic>();
+  std::unique_ptr<TBitmap> Bitmap;
+  std::unique_ptr<TIcon> Icon;
+  std::unique_ptr<TPicture> Picture;
+  std::unique_ptr<TFilePicture> FilePicture;
+  std::vector<std::string> Items;
+  std::vector<Integer> Indexes;
+  // A file picture whose file is not there (or not a picture) is left out of the cell.
+  bool Dropped = false;
+};
+
+struct TCellRec {
+  uint32_t Col = 0, Row = 0;
+  std::string Text;
+  bool HasProp = false, HasGraphic = false;
+  TPropsRec Props;
+  TGraphicRec Graphic;
+};
+
+struct TCellStream {
+  uint32_t ColCount = 0, RowCount = 0;
+  Integer Left = 0, Top = 0;
+  std::vector<Integer> Widths, Heights;
+  bool FullGrid = false;
+  uint32_t ID = 0;
+  std::vector<TCellRec> Cells;
+};
+
+TPropsRec ReadProps(TReader R, const TCellStream& S, const TCellRec& C, bool& HasGraphic) {
+  TPropsRec P;
+  P.Alignment = static_cast<TAlignment>(R.EnumIn(taCenter, "alignment"));
+  P.VAlignment = static_cast<TVAlignment>(R.EnumIn(vtaBottom, "vertical alignment"));
+  P.WordWrap = R.Bool();
+  P.BrushColor = ReadColor(R);
+  P.BrushStyle = static_cast<TBrushStyle>(R.EnumIn(bsDiagCross, "brush style"));
+  P.FontSize = R.I32In(-1000, 1000, "font size");
+  P.FontColor = ReadColor(R);
+  P.FontStyle = R.U8();
+  if (P.FontStyle > 0x0F) TReader::Fail("unknown font style");
+  P.FontName = R.Str(kMaxFontName);
+  if (P.FontName.find('\0') != std::string::npos) TReader::Fail("a font name holds a zero byte");
+  P.IsBaseCell = R.Bool();
+  P.SpanX = R.I32In(-1, static_cast<Integer>(S.ColCount) - 1, "merge span");
+  P.SpanY = R.I32In(-1, static_cast<Integer>(S.RowCount) - 1, "merge span");
+  // A merged area stays inside the block: its base and its far corner are cells of the range.
+  if (P.SpanX >= 0 && P.SpanY >= 0) {
+    const Int64 CX = static_cast<Int64>(C.Col) - S.Left, CY = static_cast<Int64>(C.Row) - S.Top;
+    if (P.IsBaseCell ? (CX + P.SpanX >= S.ColCount || CY + P.SpanY >= S.RowCount) : (CX < P.SpanX || CY < P.SpanY))
+      TReader::Fail("a merged area reaches outside the range");
+  } else if (P.SpanX != P.SpanY && (P.SpanX == -1 || P.SpanY == -1)) {
+    TReader::Fail("a merge span is half set");
+  }
+  P.BorderWidth = R.I32In(0, 100, "border width");
+  P.BorderColor = ReadColor(R);
+  P.NodeLevel = R.I32In(0, 1000, "node level");
+  P.Editor = static_cast<TEditorType>(R.EnumIn(edUniMemo, "editor"));
+  P.ReadOnly = R.Bool();
+  HasGraphic = R.Bool();
+  R.Done();
+  return P;
+}
+
+std::vector<std::string> ReadStrings(TReader R) {
+  const uint32_t N = R.U32();
+  // Every entry takes at least its length.
+  if (N > R.Left() / 4) TReader::Fail("a list counts more entries than it holds");
+  std::vector<std::string> L;
+  L.reserve(N);
+  for (uint32_t i = 0; i < N; ++i) L.push_back(R.Str());
+  R.Done();
+  return L;
+}
+
+template <typename T>
+std::unique_ptr<T> DecodeInto(const std::string& Bytes, const char* What) {
+  auto G = std::make_unique<T>();
+  if (Bytes.empty()) return G;
+  try {
+    G->LoadFromMemory(Bytes.data(), Bytes.size());
+  } catch (const Exception&) {
+    TReader::Fail(std::string("a ") + What + " cannot be decoded");
+  }
+  return G;
+}
+
+// A named picture file is read only when it is a regular file under the size cap.
+std::unique_ptr<TFilePicture> LoadFilePicture(const std::string& Name) {
+  if (Name.empty() || Name.find('\0') != std::string::npos) return nullptr;
+  std::error_code EC;
+  const std::filesystem::path Path(Name);
+  if (!std::filesystem::is_regular_file(Path, EC) || EC) return nullptr;
+  const std::uintmax_t Size = std::filesystem::file_size(Path, EC);
+  if (EC || Size > kMaxFilePictureSize) return nullptr;
+  auto P = std::make_unique<TFilePicture>();
+  try {
+    P->SetFilename(Name);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  return P;
+}
+
+void ReadGraphic(TReader& Outer, TGraphicRec& G) {
+  TReader R = Outer.Record(tagGraphic);
+  TCellGraphic* F = G.Fields.get();
+  F->CellType = static_cast<TCellType>(R.EnumIn(ctXPProgress, "cell type"));
+  if (F->CellType == ctEmpty || IsStructuralType(F->CellType)) TReader::Fail("a graphic of a kind that does not travel");
+  F->CellHAlign = static_cast<TCellHAlign>(R.EnumIn(haFull, "graphic alignment"));
+  F->CellVAlign = static_cast<TCellVAlign>(R.EnumIn(vaFull, "graphic alignment"));
+  F->CellIndex = R.I32();
+  F->CellTransparent = R.Bool();
+  F->CellBoolean = R.Bool();
+  F->CellAngle = R.I32();
+  F->CellValue = R.F64();
+  F->CellErrFrom = R.I32In(0, 1 << 24, "error position");
+  F->CellErrLen = R.I32In(0, 1 << 24, "error length");
+  F->CellText = R.Str();
+  F->CellColor = ReadColor(R);
+  F->CellColorTo = ReadColor(R);
+  R.Done();
+  switch (F->CellType) {
+    case ctBitmap:
+    case ctBitButton: {
+      TReader B = Outer.Record(tagBitmap);
+      G.Bitmap = DecodeInto<TBitmap>(B.Str(), "bitmap");
+      B.Done();
+      break;
+    }
+    case ctIcon: {
+      TReader B = Outer.Record(tagIcon);
+      G.Icon = DecodeInto<TIcon>(B.Str(), "icon");
+      B.Done();
+      break;
+    }
+    case ctPicture: {
+      TReader B = Outer.Record(tagPicture);
+      const std::string Bytes = B.Str();
+      B.Done();
+      G.Picture = std::make_unique<TPicture>();
+      if (!Bytes.empty()) {
+        std::unique_ptr<TGraphic> Decoded;
+        try {
+          Decoded = DecodeGraphic(Bytes.data(), Bytes.size());
+        } catch (const Exception&) {
+        }
+        if (!Decoded) TReader::Fail("a picture cannot be decoded");
+        G.Picture->SetGraphic(Decoded.get());
+      }
+      break;
+    }
+    case ctFilePicture: {
+      TReader B = Outer.Record(tagFilePicture);
+      const std::string Name = B.Str();
+      B.I32In(0, std::numeric_limits<Integer>::max(), "picture size");
+      B.I32In(0, std::numeric_limits<Integer>::max(), "picture size");
+      B.Done();
+      G.FilePicture = LoadFilePicture(Name);
+      G.Dropped = !G.FilePicture;
+      break;
+    }
+    case ctRadio:
+      G.Items = ReadStrings(Outer.Record(tagStrings));
+      break;
+    case ctImages: {
+      for (const std::string& S : ReadStrings(Outer.Record(tagStrings))) {
+        Integer N = 0;
+        if (S.empty() || S.size() > 11 || !TryStrToInt(S, N)) TReader::Fail("an image index is no number");
+        G.Indexes.push_back(N);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+TCellStream ParseCellStream(const std::string& Bytes) {
+  if (static_cast<Int64>(Bytes.size()) > TAdvStringGrid::MaxCellStreamSize) TReader::Fail("too large");
+  if (Bytes.size() < 5 || std::memcmp(Bytes.data(), kSignature, 4) != 0) TReader::Fail("no cell stream");
+  if (static_cast<Byte>(Bytes[4]) != kVersion) TReader::Fail("unknown version");
+  TReader In(Bytes.data() + 5, Bytes.size() - 5);
+  TCellStream S;
+  {
+    TReader R = In.Record(tagRange);
+    S.ColCount = R.U32();
+    S.RowCount = R.U32();
+    S.Left = R.I32In(0, std::numeric_limits<Integer>::max(), "range left");
+    S.Top = R.I32In(0, std::numeric_limits<Integer>::max(), "range top");
+    if (S.ColCount == 0 || S.RowCount == 0) TReader::Fail("an empty range");
+    if (static_cast<Int64>(S.Left) + S.ColCount - 1 > std::numeric_limits<Integer>::max() ||
+        static_cast<Int64>(S.Top) + S.RowCount - 1 > std::numeric_limits<Integer>::max())
+      TReader::Fail("the range reaches past the last cell index");
+    // Widths and heights take at least two bytes each: their counts are bounded by the record.
+    S.Widths = ParseNumbers(R.Str(), S.ColCount, "column widths");
+    S.Heights = ParseNumbers(R.Str(), S.RowCount, "row heights");
+    S.FullGrid = R.Bool();
+    S.ID = R.U32();
+    R.Done();
+  }
+  Int64 LastKey = -1;
+  for (;;) {
+    if (In.AtEnd()) TReader::Fail("the closing record is missing");
+    if (static_cast<Byte>(In.Peek()) == tagEnd) {
+      TReader R = In.Record(tagEnd);
+      if (R.U32() != S.Cells.size()) TReader::Fail("the cell count does not match");
+      R.Done();
+      In.Done();
+      break;
+    }
+    TCellRec C;
+    {
+      TReader R = In.Record(tagCell);
+      C.Col = R.U32();
+      C.Row = R.U32();
+      C.Text = R.Str();
+      C.HasProp = R.Bool();
+      R.Done();
+    }
+    if (C.Col < static_cast<uint32_t>(S.Left) || C.Col - static_cast<uint32_t>(S.Left) >= S.ColCount ||
+        C.Row < static_cast<uint32_t>(S.Top) || C.Row - static_cast<uint32_t>(S.Top) >= S.RowCount)
+      TReader::Fail("a cell lies outside the range");
+    const Int64 Key = static_cast<Int64>(C.Row - S.Top) * S.ColCount + (C.Col - S.Left);
+    if (Key <= LastKey) TReader::Fail("cells are out of order");
+    LastKey = Key;
+    if (C.HasProp) {
+      C.Props = ReadProps(In.Record(tagProps), S, C, C.HasGraphic);
+      if (C.HasGraphic) ReadGraphic(In, C.Graphic);
+    }
+    S.Cells.push_back(std::move(C));
+  }
+  return S;
+}
+
+// Clamps a dimension the stream asks for: a paste grows only where allowed, and never past the
+// limits (a grid already larger keeps its size).
+Integer AllowedCount(Int64 Wanted, Integer Current, bool MayGrow, Integer Cap) {
+  if (Wanted <= Current) return Current;
+  if (!MayGrow) return Current;
+  return static_cast<Integer>(std::min<Int64>(Wanted, std::max(Cap, Current)));
+}
+
+struct TUpdateBlock {
+  TAdvStringGrid* G;
+  explicit TUpdateBlock(TAdvStringGrid* AG) : G(AG) { G->BeginUpdate(); }
+  ~TUpdateBlock() { G->EndUpdate(); }
+};
+
+constexpr Integer kMaxInt = std::numeric_limits<Integer>::max();
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The grid's side
+
+Cardinal TAdvStringGrid::GetStreamID() {
+  while (StreamID_ == 0) {
+    std::random_device Rd;
+    StreamID_ = static_cast<Cardinal>(Rd());
+  }
+  return StreamID_;
+}
+
+void TAdvStringGrid::SaveCellStream(const TGridRect& Range, TStream* Stream) {
+  const Integer L = std::min(Range.Left, Range.Right), R = std::max(Range.Left, Range.Right);
+  const Integer T = std::min(Range.Top, Range.Bottom), B = std::max(Range.Top, Range.Bottom);
+  if (!Stream || L < 0 || T < 0) throw EAdvGridError("Invalid cell range");
+  TWriter W;
+  W.Raw(kSignature, 4);
+  W.U8(kVersion);
+  {
+    TWriter P;
+    const Integer Cols = R - L + 1, Rows = B - T + 1;
+    P.U32(static_cast<uint32_t>(Cols));
+    P.U32(static_cast<uint32_t>(Rows));
+    P.I32(L);
+    P.I32(T);
+    std::vector<Integer> Widths, Heights;
+    for (Integer c = L; c <= R; ++c) Widths.push_back(GetColWidths(c));
+    for (Integer r = T; r <= B; ++r) Heights.push_back(GetRowHeights(r));
+    P.Str(JoinNumbers(Widths));
+    P.Str(JoinNumbers(Heights));
+    const bool Full = SaveFixedCells_ ? (Cols == GetColCount() && Rows == GetRowCount())
+                                      : (Cols == GetColCount() - GetFixedCols() && Rows == GetRowCount() - GetFixedRows());
+    P.Bool(Full);
+    P.U32(GetStreamID());
+    W.Record(tagRange, P);
+  }
+  ReportProgress(0, 0);
+  Integer LastFired = -1;
+  uint32_t Cells = 0;
+  for (Integer r = T; r <= B; ++r) {
+    ReportProgress(1, r);
+    for (Integer c = L; c <= R; ++c) {
+      const std::string Text = GetCells(c, r);
+      const bool HasProp = HasCellProperties(c, r);
+      if (Text.empty() && !HasProp) continue;
+      TWriter C;
+      C.U32(static_cast<uint32_t>(c));
+      C.U32(static_cast<uint32_t>(r));
+      C.Str(Text);
+      C.Bool(HasProp);
+      W.Record(tagCell, C);
+      ++Cells;
+      if (!HasProp) continue;
+      TCellGraphic* G = GetCellGraphic(c, r);
+      const bool HasGraphic = GraphicTravels(G);
+      TWriter P;
+      WriteProps(P, GetCellProperties(c, r), HasGraphic);
+      W.Record(tagProps, P);
+      if (!HasGraphic) continue;
+      TWriter GR;
+      WriteGraphic(GR, G);
+      W.Record(tagGraphic, GR);
+      TWriter O;
+      switch (G->CellType) {
+        case ctBitmap:
+        case ctBitButton:
+          O.Str(static_cast<TBitmap*>(G->CellObjectRef)->SaveToBytes());
+          W.Record(tagBitmap, O);
+          break;
+        case ctIcon: {
+          auto* I = static_cast<TIcon*>(G->CellIcon);
+          O.Str(I->GetEmpty() ? std::string() : I->SaveToBytes());
+          W.Record(tagIcon, O);
+          break;
+        }
+        case ctPicture: {
+          TGraphic* Pic = static_cast<TPicture*>(G->CellObjectRef)->GetGraphic();
+          O.Str(Pic && !Pic->GetEmpty() ? Pic->SaveToBytes() : std::string());
+          W.Record(tagPicture, O);
+          break;
+        }
+        case ctFilePicture: {
+          auto* FP = static_cast<TFilePicture*>(G->CellObjectRef);
+          O.Str(FP->GetFilename());
+          O.I32(std::max(0, FP->GetWidth()));
+          O.I32(std::max(0, FP->GetHeight()));
+          W.Record(tagFilePicture, O);
+          break;
+        }
+        case ctRadio: {
+          auto* Items = static_cast<TStrings*>(G->CellObjectRef);
+          std::vector<std::string> L2;
+          for (Integer i = 0; i < Items->GetCount(); ++i) L2.push_back(Items->Get(i));
+          WriteStrings(O, L2);
+          W.Record(tagStrings, O);
+          break;
+        }
+        case ctImages: {
+          auto* List = static_cast<TIntList*>(G->CellObjectRef);
+          std::vector<std::string> L2;
+          for (Integer i = 0; i < List->GetCount(); ++i) L2.push_back(std::to_string(List->GetItem(i)));
+          WriteStrings(O, L2);
+          W.Record(tagStrings, O);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (OnFileProgress) {
+      const Integer P = static_cast<Integer>(std::lround(static_cast<double>(r - T) / std::max(1, B - T) * 100.0));
+      if (P != LastFired) {
+        LastFired = P;
+        OnFileProgress(this, static_cast<int16_t>(P));
+      }
+    }
+  }
+  {
+    TWriter E;
+    E.U32(Cells);
+    W.Record(tagEnd, E);
+  }
+  ReportProgress(2, 0);
+  Stream->WriteBuffer(W.Bytes().data(), static_cast<Int64>(W.Bytes().size()));
+}
+
+namespace {
+
+// Stores a checked stream at Target. GrowCols/GrowRows: whether the block may enlarge the grid.
+void ApplyCellStream(TAdvStringGrid* G, TCellStream& S, TPoint Target, bool GrowCols, bool GrowRows) {
+  TUpdateBlock Update(G);
+  if (S.FullGrid) {
+    G->ClearAll();
+    const Integer Rows = static_cast<Int64>(S.RowCount) <= G->GetRowCount()
+                             ? static_cast<Integer>(S.RowCount)
+                             : AllowedCount(S.RowCount, G->GetRowCount(), GrowRows, TAdvStringGrid::MaxClipboardRowCount);
+    const Integer Cols = static_cast<Int64>(S.ColCount) <= G->GetColCount()
+                             ? static_cast<Integer>(S.ColCount)
+                             : AllowedCount(S.ColCount, G->GetColCount(), GrowCols, TAdvStringGrid::MaxClipboardColCount);
+    G->SetRowCount(Rows);
+    G->SetColCount(Cols);
+    for (Integer c = 0; c < Cols && c < static_cast<Integer>(S.Widths.size()); ++c) G->SetColWidths(c, S.Widths[c]);
+    for (Integer r = 0; r < Rows && r < static_cast<Integer>(S.Heights.size()); ++r) G->SetRowHeights(r, S.Heights[r]);
+  }
+  const Int64 OX = S.FullGrid ? 0 : S.Left, OY = S.FullGrid ? 0 : S.Top;
+  const Int64 ColLimit = G->GetColCount(), RowLimit = G->GetRowCount();
+  auto Inside = [&](Int64 C, Int64 R) { return C >= 0 && R >= 0 && C < ColLimit && R < RowLimit; };
+  for (TCellRec& C : S.Cells) {
+    const Int64 TC = Target.X + static_cast<Int64>(C.Col) - OX, TR = Target.Y + static_cast<Int64>(C.Row) - OY;
+    if (!Inside(TC, TR)) continue;
+    const Integer ACol = static_cast<Integer>(TC), ARow = static_cast<Integer>(TR);
+    G->SetCells(ACol, ARow, C.Text);
+    if (!C.HasProp) continue;
+    const TPropsRec& P = C.Props;
+    TCellProperties Tmp(nullptr, ACol, ARow);
+    Tmp.SetAlignment(P.Alignment);
+    Tmp.SetVAlignment(P.VAlignment);
+    Tmp.SetWordWrap(P.WordWrap);
+    Tmp.SetBrushColor(P.BrushColor);
+    Tmp.BrushStyle = P.BrushStyle;
+    Tmp.FontSize = P.FontSize;
+    Tmp.FontColor = P.FontColor;
+    Tmp.FontStyle = TFontStyles();
+    for (Integer b = 0; b < 4; ++b)
+      if (P.FontStyle & (1 << b)) Tmp.FontStyle.Include(static_cast<TFontStyle>(b));
+    Tmp.FontName = P.FontName;
+    Tmp.IsBaseCell = P.IsBaseCell;
+    Tmp.CellSpanX = P.SpanX;
+    Tmp.CellSpanY = P.SpanY;
+    // A merged area cut by the grid's edge keeps only what lies inside.
+    if (P.SpanX >= 0 && P.SpanY >= 0) {
+      if (P.IsBaseCell) {
+        Tmp.CellSpanX = static_cast<Integer>(std::min<Int64>(P.SpanX, ColLimit - 1 - TC));
+        Tmp.CellSpanY = static_cast<Integer>(std::min<Int64>(P.SpanY, RowLimit - 1 - TR));
+      } else if (!Inside(TC - P.SpanX, TR - P.SpanY)) {
+        Tmp.IsBaseCell = true;
+        Tmp.CellSpanX = Tmp.CellSpanY = -1;
+      }
+    }
+    Tmp.BorderWidth = P.BorderWidth;
+    Tmp.BorderColor = P.BorderColor;
+    Tmp.NodeLevel = P.NodeLevel;
+    Tmp.Editor = P.Editor;
+    Tmp.ReadOnly = P.ReadOnly;
+    G->GetCellProperties(ACol, ARow)->Assign(&Tmp);
+    if (!C.HasGraphic || C.Graphic.Dropped) continue;
+    TGraphicRec& GR = C.Graphic;
+    TCellGraphic* NG = G->CreateCellGraphic(ACol, ARow);
+    NG->Assign(GR.Fields.get());
+    NG->CellColor = GR.Fields->CellColor;
+    NG->CellColorTo = GR.Fields->CellColorTo;
+    NG->CellCreated = false;
+    switch (NG->CellType) {
+      case ctBitmap:
+      case ctBitButton:
+        NG->CellObjectRef = GR.Bitmap.release();
+        NG->CellCreated = true;
+        break;
+      case ctIcon:
+        NG->CellIcon = GR.Icon.release();
+        NG->CellCreated = true;
+        break;
+      case ctPicture:
+        NG->CellObjectRef = GR.Picture.release();
+        NG->CellCreated = true;
+        break;
+      case ctFilePicture:
+        NG->CellObjectRef = GR.FilePicture.release();
+        NG->CellCreated = true;
+        break;
+      case ctRadio: {
+        auto* L = new TStringList();
+        for (const std::string& Item : GR.Items) L->Add(Item);
+        NG->CellObjectRef = L;
+        NG->CellCreated = true;
+        break;
+      }
+      case ctImages: {
+        auto* L = new TIntList(ACol, ARow);
+        for (Integer I : GR.Indexes) L->Add(I);
+        NG->CellObjectRef = L;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void TAdvStringGrid::LoadCellStream(TPoint Target, TStream* Stream) {
+  if (!Stream) return;
+  const Int64 Left = Stream->GetSize() - Stream->GetPosition();
+  if (Left > MaxCellStreamSize) TReader::Fail("too large");
+  std::string Bytes = Stream->ReadRest();
+  TCellStream S = ParseCellStream(Bytes);
+  PastedBlock_ = {static_cast<Integer>(std::min<uint32_t>(S.ColCount, kMaxInt)),
+                  static_cast<Integer>(std::min<uint32_t>(S.RowCount, kMaxInt))};
+  ApplyCellStream(this, S, Target, true, true);
+}
+
+Integer TAdvStringGrid::PasteCellStreamAt(Integer ACol, Integer ARow, const std::string& Bytes) {
+  TCellStream S = ParseCellStream(Bytes);
+  BeforePaste();
+  const bool ColGrow = Navigation_->GetAllowClipboardColGrow(), RowGrow = Navigation_->GetAllowClipboardRowGrow();
+  if (!S.FullGrid) {
+    if (ColGrow && static_cast<Int64>(S.ColCount) + ACol >= GetColCount())
+      SetColCount(AllowedCount(static_cast<Int64>(S.ColCount) + ACol, GetColCount(), true, MaxClipboardColCount));
+    if (RowGrow && static_cast<Int64>(S.RowCount) + ARow >= GetRowCount())
+      SetRowCount(AllowedCount(static_cast<Int64>(S.RowCount) + ARow, GetRowCount(), true, MaxClipboardRowCount));
+  }
+  ApplyCellStream(this, S, {ACol, ARow}, ColGrow, RowGrow);
+  PastedBlock_ = {static_cast<Integer>(std::min<uint32_t>(S.ColCount, kMaxInt)),
+                  static_cast<Integer>(std::min<uint32_t>(S.RowCount, kMaxInt))};
+  const TGridRect Area{ACol, ARow, static_cast<Integer>(std::min<Int64>(Int64(ACol) + S.ColCount - 1, kMaxInt)),
+                       static_cast<Integer>(std::min<Int64>(Int64(ARow) + S.RowCount - 1, kMaxInt))};
+  CellsPasted(S.ID == GetStreamID() ? CopyOrigin_ : TPoint{-1, -1}, Area, LastCopy_);
+  AfterPaste();
+  const Int64 N = static_cast<Int64>(S.ColCount) * S.RowCount;
+  return static_cast<Integer>(std::min<Int64>(N, kMaxInt));
+}
