@@ -4,6 +4,7 @@
 // continues a series or repeats a block over the selection; the clipboard keys.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -224,10 +225,12 @@ void TAdvStringGrid::CopyRangeToClipboard(const TGridRect& Range, bool Disjunct)
   }
   for (Integer c = Range.Left; c <= Range.Right; ++c)
     if (!ColDisjunct || GetColSelect(c)) Cols.push_back(c);
-  const bool AllRows = Range.Top <= GetFixedRows() && Range.Bottom >= GetRowCount() - 1;
+  // The progress of a measuring pass, then of the writing pass.
+  const bool AllRows = Range.Top <= GetFixedRows() && Range.Bottom >= GetRowCount() - GetFixedFooters() - 1;
+  for (Integer r : Rows) ReportProgress(AllRows ? 1 : 3, r);
   std::string Text;
   for (Integer r : Rows) {
-    ReportProgress(AllRows ? 1 : 3, r);
+    ReportProgress(1, r);
     std::string Line;
     for (size_t k = 0; k < Cols.size(); ++k) {
       const Integer RC = MapDisplayToRealCol(Cols[k]);
@@ -328,23 +331,37 @@ Integer TAdvStringGrid::PasteTextAt(Integer ACol, Integer ARow, const std::strin
   PastedBlock_ = BlockOf(Lines);
   const bool Always = Navigation_->GetAllowClipboardAlways();
   const bool ColGrow = Navigation_->GetAllowClipboardColGrow(), RowGrow = Navigation_->GetAllowClipboardRowGrow();
-  Integer Fields = 0, LastCol = ACol, LastRow = ARow;
+  // The grid grows once, as far as the block reaches: a column for every field stored, a row
+  // for every line that text follows, within the limits.
+  auto Stored = [&](const TTextLine& L) {
+    const size_t N = L.Fields.size();
+    return N > 0 && !L.Break && L.Fields.back().empty() ? N - 1 : N;
+  };
+  Int64 Widest = 0;
+  for (const TTextLine& L : Lines) Widest = std::max<Int64>(Widest, static_cast<Int64>(Stored(L)));
   BeginUpdate();
+  if (ColGrow && ACol + Widest > GetColCount())
+    SetColCount(static_cast<Integer>(std::min<Int64>(ACol + Widest, std::max(MaxClipboardColCount, GetColCount()))));
+  const Integer End = FloatingFooter_->GetVisible() ? GetRowCount() - 1 : GetRowCount();
+  if (RowGrow && ARow < End && ARow + static_cast<Int64>(PastedBlock_.Y) > End) {
+    const Int64 Wanted = GetRowCount() + (ARow + static_cast<Int64>(PastedBlock_.Y) - End);
+    SetRowCount(static_cast<Integer>(std::min<Int64>(Wanted, std::max(MaxClipboardRowCount, GetRowCount()))));
+  }
+  Integer Fields = 0, LastCol = ACol, LastRow = ARow;
   for (size_t li = 0; li < Lines.size(); ++li) {
     const TTextLine& L = Lines[li];
-    const Integer r = ARow + static_cast<Integer>(li);
+    const Int64 r64 = static_cast<Int64>(ARow) + static_cast<Int64>(li);
+    const Integer r = static_cast<Integer>(std::min<Int64>(r64, std::numeric_limits<Integer>::max()));
     ReportPasteProgress(3, r);
     for (size_t fi = 0; fi < L.Fields.size(); ++fi) {
       ++Fields;
-      std::string Value = L.Fields[fi];
       // The empty rest after a final line break stores nothing.
-      if (fi + 1 == L.Fields.size() && !L.Break && Value.empty()) continue;
+      if (fi >= Stored(L)) continue;
       const Int64 c64 = static_cast<Int64>(ACol) + static_cast<Int64>(fi);
-      if (c64 >= MaxClipboardColCount && c64 >= GetColCount()) continue;
+      if (c64 >= GetColCount() || r64 >= GetRowCount()) continue;
       const Integer c = static_cast<Integer>(c64);
-      if (c >= GetColCount() && ColGrow) SetColCount(c + 1);
-      if (c >= GetColCount() || r >= GetRowCount()) continue;
       if (!Always && !IsCellEditable(c, r)) continue;
+      std::string Value = L.Fields[fi];
       bool Allow = true;
       if (Value.size() >= 2 && Value[0] == '|' && Value[1] == '\\') {
         WideString W = DecodeWideCellText(Value);
@@ -358,12 +375,6 @@ Integer TAdvStringGrid::PasteTextAt(Integer ACol, Integer ARow, const std::strin
       LastCol = std::max(LastCol, c);
       LastRow = std::max(LastRow, r);
     }
-    // The next line starts a row further down; the grid grows by a row when text follows.
-    const bool More = li + 1 < Lines.size() &&
-                      !(li + 2 == Lines.size() && !Lines[li + 1].Break && IsEmptyLine(Lines[li + 1]));
-    const Integer Next = r + 1;
-    const Integer End = FloatingFooter_->GetVisible() ? GetRowCount() - 1 : GetRowCount();
-    if (More && RowGrow && Next == End && GetRowCount() < MaxClipboardRowCount) SetRowCount(GetRowCount() + 1);
   }
   EndUpdate();
   CellsPasted(CopyOrigin_, TGridRect{ACol, ARow, LastCol, LastRow}, LastCopy_);

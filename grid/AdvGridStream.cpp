@@ -263,7 +263,7 @@ std::vector<Integer> ParseNumbers(const std::string& S, uint32_t Count, const ch
   return V;
 }
 
-struct TPropsRec {
+struct TGridCellPropIO {
   TAlignment Alignment = taLeftJustify;
   TVAlignment VAlignment = vtaTop;
   bool WordWrap = true;
@@ -282,7 +282,7 @@ struct TPropsRec {
   bool ReadOnly = false;
 };
 
-struct TGraphicRec {
+struct TGridGraphicIO {
   std::unique_ptr<TCellGraphic> Fields = std::make_unique<TCellGraphic>();
   std::unique_ptr<TBitmap> Bitmap;
   std::unique_ptr<TIcon> Icon;
@@ -294,25 +294,29 @@ struct TGraphicRec {
   bool Dropped = false;
 };
 
-struct TCellRec {
+struct TGridCellIO {
   uint32_t Col = 0, Row = 0;
   std::string Text;
   bool HasProp = false, HasGraphic = false;
-  TPropsRec Props;
-  TGraphicRec Graphic;
+  TGridCellPropIO Props;
+  TGridGraphicIO Graphic;
 };
 
-struct TCellStream {
+struct TGridPropIO {
   uint32_t ColCount = 0, RowCount = 0;
   Integer Left = 0, Top = 0;
   std::vector<Integer> Widths, Heights;
   bool FullGrid = false;
   uint32_t ID = 0;
-  std::vector<TCellRec> Cells;
 };
 
-TPropsRec ReadProps(TReader R, const TCellStream& S, const TCellRec& C, bool& HasGraphic) {
-  TPropsRec P;
+// A whole stream as read: the range and its cells.
+struct TCellStreamData : TGridPropIO {
+  std::vector<TGridCellIO> Cells;
+};
+
+TGridCellPropIO ReadProps(TReader R, const TGridPropIO& S, const TGridCellIO& C, bool& HasGraphic) {
+  TGridCellPropIO P;
   P.Alignment = static_cast<TAlignment>(R.EnumIn(taCenter, "alignment"));
   P.VAlignment = static_cast<TVAlignment>(R.EnumIn(vtaBottom, "vertical alignment"));
   P.WordWrap = R.Bool();
@@ -385,7 +389,7 @@ std::unique_ptr<TFilePicture> LoadFilePicture(const std::string& Name) {
   return P;
 }
 
-void ReadGraphic(TReader& Outer, TGraphicRec& G) {
+void ReadGraphic(TReader& Outer, TGridGraphicIO& G) {
   TReader R = Outer.Record(tagGraphic);
   TCellGraphic* F = G.Fields.get();
   F->CellType = static_cast<TCellType>(R.EnumIn(ctXPProgress, "cell type"));
@@ -459,12 +463,12 @@ void ReadGraphic(TReader& Outer, TGraphicRec& G) {
   }
 }
 
-TCellStream ParseCellStream(const std::string& Bytes) {
+TCellStreamData ParseCellStream(const std::string& Bytes) {
   if (static_cast<Int64>(Bytes.size()) > TAdvStringGrid::MaxCellStreamSize) TReader::Fail("too large");
   if (Bytes.size() < 5 || std::memcmp(Bytes.data(), kSignature, 4) != 0) TReader::Fail("no cell stream");
   if (static_cast<Byte>(Bytes[4]) != kVersion) TReader::Fail("unknown version");
   TReader In(Bytes.data() + 5, Bytes.size() - 5);
-  TCellStream S;
+  TCellStreamData S;
   {
     TReader R = In.Record(tagRange);
     S.ColCount = R.U32();
@@ -492,7 +496,7 @@ TCellStream ParseCellStream(const std::string& Bytes) {
       In.Done();
       break;
     }
-    TCellRec C;
+    TGridCellIO C;
     {
       TReader R = In.Record(tagCell);
       C.Col = R.U32();
@@ -647,7 +651,7 @@ void TAdvStringGrid::SaveCellStream(const TGridRect& Range, TStream* Stream) {
       const Integer P = static_cast<Integer>(std::lround(static_cast<double>(r - T) / std::max(1, B - T) * 100.0));
       if (P != LastFired) {
         LastFired = P;
-        OnFileProgress(this, static_cast<int16_t>(P));
+        OnFileProgress(this, static_cast<SmallInt>(P));
       }
     }
   }
@@ -663,7 +667,7 @@ void TAdvStringGrid::SaveCellStream(const TGridRect& Range, TStream* Stream) {
 namespace {
 
 // Stores a checked stream at Target. GrowCols/GrowRows: whether the block may enlarge the grid.
-void ApplyCellStream(TAdvStringGrid* G, TCellStream& S, TPoint Target, bool GrowCols, bool GrowRows) {
+void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool GrowCols, bool GrowRows) {
   TUpdateBlock Update(G);
   if (S.FullGrid) {
     G->ClearAll();
@@ -681,13 +685,13 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStream& S, TPoint Target, bool Grow
   const Int64 OX = S.FullGrid ? 0 : S.Left, OY = S.FullGrid ? 0 : S.Top;
   const Int64 ColLimit = G->GetColCount(), RowLimit = G->GetRowCount();
   auto Inside = [&](Int64 C, Int64 R) { return C >= 0 && R >= 0 && C < ColLimit && R < RowLimit; };
-  for (TCellRec& C : S.Cells) {
+  for (TGridCellIO& C : S.Cells) {
     const Int64 TC = Target.X + static_cast<Int64>(C.Col) - OX, TR = Target.Y + static_cast<Int64>(C.Row) - OY;
     if (!Inside(TC, TR)) continue;
     const Integer ACol = static_cast<Integer>(TC), ARow = static_cast<Integer>(TR);
     G->SetCells(ACol, ARow, C.Text);
     if (!C.HasProp) continue;
-    const TPropsRec& P = C.Props;
+    const TGridCellPropIO& P = C.Props;
     TCellProperties Tmp(nullptr, ACol, ARow);
     Tmp.SetAlignment(P.Alignment);
     Tmp.SetVAlignment(P.VAlignment);
@@ -720,7 +724,7 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStream& S, TPoint Target, bool Grow
     Tmp.ReadOnly = P.ReadOnly;
     G->GetCellProperties(ACol, ARow)->Assign(&Tmp);
     if (!C.HasGraphic || C.Graphic.Dropped) continue;
-    TGraphicRec& GR = C.Graphic;
+    TGridGraphicIO& GR = C.Graphic;
     TCellGraphic* NG = G->CreateCellGraphic(ACol, ARow);
     NG->Assign(GR.Fields.get());
     NG->CellColor = GR.Fields->CellColor;
@@ -770,14 +774,14 @@ void TAdvStringGrid::LoadCellStream(TPoint Target, TStream* Stream) {
   const Int64 Left = Stream->GetSize() - Stream->GetPosition();
   if (Left > MaxCellStreamSize) TReader::Fail("too large");
   std::string Bytes = Stream->ReadRest();
-  TCellStream S = ParseCellStream(Bytes);
+  TCellStreamData S = ParseCellStream(Bytes);
   PastedBlock_ = {static_cast<Integer>(std::min<uint32_t>(S.ColCount, kMaxInt)),
                   static_cast<Integer>(std::min<uint32_t>(S.RowCount, kMaxInt))};
   ApplyCellStream(this, S, Target, true, true);
 }
 
 Integer TAdvStringGrid::PasteCellStreamAt(Integer ACol, Integer ARow, const std::string& Bytes) {
-  TCellStream S = ParseCellStream(Bytes);
+  TCellStreamData S = ParseCellStream(Bytes);
   BeforePaste();
   const bool ColGrow = Navigation_->GetAllowClipboardColGrow(), RowGrow = Navigation_->GetAllowClipboardRowGrow();
   if (!S.FullGrid) {

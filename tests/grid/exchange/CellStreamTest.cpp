@@ -165,7 +165,10 @@ TEST(CellStreamTest, FullGridEmptiesTheTargetAndTakesTheSourceSize) {
   A->SetRowHeights(2, 33);
   A->SetCells(2, 3, "corner");
   B->SetCells(5, 8, "gone");
+  std::string Progress;
+  A->OnFileProgress = [&](TObject*, SmallInt P) { Progress += std::to_string(P) + ","; };
   Load(B.get(), {0, 0}, Save(A.get(), TGridRect{0, 0, 2, 3}));
+  EXPECT_EQ(Progress, "0,33,67,100,");
   EXPECT_EQ(B->GetColCount(), 3);
   EXPECT_EQ(B->GetRowCount(), 4);
   EXPECT_EQ(B->GetColWidths(1), 90);
