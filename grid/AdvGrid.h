@@ -1570,7 +1570,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   static constexpr Int64 MaxCellStreamSize = Int64(256) << 20;
   std::function<void(TObject* Sender, Integer ACol, Integer ARow, WideString& Value, bool& Allow)>
       OnClipboardBeforePasteWideCell;
-  std::function<void(TObject* Sender, SmallInt Progress)> OnFileProgress;
 
  private:
   // Parses, grows the grid as allowed and loads a stream block at a cell; the block's cells.
