@@ -1764,8 +1764,12 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // ---- Search footer (AdvGridSearchFooter.cpp). The strips at the bottom of the grid: the
   // search panel lies at the very bottom, the floating footer's panel right above it. ----
   TSearchPanel* GetSearchPanel() const { return SearchPanel_; }
-  // The height the search panel takes at the bottom of the client area (0 while hidden).
+  // The height the search panel takes at the bottom of the window (0 while hidden).
   Integer SearchPanelHeight() const;
+  // The strip keeps its room: the client area the cells use ends above it, so no row hides
+  // behind it at the end of the rows; child panels are still aligned in the whole area.
+  TRect GetClientRect() const override;
+  void AdjustClientRect(TRect& Rect) override;
   void SyncSearchPanel();
   void SearchEditChanged(TObject* Sender);
   void SearchFooterFindNext(TObject* Sender);

@@ -199,7 +199,6 @@ void TAdvStringGrid::PaintEmptyArea() {
       Regions.push_back(TRect{0, L.Bottom + 1, Client.Right, Client.Bottom});
   }
   if (Regions.empty()) return;
-  if (SearchFooter_->GetVisible()) Client.Bottom -= 32;
   if (FloatingFooter_->GetVisible()) Client.Bottom -= FloatingFooter_->GetHeight();
   TCanvas* C = GetCanvas();
   for (const TRect& Rg : Regions) {

@@ -205,6 +205,17 @@ Integer TAdvStringGrid::SearchPanelHeight() const {
   return SearchPanel_ && SearchFooter_->GetVisible() && SearchPanel_->GetVisible() ? SearchPanel_->GetHeight() : 0;
 }
 
+TRect TAdvStringGrid::GetClientRect() const {
+  TRect R = TBaseGrid::GetClientRect();
+  R.Bottom -= std::min(R.Height(), SearchPanelHeight());
+  return R;
+}
+
+void TAdvStringGrid::AdjustClientRect(TRect& Rect) {
+  TBaseGrid::AdjustClientRect(Rect);
+  Rect.Bottom += SearchPanelHeight();
+}
+
 void TAdvStringGrid::SyncSearchPanel() {
   if (!SearchPanel_) return;
   TSearchPanel* P = SearchPanel_;
@@ -265,7 +276,13 @@ void TAdvStringGrid::SyncSearchPanel() {
   for (TAdvGridButton* B : {P->GetFindNextButton(), P->GetFindPrevButton(), P->GetHighlightButton()})
     B->SetHeight(B->GetVisible() ? 23 : 0);
   P->GetMatchCase()->SetHeight(P->GetMatchCase()->GetVisible() ? 17 : 0);
+  const Integer Before = SearchPanelHeight();
   P->SetHeight(F->GetVisible() ? SearchStripHeight : 0);
+  if (SearchPanelHeight() != Before || F->GetVisible() != (Before > 0)) {
+    // The cells' room changed.
+    if (HandleAllocated()) UpdateScrollRange();
+    Invalidate();
+  }
 }
 
 void TAdvStringGrid::SearchEditChanged(TObject*) {
@@ -361,9 +378,9 @@ bool TAdvStringGrid::SearchFooterShortcut(Word Key, TShiftState Shift) {
 }
 
 void TAdvStringGrid::SearchFooterRevealRow(Integer ACol, Integer ARow) {
-  const Integer H = SearchPanelHeight();
-  if (H == 0 || ARow < 0) return;
-  const Integer Limit = GetClientHeight() - H + 2;
+  if (SearchPanelHeight() == 0 || ARow < 0) return;
+  // The client area ends at the strip's top.
+  const Integer Limit = GetClientHeight() + 2;
   while (ARow <= GetRowCount() - 1 && Limit < MergedCellRect(std::max(0, ACol), ARow).Bottom) {
     const Integer Top = GetTopRow();
     SetTopRow(Top + 1);
@@ -380,9 +397,8 @@ void TAdvStringGrid::SearchFooterRepaint() {
 }
 
 void TAdvStringGrid::SearchFooterTopLeftStep() {
-  const Integer H = SearchPanelHeight();
-  if (H == 0 || SearchScrolling_ || GetTopRow() <= LastTopRow_) return;
-  if (MergedCellRect(GetCol(), GetRow()).Bottom > GetClientHeight() - H && GetTopRow() < GetRowCount() - 1) {
+  if (SearchPanelHeight() == 0 || SearchScrolling_ || GetTopRow() <= LastTopRow_) return;
+  if (MergedCellRect(GetCol(), GetRow()).Bottom > GetClientHeight() && GetTopRow() < GetRowCount() - 1) {
     SearchScrolling_ = true;
     SetTopRow(GetTopRow() + 1);
     SearchScrolling_ = false;
@@ -416,7 +432,7 @@ void TAdvStringGrid::SearchFooterKeyDown(Word Key, const std::function<void()>& 
     FrameworkKey();
   }
   if (Shown && (Key == VK_DOWN || Key == VK_NEXT) && GetRow() == GetRowCount() - 1) {
-    const Integer Limit = GetClientHeight() - SearchPanelHeight() + 2;
+    const Integer Limit = GetClientHeight() + 2;
     while (MergedCellRect(GetCol(), GetRow()).Bottom > Limit) {
       const Integer Top = GetTopRow();
       SetTopRow(Top + 1);

@@ -77,7 +77,8 @@ TEST_F(SearchFooterTest, TheStripLiesAtTheBottomAndFollowsTheSettings) {
   ASSERT_TRUE(P);
   EXPECT_TRUE(P->GetVisible());
   EXPECT_EQ(P->GetHeight(), 32);
-  EXPECT_EQ(P->GetTop(), G->GetClientHeight() - 32);
+  // The cells' client area ends where the strip begins.
+  EXPECT_EQ(P->GetTop(), G->GetClientHeight());
   EXPECT_EQ(P->GetWidth(), G->GetClientWidth());
   EXPECT_EQ(G->SearchPanelHeight(), 32);
   EXPECT_EQ(P->GetEdit()->GetLeft(), 25);
@@ -109,12 +110,15 @@ TEST_F(SearchFooterTest, TheStripLiesAtTheBottomAndFollowsTheSettings) {
   EXPECT_FALSE(P->GetCloseButton()->GetShowHint());
   F->SetColorTo(clNone);
   EXPECT_EQ(P->GetColorTo(), clNone);
+  const int Rows = G->GetVisibleRowCount();
   F->SetVisible(false);
   EXPECT_FALSE(P->GetVisible());
   EXPECT_EQ(P->GetHeight(), 0);
   EXPECT_EQ(G->SearchPanelHeight(), 0);
+  EXPECT_GT(G->GetVisibleRowCount(), Rows);  // the rows take the strip's room back
   F->SetVisible(true);
-  EXPECT_EQ(P->GetTop(), G->GetClientHeight() - 32);
+  EXPECT_EQ(P->GetTop(), G->GetClientHeight());
+  EXPECT_EQ(G->GetVisibleRowCount(), Rows);
 }
 
 TEST_F(SearchFooterTest, TypingSearchesSelectsAndColoursTheEdit) {
@@ -244,12 +248,13 @@ TEST_F(SearchFooterTest, CloseHidesTheStripAndCtrlFFocusesTheEdit) {
 TEST_F(SearchFooterTest, TheCurrentCellStaysAboveTheStrip) {
   G->SetFocus();
   Pump();
-  const int Limit = G->GetClientHeight() - 32 + 2;
-  for (int i = 0; i < 20; ++i) {
+  const int StripTop = G->GetSearchPanel()->GetTop();
+  for (int i = 0; i < 40; ++i) {
     Key(VK_DOWN);
-    ASSERT_LE(G->CellRect(G->GetCol(), G->GetRow()).Bottom, Limit) << "row " << G->GetRow();
+    ASSERT_LE(G->CellRect(G->GetCol(), G->GetRow()).Bottom, StripTop) << "row " << G->GetRow();
   }
-  EXPECT_EQ(G->GetRow(), 21);
+  EXPECT_EQ(G->GetRow(), 29);
+  const int Limit = StripTop;
   // Typing a search that finds a row further down brings it above the strip too.
   G->SetRow(1);
   G->SetTopRow(1);
