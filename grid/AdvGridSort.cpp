@@ -557,9 +557,53 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
       }
       return 0;
     };
-    if (Indexed)
+    // A column whose every row compares as plain text, or every row as a number, sorts pairs of
+    // key and row: most compares then read only the pairs being merged. Equal keys go on to
+    // the full compare, so the order is the same.
+    const bool Desc = G->SortSettings_->GetDirection() == sdDescending;
+    TColumn* K = nullptr;
+    if (!Indexed && !Blanks && ACol >= 0 && ACol <= Last) {
+      K = &Cache.Cols[static_cast<size_t>(ACol)];
+      if (!K->Built) Cache.Build(G, ACol);
+    }
+    auto Uniform = [&](TSortStyle St) {
+      if (K->Style == St) return true;
+      if (K->Style != ssAutomatic) return false;
+      for (Byte A : K->Auto)
+        if (A != St) return false;
+      return true;
+    };
+    auto SortPairs = [&](auto KeyOf) {
+      using TKeyValue = decltype(KeyOf(size_t()));
+      struct TPair {
+        TKeyValue Key;
+        Integer Row;
+      };
+      std::vector<TPair> Pairs(Order.size());
+      for (size_t k = 0; k < Order.size(); ++k) Pairs[k] = {KeyOf(static_cast<size_t>(Order[k] - Lo)), Order[k]};
+      if (Desc)
+        std::stable_sort(Pairs.begin(), Pairs.end(), [&](const TPair& A, const TPair& B) {
+          return A.Key != B.Key ? B.Key < A.Key : Row(A.Row, B.Row) > 0;
+        });
+      else
+        std::stable_sort(Pairs.begin(), Pairs.end(), [&](const TPair& A, const TPair& B) {
+          return A.Key != B.Key ? A.Key < B.Key : Row(A.Row, B.Row) < 0;
+        });
+      for (size_t k = 0; k < Order.size(); ++k) Order[k] = Pairs[k].Row;
+    };
+    if (K && !K->Head.empty() && (Uniform(ssAlphabetic) || K->Style == ssAlphaCase)) {
+      SortPairs([&](size_t I) { return K->Head[I]; });
+    } else if (K && Uniform(ssNumeric)) {
+      if (K->NumDone.empty()) {
+        K->NumDone.assign(K->Text.size(), 0);
+        K->Num.assign(K->Text.size(), 0);
+      }
+      for (size_t I = 0; I < K->Text.size(); ++I)
+        if (!K->NumDone[I]) K->Num[I] = NumberOf(*K->Text[I], K->Prefix, K->Suffix, false), K->NumDone[I] = 1;
+      SortPairs([&](size_t I) { return K->Num[I]; });
+    } else if (Indexed)
       std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return RowIndexed(A, B) < 0; });
-    else if (G->SortSettings_->GetDirection() == sdDescending)
+    else if (Desc)
       std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return Row(A, B) > 0; });
     else
       std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return Row(A, B) < 0; });
