@@ -388,7 +388,7 @@ void TAdvStringGrid::DestroyBalloon() {
 void TAdvStringGrid::UpdateDropTarget() {
   const bool Want = DragDropSettings_->GetOleDropTarget();
   if (Want && !DropTargetRegistered_) {
-    if (!DropTarget_) DropTarget_ = std::make_unique<TGridDropTarget>();
+    if (!DropTarget_) DropTarget_ = std::make_unique<TGridDropTarget>(this);
     if (!HandleAllocated()) return;  // registered when the window is made
     DropTargetWnd_ = GetHandle();
     DropTargetRegistered_ = RegisterDragDrop(DropTargetWnd_, DropTarget_.get());

@@ -13,6 +13,7 @@
 #include "controls/AdvStyleIF.h"
 #include "grid/BaseGrid.h"
 #include "grid/ASGEdit.h"
+#include "grid/AsgDD.h"
 #include "grid/asgcombo.h"
 #include "grid/asgspin.h"
 #include "htmltext/PictureContainer.h"
@@ -804,12 +805,35 @@ Integer GetFileVersionMS(const std::string& FileName);
 // The cursor over links in cells: the hand once a grid has been loaded.
 TCursor GridURLCursor();
 
-// The grid's drop target, with the kinds of dragged data it takes (handed over from the
-// drag-and-drop settings when the grid is loaded).
-class TGridDropTarget : public TDropTarget {
+// The grid's drop target: text dropped on a cell is pasted there, a column index raises
+// OnOleDropCol, rich text fills one cell, a dropped CSV or workbook file is imported
+// (AdvGridOle.cpp). AcceptText and AcceptFiles come from the drag-and-drop settings.
+class TGridDropTarget : public TASGDropTarget {
  public:
-  bool AcceptText = true;
-  bool AcceptFiles = true;
+  explicit TGridDropTarget(TAdvStringGrid* AGrid) : Grid_(AGrid) {}
+  void DropText(TPoint Pt, const std::string& Text) override;
+  void DropColumn(TPoint Pt, Integer Column) override;
+  void DropRTF(TPoint Pt, const std::string& Rtf) override;
+  void DropFiles(TPoint Pt, const std::vector<std::string>& Files) override;
+  void DragOverTarget(TPoint Pt, bool& Accept, TDropFormats Offered) override;
+  void DragLeaveTarget() override;
+
+ private:
+  TArrowWindow* Arrow1() const;
+  TAdvStringGrid* Grid_;
+};
+
+// The source of the grid's own drags: remembers the last move or copy it was offered and keeps
+// the column caption under the pointer.
+class TGridDropSource : public TASGDropSource {
+ public:
+  explicit TGridDropSource(TAdvStringGrid* AGrid) : Grid_(AGrid) {}
+  int LastEffect = DROPEFFECT_NONE;
+  void EffectChanged(int Effect) override;
+  void DragContinues() override;
+
+ private:
+  TAdvStringGrid* Grid_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1695,6 +1719,32 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   static constexpr Integer MaxImportCols = 1024;
   static constexpr Integer MaxImportRows = 50000000;
 
+  // ---- OLE drag and drop (AdvGridOle.cpp) ----
+  // The cell under a screen point (-1 when none).
+  void ScreenToCell(TPoint Pt, Integer& ACol, Integer& ARow);
+  // The drag the mouse starts from the pressed cell (its real column): a column drag in a fixed
+  // row with OleColumnDragDrop, else a text drag of the selection.
+  void StartOleDrag(Integer ARow, Integer ACol);
+  TGridRect GetDragSourceRange() const { return DragSourceRange_; }
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, bool& Allow)> OnOleDragOver;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& Data, bool& Allow)> OnOleDrop;
+  std::function<void(TObject* Sender, TGridRect ARect)> OnOleDropped;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, Integer DropCol)> OnOleDropCol;
+  std::function<void(TObject* Sender, Integer ARow, Integer ACol, const std::string& FileName, bool& Allow)>
+      OnOleDropFile;
+  std::function<void(TObject* Sender, int OLEEffect)> OnOleDragStop;
+
+ private:
+  friend class TGridDropTarget;
+  friend class TGridDropSource;
+  std::string OleDragText();
+  void HideOleMarkers(bool Vertical, bool Right, bool Button);
+  bool OleDropOnOwnSource(Integer ACol, Integer ARow) const;
+  // While the grid's own text drag runs, and what a drop on this grid pasted during it.
+  bool OleOwnDrag_ = false, OlePasted_ = false;
+  TGridRect OlePastedRect_{};
+
+ public:
   // ---- Edit text and current cell access (AdvGridSize.cpp) ----
   void GetStrippedCell(Integer ACol, Integer ARow, std::string& S);
   std::string GetStrippedCell(Integer ACol, Integer ARow);

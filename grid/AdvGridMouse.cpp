@@ -974,8 +974,7 @@ void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
     const Integer RC = MapDisplayToRealCol(ACol);
     if (OnOleDrag) OnOleDrag(this, ARow, RC, GetCells(RC, ARow), Allow);
     if (Allow) {
-      DragSourceRange_ = GetSelection();
-      if (OnOleDragStart) OnOleDragStart(this, ARow, RC);
+      StartOleDrag(ARow, RC);
     } else if (GetGridState() == gsNormal) {
       SetGridState(gsSelecting);
     }

@@ -1,0 +1,322 @@
+// The grid's drop target and drop source, and the drag the mouse starts from selected cells.
+#include <algorithm>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
+#include "platform/framework/Forms.h"
+
+namespace {
+
+// A field holding a tab, a line break or a quote travels quoted, its quotes doubled, so that the
+// text reads back into the same cells.
+std::string DragField(const std::string& S) {
+  if (S.find_first_of("\t\r\n\"") == std::string::npos) return S;
+  std::string R = "\"";
+  for (char C : S) {
+    if (C == '"') R += '"';
+    R += C;
+  }
+  return R + "\"";
+}
+
+std::string LowerExt(const std::string& Name) {
+  const size_t Slash = Name.find_last_of('/');
+  const size_t Dot = Name.find_last_of('.');
+  if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return std::string();
+  std::string E = Name.substr(Dot);
+  for (char& C : E) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return E;
+}
+
+bool InRect(const TGridRect& R, Integer C, Integer Rw) {
+  return C >= std::min(R.Left, R.Right) && C <= std::max(R.Left, R.Right) && Rw >= std::min(R.Top, R.Bottom) &&
+         Rw <= std::max(R.Top, R.Bottom);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The grid as a drop target
+
+void TAdvStringGrid::ScreenToCell(TPoint Pt, Integer& ACol, Integer& ARow) {
+  const TPoint P = ScreenToClient(Pt);
+  int C = -1, R = -1;
+  MouseToCell(P.X, P.Y, C, R);
+  ACol = C;
+  ARow = R;
+}
+
+void TAdvStringGrid::HideOleMarkers(bool Vertical, bool Right, bool Button) {
+  if (Vertical)
+    for (Integer d : {0, 1})
+      if (ArrowWindows_[d]) ArrowWindows_[d]->SetVisible(false);
+  if (Right && ArrowWindows_[2]) ArrowWindows_[2]->SetVisible(false);
+  if (Button && PopupButton_) PopupButton_->SetVisible(false);
+}
+
+bool TAdvStringGrid::OleDropOnOwnSource(Integer ACol, Integer ARow) const {
+  return OleOwnDrag_ && ACol >= 0 && ARow >= 0 && InRect(DragSourceRange_, ACol, ARow);
+}
+
+void TGridDropTarget::DragOverTarget(TPoint Pt, bool& Accept, TDropFormats Offered) {
+  TAdvStringGrid* G = Grid_;
+  Integer ACol, ARow;
+  G->ScreenToCell(Pt, ACol, ARow);
+  Accept = ACol >= 0 && ARow >= 0;
+  const Integer FR = G->GetFixedRows(), FC = G->GetFixedCols();
+  const bool Column = Offered.Contains(dfColumn);
+  if (Accept && !Column) {
+    if (ARow == 0 && G->GetTopRow() > FR) G->SetTopRow(G->GetTopRow() - 1);
+    else if (ARow == G->GetTopRow() + G->GetVisibleRowCount() && ARow < G->GetRowCount()) G->SetTopRow(G->GetTopRow() + 1);
+    if (G->TimerTicks_ % 2 == 0) {
+      ++G->TimerTicks_;
+      if (ACol == 0 && G->GetLeftCol() > FC) G->SetLeftCol(G->GetLeftCol() - 1);
+      else if (ACol == G->GetLeftCol() + G->GetVisibleColCount() && ACol < G->GetColCount())
+        G->SetLeftCol(G->GetLeftCol() + 1);
+    }
+  }
+  if (Column) {
+    if (ARow >= FR || ACol < FC) Accept = false;
+  } else if (ARow < FR && !(G->GetRowCount() == 1 && G->GetFixedRowAlways())) {
+    Accept = false;
+  }
+  if (G->OnOleDragOver) G->OnOleDragOver(G, ARow, ACol, Accept);
+  Accept = Accept && ARow >= 0 && ACol >= 0;
+
+  auto Arrow = [&](Integer D) { return G->ArrowWindows_[D]; };
+  if (Accept && Column) {
+    const TRect R = G->CellRect(ACol, ARow);
+    const TPoint TL = G->ClientToScreen({R.Left, R.Top}), BL = G->ClientToScreen({R.Left, R.Bottom});
+    if (Arrow(1)) Arrow(1)->SetBounds(TL.X, TL.Y - 8, 11, 11), Arrow(1)->SetVisible(true);
+    if (Arrow(0)) Arrow(0)->SetBounds(BL.X, BL.Y, 11, 11), Arrow(0)->SetVisible(true);
+  } else if (Accept) {
+    if (ARow == 0 && G->GetFixedRowAlways()) ARow = 1;
+    const Integer C = G->GetDragDropSettings()->GetOleEntireRows() ? FC : ACol;
+    const TRect R = G->CellRect(C, ARow);
+    const TPoint TL = G->ClientToScreen({R.Left, R.Top});
+    if (Arrow(2)) Arrow(2)->SetBounds(TL.X - 10, TL.Y, 11, 11), Arrow(2)->SetVisible(true);
+  } else {
+    G->HideOleMarkers(true, true, false);
+  }
+}
+
+void TGridDropTarget::DragLeaveTarget() { Grid_->HideOleMarkers(true, true, false); }
+
+void TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
+  TAdvStringGrid* G = Grid_;
+  TDragDropSettings* DD = G->GetDragDropSettings();
+  Integer ACol, ARow;
+  G->ScreenToCell(Pt, ACol, ARow);
+  bool Allow = true;
+  TPoint Size;
+  G->MeasureTextBlock(Text, Size);
+  const Integer FC = G->GetFixedCols();
+  const bool RowSel = G->GetOptions().Contains(goRowSelect);
+  if (RowSel) ACol = DD->GetOleEntireRows() ? 0 : FC;
+  // The grid's own cells dropped back where they came from: nothing moves.
+  if (G->OleDropOnOwnSource(ACol, ARow)) Allow = false;
+  else if (G->OnOleDrop) G->OnOleDrop(G, ARow, ACol, Text, Allow);
+  if (Allow && ACol >= 0 && ARow >= 0) {
+    if (DD->GetOleRemoveRows() && DD->GetOleInsertRows() && G->DragSourceRange_.Top >= ARow) {
+      // Row insertion below moves the selected-row flags with their rows.
+      G->DragSourceRange_.Top += Size.Y + 1;
+      G->DragSourceRange_.Bottom += Size.Y + 1;
+    }
+    if (ARow == 0 && G->GetFixedRowAlways() && G->GetRowCount() == 1) ARow = 1;
+    if (DD->GetOleInsertRows()) {
+      const Integer T = G->GetTopRow() + (G->GetTopRow() > G->GetFixedRows() ? 1 : 0);
+      G->InsertRows(ARow, Size.Y + 1);
+      if (T > 0) G->SetTopRow(std::min(T, G->GetRowCount() - 1));
+    }
+    if (G->PasteTextAt(ACol, ARow, Text) == 0) Taken = false;
+    ACol = std::max(ACol, FC);
+    const Integer Right = RowSel ? ACol + Size.X - FC : ACol + Size.X - 1;
+    TGridRect Sel{ACol, ARow, std::max(ACol, std::min(Right, G->GetColCount() - 1)),
+                  std::max(ARow, std::min(ARow + Size.Y, G->GetRowCount() - 1))};
+    if (ACol < G->GetColCount() && ARow < G->GetRowCount()) G->SetSelection(Sel);
+    if (Taken && G->OleOwnDrag_) {
+      G->OlePasted_ = true;
+      G->OlePastedRect_ = Sel;
+    }
+  } else {
+    Taken = false;
+  }
+  G->HideOleMarkers(false, true, true);
+  if (Arrow1()) Arrow1()->SetVisible(false);
+  if (G->OnOleDropped) G->OnOleDropped(G, G->GetSelection());
+}
+
+TArrowWindow* TGridDropTarget::Arrow1() const { return Grid_->ArrowWindows_[1]; }
+
+void TGridDropTarget::DropColumn(TPoint Pt, Integer Column) {
+  TAdvStringGrid* G = Grid_;
+  Integer ACol, ARow;
+  G->ScreenToCell(Pt, ACol, ARow);
+  // The column's move is the handler's: the drag itself changes no cell.
+  G->HideOleMarkers(true, false, true);
+  if (G->OnOleDropCol) G->OnOleDropCol(G, ARow, ACol, Column);
+}
+
+void TGridDropTarget::DropRTF(TPoint Pt, const std::string& Rtf) {
+  TAdvStringGrid* G = Grid_;
+  Integer ACol, ARow;
+  G->ScreenToCell(Pt, ACol, ARow);
+  bool Allow = true;
+  if (G->OleDropOnOwnSource(ACol, ARow)) Allow = false;
+  else if (G->OnOleDrop) G->OnOleDrop(G, ARow, ACol, Rtf, Allow);
+  if (Allow && ACol >= 0 && ARow >= 0 && ACol < G->GetColCount() && ARow < G->GetRowCount()) {
+    G->SetCells(ACol, ARow, Rtf);
+    if (G->OleOwnDrag_) {
+      G->OlePasted_ = true;
+      G->OlePastedRect_ = {ACol, ARow, ACol, ARow};
+    }
+  } else {
+    Taken = false;
+  }
+  G->HideOleMarkers(false, true, false);
+  if (Arrow1()) Arrow1()->SetVisible(false);
+}
+
+void TGridDropTarget::DropFiles(TPoint Pt, const std::vector<std::string>& Files) {
+  TAdvStringGrid* G = Grid_;
+  if (Files.size() == 1) {
+    const std::string& Name = Files.front();
+    bool Allow = true;
+    if (G->OnOleDropFile) {
+      Integer ACol, ARow;
+      G->ScreenToCell(Pt, ACol, ARow);
+      G->OnOleDropFile(G, ARow, ACol, Name, Allow);
+    }
+    // By the name's extension: "data.csv.bak" is no CSV file.
+    const std::string Ext = LowerExt(Name);
+    try {
+      if (Allow && Ext == ".csv") {
+        if (G->OnOleDrop) G->OnOleDrop(G, -1, -1, Name, Allow);
+        if (Allow) G->ImportCsvFile(Name, -1);
+      } else if (Allow && (Ext == ".xls" || Ext == ".xlsx" || Ext == ".ods")) {
+        if (G->OnOleDrop) G->OnOleDrop(G, -1, -1, Name, Allow);
+        if (Allow) G->ImportExcelFile(Name);
+      } else {
+        Allow = false;
+      }
+    } catch (const Exception& E) {
+      // A drop has no caller to raise to: the application reports the refused file.
+      Allow = false;
+      if (Application) Application->HandleException(G, &E);
+    }
+    if (!Allow) Taken = false;
+  } else {
+    Taken = false;
+  }
+  G->HideOleMarkers(false, true, false);
+  if (Arrow1()) Arrow1()->SetVisible(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid as a drag source
+
+void TGridDropSource::EffectChanged(int Effect) {
+  if (Effect == DROPEFFECT_MOVE || Effect == DROPEFFECT_COPY) LastEffect = Effect;
+}
+
+void TGridDropSource::DragContinues() {
+  TPopupButton* B = Grid_->PopupButton_;
+  if (!B || !B->GetVisible()) return;
+  TPoint P;
+  if (!GetCursorPos(&P)) return;
+  B->SetBounds(P.X, P.Y - B->GetHeight(), B->GetWidth(), B->GetHeight());
+}
+
+std::string TAdvStringGrid::OleDragText() {
+  const TGridRect S = GetSelection();
+  const bool Disjunct = MouseActions_->GetDisjunctRowSelect();
+  const bool Whole = GetOptions().Contains(goRowSelect) && DragDropSettings_->GetOleEntireRows();
+  const Integer L = Whole ? 0 : std::min(S.Left, S.Right), R = Whole ? GetColCount() - 1 : std::max(S.Left, S.Right);
+  std::vector<Integer> Rows;
+  if (Disjunct) {
+    for (Integer r = GetFixedRows(); r < GetRowCount(); ++r)
+      if (GetRowSelect(r)) Rows.push_back(r);
+  } else {
+    for (Integer r = std::min(S.Top, S.Bottom); r <= std::max(S.Top, S.Bottom); ++r) Rows.push_back(r);
+  }
+  std::string T;
+  for (size_t i = 0; i < Rows.size(); ++i) {
+    if (i) T += "\r\n";
+    for (Integer c = L; c <= R; ++c) {
+      if (c > L) T += '\t';
+      T += DragField(GetCells(c, Rows[i]));
+    }
+  }
+  return T;
+}
+
+void TAdvStringGrid::StartOleDrag(Integer ARow, Integer ACol) {
+  TGridDropSource Source(this);
+  if (OnOleDragStart) OnOleDragStart(this, ARow, ACol);
+  int Effect = DROPEFFECT_NONE;
+  if (ARow < GetFixedRows() && DragDropSettings_->GetOleColumnDragDrop()) {
+    if (PopupButton_) {
+      TPoint P;
+      GetCursorPos(&P);
+      const bool Gradient = GetLook() == glOrvane || GetLook() == glXP;
+      PopupButton_->SetGradFrom(Gradient ? FixedGradientFrom_ : clNone);
+      PopupButton_->SetGradTo(Gradient ? FixedGradientTo_ : clNone);
+      PopupButton_->SetImages(GetGridImages());
+      PopupButton_->SetCaption(GetCells(ACol, 0));
+      PopupButton_->SetBounds(P.X, P.Y, GetColWidths(MapRealToDisplayCol(ACol)), GetRowHeights(0));
+      PopupButton_->SetVisible(true);
+    }
+    const int R = StartColumnDrag(&Source, ACol, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
+    if (R != DRAGDROP_S_CANCEL && OnOleDragStop) OnOleDragStop(this, Effect);
+    HideOleMarkers(true, false, true);
+    return;
+  }
+  DragSourceRange_ = GetSelection();
+  const std::string Text = OleDragText();
+  OleOwnDrag_ = true;
+  OlePasted_ = false;
+  int R;
+  try {
+    R = StartTextDrag(&Source, Text, GetCells(ACol, ARow), DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
+  } catch (...) {
+    OleOwnDrag_ = false;
+    throw;
+  }
+  OleOwnDrag_ = false;
+  if (R == DRAGDROP_S_CANCEL) return;
+  if (Effect == DROPEFFECT_MOVE) {
+    const TGridRect S = DragSourceRange_;
+    const TGridRect P = OlePastedRect_;
+    if (DragDropSettings_->GetOleRemoveRows() && GetOptions().Contains(goRowSelect)) {
+      if (MouseActions_->GetDisjunctRowSelect()) {
+        RemoveSelectedRows();
+      } else {
+        // Rows this grid just pasted into stay: the later part first, so indexes hold.
+        Integer Top = std::min(S.Top, S.Bottom), Bottom = std::max(S.Top, S.Bottom);
+        if (OlePasted_ && P.Top <= Bottom && P.Bottom >= Top) {
+          if (P.Bottom < Bottom) DeleteRowRange(P.Bottom + 1, Bottom - P.Bottom);
+          if (Top < P.Top) DeleteRowRange(Top, P.Top - Top);
+        } else {
+          DeleteRowRange(Top, Bottom - Top + 1);
+        }
+      }
+    } else if (!DragDropSettings_->GetOleCopyAlways()) {
+      if (MouseActions_->GetDisjunctRowSelect() && !OlePasted_) {
+        ClearSelectedCells();
+      } else {
+        // Only the dragged cells the drop did not just fill.
+        for (Integer r = std::min(S.Top, S.Bottom); r <= std::max(S.Top, S.Bottom); ++r) {
+          const Integer L = std::min(S.Left, S.Right), Rt = std::max(S.Left, S.Right);
+          if (OlePasted_ && r >= P.Top && r <= P.Bottom) {
+            if (L < P.Left) ClearCellRange(L, r, std::min(Rt, P.Left - 1), r);
+            if (Rt > P.Right) ClearCellRange(std::max(L, P.Right + 1), r, Rt, r);
+          } else {
+            ClearCellRange(L, r, Rt, r);
+          }
+        }
+      }
+    }
+  }
+  OlePasted_ = false;
+  if (OnOleDragStop) OnOleDragStop(this, Effect);
+}
