@@ -118,7 +118,11 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) {
+    // Both sides forget the link: a component told early of another's end must not stay in the
+    // going component's list, or that list would name it after it is freed.
     FreeNotifies_.erase(std::remove(FreeNotifies_.begin(), FreeNotifies_.end(), AComponent), FreeNotifies_.end());
+    auto& Theirs = AComponent->FreeNotifies_;
+    Theirs.erase(std::remove(Theirs.begin(), Theirs.end(), this), Theirs.end());
   }
   for (size_t i = 0; i < Components_.size(); ++i)
     if (Components_[i] != AComponent) Components_[i]->Notification(AComponent, Operation);
