@@ -3,6 +3,7 @@
 
 #include "platform/framework/Forms.h"
 #include "toolbars/AdvToolBar.h"
+#include "toolbars/AdvOptionWindow.h"
 
 // ---- common base ----
 
@@ -505,6 +506,9 @@ void TAdvCustomToolBarButton::MouseUp(TMouseButton Button, TShiftState Shift, in
 
 void TAdvCustomToolBarButton::Click() {
   if (OwnerToolBar_) OwnerToolBar_->HideOptionWindow();
+  // Lent to a quick access toolbar's option window: a click closes the window.
+  if (auto* P = dynamic_cast<TOptionSelectorPanel*>(Parent_); P && P->GetAdvQuickAccessToolBar())
+    if (auto* W = dynamic_cast<TCustomForm*>(P->GetParent()); W && W->GetVisible()) W->Hide();
   TAdvCustomToolBar* TB = OwnerToolBar_;
   TAdvCustomToolBarControl::Click();
   // The handler may have taken the button off its toolbar.

@@ -128,8 +128,13 @@ TEST_F(QuickAccessToolBarTest, WhatDoesNotFitGoesToTheMoreButtonAndComesBack) {
   EXPECT_EQ(Q->GetOptionPanel()->GetItems().size(), static_cast<size_t>(6 - Kept + 1));
   EXPECT_EQ(Out->GetParent(), Q->GetOptionPanel());
   InputMouseUp(mbLeft, M);
-  Q->GetOptionWindow()->Hide();
   Application->ProcessMessages();
+  int Clicks = 0;
+  Out->OnClick = [&](TObject*) { ++Clicks; };
+  Out->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3, 3));
+  Out->Perform(WM_LBUTTONUP, 0, MakeLParam(3, 3));
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(Q->GetOptionWindow()->GetVisible()) << "a click on a listed button closes the window";
   EXPECT_FALSE(Q->GetMoreButton()->GetHeldDown());
   EXPECT_EQ(Out->GetParent(), Q) << "given back when the window hides";
 
