@@ -112,6 +112,8 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   ThemesActive_ = IsWinXPOrLater() && IsThemeActive();
   ComCtl6_ = ((GetFileVersionMS("COMCTL32.DLL") >> 16) & 0xFFFF) > 5;
   if (!Designing()) CreateCellEditors();
+  HTMLHintWindow_ = new THTMLHintWindow(this);
+  ScrollHintWindow_ = HTMLHintWindow_;
   if (!Designing()) {
     for (Integer d = 0; d < 4; ++d) ArrowWindows_[d] = new TArrowWindow(this, d);
     PopupButton_ = new TPopupButton(this);
@@ -354,7 +356,17 @@ void TAdvStringGrid::UpdateBalloon() {
 }
 
 void TAdvStringGrid::CreateBalloon() {
-  if (BalloonWnd_ || !HandleAllocated()) return;  // CreateWnd makes it
+  if (!HandleAllocated()) return;  // CreateWnd makes it
+  TOOLINFO Tool;
+  Tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  Tool.hwnd = Handle_;
+  Tool.uId = reinterpret_cast<uintptr_t>(Handle_);
+  Tool.lpszText = LPSTR_TEXTCALLBACK;
+  if (BalloonWnd_) {
+    // A new window of the grid: the tool follows it.
+    SendMessage(BalloonWnd_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&Tool));
+    return;
+  }
   constexpr DWORD TTS_ALWAYSTIP = 0x01, TTS_NOPREFIX = 0x02, TTS_BALLOON = 0x40;
   constexpr WPARAM TTDT_RESHOW = 1, TTDT_AUTOPOP = 2, TTDT_INITIAL = 3, TitleIcon = 3;
   TCreateWindowParams P;
@@ -366,9 +378,15 @@ void TAdvStringGrid::CreateBalloon() {
     if (Msg == WM_NCDESTROY && H == BalloonWnd_) BalloonWnd_ = nullptr;
     return DefWindowProc(H, Msg, W, L);
   };
-  BalloonWnd_ = CreateWindowEx(P);
+  BalloonWnd_ = CreateTooltipWindow(P);
   if (!BalloonWnd_) return;
   SetWindowPos(BalloonWnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessage(BalloonWnd_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&Tool));
+  if (const Byte T = Balloon_->GetTransparency(); T != 0) {
+    constexpr DWORD LWA_ALPHA = 2;
+    SetWindowLongPtr(BalloonWnd_, GWL_EXSTYLE, GetWindowLongPtr(BalloonWnd_, GWL_EXSTYLE) | WS_EX_LAYERED);
+    CallSetLayeredWindowAttributes(BalloonWnd_, 0, static_cast<Byte>(255 - T), LWA_ALPHA);
+  }
   static const char Title[] = "ToolTipText";
   SendMessage(BalloonWnd_, TTM_SETTITLE, TitleIcon, reinterpret_cast<LPARAM>(Title));
   if (Balloon_->GetInitialDelay() != -1)

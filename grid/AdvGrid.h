@@ -19,6 +19,7 @@
 #include "htmltext/PictureContainer.h"
 #include "platform/core/IniFiles.h"
 #include "platform/framework/DragDrop.h"
+#include "platform/framework/Forms.h"
 #include "platform/framework/RichEdit.h"
 #include "platform/graphics/ImgList.h"
 
@@ -836,6 +837,45 @@ class TGridDropSource : public TASGDropSource {
   TAdvStringGrid* Grid_;
 };
 
+// The grid's hint window (AdvGridHint.cpp): shows its caption as mini-HTML, without a border,
+// beside the pointer; the scroll-position and sizing hints go through it.
+class THTMLHintWindow : public THintWindow {
+ public:
+  explicit THTMLHintWindow(TComponent* AOwner);
+  std::string ClassName() const override { return "THTMLHintWindow"; }
+  // (0, 0, width, height) of AHint laid out within MaxWidth.
+  TRect CalcHintRect(int MaxWidth, const std::string& AHint, void* AData) override;
+  // Rect's top-left (screen) places the window; its size comes from the laid-out text.
+  void ActivateHint(TRect Rect, const std::string& AHint) override;
+  // The size of the text laid out by the last activation.
+  Integer GetTextWidth() const { return TextWidth_; }
+  Integer GetTextHeight() const { return TextHeight_; }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Paint() override;
+  void WndProc(TMessage& Message) override;
+
+ private:
+  Integer TextWidth_ = 0, TextHeight_ = 0;
+};
+
+// The balloon tooltip window (AdvGridHintBalloon.cpp): a popup that, once the pointer rests
+// on one of its tools, asks the tool's window for the text (WM_NOTIFY TTN_NEEDTEXT with an
+// NMTTDISPINFO) and shows it under a title with an icon. It answers TTM_ADDTOOL, TTM_DELTOOL,
+// TTM_ACTIVATE, TTM_SETDELAYTIME, TTM_SETTITLE, TTM_SETTIPTEXTCOLOR, TTM_SETTIPBKCOLOR,
+// TTM_SETMAXTIPWIDTH, TTM_UPDATETIPTEXT and TTM_POP; messages it does not know go to
+// Params.WndProc. Tools see the pointer through the message queue (TTF_SUBCLASS).
+HWND CreateTooltipWindow(const TCreateWindowParams& Params);
+// What a tooltip window shows now (empty when hidden): for tests and pictures.
+struct TTooltipShown {
+  bool Visible = false;
+  std::string Title, Text;
+  WPARAM Icon = 0;
+  TColor TextColor = clNone, BackColor = clNone;
+};
+TTooltipShown GetTooltipShown(HWND Tooltip);
+
 // ---------------------------------------------------------------------------------------------
 // The grid
 
@@ -1486,6 +1526,18 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void CreateBalloon();
   void DestroyBalloon();
   HWND GetBalloonWindow() const { return BalloonWnd_; }
+
+  // ---- Hint window and tooltip notifications (AdvGridHint.cpp) ----
+  THTMLHintWindow* GetHTMLHintWindow() const { return HTMLHintWindow_; }
+  // WM_NOTIFY: the date picker editor's change and the balloon's text request.
+  void WMNotify(TMessage& Message);
+  // The cell whose balloon text was asked for last, and that text.
+  TPoint GetBalloonCell() const { return BalloonCell_; }
+  const std::string& GetBalloonText() const { return BalloonText_; }
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& ATitle, std::string& AText,
+                     Integer& AIcon)>
+      OnCellBalloon;
+  std::function<void(TObject* Sender, Integer ACol, Integer ARow, TDateTime ADateTime)> OnDateTimeChange;
 
   // ---- In-place editing and validation (AdvGridEdit.cpp) ----
   bool CanEditShow() override;
@@ -2286,6 +2338,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool FlatScrollActive_ = false, ScrollHintShown_ = false;
   std::string ScrollHintText_, SizingHintText_;
   THintWindow* ScrollHintWindow_ = nullptr;  // owned as a component
+  THTMLHintWindow* HTMLHintWindow_ = nullptr;  // owned as a component; also ScrollHintWindow_
+  std::string BalloonText_;                  // the balloon text buffer (4096 bytes with its end)
   UINT_PTR DragScrollTimer_ = 0;
   Integer DragScrollDir_ = 0;
   // Column widths of the synchronised resize, kept unrounded.

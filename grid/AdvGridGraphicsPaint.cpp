@@ -14,10 +14,6 @@
 
 namespace {
 
-bool IsCheckKind(TCellType T) {
-  return T == ctCheckBox || T == ctDataCheckBox || T == ctVirtCheckBox || T == ctRowCheckBox;
-}
-
 // Glyph bitmaps of the program, decoded once: they are drawn for every visible check box.
 TBitmap* ResourceGlyph(const std::string& Name) {
   static std::map<std::string, std::unique_ptr<TBitmap>> Cache;

@@ -31,6 +31,10 @@ void TAdvStringGrid::Paint() {
 
 void TAdvStringGrid::WndProc(TMessage& Message) {
   if (!InputWndProc(Message)) return;
+  if (Message.Msg == WM_NOTIFY) {
+    WMNotify(Message);
+    return;
+  }
   TBaseGrid::WndProc(Message);
   if (Message.Msg == WM_NCPAINT && UpdateCount_ == 0) {
     DrawLookBorder();

@@ -299,6 +299,28 @@ enum : UINT {
   TTM_SETMAXTIPWIDTH = WM_USER + 24,
   TTM_UPDATETIPTEXT = WM_USER + 57,
 };
+// A tool of a tooltip window (TTM_ADDTOOL, TTM_DELTOOL): with TTF_IDISHWND Id is the tool's
+// window and the tool is its whole client area, else Rect in Wnd's client coordinates.
+enum : UINT { TTF_IDISHWND = 0x0001, TTF_CENTERTIP = 0x0002, TTF_SUBCLASS = 0x0010, TTF_TRANSPARENT = 0x0100 };
+struct TOOLINFO {
+  UINT uFlags = 0;
+  HWND hwnd = nullptr;
+  uintptr_t uId = 0;
+  TRect rect;
+  const char* lpszText = nullptr;  // LPSTR_TEXTCALLBACK: asked for with TTN_NEEDTEXT
+  LPARAM lParam = 0;
+};
+inline const char* const LPSTR_TEXTCALLBACK = reinterpret_cast<const char*>(static_cast<intptr_t>(-1));
+// TTN_NEEDTEXT: the tool's window answers with lpszText (or szText).
+struct NMTTDISPINFO {
+  NMHDR hdr;
+  const char* lpszText = nullptr;
+  char szText[80] = {};
+  UINT uFlags = 0;
+  LPARAM lParam = 0;
+};
+// Title icons of TTM_SETTITLE (wParam); lParam is the title text.
+enum : WPARAM { TTI_NONE = 0, TTI_INFO = 1, TTI_WARNING = 2, TTI_ERROR = 3 };
 
 // ---- Framework notifications between controls (CM_*) and reflected notifications (CN_*) ----
 enum : UINT {
