@@ -2,6 +2,11 @@
 // DejaVu Sans 9 pt) beside the plain Pango baseline: the same visible cells drawn as text with
 // one reused layout, plus grid lines, into an image surface. The grid's frame should cost the
 // same at 1,000 and at 1,000,000 rows and stay close to the baseline's.
+//
+// Cell graphics: the same 1,000,000-row frame with a check box in column 1 and a progress bar
+// in column 2 of every row, at the top and at row 500,000, beside the frame without graphics
+// (the same texts, the check box column holding its state as text). Both positions should cost
+// the same, and the graphics frame stay within twice the plain one.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
@@ -52,6 +57,59 @@ void BM_AdvGridFullFrame(benchmark::State& State) {
   ResetApplication();
 }
 BENCHMARK(BM_AdvGridFullFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Args: with graphics (0/1), top row (1 or 500,000).
+void BM_AdvGridGraphicsFrame(benchmark::State& State) {
+  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+  constexpr int Rows = 1000000;
+  const bool Graphics = State.range(0) != 0;
+  const int Top = static_cast<int>(State.range(1));
+  ResetApplication();
+  auto* Form = new TForm(Application);
+  Form->SetBounds(0, 0, kWidth + 40, kHeight + 60);
+  auto* G = new TAdvStringGrid(Form);
+  G->SetParent(Form);
+  G->SetBounds(0, 0, kWidth, kHeight);
+  G->SetFixedCols(0);
+  G->SetDefaultColWidth(kColWidth);
+  G->SetDefaultRowHeight(kRowHeight);
+  for (TFont* F : {G->GetFont(), G->GetFixedFont()}) {
+    F->SetName("DejaVu Sans");
+    F->SetSize(9);
+    F->SetStyle(TFontStyles{});
+  }
+  G->SetColCount(kCols);
+  G->SetRowCount(Rows + 1);
+  for (int C = 0; C < kCols; ++C) G->SetCells(C, 0, std::to_string(C + 1));
+  for (int R = 1; R <= Rows; ++R) {
+    for (int C = 0; C < kCols; ++C)
+      if (C != 1) G->SetCells(C, R, C == 2 ? std::to_string(R % 101) : CellText(R, C));
+    if (Graphics) {
+      G->AddCheckBox(1, R, R % 2 == 0, false);
+      G->AddProgress(2, R, clNavy, clWhite);
+    } else {
+      G->SetCells(1, R, R % 2 == 0 ? "Y" : "N");
+    }
+  }
+  Form->Show();
+  G->SetTopRow(Top);
+  Application->ProcessMessages();
+  UpdateAllWindows();
+  for (auto _ : State) {
+    G->Invalidate();
+    UpdateAllWindows();
+  }
+  State.counters["visible_rows"] = G->GetVisibleRowCount();
+  ResetApplication();
+}
+BENCHMARK(BM_AdvGridGraphicsFrame)
+    ->ArgNames({"graphics", "top"})
+    ->Args({0, 1})
+    ->Args({0, 500000})
+    ->Args({1, 1})
+    ->Args({1, 500000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 void BM_PangoBaselineFrame(benchmark::State& State) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);

@@ -881,6 +881,28 @@ TTooltipShown GetTooltipShown(HWND Tooltip);
 
 class TAdvStringGrid;
 
+// The canvas turned round for right-to-left cell content while it lives: rectangles of the
+// turned canvas (mirrored areas) land back where the cell lies, left and right alignment of
+// text trade places and the canvas reads right to left. A grid that does not read right to
+// left leaves everything as it is.
+class TGridCanvasOrientation {
+ public:
+  TGridCanvasOrientation(const TAdvStringGrid* Grid, TCanvas* Canvas, bool Turn);
+  ~TGridCanvasOrientation();
+  TGridCanvasOrientation(const TGridCanvasOrientation&) = delete;
+  TGridCanvasOrientation& operator=(const TGridCanvasOrientation&) = delete;
+  bool IsTurned() const { return Turned_; }
+  // Where a rectangle of the turned canvas lies in the client area.
+  TRect ToDevice(const TRect& R) const;
+  // DrawText flags on the turned canvas.
+  Cardinal TextFlags(Cardinal Flags) const;
+
+ private:
+  const TAdvStringGrid* Grid_;
+  TCanvas* Canvas_;
+  bool Turned_, KeptRightToLeft_ = false;
+};
+
 // The grid's default text editor: filters typed and pasted text by the cell's editor kind,
 // validates on leaving keys and completes from the grid's lookup list (AdvGridEditInplace.cpp).
 class TAdvInplaceEdit : public TInplaceEdit {
@@ -1345,6 +1367,13 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void DrawTreeLines(TCanvas* C, TRect R, Integer ARow);
   // R mirrored in the client area (right-to-left reading).
   TRect MirrorRect(const TRect& R) const;
+  // The area of cell content for right-to-left reading: mirrored in the client area, or, while
+  // the floating footer panel draws cells through the grid, widened by XYOffset.X on both sides.
+  TRect MirrorTextArea(const TRect& R) const;
+  // Set by the floating footer panel while it draws cells through the grid.
+  bool FooterCellDrawing = false;
+  // The framework's right-to-left adjustment of DrawText flags.
+  Cardinal DrawTextBiDiModeFlags(Cardinal Flags) const;
   // Follows not Flat while painting: the 3-D edges of fixed cells.
   bool GetCtl3D() const { return Ctl3D_; }
   // The client area outside the cells: background gradient or bitmap.
@@ -1451,6 +1480,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
                               TCellHAlign HAlign, TCellVAlign VAlign);
   // ctCheckBox keeps its state; with Data the cell text is the state (check-true text: checked).
   TCellGraphic* AddCheckBox(Integer ACol, Integer ARow, bool State, bool Data);
+  // ctVirtCheckBox: checked while the cell's display text (also from OnGetDisplText) is the
+  // check-true text; toggling writes the check-true or check-false text.
+  TCellGraphic* AddVirtCheckBox(Integer ACol, Integer ARow);
   TCellGraphic* AddRotated(Integer ACol, Integer ARow, Integer Angle, const std::string& Text);
   TCellGraphic* AddRadio(Integer ACol, Integer ARow, bool SideBySide, TStrings* Items, Integer Index);
   TCellGraphic* AddPicture(Integer ACol, Integer ARow, TPicture* APicture, Integer StretchMode, Integer Margin,

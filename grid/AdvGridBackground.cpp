@@ -140,17 +140,11 @@ void TAdvStringGrid::DrawCellBackground(TCanvas* C, Integer ACol, Integer ARow, 
     // cells continue the picture.
     const Integer FirstCol = B->GetCells() == bcNormal ? GetFixedCols() : 0;
     const Integer FirstRow = B->GetCells() == bcNormal ? GetFixedRows() : 0;
-    Integer PX = 0, PY = 0;
-    for (Integer c = FirstCol; c < ACol; ++c) PX += GetColWidths(c);
-    if (ARow - FirstRow < 4096) {
-      for (Integer r = FirstRow; r < ARow; ++r) PY += GetRowHeights(r);
-    } else {
-      // Far down in a long grid the rows are taken at the default height rather than summed
-      // at every paint.
-      PY = static_cast<Integer>((static_cast<Int64>(ARow - FirstRow) * GetDefaultRowHeight()) % Bmp->GetHeight());
-    }
+    // The grid keeps running sums of the sizes, so a row far down costs no more than the first.
+    const Int64 SX = ColOffset(ACol) - ColOffset(std::min(FirstCol, ACol));
+    const Int64 SY = RowOffset(ARow) - RowOffset(std::min(FirstRow, ARow));
     (void)FixedCell;
-    Tile(C, Bmp, R, std::max(0, PX), std::max(0, PY));
+    Tile(C, Bmp, R, static_cast<Integer>(SX % Bmp->GetWidth()), static_cast<Integer>(SY % Bmp->GetHeight()));
     return;
   }
   if (Gradient) {

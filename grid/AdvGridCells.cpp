@@ -153,8 +153,10 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
     if (GH == haLeft || (GH == haBeforeText && HAlign == taLeftJustify)) SortOffset = GW;
   }
   if (RCol == 0 && HasNodes() && !(G && G->CellType == ctNode)) R.Left += GetNodeIndent(ARow);
-  // Right-to-left reading: the text area is mirrored in the client area.
-  if (UseRightToLeftReading()) R = MirrorRect(R);
+  // Right-to-left reading: the text area is mirrored and the canvas turned round with it (both
+  // undone when the orientation goes out of scope); every kind draws at ToDevice of its area.
+  const TGridCanvasOrientation Orientation(this, C, UseRightToLeftReading());
+  if (Orientation.IsTurned()) R = MirrorTextArea(R);
 
   const bool Sort = ShowsSortIndicator(ACol, ARow);
   auto SortY = [&](const TRect& Rc) {
@@ -171,8 +173,8 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
       R.Left -= 1;
       if (Sort) R.Right -= 10;
       Integer YS = 0;
-      Taken = RunMiniHtml(this, C, Text, R, false, URLCol, YS) + 2;
-      if (Sort) DrawSortIndicator(C, RCol, SortY(Cell), R.Right + 2);
+      Taken = RunMiniHtml(this, C, Text, Orientation.ToDevice(R), false, URLCol, YS) + 2;
+      if (Sort) DrawSortIndicator(C, RCol, SortY(Cell), Orientation.ToDevice(R).Right + 2);
       break;
     }
     case ckRTF: {
@@ -190,9 +192,10 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
       Cardinal F = HorzFlag(HAlign) | VertFlag(VAlign) | DT_NOPREFIX;
       F |= (WordWrap || Multilinecells_) ? DT_WORDBREAK : (DT_SINGLELINE | DT_END_ELLIPSIS);
       const Integer KeptMode = SetBkMode(C, TRANSPARENT);
-      DrawTextW(C, W, -1, &R, F);
+      TRect D = Orientation.ToDevice(R);
+      DrawTextW(C, W, -1, &D, Orientation.TextFlags(F));
       SetBkMode(C, KeptMode);
-      if (Sort) DrawSortIndicator(C, RCol, SortY(Cell), R.Right + 3);
+      if (Sort) DrawSortIndicator(C, RCol, SortY(Cell), D.Right + 3);
       break;
     }
     default: {
@@ -220,11 +223,12 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
         F |= DT_END_ELLIPSIS;
       }
       F |= DT_NOPREFIX | DT_EXPANDTABS | WrapFlag(WordWrap, Multilinecells_) | HorzFlag(HAlign) | VertFlag(VAlign);
+      F = DrawTextBiDiModeFlags(F);
       VAlignPlacement_ = VertFlag(VAlign);
       const Integer KeptMode = SetBkMode(C, TRANSPARENT);
       if (Filter) R.Right -= 16;
-      TRect TR = R;
-      DrawText(C, Text, TR, F);
+      TRect TR = Orientation.ToDevice(R);
+      DrawText(C, Text, TR, Orientation.TextFlags(F));
       SetBkMode(C, KeptMode);
       if (HasGraphic) {
         TRect M = R;
@@ -232,7 +236,7 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
         Taken = M.Right - M.Left + 2;
       }
       if (ErrLen > 0 && G && G->CellType == ctEmpty)
-        DrawErrorZigzag(this, C, Text, R, C->TextHeight("hg"), ErrFrom, ErrLen);
+        DrawErrorZigzag(this, C, Text, Orientation.ToDevice(R), C->TextHeight("hg"), ErrFrom, ErrLen);
       if (Sort) {
         TRect SR = Cell;
         if (Filter) SR.Right -= 16;

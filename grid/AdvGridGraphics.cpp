@@ -359,6 +359,11 @@ TCellGraphic* TAdvStringGrid::AddCheckBox(Integer ACol, Integer ARow, bool State
   return G;
 }
 
+TCellGraphic* TAdvStringGrid::AddVirtCheckBox(Integer ACol, Integer ARow) {
+  // The state is whatever the cell's display text says, so nothing is written here.
+  return Fill(CreateCellGraphic(ACol, ARow), ctVirtCheckBox, haBeforeText, vaCenter);
+}
+
 TCellGraphic* TAdvStringGrid::AddRotated(Integer ACol, Integer ARow, Integer Angle, const std::string& Text) {
   TCellGraphic* G = Fill(CreateCellGraphic(ACol, ARow), ctRotated, haLeft, vaTop);
   G->CellAngle = Angle;

@@ -92,7 +92,10 @@ void TAdvStringGrid::DrawCheckGlyph(TCanvas* C, TRect G, bool Checked, bool Enab
     C->LineTo(G.Right - 1, G.Bottom - 1);
     C->LineTo(G.Left, G.Bottom - 1);
   }
-  if (UseRightToLeftReading()) G = MirrorRect(G);
+  // Right-to-left reading: the box is mirrored and drawn on the canvas turned back, so it stays
+  // where the layout put it.
+  const TGridCanvasOrientation Orientation(this, C, UseRightToLeftReading());
+  if (Orientation.IsTurned()) G = Orientation.ToDevice(MirrorTextArea(G));
   switch (Style) {
     case csClassic:
     case csFlat: {
@@ -140,6 +143,48 @@ void TAdvStringGrid::DrawCheckGlyph(TCanvas* C, TRect G, bool Checked, bool Enab
 TRect TAdvStringGrid::MirrorRect(const TRect& R) const {
   const Integer W = GetClientWidth();
   return TRect{W - R.Right, R.Top, W - R.Left, R.Bottom};
+}
+
+TRect TAdvStringGrid::MirrorTextArea(const TRect& R) const {
+  if (FooterCellDrawing) return TRect{R.Left - XYOffset_.X, R.Top, R.Right + XYOffset_.X, R.Bottom};
+  return MirrorRect(R);
+}
+
+Cardinal TAdvStringGrid::DrawTextBiDiModeFlags(Cardinal F) const {
+  // Centred text stays centred.
+  if (UseRightToLeftAlignment()) {
+    if (F & DT_RIGHT) F &= ~static_cast<Cardinal>(DT_RIGHT);
+    else if (!(F & DT_CENTER)) F |= DT_RIGHT;
+  }
+  if (UseRightToLeftReading()) F |= DT_RTLREADING;
+  return F;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Canvas orientation
+
+TGridCanvasOrientation::TGridCanvasOrientation(const TAdvStringGrid* Grid, TCanvas* Canvas, bool Turn)
+    : Grid_(Grid), Canvas_(Canvas), Turned_(Turn) {
+  if (!Turned_) return;
+  KeptRightToLeft_ = Canvas_->GetRightToLeft();
+  Canvas_->SetRightToLeft(true);
+}
+
+TGridCanvasOrientation::~TGridCanvasOrientation() {
+  if (Turned_) Canvas_->SetRightToLeft(KeptRightToLeft_);
+}
+
+TRect TGridCanvasOrientation::ToDevice(const TRect& R) const {
+  // The footer panel draws on a canvas of its own width: its areas are only widened.
+  if (!Turned_ || Grid_->FooterCellDrawing) return R;
+  return Grid_->MirrorRect(R);
+}
+
+Cardinal TGridCanvasOrientation::TextFlags(Cardinal F) const {
+  if (!Turned_) return F;
+  if (F & DT_RIGHT) F &= ~static_cast<Cardinal>(DT_RIGHT);
+  else if (!(F & DT_CENTER)) F |= DT_RIGHT;
+  return F | DT_RTLREADING;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,6 +63,7 @@ TEST_F(CellTypesTest, EveryKindIsAttachedQueriedAndRemoved) {
       {"images", [&] { return G->AddMultiImage(1, 1, {1, 2, 3}, true, haLeft, vaTop); }, ctImages, false},
       {"check", [&] { return G->AddCheckBox(1, 1, true, false); }, ctCheckBox, true},
       {"data check", [&] { return G->AddCheckBox(1, 1, true, true); }, ctDataCheckBox, true},
+      {"virtual check", [&] { return G->AddVirtCheckBox(1, 1); }, ctVirtCheckBox, true},
       {"rotated", [&] { return G->AddRotated(1, 1, 90, "up"); }, ctRotated, false},
       {"radio", [&] { return G->AddRadio(1, 1, false, &Items, 0); }, ctRadio, true},
       {"picture", [&] { return G->AddPicture(1, 1, &Pic, 0, 0, haLeft, vaTop); }, ctPicture, false},
@@ -84,7 +85,7 @@ TEST_F(CellTypesTest, EveryKindIsAttachedQueriedAndRemoved) {
     EXPECT_EQ(G->HasCellControl(1, 1), C.Control);
     EXPECT_EQ(G->IsRadioCell(1, 1), C.Type == ctRadio);
     EXPECT_EQ(G->IsButtonCell(1, 1), C.Type == ctButton || C.Type == ctBitButton);
-    EXPECT_EQ(G->HasCheckBox(1, 1), C.Type == ctCheckBox || C.Type == ctDataCheckBox);
+    EXPECT_EQ(G->HasCheckBox(1, 1), C.Type == ctCheckBox || C.Type == ctDataCheckBox || C.Type == ctVirtCheckBox);
     // Attaching another kind replaces it; removing leaves an empty cell.
     G->AddComment(1, 1, "x");
     EXPECT_EQ(TypeOf(1, 1), ctComment);
@@ -112,6 +113,27 @@ TEST_F(CellTypesTest, OwnVirtualCheckBoxGraphicsAreFreedWhenRemoved) {
   EXPECT_TRUE(State);
   EXPECT_TRUE(G->RemoveCellGraphic(2, 2));
   EXPECT_EQ(TypeOf(2, 2), ctEmpty);
+}
+
+TEST_F(CellTypesTest, VirtualCheckBoxesReadTheirStateFromTheDisplayText) {
+  bool Virtual = true;
+  G->OnGetDisplText = [&](TObject*, Integer ACol, Integer ARow, std::string& Value) {
+    if (Virtual && ACol == 2 && ARow == 3) Value = "Y";
+  };
+  G->SetCells(2, 3, "stored");
+  G->AddVirtCheckBox(2, 3);
+  EXPECT_EQ(G->GetCellGraphic(2, 3)->CellHAlign, haBeforeText);
+  bool State = false;
+  ASSERT_TRUE(G->GetCheckBoxState(2, 3, State));
+  EXPECT_TRUE(State);
+  Virtual = false;
+  ASSERT_TRUE(G->GetCheckBoxState(2, 3, State));
+  EXPECT_FALSE(State);
+  // Toggling writes the text the state stands for.
+  EXPECT_TRUE(G->ToggleCheckBox(2, 3, false));
+  EXPECT_EQ(G->GetCells(2, 3), "Y");
+  ASSERT_TRUE(G->GetCheckBoxState(2, 3, State));
+  EXPECT_TRUE(State);
 }
 
 TEST_F(CellTypesTest, RadioGroupsChooseAndWrap) {
