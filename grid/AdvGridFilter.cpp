@@ -3,6 +3,8 @@
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
 
+#include <typeinfo>
+
 void TFilterData::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TFilterData*>(Source);
   if (!S) return;
@@ -19,23 +21,39 @@ TFilter::TFilter(TAdvStringGrid* AGrid) : TCollection(ItemsOf<TFilterData>(), AG
 
 bool TAdvStringGrid::MatchFilter(Integer ARow) {
   bool Verdict = true;
+  // Without a display-text handler the stored text is the text tested: it is read in place.
+  const bool NoDisplay = !OnGetDisplText && !OnGetDisplWideText && typeid(*this) == typeid(TAdvStringGrid);
   for (Integer i = 0; i < Filter_->GetCount(); ++i) {
     TFilterData* F = Filter_->GetItems(i);
     // 1.
     const Integer C = F->GetColumn();
     std::string Text;
-    switch (F->GetData()) {
-      case fcVirtual: Text = GetCells(C, ARow); break;
-      case fcNormal: Text = GetRawCell(C, ARow); break;
-      case fcStripHTML: Text = GetStrippedCell(C, ARow); break;
-      case fcCalculated: Text = GetCalcCellText(C, ARow); break;
+    const std::string* Stored = nullptr;
+    const TFilterCells Data = F->GetData();
+    if ((Data == fcNormal || (Data == fcVirtual && NoDisplay)) && C >= 0 && C < GetColCount() && ARow >= 0 &&
+        ARow < GetRowCount()) {
+      static const std::string Empty;
+      const TRowRef* R = StoredRow(StoredRowOf(ARow));
+      if (!R || C >= R->Size)
+        Stored = &Empty;
+      else if (Data == fcNormal || !R->Cells[C].Object)  // a merged cell reads its base cell
+        Stored = &R->Cells[C].Text;
     }
+    if (!Stored) switch (Data) {
+        case fcVirtual: Text = GetCells(C, ARow); break;
+        case fcNormal: Text = GetRawCell(C, ARow); break;
+        case fcStripHTML: Text = GetStrippedCell(C, ARow); break;
+        case fcCalculated: Text = GetCalcCellText(C, ARow); break;
+      }
     // 2. Only a text that begins with the wide marker is wide: "|\" further on is plain text.
-    if (Text.size() >= 2 && Text[0] == '|' && Text[1] == '\\') Text = UTF8Encode(DecodeWideCellText(Text));
-    // 3.
+    const std::string& In = Stored ? *Stored : Text;
     const std::string& Prefix = F->GetPrefix();
-    if (!Prefix.empty() && Text.compare(0, Prefix.size(), Prefix) == 0) Text.erase(0, Prefix.size());
     const std::string& Suffix = F->GetSuffix();
+    const bool Wide = In.size() >= 2 && In[0] == '|' && In[1] == '\\';
+    if (Stored && (Wide || !Prefix.empty() || !Suffix.empty())) Text = *Stored, Stored = nullptr;
+    if (Wide) Text = UTF8Encode(DecodeWideCellText(Text));
+    // 3.
+    if (!Prefix.empty() && Text.compare(0, Prefix.size(), Prefix) == 0) Text.erase(0, Prefix.size());
     if (!Suffix.empty() && Text.size() >= Suffix.size()) {
       const size_t At = Text.find(Suffix);
       if (At != std::string::npos && At == Text.size() - Suffix.size()) Text.erase(At);
@@ -43,7 +61,7 @@ bool TAdvStringGrid::MatchFilter(Integer ARow) {
     // 4. A malformed condition fails the row instead of stopping the filter.
     bool D;
     try {
-      D = MatchFilterCondition(F->GetCondition(), Text, F->GetCaseSensitive());
+      D = MatchFilterCondition(F->GetCondition(), Stored ? *Stored : Text, F->GetCaseSensitive());
     } catch (const std::exception&) {
       D = false;
     }

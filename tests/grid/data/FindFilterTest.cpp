@@ -375,3 +375,15 @@ TEST_F(FilterRowsTest, FooterRowsAreNotFiltered) {
 }
 
 }  // namespace
+
+TEST_F(FindFilterTest, WithoutADisplayHandlerTheStoredTextIsTestedAndMergedCellsReadTheirBase) {
+  TFilterData* F = G->GetFilter()->Add();
+  F->SetColumn(1);
+  F->SetCondition("base");
+  G->SetCells(1, 2, "base");
+  G->SetCells(1, 3, "other");
+  EXPECT_TRUE(G->MatchFilter(2));
+  EXPECT_FALSE(G->MatchFilter(3));
+  G->MergeCells(1, 2, 1, 2);  // row 3 of the column now shows row 2's text
+  EXPECT_TRUE(G->MatchFilter(3));
+}
