@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "grid/AdvGridFooter.h"
 #include "grid/AdvGridSearch.h"
 #include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
@@ -73,7 +74,8 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   ProgressAppearance_ = std::make_unique<TGridProgressAppearance>();
   HTMLSettings_ = std::make_unique<THTMLSettings>();
   PrintSettings_ = std::make_unique<TPrintSettings>(this);
-  FloatingFooter_ = std::make_unique<TFloatingFooter>();
+  FooterPanel_ = new TFooterPanel(this);
+  FloatingFooter_ = std::make_unique<TFloatingFooter>(this);
   SearchFooter_ = std::make_unique<TSearchFooter>();
   SortSettings_ = std::make_unique<TSortSettings>(this);
   ControlLook_ = std::make_unique<TControlLook>(this);
@@ -189,6 +191,9 @@ void TAdvStringGrid::CreateWnd() {
   if (InState(csDestroying)) return;
   TBaseGrid::CreateWnd();
   if (!GetParent()) return;
+  FooterPanel_->SetParent(this);
+  FooterPanel_->SetHeight(FloatingFooter_->GetVisible() ? FloatingFooter_->GetHeight() : 0);
+  FooterPanel_->SetVisible(FloatingFooter_->GetVisible());
   PlaceSearchPanel();
   if (ColumnSize_->GetSave()) LoadColumnWidths();
   SetTimer(Handle_, 111, 500);
@@ -285,6 +290,7 @@ void TAdvStringGrid::Invalidate() {
   }
   if (UpdateCount_ > 0) return;
   TBaseGrid::Invalidate();
+  if (!InState(csLoading)) InvalidateFooter();
 }
 
 void TAdvStringGrid::EndUpdate() {
@@ -593,7 +599,6 @@ bool TAdvStringGrid::HasFilterGlyph(Integer) { return false; }
 // ---------------------------------------------------------------------------------------------
 // Operations of later layers: safe answers until those layers fill them in.
 
-void TAdvStringGrid::CalcFooter(Integer) {}
 void TAdvStringGrid::AdjustSelectAll() {}
 void TAdvStringGrid::EditorTextHook(Integer, Integer, std::string&) {}
 void TAdvStringGrid::ColumnHeadersChangedHook() {}
@@ -609,8 +614,3 @@ void TAdvStringGrid::ReportProgress(Integer, Integer) {}
 void TAdvStringGrid::ReportPasteProgress(Integer, Integer) {}
 Cardinal TAdvStringGrid::GetVersionNumber() { return GridVersionNumber; }
 std::string TAdvStringGrid::GetVersionString() { return VersionNumberToText(GetVersionNumber()); }
-void TAdvStringGrid::SubGroupByColumn(Integer) {}
-void TAdvStringGrid::RemoveSubGrouping() {}
-void TAdvStringGrid::GroupByColumn(Integer) {}
-void TAdvStringGrid::RemoveGrouping() {}
-void TAdvStringGrid::RecalcFooter(Integer) {}

@@ -434,14 +434,52 @@ class TPrintSettings : public TPersistent {
   TStringList TitleLines_;
 };
 
-// Settings objects of later layers: the grid creates and owns them; their layers add the rest.
+// The floating footer: what the strip at the grid's bottom shows (AdvGridFooter.cpp).
+enum TFooterStyle { fsFixedLastRow, fsColumnPreview, fsCustomPreview };
+using TCalcFooterEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, std::string& Value)>;
+using TFooterPaintEvent = std::function<void(TObject* Sender, Integer AColumn, TCanvas* Canvas, TRect ARect)>;
+// Setters act on the owner grid and its footer panel.
 class TFloatingFooter : public TPersistent {
  public:
+  explicit TFloatingFooter(TAdvStringGrid* AGrid = nullptr) : Grid_(AGrid) {}
   std::string ClassName() const override { return "TFloatingFooter"; }
+  // From another TFloatingFooter only; the border colour, the event, the height and the
+  // calculation switch stay.
   void Assign(TPersistent* Source) override;
-  ADVGRID_PROP(bool, Visible, false)
-  ADVGRID_PROP(Integer, Height, 21)
+  bool GetVisible() const { return Visible_; }
+  void SetVisible(bool V);
+  TFooterStyle GetFooterStyle() const { return FooterStyle_; }
+  void SetFooterStyle(TFooterStyle V);
+  Integer GetColumn() const { return Column_; }
+  void SetColumn(Integer V);
+  std::string GetCustomTemplate() const { return CustomTemplate_; }
+  void SetCustomTemplate(const std::string& V);
+  TColor GetColor() const { return Color_; }
+  void SetColor(TColor V);
+  TColor GetBorderColor() const { return BorderColor_; }
+  void SetBorderColor(TColor V);
+  bool GetShowHint() const { return ShowHint_; }
+  void SetShowHint(bool V);
+  // The panel's height; the grid follows its default row height with it.
+  Integer GetHeight() const { return Height_; }
+  void SetHeight(Integer V);
+  ADVGRID_PROP(bool, CalculateHiddenRows, false)
+  // Totals are computed only while this is on.
+  ADVGRID_PROP(bool, EnableCalculation, true)
+
+ public:
+  TCalcFooterEvent OnCalcFooter;
+  void InvalidatePanel();
+
+ private:
+  TAdvStringGrid* Grid_ = nullptr;
+  bool Visible_ = false, ShowHint_ = false;
+  TFooterStyle FooterStyle_ = fsFixedLastRow;
+  Integer Column_ = 0, Height_ = 21;
+  std::string CustomTemplate_;
+  TColor Color_ = clBtnFace, BorderColor_ = clNone;
 };
+class TFooterPanel;
 // The search footer's settings (AdvGridSearchFooter.cpp). Every setter fires OnChange; the Show
 // flags and Visible only when the value changes.
 class TSearchFooter : public TPersistent {
@@ -1071,7 +1109,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual void RemoveCols(Integer ColIndex, Integer CCount);
   virtual void InsertCols(Integer ColIndex, Integer CCount);
   virtual void SubGroupByColumn(Integer ACol);
-  virtual void RemoveSubGrouping();
+  virtual void RemoveSubGrouping(Integer ACol);
   virtual void GroupByColumn(Integer ACol);
   virtual void RemoveGrouping();
   virtual void SwapRows(Integer ARow1, Integer ARow2);
@@ -1383,6 +1421,34 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // The part of the background inside one cell (R: its content rectangle).
   void DrawCellBackground(TCanvas* C, Integer ACol, Integer ARow, const TRect& R, bool FixedCell);
   bool Ctl3D_ = true;
+
+  // ---- Grouping and summary rows (AdvGridGroup.cpp) ----
+  // Gives column 0 of the row a summary graphic (ARow: real row).
+  void SetSummaryRow(Integer ARow);
+  // The real column the grid is grouped by, -1 when none; the sub-grouped column likewise.
+  Integer GetGroupColumn() const { return GroupCol_; }
+  Integer GetSubGroupColumn() const { return SubGroupCol_; }
+
+  // ---- Floating footer (AdvGridFooter.cpp) ----
+  TFooterPanel* GetFooterPanel() const { return FooterPanel_; }
+  void InvalidateFooter();
+  void FooterRowChanged() override;
+  // Aggregates of a column over rows FromRow..ToRow (displayed rows, or real rows when ToRow
+  // reaches past the shown data rows).
+  Double ColumnSum(Integer ACol, Integer FromRow, Integer ToRow);
+  Double ColumnAvg(Integer ACol, Integer FromRow, Integer ToRow);
+  Double ColumnMin(Integer ACol, Integer FromRow, Integer ToRow);
+  Double ColumnMax(Integer ACol, Integer FromRow, Integer ToRow);
+  // The selection step of a shown floating footer; false refuses the cell (the footer row).
+  bool FooterSelectCell(Integer ACol, Integer ARow);
+  // A row was appended below the footer row: the footer's cells move down to the new last row.
+  void FooterRowAppended();
+  // Appends an empty row above a fixed-last-row footer; false without one.
+  bool AppendRowAboveFooter();
+  // Set while the footer panel draws cells through the grid.
+  bool GetFooterPainting() const { return FooterPainting_; }
+  void SetFooterPainting(bool V) { FooterPainting_ = V; }
+  TFooterPaintEvent OnFooterPaint;
 
   // ---- Nodes (AdvGridNodes.cpp) ----
   bool IsNode(Integer ARow);
@@ -1953,6 +2019,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
 
  private:
   friend class TDragDropSettings;
+  friend class TFooterPanel;
   void GrowList(std::vector<Byte>& L, Integer Count) {
     if (static_cast<Integer>(L.size()) < Count) L.resize(static_cast<size_t>(Count), 0);
   }
@@ -1973,6 +2040,12 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::unique_ptr<THTMLSettings> HTMLSettings_;
   std::unique_ptr<TPrintSettings> PrintSettings_;
   std::unique_ptr<TFloatingFooter> FloatingFooter_;
+  TFooterPanel* FooterPanel_ = nullptr;  // owned as a component
+  bool FooterPainting_ = false;
+  // Grouping: the grouped column with its width and its header and footer texts, kept while
+  // the column is out; the sub-grouped column apart.
+  Integer GroupCol_ = -1, GroupColWidth_ = 0, SubGroupCol_ = -1;
+  std::string GroupHeaderText_, GroupFooterText_;
   std::unique_ptr<TSearchFooter> SearchFooter_;
   std::unique_ptr<TSortSettings> SortSettings_;
   std::unique_ptr<TControlLook> ControlLook_;

@@ -677,14 +677,7 @@ void TAdvStringGrid::RestoreCellText() {
 bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
   if (InternalMove_) return true;
   bool Allow = true;
-  if (FloatingFooter_->GetVisible() && ARow >= 0) {
-    // The footer covers the bottom of the client area: the cell is scrolled above it.
-    const Integer FH = FloatingFooter_->GetHeight();
-    const Integer Visible = GetVisibleRowCount();
-    if (ARow >= GetTopRow() + Visible) SetTopRow(std::max(TBaseGrid::GetFixedRows(), ARow - Visible + TBaseGrid::GetFixedRows()));
-    if (GetClientHeight() - FH + 2 < MergedCellRect(std::max(0, ACol), ARow).Bottom && ARow < GetRowCount() - 1)
-      SetTopRow(GetTopRow() + 1);
-  }
+  if (!FooterSelectCell(ACol, ARow)) return false;
   SearchFooterRevealRow(ACol, ARow);
   if (ACol < 0 || ARow < 0) return false;
   if (IsMergedCell(ACol, ARow) && !IsBaseCell(ACol, ARow) && !GetOptions().Contains(goRangeSelect)) {

@@ -204,6 +204,7 @@ void TAdvStringGrid::AdvanceOnTab(bool Backward) {
 // Enter
 
 void TAdvStringGrid::AppendEmptyRow() {
+  if (AppendRowAboveFooter()) return;
   const Integer NewRow = GetRowCount() - FixedFooters_;
   if (FixedFooters_ > 0) {
     InsertRows(NewRow, 1);

@@ -162,7 +162,9 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     AdvanceOnTab(ShiftDown);
     RunFramework = false;
   } else if (Navigation_->GetSkipFixedCells() && (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) &&
-             !Ctrl) {
+             !Ctrl &&
+             // The footers under the last row are no run to skip when Down appends a row there.
+             !(Key == VK_DOWN && Navigation_->GetAppendOnArrowDown() && GetRow() + 1 == GetRowCount() - FixedFooters_)) {
     Integer DX = 0, DY = 0;
     if (Key == VK_LEFT) DX = -1;
     if (Key == VK_RIGHT) DX = 1;
@@ -187,6 +189,7 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
       if (OnCanAddRow) OnCanAddRow(this, CanAdd);
       if (CanAdd) {
         AddRow();
+        FooterRowAppended();
         if (FixedFooters_ > 0 || Floating) SetRow(GetRow() + 1);
         if (OnAutoAddRow) OnAutoAddRow(this, GetRow());
       }
@@ -217,6 +220,7 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     } else {
       AutoInsertRow(GetRow());
     }
+    RecalcFooter(-1);
   } else if (Ctrl && Key == 'A' && (RowSel || GetOptions().Contains(goRangeSelect))) {
     TGridRect S{FirstNavigableCol(), FR, GetColCount() - FixedRightCols_ - 1, GetRowCount() - FixedFooters_ - 1};
     if (S.Bottom >= S.Top && S.Right >= S.Left) {
@@ -257,6 +261,7 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     if (FloatingFooter_->GetVisible() && GetRow() == GetRowCount() - 1 && GetRowCount() > 1)
       SetRow(GetRowCount() - 2);
     RememberEditCell(GetCol(), GetRow());
+    RecalcFooter(-1);
   } else if (Key == VK_TAB && GetOptions().Contains(goTabs) && FixedRightCols_ > 0 && !ShiftDown &&
              OldRealCol == MapDisplayToRealCol(GetColCount() - FixedRightCols_ - 1) && OldRow == GetRow() &&
              OldCol == GetCol()) {

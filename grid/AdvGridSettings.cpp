@@ -232,8 +232,3 @@ void TPrintSettings::Assign(TPersistent* Source) {
   UseDefaultOrientation_ = S->UseDefaultOrientation_;
 }
 
-// ---- Settings of later layers ----
-
-void TFloatingFooter::Assign(TPersistent* Source) {
-  if (auto* S = dynamic_cast<TFloatingFooter*>(Source)) *this = *S;
-}

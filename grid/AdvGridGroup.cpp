@@ -1,0 +1,300 @@
+// Grouping: the rows sorted by one column become an outline, a header node before each run of
+// equal values with the value as its text, the column itself taken out, and optionally a
+// summary row after each group. Sub-grouping adds a level inside the groups. Both undo.
+#include <algorithm>
+#include <optional>
+
+#include "grid/AdvGrid.h"
+
+namespace {
+
+struct TUpdateBracket {
+  TAdvStringGrid* G;
+  explicit TUpdateBracket(TAdvStringGrid* AG) : G(AG) { G->BeginUpdate(); }
+  ~TUpdateBracket() { G->EndUpdate(); }
+};
+
+// Gives every cell of the row the colours that are set (clNone is never applied).
+void ColourRow(TAdvStringGrid* G, Integer ARow, TColor Color, TColor ColorTo, TColor TextColor) {
+  if (Color != clNone) G->SetRowColor(ARow, Color);
+  if (ColorTo != clNone) G->SetRowColorTo(ARow, ColorTo);
+  if (TextColor != clNone) G->SetRowFontColor(ARow, TextColor);
+}
+
+// Merges the row from column ACol to the last column and colours that one cell.
+void MergeRow(TAdvStringGrid* G, Integer ACol, Integer ARow, TColor Color, TColor ColorTo, TColor TextColor) {
+  if (ACol >= G->GetColCount()) return;
+  G->MergeCells(ACol, ARow, G->GetColCount() - ACol, 1);
+  if (Color != clNone) G->SetColors(ACol, ARow, Color);
+  if (ColorTo != clNone) G->SetColorsTo(ACol, ARow, ColorTo);
+  if (TextColor != clNone) G->SetFontColors(ACol, ARow, TextColor);
+}
+
+// Takes the colours the row was given away again: only those the settings gave.
+void UncolourRow(TAdvStringGrid* G, Integer ARow, TColor Color, TColor ColorTo) {
+  if (Color != clNone) G->SetRowColor(ARow, clNone);
+  if (ColorTo != clNone) G->SetRowColorTo(ARow, clNone);
+}
+
+TCellGraphic* RowGraphic(TAdvStringGrid* G, Integer ARow) {
+  return G->HasCellProperties(0, ARow) ? G->GetCellProperties(0, ARow)->GetGraphic() : nullptr;
+}
+
+// Column-0 properties made for the nodes' levels that hold nothing but the cell's defaults
+// any more go, so that the rows are as they were before grouping.
+void DropPlainNodeProperties(TAdvStringGrid* G, Integer ARow) {
+  if (!G->HasCellProperties(0, ARow)) return;
+  TCellProperties* P = G->GetCellProperties(0, ARow);
+  if (P->NodeLevel != 0 || P->GetGraphic() || P->CellObject || P->Control || P->CalcObject || P->ReadOnly ||
+      P->CellSpanX != -1 || P->CellSpanY != -1 || !P->IsBaseCell || P->GetCalcKind() != 0 || P->Editor != edNormal ||
+      P->BorderWidth != 0 || P->BorderColor != clBlack || P->BrushStyle != bsSolid)
+    return;
+  TFont F;
+  TBrush B;
+  TColor ColorTo = clNone;
+  TAlignment A = taLeftJustify;
+  TVAlignment V = vtaTop;
+  bool Wrap = G->GetCellWordWrapDefault();
+  TCellGradientDirection D = GradientVertical;
+  G->GetCellDefaults(0, ARow, &F, &B, ColorTo, A, V, Wrap, D);
+  if (P->GetBrushColor() != B.GetColor() || P->GetBrushColorTo() != ColorTo || P->FontColor != F.GetColor() ||
+      P->FontSize != F.GetSize() || P->FontName != F.GetName() || !(P->FontStyle == F.GetStyle()) ||
+      P->GetAlignment() != A || P->GetVAlignment() != V || P->GetWordWrap() != Wrap || P->GradientDirection != D)
+    return;
+  G->FreeCellProperties(0, ARow);
+}
+
+void DropPlainNodeProperties(TAdvStringGrid* G) {
+  for (Integer r = G->GetFixedRows(); r < G->GetRowCount(); ++r) DropPlainNodeProperties(G, r);
+}
+
+}  // namespace
+
+void TAdvStringGrid::SetSummaryRow(Integer ARow) {
+  TCellGraphic* G = CreateCellGraphic(0, DisplayRowOf(ARow));
+  G->CellType = ctSummary;
+  G->CellTag = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grouping
+
+void TAdvStringGrid::GroupByColumn(Integer ACol) {
+  // Column 0 carries the node glyphs: it cannot be the column taken out.
+  if (ACol < std::max(1, TBaseGrid::GetFixedCols())) return;
+  if (GroupCol_ != -1 || SubGroupCol_ != -1) RemoveGrouping();
+  if (ACol >= GetColCount()) return;
+  const Integer FR = TBaseGrid::GetFixedRows();
+  if (GetRowCount() <= FR) return;
+  TGrouping* Gr = Grouping_.get();
+  {
+    TUpdateBracket Update(this);
+    GroupCol_ = ACol;
+    GroupColWidth_ = GetColWidths(ACol);
+    GroupHeaderText_ = FR > 0 ? GetCells(ACol, 0) : std::string();
+    GroupFooterText_ = FixedFooters_ > 0 ? GetCells(ACol, GetRowCount() - 1) : std::string();
+    // The header texts go where they end up in column 1 once the column is out.
+    const Integer t = ACol == 1 ? 2 : 1;
+    if (SortSettings_->GetAutoSortForGrouping()) {
+      SortSettings_->SetColumn(ACol);
+      SortByColumn(ACol);
+    }
+    auto AddSummary = [&](Integer At) {
+      InsertRows(At, 1);
+      SetSummaryRow(RealRowOf(At));
+      if (!Gr->GetMergeSummary())
+        ColourRow(this, At, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
+    };
+    // No group yet: the first row always opens one, whatever it holds.
+    std::optional<std::string> Key;
+    Integer h = -1, r = FR;
+    // Closes the group whose header is h: the group before it gets its summary row in front of
+    // h, then h becomes a node over its rows.
+    auto CloseGroup = [&]() {
+      if (h > FR && Gr->GetSummary()) {
+        AddSummary(h);
+        ++h;
+        ++r;
+      }
+      AddNode(RealRowOf(h), r - h);
+    };
+    while (r <= GetRowCount() - 1 - FixedFooters_) {
+      const std::string v = GetCells(ACol, r);
+      if (Key && v == *Key) {
+        ++r;
+        continue;
+      }
+      if (h != -1) CloseGroup();
+      InsertRows(r, 1);
+      SetCells(t, r, v);
+      if (!Gr->GetMergeHeader())
+        ColourRow(this, r, Gr->GetHeaderColor(), Gr->GetHeaderColorTo(), Gr->GetHeaderTextColor());
+      h = r;
+      Key = v;
+      r += 2;
+    }
+    if (h != -1) {
+      CloseGroup();
+      // The last group's summary row stands before the footers.
+      if (Gr->GetSummary()) AddSummary(r);
+    }
+    RemoveCols(ACol, 1);
+    if (Gr->GetMergeHeader() || Gr->GetMergeSummary()) {
+      for (Integer k = FR; k < GetRowCount(); ++k) {
+        if (IsNode(k)) {
+          if (Gr->GetMergeHeader())
+            MergeRow(this, 1, k, Gr->GetHeaderColor(), Gr->GetHeaderColorTo(), Gr->GetHeaderTextColor());
+        } else if (IsSummaryRow(k) && Gr->GetMergeSummary()) {
+          // Only summary rows: data rows and the footers keep their cells.
+          MergeRow(this, 1, k, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
+        }
+      }
+    }
+    if (FR < GetRowCount()) SetRow(FR);
+  }
+  RecalcFooter(-1);
+}
+
+void TAdvStringGrid::RemoveGrouping() {
+  // A sub-grouping inside the groups goes first, so that the groups stand as grouping left them.
+  if (SubGroupCol_ != -1) RemoveSubGrouping(SubGroupCol_);
+  if (GroupCol_ <= 0) return;
+  TGrouping* Gr = Grouping_.get();
+  {
+    TUpdateBracket Update(this);
+    ExpandAllNodes();
+    const Integer t = GroupCol_ == 1 ? 2 : 1;
+    const Integer FR = TBaseGrid::GetFixedRows();
+    InsertCols(GroupCol_, 1);
+    SetColWidths(GroupCol_, GroupColWidth_);
+    if (FR > 0) SetCells(GroupCol_, 0, GroupHeaderText_);
+    if (FixedFooters_ > 0) SetCells(GroupCol_, GetRowCount() - 1, GroupFooterText_);
+    std::string Text;
+    Integer r = FR;
+    while (r <= GetRowCount() - FixedFooters_ - 1) {
+      if (!IsNode(r)) {
+        SetCells(GroupCol_, r, Text);
+        ++r;
+        continue;
+      }
+      const Integer s = GetNodeSpan(r);
+      const Integer Sum = r + s;
+      if ((Gr->GetSummary() || Gr->GetMergeSummary()) && Sum < GetRowCount() && IsSummaryRow(Sum)) {
+        if (Gr->GetMergeSummary()) SplitCells(1, Sum);
+        else UncolourRow(this, Sum, Gr->GetSummaryColor(), Gr->GetSummaryColorTo());
+        FreeCellProperties(0, Sum);
+        DoDeleteRows(Sum, 1, false);
+      }
+      Text = GetCells(t, r);
+      RemoveNode(RealRowOf(r));
+      FreeCellProperties(0, r);
+      if (Gr->GetMergeHeader()) SplitCells(1, r);
+      else UncolourRow(this, r, Gr->GetHeaderColor(), Gr->GetHeaderColorTo());
+      ClearCellRange(0, r, GetTotalColCount() - 1, r);
+      DoDeleteRows(r, 1, false);
+    }
+    GroupCol_ = -1;
+    DropPlainNodeProperties(this);
+  }
+  RecalcFooter(-1);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sub-grouping
+
+void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
+  if (ACol < std::max(1, TBaseGrid::GetFixedCols()) || ACol >= GetColCount()) return;
+  if (SubGroupCol_ != -1) RemoveSubGrouping(SubGroupCol_);
+  TGrouping* Gr = Grouping_.get();
+  const Integer FR = TBaseGrid::GetFixedRows();
+  {
+    TUpdateBracket Update(this);
+    ExpandAllNodes();
+    SubGroupCol_ = ACol;
+    const Integer t = ACol + 1;
+    auto ColourHeader = [&](Integer Row) {
+      if (Gr->GetMergeHeader())
+        MergeRow(this, t, Row, Gr->GetHeaderColor(), Gr->GetHeaderColorTo(), Gr->GetHeaderTextColor());
+      else
+        ColourRow(this, Row, Gr->GetHeaderColor(), Gr->GetHeaderColorTo(), Gr->GetHeaderTextColor());
+    };
+    // Each run of equal values inside a group gets a header row of its own, inside the group;
+    // group headers and summary rows end a run. Every row is compared, the last one too.
+    std::optional<std::string> Key;
+    Integer h = -1, r = FR;
+    bool Any = false;
+    auto CloseRun = [&](Integer End) {
+      if (h == -1) return;
+      AddNode(RealRowOf(h), End - h);
+      GetGraphicObject(0, h)->CellTag = ACol;
+      h = -1;
+    };
+    while (r <= GetRowCount() - 1 - FixedFooters_) {
+      if (IsNode(r) || IsSummaryRow(r)) {
+        CloseRun(r);
+        Key.reset();
+        ++r;
+        continue;
+      }
+      const std::string v = GetCells(ACol, r);
+      if (!Key || v != *Key) {
+        CloseRun(r);
+        InsertNodeChildRow(RealRowOf(r), 0);
+        Any = true;
+        SetCells(t, r, v);
+        ColourHeader(r);
+        h = r;
+        Key = v;
+        ++r;
+      }
+      // The value stands in the run's header; RemoveSubGrouping writes it back.
+      SetCells(ACol, r, std::string());
+      ++r;
+    }
+    CloseRun(r);
+    if (Gr->GetSummary() && Any) {
+      InsertRows(r, 1);
+      SetSummaryRow(RealRowOf(r));
+      GetGraphicObject(0, r)->CellTag = ACol;
+      if (Gr->GetMergeSummary())
+        MergeRow(this, t, r, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
+      else
+        ColourRow(this, r, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
+    }
+    if (FR < GetRowCount()) SetRow(FR);
+  }
+  RecalcFooter(-1);
+}
+
+void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
+  // Only the column that is sub-grouped: any other would have its cells overwritten.
+  if (ACol < 0 || ACol != SubGroupCol_) return;
+  {
+    TUpdateBracket Update(this);
+    ExpandAllNodes();
+    std::string Text;
+    Integer r = TBaseGrid::GetFixedRows();
+    while (r <= GetRowCount() - FixedFooters_ - 1) {
+      TCellGraphic* G = RowGraphic(this, r);
+      if (IsNode(r) && G->CellTag == ACol) {
+        Text = GetCells(ACol + 1, r);
+        RemoveNode(RealRowOf(r));
+        RemoveNodeChildRow(RealRowOf(r));
+      } else if (IsNode(r)) {
+        ++r;
+      } else if (IsSummaryRow(r)) {
+        // The sub-grouping's own summary row goes; the groups' ones stay.
+        if (G->CellTag == ACol) RemoveNodeChildRow(RealRowOf(r));
+        else ++r;
+      } else {
+        SetCells(ACol, r, Text);
+        ++r;
+      }
+    }
+    SubGroupCol_ = -1;
+    DropPlainNodeProperties(this);
+  }
+  RecalcFooter(-1);
+  Invalidate();
+}
