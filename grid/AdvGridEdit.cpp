@@ -828,9 +828,7 @@ void TAdvStringGrid::CellsChanged(const TRect& R) {
   AllCellsChanged();
 }
 
-void TAdvStringGrid::AllCellsChanged() {
-  for (Integer c = 0; c < GetColCount(); ++c) RecalcFooter(c);
-}
+void TAdvStringGrid::AllCellsChanged() { RecalcFooter(-1); }
 
 bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
   if (!EditorShown_ || Validating_) return true;

@@ -14,6 +14,16 @@ struct TUpdateBracket {
   ~TUpdateBracket() { G->EndUpdate(); }
 };
 
+// Totals are computed once at the end, not after every row the outline inserts or deletes.
+struct TCalcPause {
+  TFloatingFooter* F;
+  bool Kept;
+  explicit TCalcPause(TFloatingFooter* AF) : F(AF), Kept(AF->GetEnableCalculation()) {
+    F->SetEnableCalculation(false);
+  }
+  ~TCalcPause() { F->SetEnableCalculation(Kept); }
+};
+
 // Gives every cell of the row the colours that are set (clNone is never applied).
 void ColourRow(TAdvStringGrid* G, Integer ARow, TColor Color, TColor ColorTo, TColor TextColor) {
   if (Color != clNone) G->SetRowColor(ARow, Color);
@@ -89,6 +99,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
   TGrouping* Gr = Grouping_.get();
   {
     TUpdateBracket Update(this);
+    TCalcPause Pause(FloatingFooter_.get());
     GroupCol_ = ACol;
     GroupColWidth_ = GetColWidths(ACol);
     GroupHeaderText_ = FR > 0 ? GetCells(ACol, 0) : std::string();
@@ -162,6 +173,7 @@ void TAdvStringGrid::RemoveGrouping() {
   TGrouping* Gr = Grouping_.get();
   {
     TUpdateBracket Update(this);
+    TCalcPause Pause(FloatingFooter_.get());
     ExpandAllNodes();
     const Integer t = GroupCol_ == 1 ? 2 : 1;
     const Integer FR = TBaseGrid::GetFixedRows();
@@ -210,6 +222,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
   const Integer FR = TBaseGrid::GetFixedRows();
   {
     TUpdateBracket Update(this);
+    TCalcPause Pause(FloatingFooter_.get());
     ExpandAllNodes();
     SubGroupCol_ = ACol;
     const Integer t = ACol + 1;
@@ -272,6 +285,7 @@ void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
   if (ACol < 0 || ACol != SubGroupCol_) return;
   {
     TUpdateBracket Update(this);
+    TCalcPause Pause(FloatingFooter_.get());
     ExpandAllNodes();
     std::string Text;
     Integer r = TBaseGrid::GetFixedRows();

@@ -1129,6 +1129,7 @@ void TAdvStringGrid::ColWidthsChanged() {
     }
   }
   TBaseGrid::ColWidthsChanged();
+  InvalidateFooter();
   MovedBySize_ = true;
   if (!SynchScaling_) SynchWidths_.clear();
   const Integer SC = SizingCell_.X;
@@ -1207,6 +1208,7 @@ void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
   SortSettings_->SetColumn(Follow(SortSettings_->GetColumn()));
   for (Cardinal& E : SortIndexes_)
     E = (E & 0x80000000u) | static_cast<Cardinal>(Follow(static_cast<Integer>(E & 0x7FFFFFFFu)));
+  InvalidateFooter();
 }
 
 void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {

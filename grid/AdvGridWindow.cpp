@@ -605,6 +605,7 @@ void TAdvStringGrid::TopLeftChanged() {
       BackGround_->GetColorTo() != clNone)
     Invalidate();
   if (EditorActive_ && EditorKind_ != edNormal) HideCellEditor();
+  InvalidateFooter();
   RepositionCellControls();
   LastLeftCol_ = GetLeftCol();
   LastTopRow_ = GetTopRow();

@@ -343,3 +343,64 @@ TEST_F(FloatingFooterTest, GroupedGridWithFooterPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dark pixels on the strip, left and right end.
+struct TInk {
+  int Count = 0, MinX = 100000, MaxX = -1;
+};
+
+TEST_F(FloatingFooterTest, PreviewsShowTheCurrentRowFramed) {
+  G->SetCells(2, 3, "short");
+  G->SetCells(2, 4, "a much longer text here");
+  G->SetRow(3);
+  F->SetFooterStyle(fsColumnPreview);
+  F->SetColumn(2);
+  F->SetColor(clSilver);
+  F->SetVisible(true);
+  TFooterPanel* P = G->GetFooterPanel();
+  auto InkOf = [P](const TShot& Shot) {
+    TInk I;
+    for (int y = 1; y < P->GetHeight() - 1; ++y)
+      for (int x = 1; x < P->GetWidth() - 1; ++x) {
+        const TColor C = Shot.At(P, x, y);
+        if ((C & 0xFF) < 0x60 && ((C >> 8) & 0xFF) < 0x60 && ((C >> 16) & 0xFF) < 0x60) {
+          ++I.Count;
+          I.MinX = std::min(I.MinX, x);
+          I.MaxX = std::max(I.MaxX, x);
+        }
+      }
+    return I;
+  };
+  TInk Short, Long;
+  {
+    TShot Shot(Form);
+    Short = InkOf(Shot);
+    // Framed: white along the top, grey along the bottom; silver inside.
+    EXPECT_EQ(Shot.At(P, 20, 0), Sys(clWhite));
+    EXPECT_EQ(Shot.At(P, 20, P->GetHeight() - 1), Sys(0x808080));
+    EXPECT_EQ(Shot.At(P, P->PaintedWidth() - 3, P->GetHeight() / 2), Sys(clSilver));
+  }
+  G->SetRow(4);
+  {
+    TShot Shot(Form);
+    Long = InkOf(Shot);
+  }
+  EXPECT_GT(Short.Count, 10);
+  EXPECT_GT(Long.MaxX - Long.MinX, Short.MaxX - Short.MinX + 40);
+  SaveWindowToPNG(Form->GetHandle(), OutputPath("floating_footer_preview.png"));
+
+  // A template with tags: the cell's text is filled in and drawn as formatted text.
+  F->SetFooterStyle(fsCustomPreview);
+  F->SetCustomTemplate("<b>Row:</b> <#2>");
+  TInk Tagged;
+  {
+    TShot Shot(Form);
+    Tagged = InkOf(Shot);
+  }
+  EXPECT_GT(Tagged.MaxX - Tagged.MinX, Long.MaxX - Long.MinX);
+  SaveWindowToPNG(Form->GetHandle(), OutputPath("floating_footer_template.png"));
+}
+
+}  // namespace
