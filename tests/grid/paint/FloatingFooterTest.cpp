@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/AdvGridFooter.h"
+#include "grid/AdvGridSearch.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -401,6 +402,29 @@ TEST_F(FloatingFooterTest, PreviewsShowTheCurrentRowFramed) {
   }
   EXPECT_GT(Tagged.MaxX - Tagged.MinX, Long.MaxX - Long.MinX);
   SaveWindowToPNG(Form->GetHandle(), OutputPath("floating_footer_template.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Both strips at once: the search strip at the very bottom, the footer right above it, in
+// either order of showing them.
+TEST_F(FloatingFooterTest, FooterStacksAboveTheSearchStrip) {
+  for (const bool FooterFirst : {true, false}) {
+    SCOPED_TRACE(FooterFirst ? "footer first" : "search strip first");
+    F->SetVisible(false);
+    G->GetSearchFooter()->SetVisible(false);
+    if (FooterFirst) F->SetVisible(true);
+    G->GetSearchFooter()->SetVisible(true);
+    F->SetVisible(true);
+    Pump();
+    TControl* S = G->GetSearchPanel();
+    TFooterPanel* P = G->GetFooterPanel();
+    EXPECT_EQ(S->GetTop() + S->GetHeight(), G->GetClientHeight());
+    EXPECT_EQ(P->GetTop() + P->GetHeight(), S->GetTop());
+    EXPECT_GT(P->GetHeight(), 0);
+  }
 }
 
 }  // namespace
