@@ -421,7 +421,7 @@ TEST_F(FloatingFooterTest, FooterStacksAboveTheSearchStrip) {
     Pump();
     TControl* S = G->GetSearchPanel();
     TFooterPanel* P = G->GetFooterPanel();
-    EXPECT_EQ(S->GetTop() + S->GetHeight(), G->GetClientHeight());
+    EXPECT_EQ(S->GetTop() + S->GetHeight(), G->GetClientHeight() + G->SearchPanelHeight());
     EXPECT_EQ(P->GetTop() + P->GetHeight(), S->GetTop());
     EXPECT_GT(P->GetHeight(), 0);
   }
