@@ -1406,10 +1406,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // R mirrored in the client area (right-to-left reading).
   TRect MirrorRect(const TRect& R) const;
   // The area of cell content for right-to-left reading: mirrored in the client area, or, while
-  // the floating footer panel draws cells through the grid, widened by XYOffset.X on both sides.
+  // the floating footer panel draws cells through the grid (GetFooterPainting), widened by
+  // XYOffset.X on both sides.
   TRect MirrorTextArea(const TRect& R) const;
-  // Set by the floating footer panel while it draws cells through the grid.
-  bool FooterCellDrawing = false;
   // The framework's right-to-left adjustment of DrawText flags.
   Cardinal DrawTextBiDiModeFlags(Cardinal Flags) const;
   // Follows not Flat while painting: the 3-D edges of fixed cells.

@@ -146,7 +146,7 @@ TRect TAdvStringGrid::MirrorRect(const TRect& R) const {
 }
 
 TRect TAdvStringGrid::MirrorTextArea(const TRect& R) const {
-  if (FooterCellDrawing) return TRect{R.Left - XYOffset_.X, R.Top, R.Right + XYOffset_.X, R.Bottom};
+  if (FooterPainting_) return TRect{R.Left - XYOffset_.X, R.Top, R.Right + XYOffset_.X, R.Bottom};
   return MirrorRect(R);
 }
 
@@ -176,7 +176,7 @@ TGridCanvasOrientation::~TGridCanvasOrientation() {
 
 TRect TGridCanvasOrientation::ToDevice(const TRect& R) const {
   // The footer panel draws on a canvas of its own width: its areas are only widened.
-  if (!Turned_ || Grid_->FooterCellDrawing) return R;
+  if (!Turned_ || Grid_->GetFooterPainting()) return R;
   return Grid_->MirrorRect(R);
 }
 

@@ -95,7 +95,7 @@ TEST_F(RightToLeftTest, TheFooterPanelWidensTheAreaInsteadOfMirroringIt) {
   G->SetBiDiMode(bdRightToLeftNoAlign);
   const TRect R{10, 5, 60, 25};
   EXPECT_EQ(G->MirrorTextArea(R), (TRect{G->GetClientWidth() - 60, 5, G->GetClientWidth() - 10, 25}));
-  G->FooterCellDrawing = true;
+  G->SetFooterPainting(true);
   const Integer X = G->GetXYOffset().X;
   EXPECT_EQ(G->MirrorTextArea(R), (TRect{10 - X, 5, 60 + X, 25}));
   TCanvas C;
@@ -103,7 +103,7 @@ TEST_F(RightToLeftTest, TheFooterPanelWidensTheAreaInsteadOfMirroringIt) {
   EXPECT_EQ(O.ToDevice(R), R);
   EXPECT_EQ(O.TextFlags(DT_LEFT) & (DT_RIGHT | DT_RTLREADING), Cardinal(DT_RIGHT | DT_RTLREADING));
   EXPECT_EQ(O.TextFlags(DT_CENTER) & DT_RIGHT, 0u);
-  G->FooterCellDrawing = false;
+  G->SetFooterPainting(false);
 }
 
 }  // namespace
