@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwctype>
 #include <deque>
+#include <memory>
 #include <numeric>
 #include <typeinfo>
 #include <vector>
@@ -19,13 +20,39 @@
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlUtils.h"
 
-// The keys of the rows a sort reads, per column, filled lazily per column and per row: the
-// compare text (read from the storage directly unless display-text events or merged cells have
-// a say), the resolved automatic style and the converted number, side by side so that one
-// compare touches one line of memory per row. Rows stand still while it lives.
+// The keys of the rows a sort reads, per column, read in one pass when the column is first
+// compared: the compare text (read from the storage directly unless display-text events or
+// merged cells have a say), the resolved automatic style and the converted number, side by side
+// so that one compare touches one line of memory per row. Rows stand still while it lives.
 namespace {
 TSortStyle AutoStyleOf(const std::string& T, bool CheckCell);
+Extended NumberOf(std::string T, const std::string& Prefix, const std::string& Suffix, bool Financial);
+bool PlainDecimal(const std::string& T, Extended& Value);
 }  // namespace
+
+// A value per row, left unset when made: the pass that builds a column writes each row once.
+template <class T>
+class TRowArray {
+ public:
+  void Allocate(size_t N) {
+    P_.reset(new T[N]);
+    N_ = N;
+  }
+  void Assign(size_t N, T V) {
+    Allocate(N);
+    std::fill_n(P_.get(), N, V);
+  }
+  bool empty() const { return N_ == 0; }
+  size_t size() const { return N_; }
+  T& operator[](size_t I) { return P_[I]; }
+  const T& operator[](size_t I) const { return P_[I]; }
+  const T* begin() const { return P_.get(); }
+  const T* end() const { return P_.get() + N_; }
+
+ private:
+  std::unique_ptr<T[]> P_;
+  size_t N_ = 0;
+};
 
 struct TAdvStringGrid::TSortCache {
   static constexpr Byte NotYet = 255, NoGraphic = 254;  // automatic style not resolved yet
@@ -35,12 +62,25 @@ struct TAdvStringGrid::TSortCache {
     std::string Prefix, Suffix;
     // The text of each row (by row - Base): the stored text in place while nothing can write
     // to the grid during the sort, else a copy kept in Copies.
-    std::vector<const std::string*> Text;
+    TRowArray<const std::string*> Text;
     std::deque<std::string> Copies;
-    std::vector<uint64_t> Head;  // first 8 bytes of each text, big-endian, zero padded; empty: none
-    std::vector<Byte> Auto;         // resolved automatic style per row; 255: not yet
-    std::vector<Byte> NumDone;      // numbers, converted when first compared
-    std::vector<Extended> Num;
+    TRowArray<uint64_t> Head;   // first 8 bytes of each text, big-endian, zero padded; empty: none
+    TRowArray<Byte> HeadLength;  // with Head: the text's length when the head holds it all, else 9
+    TRowArray<Byte> Auto;        // resolved automatic style per row; 255: not yet
+    TRowArray<Byte> NumDone;     // numbers, converted when read or first compared
+    TRowArray<Extended> Num;
+
+    void StartNumbers() {
+      if (!NumDone.empty()) return;
+      NumDone.Assign(Text.size(), 0);
+      Num.Allocate(Text.size());
+    }
+    // The number of a row that compares as ssNumeric, converted once.
+    Extended NumberAt(size_t K) {
+      StartNumbers();
+      if (!NumDone[K]) Num[K] = NumberOf(*Text[K], Prefix, Suffix, false), NumDone[K] = 1;
+      return Num[K];
+    }
   };
   Integer Base = 0, Count = 0;
   std::vector<TColumn> Cols;  // the shown columns and the hidden ones stored behind them
@@ -57,14 +97,23 @@ struct TAdvStringGrid::TSortCache {
   static void SortKeys(TAdvStringGrid* G, std::vector<Integer>& Order, Integer Lo, Integer Hi, bool Indexed, Integer ACol);
 };
 
+namespace {
+const std::string EmptyText;
+
+uint64_t HeadOf(const std::string& T) {
+  uint64_t V = 0;
+  for (size_t i = 0; i < 8; ++i) V = V << 8 | (i < T.size() ? static_cast<unsigned char>(T[i]) : 0u);
+  return V;
+}
+}  // namespace
+
 void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
   TColumn& C = Cols[static_cast<size_t>(ACol)];
   // The style belongs to the column, so the application is asked once per sort.
   C.Style = G->SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
   G->GetFormat(ACol, C.Style, C.Prefix, C.Suffix);
-  static const std::string Empty;
-  C.Text.assign(static_cast<size_t>(Count), &Empty);
-  C.Auto.assign(static_cast<size_t>(Count), NotYet);
+  C.Text.Allocate(static_cast<size_t>(Count));
+  C.Auto.Allocate(static_cast<size_t>(Count));
   // Display texts decide when the application supplies them and SortOnVirtualCells asks for
   // them; otherwise the stored texts.
   const bool Exact = typeid(*G) == typeid(TAdvStringGrid);
@@ -78,43 +127,73 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
     C.Copies.push_back(std::move(V));
     C.Text[k] = &C.Copies.back();
   };
+  // One pass over the rows: the texts, the automatic styles of cells without graphics, the
+  // heads of the texts (from the first row that compares as text on) and, when nothing else
+  // runs during the sort, the numbers of the rows that compare as numbers, read while the row
+  // is at hand rather than later in the compares' scattered order.
+  const bool Auto = C.Style == ssAutomatic;
+  bool Texts = C.Style == ssAlphabetic || C.Style == ssAlphaCase;
+  const bool Numbers = InPlace && (Auto || C.Style == ssNumeric);
+  const bool Bare = C.Prefix.empty() && C.Suffix.empty();
+  auto PutHead = [&](size_t k) {
+    const std::string& T = *C.Text[k];
+    C.Head[k] = HeadOf(T);
+    C.HeadLength[k] = static_cast<Byte>(std::min<size_t>(T.size(), 9));
+  };
+  auto StartHeads = [&](size_t Upto) {
+    C.Head.Allocate(static_cast<size_t>(Count));
+    C.HeadLength.Allocate(static_cast<size_t>(Count));
+    for (size_t j = 0; j < Upto; ++j) PutHead(j);
+  };
+  if (Texts) StartHeads(0);
+  if (Numbers) {
+    C.NumDone.Allocate(static_cast<size_t>(Count));
+    C.Num.Allocate(static_cast<size_t>(Count));
+  }
   for (Integer k = 0; k < Count; ++k) {
     const size_t K = static_cast<size_t>(k);
     const Integer Row = Base + k;
+    C.Text[K] = &EmptyText;
+    C.Auto[K] = NotYet;
+    if (Numbers) C.NumDone[K] = 0;
     if (Display) {
       Keep(K, G->GetCells(ACol, Row));
-      continue;
+    } else {
+      const TRowRef* R = G->StoredRow(AnyHidden ? G->StoredRowOf(Row) : Row);
+      const TCell* Cell = R && ACol < R->Size ? &R->Cells[ACol] : nullptr;
+      if (!Cell || !Cell->Object) {
+        if (PlainNoGraphic) C.Auto[K] = NoGraphic;
+      }
+      if (Cell && Cell->Object) {  // a merged cell reads its base cell
+        Integer BC, BR;
+        G->ResolveBaseCell(ACol, Row, BC, BR);
+        Keep(K, G->GetRawCell(BC, BR));
+      } else if (Cell && InPlace) {
+        C.Text[K] = &Cell->Text;
+      } else if (Cell && !Cell->Text.empty()) {
+        Keep(K, Cell->Text);
+      }
     }
-    const TRowRef* R = G->StoredRow(AnyHidden ? G->StoredRowOf(Row) : Row);
-    if (!R || ACol >= R->Size || !R->Cells[ACol].Object) {
-      if (PlainNoGraphic) C.Auto[K] = NoGraphic;
-      if (!R || ACol >= R->Size) continue;
+    const std::string& T = *C.Text[K];
+    if (Auto) {
+      if (C.Auto[K] == NoGraphic) {
+        Extended V;
+        if (PlainDecimal(T, V)) {
+          C.Auto[K] = ssNumeric;
+          if (Numbers && Bare) C.Num[K] = V, C.NumDone[K] = 1;
+        } else {
+          C.Auto[K] = static_cast<Byte>(AutoStyleOf(T, false));
+        }
+      }
+      if (!Texts && (C.Auto[K] >= NoGraphic || C.Auto[K] == ssAlphabetic)) {
+        Texts = true;
+        StartHeads(K);
+      }
     }
-    const TCell& Cell = R->Cells[ACol];
-    if (Cell.Object) {  // a merged cell reads its base cell
-      Integer BC, BR;
-      G->ResolveBaseCell(ACol, Row, BC, BR);
-      Keep(K, G->GetRawCell(BC, BR));
-    } else if (InPlace) {
-      C.Text[K] = &Cell.Text;
-    } else if (!Cell.Text.empty()) {
-      Keep(K, Cell.Text);
-    }
-  }
-  // Automatic styles of cells without graphics, resolved in one pass.
-  bool Texts = C.Style == ssAlphabetic || C.Style == ssAlphaCase;
-  if (C.Style == ssAutomatic)
-    for (size_t k = 0; k < static_cast<size_t>(Count); ++k) {
-      if (C.Auto[k] == NoGraphic) C.Auto[k] = static_cast<Byte>(AutoStyleOf(*C.Text[k], false));
-      Texts = Texts || C.Auto[k] >= NoGraphic || C.Auto[k] == ssAlphabetic;
-    }
-  if (Texts) {
-    C.Head.resize(static_cast<size_t>(Count));
-    for (size_t k = 0; k < static_cast<size_t>(Count); ++k) {
-      const std::string& T = *C.Text[k];
-      uint64_t V = 0;
-      for (size_t i = 0; i < 8; ++i) V = V << 8 | (i < T.size() ? static_cast<unsigned char>(T[i]) : 0u);
-      C.Head[k] = V;
+    if (Texts) PutHead(K);
+    if (Numbers && !C.NumDone[K] && (C.Style == ssNumeric || C.Auto[K] == ssNumeric)) {
+      C.Num[K] = NumberOf(T, C.Prefix, C.Suffix, false);
+      C.NumDone[K] = 1;
     }
   }
   C.Built = true;
@@ -137,16 +216,17 @@ void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<I
   for (size_t k = 0; k < N; ++k) Top = std::max(Top, Dst(k) + 1);
   // Texts and properties: the handles change places, no cell is copied.
   {
-    std::vector<TRowRef> H(N);
+    std::vector<TRowRef> H;
+    H.reserve(N);
     if (!DstList) {
-      // Taken in storage order, which keeps the storage's lookups on the block they hit last.
-      std::vector<Integer> Inv(N);
-      for (size_t k = 0; k < N; ++k) Inv[static_cast<size_t>(Src[k] - DstLo)] = static_cast<Integer>(k);
-      for (size_t j = 0; j < N; ++j) H[static_cast<size_t>(Inv[j])] = G->TakeStoredRow(DstLo + static_cast<Integer>(j));
+      // Taken and put back in storage order, which keeps the storage's lookups on the block
+      // they hit last; the handles are gathered in the new order as they go back.
+      for (size_t j = 0; j < N; ++j) H.push_back(G->TakeStoredRow(DstLo + static_cast<Integer>(j)));
+      for (size_t k = 0; k < N; ++k) G->PutStoredRow(Dst(k), H[static_cast<size_t>(Src[k] - DstLo)]);
     } else {
-      for (size_t k = 0; k < N; ++k) H[k] = G->TakeStoredRow(Src[k]);
+      for (size_t k = 0; k < N; ++k) H.push_back(G->TakeStoredRow(Src[k]));
+      for (size_t k = 0; k < N; ++k) G->PutStoredRow(Dst(k), H[k]);
     }
-    for (size_t k = 0; k < N; ++k) G->PutStoredRow(Dst(k), H[k]);
   }
   auto Scatter = [&](auto Get, auto Set) {
     using V = decltype(Get(Integer()));
@@ -225,6 +305,18 @@ TSortStyle AutoStyleOf(const std::string& T, bool CheckCell) {
   return ssAlphabetic;
 }
 
+// Plain decimals of up to 19 digits: the digits are exact as an integer, and so is the power
+// of ten, so their one rounded quotient is the value the full conversion would give.
+Extended DecimalValue(uint64_t M, int Frac, bool Neg) {
+  Extended V = static_cast<Extended>(M);
+  if (Frac) {
+    Extended P10 = 1;
+    for (int i = 0; i < Frac; ++i) P10 *= 10;
+    V /= P10;
+  }
+  return Neg ? -V : V;
+}
+
 // The number a numeric or financial cell stands for; a text that does not convert counts as 0.
 Extended NumberOf(std::string T, const std::string& Prefix, const std::string& Suffix, bool Financial) {
   size_t P;
@@ -236,8 +328,6 @@ Extended NumberOf(std::string T, const std::string& Prefix, const std::string& S
   const char* B = T.c_str();
   while (*B == ' ') ++B;
   if (!*B) return 0;
-  // Plain decimals of up to 19 digits: the digits are exact as an integer, and so is the power
-  // of ten, so their one rounded quotient is the value the full conversion would give.
   {
     const char* Q = B;
     const bool Neg = *Q == '-';
@@ -258,15 +348,7 @@ Extended NumberOf(std::string T, const std::string& Prefix, const std::string& S
     }
     const char* End = Q;
     while (*End == ' ') ++End;
-    if (!*End && Digits > 0 && Digits <= 19) {
-      Extended V = static_cast<Extended>(M);
-      if (Frac) {
-        Extended P10 = 1;
-        for (int i = 0; i < Frac; ++i) P10 *= 10;
-        V /= P10;
-      }
-      return Neg ? -V : V;
-    }
+    if (!*End && Digits > 0 && Digits <= 19) return DecimalValue(M, Frac, Neg);
   }
   char* E = nullptr;
   const Extended V = std::strtold(B, &E);
@@ -275,6 +357,35 @@ Extended NumberOf(std::string T, const std::string& Prefix, const std::string& S
   for (const char* Q = B; Q < E; ++Q)  // no hex, infinities or NaN
     if (!std::isdigit(static_cast<unsigned char>(*Q)) && !std::strchr("+-.eE", *Q)) return 0;
   return V;
+}
+
+// A text of an optional minus, digits and at most one decimal separator, with 1 to 19 digits,
+// in one scan: such a text classifies as a number (ClassifyNumberText), and Value is the number
+// NumberOf gives it without prefix and suffix. Any other text answers false.
+bool PlainDecimal(const std::string& T, Extended& Value) {
+  const char Dec = FormatSettings.DecimalSeparator, Thou = FormatSettings.ThousandSeparator;
+  auto Special = [](char C) { return (C && std::strchr("+-eE", C)) || (C >= '0' && C <= '9'); };
+  if (Dec == Thou || !Dec || Special(Dec) || Special(Thou)) return false;
+  const size_t N = T.size();
+  const bool Neg = N > 0 && T[0] == '-';
+  uint64_t M = 0;
+  int Digits = 0, Frac = 0;
+  bool Point = false;
+  for (size_t i = Neg ? 1 : 0; i < N; ++i) {
+    const char C = T[i];
+    if (C >= '0' && C <= '9') {
+      M = M * 10 + static_cast<uint64_t>(C - '0');
+      ++Digits;
+      Frac += Point;
+    } else if (C == Dec && !Point) {
+      Point = true;
+    } else {
+      return false;
+    }
+  }
+  if (Digits == 0 || Digits > 19) return false;
+  Value = DecimalValue(M, Frac, Neg);
+  return true;
 }
 
 Integer CompareNoCase(const std::string& A, const std::string& B) {
@@ -363,10 +474,7 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
       // Numbers are kept for the plain numeric style only: the financial and alphanumeric
       // styles reach here from other column styles with the same texts.
       const bool Keep = C && Style == ssNumeric;
-      if (Keep && C->NumDone.empty()) {
-        C->NumDone.assign(C->Text.size(), 0);
-        C->Num.assign(C->Text.size(), 0);
-      }
+      if (Keep) C->StartNumbers();
       auto Num = [&](size_t I, const std::string& T) {
         if (Keep && C->NumDone[I]) return C->Num[I];
         const Extended V = NumberOf(T, *PrefixP, *SuffixP, Style == ssFinancial);
@@ -526,29 +634,33 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
     const bool Blanks = G->SortSettings_->GetIgnoreBlanks(), Full = G->SortSettings_->GetFull();
     const Integer Last = static_cast<Integer>(Cache.Cols.size()) - 1;
     auto Cell = [&](Integer Col, Integer A, Integer B, TSortDirection Dir) __attribute__((always_inline)) -> Integer {
-      const TColumn& C = Cache.Cols[static_cast<size_t>(Col)];
+      TColumn& C = Cache.Cols[static_cast<size_t>(Col)];
       if (C.Built && !Blanks) {
         const size_t I1 = static_cast<size_t>(A - Lo), I2 = static_cast<size_t>(B - Lo);
         Byte St = C.Style;
         if (St == ssAutomatic) St = C.Auto[I1];
-        if ((St == ssAlphabetic || St == ssAlphaCase) && !C.Head.empty()) {
+        if (St == ssAlphabetic || St == ssAlphaCase) {
           // Texts that differ in their first bytes are told apart by those alone.
-          if (C.Head[I1] != C.Head[I2]) return C.Head[I1] < C.Head[I2] ? -1 : 1;
+          if (!C.Head.empty() && C.Head[I1] != C.Head[I2]) return C.Head[I1] < C.Head[I2] ? -1 : 1;
           const int R = C.Text[I1]->compare(*C.Text[I2]);
           return R < 0 ? -1 : (R > 0 ? 1 : 0);
         }
-        if (St == ssNumeric && !C.NumDone.empty() && C.NumDone[I1] && C.NumDone[I2])
-          return C.Num[I1] < C.Num[I2] ? -1 : (C.Num[I1] > C.Num[I2] ? 1 : 0);
+        if (St == ssNumeric) {
+          const Extended X = C.NumberAt(I1), Y = C.NumberAt(I2);
+          return X < Y ? -1 : (X > Y ? 1 : 0);
+        }
       }
       return G->CompareCells(Col, A, B, Dir);
     };
-    auto Row = [&](Integer A, Integer B) {
+    // Rows compared from column From on, ties going on into the following columns.
+    auto RowFrom = [&](Integer From, Integer A, Integer B) {
       const TSortDirection Dir = G->SortSettings_->GetDirection();
-      for (Integer Col = ACol;; ++Col) {
+      for (Integer Col = From;; ++Col) {
         const Integer R = Cell(Col, A, B, Dir);
         if (R != 0 || !Full || Col >= Last) return R;
       }
     };
+    auto Row = [&](Integer A, Integer B) { return RowFrom(ACol, A, B); };
     auto RowIndexed = [&](Integer A, Integer B) {
       for (const Cardinal E : G->SortIndexes_) {
         const bool Desc = (E & 0x80000000u) != 0;
@@ -559,7 +671,8 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
     };
     // A column whose every row compares as plain text, or every row as a number, sorts pairs of
     // key and row: most compares then read only the pairs being merged. Equal keys go on to
-    // the full compare, so the order is the same.
+    // the full compare, so the order is the same; texts of up to 8 bytes that are wholly in
+    // their keys and equal in length are equal, so their rows go on to the next column at once.
     const bool Desc = G->SortSettings_->GetDirection() == sdDescending;
     TColumn* K = nullptr;
     if (!Indexed && !Blanks && ACol >= 0 && ACol <= Last) {
@@ -573,34 +686,39 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
         if (A != St) return false;
       return true;
     };
-    auto SortPairs = [&](auto KeyOf) {
+    constexpr uint32_t NotWhole = 9;  // key length of a text not wholly in its key
+    auto SortPairs = [&](auto KeyOf, auto LengthOf) {
       using TKeyValue = decltype(KeyOf(size_t()));
       struct TPair {
         TKeyValue Key;
         Integer Row;
+        uint32_t Length;
       };
       std::vector<TPair> Pairs(Order.size());
-      for (size_t k = 0; k < Order.size(); ++k) Pairs[k] = {KeyOf(static_cast<size_t>(Order[k] - Lo)), Order[k]};
+      for (size_t k = 0; k < Order.size(); ++k) {
+        const size_t I = static_cast<size_t>(Order[k] - Lo);
+        Pairs[k] = {KeyOf(I), Order[k], LengthOf(I)};
+      }
+      const bool Next = Full && ACol < Last;
+      auto Tie = [&](const TPair& A, const TPair& B) __attribute__((always_inline)) {
+        if (A.Length != B.Length || A.Length == NotWhole) return Row(A.Row, B.Row);
+        return Next ? RowFrom(ACol + 1, A.Row, B.Row) : 0;
+      };
       if (Desc)
         std::stable_sort(Pairs.begin(), Pairs.end(), [&](const TPair& A, const TPair& B) {
-          return A.Key != B.Key ? B.Key < A.Key : Row(A.Row, B.Row) > 0;
+          return A.Key != B.Key ? B.Key < A.Key : Tie(A, B) > 0;
         });
       else
         std::stable_sort(Pairs.begin(), Pairs.end(), [&](const TPair& A, const TPair& B) {
-          return A.Key != B.Key ? A.Key < B.Key : Row(A.Row, B.Row) < 0;
+          return A.Key != B.Key ? A.Key < B.Key : Tie(A, B) < 0;
         });
       for (size_t k = 0; k < Order.size(); ++k) Order[k] = Pairs[k].Row;
     };
     if (K && !K->Head.empty() && (Uniform(ssAlphabetic) || K->Style == ssAlphaCase)) {
-      SortPairs([&](size_t I) { return K->Head[I]; });
+      SortPairs([&](size_t I) { return K->Head[I]; }, [&](size_t I) { return static_cast<uint32_t>(K->HeadLength[I]); });
     } else if (K && Uniform(ssNumeric)) {
-      if (K->NumDone.empty()) {
-        K->NumDone.assign(K->Text.size(), 0);
-        K->Num.assign(K->Text.size(), 0);
-      }
-      for (size_t I = 0; I < K->Text.size(); ++I)
-        if (!K->NumDone[I]) K->Num[I] = NumberOf(*K->Text[I], K->Prefix, K->Suffix, false), K->NumDone[I] = 1;
-      SortPairs([&](size_t I) { return K->Num[I]; });
+      for (size_t I = 0; I < K->Text.size(); ++I) K->NumberAt(I);
+      SortPairs([&](size_t I) { return K->Num[I]; }, [](size_t) { return NotWhole; });
     } else if (Indexed)
       std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return RowIndexed(A, B) < 0; });
     else if (Desc)

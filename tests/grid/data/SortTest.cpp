@@ -240,6 +240,36 @@ TEST_F(SortTest, CellsBehindTheLastColumnMoveWithTheirRows) {
   for (Integer R = 1; R <= 3; ++R) EXPECT_EQ(G->GetRawCell(G->GetColCount() + 1, R), "x" + G->GetCells(0, R));
 }
 
+// Short texts tie only when they are the same bytes (a trailing zero byte or a ninth character
+// makes them differ); numbers written plainly take the value and order the full conversion
+// gives them, with either decimal separator.
+TEST_F(SortTest, ShortTextTiesAndPlainNumbers) {
+  using namespace std::string_literals;
+  Fill({"ab", "ab\0"s, "ab", "abcdefgh", "abcdefgh", "abcdefghi", "ab"}, {"3", "1", "2", "2", "1", "0", "1"});
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "gcabedf");
+  Sort(sdDescending);
+  EXPECT_EQ(Tags(), "fdebacg");
+  struct NumberCase {
+    char Decimal, Thousand;
+    std::vector<std::string> Texts;
+    std::string Asc, Desc;
+  };
+  const std::vector<NumberCase> Cases = {
+      {'.', ',', {"007", "-.5", "5.", "10", "-0", "1e1", "9.75", "-12"}, "hbecagdf", "dfgacebh"},
+      {',', '.', {"007", "-,5", "5,", "10", "-0", "1e1", "9,75", "-12", "1.5"}, "hbeicagdf", "dfgaciebh"},
+  };
+  for (const auto& C : Cases) {
+    FormatSettings.DecimalSeparator = C.Decimal;
+    FormatSettings.ThousandSeparator = C.Thousand;
+    Fill(C.Texts);
+    Sort(sdAscending);
+    EXPECT_EQ(Tags(), C.Asc) << "decimal " << C.Decimal;
+    Sort(sdDescending);
+    EXPECT_EQ(Tags(), C.Desc) << "decimal " << C.Decimal;
+  }
+}
+
 // Rows inside node blocks: column 0 tags the rows, column 1 holds the keys.
 class NodeSortTest : public SortTest {
  protected:
