@@ -32,14 +32,15 @@ IXMLNode WalkFrom(IXMLNode Node, const Pred& Match) {
   return nullptr;
 }
 
-// WalkFrom over raw nodes, for the walks that visit a whole document: no handle is copied per
-// node.
+// WalkFrom over raw nodes for a local name, for the walks that visit a whole document: no
+// handle is copied per node, and no subtree that cannot hold the name is entered.
 template <typename Pred>
-TXMLNode* WalkNodesFrom(TXMLNode* Node, const Pred& Match) {
+TXMLNode* WalkNodesFrom(TXMLNode* Node, uint64_t NameBits, const Pred& Match) {
   for (; Node; Node = Node->NextSiblingNode()) {
+    if (!Node->MayHoldLowerName(NameBits)) continue;
     if (Match(*Node)) return Node;
     if (TXMLNode* child = Node->FirstChildNode())
-      if (TXMLNode* found = WalkNodesFrom(child, Match)) return found;
+      if (TXMLNode* found = WalkNodesFrom(child, NameBits, Match)) return found;
   }
   return nullptr;
 }
@@ -115,7 +116,8 @@ AnsiString TForm2::GetElementPath(const IXMLNode& DocumentNode, const IXMLNode& 
 
 IXMLNode TForm2::FindInSiblingsByName(const IXMLNode& Node, const AnsiString& Name) const {
   const AnsiString name = LowerCase(Name);
-  TXMLNode* found = WalkNodesFrom(Node.get(), [&](const TXMLNode& n) { return SameLowerName(n.LocalNameView(), name); });
+  TXMLNode* found = WalkNodesFrom(Node.get(), TXMLNode::LowerNameBits(name),
+                                  [&](const TXMLNode& n) { return SameLowerName(n.LocalNameView(), name); });
   return found ? found->shared_from_this() : nullptr;
 }
 

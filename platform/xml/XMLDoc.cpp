@@ -25,7 +25,26 @@ IXMLNode NewText(const std::string& Value) { return std::make_shared<TXMLNode>(n
 // TXMLNode
 
 TXMLNode::TXMLNode(TNodeType NodeType, std::string Name, std::string Value)
-    : FNodeType(NodeType), FName(std::move(Name)), FValue(std::move(Value)) {}
+    : FNodeType(NodeType), FName(std::move(Name)), FValue(std::move(Value)) {
+  FSubtreeNames = LowerNameBits(LocalNameView());
+}
+
+uint64_t TXMLNode::LowerNameBits(std::string_view Name) {
+  if (Name.empty()) return 0;
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the name folded to ASCII lower case
+  for (char c : Name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  h ^= h >> 29;
+  return (uint64_t{1} << (h & 63)) | (uint64_t{1} << ((h >> 6) & 63));
+}
+
+// Ancestors hold the bits of their descendants already, so the climb stops at the first that
+// has them all.
+void TXMLNode::NoteSubtreeNames(uint64_t Bits) {
+  for (TXMLNode* n = this; n && (n->FSubtreeNames & Bits) != Bits; n = n->FParent) n->FSubtreeNames |= Bits;
+}
 
 TXMLNode::~TXMLNode() {
   // Children that someone still holds become free-standing nodes.
@@ -242,6 +261,7 @@ void TXMLNode::Reindex(size_t From) {
 
 void TXMLNode::InsertAt(size_t Pos, const IXMLNode& Child) {
   Child->FParent = this;
+  NoteSubtreeNames(Child->FSubtreeNames);
   Pos = std::min(Pos, FChildren.size());
   FChildren.insert(FChildren.begin() + static_cast<std::ptrdiff_t>(Pos), Child);
   Reindex(Pos);

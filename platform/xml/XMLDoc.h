@@ -109,6 +109,12 @@ class TXMLNode : public std::enable_shared_from_this<TXMLNode> {
   TXMLNode* NextSiblingNode() const {
     return FParent && FIndex + 1 < FParent->FChildren.size() ? FParent->FChildren[FIndex + 1].get() : nullptr;
   }
+  // Walks looking for a local name skip the subtrees that cannot hold it: every node keeps the
+  // bits of the local names in its subtree (its own included), folded to ASCII lower case. The
+  // bits may still claim a name the subtree lost, never miss one it holds. A walk asks with the
+  // bits of the folded name it looks for; the empty name has none, so it skips nothing.
+  static uint64_t LowerNameBits(std::string_view LowerName);
+  bool MayHoldLowerName(uint64_t Bits) const { return (FSubtreeNames & Bits) == Bits; }
 
   // Attributes (elements only). Names are qualified names compared exactly; a missing
   // attribute reads as the empty text.
@@ -149,8 +155,10 @@ class TXMLNode : public std::enable_shared_from_this<TXMLNode> {
   bool AutoIndent() const;
   void AutoIndentAppend(const IXMLNode& Child);
   void SetAttributeNode(const IXMLNode& Attr);
+  void NoteSubtreeNames(uint64_t Bits);
 
   TNodeType FNodeType;
+  uint64_t FSubtreeNames = 0;  // see MayHoldLowerName
   std::string FName;   // qualified name (elements, attributes) or PI target
   std::string FValue;  // character data
   std::string FNamespaceURI;

@@ -164,6 +164,7 @@ struct TXMLBuilder {
 
   static void Add(TXMLNode& Parent, IXMLNode Child) {
     Child->FParent = &Parent;
+    Parent.NoteSubtreeNames(Child->FSubtreeNames);
     Child->FIndex = Parent.FChildren.size();
     Parent.FChildren.push_back(std::move(Child));
   }

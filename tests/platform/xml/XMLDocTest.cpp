@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include <signal.h>
@@ -288,6 +289,52 @@ TEST(XMLDocNodes, RawNeighboursAndTheStructureGenerationFollowEdits) {
     EXPECT_NE(XMLStructureGeneration(), g) << i;
     g = XMLStructureGeneration();
   }
+}
+
+// A walk for a name skips a subtree whose name bits lack it, so a node's bits must cover the
+// name of every node below it (folded to lower case) after a load and after every kind of edit.
+static void ExpectNameBitsCover(const TXMLNode& Node, const std::string& Where) {
+  std::string lower(Node.LocalNameView());
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const uint64_t own = TXMLNode::LowerNameBits(lower);
+  for (IXMLNode a = Node.GetParentNode(); a; a = a->GetParentNode())
+    EXPECT_TRUE(a->MayHoldLowerName(own)) << Where << ": " << a->GetNodeName() << " lost " << lower;
+  EXPECT_TRUE(Node.MayHoldLowerName(own)) << Where << ": " << lower;
+  for (TXMLNode* c = Node.FirstChildNode(); c; c = c->NextSiblingNode()) ExpectNameBitsCover(*c, Where);
+}
+
+TEST(XMLDocNodes, NameBitsCoverEverySubtreeThroughLoadAndEdits) {
+  EXPECT_EQ(TXMLNode::LowerNameBits(""), 0u);  // the empty name is never skipped
+  EXPECT_EQ(TXMLNode::LowerNameBits("ShowIdentical"), TXMLNode::LowerNameBits("showidentical"));
+  TXMLDocument doc;
+  doc.LoadFromXML(
+      "<!DOCTYPE R [<!ENTITY e \"<Deep><Inner/></Deep>\">]>"
+      "<R xmlns:p=\"urn:p\"><p:Alpha><Beta>t<Gamma/></Beta></p:Alpha>&e;<?Target data?><!--c--></R>");
+  IXMLNode r = doc.GetDocumentElement();
+  ExpectNameBitsCover(*doc.GetNode(), "load");
+  // A leaf holds nothing but its own name.
+  IXMLNode gamma = r->GetFirstChild()->GetFirstChild()->GetLastChild();
+  ASSERT_EQ(gamma->GetNodeName(), "Gamma");
+  EXPECT_FALSE(gamma->MayHoldLowerName(TXMLNode::LowerNameBits("inner")));
+  EXPECT_TRUE(doc.GetNode()->MayHoldLowerName(TXMLNode::LowerNameBits("inner")));
+
+  TXMLDocument other;
+  other.LoadFromXML("<o><Moved><Sub/></Moved><Kept/></o>");
+  const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+      {"add deep", [&] { gamma->AddChild("Added")->AddChild("AddedBelow"); }},
+      {"move in from another document", [&] { gamma->AppendChild(other.GetDocumentElement()->GetFirstChild()); }},
+      {"insert before", [&] { r->InsertBefore(doc.CreateElement("Before"), r->GetFirstChild()); }},
+      {"replace", [&] { r->ReplaceChild(doc.CreateElement("Replacing"), r->GetFirstChild()); }},
+      {"list insert", [&] { r->GetChildNodes()->Insert(0, other.GetDocumentElement()->CloneNode(true)); }},
+      {"text child", [&] { r->AddChild("Empty")->GetText(); }},
+  };
+  for (const auto& [what, edit] : edits) {
+    edit();
+    ExpectNameBitsCover(*doc.GetNode(), what);
+  }
+  IXMLNode copy = r->CloneNode(true);
+  ExpectNameBitsCover(*copy, "deep copy");
+  EXPECT_TRUE(copy->MayHoldLowerName(TXMLNode::LowerNameBits("addedbelow")));
 }
 
 TEST(XMLDocNodes, PositionsAndNeighboursFollowEveryEdit) {
