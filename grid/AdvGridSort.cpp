@@ -5,11 +5,13 @@
 // grid untouched.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <typeinfo>
@@ -67,19 +69,41 @@ struct TAdvStringGrid::TSortCache {
     TRowArray<uint64_t> Head;   // first 8 bytes of each text, big-endian, zero padded; empty: none
     TRowArray<Byte> HeadLength;  // with Head: the text's length when the head holds it all, else 9
     TRowArray<Byte> Auto;        // resolved automatic style per row; 255: not yet
-    TRowArray<Byte> NumDone;     // numbers, converted when read or first compared
-    TRowArray<Extended> Num;
+    // Numbers, converted when read or first compared, kept as doubles: rounding keeps their
+    // order, so only equal doubles of rounded numbers need the full values, which are then
+    // converted again once and kept in Full.
+    enum : Byte { NumNotYet, NumExact, NumRounded };
+    TRowArray<Byte> NumKind;
+    TRowArray<double> Num;
+    TRowArray<Extended> Full;  // NaN: not converted again yet
 
     void StartNumbers() {
-      if (!NumDone.empty()) return;
-      NumDone.Assign(Text.size(), 0);
+      if (!NumKind.empty()) return;
+      NumKind.Assign(Text.size(), NumNotYet);
       Num.Allocate(Text.size());
     }
-    // The number of a row that compares as ssNumeric, converted once.
-    Extended NumberAt(size_t K) {
+    void SetNumber(size_t K, Extended V) {
+      Num[K] = static_cast<double>(V);
+      NumKind[K] = static_cast<Extended>(Num[K]) == V ? NumExact : NumRounded;
+    }
+    // Converts the number of a row that compares as ssNumeric once.
+    void NeedNumber(size_t K) {
       StartNumbers();
-      if (!NumDone[K]) Num[K] = NumberOf(*Text[K], Prefix, Suffix, false), NumDone[K] = 1;
-      return Num[K];
+      if (NumKind[K] == NumNotYet) SetNumber(K, NumberOf(*Text[K], Prefix, Suffix, false));
+    }
+    Extended FullNumber(size_t K) {
+      if (NumKind[K] == NumExact) return Num[K];
+      if (Full.empty()) Full.Assign(Text.size(), std::numeric_limits<Extended>::quiet_NaN());
+      if (std::isnan(Full[K])) Full[K] = NumberOf(*Text[K], Prefix, Suffix, false);
+      return Full[K];
+    }
+    Integer CompareNumbers(size_t I1, size_t I2) {
+      NeedNumber(I1);
+      NeedNumber(I2);
+      if (Num[I1] != Num[I2]) return Num[I1] < Num[I2] ? -1 : 1;
+      if (NumKind[I1] == NumExact && NumKind[I2] == NumExact) return 0;
+      const Extended A = FullNumber(I1), B = FullNumber(I2);
+      return A < B ? -1 : (A > B ? 1 : 0);
     }
   };
   Integer Base = 0, Count = 0;
@@ -146,16 +170,21 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
     for (size_t j = 0; j < Upto; ++j) PutHead(j);
   };
   if (Texts) StartHeads(0);
-  if (Numbers) {
-    C.NumDone.Allocate(static_cast<size_t>(Count));
-    C.Num.Allocate(static_cast<size_t>(Count));
-  }
+  // Numbers from the first row that has one on.
+  auto PutNumber = [&](size_t k, Extended V) {
+    if (C.NumKind.empty()) {
+      C.NumKind.Allocate(static_cast<size_t>(Count));
+      C.Num.Allocate(static_cast<size_t>(Count));
+      std::fill_n(&C.NumKind[0], k, TColumn::NumNotYet);
+    }
+    C.SetNumber(k, V);
+  };
   for (Integer k = 0; k < Count; ++k) {
     const size_t K = static_cast<size_t>(k);
     const Integer Row = Base + k;
     C.Text[K] = &EmptyText;
     C.Auto[K] = NotYet;
-    if (Numbers) C.NumDone[K] = 0;
+    if (!C.NumKind.empty()) C.NumKind[K] = TColumn::NumNotYet;
     if (Display) {
       Keep(K, G->GetCells(ACol, Row));
     } else {
@@ -180,7 +209,7 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
         Extended V;
         if (PlainDecimal(T, V)) {
           C.Auto[K] = ssNumeric;
-          if (Numbers && Bare) C.Num[K] = V, C.NumDone[K] = 1;
+          if (Numbers && Bare) PutNumber(K, V);
         } else {
           C.Auto[K] = static_cast<Byte>(AutoStyleOf(T, false));
         }
@@ -191,10 +220,9 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
       }
     }
     if (Texts) PutHead(K);
-    if (Numbers && !C.NumDone[K] && (C.Style == ssNumeric || C.Auto[K] == ssNumeric)) {
-      C.Num[K] = NumberOf(T, C.Prefix, C.Suffix, false);
-      C.NumDone[K] = 1;
-    }
+    if (Numbers && (C.NumKind.empty() || C.NumKind[K] == TColumn::NumNotYet) &&
+        (C.Style == ssNumeric || C.Auto[K] == ssNumeric))
+      PutNumber(K, NumberOf(T, C.Prefix, C.Suffix, false));
   }
   C.Built = true;
 }
@@ -222,7 +250,10 @@ void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<I
       // Taken and put back in storage order, which keeps the storage's lookups on the block
       // they hit last; the handles are gathered in the new order as they go back.
       for (size_t j = 0; j < N; ++j) H.push_back(G->TakeStoredRow(DstLo + static_cast<Integer>(j)));
-      for (size_t k = 0; k < N; ++k) G->PutStoredRow(Dst(k), H[static_cast<size_t>(Src[k] - DstLo)]);
+      for (size_t k = 0; k < N; ++k) {
+        if (k + 16 < N) __builtin_prefetch(&H[static_cast<size_t>(Src[k + 16] - DstLo)]);
+        G->PutStoredRow(Dst(k), H[static_cast<size_t>(Src[k] - DstLo)]);
+      }
     } else {
       for (size_t k = 0; k < N; ++k) H.push_back(G->TakeStoredRow(Src[k]));
       for (size_t k = 0; k < N; ++k) G->PutStoredRow(Dst(k), H[k]);
@@ -444,8 +475,7 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
     // The common cases straight away: plain texts, numbers already converted.
     if (!SortSettings_->GetIgnoreBlanks()) {
       if (Style == ssAlphabetic || Style == ssAlphaCase) return Sign(C->Text[I1]->compare(*C->Text[I2]));
-      if (Style == ssNumeric && !C->NumDone.empty() && C->NumDone[I1] && C->NumDone[I2])
-        return C->Num[I1] < C->Num[I2] ? -1 : (C->Num[I1] > C->Num[I2] ? 1 : 0);
+      if (Style == ssNumeric) return C->CompareNumbers(I1, I2);
     }
     T1 = C->Text[I1];
     T2 = C->Text[I2];
@@ -473,15 +503,12 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
     case ssFinancial: {
       // Numbers are kept for the plain numeric style only: the financial and alphanumeric
       // styles reach here from other column styles with the same texts.
-      const bool Keep = C && Style == ssNumeric;
-      if (Keep) C->StartNumbers();
-      auto Num = [&](size_t I, const std::string& T) {
-        if (Keep && C->NumDone[I]) return C->Num[I];
-        const Extended V = NumberOf(T, *PrefixP, *SuffixP, Style == ssFinancial);
-        if (Keep) C->NumDone[I] = 1, C->Num[I] = V;
-        return V;
-      };
-      const Extended A = Num(I1, *T1), B = Num(I2, *T2);
+      if (C && Style == ssNumeric) {
+        Res = C->CompareNumbers(I1, I2);
+        break;
+      }
+      const Extended A = NumberOf(*T1, *PrefixP, *SuffixP, Style == ssFinancial);
+      const Extended B = NumberOf(*T2, *PrefixP, *SuffixP, Style == ssFinancial);
       Res = A < B ? -1 : (A > B ? 1 : 0);
       break;
     }
@@ -645,10 +672,7 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
           const int R = C.Text[I1]->compare(*C.Text[I2]);
           return R < 0 ? -1 : (R > 0 ? 1 : 0);
         }
-        if (St == ssNumeric) {
-          const Extended X = C.NumberAt(I1), Y = C.NumberAt(I2);
-          return X < Y ? -1 : (X > Y ? 1 : 0);
-        }
+        if (St == ssNumeric) return C.CompareNumbers(I1, I2);
       }
       return G->CompareCells(Col, A, B, Dir);
     };
@@ -699,6 +723,10 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
         const size_t I = static_cast<size_t>(Order[k] - Lo);
         Pairs[k] = {KeyOf(I), Order[k], LengthOf(I)};
       }
+      // Rows reach the column's own compare only with equal keys, where the heads tell nothing:
+      // their room goes to the sort's buffer.
+      K->Head = {};
+      K->HeadLength = {};
       const bool Next = Full && ACol < Last;
       auto Tie = [&](const TPair& A, const TPair& B) __attribute__((always_inline)) {
         if (A.Length != B.Length || A.Length == NotWhole) return Row(A.Row, B.Row);
@@ -717,7 +745,8 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
     if (K && !K->Head.empty() && (Uniform(ssAlphabetic) || K->Style == ssAlphaCase)) {
       SortPairs([&](size_t I) { return K->Head[I]; }, [&](size_t I) { return static_cast<uint32_t>(K->HeadLength[I]); });
     } else if (K && Uniform(ssNumeric)) {
-      for (size_t I = 0; I < K->Text.size(); ++I) K->NumberAt(I);
+      // Keys of equal doubles go on to the column's compare, which tells rounded numbers apart.
+      for (size_t I = 0; I < K->Text.size(); ++I) K->NeedNumber(I);
       SortPairs([&](size_t I) { return K->Num[I]; }, [](size_t) { return NotWhole; });
     } else if (Indexed)
       std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return RowIndexed(A, B) < 0; });
