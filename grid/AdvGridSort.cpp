@@ -719,17 +719,25 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
         uint32_t Length;
       };
       std::vector<TPair> Pairs(Order.size());
+      bool AllWhole = true;
       for (size_t k = 0; k < Order.size(); ++k) {
         const size_t I = static_cast<size_t>(Order[k] - Lo);
         Pairs[k] = {KeyOf(I), Order[k], LengthOf(I)};
+        AllWhole = AllWhole && Pairs[k].Length != NotWhole;
       }
-      // Rows reach the column's own compare only with equal keys, where the heads tell nothing:
-      // their room goes to the sort's buffer.
+      // Rows reach the column's own compare only with equal keys, where the heads tell nothing,
+      // and not at all when every text is wholly in its key: that room goes to the sort's buffer.
       K->Head = {};
       K->HeadLength = {};
+      if (AllWhole) {
+        K->Text = {};
+        K->Auto = {};
+      }
       const bool Next = Full && ACol < Last;
       auto Tie = [&](const TPair& A, const TPair& B) __attribute__((always_inline)) {
-        if (A.Length != B.Length || A.Length == NotWhole) return Row(A.Row, B.Row);
+        if (A.Length == NotWhole || B.Length == NotWhole) return Row(A.Row, B.Row);
+        // Equal keys of whole texts: the shorter text is the other's start padded with zeros.
+        if (A.Length != B.Length) return A.Length < B.Length ? -1 : 1;
         return Next ? RowFrom(ACol + 1, A.Row, B.Row) : 0;
       };
       if (Desc)

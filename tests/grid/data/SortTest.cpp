@@ -250,6 +250,11 @@ TEST_F(SortTest, ShortTextTiesAndPlainNumbers) {
   EXPECT_EQ(Tags(), "gcabedf");
   Sort(sdDescending);
   EXPECT_EQ(Tags(), "fdebacg");
+  Fill({"ab", "ab\0"s, "ab", "b"}, {"2", "0", "1", "0"});  // every text within 8 bytes
+  Sort(sdAscending);
+  EXPECT_EQ(Tags(), "cabd");
+  Sort(sdDescending);
+  EXPECT_EQ(Tags(), "dbac");
   struct NumberCase {
     char Decimal, Thousand;
     std::vector<std::string> Texts;
