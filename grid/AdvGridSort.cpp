@@ -24,8 +24,9 @@
 
 // The keys of the rows a sort reads, per column, read in one pass when the column is first
 // compared: the compare text (read from the storage directly unless display-text events or
-// merged cells have a say), the resolved automatic style and the converted number, side by side
-// so that one compare touches one line of memory per row. Rows stand still while it lives.
+// merged cells have a say), the resolved automatic style, the head of the text and the
+// converted number, in arrays by row, so that compares seldom reach the cell storage. Rows
+// stand still while it lives.
 namespace {
 TSortStyle AutoStyleOf(const std::string& T, bool CheckCell);
 Extended NumberOf(std::string T, const std::string& Prefix, const std::string& Suffix, bool Financial);
