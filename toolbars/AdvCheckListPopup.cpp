@@ -9,15 +9,6 @@
 #include "toolbars/AdvOptionWindow.h"
 
 namespace {
-HWND OutermostOf(HWND W) {
-  HWND Last = W;
-  for (int Depth = 0; W && Depth < 100; ++Depth) {
-    Last = W;
-    W = GetParent(W);
-  }
-  return Last;
-}
-
 // A graphic drawn at its size centred in the cell, or stretched into it when it does not fit.
 void DrawFitted(TCanvas* C, TGraphic* G, const TRect& Cell) {
   if (!G || G->GetEmpty()) return;
@@ -26,30 +17,21 @@ void DrawFitted(TCanvas* C, TGraphic* G, const TRect& Cell) {
   else
     C->StretchDraw(Cell, G);
 }
+
+// The image Index of a list when there is one, else the control's own graphic.
+void DrawListImageOr(TCanvas* C, TCustomImageList* IL, Integer Index, TGraphic* Own, const TRect& Cell) {
+  if (Index >= 0 && IL) {
+    TBitmap Bmp(IL->GetWidth(), IL->GetHeight());
+    Bmp.SetTransparent(true);
+    IL->Draw(Bmp.GetCanvas(), 0, 0, Index);
+    DrawFitted(C, &Bmp, Cell);
+  } else {
+    DrawFitted(C, Own, Cell);
+  }
+}
 }  // namespace
 
 // ---- panels ----
-
-TATBCustomPopupPanel::TATBCustomPopupPanel(TComponent* AOwner) : TCustomPanel(AOwner), OwnerAtCreation_(AOwner) {
-  SetColor(TColor(0x00F7F8F9));
-  SetBevelOuter(bvNone);
-  SetBevelWidth(1);
-}
-
-void TATBCustomPopupPanel::Paint() {
-  TCustomPanel::Paint();
-  TCanvas* C = GetCanvas();
-  if (ColorTo_ != clNone)
-    PaintGradientBand(C, GetColor(), ColorTo_, GradientDirection_ == AdvToolBar::gdHorizontal, GetClientRect(), 40);
-  const Integer W = GetWidth(), H = GetHeight();
-  C->GetBrush()->SetStyle(bsClear);
-  C->GetPen()->SetColor(WindowBorderColor_);
-  C->MoveTo(0, 0), C->LineTo(0, H);
-  C->MoveTo(0, 0), C->LineTo(W - 1, 0);
-  C->MoveTo(0, H - 1), C->LineTo(W - 1, H - 1);
-  C->MoveTo(W - 1, H), C->LineTo(W - 1, -1);
-  C->GetBrush()->SetStyle(bsSolid);
-}
 
 TATBPopupPanel::TATBPopupPanel(TComponent* AOwner) : TATBCustomPopupPanel(AOwner) {}
 
@@ -127,14 +109,7 @@ void TATBPopupPanel::OpenSubList() {
   auto* Mine = dynamic_cast<TATBPopupWindow*>(GetParent());
   if (!SubList_) {
     SubList_ = TATBPopupWindow::CreateNew(this);
-    SubList_->SetBorderIcons({});
-    SubList_->SetBorderStyle(bsNone);
-    SubList_->SetFormStyle(fsStayOnTop);
-    SubList_->SetVisible(false);
-    SubList_->SetWidth(10);
-    SubList_->SetHeight(10);
-    SubList_->SetAutoScroll(false);
-    SubList_->SetBorderWidth(0);
+    SubList_->SetUpAsPopup(10, 10);
     if (HandleAllocated()) SubList_->SetParentWindow(GetHandle());
     SubList_->SetAdvToolBar(Mine ? Mine->GetAdvToolBar() : nullptr);
     SubList_->OnHide = [this](TObject*) {
@@ -155,14 +130,7 @@ void TATBPopupPanel::OpenSubList() {
   OpenRow_ = HotRow_;
   SubList_->SizeToPanel();
   if (Mine) Mine->SetHideOnDeactivate(false);
-  const TRect& B = Row(HotRow_)->Bounds;
-  TPoint Pt = ClientToScreen({B.Right + 2, B.Top});
-  const TRect WA = GetWorkArea();
-  const Integer W = SubList_->GetWidth(), H = SubList_->GetHeight();
-  if (Pt.Y + H + 2 > WA.Bottom) Pt.Y -= Pt.Y + H + 2 - WA.Bottom;
-  if (Pt.X + W > WA.Right) Pt.X = ClientToScreen({B.Left, 0}).X - W;
-  SubList_->SetBounds(Pt.X, Pt.Y, W, H);
-  SubList_->Show();
+  SubList_->ShowBeside(this, Row(HotRow_)->Bounds, 2);
 }
 
 void TATBPopupPanel::MouseMove(TShiftState Shift, int X, int Y) {
@@ -247,25 +215,11 @@ void TATBPopupPanel::PaintImage(TCanvas* C, TControl* Control, const TRect& Cell
       Index = A->GetImageIndex();
       if (A->GetActionList()->GetImages()) IL = A->GetActionList()->GetImages();
     }
-    if (Index >= 0 && IL) {
-      TBitmap Bmp(IL->GetWidth(), IL->GetHeight());
-      Bmp.SetTransparent(true);
-      IL->Draw(Bmp.GetCanvas(), 0, 0, Index);
-      DrawFitted(C, &Bmp, Cell);
-    } else {
-      DrawFitted(C, B->GetGlyph(), Cell);
-    }
+    DrawListImageOr(C, IL, Index, B->GetGlyph(), Cell);
   } else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(Control)) {
     IL = G->GetImages();
     Index = G->GetImageIndex();
-    if (Index >= 0 && IL) {
-      TBitmap Bmp(IL->GetWidth(), IL->GetHeight());
-      Bmp.SetTransparent(true);
-      IL->Draw(Bmp.GetCanvas(), 0, 0, Index);
-      DrawFitted(C, &Bmp, Cell);
-    } else {
-      DrawFitted(C, G->GetPicture(), Cell);
-    }
+    DrawListImageOr(C, IL, Index, G->GetPicture(), Cell);
   }
 }
 
@@ -321,15 +275,10 @@ void TATBPopupPanel::PaintRow(TCanvas* C, Integer Index) {
 
 // ---- window ----
 
-TATBPopupWindow::TATBPopupWindow(TComponent* AOwner) : TCustomForm(AOwner), OwnerAtCreation_(AOwner) {
-  HideTimer_ = new TTimer(this);
+void TATBPopupWindow::HideOnTimer() {
+  CloseUp();
   HideTimer_->SetEnabled(false);
-  HideTimer_->SetInterval(1);
-  HideTimer_->OnTimer = [this](TObject*) {
-    CloseUp();
-    HideTimer_->SetEnabled(false);
-    if (OnDeActivateHide) OnDeActivateHide(this);
-  };
+  if (OnDeActivateHide) OnDeActivateHide(this);
 }
 
 TATBPopupWindow* TATBPopupWindow::CreateNew(TComponent* AOwner) {
@@ -349,16 +298,7 @@ void TATBPopupWindow::CreateRootItem() {
   if (PopupPanel_) PopupPanel_->SetRootItem(Root_.get());
 }
 
-void TATBPopupWindow::CreateParams(TCreateParams& P) {
-  TCustomForm::CreateParams(P);
-  P.Style = (P.Style | WS_POPUP) & ~WS_CHILD;
-}
-
-void TATBPopupWindow::SizeToPanel() {
-  if (!PopupPanel_) return;
-  SetHeight(PopupPanel_->GetContentHeight());
-  SetWidth(PopupPanel_->GetWidth());
-}
+void TATBPopupWindow::SizeToPanel() { TToolBarPopupForm::SizeToPanel(PopupPanel_); }
 
 void TATBPopupWindow::CloseUp() {
   if (PopupPanel_) PopupPanel_->ResetRows();
@@ -366,25 +306,14 @@ void TATBPopupWindow::CloseUp() {
 }
 
 void TATBPopupWindow::WndProc(TMessage& M) {
-  switch (M.Msg) {
-    case WM_ACTIVATE:
-      if (LoWord(M.WParam) != WA_INACTIVE) {
-        if (PopupPanel_ && PopupPanel_->CanFocus()) PopupPanel_->SetFocus();
-        HWND W = nullptr;
-        if (AdvToolBar_ && AdvToolBar_->HandleAllocated()) W = AdvToolBar_->GetHandle();
-        else if (auto* O = dynamic_cast<TWinControl*>(OwnerAtCreation_); O && O->HandleAllocated()) W = O->GetHandle();
-        if (W) SendMessage(OutermostOf(W), WM_NCACTIVATE, 1, 0);
-      } else if (HideOnDeactivate_ && GetVisible()) {
-        HideTimer_->SetEnabled(true);
-      }
-      return;
-    case WM_NCHITTEST: {
-      TCustomForm::WndProc(M);
-      TPoint P{static_cast<int16_t>(LoWord(M.LParam)), static_cast<int16_t>(HiWord(M.LParam))};
-      P = ScreenToClient(P);
-      if (P.X > GetWidth() - 10 && P.Y > GetHeight() - 10) M.Result = HTBOTTOMRIGHT;
-      return;
-    }
-    default: TCustomForm::WndProc(M);
+  if (M.Msg != WM_ACTIVATE) {
+    TToolBarPopupForm::WndProc(M);
+    return;
+  }
+  if (LoWord(M.WParam) != WA_INACTIVE) {
+    if (PopupPanel_ && PopupPanel_->CanFocus()) PopupPanel_->SetFocus();
+    KeepCaptionActive(AdvToolBar_ && AdvToolBar_->HandleAllocated() ? AdvToolBar_->GetHandle() : CreatorWindow());
+  } else {
+    HideAfterDeactivate();
   }
 }

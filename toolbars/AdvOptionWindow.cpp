@@ -12,30 +12,6 @@
 namespace {
 bool PtIn(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 
-// The outermost window above a window (the caption that should look active).
-HWND OutermostOf(HWND W) {
-  HWND Last = W;
-  for (int Depth = 0; W && Depth < 100; ++Depth) {
-    Last = W;
-    W = GetParent(W);
-  }
-  return Last;
-}
-
-void PaintPanelFrame(TCanvas* C, TCustomPanel* P, TColor Color, TColor ColorTo, AdvToolBar::TGradientDirection Dir,
-                     TColor Border) {
-  if (ColorTo != clNone)
-    PaintGradientBand(C, Color, ColorTo, Dir == AdvToolBar::gdHorizontal, P->GetClientRect(), 40);
-  const Integer W = P->GetWidth(), H = P->GetHeight();
-  C->GetBrush()->SetStyle(bsClear);
-  C->GetPen()->SetColor(Border);
-  C->MoveTo(0, 0), C->LineTo(0, H);
-  C->MoveTo(0, 0), C->LineTo(W - 1, 0);
-  C->MoveTo(0, H - 1), C->LineTo(W - 1, H - 1);
-  C->MoveTo(W - 1, H), C->LineTo(W - 1, -1);
-  C->GetBrush()->SetStyle(bsSolid);
-}
-
 TSize Measure(TCanvas* C, const AnsiString& Text) {
   TRect R = Rect(0, 0, 1000, 100);
   DrawText(C, Text, R, DT_CALCRECT | DT_SINGLELINE);
@@ -45,29 +21,9 @@ TSize Measure(TCanvas* C, const AnsiString& Text) {
 
 // ---- window ----
 
-TOptionSelectorWindow::TOptionSelectorWindow(TComponent* AOwner) : TCustomForm(AOwner), OwnerAtCreation_(AOwner) {
-  HideTimer_ = new TTimer(this);
-  HideTimer_->SetEnabled(false);
-  HideTimer_->SetInterval(1);
-  HideTimer_->OnTimer = [this](TObject*) {
-    Hide();
-    HideTimer_->SetEnabled(false);
-  };
-}
-
 TOptionSelectorWindow::~TOptionSelectorWindow() { Destroying(); }
 
-void TOptionSelectorWindow::CreateParams(TCreateParams& P) {
-  TCustomForm::CreateParams(P);
-  // A popup owned by the window of the control that opens it, never a child inside it.
-  P.Style = (P.Style | WS_POPUP) & ~WS_CHILD;
-}
-
-void TOptionSelectorWindow::SizeToPanel() {
-  if (!OptionsPanel_) return;
-  SetHeight(OptionsPanel_->GetContentHeight());
-  SetWidth(OptionsPanel_->GetWidth());
-}
+void TOptionSelectorWindow::SizeToPanel() { TToolBarPopupForm::SizeToPanel(OptionsPanel_); }
 
 void TOptionSelectorWindow::DoHide() {
   TCustomForm::DoHide();
@@ -75,40 +31,20 @@ void TOptionSelectorWindow::DoHide() {
 }
 
 void TOptionSelectorWindow::WndProc(TMessage& M) {
-  switch (M.Msg) {
-    case WM_ACTIVATE:
-      if (LoWord(M.WParam) != WA_INACTIVE) {
-        if (OptionsPanel_ && GetVisible() && OptionsPanel_->CanFocus()) OptionsPanel_->SetFocus();
-        HWND OwnerWnd = GetParentWindow();
-        if (auto* W = dynamic_cast<TWinControl*>(OwnerAtCreation_); W && W->HandleAllocated()) OwnerWnd = W->GetHandle();
-        if (OwnerWnd) SendMessage(OutermostOf(OwnerWnd), WM_NCACTIVATE, 1, 0);
-      } else if (HideOnDeactivate_ && GetVisible()) {
-        HideTimer_->SetEnabled(true);
-      }
-      return;
-    case WM_NCHITTEST: {
-      TCustomForm::WndProc(M);
-      TPoint P{static_cast<int16_t>(LoWord(M.LParam)), static_cast<int16_t>(HiWord(M.LParam))};
-      P = ScreenToClient(P);
-      if (P.X > GetWidth() - 10 && P.Y > GetHeight() - 10) M.Result = HTBOTTOMRIGHT;
-      return;
-    }
-    default: TCustomForm::WndProc(M);
+  if (M.Msg != WM_ACTIVATE) {
+    TToolBarPopupForm::WndProc(M);
+    return;
+  }
+  if (LoWord(M.WParam) != WA_INACTIVE) {
+    if (OptionsPanel_ && GetVisible() && OptionsPanel_->CanFocus()) OptionsPanel_->SetFocus();
+    const HWND Creator = CreatorWindow();
+    KeepCaptionActive(Creator ? Creator : GetParentWindow());
+  } else {
+    HideAfterDeactivate();
   }
 }
 
-// ---- panels ----
-
-TOptionSelectorPanel::TOptionSelectorPanel(TComponent* AOwner) : TCustomPanel(AOwner), OwnerAtCreation_(AOwner) {
-  SetColor(TColor(0x00F7F8F9));
-  SetBevelOuter(bvNone);
-  SetBevelWidth(1);
-}
-
-void TOptionSelectorPanel::Paint() {
-  TCustomPanel::Paint();
-  PaintPanelFrame(GetCanvas(), this, GetColor(), ColorTo_, GradientDirection_, WindowBorderColor_);
-}
+// ---- panel ----
 
 TControlSelectorPanel::TControlSelectorPanel(TComponent* AOwner) : TOptionSelectorPanel(AOwner) {
   AddRemove_.Caption = "Add or Remove Buttons";
@@ -162,6 +98,16 @@ void TControlSelectorPanel::SetAddRemoveText(const AnsiString& Text) {
 void TControlSelectorPanel::SetOptionsText(const AnsiString& Text) {
   if (Options_.Caption != Text) Options_.Caption = Text;
   UpdateEntryWidths();
+}
+
+void TControlSelectorPanel::SetButtonColors(TButtonAppearance* A) {
+  SetHotColor(A->GetColorHot());
+  SetHotColorTo(A->GetColorHotTo());
+  SetDownColor(A->GetColorDown());
+  SetDownColorTo(A->GetColorDownTo());
+  SetTextColor(A->GetCaptionTextColor());
+  SetHotTextColor(A->GetCaptionTextColorHot());
+  SetDownTextColor(A->GetCaptionTextColorDown());
 }
 
 void TControlSelectorPanel::UpdateEntryWidths() {
@@ -322,14 +268,7 @@ void TControlSelectorPanel::ShowAddRemovePopup() {
   if (!AddRemovePopup_) {
     AddRemovePopup_ = TATBPopupWindow::CreateNew(this);
     AddRemovePopup_->CreateRootItem();
-    AddRemovePopup_->SetBorderIcons({});
-    AddRemovePopup_->SetBorderStyle(bsNone);
-    AddRemovePopup_->SetFormStyle(fsStayOnTop);
-    AddRemovePopup_->SetVisible(false);
-    AddRemovePopup_->SetWidth(10);
-    AddRemovePopup_->SetHeight(10);
-    AddRemovePopup_->SetAutoScroll(false);
-    AddRemovePopup_->SetBorderWidth(0);
+    AddRemovePopup_->SetUpAsPopup(10, 10);
     if (HandleAllocated()) AddRemovePopup_->SetParentWindow(GetHandle());
     AddRemovePopup_->SetAdvToolBar(TB);
     AddRemovePopup_->OnHide = [this](TObject*) {
@@ -366,13 +305,7 @@ void TControlSelectorPanel::ShowAddRemovePopup() {
   PP->SetRootItem(Root);
   AddRemovePopup_->SizeToPanel();
   if (OW) OW->SetHideOnDeactivate(false);
-  TPoint P = ClientToScreen({AddRemove_.Bounds.Right, AddRemove_.Bounds.Top});
-  const TRect WA = GetWorkArea();
-  const Integer PW = AddRemovePopup_->GetWidth(), PH = AddRemovePopup_->GetHeight();
-  if (P.Y + PH + 2 > WA.Bottom) P.Y -= P.Y + PH + 2 - WA.Bottom;
-  if (P.X + PW > WA.Right) P.X = ClientToScreen({AddRemove_.Bounds.Left, 0}).X - PW;
-  AddRemovePopup_->SetBounds(P.X, P.Y, PW, PH);
-  AddRemovePopup_->Show();
+  AddRemovePopup_->ShowBeside(this, AddRemove_.Bounds, 0);
 }
 
 void TControlSelectorPanel::CloseAddRemovePopup() {
@@ -405,14 +338,7 @@ void TControlSelectorPanel::ShowOptions() {
     if (!CustomizeWindow_) {
       CustomizeWindow_ = TOptionSelectorWindow::CreateNew(this);
       CustomizeWindow_->SetParentWindow(TB->GetHandle());
-      CustomizeWindow_->SetBorderIcons({});
-      CustomizeWindow_->SetBorderStyle(bsNone);
-      CustomizeWindow_->SetFormStyle(fsStayOnTop);
-      CustomizeWindow_->SetVisible(false);
-      CustomizeWindow_->SetWidth(100);
-      CustomizeWindow_->SetHeight(40);
-      CustomizeWindow_->SetAutoScroll(false);
-      CustomizeWindow_->SetBorderWidth(0);
+      CustomizeWindow_->SetUpAsPopup(100, 40);
       CustomizeWindow_->OnHide = [this](TObject*) {
         if (!SuppressHide_)
           if (TOptionSelectorWindow* W = Window()) W->Hide();

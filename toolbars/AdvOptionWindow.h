@@ -6,10 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/framework/ExtCtrls.h"
-#include "platform/framework/Forms.h"
 #include "platform/framework/Timer.h"
 #include "toolbars/AdvToolBar.h"
+#include "toolbars/AdvToolBarPopup.h"
 
 class TAdvCustomQuickAccessToolBar;
 class TToolBarLayoutCustomizer;
@@ -18,9 +17,9 @@ class TCustomizeOption;
 
 class TOptionSelectorPanel;
 
-class TOptionSelectorWindow : public TCustomForm {
+class TOptionSelectorWindow : public TToolBarPopupForm {
  public:
-  explicit TOptionSelectorWindow(TComponent* AOwner);
+  explicit TOptionSelectorWindow(TComponent* AOwner) : TToolBarPopupForm(AOwner) {}
   static TOptionSelectorWindow* CreateNew(TComponent* AOwner) { return new TOptionSelectorWindow(AOwner); }
   ~TOptionSelectorWindow() override;
   std::string ClassName() const override { return "TOptionSelectorWindow"; }
@@ -30,47 +29,29 @@ class TOptionSelectorWindow : public TCustomForm {
   void SetAdvToolBar(TAdvCustomToolBar* Value) { AdvToolBar_ = Value; }
   TOptionSelectorPanel* GetOptionsPanel() const { return OptionsPanel_; }
   void SetOptionsPanel(TOptionSelectorPanel* Value) { OptionsPanel_ = Value; }
-  bool GetHideOnDeactivate() const { return HideOnDeactivate_; }
-  void SetHideOnDeactivate(bool Value) { HideOnDeactivate_ = Value; }
   void SizeToPanel();
-  TTimer* GetHideTimer() const { return HideTimer_; }
 
  protected:
-  void CreateParams(TCreateParams& Params) override;
   void DoHide() override;
 
  private:
   TAdvCustomToolBar* AdvToolBar_ = nullptr;
   TOptionSelectorPanel* OptionsPanel_ = nullptr;
-  bool HideOnDeactivate_ = true;
-  TComponent* OwnerAtCreation_ = nullptr;
-  TTimer* HideTimer_ = nullptr;
 };
 
-class TOptionSelectorPanel : public TCustomPanel {
+class TOptionSelectorPanel : public TToolBarPopupPanel {
  public:
-  explicit TOptionSelectorPanel(TComponent* AOwner);
+  explicit TOptionSelectorPanel(TComponent* AOwner) : TToolBarPopupPanel(AOwner, 3) {}
   std::string ClassName() const override { return "TOptionSelectorPanel"; }
-  TColor GetColorTo() const { return ColorTo_; }
-  void SetColorTo(TColor Value) { ColorTo_ = Value; }
   AdvToolBar::TGradientDirection GetGradientDirection() const { return GradientDirection_; }
   void SetGradientDirection(AdvToolBar::TGradientDirection Value) { GradientDirection_ = Value; }
-  TColor GetWindowBorderColor() const { return WindowBorderColor_; }
-  void SetWindowBorderColor(TColor Value) { WindowBorderColor_ = Value; }
   TAdvCustomToolBar* GetAdvToolBar() const { return AdvToolBar_; }
   void SetAdvToolBar(TAdvCustomToolBar* Value) { AdvToolBar_ = Value; }
   TAdvCustomQuickAccessToolBar* GetAdvQuickAccessToolBar() const { return AdvQuickAccessToolBar_; }
   void SetAdvQuickAccessToolBar(TAdvCustomQuickAccessToolBar* Value) { AdvQuickAccessToolBar_ = Value; }
-  virtual Integer GetContentHeight() { return GetHeight(); }
   virtual void ClearItems() {}
 
  protected:
-  void Paint() override;
-  TComponent* OwnerAtCreation_ = nullptr;
-  TColor ColorTo_ = clNone;
-  AdvToolBar::TGradientDirection GradientDirection_ = AdvToolBar::gdHorizontal;
-  TColor WindowBorderColor_ = TColor(0x00808080);
-  Integer TopMargin_ = 3, LeftMargin_ = 3;
   TAdvCustomToolBar* AdvToolBar_ = nullptr;
   TAdvCustomQuickAccessToolBar* AdvQuickAccessToolBar_ = nullptr;
 };
@@ -112,6 +93,8 @@ class TControlSelectorPanel : public TOptionSelectorPanel {
   void SetTextColor(TColor V) { TextColor_ = V; }
   void SetHotTextColor(TColor V) { HotTextColor_ = V; }
   void SetDownTextColor(TColor V) { DownTextColor_ = V; }
+  // The hot, down and text colours of a button appearance.
+  void SetButtonColors(TButtonAppearance* A);
   TColor GetHotColor() const { return HotColor_; }
   TColor GetDownColor() const { return DownColor_; }
   TColor GetTextColor() const { return TextColor_; }
@@ -195,23 +178,10 @@ class TATBMenuItem {
   std::vector<TATBMenuItem*> Children_;
 };
 
-class TATBCustomPopupPanel : public TCustomPanel {
+class TATBCustomPopupPanel : public TToolBarPopupPanel {
  public:
-  explicit TATBCustomPopupPanel(TComponent* AOwner);
+  explicit TATBCustomPopupPanel(TComponent* AOwner) : TToolBarPopupPanel(AOwner, 2) {}
   std::string ClassName() const override { return "TATBCustomPopupPanel"; }
-  TColor GetColorTo() const { return ColorTo_; }
-  void SetColorTo(TColor V) { ColorTo_ = V; }
-  TColor GetWindowBorderColor() const { return WindowBorderColor_; }
-  void SetWindowBorderColor(TColor V) { WindowBorderColor_ = V; }
-  virtual Integer GetContentHeight() { return GetHeight(); }
-
- protected:
-  void Paint() override;
-  TComponent* OwnerAtCreation_ = nullptr;
-  TColor ColorTo_ = clNone;
-  AdvToolBar::TGradientDirection GradientDirection_ = AdvToolBar::gdHorizontal;
-  TColor WindowBorderColor_ = TColor(0x00808080);
-  Integer TopMargin_ = 2, LeftMargin_ = 2;
 };
 
 class TATBPopupPanel : public TATBCustomPopupPanel {
@@ -263,9 +233,9 @@ class TATBPopupPanel : public TATBCustomPopupPanel {
   TATBPopupWindow* SubList_ = nullptr;
 };
 
-class TATBPopupWindow : public TCustomForm {
+class TATBPopupWindow : public TToolBarPopupForm {
  public:
-  explicit TATBPopupWindow(TComponent* AOwner);
+  explicit TATBPopupWindow(TComponent* AOwner) : TToolBarPopupForm(AOwner) {}
   static TATBPopupWindow* CreateNew(TComponent* AOwner);
   ~TATBPopupWindow() override;
   std::string ClassName() const override { return "TATBPopupWindow"; }
@@ -278,20 +248,14 @@ class TATBPopupWindow : public TCustomForm {
   void SetAdvToolBar(TAdvCustomToolBar* V) { AdvToolBar_ = V; }
   TATBPopupPanel* GetPopupPanel() const { return PopupPanel_; }
   void SetPopupPanel(TATBPopupPanel*) {}
-  bool GetHideOnDeactivate() const { return HideOnDeactivate_; }
-  void SetHideOnDeactivate(bool V) { HideOnDeactivate_ = V; }
   TATBMenuItem* GetRootItem() const { return Root_.get(); }
-  TTimer* GetHideTimer() const { return HideTimer_; }
   TNotifyEvent OnDeActivateHide;
 
  protected:
-  void CreateParams(TCreateParams& Params) override;
+  void HideOnTimer() override;
 
  private:
   TAdvCustomToolBar* AdvToolBar_ = nullptr;
   TATBPopupPanel* PopupPanel_ = nullptr;
-  bool HideOnDeactivate_ = true;
-  TComponent* OwnerAtCreation_ = nullptr;
-  TTimer* HideTimer_ = nullptr;
   std::unique_ptr<TATBMenuItem> Root_;
 };

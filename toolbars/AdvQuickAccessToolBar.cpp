@@ -9,15 +9,6 @@
 #include "platform/graphics/ImgList.h"
 
 namespace {
-HWND OutermostOf(HWND W) {
-  HWND Last = W;
-  for (int Depth = 0; W && Depth < 100; ++Depth) {
-    Last = W;
-    W = GetParent(W);
-  }
-  return Last;
-}
-
 // A glow button among Parent's controls, at any depth of windowed children, whose menu is open.
 bool AnyGlowMenuOpen(TWinControl* Parent) {
   for (int I = 0; I < Parent->GetControlCount(); ++I) {
@@ -465,10 +456,7 @@ void TAdvCustomQuickAccessToolBar::ShowMoreWindow() {
   if (!OptionWindow_) {
     OptionWindow_ = TOptionSelectorWindow::CreateNew(this);
     OptionWindow_->SetParentWindow(GetHandle());
-    OptionWindow_->SetBorderIcons({});
-    OptionWindow_->SetBorderStyle(bsNone);
-    OptionWindow_->SetFormStyle(fsStayOnTop);
-    OptionWindow_->SetVisible(false);
+    OptionWindow_->SetUpAsPopup();
     OptionWindow_->OnHide = [this](TObject*) { MoreWindowHidden(); };
     OptionPanel_ = new TControlSelectorPanel(OptionWindow_);
     OptionPanel_->SetParent(OptionWindow_);
@@ -480,14 +468,7 @@ void TAdvCustomQuickAccessToolBar::ShowMoreWindow() {
   P->SetAdvToolBar(nullptr);
   P->SetAdvQuickAccessToolBar(this);
   if (IQuickAccessContainer* Box = Container(); Box && Box->QuickAccessStyler()) {
-    TButtonAppearance* A = Box->QuickAccessStyler()->GetButtonAppearance();
-    P->SetHotColor(A->GetColorHot());
-    P->SetHotColorTo(A->GetColorHotTo());
-    P->SetDownColor(A->GetColorDown());
-    P->SetDownColorTo(A->GetColorDownTo());
-    P->SetTextColor(A->GetCaptionTextColor());
-    P->SetHotTextColor(A->GetCaptionTextColorHot());
-    P->SetDownTextColor(A->GetCaptionTextColorDown());
+    P->SetButtonColors(Box->QuickAccessStyler()->GetButtonAppearance());
   }
   OptionWindow_->SetOptionsPanel(P);
   P->ClearItemList();
@@ -562,19 +543,8 @@ void TAdvCustomQuickAccessToolBar::Paint() {
 // =============================================================================================
 // TCompactWindow
 
-TCompactWindow::TCompactWindow(TComponent* AOwner) : TCustomForm(AOwner), OwnerAtCreation_(AOwner) {
-  HideTimer_ = new TTimer(this);
-  HideTimer_->SetEnabled(false);
-  HideTimer_->SetInterval(1);
-  HideTimer_->OnTimer = [this](TObject*) {
-    Hide();
-    HideTimer_->SetEnabled(false);
-  };
-}
-
 void TCompactWindow::CreateParams(TCreateParams& P) {
-  TCustomForm::CreateParams(P);
-  P.Style = (P.Style | WS_POPUP) & ~WS_CHILD;
+  TToolBarPopupForm::CreateParams(P);
   P.WindowClass.style |= CS_DROPSHADOW;
 }
 
@@ -618,34 +588,23 @@ void TCompactWindow::Paint() {
 }
 
 void TCompactWindow::WndProc(TMessage& M) {
-  switch (M.Msg) {
-    case WM_ACTIVATE:
-      if (LoWord(M.WParam) != WA_INACTIVE) {
-        if (!GetVisible()) {
-          // Not shown: the compact copy takes the focus, when it shows.
-          if (DropDownButton_ && DropDownButton_->Showing() && DropDownButton_->CanFocus()) DropDownButton_->SetFocus();
-        } else {
-          if (AdvToolBar_ && AdvToolBar_->CanFocus()) AdvToolBar_->SetFocus();
-          HWND OwnerWnd = GetParentWindow();
-          if (auto* W = dynamic_cast<TWinControl*>(OwnerAtCreation_); W && W->HandleAllocated()) OwnerWnd = W->GetHandle();
-          if (OwnerWnd) SendMessage(OutermostOf(OwnerWnd), WM_NCACTIVATE, 1, 0);
-          // Rounded corners of 4 x 4 pixels.
-          const Integer W = GetClientWidth(), H = GetClientHeight();
-          SetWindowRgn(GetHandle(), {{2, 0}, {W - 2, 0}, {W, 2}, {W, H - 2}, {W - 2, H}, {2, H}, {0, H - 2}, {0, 2}}, true);
-        }
-      } else if (HideOnDeactivate_ && GetVisible()) {
-        const bool MenuOpen = DropDownButton_ && DropDownButton_->Showing() && AdvToolBar_ && AnyGlowMenuOpen(AdvToolBar_);
-        if (!MenuOpen) HideTimer_->SetEnabled(true);
+  if (M.Msg == WM_ACTIVATE) {
+    if (LoWord(M.WParam) != WA_INACTIVE) {
+      if (!GetVisible()) {
+        // Not shown: the compact copy takes the focus, when it shows.
+        if (DropDownButton_ && DropDownButton_->Showing() && DropDownButton_->CanFocus()) DropDownButton_->SetFocus();
+      } else {
+        if (AdvToolBar_ && AdvToolBar_->CanFocus()) AdvToolBar_->SetFocus();
+        const HWND Creator = CreatorWindow();
+        KeepCaptionActive(Creator ? Creator : GetParentWindow());
+        // Rounded corners of 4 x 4 pixels.
+        const Integer W = GetClientWidth(), H = GetClientHeight();
+        SetWindowRgn(GetHandle(), {{2, 0}, {W - 2, 0}, {W, 2}, {W, H - 2}, {W - 2, H}, {2, H}, {0, H - 2}, {0, 2}}, true);
       }
-      TCustomForm::WndProc(M);
-      return;
-    case WM_NCHITTEST: {
-      TCustomForm::WndProc(M);
-      TPoint P{static_cast<int16_t>(LoWord(M.LParam)), static_cast<int16_t>(HiWord(M.LParam))};
-      P = ScreenToClient(P);
-      if (P.X > GetWidth() - 10 && P.Y > GetHeight() - 10) M.Result = HTBOTTOMRIGHT;
-      return;
+    } else if (HideOnDeactivate_ && GetVisible()) {
+      const bool MenuOpen = DropDownButton_ && DropDownButton_->Showing() && AdvToolBar_ && AnyGlowMenuOpen(AdvToolBar_);
+      if (!MenuOpen) HideTimer_->SetEnabled(true);
     }
-    default: TCustomForm::WndProc(M);
   }
+  TToolBarPopupForm::WndProc(M);
 }

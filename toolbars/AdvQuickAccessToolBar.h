@@ -142,9 +142,9 @@ class TAdvQuickAccessToolBar : public TAdvCustomQuickAccessToolBar {
 };
 
 // The popup in which a toolbar shown in compact form unfolds.
-class TCompactWindow : public TCustomForm {
+class TCompactWindow : public TToolBarPopupForm {
  public:
-  explicit TCompactWindow(TComponent* AOwner);
+  explicit TCompactWindow(TComponent* AOwner) : TToolBarPopupForm(AOwner) {}
   static TCompactWindow* CreateNew(TComponent* AOwner) { return new TCompactWindow(AOwner); }
   std::string ClassName() const override { return "TCompactWindow"; }
   void WndProc(TMessage& Message) override;
@@ -152,11 +152,8 @@ class TCompactWindow : public TCustomForm {
 
   TAdvCustomToolBar* GetAdvToolBar() const { return AdvToolBar_; }
   void SetAdvToolBar(TAdvCustomToolBar* Value);
-  bool GetHideOnDeactivate() const { return HideOnDeactivate_; }
-  void SetHideOnDeactivate(bool Value) { HideOnDeactivate_ = Value; }
   TAdvGlowButton* GetDropDownButton() const { return DropDownButton_; }
   void SetDropDownButton(TAdvGlowButton* Value);
-  TTimer* GetHideTimer() const { return HideTimer_; }
   void SizeToToolBar();
 
  protected:
@@ -166,8 +163,5 @@ class TCompactWindow : public TCustomForm {
 
  private:
   TAdvCustomToolBar* AdvToolBar_ = nullptr;
-  bool HideOnDeactivate_ = true;
-  TComponent* OwnerAtCreation_ = nullptr;
-  TTimer* HideTimer_ = nullptr;
   TAdvGlowButton* DropDownButton_ = nullptr;
 };

@@ -46,14 +46,7 @@ void TAdvCustomToolBar::FillOptionWindow() {
     OptionWindow_ = TOptionSelectorWindow::CreateNew(this);
     // Owned by the toolbar's window, as a popup of its own.
     OptionWindow_->SetParentWindow(GetHandle());
-    OptionWindow_->SetBorderIcons({});
-    OptionWindow_->SetBorderStyle(bsNone);
-    OptionWindow_->SetFormStyle(fsStayOnTop);
-    OptionWindow_->SetVisible(false);
-    OptionWindow_->SetWidth(10);
-    OptionWindow_->SetHeight(10);
-    OptionWindow_->SetAutoScroll(false);
-    OptionWindow_->SetBorderWidth(0);
+    OptionWindow_->SetUpAsPopup(10, 10);
     OptionWindow_->OnHide = [this](TObject*) {
       UpdateHiddenControls();
       Invalidate();
@@ -81,14 +74,7 @@ void TAdvCustomToolBar::FillOptionWindow() {
     P->SetHotTextColor(R->GetHoverTextColor());
     P->SetDownTextColor(R->GetSelectedTextColor());
   } else {
-    TButtonAppearance* A = Styler_->GetButtonAppearance();
-    P->SetHotColor(A->GetColorHot());
-    P->SetHotColorTo(A->GetColorHotTo());
-    P->SetDownColor(A->GetColorDown());
-    P->SetDownColorTo(A->GetColorDownTo());
-    P->SetTextColor(A->GetCaptionTextColor());
-    P->SetHotTextColor(A->GetCaptionTextColorHot());
-    P->SetDownTextColor(A->GetCaptionTextColorDown());
+    P->SetButtonColors(Styler_->GetButtonAppearance());
   }
   OptionWindow_->SetOptionsPanel(P);
   P->ClearItemList();
