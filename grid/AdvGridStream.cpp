@@ -349,7 +349,7 @@ TGridCellPropIO ReadProps(TReader R, const TGridPropIO& S, const TGridCellIO& C,
   return P;
 }
 
-std::vector<std::string> ReadStrings(TReader R) {
+std::vector<std::string> ReadStrings(TReader& R) {
   const uint32_t N = R.U32();
   // Every entry takes at least its length.
   if (N > R.Left() / 4) TReader::Fail("a list counts more entries than it holds");
@@ -360,15 +360,19 @@ std::vector<std::string> ReadStrings(TReader R) {
   return L;
 }
 
+// A record holding one encoded graphic: decoded, then the record checked for left-over bytes.
 template <typename T>
-std::unique_ptr<T> DecodeInto(const std::string& Bytes, const char* What) {
+std::unique_ptr<T> DecodeRecord(TReader& R, const char* What) {
+  const std::string Bytes = R.Str();
   auto G = std::make_unique<T>();
-  if (Bytes.empty()) return G;
-  try {
-    G->LoadFromMemory(Bytes.data(), Bytes.size());
-  } catch (const Exception&) {
-    TReader::Fail(std::string("a ") + What + " cannot be decoded");
+  if (!Bytes.empty()) {
+    try {
+      G->LoadFromMemory(Bytes.data(), Bytes.size());
+    } catch (const Exception&) {
+      TReader::Fail(std::string("a ") + What + " cannot be decoded");
+    }
   }
+  R.Done();
   return G;
 }
 
@@ -389,6 +393,127 @@ std::unique_ptr<TFilePicture> LoadFilePicture(const std::string& Name) {
   return P;
 }
 
+// How each kind of graphic object travels: the record that carries it, its fields as written,
+// the same fields read back and checked, and the object handed to the pasted graphic (which
+// owns it, but for an image number list).
+struct TObjectRecordKind {
+  Byte Tag;
+  void (*Write)(TWriter& O, const TCellGraphic* G);
+  void (*Read)(TReader& R, TGridGraphicIO& G);
+  void (*Give)(TCellGraphic* NG, TGridGraphicIO& G, Integer ACol, Integer ARow);
+};
+
+void GiveOwned(TCellGraphic* NG, TObject*& Slot, TObject* Object) {
+  Slot = Object;
+  NG->CellCreated = true;
+}
+
+const TObjectRecordKind kBitmapRecord{
+    tagBitmap, [](TWriter& O, const TCellGraphic* G) { O.Str(static_cast<TBitmap*>(G->CellObjectRef)->SaveToBytes()); },
+    [](TReader& R, TGridGraphicIO& G) { G.Bitmap = DecodeRecord<TBitmap>(R, "bitmap"); },
+    [](TCellGraphic* NG, TGridGraphicIO& G, Integer, Integer) { GiveOwned(NG, NG->CellObjectRef, G.Bitmap.release()); }};
+
+const TObjectRecordKind kIconRecord{
+    tagIcon,
+    [](TWriter& O, const TCellGraphic* G) {
+      auto* I = static_cast<TIcon*>(G->CellIcon);
+      O.Str(I->GetEmpty() ? std::string() : I->SaveToBytes());
+    },
+    [](TReader& R, TGridGraphicIO& G) { G.Icon = DecodeRecord<TIcon>(R, "icon"); },
+    [](TCellGraphic* NG, TGridGraphicIO& G, Integer, Integer) { GiveOwned(NG, NG->CellIcon, G.Icon.release()); }};
+
+const TObjectRecordKind kPictureRecord{
+    tagPicture,
+    [](TWriter& O, const TCellGraphic* G) {
+      TGraphic* Pic = static_cast<TPicture*>(G->CellObjectRef)->GetGraphic();
+      O.Str(Pic && !Pic->GetEmpty() ? Pic->SaveToBytes() : std::string());
+    },
+    [](TReader& R, TGridGraphicIO& G) {
+      const std::string Bytes = R.Str();
+      R.Done();
+      G.Picture = std::make_unique<TPicture>();
+      if (Bytes.empty()) return;
+      std::unique_ptr<TGraphic> Decoded;
+      try {
+        Decoded = DecodeGraphic(Bytes.data(), Bytes.size());
+      } catch (const Exception&) {
+      }
+      if (!Decoded) TReader::Fail("a picture cannot be decoded");
+      G.Picture->SetGraphic(Decoded.get());
+    },
+    [](TCellGraphic* NG, TGridGraphicIO& G, Integer, Integer) { GiveOwned(NG, NG->CellObjectRef, G.Picture.release()); }};
+
+const TObjectRecordKind kFilePictureRecord{
+    tagFilePicture,
+    [](TWriter& O, const TCellGraphic* G) {
+      auto* FP = static_cast<TFilePicture*>(G->CellObjectRef);
+      O.Str(FP->GetFilename());
+      O.I32(std::max(0, FP->GetWidth()));
+      O.I32(std::max(0, FP->GetHeight()));
+    },
+    [](TReader& R, TGridGraphicIO& G) {
+      const std::string Name = R.Str();
+      R.I32In(0, std::numeric_limits<Integer>::max(), "picture size");
+      R.I32In(0, std::numeric_limits<Integer>::max(), "picture size");
+      R.Done();
+      G.FilePicture = LoadFilePicture(Name);
+      G.Dropped = !G.FilePicture;
+    },
+    [](TCellGraphic* NG, TGridGraphicIO& G, Integer, Integer) {
+      GiveOwned(NG, NG->CellObjectRef, G.FilePicture.release());
+    }};
+
+const TObjectRecordKind kRadioRecord{
+    tagStrings,
+    [](TWriter& O, const TCellGraphic* G) {
+      auto* Items = static_cast<TStrings*>(G->CellObjectRef);
+      std::vector<std::string> L;
+      for (Integer i = 0; i < Items->GetCount(); ++i) L.push_back(Items->Get(i));
+      WriteStrings(O, L);
+    },
+    [](TReader& R, TGridGraphicIO& G) { G.Items = ReadStrings(R); },
+    [](TCellGraphic* NG, TGridGraphicIO& G, Integer, Integer) {
+      auto* L = new TStringList();
+      for (const std::string& Item : G.Items) L->Add(Item);
+      GiveOwned(NG, NG->CellObjectRef, L);
+    }};
+
+const TObjectRecordKind kImagesRecord{
+    tagStrings,
+    [](TWriter& O, const TCellGraphic* G) {
+      auto* List = static_cast<TIntList*>(G->CellObjectRef);
+      std::vector<std::string> L;
+      for (Integer i = 0; i < List->GetCount(); ++i) L.push_back(std::to_string(List->GetItem(i)));
+      WriteStrings(O, L);
+    },
+    [](TReader& R, TGridGraphicIO& G) {
+      for (const std::string& S : ReadStrings(R)) {
+        Integer N = 0;
+        if (S.empty() || S.size() > 11 || !TryStrToInt(S, N)) TReader::Fail("an image index is no number");
+        G.Indexes.push_back(N);
+      }
+    },
+    // The list belongs to the graphic whether or not it is marked created.
+    [](TCellGraphic* NG, TGridGraphicIO& G, Integer ACol, Integer ARow) {
+      auto* L = new TIntList(ACol, ARow);
+      for (Integer I : G.Indexes) L->Add(I);
+      NG->CellObjectRef = L;
+    }};
+
+// The record kind of a graphic's object; none for graphics without one.
+const TObjectRecordKind* ObjectRecordKind(TCellType T) {
+  switch (T) {
+    case ctBitmap:
+    case ctBitButton: return &kBitmapRecord;
+    case ctIcon: return &kIconRecord;
+    case ctPicture: return &kPictureRecord;
+    case ctFilePicture: return &kFilePictureRecord;
+    case ctRadio: return &kRadioRecord;
+    case ctImages: return &kImagesRecord;
+    default: return nullptr;
+  }
+}
+
 void ReadGraphic(TReader& Outer, TGridGraphicIO& G) {
   TReader R = Outer.Record(tagGraphic);
   TCellGraphic* F = G.Fields.get();
@@ -407,59 +532,9 @@ void ReadGraphic(TReader& Outer, TGridGraphicIO& G) {
   F->CellColor = ReadColor(R);
   F->CellColorTo = ReadColor(R);
   R.Done();
-  switch (F->CellType) {
-    case ctBitmap:
-    case ctBitButton: {
-      TReader B = Outer.Record(tagBitmap);
-      G.Bitmap = DecodeInto<TBitmap>(B.Str(), "bitmap");
-      B.Done();
-      break;
-    }
-    case ctIcon: {
-      TReader B = Outer.Record(tagIcon);
-      G.Icon = DecodeInto<TIcon>(B.Str(), "icon");
-      B.Done();
-      break;
-    }
-    case ctPicture: {
-      TReader B = Outer.Record(tagPicture);
-      const std::string Bytes = B.Str();
-      B.Done();
-      G.Picture = std::make_unique<TPicture>();
-      if (!Bytes.empty()) {
-        std::unique_ptr<TGraphic> Decoded;
-        try {
-          Decoded = DecodeGraphic(Bytes.data(), Bytes.size());
-        } catch (const Exception&) {
-        }
-        if (!Decoded) TReader::Fail("a picture cannot be decoded");
-        G.Picture->SetGraphic(Decoded.get());
-      }
-      break;
-    }
-    case ctFilePicture: {
-      TReader B = Outer.Record(tagFilePicture);
-      const std::string Name = B.Str();
-      B.I32In(0, std::numeric_limits<Integer>::max(), "picture size");
-      B.I32In(0, std::numeric_limits<Integer>::max(), "picture size");
-      B.Done();
-      G.FilePicture = LoadFilePicture(Name);
-      G.Dropped = !G.FilePicture;
-      break;
-    }
-    case ctRadio:
-      G.Items = ReadStrings(Outer.Record(tagStrings));
-      break;
-    case ctImages: {
-      for (const std::string& S : ReadStrings(Outer.Record(tagStrings))) {
-        Integer N = 0;
-        if (S.empty() || S.size() > 11 || !TryStrToInt(S, N)) TReader::Fail("an image index is no number");
-        G.Indexes.push_back(N);
-      }
-      break;
-    }
-    default:
-      break;
+  if (const TObjectRecordKind* K = ObjectRecordKind(F->CellType)) {
+    TReader B = Outer.Record(K->Tag);
+    K->Read(B, G);
   }
 }
 
@@ -600,51 +675,10 @@ void TAdvStringGrid::SaveCellStream(const TGridRect& Range, TStream* Stream) {
       TWriter GR;
       WriteGraphic(GR, G);
       W.Record(tagGraphic, GR);
-      TWriter O;
-      switch (G->CellType) {
-        case ctBitmap:
-        case ctBitButton:
-          O.Str(static_cast<TBitmap*>(G->CellObjectRef)->SaveToBytes());
-          W.Record(tagBitmap, O);
-          break;
-        case ctIcon: {
-          auto* I = static_cast<TIcon*>(G->CellIcon);
-          O.Str(I->GetEmpty() ? std::string() : I->SaveToBytes());
-          W.Record(tagIcon, O);
-          break;
-        }
-        case ctPicture: {
-          TGraphic* Pic = static_cast<TPicture*>(G->CellObjectRef)->GetGraphic();
-          O.Str(Pic && !Pic->GetEmpty() ? Pic->SaveToBytes() : std::string());
-          W.Record(tagPicture, O);
-          break;
-        }
-        case ctFilePicture: {
-          auto* FP = static_cast<TFilePicture*>(G->CellObjectRef);
-          O.Str(FP->GetFilename());
-          O.I32(std::max(0, FP->GetWidth()));
-          O.I32(std::max(0, FP->GetHeight()));
-          W.Record(tagFilePicture, O);
-          break;
-        }
-        case ctRadio: {
-          auto* Items = static_cast<TStrings*>(G->CellObjectRef);
-          std::vector<std::string> L2;
-          for (Integer i = 0; i < Items->GetCount(); ++i) L2.push_back(Items->Get(i));
-          WriteStrings(O, L2);
-          W.Record(tagStrings, O);
-          break;
-        }
-        case ctImages: {
-          auto* List = static_cast<TIntList*>(G->CellObjectRef);
-          std::vector<std::string> L2;
-          for (Integer i = 0; i < List->GetCount(); ++i) L2.push_back(std::to_string(List->GetItem(i)));
-          WriteStrings(O, L2);
-          W.Record(tagStrings, O);
-          break;
-        }
-        default:
-          break;
+      if (const TObjectRecordKind* K = ObjectRecordKind(G->CellType)) {
+        TWriter O;
+        K->Write(O, G);
+        W.Record(K->Tag, O);
       }
     }
     if (OnFileProgress) {
@@ -730,40 +764,7 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
     NG->CellColor = GR.Fields->CellColor;
     NG->CellColorTo = GR.Fields->CellColorTo;
     NG->CellCreated = false;
-    switch (NG->CellType) {
-      case ctBitmap:
-      case ctBitButton:
-        NG->CellObjectRef = GR.Bitmap.release();
-        NG->CellCreated = true;
-        break;
-      case ctIcon:
-        NG->CellIcon = GR.Icon.release();
-        NG->CellCreated = true;
-        break;
-      case ctPicture:
-        NG->CellObjectRef = GR.Picture.release();
-        NG->CellCreated = true;
-        break;
-      case ctFilePicture:
-        NG->CellObjectRef = GR.FilePicture.release();
-        NG->CellCreated = true;
-        break;
-      case ctRadio: {
-        auto* L = new TStringList();
-        for (const std::string& Item : GR.Items) L->Add(Item);
-        NG->CellObjectRef = L;
-        NG->CellCreated = true;
-        break;
-      }
-      case ctImages: {
-        auto* L = new TIntList(ACol, ARow);
-        for (Integer I : GR.Indexes) L->Add(I);
-        NG->CellObjectRef = L;
-        break;
-      }
-      default:
-        break;
-    }
+    if (const TObjectRecordKind* K = ObjectRecordKind(NG->CellType)) K->Give(NG, GR, ACol, ARow);
   }
 }
 
