@@ -9,34 +9,24 @@
 #include "grid/AdvGrid.h"
 #include "grid/AdvObj.h"
 #include "platform/framework/Forms.h"
+#include "support/GridFormFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-class CellTypesTest : public ::testing::Test {
+class CellTypesTest : public GridFormTest {
  protected:
   void SetUp() override {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 560, 400);
-    G = new TAdvStringGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 520, 330);
-    G->SetColCount(5);
-    G->SetRowCount(8);
+    MakeGridForm(560, 400, 520, 330, 5, 8);
     G->SetDefaultColWidth(100);
     G->SetDefaultRowHeight(24);
-    Form->Show();
-    Application->ProcessMessages();
+    ShowForm();
   }
-  void TearDown() override { ResetApplication(); }
   TCellType TypeOf(Integer C, Integer R) {
     TCellType T = ctNone;
     G->GetCellType(C, R, T);
     return T;
   }
-  TForm* Form = nullptr;
-  TAdvStringGrid* G = nullptr;
 };
 
 TEST_F(CellTypesTest, EveryKindIsAttachedQueriedAndRemoved) {

@@ -8,22 +8,16 @@
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
 #include "platform/framework/Forms.h"
+#include "support/GridFormFixture.h"
 #include "support/PixelSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-class GraphicsPaintTest : public ::testing::Test {
+class GraphicsPaintTest : public GridFormTest {
  protected:
   void SetUp() override {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 760, 560);
-    G = new TAdvStringGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 740, 540);
-    G->SetColCount(4);
-    G->SetRowCount(12);
+    MakeGridForm(760, 560, 740, 540, 4, 12);
     G->SetDefaultColWidth(170);
     G->SetColWidths(0, 110);
     G->SetDefaultRowHeight(34);
@@ -45,21 +39,9 @@ class GraphicsPaintTest : public ::testing::Test {
       Images->Add(&B, nullptr);
     }
     G->SetGridImages(Images);
-    Form->Show();
-    Application->ProcessMessages();
+    ShowForm();
   }
-  void TearDown() override { ResetApplication(); }
 
-  std::unique_ptr<TBitmap> Snapshot() {
-    G->Invalidate();
-    UpdateAllWindows();
-    auto B = std::make_unique<TBitmap>();
-    B->SetSize(G->GetClientWidth(), G->GetClientHeight());
-    HDC DC = GetDC(G->GetHandle());
-    BitBlt(B->GetCanvas(), 0, 0, B->GetWidth(), B->GetHeight(), DC, 0, 0, SRCCOPY);
-    ReleaseDC(G->GetHandle(), DC);
-    return B;
-  }
   static int Count(TBitmap* B, const TRect& R, TColor K) {
     int N = 0;
     for (int Y = std::max(0, R.Top); Y < std::min(B->GetHeight(), R.Bottom); ++Y)
@@ -131,8 +113,6 @@ class GraphicsPaintTest : public ::testing::Test {
     G->AddDataImage(3, 2, -6, haLeft, vaCenter);
   }
 
-  TForm* Form = nullptr;
-  TAdvStringGrid* G = nullptr;
   TImageList* Images = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
 #include "platform/framework/Forms.h"
+#include "support/GridFormFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,27 +26,18 @@ bool Near(TColor A, TColor B) {
   return true;
 }
 
-class BackgroundTest : public ::testing::Test {
+class BackgroundTest : public GridFormTest {
  protected:
   void SetUp() override {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 420, 320);
-    G = new TAdvStringGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 400, 300);
-    G->SetColCount(4);
-    G->SetRowCount(6);
+    MakeGridForm(420, 320, 400, 300, 4, 6);
     G->SetDefaultColWidth(70);
     G->SetColWidths(1, 45);  // not a multiple of the tile
     G->SetDefaultRowHeight(20);
     G->SetColor(clWhite);
     G->SetFixedColor(clBtnFace);
     G->SetShowSelection(false);
-    Form->Show();
-    Application->ProcessMessages();
+    ShowForm();
   }
-  void TearDown() override { ResetApplication(); }
 
   void UseTiles() {
     TBitmap B;
@@ -54,24 +46,12 @@ class BackgroundTest : public ::testing::Test {
       for (int X = 0; X < kTile; ++X) B.GetCanvas()->SetPixels(X, Y, TileColor(X, Y));
     G->GetBackGround()->SetBitmap(&B);
   }
-  std::unique_ptr<TBitmap> Snapshot() {
-    G->Invalidate();
-    UpdateAllWindows();
-    auto B = std::make_unique<TBitmap>();
-    B->SetSize(G->GetClientWidth(), G->GetClientHeight());
-    HDC DC = GetDC(G->GetHandle());
-    BitBlt(B->GetCanvas(), 0, 0, B->GetWidth(), B->GetHeight(), DC, 0, 0, SRCCOPY);
-    ReleaseDC(G->GetHandle(), DC);
-    return B;
-  }
   // Where in the tile a pixel of the picture comes from: (-1, -1) when it is no tile pixel.
   static TPoint TileAt(TBitmap* B, int X, int Y) {
     const TColor C = B->GetCanvas()->GetPixels(X, Y);
     if (GetBValue(C) != 200 || GetRValue(C) % 7 || GetGValue(C) % 7) return {-1, -1};
     return {GetRValue(C) / 7, GetGValue(C) / 7};
   }
-  TForm* Form = nullptr;
-  TAdvStringGrid* G = nullptr;
 };
 
 TEST_F(BackgroundTest, BandsColourRowsByPeriodFromTheFirstNormalRow) {

@@ -12,42 +12,23 @@
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
 #include "platform/framework/Forms.h"
+#include "support/GridFormFixture.h"
 #include "support/PixelSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-class PaintGridTest : public ::testing::Test {
+class PaintGridTest : public GridFormTest {
  protected:
   void SetUp() override {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 560, 400);
-    G = new TAdvStringGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 520, 330);
-    G->SetColCount(5);
-    G->SetRowCount(6);
+    MakeGridForm(560, 400, 520, 330, 5, 6);
     G->SetDefaultColWidth(100);
     G->GetFont()->SetColor(clBlack);
     // Plain fixed cells: the looks' gradients are tested with the looks.
     G->SetLook(glStandard);
-    Form->Show();
-    Application->ProcessMessages();
+    ShowForm();
   }
-  void TearDown() override { ResetApplication(); }
 
-  // The grid's client area as shown.
-  std::unique_ptr<TBitmap> Snapshot() {
-    G->Invalidate();
-    UpdateAllWindows();
-    auto B = std::make_unique<TBitmap>();
-    B->SetSize(G->GetClientWidth(), G->GetClientHeight());
-    HDC DC = GetDC(G->GetHandle());
-    BitBlt(B->GetCanvas(), 0, 0, B->GetWidth(), B->GetHeight(), DC, 0, 0, SRCCOPY);
-    ReleaseDC(G->GetHandle(), DC);
-    return B;
-  }
   TColor Pixel(int X, int Y) { return Snapshot()->GetCanvas()->GetPixels(X, Y); }
   // The inside of a cell, clear of its grid lines and focus rectangle.
   TColor CellColour(int C, int R) {
@@ -97,8 +78,6 @@ class PaintGridTest : public ::testing::Test {
     return B.GetCanvas()->TextHeight(S);
   }
 
-  TForm* Form = nullptr;
-  TAdvStringGrid* G = nullptr;
 };
 
 // ---- Colour precedence ----

@@ -7,41 +7,23 @@
 
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
+#include "support/GridFormFixture.h"
 #include "support/PixelSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-class RightToLeftTest : public ::testing::Test {
+class RightToLeftTest : public GridFormTest {
  protected:
   void SetUp() override {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 480, 200);
-    G = new TAdvStringGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 460, 180);
-    G->SetColCount(4);
-    G->SetRowCount(4);
+    MakeGridForm(480, 200, 460, 180, 4, 4);
     G->SetDefaultColWidth(110);
     G->SetColor(clWhite);
     G->GetFont()->SetColor(clBlack);
     G->SetShowSelection(false);
     G->SetCells(1, 1, "abc");
     G->AddCheckBox(2, 1, true, false);
-    Form->Show();
-    Application->ProcessMessages();
-  }
-  void TearDown() override { ResetApplication(); }
-  std::unique_ptr<TBitmap> Snapshot() {
-    G->Invalidate();
-    UpdateAllWindows();
-    auto B = std::make_unique<TBitmap>();
-    B->SetSize(G->GetClientWidth(), G->GetClientHeight());
-    HDC DC = GetDC(G->GetHandle());
-    BitBlt(B->GetCanvas(), 0, 0, B->GetWidth(), B->GetHeight(), DC, 0, 0, SRCCOPY);
-    ReleaseDC(G->GetHandle(), DC);
-    return B;
+    ShowForm();
   }
   // The ink of the picture inside R (inset by 2 against the cell's lines).
   static TRect InkIn(TBitmap* B, TRect R) {
@@ -53,8 +35,6 @@ class RightToLeftTest : public ::testing::Test {
     if (I.Right == 0) return I;
     return TRect{I.Left + R.Left, I.Top + R.Top, I.Right + R.Left, I.Bottom + R.Top};
   }
-  TForm* Form = nullptr;
-  TAdvStringGrid* G = nullptr;
 };
 
 TEST_F(RightToLeftTest, TextStaysInItsCellWithItsAlignmentTurnedRound) {
