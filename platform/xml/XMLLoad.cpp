@@ -6,11 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sanitizer/asan_interface.h>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <memory>
 #include <mutex>
 
 #include "platform/xml/XMLDoc.h"
@@ -92,24 +98,106 @@ bool HasDeclaration(std::string_view b) {
   return wide(2, 0) || wide(2, 1) || wide(4, 0) || wide(4, 3);
 }
 
+// The nodes of one load are carved from large blocks instead of being allocated one by one. A
+// node may outlive its document, so the blocks go when the last node carved from them goes.
+class TNodeArena {
+ public:
+  TNodeArena() = default;
+  TNodeArena(const TNodeArena&) = delete;
+  TNodeArena& operator=(const TNodeArena&) = delete;
+
+  void* Take(size_t Size) {
+    Size = (Size + Align - 1) & ~(Align - 1);
+    if (Size > FLeft) NewBlock(Size);
+    void* p = FNext;
+    FNext += Size;
+    FLeft -= Size;
+    FLive.fetch_add(1, std::memory_order_relaxed);
+    return p;
+  }
+  // One holder fewer: a node gone, or the loader done.
+  void Give() {
+    if (FLive.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+ private:
+  static constexpr size_t Align = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+  static constexpr size_t FirstBlock = 4096, LargestBlock = 1 << 20;
+
+  void NewBlock(size_t AtLeast) {
+    FBlockSize = std::min(FBlockSize * 2, LargestBlock);
+    const size_t size = std::max(FBlockSize, AtLeast);
+    FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));  // new[] aligns as Align asks
+    FNext = FBlocks.back().get();
+    FLeft = size;
+  }
+
+  std::atomic<size_t> FLive{1};  // the loader holds the arena while it loads
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  size_t FBlockSize = FirstBlock / 2;
+  char* FNext = nullptr;
+  size_t FLeft = 0;
+};
+
+template <typename T>
+struct TArenaAllocator {
+  using value_type = T;
+  TNodeArena* Arena;
+  explicit TArenaAllocator(TNodeArena* A) : Arena(A) {}
+  template <typename U>
+  TArenaAllocator(const TArenaAllocator<U>& Other) : Arena(Other.Arena) {}
+  T* allocate(size_t N) { return static_cast<T*>(Arena->Take(N * sizeof(T))); }
+  // A node that is gone stays unreadable to the address sanitizer until its blocks go too.
+  void deallocate(T* P, size_t N) {
+    ASAN_POISON_MEMORY_REGION(P, N * sizeof(T));
+    Arena->Give();
+  }
+  template <typename U>
+  bool operator==(const TArenaAllocator<U>& Other) const { return Arena == Other.Arena; }
+};
+
 }  // namespace
 
 // Builds our nodes from libxml2's streaming reader, so the parser's own tree of the whole file
 // never exists: the reader frees each node once it moved past it, and a load holds little more
 // than our document. Nesting and entity expansion are checked on the way.
 struct TXMLBuilder {
-  // An element (or the document) that is being filled.
+  // An element (or the document) that is being filled. Its children wait in Pending from
+  // First on, so that its child list is allocated once, at its exact size, when it ends.
   struct TFrame {
     TXMLNode* Node;
     int Depth;       // the document is 0, its document element 1
     bool Preserve;   // xml:space="preserve" keeps whitespace-only text
+    size_t First;
     std::string Blank;  // whitespace-only text waiting for text that may follow it
   };
+
+  explicit TXMLBuilder(TNodeArena* A) : Arena(A) {}
+  ~TXMLBuilder() { Arena->Give(); }
+  TXMLBuilder(const TXMLBuilder&) = delete;
+  TXMLBuilder& operator=(const TXMLBuilder&) = delete;
 
   xmlDocPtr Doc = nullptr;
   std::string Source;
   size_t Expanded = 0;
   int EntityNesting = 0;
+  TNodeArena* Arena;
+  std::vector<IXMLNode> Pending;
+
+  IXMLNode New(TNodeType Type, std::string Name, std::string Value) {
+    return std::allocate_shared<TXMLNode>(TArenaAllocator<TXMLNode>(Arena), Type, std::move(Name), std::move(Value));
+  }
+
+  TFrame Open(TXMLNode* Node, int Depth, bool Preserve) { return TFrame{Node, Depth, Preserve, Pending.size(), std::string()}; }
+
+  // The frame's children move into its node.
+  void Close(TFrame& F) {
+    auto first = Pending.begin() + static_cast<std::ptrdiff_t>(F.First);
+    std::vector<IXMLNode>& children = F.Node->FChildren;
+    children.reserve(children.size() + static_cast<size_t>(Pending.end() - first));
+    children.insert(children.end(), std::make_move_iterator(first), std::make_move_iterator(Pending.end()));
+    Pending.erase(first, Pending.end());
+  }
 
   [[noreturn]] void Fail(xmlNodePtr Where, const std::string& What) const {
     std::string at = Where && xmlGetLineNo(Where) > 0 ? ", line " + std::to_string(xmlGetLineNo(Where)) : "";
@@ -158,47 +246,47 @@ struct TXMLBuilder {
     }
   }
 
-  static bool LastIs(const TXMLNode& Parent, TNodeType Type) {
-    return !Parent.FChildren.empty() && Parent.FChildren.back()->FNodeType == Type;
+  // The last child the frame has so far, when it is of the type.
+  TXMLNode* LastIs(const TFrame& F, TNodeType Type) const {
+    return Pending.size() > F.First && Pending.back()->FNodeType == Type ? Pending.back().get() : nullptr;
   }
 
-  static void Add(TXMLNode& Parent, IXMLNode Child) {
-    Child->FParent = &Parent;
-    Parent.NoteSubtreeNames(Child->FSubtreeNames);
-    Child->FIndex = Parent.FChildren.size();
-    Parent.FChildren.push_back(std::move(Child));
+  void Add(TFrame& F, IXMLNode Child) {
+    Child->FParent = F.Node;
+    F.Node->NoteSubtreeNames(Child->FSubtreeNames);
+    Child->FIndex = F.Node->FChildren.size() + (Pending.size() - F.First);
+    Pending.push_back(std::move(Child));
   }
 
   // Adds a child other than text: whitespace-only text before it was layout.
-  static void AddNode(TFrame& F, IXMLNode Child) {
+  void AddNode(TFrame& F, IXMLNode Child) {
     F.Blank.clear();
-    Add(*F.Node, std::move(Child));
+    Add(F, std::move(Child));
   }
 
   // Text joins the text right before it (text around an entity reference is one node).
   // Whitespace-only text is layout, not content, unless the element asks to keep it; it is
   // held back until it turns out to be followed by text.
-  static void AddText(TFrame& F, std::string_view Text) {
+  void AddText(TFrame& F, std::string_view Text) {
     if (Text.empty()) return;
-    TXMLNode& parent = *F.Node;
-    if (LastIs(parent, ntText)) {
-      parent.FChildren.back()->FValue += Text;
+    if (TXMLNode* last = LastIs(F, ntText)) {
+      last->FValue += Text;
     } else if (!F.Preserve && IsBlank(Text)) {
       F.Blank += Text;
     } else {
       std::string value = std::move(F.Blank);
       F.Blank.clear();
       value += Text;
-      Add(parent, std::make_shared<TXMLNode>(ntText, std::string(), std::move(value)));
+      Add(F, New(ntText, std::string(), std::move(value)));
     }
   }
 
   // Adjacent sections (a split "]]>", sections from entities, or sections that met where
   // layout was dropped) read as one, as they do when the saved file is read again.
-  static void AddCData(TFrame& F, std::string_view Text) {
+  void AddCData(TFrame& F, std::string_view Text) {
     F.Blank.clear();
-    if (LastIs(*F.Node, ntCData)) F.Node->FChildren.back()->FValue += Text;
-    else AddNode(F, std::make_shared<TXMLNode>(ntCData, std::string(), std::string(Text)));
+    if (TXMLNode* last = LastIs(F, ntCData)) last->FValue += Text;
+    else AddNode(F, New(ntCData, std::string(), std::string(Text)));
   }
 
   // A new element with its namespace declarations and attributes, added to the frame's node;
@@ -208,20 +296,20 @@ struct TXMLBuilder {
     if (depth > MaxXMLNestingDepth)
       Fail(E, "elements are nested deeper than " + std::to_string(MaxXMLNestingDepth) + " levels");
     bool preserve = Parent.Preserve;
-    auto node = std::make_shared<TXMLNode>(ntElement, QName(E->name, E->ns), std::string());
+    IXMLNode node = New(ntElement, QName(E->name, E->ns), std::string());
     if (E->ns) node->FNamespaceURI = Str(E->ns->href);
     for (xmlNsPtr ns = E->nsDef; ns; ns = ns->next) {
       // The parser keeps references in namespace names undecoded; refuse rather than guess.
       if (ns->href && std::strchr(reinterpret_cast<const char*>(ns->href), '&'))
         Fail(E, "a namespace name with a reference is not supported");
       std::string name = ns->prefix ? "xmlns:" + Str(ns->prefix) : std::string("xmlns");
-      node->FAttributes.push_back(std::make_shared<TXMLNode>(ntAttribute, std::move(name), Str(ns->href)));
+      node->FAttributes.push_back(New(ntAttribute, std::move(name), Str(ns->href)));
     }
     for (xmlAttrPtr a = E->properties; a; a = a->next) {
       std::string value;
       if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE) value = Str(a->children->content);
       else AttributeText(a->children, value);
-      auto attr = std::make_shared<TXMLNode>(ntAttribute, QName(a->name, a->ns), std::move(value));
+      IXMLNode attr = New(ntAttribute, QName(a->name, a->ns), std::move(value));
       if (a->ns) {
         attr->FNamespaceURI = Str(a->ns->href);
         if (attr->FName == "xml:space") preserve = attr->FValue == "preserve";
@@ -230,7 +318,7 @@ struct TXMLBuilder {
     }
     TXMLNode* self = node.get();
     AddNode(Parent, std::move(node));
-    return TFrame{self, depth, preserve, std::string()};
+    return Open(self, depth, preserve);
   }
 
   // One node of the document or of an entity's content. Elements of an entity come with their
@@ -241,6 +329,7 @@ struct TXMLBuilder {
       case XML_ELEMENT_NODE: {
         TFrame child = StartElement(n, F);
         Children(n->children, child);
+        Close(child);
         break;
       }
       case XML_TEXT_NODE:
@@ -248,8 +337,8 @@ struct TXMLBuilder {
         AddText(F, View(n->content));
         break;
       case XML_CDATA_SECTION_NODE: AddCData(F, View(n->content)); break;
-      case XML_COMMENT_NODE: AddNode(F, std::make_shared<TXMLNode>(ntComment, std::string(), Str(n->content))); break;
-      case XML_PI_NODE: AddNode(F, std::make_shared<TXMLNode>(ntProcessingInstr, Str(n->name), Str(n->content))); break;
+      case XML_COMMENT_NODE: AddNode(F, New(ntComment, std::string(), Str(n->content))); break;
+      case XML_PI_NODE: AddNode(F, New(ntProcessingInstr, Str(n->name), Str(n->content))); break;
       case XML_ENTITY_REF_NODE: {
         xmlEntityPtr ent = Entity(n);
         if (ent->children) {
@@ -272,7 +361,7 @@ struct TXMLBuilder {
   // Reads the whole document into Doc's node; the reader frees what it has passed.
   void Read(xmlTextReaderPtr Reader, TXMLNode& DocNode) {
     std::vector<TFrame> open;
-    open.push_back(TFrame{&DocNode, 0, false, std::string()});
+    open.push_back(Open(&DocNode, 0, false));
     int ret;
     while ((ret = xmlTextReaderRead(Reader)) == 1) {
       if (!Doc) Doc = xmlTextReaderCurrentDoc(Reader);
@@ -281,11 +370,15 @@ struct TXMLBuilder {
       switch (xmlTextReaderNodeType(Reader)) {
         case XML_READER_TYPE_ELEMENT: {
           TFrame child = StartElement(n, open.back());
-          if (!xmlTextReaderIsEmptyElement(Reader)) open.push_back(std::move(child));
+          if (xmlTextReaderIsEmptyElement(Reader)) Close(child);
+          else open.push_back(std::move(child));
           break;
         }
         case XML_READER_TYPE_END_ELEMENT:
-          if (open.size() > 1) open.pop_back();
+          if (open.size() > 1) {
+            Close(open.back());
+            open.pop_back();
+          }
           break;
         case XML_READER_TYPE_TEXT:
         case XML_READER_TYPE_WHITESPACE:
@@ -298,6 +391,7 @@ struct TXMLBuilder {
       }
     }
     if (ret < 0) throw EXMLDocError(std::string());  // the collected error says what
+    for (auto f = open.rbegin(); f != open.rend(); ++f) Close(*f);
   }
 };
 
@@ -327,7 +421,7 @@ void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& Source
 
   auto docNode = std::make_shared<TXMLNode>(ntDocument, std::string(), std::string());
   docNode->FOptions = FOptions;
-  TXMLBuilder builder;
+  TXMLBuilder builder(new TNodeArena);
   builder.Source = source;
   bool failed = false;
   std::string builderError;
