@@ -2315,6 +2315,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer GetHoverArea() const { return HoverArea_; }
   // The drag-scroll step of a drag over the grid (client coordinates).
   void DragScrollOver(Integer X, Integer Y, TDragState State);
+  // A drag over the grid (client coordinates; Source is null for a drag from the drag-and-drop
+  // layer): drag scrolling, then OnDragOver, which decides Accept (false without a handler).
+  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>
+      OnDragOver;
   void DragScrollTick();
   bool GetDragScrollTimerActive() const { return DragScrollTimer_ != 0; }
   // Whether the scroll hint window is shown, and its text.
@@ -2371,6 +2376,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void RowMoved(int FromIndex, int ToIndex) override;
   void TopLeftChanged() override;
+  void SizeChanged(int OldColCount, int OldRowCount) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   // One wheel step of the framework grid, keeping the left column in row-select mode.
@@ -2410,6 +2416,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool MouseOverResizer(Integer X, Integer Y);
   void StopDragScroll();
   void DrawFixedButtonEdge(bool Down);
+  // The cells under a background picture shown at a fixed place; false without one.
+  bool FixedPictureCells(TGridRect& R);
 
   std::vector<TCellKey> DisjunctCells_;
   TGridRect KeySelection_;

@@ -157,12 +157,38 @@ bool TAdvStringGrid::WMScroll(TMessage& M, bool Horizontal) {
     if (Horizontal) SetLeftCol(std::min(T, GetColCount() - 1));
     else SetTopRow(std::min(T, GetRowCount() - 1));
   }
+  // A picture fixed in place: the cells under it before and after the scroll are painted again
+  // once the thumb is let go.
+  TGridRect PicBefore, PicAfter;
+  const bool Pic = FixedPictureCells(PicBefore);
   TBaseGrid::WndProc(M);
   if (!Horizontal) SearchFooterScrolled(Code);
+  if (Pic && FixedPictureCells(PicAfter) && Code != SB_THUMBTRACK && !(PicBefore == PicAfter)) {
+    InvalidateGridRect(PicBefore);
+    InvalidateGridRect(PicAfter);
+  }
+  UpdateFlatScrollBars();
   const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
   TCellType CT = ctNone;
   if (EditorActive_ && GetCellType(B.X, B.Y, CT) && IsCheckKind(CT)) HideCellEditor();
   return false;
+}
+
+bool TAdvStringGrid::FixedPictureCells(TGridRect& R) {
+  TBitmap* Bmp = BackGround_->GetBitmap();
+  if (BackGround_->GetDisplay() != bdFixed || !Bmp || Bmp->GetEmpty()) return false;
+  const Integer L = BackGround_->GetLeft(), T = BackGround_->GetTop();
+  Integer C1 = -1, R1 = -1, C2 = -1, R2 = -1;
+  MouseToCell(L, T, C1, R1);
+  MouseToCell(L + Bmp->GetWidth(), T + Bmp->GetHeight(), C2, R2);
+  // A corner beyond the cells stands for the last cell shown on that side.
+  const Integer LastCol = std::min(GetColCount() - 1, GetLeftCol() + GetVisibleColCount());
+  const Integer LastRow = std::min(GetRowCount() - 1, GetTopRow() + GetVisibleRowCount());
+  if (C1 < 0 || R1 < 0) return false;
+  if (C2 < 0) C2 = LastCol;
+  if (R2 < 0) R2 = LastRow;
+  R = TGridRect{C1, R1, std::max(C1, C2), std::max(R1, R2)};
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,3 +265,17 @@ void TAdvStringGrid::DragScrollTick() {
   if ((Dir & dsdLeft) && GetLeftCol() > TBaseGrid::GetFixedCols()) SetLeftCol(GetLeftCol() - 1);
   if ((Dir & dsdRight) && GetVisibleColCount() + GetLeftCol() < GetColCount()) SetLeftCol(GetLeftCol() + 1);
 }
+
+void TAdvStringGrid::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  DragScrollOver(X, Y, State);
+  Accept = false;
+  if (OnDragOver) {
+    Accept = true;
+    OnDragOver(this, Source, X, Y, State, Accept);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drags of the drag-and-drop layer over the grid reach its DragOver in client coordinates; the
+// drop itself ends the drag over the grid as a leave would.
+

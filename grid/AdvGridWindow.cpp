@@ -597,10 +597,22 @@ void TAdvStringGrid::DoExit() {
 // Scrolled
 
 void TAdvStringGrid::TopLeftChanged() {
+  // 1. The cells a fixed picture covered before the scroll: those under it now, shifted back.
+  TGridRect PicNow, PicBefore;
+  const bool Pic = FixedPictureCells(PicNow);
+  if (Pic) {
+    const Integer DC = GetLeftCol() - LastLeftCol_, DR = GetTopRow() - LastTopRow_;
+    PicBefore = TGridRect{PicNow.Left - DC, PicNow.Top - DR, PicNow.Right - DC, PicNow.Bottom - DR};
+  }
+  // Then the search footer keeps the current cell above it.
   SearchFooterTopLeftStep();
   TBaseGrid::TopLeftChanged();
   const TGridRect S = GetSelection();
   if (SelectionRectangle_ && S.Bottom > S.Top) Invalidate();
+  if (Pic) {
+    InvalidateGridRect(PicBefore);
+    InvalidateGridRect(PicNow);
+  }
   if ((BackGround_->GetDisplay() == bdGradientHorz || BackGround_->GetDisplay() == bdGradientVert) &&
       BackGround_->GetColorTo() != clNone)
     Invalidate();

@@ -9,6 +9,7 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/editors/EditorTestSupport.h"
+#include "platform/framework/DragDrop.h"
 
 namespace {
 
@@ -319,6 +320,38 @@ TEST_F(GridWindowTest, FocusLossWhileAnEditIsStoredIsIgnored) {
   EXPECT_EQ(Answers[0], 1);
   EXPECT_EQ(G->GetCells(1, 1), "stored");
   EXPECT_EQ(SendMessage(G->GetHandle(), WM_KILLFOCUS, 0, 0), 0);
+}
+
+// A drag of the drag-and-drop layer over the grid reaches the grid's DragOver: resting in the top
+// margin scrolls on the drag-scroll timer, and leaving stops it.
+// A background picture fixed in place stays where it is while the cells scroll under it.
+TEST_F(GridWindowTest, FixedBackgroundPictureStaysInPlaceWhileScrolling) {
+  TBitmap Pic;
+  Pic.SetWidth(40);
+  Pic.SetHeight(30);
+  Pic.GetCanvas()->GetBrush()->SetColor(clRed);
+  Pic.GetCanvas()->FillRect({0, 0, 40, 30});
+  G->GetBackGround()->SetBitmap(&Pic);
+  G->GetBackGround()->SetLeft(120);
+  G->GetBackGround()->SetTop(80);
+  G->GetBackGround()->SetDisplay(bdFixed);
+  TRect WR;
+  GetWindowRect(G->GetHandle(), &WR);
+  const TPoint O = G->ClientToScreen({0, 0});
+  const int BX = O.X - WR.Left, BY = O.Y - WR.Top;
+  auto RedAt = [&](int X, int Y) { return WindowPixel(G, BX + X, BY + Y) == clRed; };
+  // A point of the picture that lies inside a cell, away from grid lines.
+  int PX = 121, PY = 81;
+  for (; PY < 109; ++PY) if (RedAt(PX + 5, PY)) break;
+  ASSERT_TRUE(RedAt(PX + 5, PY)) << "the picture is drawn";
+  G->Perform(WM_VSCROLL, MakeWParam(SB_LINEDOWN, 0), 0);
+  G->Perform(WM_VSCROLL, MakeWParam(SB_ENDSCROLL, 0), 0);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), 2);
+  EXPECT_TRUE(RedAt(PX + 5, PY));
+  G->SetLeftCol(2);
+  Pump();
+  EXPECT_TRUE(RedAt(PX + 5, PY));
 }
 
 }  // namespace
