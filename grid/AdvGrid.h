@@ -2416,6 +2416,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool MouseOverResizer(Integer X, Integer Y);
   void StopDragScroll();
   void DrawFixedButtonEdge(bool Down);
+  // One step of a column or row move: the drag image, the arrows at the target, auto-scroll.
+  void MoveStep(bool Cols, Integer X, Integer Y, Integer ACol, Integer ARow);
+  void HideMoveImages();
+  void DrawPanSymbol();
   // The cells under a background picture shown at a fixed place; false without one.
   bool FixedPictureCells(TGridRect& R);
 

@@ -991,27 +991,11 @@ void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
       if (!Allow) SetGridState(gsNormal);
     }
   }
-  // 10. Moving with the grid's own drag cursor and auto-scroll.
+  // 10. Moving with the grid's own drag image, arrows, drag cursor and auto-scroll.
   const TGridState S = GetGridState();
   if ((S == gsColMoving || S == gsRowMoving) && !(X == PressPoint_.X && Y == PressPoint_.Y) && EnhRowColMove_ &&
       !FixedColSizing_ && !FixedRowSizing_) {
-    if (S == gsColMoving) {
-      Integer FixedW = 0;
-      for (Integer i = 0; i < FC; ++i) FixedW += GetColWidths(i);
-      if (GetVisibleColCount() + FC < GetColCount()) {
-        if (X < FixedW && GetLeftCol() > FC) SetLeftCol(GetLeftCol() - 1);
-        else if (X > GetWidth() && GetLeftCol() + GetVisibleColCount() < GetColCount()) SetLeftCol(GetLeftCol() + 1);
-      }
-      MoveTarget_ = {ACol, 0};
-    } else {
-      Integer FixedH = 0;
-      for (Integer i = 0; i < FR; ++i) FixedH += GetRowHeights(i);
-      if (GetVisibleRowCount() + FR < GetRowCount()) {
-        if (Y < FixedH && GetTopRow() > FR) SetTopRow(GetTopRow() - 1);
-        else if (Y > GetHeight() && GetTopRow() + GetVisibleRowCount() < GetRowCount()) SetTopRow(GetTopRow() + 1);
-      }
-      MoveTarget_ = {0, ARow};
-    }
+    MoveStep(S == gsColMoving, X, Y, ACol, ARow);
     if (Screen) Screen->SetCursor(crDrag);
   }
   // 11. and 12. Hover areas.
@@ -1109,6 +1093,113 @@ void TAdvStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   TBaseGrid::MouseUp(Button, Shift, X, Y);
   const TGridRect After = GetSelection();
   if (!(After == Before)) SelectionChanged(After.Left, After.Top, After.Right, After.Bottom);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The drag image and arrows of a column or row move
+
+void TAdvStringGrid::MoveStep(bool Cols, Integer X, Integer Y, Integer ACol, Integer ARow) {
+  const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
+  TPopupButton* PB = PopupButton_;
+  if (!PB) return;
+  // The image shows the moved column's header (or the moved row's first cell) at the size of
+  // the cell under the pointer.
+  Integer W = PB->GetWidth(), H = PB->GetHeight();
+  if (Cols && PressedHeader_ >= FC && ARow >= 0) {
+    PB->SetCaption(GetCells(MapDisplayToRealCol(PressedHeader_), 0));
+    W = GetColWidths(PressedHeader_);
+    H = GetRowHeights(ARow);
+    PB->Invalidate();
+  } else if (!Cols && PressedHeader_ >= FR && ACol >= 0) {
+    PB->SetCaption(GetCells(0, PressedHeader_));
+    W = GetColWidths(ACol);
+    H = GetRowHeights(PressedHeader_);
+    PB->Invalidate();
+  }
+  const TPoint SP = ClientToScreen({X, Y});
+  PB->SetBounds(SP.X - PressOffset_.X, SP.Y - PressOffset_.Y, W, H);
+  auto Place = [this](Integer Dir, Integer L, Integer T, bool Show) {
+    TArrowWindow* A = ArrowWindows_[Dir];
+    if (!A) return;
+    A->SetBounds(L, T, A->GetWidth(), A->GetHeight());
+    A->SetVisible(Show);
+  };
+  if (Cols) {
+    const Integer T = MoveTarget_.X;
+    const bool Show = T >= FC && T >= GetLeftCol() && T < GetLeftCol() + GetVisibleColCount() && T < GetColCount();
+    if (Show) {
+      TRect R = CellRect(T, 0);
+      const TPoint TL = ClientToScreen({R.Left, R.Top}), BR = ClientToScreen({R.Right, R.Bottom});
+      const Integer L = (T < PressedHeader_ ? TL.X : BR.X) - 5;
+      Place(0, L, BR.Y, true);
+      Place(1, L, TL.Y - 8, true);
+    } else {
+      Place(0, 0, 0, false);
+      Place(1, 0, 0, false);
+    }
+    MoveTarget_ = {ACol, 0};
+  } else {
+    const Integer T = MoveTarget_.Y;
+    // The floating footer's row takes no rows moved onto it.
+    const bool FooterRow = FloatingFooter_->GetVisible() && T == GetRowCount() - 1;
+    if (!FooterRow) {
+      const bool Show = T >= FR && T >= GetTopRow() && T < GetTopRow() + GetVisibleRowCount() && T < GetRowCount() &&
+                        ACol >= 0;
+      if (Show) {
+        TRect R = CellRect(0, T);
+        const TPoint TL = ClientToScreen({R.Left, R.Top}), BR = ClientToScreen({R.Right, R.Bottom});
+        const Integer Top = (T < PressedHeader_ ? TL.Y : BR.Y) - 5;
+        Place(2, TL.X - 10, Top, true);
+        Place(3, BR.X, Top, true);
+      } else {
+        Place(2, 0, 0, false);
+        Place(3, 0, 0, false);
+      }
+    }
+    MoveTarget_ = {0, ARow};
+  }
+  // Moving past the edge scrolls one column or row at a time.
+  if (Cols) {
+    Integer FixedW = 0;
+    for (Integer i = 0; i < FC; ++i) FixedW += GetColWidths(i);
+    if (GetVisibleColCount() + FC < GetColCount()) {
+      if (X < FixedW && GetLeftCol() > FC) {
+        SetLeftCol(GetLeftCol() - 1);
+        Repaint();
+      } else if (X > GetWidth() && GetLeftCol() + GetVisibleColCount() < GetColCount()) {
+        SetLeftCol(GetLeftCol() + 1);
+        Repaint();
+      }
+    }
+  } else {
+    Integer FixedH = 0;
+    for (Integer i = 0; i < FR; ++i) FixedH += GetRowHeights(i);
+    if (GetVisibleRowCount() + FR < GetRowCount()) {
+      if (Y < FixedH && GetTopRow() > FR) {
+        SetTopRow(GetTopRow() - 1);
+        Repaint();
+      } else if (Y > GetHeight() && GetTopRow() + GetVisibleRowCount() < GetRowCount()) {
+        SetTopRow(GetTopRow() + 1);
+        Repaint();
+      }
+    }
+  }
+  if (!PB->GetVisible()) {
+    const bool Gradient = Look_ == glOrvane || Look_ == glXP;
+    PB->SetGradFrom(Gradient ? FixedGradientFrom_ : clNone);
+    PB->SetGradTo(Gradient ? FixedGradientTo_ : clNone);
+    PB->SetImages(GetGridImages());
+    // Above the form, owned by the grid's window.
+    if (!PB->HandleAllocated() && HandleAllocated()) PB->SetParentWindow(GetHandle());
+    PB->SetVisible(true);
+  }
+  PB->BringToFront();
+}
+
+void TAdvStringGrid::HideMoveImages() {
+  if (PopupButton_) PopupButton_->SetVisible(false);
+  for (TArrowWindow* A : ArrowWindows_)
+    if (A) A->SetVisible(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <memory>
+#include <map>
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvGridEditors.h"
@@ -28,6 +31,115 @@ struct TFlagScope {
 
 // Rounds halves to the even neighbour.
 Integer RoundEven(double V) { return static_cast<Integer>(std::nearbyint(V)); }
+
+// The grid's own cursors: 8000 to 8008 pan by direction (centre, down, left, right, up,
+// up-right, up-left, down-right, down-left), 8010 row header, 8011 column header, 8012 select all
+// and the selection resizer, 8014 the custom click.
+constexpr TCursor PanCursorId = 8000, RowHeaderCursor = 8010, ColHeaderCursor = 8011, SelectAllCursor = 8012,
+                  CustomClickCursor = 8014;
+
+// An arrow pointing at Angle degrees (0 up, clockwise) about the centre of a 32 by 32 picture,
+// black with a white outline; Size 1 for the header arrows, smaller for the pan arrows.
+void DrawCursorArrow(cairo_t* Cr, double Angle, double Size) {
+  cairo_save(Cr);
+  cairo_translate(Cr, 16, 16);
+  cairo_rotate(Cr, Angle * M_PI / 180.0);
+  cairo_scale(Cr, Size, Size);
+  const double Pts[][2] = {{0, -13}, {9, -3}, {3, -3}, {3, 12}, {-3, 12}, {-3, -3}, {-9, -3}};
+  cairo_move_to(Cr, Pts[0][0], Pts[0][1]);
+  for (const auto& P : Pts) cairo_line_to(Cr, P[0], P[1]);
+  cairo_close_path(Cr);
+  cairo_restore(Cr);
+  cairo_set_source_rgb(Cr, 0, 0, 0);
+  cairo_fill_preserve(Cr);
+  cairo_set_source_rgb(Cr, 1, 1, 1);
+  cairo_set_line_width(Cr, 1.5);
+  cairo_stroke(Cr);
+}
+
+// Defines the shape of one of the grid's cursors the first time it is asked for.
+TCursor GridCursor(TCursor Id) {
+  static std::set<TCursor> Made;
+  if (!Made.insert(Id).second) return Id;
+  cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+  cairo_t* Cr = cairo_create(S);
+  cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
+  TPoint Hot{16, 16};
+  auto Tip = [](double Angle) {
+    const double A = Angle * M_PI / 180.0;
+    return TPoint{static_cast<Integer>(std::lround(16 + 13 * std::sin(A))),
+                  static_cast<Integer>(std::lround(16 - 13 * std::cos(A)))};
+  };
+  switch (Id) {
+    case RowHeaderCursor:
+      DrawCursorArrow(Cr, 90, 1);
+      Hot = Tip(90);
+      break;
+    case ColHeaderCursor:
+      DrawCursorArrow(Cr, 180, 1);
+      Hot = Tip(180);
+      break;
+    case SelectAllCursor:
+      DrawCursorArrow(Cr, 135, 1);
+      Hot = Tip(135);
+      break;
+    case CustomClickCursor:
+      // A cross with a white outline.
+      for (double W : {4.0, 2.0}) {
+        cairo_set_line_width(Cr, W);
+        if (W > 3) cairo_set_source_rgb(Cr, 1, 1, 1);
+        else cairo_set_source_rgb(Cr, 0, 0, 0);
+        cairo_move_to(Cr, 16, 4), cairo_line_to(Cr, 16, 28);
+        cairo_move_to(Cr, 4, 16), cairo_line_to(Cr, 28, 16);
+        cairo_stroke(Cr);
+      }
+      break;
+    case PanCursorId:
+      for (double A : {0.0, 90.0, 180.0, 270.0}) DrawCursorArrow(Cr, A, 0.55);
+      break;
+    default: {
+      // The pan directions.
+      static const double Angles[] = {180, 270, 90, 0, 45, 315, 135, 225};
+      if (Id > PanCursorId && Id <= PanCursorId + 8) DrawCursorArrow(Cr, Angles[Id - PanCursorId - 1], 0.8);
+      break;
+    }
+  }
+  cairo_destroy(Cr);
+  cairo_surface_flush(S);
+  DefineCursorImage(Id, S, Hot);
+  cairo_surface_destroy(S);
+  return Id;
+}
+
+// The pan symbol of a kind (1 both directions, 2 horizontal, 3 vertical): a ring with arrows on a
+// 32 by 32 picture whose top-left colour counts as transparent.
+TBitmap* PanSymbol(Integer Kind) {
+  static std::map<Integer, std::unique_ptr<TBitmap>> Made;
+  auto& B = Made[Kind];
+  if (B) return B.get();
+  B = std::make_unique<TBitmap>();
+  B->SetWidth(32);
+  B->SetHeight(32);
+  TCanvas* C = B->GetCanvas();
+  C->GetBrush()->SetColor(clFuchsia);
+  C->FillRect({0, 0, 32, 32});
+  C->GetPen()->SetColor(clBlack);
+  C->GetBrush()->SetColor(clWhite);
+  C->Ellipse(1, 1, 31, 31);
+  C->GetBrush()->SetColor(clBlack);
+  C->Ellipse(13, 13, 19, 19);
+  if (Kind != 3) {
+    C->Polygon({{4, 16}, {9, 11}, {9, 21}});
+    C->Polygon({{27, 16}, {22, 11}, {22, 21}});
+  }
+  if (Kind != 2) {
+    C->Polygon({{16, 4}, {11, 9}, {21, 9}});
+    C->Polygon({{16, 27}, {11, 22}, {21, 22}});
+  }
+  B->SetTransparentColor(C->GetPixels(0, 0));
+  B->SetTransparent(true);
+  return B.get();
+}
 
 }  // namespace
 
@@ -54,6 +166,7 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
   const bool Moving = State == gsRowMoving || State == gsColMoving;
   if (M.Msg == WM_CANCELMODE && Moving && GetEnhRowColMove() && Screen && Screen->GetCursor() == crDrag) {
     Screen->SetCursor(crDefault);
+    HideMoveImages();
     StopDragScroll();
     SetGridState(gsNormal);
   }
@@ -83,11 +196,12 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
              GetRowCount() > TBaseGrid::GetFixedRows()) {
     Panning_ = true;
     SavedPanCursor_ = GetCursor();
-    TBaseGrid::SetCursor(crSizeAll);
+    TBaseGrid::SetCursor(GridCursor(PanCursorId));
     PanOrigin_ = LParamToPoint(M.LParam);
     if (HandleAllocated()) SetTimer(Handle_, PanTimerId, 10);
     SetMouseCapture(true);
     SetShowHint(false);
+    DrawPanSymbol();
     return false;
   }
   if (WheelMessage_ != 0 && M.Msg == WheelMessage_ && !Panning_) return WMMouseWheel(M);
@@ -129,10 +243,12 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
         M.Result = 0;
         return false;
       }
-      if (FixedButtonDown_) {
-        // A fixed cell held down as a button stays sunken through repaints.
+      if (FixedButtonDown_ || Panning_) {
+        // A fixed cell held down as a button stays sunken, and the pan symbol stays, through
+        // repaints.
         TBaseGrid::WndProc(M);
-        DrawFixedButtonEdge(true);
+        if (FixedButtonDown_) DrawFixedButtonEdge(true);
+        if (Panning_) DrawPanSymbol();
         return false;
       }
       return true;
@@ -181,9 +297,10 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
         TCursor C = crDefault;
         if (FixedColBorderHover_ || FixedColSizing_) C = crHSplit;
         else if (FixedRowBorderHover_ || FixedRowSizing_) C = crVSplit;
-        else if (!Sizing && HoverArea_ == 1) C = crUpArrow;  // the column header cursor
-        else if (!Sizing && HoverArea_ == 2) C = crArrow;
-        else if (!Sizing && (HoverArea_ == 3 || HoverArea_ == 5)) C = crCross;
+        else if (!Sizing && HoverArea_ == 1) C = GridCursor(ColHeaderCursor);
+        else if (!Sizing && HoverArea_ == 2) C = GridCursor(RowHeaderCursor);
+        else if (!Sizing && (HoverArea_ == 3 || HoverArea_ == 5)) C = GridCursor(SelectAllCursor);
+        else if (CustomClick_) C = GridCursor(CustomClickCursor);
         if (C != crDefault) {
           ::SetCursor(C);
           M.Result = 1;
@@ -378,7 +495,18 @@ void TAdvStringGrid::EndPanning() {
   TBaseGrid::SetCursor(SavedPanCursor_);
   SetShowHint(true);
   Panning_ = false;
-  Invalidate();
+  if (HandleAllocated()) {
+    TRect PR{PanOrigin_.X, PanOrigin_.Y, PanOrigin_.X + 32, PanOrigin_.Y + 32};
+    ::InvalidateRect(Handle_, &PR, true);
+  }
+}
+
+void TAdvStringGrid::DrawPanSymbol() {
+  if (!HandleAllocated() || IntelliPan_ == ipNone) return;
+  TBitmap* B = PanSymbol(IntelliPan_ == ipVertical ? 3 : (IntelliPan_ == ipHorizontal ? 2 : 1));
+  HDC C = GetDC(GetHandle());
+  C->Draw(PanOrigin_.X, PanOrigin_.Y, B);
+  ReleaseDC(GetHandle(), C);
 }
 
 void TAdvStringGrid::PanTick() {
@@ -392,12 +520,22 @@ void TAdvStringGrid::PanTick() {
   const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
   const Integer LastRow = GetRowCount() - FixedFooters_ - 1, LastCol = GetColCount() - FixedRightCols_ - 1;
   if (LastRow < FR || LastCol < FC) return;
+  // The cursor shows the direction.
+  static const TCursor ByDir[3][3] = {{8006, 8004, 8005}, {8002, 8000, 8003}, {8008, 8001, 8007}};
+  TBaseGrid::SetCursor(GridCursor(ByDir[DY + 1][DX + 1]));
   const TGridRect Before = GetSelection();
   Integer R = std::clamp(GetRow(), FR, LastRow), C = std::clamp(GetCol(), FC, LastCol);
   R = std::clamp(R + DY, FR, LastRow);
   C = std::clamp(C + DX, FC, LastCol);
+  // A move that scrolls takes the symbol along with the cells: it is painted away first.
+  if (C < GetLeftCol() || C >= GetLeftCol() + GetVisibleColCount() || R < GetTopRow() ||
+      R >= GetTopRow() + GetVisibleRowCount()) {
+    TRect PR{PanOrigin_.X, PanOrigin_.Y, PanOrigin_.X + 32, PanOrigin_.Y + 32};
+    ::InvalidateRect(Handle_, &PR, false);
+  }
   if (C != GetCol()) SetCol(C);
   if (R != GetRow()) SetRow(R);
+  DrawPanSymbol();
   if (!(GetSelection() == Before)) {
     const TGridRect S = GetSelection();
     SelectionChanged(S.Left, S.Top, S.Right, S.Bottom);

@@ -235,7 +235,10 @@ class TGtkBackend : public TWindowBackend {
   void SetNativeCursor(HWND W, TCursor C) override {
     TNative* N = Find(W);
     if (!N || !gtk_widget_get_window(N->Area)) return;
-    GdkCursor* Cur = gdk_cursor_new_from_name(gtk_widget_get_display(N->Area), CursorName(C));
+    TPoint Hot;
+    cairo_surface_t* Img = C > 0 ? GetCursorImage(C, &Hot) : nullptr;
+    GdkCursor* Cur = Img ? gdk_cursor_new_from_surface(gtk_widget_get_display(N->Area), Img, Hot.X, Hot.Y)
+                         : gdk_cursor_new_from_name(gtk_widget_get_display(N->Area), CursorName(C));
     gdk_window_set_cursor(gtk_widget_get_window(N->Area), Cur);
     if (Cur) g_object_unref(Cur);
   }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -923,6 +924,40 @@ TCursor SetCursor(TCursor C) {
 }
 
 TCursor GetCursor() { return S().Cursor; }
+
+namespace {
+
+struct TCursorImage {
+  cairo_surface_t* Image = nullptr;
+  TPoint HotSpot;
+};
+
+// Shapes live as long as the program: a cursor may be shown again at any time.
+std::map<TCursor, TCursorImage>& CursorImages() {
+  static std::map<TCursor, TCursorImage> Images;
+  return Images;
+}
+
+}  // namespace
+
+void DefineCursorImage(TCursor Id, cairo_surface_t* Image, TPoint HotSpot) {
+  if (Id <= 0 || !Image) return;
+  TCursorImage& C = CursorImages()[Id];
+  if (C.Image) cairo_surface_destroy(C.Image);
+  C.Image = cairo_surface_reference(Image);
+  C.HotSpot = HotSpot;
+  if (S().Cursor == Id && S().Backend) {
+    HWND Where = S().Capture ? S().Capture : S().Hover;
+    if (Alive(Where)) S().Backend->SetNativeCursor(GetAncestorRoot(Where), Id);
+  }
+}
+
+cairo_surface_t* GetCursorImage(TCursor Id, TPoint* HotSpot) {
+  auto It = CursorImages().find(Id);
+  if (It == CursorImages().end()) return nullptr;
+  if (HotSpot) *HotSpot = It->second.HotSpot;
+  return It->second.Image;
+}
 
 // ---- System facts ----
 

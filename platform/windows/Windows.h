@@ -221,6 +221,12 @@ bool GetCursorPos(TPoint* P);
 bool SetCursorPos(int X, int Y);
 TCursor SetCursor(TCursor Cursor);
 TCursor GetCursor();
+// A program's own cursor shape under a positive id: an ARGB32 picture (the layer keeps its own
+// reference) with its hot spot; defining an id again replaces the shape. A native backend shows
+// it; an id without a shape shows the default arrow.
+void DefineCursorImage(TCursor Id, cairo_surface_t* Image, TPoint HotSpot);
+// The shape of an id and its hot spot, null when none was defined.
+cairo_surface_t* GetCursorImage(TCursor Id, TPoint* HotSpot = nullptr);
 
 // ---- Painting ----
 enum : UINT {

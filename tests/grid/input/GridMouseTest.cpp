@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "platform/framework/Shell.h"
 
@@ -385,6 +386,134 @@ TEST_F(GridMouseTest, FixedCellPressedAsButtonSinksUntilReleased) {
   EXPECT_EQ(WindowPixel(G, BX + R.Left, BY + R.Top), Sunken);
   Release(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
   EXPECT_EQ(WindowPixel(G, BX + R.Left, BY + R.Top), Raised);
+}
+
+// While a column is dragged by its header, the drag image (the header's text, the column's
+// width) follows the pointer, the arrows stand at the column reached, and the release hides them
+// all; rows the same way with the side arrows.
+TEST_F(GridMouseTest, MovesShowTheDragImageAndArrowsUntilReleased) {
+  Options({goColMoving, goRowMoving});
+  for (int c = 1; c < 6; ++c) G->SetCells(c, 0, "head" + std::to_string(c));
+  G->SetColWidths(2, 70);
+  TPopupButton* Image = G->GetPopupButton();
+  ASSERT_NE(Image, nullptr);
+  const TPoint From = Mid(2, 0);
+  Press(G, From.X, From.Y);
+  MoveTo(G, Mid(3, 0).X, From.Y);
+  const TPoint At = Mid(4, 0);
+  MoveTo(G, At.X, At.Y);
+  EXPECT_EQ(::Screen->GetCursor(), crDrag);
+  ASSERT_TRUE(Image->GetVisible());
+  EXPECT_EQ(Image->GetCaption(), "head2");
+  EXPECT_EQ(Image->GetWidth(), 70);
+  EXPECT_EQ(Image->GetHeight(), G->GetRowHeights(0));
+  const TRect Pressed = G->CellRect(2, 0);
+  const TPoint SP = G->ClientToScreen(At);
+  EXPECT_EQ(Image->GetLeft(), SP.X - (From.X - Pressed.Left));
+  EXPECT_EQ(Image->GetTop(), SP.Y - (From.Y - Pressed.Top));
+  // The arrows point at column 3, the target of the step before, from its right edge (the
+  // target lies right of the source).
+  TArrowWindow* Up = G->GetArrowWindow(0);
+  TArrowWindow* Down = G->GetArrowWindow(1);
+  ASSERT_TRUE(Up->GetVisible());
+  ASSERT_TRUE(Down->GetVisible());
+  const TRect T3 = G->CellRect(3, 0);
+  const TPoint TL = G->ClientToScreen({T3.Left, T3.Top}), BR = G->ClientToScreen({T3.Right, T3.Bottom});
+  EXPECT_EQ(Up->GetLeft(), BR.X - 5);
+  EXPECT_EQ(Up->GetTop(), BR.Y);
+  EXPECT_EQ(Down->GetTop(), TL.Y - 8);
+  Release(G, At.X, At.Y);
+  AdvanceTestClock(1000);
+  EXPECT_FALSE(Image->GetVisible());
+  EXPECT_FALSE(Up->GetVisible());
+  EXPECT_FALSE(Down->GetVisible());
+  EXPECT_EQ(G->GetCells(4, 0), "head2");
+  EXPECT_EQ(::Screen->GetCursor(), crDefault);
+  // A row: the image shows the row's first cell; the side arrows stand at the target row.
+  G->SetCells(0, 3, "row3");
+  const TPoint RFrom = Mid(0, 3), RAt = Mid(0, 6);
+  Press(G, RFrom.X, RFrom.Y);
+  MoveTo(G, RFrom.X, Mid(0, 5).Y);
+  MoveTo(G, RAt.X, RAt.Y);
+  ASSERT_TRUE(Image->GetVisible());
+  EXPECT_EQ(Image->GetCaption(), "row3");
+  EXPECT_EQ(Image->GetHeight(), G->GetRowHeights(3));
+  TArrowWindow* Right = G->GetArrowWindow(2);
+  TArrowWindow* Left = G->GetArrowWindow(3);
+  ASSERT_TRUE(Right->GetVisible());
+  ASSERT_TRUE(Left->GetVisible());
+  const TRect T5 = G->CellRect(0, 5);
+  const TPoint RTL = G->ClientToScreen({T5.Left, T5.Top}), RBR = G->ClientToScreen({T5.Right, T5.Bottom});
+  EXPECT_EQ(Right->GetLeft(), RTL.X - 10);
+  EXPECT_EQ(Left->GetLeft(), RBR.X);
+  EXPECT_EQ(Right->GetTop(), RBR.Y - 5);
+  // Cancelling the mode hides them too.
+  G->Perform(WM_CANCELMODE, 0, 0);
+  EXPECT_FALSE(Image->GetVisible());
+  EXPECT_EQ(G->GetGridState(), gsNormal);
+  Release(G, RAt.X, RAt.Y);
+  EXPECT_FALSE(Right->GetVisible());
+  EXPECT_EQ(G->GetCells(0, 3), "row3");
+}
+
+// The header cursors and the pan cursors are the grid's own shapes (arrows pointing where the
+// selection goes, with the hot spot at the tip); middle-button panning shows its symbol at the
+// press point and turns the cursor the way the pointer lies.
+TEST_F(GridMouseTest, HeaderAndPanCursorsAreTheGridsOwnShapes) {
+  Options({goRangeSelect});
+  G->GetMouseActions()->SetColSelect(true);
+  G->GetMouseActions()->SetRowSelect(true);
+  G->GetMouseActions()->SetAllSelect(true);
+  struct CursorCase {
+    Cell At;
+    TCursor Expected;
+    TPoint Hot;
+  };
+  for (const CursorCase& C : {CursorCase{{3, 0}, 8011, {16, 29}}, CursorCase{{0, 5}, 8010, {29, 16}},
+                              CursorCase{{0, 0}, 8012, {25, 25}}}) {
+    const TPoint P = Mid(C.At.first, C.At.second);
+    MoveTo(G, P.X, P.Y);
+    MoveTo(G, P.X + 1, P.Y);
+    EXPECT_EQ(GetCursor(), C.Expected) << C.At.first << "," << C.At.second;
+    TPoint Hot;
+    cairo_surface_t* Img = GetCursorImage(C.Expected, &Hot);
+    ASSERT_NE(Img, nullptr);
+    EXPECT_EQ(Hot.X, C.Hot.X);
+    EXPECT_EQ(Hot.Y, C.Hot.Y);
+    // The arrow's body is black at the picture's centre line towards the tip.
+    cairo_surface_flush(Img);
+    const auto* Px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(Img));
+    const int Stride = cairo_image_surface_get_stride(Img) / 4;
+    const int BX = (16 + Hot.X) / 2, BY = (16 + Hot.Y) / 2;
+    EXPECT_EQ(Px[BY * Stride + BX], 0xFF000000u);
+  }
+  // Panning.
+  G->SetIntelliPan(ipBoth);
+  G->SetCol(3);
+  G->SetRow(10);
+  const TPoint O = Mid(3, 10);
+  InputMouseMove(G->ClientToScreen(O));
+  InputMouseDown(mbMiddle, G->ClientToScreen(O));
+  Pump();
+  EXPECT_EQ(G->GetCursor(), 8000);
+  ASSERT_NE(GetCursorImage(8000), nullptr);
+  TRect WR;
+  GetWindowRect(G->GetHandle(), &WR);
+  const TPoint CO = G->ClientToScreen({0, 0});
+  const int BX = CO.X - WR.Left, BY = CO.Y - WR.Top;
+  EXPECT_EQ(WindowPixel(G, BX + O.X + 16, BY + O.Y + 16), clBlack) << "the symbol's centre";
+  EXPECT_EQ(WindowPixel(G, BX + O.X + 16, BY + O.Y + 1), clBlack) << "the ring";
+  EXPECT_NE(WindowPixel(G, BX + O.X, BY + O.Y), clFuchsia) << "its corner is transparent";
+  InputMouseMove(G->ClientToScreen({O.X - 20, O.Y - 20}));
+  AdvanceTestClock(10);
+  Pump();
+  EXPECT_EQ(G->GetCursor(), 8006);
+  EXPECT_EQ(Here(), (Cell{2, 9}));
+  InputMouseDown(mbMiddle, G->ClientToScreen({O.X - 20, O.Y - 20}));
+  Pump();
+  EXPECT_NE(G->GetCursor(), 8006);
+  EXPECT_NE(WindowPixel(G, BX + O.X + 16, BY + O.Y + 16), clBlack) << "the symbol is gone";
+  EXPECT_NE(WindowPixel(G, BX + O.X + 16, BY + O.Y + 1), clBlack);
 }
 
 }  // namespace
