@@ -1189,9 +1189,13 @@ void TAdvStringGrid::MoveStep(bool Cols, Integer X, Integer Y, Integer ACol, Int
     PB->SetGradFrom(Gradient ? FixedGradientFrom_ : clNone);
     PB->SetGradTo(Gradient ? FixedGradientTo_ : clNone);
     PB->SetImages(GetGridImages());
-    // Above the form, owned by the grid's window.
-    if (!PB->HandleAllocated() && HandleAllocated()) PB->SetParentWindow(GetHandle());
+    // A popup above the form, owned by the grid's window.
+    if (!PB->HandleAllocated() && HandleAllocated()) {
+      PB->SetParentWindow(GetHandle());
+      PB->HandleNeeded();
+    }
     PB->SetVisible(true);
+    if (PB->HandleAllocated()) ShowWindow(PB->GetHandle(), SW_SHOWNOACTIVATE);
   }
   PB->BringToFront();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
 #include "platform/framework/Forms.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/windows/Backend.h"
@@ -106,6 +107,97 @@ TEST(GtkGridInput, GridInARealWindowTakesClicksKeysAndTheWheel) {
   EXPECT_EQ(G->GetRow(), 5 + G->GetWheelLines() + 1);
 
   ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), OutputPath("gtk-grid-input.png")));
+  ResetApplication();
+}
+
+// A column dragged by its header in a real window: the drag image and the arrows are native
+// popup windows above the form, gone after the release; a header under the pointer shows the
+// grid's own cursor picture.
+TEST(GtkGridInput, ColumnMoveShowsNativeDragImageAndArrows) {
+  std::string Error;
+  ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
+  ResetApplication();
+  auto* F = new TForm(Application);
+  F->SetCaption("Quenlow grid move");
+  F->SetBounds(100, 100, 420, 260);
+  auto* G = new TAdvStringGrid(F);
+  G->SetParent(F);
+  G->SetBounds(0, 0, 400, 240);
+  G->SetColCount(5);
+  G->SetRowCount(20);
+  TGridOptions O = G->GetOptions();
+  O.Include(goColMoving);
+  G->SetOptions(O);
+  for (int c = 1; c < 5; ++c) G->SetCells(c, 0, "head" + std::to_string(c));
+  Application->SetMainForm(F);
+  F->Show();
+  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
+  ASSERT_NE(Win, nullptr);
+  for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
+  ASSERT_TRUE(gtk_widget_get_mapped(Win));
+  Pump(200);
+  GdkWindow* AreaWin = gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(Win)));
+  const TPoint FormOrigin = F->ClientToScreen({0, 0});
+  auto At = [&](int C, int R) {
+    const TRect Rc = G->CellRect(C, R);
+    return G->ClientToScreen({(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2});
+  };
+  auto Pointer = [&](GdkEventType T, TPoint P) {
+    GdkEvent* E = gdk_event_new(T);
+    if (T == GDK_MOTION_NOTIFY) {
+      E->motion.x_root = P.X;
+      E->motion.y_root = P.Y;
+      E->motion.x = P.X - FormOrigin.X;
+      E->motion.y = P.Y - FormOrigin.Y;
+      E->motion.state = GDK_BUTTON1_MASK;
+      E->motion.time = GDK_CURRENT_TIME;
+    } else {
+      E->button.button = 1;
+      E->button.x_root = P.X;
+      E->button.y_root = P.Y;
+      E->button.x = P.X - FormOrigin.X;
+      E->button.y = P.Y - FormOrigin.Y;
+      E->button.time = GDK_CURRENT_TIME;
+    }
+    Send(E, AreaWin, false);
+    Pump(30);
+  };
+  Pointer(GDK_BUTTON_PRESS, At(1, 0));
+  Pointer(GDK_MOTION_NOTIFY, At(2, 0));
+  Pointer(GDK_MOTION_NOTIFY, At(3, 0));
+  TPopupButton* Image = G->GetPopupButton();
+  ASSERT_TRUE(Image->GetVisible());
+  ASSERT_TRUE(Image->HandleAllocated());
+  auto* ImageWin = static_cast<GtkWidget*>(GetNativeWidget(Image->GetHandle()));
+  ASSERT_NE(ImageWin, nullptr);
+  for (int i = 0; i < 50 && !gtk_widget_get_mapped(ImageWin); ++i) Pump(20);
+  EXPECT_TRUE(gtk_widget_get_mapped(ImageWin));
+  EXPECT_EQ(Image->GetCaption(), "head1");
+  TArrowWindow* Up = G->GetArrowWindow(0);
+  ASSERT_TRUE(Up->GetVisible());
+  auto* UpWin = static_cast<GtkWidget*>(GetNativeWidget(Up->GetHandle()));
+  ASSERT_NE(UpWin, nullptr);
+  for (int i = 0; i < 50 && !gtk_widget_get_mapped(UpWin); ++i) Pump(20);
+  EXPECT_TRUE(gtk_widget_get_mapped(UpWin));
+  Pointer(GDK_BUTTON_RELEASE, At(3, 0));
+  Pump(100);
+  EXPECT_FALSE(Image->GetVisible());
+  EXPECT_FALSE(gtk_widget_get_mapped(ImageWin));
+  EXPECT_EQ(G->GetCells(3, 0), "head1");
+  // Hovering a column header with column selection shows the grid's own cursor picture.
+  G->GetMouseActions()->SetColSelect(true);
+  GdkEvent* M = gdk_event_new(GDK_MOTION_NOTIFY);
+  const TPoint H = At(2, 0);
+  M->motion.x_root = H.X;
+  M->motion.y_root = H.Y;
+  M->motion.x = H.X - FormOrigin.X;
+  M->motion.y = H.Y - FormOrigin.Y;
+  M->motion.time = GDK_CURRENT_TIME;
+  Send(M, AreaWin, false);
+  Pump(100);
+  GdkCursor* Cur = gdk_window_get_cursor(AreaWin);
+  ASSERT_NE(Cur, nullptr);
+  EXPECT_EQ(gdk_cursor_get_cursor_type(Cur), GDK_CURSOR_IS_PIXMAP);
   ResetApplication();
 }
 

@@ -404,6 +404,8 @@ TEST_F(GridMouseTest, MovesShowTheDragImageAndArrowsUntilReleased) {
   MoveTo(G, At.X, At.Y);
   EXPECT_EQ(::Screen->GetCursor(), crDrag);
   ASSERT_TRUE(Image->GetVisible());
+  ASSERT_TRUE(Image->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(Image->GetHandle()));
   EXPECT_EQ(Image->GetCaption(), "head2");
   EXPECT_EQ(Image->GetWidth(), 70);
   EXPECT_EQ(Image->GetHeight(), G->GetRowHeights(0));
@@ -425,6 +427,7 @@ TEST_F(GridMouseTest, MovesShowTheDragImageAndArrowsUntilReleased) {
   Release(G, At.X, At.Y);
   AdvanceTestClock(1000);
   EXPECT_FALSE(Image->GetVisible());
+  EXPECT_FALSE(IsWindowVisible(Image->GetHandle()));
   EXPECT_FALSE(Up->GetVisible());
   EXPECT_FALSE(Down->GetVisible());
   EXPECT_EQ(G->GetCells(4, 0), "head2");
