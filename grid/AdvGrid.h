@@ -2315,11 +2315,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer GetHoverArea() const { return HoverArea_; }
   // The drag-scroll step of a drag over the grid (client coordinates).
   void DragScrollOver(Integer X, Integer Y, TDragState State);
-  // A drag over the grid (client coordinates; Source is null for a drag from the drag-and-drop
-  // layer): drag scrolling, then OnDragOver, which decides Accept (false without a handler).
-  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
-  std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>
-      OnDragOver;
+  // A control of the program dragged over the grid (client coordinates): drag scrolling, then
+  // the control's answer (OnDragOver decides; no control takes a drag without it).
+  bool DragOver(TObject* Source, int X, int Y, ::TDragState State) override;
+  // A drop ends the drag scrolling before the grid's OnDragDrop runs.
+  void DragDrop(TObject* Source, int X, int Y) override;
   void DragScrollTick();
   bool GetDragScrollTimerActive() const { return DragScrollTimer_ != 0; }
   // Whether the scroll hint window is shown, and its text.

@@ -266,16 +266,14 @@ void TAdvStringGrid::DragScrollTick() {
   if ((Dir & dsdRight) && GetVisibleColCount() + GetLeftCol() < GetColCount()) SetLeftCol(GetLeftCol() + 1);
 }
 
-void TAdvStringGrid::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
-  DragScrollOver(X, Y, State);
-  Accept = false;
-  if (OnDragOver) {
-    Accept = true;
-    OnDragOver(this, Source, X, Y, State, Accept);
-  }
+bool TAdvStringGrid::DragOver(TObject* Source, int X, int Y, ::TDragState State) {
+  // The two state lists name the same states in the same order.
+  DragScrollOver(X, Y, static_cast<TDragState>(State));
+  return TBaseGrid::DragOver(Source, X, Y, State);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Drags of the drag-and-drop layer over the grid reach its DragOver in client coordinates; the
-// drop itself ends the drag over the grid as a leave would.
+void TAdvStringGrid::DragDrop(TObject* Source, int X, int Y) {
+  StopDragScroll();
+  TBaseGrid::DragDrop(Source, X, Y);
+}
 

@@ -322,8 +322,42 @@ TEST_F(GridWindowTest, FocusLossWhileAnEditIsStoredIsIgnored) {
   EXPECT_EQ(SendMessage(G->GetHandle(), WM_KILLFOCUS, 0, 0), 0);
 }
 
-// A drag of the drag-and-drop layer over the grid reaches the grid's DragOver: resting in the top
-// margin scrolls on the drag-scroll timer, and leaving stops it.
+// A control of the program dragged over the grid: resting in the top margin scrolls on the
+// drag-scroll timer, the grid's OnDragOver answers, and the drop stops the timer.
+TEST_F(GridWindowTest, ProgramDragsOverTheGridScrollIt) {
+  G->SetBounds(0, 0, 300, 240);
+  auto* Source = new TListBox(Form);
+  Source->SetParent(Form);
+  Source->SetBounds(320, 10, 80, 100);
+  Source->GetItems()->Add("one");
+  Source->SetDragMode(dmAutomatic);
+  G->GetDragScrollOptions()->SetActive(true);
+  G->SetTopRow(50);
+  Pump();
+  std::vector<int> States;
+  G->OnDragOver = [&](TObject*, TObject* Src, int, int, ::TDragState S, bool& Accept) {
+    States.push_back(S);
+    Accept = Src == Source;
+  };
+  auto Mouse = [&](TPoint P, int Kind) {
+    InputMouseMove(P);
+    if (Kind == 1) InputMouseDown(mbLeft, P);
+    if (Kind == 2) InputMouseUp(mbLeft, P);
+    Pump();
+  };
+  Mouse(Source->ClientToScreen({10, 5}), 1);
+  Mouse(Source->ClientToScreen({20, 15}), 0);
+  Mouse(G->ClientToScreen({100, 10}), 0);
+  EXPECT_TRUE(G->GetDragScrollTimerActive());
+  AdvanceTestClock(1000);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), 49);
+  Mouse(G->ClientToScreen({100, 10}), 2);
+  EXPECT_FALSE(G->GetDragScrollTimerActive());
+  ASSERT_FALSE(States.empty());
+  EXPECT_EQ(States.front(), ::dsDragEnter);
+}
+
 // A background picture fixed in place stays where it is while the cells scroll under it.
 TEST_F(GridWindowTest, FixedBackgroundPictureStaysInPlaceWhileScrolling) {
   TBitmap Pic;
