@@ -322,6 +322,11 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
       if ((M.LParam & KEYDATA_ALTDOWN) != 0) return true;
       M.Result = 0;
       return false;
+    case CM_COLORCHANGED:
+      TBaseGrid::WndProc(M);
+      // A shown floating footer follows the grid's new colour.
+      if (FloatingFooter_->GetVisible()) FloatingFooter_->SetColor(GetColor());
+      return false;
     case CM_CURSORCHANGED:
       TBaseGrid::WndProc(M);
       if (!ChangingCursor_) HoverArea_ = 0;

@@ -388,4 +388,15 @@ TEST_F(GridWindowTest, FixedBackgroundPictureStaysInPlaceWhileScrolling) {
   EXPECT_TRUE(RedAt(PX + 5, PY));
 }
 
+// A shown floating footer takes the grid's new colour; a hidden one keeps its own.
+TEST_F(GridWindowTest, AShownFloatingFooterFollowsTheGridsColour) {
+  TFloatingFooter* F = G->GetFloatingFooter();
+  F->SetColor(clYellow);
+  G->SetColor(clAqua);
+  EXPECT_EQ(F->GetColor(), clYellow);
+  F->SetVisible(true);
+  G->SetColor(clLime);
+  EXPECT_EQ(F->GetColor(), clLime);
+}
+
 }  // namespace
