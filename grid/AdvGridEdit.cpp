@@ -7,8 +7,6 @@
 #include "grid/asgcheck.h"
 #include "htmltext/MiniHtmlGrid.h"
 
-namespace {
-
 bool IsDefaultEditorKind(TEditorType K) {
   switch (K) {
     case edNormal:
@@ -25,6 +23,8 @@ bool IsDefaultEditorKind(TEditorType K) {
       return false;
   }
 }
+
+namespace {
 
 // Clears the flag on every way out, exceptions included.
 struct TFlagGuard {

@@ -15,6 +15,10 @@
 // The grid a control belongs to: its owner, which must be a grid.
 TAdvStringGrid* GridOfOwner(TComponent* Owner);
 
+// The editor kinds served by the grid's own in-place edit (plain, numeric, case and password
+// edits).
+bool IsDefaultEditorKind(TEditorType Kind);
+
 class TGridCheckBox : public TCheckBox {
  public:
   explicit TGridCheckBox(TComponent* AOwner);

@@ -361,22 +361,13 @@ void TAdvStringGrid::EditorChangeToCell() {
   if (!(EditorActive_ || GetEditorMode()) || InMouseDown_) return;
   std::string Text;
   bool Have = false;
+  if (IsDefaultEditorKind(EditorKind_)) {
+    // Only once the editor stands over its cell: filling it writes nothing back.
+    if (Inplace && !IE->IsFilling() && InplaceCol_ != -1 && InplaceRow_ != -1)
+      SetEditText(GetCol(), GetRow(), IE->GetText());
+    return;
+  }
   switch (EditorKind_) {
-    case edNormal:
-    case edNumeric:
-    case edPositiveNumeric:
-    case edFloat:
-    case edCapital:
-    case edMixedCase:
-    case edPassword:
-    case edLowerCase:
-    case edUpperCase:
-      // Only once the editor stands over its cell: filling it writes nothing back.
-      if (Inplace && !IE->IsFilling() && InplaceCol_ != -1 && InplaceRow_ != -1) {
-        SetEditText(GetCol(), GetRow(), IE->GetText());
-        return;
-      }
-      break;
     case edSpinEdit:
     case edFloatSpinEdit:
     case edTimeSpinEdit:
