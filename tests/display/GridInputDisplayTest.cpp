@@ -37,51 +37,93 @@ void Send(GdkEvent* E, GdkWindow* W, bool Keyboard) {
   gdk_event_free(E);
 }
 
-TEST(GtkGridInput, GridInARealWindowTakesClicksKeysAndTheWheel) {
-  std::string Error;
-  ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
-  ResetApplication();
-  auto* F = new TForm(Application);
+// A form holding one five-column grid; Show() puts it in a real window and waits until it is
+// mapped, and Pointer() sends a pointer event at a screen point to the form's drawing area.
+class GtkGridInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string Error;
+    ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
+    ResetApplication();
+    F = new TForm(Application);
+    F->SetBounds(100, 100, 420, 260);
+    G = new TAdvStringGrid(F);
+    G->SetParent(F);
+    G->SetBounds(0, 0, 400, 240);
+    G->SetColCount(5);
+  }
+  void TearDown() override { ResetApplication(); }
+
+  void Show() {
+    Application->SetMainForm(F);
+    F->Show();
+    Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
+    ASSERT_NE(Win, nullptr);
+    for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
+    ASSERT_TRUE(gtk_widget_get_mapped(Win));
+    Pump(200);
+    AreaWin = gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(Win)));
+    FormOrigin = F->ClientToScreen({0, 0});
+  }
+
+  TPoint At(int C, int R) const {
+    const TRect Rc = G->CellRect(C, R);
+    return G->ClientToScreen({(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2});
+  }
+
+  // Button events press the first button; motion carries State; a scroll goes down.
+  void Pointer(GdkEventType T, TPoint P, guint State = 0) {
+    GdkEvent* E = gdk_event_new(T);
+    const double X = P.X - FormOrigin.X, Y = P.Y - FormOrigin.Y;
+    if (T == GDK_MOTION_NOTIFY) {
+      E->motion.x_root = P.X;
+      E->motion.y_root = P.Y;
+      E->motion.x = X;
+      E->motion.y = Y;
+      E->motion.state = State;
+      E->motion.time = GDK_CURRENT_TIME;
+    } else if (T == GDK_SCROLL) {
+      E->scroll.direction = GDK_SCROLL_DOWN;
+      E->scroll.x_root = P.X;
+      E->scroll.y_root = P.Y;
+      E->scroll.x = X;
+      E->scroll.y = Y;
+      E->scroll.time = GDK_CURRENT_TIME;
+    } else {
+      E->button.button = 1;
+      E->button.x_root = P.X;
+      E->button.y_root = P.Y;
+      E->button.x = X;
+      E->button.y = Y;
+      E->button.time = GDK_CURRENT_TIME;
+    }
+    Send(E, AreaWin, false);
+  }
+
+  TForm* F = nullptr;
+  TAdvStringGrid* G = nullptr;
+  GtkWidget* Win = nullptr;
+  GdkWindow* AreaWin = nullptr;
+  TPoint FormOrigin{};
+};
+
+TEST_F(GtkGridInput, GridInARealWindowTakesClicksKeysAndTheWheel) {
   F->SetCaption("Quenlow grid input");
-  F->SetBounds(100, 100, 420, 260);
-  auto* G = new TAdvStringGrid(F);
-  G->SetParent(F);
-  G->SetBounds(0, 0, 400, 240);
-  G->SetColCount(5);
   G->SetRowCount(300);
   std::vector<std::pair<int, int>> Dbl;
   G->OnDblClickCell = [&](TObject*, Integer R, Integer C) { Dbl.push_back({R, C}); };
-  Application->SetMainForm(F);
-  F->Show();
-  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
-  ASSERT_NE(Win, nullptr);
-  for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
-  ASSERT_TRUE(gtk_widget_get_mapped(Win));
-  Pump(200);
-  GtkWidget* Area = gtk_bin_get_child(GTK_BIN(Win));
-  GdkWindow* AreaWin = gtk_widget_get_window(Area);
-  const TRect R = G->CellRect(3, 4);
-  const TPoint P = G->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
-  TPoint FormOrigin = F->ClientToScreen({0, 0});
-  auto Button = [&](GdkEventType T) {
-    GdkEvent* E = gdk_event_new(T);
-    E->button.button = 1;
-    E->button.x_root = P.X;
-    E->button.y_root = P.Y;
-    E->button.x = P.X - FormOrigin.X;
-    E->button.y = P.Y - FormOrigin.Y;
-    E->button.time = GDK_CURRENT_TIME;
-    Send(E, AreaWin, false);
-  };
-  Button(GDK_BUTTON_PRESS);
-  Button(GDK_BUTTON_RELEASE);
+  Show();
+  if (HasFatalFailure()) return;
+  const TPoint P = At(3, 4);
+  Pointer(GDK_BUTTON_PRESS, P);
+  Pointer(GDK_BUTTON_RELEASE, P);
   Pump(100);
   EXPECT_EQ(G->GetCol(), 3);
   EXPECT_EQ(G->GetRow(), 4);
   EXPECT_TRUE(G->Focused());
   // A second press right away is a double click.
-  Button(GDK_BUTTON_PRESS);
-  Button(GDK_BUTTON_RELEASE);
+  Pointer(GDK_BUTTON_PRESS, P);
+  Pointer(GDK_BUTTON_RELEASE, P);
   Pump(100);
   EXPECT_EQ(Dbl, (std::vector<std::pair<int, int>>{{4, 3}}));
 
@@ -94,77 +136,33 @@ TEST(GtkGridInput, GridInARealWindowTakesClicksKeysAndTheWheel) {
   Pump(100);
   EXPECT_EQ(G->GetRow(), 5);
 
-  GdkEvent* S = gdk_event_new(GDK_SCROLL);
-  S->scroll.direction = GDK_SCROLL_DOWN;
-  S->scroll.x_root = P.X;
-  S->scroll.y_root = P.Y;
-  S->scroll.x = P.X - FormOrigin.X;
-  S->scroll.y = P.Y - FormOrigin.Y;
-  S->scroll.time = GDK_CURRENT_TIME;
-  Send(S, AreaWin, false);
+  Pointer(GDK_SCROLL, P);
   Pump(100);
   // The wheel moves by its lines in the grid's step and one row more in the framework's.
   EXPECT_EQ(G->GetRow(), 5 + G->GetWheelLines() + 1);
 
   ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), OutputPath("gtk-grid-input.png")));
-  ResetApplication();
 }
 
 // A column dragged by its header in a real window: the drag image and the arrows are native
 // popup windows above the form, gone after the release; a header under the pointer shows the
 // grid's own cursor picture.
-TEST(GtkGridInput, ColumnMoveShowsNativeDragImageAndArrows) {
-  std::string Error;
-  ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
-  ResetApplication();
-  auto* F = new TForm(Application);
+TEST_F(GtkGridInput, ColumnMoveShowsNativeDragImageAndArrows) {
   F->SetCaption("Quenlow grid move");
-  F->SetBounds(100, 100, 420, 260);
-  auto* G = new TAdvStringGrid(F);
-  G->SetParent(F);
-  G->SetBounds(0, 0, 400, 240);
-  G->SetColCount(5);
   G->SetRowCount(20);
   TGridOptions O = G->GetOptions();
   O.Include(goColMoving);
   G->SetOptions(O);
   for (int c = 1; c < 5; ++c) G->SetCells(c, 0, "head" + std::to_string(c));
-  Application->SetMainForm(F);
-  F->Show();
-  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
-  ASSERT_NE(Win, nullptr);
-  for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
-  ASSERT_TRUE(gtk_widget_get_mapped(Win));
-  Pump(200);
-  GdkWindow* AreaWin = gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(Win)));
-  const TPoint FormOrigin = F->ClientToScreen({0, 0});
-  auto At = [&](int C, int R) {
-    const TRect Rc = G->CellRect(C, R);
-    return G->ClientToScreen({(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2});
-  };
-  auto Pointer = [&](GdkEventType T, TPoint P) {
-    GdkEvent* E = gdk_event_new(T);
-    if (T == GDK_MOTION_NOTIFY) {
-      E->motion.x_root = P.X;
-      E->motion.y_root = P.Y;
-      E->motion.x = P.X - FormOrigin.X;
-      E->motion.y = P.Y - FormOrigin.Y;
-      E->motion.state = GDK_BUTTON1_MASK;
-      E->motion.time = GDK_CURRENT_TIME;
-    } else {
-      E->button.button = 1;
-      E->button.x_root = P.X;
-      E->button.y_root = P.Y;
-      E->button.x = P.X - FormOrigin.X;
-      E->button.y = P.Y - FormOrigin.Y;
-      E->button.time = GDK_CURRENT_TIME;
-    }
-    Send(E, AreaWin, false);
+  Show();
+  if (HasFatalFailure()) return;
+  auto Drag = [&](GdkEventType T, TPoint P) {
+    Pointer(T, P, GDK_BUTTON1_MASK);
     Pump(30);
   };
-  Pointer(GDK_BUTTON_PRESS, At(1, 0));
-  Pointer(GDK_MOTION_NOTIFY, At(2, 0));
-  Pointer(GDK_MOTION_NOTIFY, At(3, 0));
+  Drag(GDK_BUTTON_PRESS, At(1, 0));
+  Drag(GDK_MOTION_NOTIFY, At(2, 0));
+  Drag(GDK_MOTION_NOTIFY, At(3, 0));
   TPopupButton* Image = G->GetPopupButton();
   ASSERT_TRUE(Image->GetVisible());
   ASSERT_TRUE(Image->HandleAllocated());
@@ -179,26 +177,18 @@ TEST(GtkGridInput, ColumnMoveShowsNativeDragImageAndArrows) {
   ASSERT_NE(UpWin, nullptr);
   for (int i = 0; i < 50 && !gtk_widget_get_mapped(UpWin); ++i) Pump(20);
   EXPECT_TRUE(gtk_widget_get_mapped(UpWin));
-  Pointer(GDK_BUTTON_RELEASE, At(3, 0));
+  Drag(GDK_BUTTON_RELEASE, At(3, 0));
   Pump(100);
   EXPECT_FALSE(Image->GetVisible());
   EXPECT_FALSE(gtk_widget_get_mapped(ImageWin));
   EXPECT_EQ(G->GetCells(3, 0), "head1");
   // Hovering a column header with column selection shows the grid's own cursor picture.
   G->GetMouseActions()->SetColSelect(true);
-  GdkEvent* M = gdk_event_new(GDK_MOTION_NOTIFY);
-  const TPoint H = At(2, 0);
-  M->motion.x_root = H.X;
-  M->motion.y_root = H.Y;
-  M->motion.x = H.X - FormOrigin.X;
-  M->motion.y = H.Y - FormOrigin.Y;
-  M->motion.time = GDK_CURRENT_TIME;
-  Send(M, AreaWin, false);
+  Pointer(GDK_MOTION_NOTIFY, At(2, 0));
   Pump(100);
   GdkCursor* Cur = gdk_window_get_cursor(AreaWin);
   ASSERT_NE(Cur, nullptr);
   EXPECT_EQ(gdk_cursor_get_cursor_type(Cur), GDK_CURSOR_IS_PIXMAP);
-  ResetApplication();
 }
 
 }  // namespace
