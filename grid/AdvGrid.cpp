@@ -279,7 +279,7 @@ void TAdvStringGrid::Assign(TPersistent* Source) {
   for (Integer c = 0; c < S->GetColCount(); ++c) SetColWidths(c, S->GetColWidths(c));
   for (Integer r = 0; r < S->GetRowCount(); ++r)
     for (Integer c = 0; c < S->GetColCount(); ++c) SetRawCell(c, r, S->GetRawCell(c, r));
-  CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+  CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();
 }
 

@@ -339,7 +339,7 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
       SetRawObject(static_cast<Integer>(c), Last, FooterObjects[c]);
     }
   }
-  CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+  CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();
 }
 
@@ -427,6 +427,6 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
   const bool Multi = GetMultilinecells();
   for (const TCellLine& L : Cells) LoadCell(L.Col, L.Row, TabBsToLineBreaks(std::string(L.Text), Multi));
   Stream->SetPosition(Origin + static_cast<Int64>(Stop));
-  CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+  CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();
 }

@@ -746,7 +746,7 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
     TCursor C;
     ~TFinish() {
       if (Screen) Screen->SetCursor(C);
-      G->CellsChanged(TRect(0, 0, G->GetColCount(), G->GetRowCount()));
+      G->CellsChanged(TRect{0, 0, G->GetColCount(), G->GetRowCount()});
       G->AllCellsChanged();
     }
   } Finish{this, SavedCursor};

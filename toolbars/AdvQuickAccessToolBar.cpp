@@ -533,7 +533,7 @@ void TAdvCustomQuickAccessToolBar::Paint() {
   Path.AddArc(0.f, 0.f, float(2 * Rad), float(R.Height() - 1), 90.f, 180.f);
   Path.AddArc(float(R.Width() - 1 - 2 * Rad), 0.f, float(2 * Rad), float(R.Height() - 1), 270.f, 180.f);
   Path.CloseFigure();
-  TGPLinearGradientBrush Brush(TGPRectF(0.f, 0.f, float(R.Width()), float(R.Height())), MakeGDIPColor(A->GetColor()),
+  TGPLinearGradientBrush Brush(TGPRectF{0.f, 0.f, float(R.Width()), float(R.Height())}, MakeGDIPColor(A->GetColor()),
                                MakeGDIPColor(A->GetColorTo()), LinearGradientModeVertical);
   G.FillPath(&Brush, &Path);
   TGPPen Pen(MakeGDIPColor(A->GetBorderColor()), 1.f);
