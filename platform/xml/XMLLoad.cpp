@@ -413,7 +413,13 @@ void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& Source
     void* Context;
     xmlTextReaderPtr Reader = nullptr;
     ~TRestore() {
-      if (Reader) xmlFreeTextReader(Reader);
+      if (Reader) {
+        // Asking the reader for its document makes the document ours: the reader leaves it
+        // alive when it is freed, so it is freed here after the reader.
+        xmlDocPtr Doc = xmlTextReaderCurrentDoc(Reader);
+        xmlFreeTextReader(Reader);
+        if (Doc) xmlFreeDoc(Doc);
+      }
       xmlSetStructuredErrorFunc(Context, Handler);
       CurrentErrors = Outer;
     }

@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the grid's clipboard paste: any text pastes within the grid's limits,
 // and what was pasted copies and pastes into a second grid unchanged.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,13 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   A->PasteTextAt(1, 1, Text);
   if (A->GetColCount() > TAdvStringGrid::MaxClipboardColCount || A->GetRowCount() > TAdvStringGrid::MaxClipboardRowCount)
     std::abort();
-  // Cells without a vertical tab, a zero byte or the wide form survive a copy and a paste.
+  // Cells without a vertical tab, a zero byte or the wide form survive a copy and a paste. Rich
+  // text and tagged text are copied as their plain text, so they come back as that.
   const Integer Cols = A->GetColCount(), Rows = A->GetRowCount();
   for (Integer r = 0; r < Rows; ++r)
     for (Integer c = 0; c < Cols; ++c) {
-      const std::string S = A->GetCells(c, r);
+      std::string S = A->GetCells(c, r);
       if (S.find('\x0B') != std::string::npos || S.find("|\\") != std::string::npos ||
-          S.find('\0') != std::string::npos)
+          S.find('\0') != std::string::npos || S.find("{\\") != std::string::npos)
+        return 0;
+      for (char& Ch : S) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+      if (S.find("</") != std::string::npos || S.find("<B") != std::string::npos || S.find("<I") != std::string::npos)
         return 0;
     }
   A->SetSelection(TGridRect{1, 1, Cols - 1, Rows - 1});
