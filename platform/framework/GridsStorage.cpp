@@ -14,6 +14,13 @@ void CheckIndex(int ACol, int ARow) {
 // so that filling a million rows does not pay one heap allocation (and its header) per row.
 // The sanitizer build takes every row from the heap, so that its checks see each one.
 #if defined(__SANITIZE_ADDRESS__)
+#define QUENLOW_ROWS_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENLOW_ROWS_FROM_HEAP 1
+#endif
+#endif
+#if defined(QUENLOW_ROWS_FROM_HEAP)
 constexpr bool PoolRows = false;
 #else
 constexpr bool PoolRows = true;
@@ -22,7 +29,9 @@ using TCell = TStringGrid::TCell;
 constexpr size_t SlabRows = 64;
 
 std::vector<TCell*>& FreeRowsOf(int N) {
-  static std::unordered_map<int, std::vector<TCell*>> Lists;
+  // The pool lives as long as the process: never destroyed, so rows freed into it late in the
+  // exit stay reachable.
+  static auto& Lists = *new std::unordered_map<int, std::vector<TCell*>>;
   static int LastN = -1;
   static std::vector<TCell*>* Last = nullptr;
   if (N != LastN) {
