@@ -10,6 +10,17 @@
 #include "platform/framework/Forms.h"
 #include "support/TestSupport.h"
 
+// A grid's client area as it is on screen once every pending paint is done.
+inline std::unique_ptr<TBitmap> GridClientSnapshot(TAdvStringGrid* G) {
+  UpdateAllWindows();
+  auto B = std::make_unique<TBitmap>();
+  B->SetSize(G->GetClientWidth(), G->GetClientHeight());
+  HDC DC = GetDC(G->GetHandle());
+  BitBlt(B->GetCanvas(), 0, 0, B->GetWidth(), B->GetHeight(), DC, 0, 0, SRCCOPY);
+  ReleaseDC(G->GetHandle(), DC);
+  return B;
+}
+
 class GridFormTest : public ::testing::Test {
  protected:
   void TearDown() override { ResetApplication(); }
@@ -33,13 +44,7 @@ class GridFormTest : public ::testing::Test {
   // The grid's client area as shown.
   std::unique_ptr<TBitmap> Snapshot() {
     G->Invalidate();
-    UpdateAllWindows();
-    auto B = std::make_unique<TBitmap>();
-    B->SetSize(G->GetClientWidth(), G->GetClientHeight());
-    HDC DC = GetDC(G->GetHandle());
-    BitBlt(B->GetCanvas(), 0, 0, B->GetWidth(), B->GetHeight(), DC, 0, 0, SRCCOPY);
-    ReleaseDC(G->GetHandle(), DC);
-    return B;
+    return GridClientSnapshot(G);
   }
 
   TForm* Form = nullptr;

@@ -9,6 +9,7 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/editors/EditorTestSupport.h"
+#include "support/GridFormFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -104,15 +105,7 @@ TEST_F(SortClickTest, IndexListWithShiftAndNodes) {
 }
 
 TEST_F(SortClickTest, TheIndicatorShowsWhereTheClickSorted) {
-  auto Snapshot = [&] {
-    UpdateAllWindows();
-    auto B = std::make_unique<TBitmap>();
-    B->SetSize(G->GetClientWidth(), G->GetClientHeight());
-    HDC DC = GetDC(G->GetHandle());
-    BitBlt(B->GetCanvas(), 0, 0, B->GetWidth(), B->GetHeight(), DC, 0, 0, SRCCOPY);
-    ReleaseDC(G->GetHandle(), DC);
-    return B;
-  };
+  auto Snapshot = [&] { return GridClientSnapshot(G); };
   ClickHeader(1);
   auto Up = Snapshot();
   ASSERT_TRUE(SaveWindowToPNG(Form->GetHandle(), OutputPath("grid-sort-click.png")));
