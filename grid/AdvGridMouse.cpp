@@ -963,9 +963,8 @@ void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   }
   // 7.
   const bool OverResizer = MouseOverResizer(X, Y);
-  // 8. A press inside the selection that moves far enough would start a drag of the cells; the
-  // drag source of the drag-and-drop layer is not offered by this platform's grid yet, so a
-  // refused or impossible drag selects instead.
+  // 8. A press inside the selection that moves far enough starts a drag of the cells; a refused
+  // drag selects instead.
   if (DragPending_ && ACol >= 0 && ARow >= 0 &&
       !(std::abs(X - PressPoint_.X) <= 3 && std::abs(Y - PressPoint_.Y) < 4) && DragDropSettings_->GetOleDropSource() &&
       GetGridState() != gsColSizing && !OverResizer) {

@@ -1,6 +1,6 @@
 // The grid's mouse through the real message path: clicks and their refusal, double clicks,
-// radio cells, disjunct cells at high rows, column sizing (proportional, beyond the edge, fixed
-// columns), column moves, the wheel, and links with the link opener.
+// radio cells, disjunct cells at high rows, column and row sizing (proportional, beyond the edge,
+// fixed ones), column and row moves, the wheel, and links with the link opener.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -216,6 +216,52 @@ TEST_F(GridMouseTest, MovingAColumnByItsHeaderCarriesCellsAndSortColumn) {
   G->OnColumnMove = [&](TObject*, Integer, bool& Allow) { Allow = false; };
   Drag(Mid(1, 0), Mid(3, 0));
   EXPECT_EQ(G->GetCells(1, 1), "c1");
+}
+
+// Rows by their header: the bottom border sizes (all rows in proportion with AllRowSize, a
+// release below the grid keeps the height), a fixed row by its border with SizeFixedRow, and a
+// drag of the header moves the row with its cells unless OnRowMove refuses.
+TEST_F(GridMouseTest, SizingAndMovingRowsByTheirHeaders) {
+  Options({goRowSizing, goRowMoving});
+  G->GetMouseActions()->SetAllRowSize(true);
+  for (int r = 0; r < 8; ++r) G->SetRowHeights(r, 20);
+  std::vector<int> Ended;
+  G->OnEndRowSize = [&](TObject*, Integer R) { Ended.push_back(R); };
+  const TRect R2 = G->CellRect(0, 2);
+  Drag({R2.Left + 5, R2.Bottom - 1}, {R2.Left + 5, R2.Bottom - 1 + 10});
+  EXPECT_EQ(G->GetRowHeights(2), 30);
+  EXPECT_EQ(G->GetRowHeights(0), 20);  // fixed
+  EXPECT_EQ(G->GetRowHeights(1), 30);
+  EXPECT_EQ(G->GetRowHeights(7), 30);
+  EXPECT_EQ(Ended, (std::vector<int>{2}));
+  G->GetMouseActions()->SetAllRowSize(false);
+  const TRect R1 = G->CellRect(0, 1);
+  Press(G, R1.Left + 5, R1.Bottom - 1);
+  MoveTo(G, R1.Left + 5, G->GetHeight() + 30);
+  Release(G, R1.Left + 5, G->GetHeight() + 30);
+  AdvanceTestClock(1000);
+  EXPECT_EQ(G->GetRowHeights(1), 30);
+
+  G->GetMouseActions()->SetSizeFixedRow(true);
+  const int X = G->CellRect(2, 0).Left + 10;
+  MoveTo(G, X, 20);
+  Drag({X, 20}, {X, 34});
+  EXPECT_EQ(G->GetRowHeights(0), 34);
+  G->GetMouseActions()->SetSizeFixedRow(false);
+
+  for (int r = 1; r < 8; ++r) G->SetCells(1, r, "r" + std::to_string(r));
+  std::vector<int> Asked;
+  G->OnRowMove = [&](TObject*, Integer R, bool&) { Asked.push_back(R); };
+  Drag(Mid(0, 2), Mid(0, 5));
+  EXPECT_EQ(G->GetCells(1, 5), "r2");
+  EXPECT_EQ(G->GetCells(1, 2), "r3");
+  EXPECT_EQ(G->GetCells(1, 4), "r5");
+  ASSERT_FALSE(Asked.empty());
+  EXPECT_EQ(Asked.front(), 2);
+  G->OnRowMove = [&](TObject*, Integer, bool& Allow) { Allow = false; };
+  Drag(Mid(0, 1), Mid(0, 4));
+  EXPECT_EQ(G->GetCells(1, 1), "r1");
+  EXPECT_EQ(G->GetCells(1, 4), "r5");
 }
 
 TEST_F(GridMouseTest, WheelMovesByItsLinesThenTheFrameworkStep) {
