@@ -158,6 +158,27 @@ TEST_F(GridMouseTest, CtrlClickListsDisjunctCellsPastRow32767) {
   EXPECT_FALSE(G->IsDisjunctCellSelected(3, 1));
 }
 
+TEST_F(GridMouseTest, ShiftClickAndDragSelectRangesPastRow32767) {
+  G->SetRowCount(70000);
+  Options({goRangeSelect});
+  G->SetTopRow(65530);
+  Pump();
+  ASSERT_GT(G->GetVisibleRowCount(), 6);  // every row below stays in view
+  std::vector<TGridRect> Changed;
+  G->OnSelectionChanged = [&](TObject*, Integer L, Integer T, Integer R, Integer B) { Changed.push_back({L, T, R, B}); };
+  ClickCell(2, 65532);
+  InputKeyDown(VK_SHIFT, 0);
+  ClickCell(4, 65535);
+  InputKeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(G->GetSelection(), (TGridRect{2, 65532, 4, 65535}));
+  ASSERT_FALSE(Changed.empty());
+  EXPECT_EQ(Changed.back(), (TGridRect{2, 65532, 4, 65535}));
+  Drag(Mid(3, 65533), Mid(1, 65536));
+  EXPECT_EQ(G->GetSelection(), (TGridRect{1, 65533, 3, 65536}));
+  EXPECT_EQ(Here(), (Cell{3, 65533}));  // a drag moves the anchor; the pressed cell stays current
+}
+
 TEST_F(GridMouseTest, SizingColumnsByTheHeaderBorder) {
   Options({goColSizing});
   G->GetMouseActions()->SetAllColumnSize(true);
