@@ -42,22 +42,6 @@ std::optional<Integer> TForm2::ReadCountBound(const IXMLNode& MasterNode, const 
   return n;
 }
 
-namespace {
-
-// SameText on names read in place.
-bool SameNameText(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i) {
-    char a = A[i], b = B[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::vector<IXMLNode> TForm2::ElementOccurrences(const IXMLNode& First) const {
   std::vector<IXMLNode> run;
   if (!First) return run;
@@ -65,7 +49,7 @@ std::vector<IXMLNode> TForm2::ElementOccurrences(const IXMLNode& First) const {
   // A run may be many thousands long: no handle or name is copied for a sibling that is not in it.
   const std::string_view name = First->LocalNameView();
   for (TXMLNode* n = First->NextSiblingNode(); n; n = n->NextSiblingNode()) {
-    if (n->GetNodeType() == ntElement && SameNameText(n->LocalNameView(), name)) run.push_back(n->shared_from_this());
+    if (n->GetNodeType() == ntElement && SameText(n->LocalNameView(), name)) run.push_back(n->shared_from_this());
   }
   return run;
 }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <set>
-#include <memory>
 #include <map>
+#include <memory>
+#include <set>
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvGridEditors.h"
@@ -110,6 +110,9 @@ TCursor GridCursor(TCursor Id) {
   cairo_surface_destroy(S);
   return Id;
 }
+
+// Where the pan symbol stands, its top-left at the press point.
+TRect PanSymbolRect(TPoint Origin) { return {Origin.X, Origin.Y, Origin.X + 32, Origin.Y + 32}; }
 
 // The pan symbol of a kind (1 both directions, 2 horizontal, 3 vertical): a ring with arrows on a
 // 32 by 32 picture whose top-left colour counts as transparent.
@@ -492,7 +495,7 @@ void TAdvStringGrid::EndPanning() {
   SetShowHint(true);
   Panning_ = false;
   if (HandleAllocated()) {
-    TRect PR{PanOrigin_.X, PanOrigin_.Y, PanOrigin_.X + 32, PanOrigin_.Y + 32};
+    const TRect PR = PanSymbolRect(PanOrigin_);
     ::InvalidateRect(Handle_, &PR, true);
   }
 }
@@ -517,8 +520,8 @@ void TAdvStringGrid::PanTick() {
   const Integer LastRow = GetRowCount() - FixedFooters_ - 1, LastCol = GetColCount() - FixedRightCols_ - 1;
   if (LastRow < FR || LastCol < FC) return;
   // The cursor shows the direction.
-  static const TCursor ByDir[3][3] = {{8006, 8004, 8005}, {8002, 8000, 8003}, {8008, 8001, 8007}};
-  TBaseGrid::SetCursor(GridCursor(ByDir[DY + 1][DX + 1]));
+  static const TCursor ByDir[3][3] = {{6, 4, 5}, {2, 0, 3}, {8, 1, 7}};
+  TBaseGrid::SetCursor(GridCursor(PanCursorId + ByDir[DY + 1][DX + 1]));
   const TGridRect Before = GetSelection();
   Integer R = std::clamp(GetRow(), FR, LastRow), C = std::clamp(GetCol(), FC, LastCol);
   R = std::clamp(R + DY, FR, LastRow);
@@ -526,7 +529,7 @@ void TAdvStringGrid::PanTick() {
   // A move that scrolls takes the symbol along with the cells: it is painted away first.
   if (C < GetLeftCol() || C >= GetLeftCol() + GetVisibleColCount() || R < GetTopRow() ||
       R >= GetTopRow() + GetVisibleRowCount()) {
-    TRect PR{PanOrigin_.X, PanOrigin_.Y, PanOrigin_.X + 32, PanOrigin_.Y + 32};
+    const TRect PR = PanSymbolRect(PanOrigin_);
     ::InvalidateRect(Handle_, &PR, false);
   }
   if (C != GetCol()) SetCol(C);

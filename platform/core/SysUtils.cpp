@@ -129,7 +129,7 @@ WideString WideLowerCase(const WideString& S) { return MapCaseWide(S, false); }
 
 Integer CompareStr(const std::string& S1, const std::string& S2) { return Sign(S1.compare(S2)); }
 
-Integer CompareText(const std::string& S1, const std::string& S2) {
+Integer CompareText(std::string_view S1, std::string_view S2) {
   size_t n = std::min(S1.size(), S2.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char a = static_cast<unsigned char>(AsciiUpper(S1[i]));
@@ -138,7 +138,7 @@ Integer CompareText(const std::string& S1, const std::string& S2) {
   }
   return S1.size() == S2.size() ? 0 : (S1.size() < S2.size() ? -1 : 1);
 }
-bool SameText(const std::string& S1, const std::string& S2) {
+bool SameText(std::string_view S1, std::string_view S2) {
   return S1.size() == S2.size() && CompareText(S1, S2) == 0;
 }
 Integer AnsiCompareText(const std::string& S1, const std::string& S2) {

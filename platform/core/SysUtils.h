@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -119,8 +120,8 @@ WideString WideLowerCase(const WideString& S);
 // Ordinal comparison: < 0, 0 or > 0.
 Integer CompareStr(const std::string& S1, const std::string& S2);
 // Ordinal comparison with ASCII letters folded to upper case.
-Integer CompareText(const std::string& S1, const std::string& S2);
-bool SameText(const std::string& S1, const std::string& S2);
+Integer CompareText(std::string_view S1, std::string_view S2);
+bool SameText(std::string_view S1, std::string_view S2);
 // Comparison with whole-Unicode case folding.
 Integer AnsiCompareText(const std::string& S1, const std::string& S2);
 Integer AnsiCompareStr(const std::string& S1, const std::string& S2);

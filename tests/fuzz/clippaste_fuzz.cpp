@@ -1,12 +1,12 @@
 // Feeds arbitrary text to the grid's clipboard paste: any text pastes within the grid's limits,
 // and what was pasted copies and pastes into a second grid unchanged.
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "grid/AdvGrid.h"
+#include "platform/core/SysUtils.h"
 #include "platform/framework/Clipbrd.h"
 
 namespace {
@@ -42,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const Integer Cols = A->GetColCount(), Rows = A->GetRowCount();
   for (Integer r = 0; r < Rows; ++r)
     for (Integer c = 0; c < Cols; ++c) {
-      std::string S = A->GetCells(c, r);
+      const std::string S = A->GetCells(c, r);
       if (S.find('\x0B') != std::string::npos || S.find("|\\") != std::string::npos ||
           S.find('\0') != std::string::npos || S.find("{\\") != std::string::npos)
         return 0;
-      for (char& Ch : S) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
-      if (S.find("</") != std::string::npos || S.find("<B") != std::string::npos || S.find("<I") != std::string::npos)
+      const std::string U = UpperCase(S);
+      if (U.find("</") != std::string::npos || U.find("<B") != std::string::npos || U.find("<I") != std::string::npos)
         return 0;
     }
   A->SetSelection(TGridRect{1, 1, Cols - 1, Rows - 1});

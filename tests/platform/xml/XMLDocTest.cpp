@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 
 #include <signal.h>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/SysUtils.h"
 #include "platform/xml/XMLDoc.h"
 #include "support/TestSupport.h"
 
@@ -294,8 +294,7 @@ TEST(XMLDocNodes, RawNeighboursAndTheStructureGenerationFollowEdits) {
 // A walk for a name skips a subtree whose name bits lack it, so a node's bits must cover the
 // name of every node below it (folded to lower case) after a load and after every kind of edit.
 static void ExpectNameBitsCover(const TXMLNode& Node, const std::string& Where) {
-  std::string lower(Node.LocalNameView());
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = LowerCase(std::string(Node.LocalNameView()));
   const uint64_t own = TXMLNode::LowerNameBits(lower);
   for (IXMLNode a = Node.GetParentNode(); a; a = a->GetParentNode())
     EXPECT_TRUE(a->MayHoldLowerName(own)) << Where << ": " << a->GetNodeName() << " lost " << lower;
