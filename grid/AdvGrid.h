@@ -2422,6 +2422,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void DrawPanSymbol();
   // The cells under a background picture shown at a fixed place; false without one.
   bool FixedPictureCells(TGridRect& R);
+  // An editor shown over a check box cell is hidden once the cells scroll or change size.
+  void HideCheckBoxEditor();
 
   std::vector<TCellKey> DisjunctCells_;
   TGridRect KeySelection_;

@@ -1247,6 +1247,7 @@ void TAdvStringGrid::ColWidthsChanged() {
   }
   if (GetEditorMode() && GetInplaceEditor()) GetInplaceEditor()->Move(CellEditorRect(GetCol(), GetRow()));
   UserColSizing_ = false;
+  HideCheckBoxEditor();
   RepositionCellControls();
   if (ColumnSize_->GetStretch() && ScrollProportional_) UpdateProportionalVert();
 }
@@ -1266,6 +1267,7 @@ void TAdvStringGrid::RowHeightsChanged() {
     SizingCell_ = {-1, -1};
   }
   UserRowSizing_ = false;
+  HideCheckBoxEditor();
   RepositionCellControls();
 }
 

@@ -168,10 +168,14 @@ bool TAdvStringGrid::WMScroll(TMessage& M, bool Horizontal) {
     InvalidateGridRect(PicAfter);
   }
   UpdateFlatScrollBars();
+  HideCheckBoxEditor();
+  return false;
+}
+
+void TAdvStringGrid::HideCheckBoxEditor() {
   const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
   TCellType CT = ctNone;
   if (EditorActive_ && GetCellType(B.X, B.Y, CT) && IsCheckKind(CT)) HideCellEditor();
-  return false;
 }
 
 bool TAdvStringGrid::FixedPictureCells(TGridRect& R) {

@@ -3,6 +3,7 @@
 // resizing with a stretched column, cell hints, and the edit-done message.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -386,6 +387,34 @@ TEST_F(GridWindowTest, FixedBackgroundPictureStaysInPlaceWhileScrolling) {
   G->SetLeftCol(2);
   Pump();
   EXPECT_TRUE(RedAt(PX + 5, PY));
+}
+
+// An editor shown over a check box cell is hidden when the cells are sized or scrolled; over
+// any other cell it stays.
+TEST_F(GridWindowTest, AnEditorOverACheckBoxCellGoesWhenCellsAreSizedOrScrolled) {
+  TGridOptions O = G->GetOptions();
+  O.Include(goEditing);
+  G->SetOptions(O);
+  G->AddCheckBox(2, 3, false, false);
+  const std::vector<std::pair<std::string, std::function<void()>>> Changes = {
+      {"column width", [&] { G->SetColWidths(1, G->GetColWidths(1) + 10); }},
+      {"row height", [&] { G->SetRowHeights(1, G->GetRowHeights(1) + 4); }},
+      {"scroll", [&] { G->Perform(WM_VSCROLL, MakeWParam(SB_LINEDOWN, 0), 0); }},
+  };
+  for (const auto& [What, Change] : Changes) {
+    SCOPED_TRACE(What);
+    for (const bool CheckCell : {false, true}) {
+      G->SetTopRow(1);
+      G->SetCol(CheckCell ? 2 : 1);
+      G->SetRow(3);
+      G->ShowEditor();
+      ASSERT_TRUE(G->GetEditorActive());
+      Change();
+      EXPECT_EQ(G->GetEditorActive(), !CheckCell);
+      G->HideCellEditor();
+      G->HideEditor();
+    }
+  }
 }
 
 // A shown floating footer takes the grid's new colour; a hidden one keeps its own.
