@@ -162,6 +162,8 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     AdvanceOnTab(ShiftDown);
     RunFramework = false;
   } else if (Navigation_->GetSkipFixedCells() && (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) &&
+             // Ctrl with an arrow scrolls or jumps in the framework instead of stepping to the
+             // neighbouring cell, so no fixed neighbour is stepped onto.
              !Ctrl &&
              // The footers under the last row are no run to skip when Down appends a row there.
              !(Key == VK_DOWN && Navigation_->GetAppendOnArrowDown() && GetRow() + 1 == GetRowCount() - FixedFooters_)) {
