@@ -1932,6 +1932,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetAutoSizeOnlyGrow(bool V) { AutoSizeOnlyGrow_ = V; }
   // The row the sort remembers as current; SwapRows keeps it on its data.
   Integer SortCurrentRow = -1;
+  // Forgets the row last reported to OnRowUpdate, so the next row set reports -1 as the old row.
+  void ForgetRowUpdate() { LastRowUpdate_ = -1; }
   // The original order of the rows (the sort fills it); SwapRows exchanges its entries.
   std::vector<Integer>& OriginalOrder() { return OriginalOrder_; }
   std::function<void(TObject* Sender, Integer ACol, Integer& AWidth)> OnUpdateColumnSize;

@@ -849,7 +849,14 @@ void RunSort(TAdvStringGrid* G, bool WholeSort, bool Indexed, F Body) {
   // The current row follows its data, or keeps its index; the editor is not reopened for it.
   const bool Shown = G->GetEditorShown();
   if (WholeSort) G->SetEditorShown(false);
-  if (Target >= G->GetFixedRows() && Target < G->GetRowCount() && Target != G->GetRow()) G->SetRow(Target);
+  // A current row that followed its data is reported afresh, with -1 as the old row.
+  const bool Valid = Target >= G->GetFixedRows() && Target < G->GetRowCount();
+  if (MoveRow && Valid) {
+    G->ForgetRowUpdate();
+    G->SetRow(Target);
+  } else if (Valid && Target != G->GetRow()) {
+    G->SetRow(Target);
+  }
   if (WholeSort) G->SetEditorShown(Shown);
   if (WholeSort && !Indexed && !MoveRow && G->OnRowUpdate) G->OnRowUpdate(G, Remembered, G->GetRow());
 }

@@ -200,7 +200,13 @@ TEST_F(SortTest, CurrentRowAndRowUpdate) {
   Sort(sdAscending);
   EXPECT_EQ(Tags(), "bca");
   EXPECT_EQ(G->GetRow(), 3);
-  EXPECT_EQ(Updates.back().second, 3);  // reported by the row setter as the row moves
+  EXPECT_EQ(Updates.back(), std::make_pair(-1, 3));  // reported afresh as the row moves
+  // A row whose data stays in place is reported afresh too.
+  Updates.clear();
+  Sort(sdAscending);
+  EXPECT_EQ(G->GetRow(), 3);
+  ASSERT_FALSE(Updates.empty());
+  EXPECT_EQ(Updates.back(), std::make_pair(-1, 3));
 }
 
 TEST_F(SortTest, FailuresLeaveTheGridAsItWas) {
