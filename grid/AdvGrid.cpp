@@ -609,8 +609,11 @@ void TAdvStringGrid::AddRow() { SetRowCount(GetRowCount() + 1); }
 void TAdvStringGrid::CustomCellClick(Integer, Integer) {}
 void TAdvStringGrid::FormulaEditHook(Integer, Integer, std::string&) {}
 void TAdvStringGrid::SelectAllHook() {}
-void TAdvStringGrid::GotoFirstRow() {}
+void TAdvStringGrid::GotoFirstRow() {
+  // A grid of fixed rows only has no first row to go to.
+  if (GetFixedRows() < GetRowCount()) SetRow(GetFixedRows());
+}
 void TAdvStringGrid::ReportProgress(Integer, Integer) {}
 void TAdvStringGrid::ReportPasteProgress(Integer, Integer) {}
 Cardinal TAdvStringGrid::GetVersionNumber() { return GridVersionNumber; }
-std::string TAdvStringGrid::GetVersionString() { return VersionNumberToText(GetVersionNumber()); }
+std::string TAdvStringGrid::GetVersionString() { return VersionNumberToText(GetVersionNumber()) + " June, 2007"; }

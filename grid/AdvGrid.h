@@ -1304,7 +1304,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetFlat(bool V);
   TScrollStyle GetScrollBars() const { return ScrollBarsValue_; }
   void SetScrollBars(TScrollStyle V);
-  std::string GetVersion() { return GetVersionString(); }
+  std::string GetVersion() { return VersionNumberToText(GetVersionNumber()); }
   void SetVersion(const std::string&) {}
 
   // ---- Cell and row property API ----
@@ -1357,6 +1357,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Number of hidden rows and columns, and the real/displayed index mappings (AdvGridRows.cpp).
   virtual Integer NumHiddenRows() const;
   virtual Integer NumHiddenColumns() const;
+  // ColCount plus the hidden columns: the number of real columns.
+  Integer AllColCount() const;
   virtual Integer MapRealToDisplayRow(Integer ARow) const;
   virtual Integer MapDisplayToRealRow(Integer ARow) const;
   virtual Integer MapDisplayToRealCol(Integer ACol) const;
@@ -2430,6 +2432,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::vector<TCellKey> DisjunctCells_;
   TGridRect KeySelection_;
   Integer LookupTicks_ = 0, TimerTicks_ = 0, ZoomSteps_ = 0, SortTicks_ = 0;
+  bool ProportionalPainted_ = false;  // the first paint of a grid without TabStop sized the thumbs
   bool Zooming_ = false, Panning_ = false, InSize_ = false, StoringEdit_ = false, InMouseDown_ = false;
   TPoint PanOrigin_{0, 0};
   TCursor SavedPanCursor_ = crDefault;

@@ -60,6 +60,7 @@ std::vector<TGridItem> TAdvStringGrid::HiddenRowItems() const {
 
 Integer TAdvStringGrid::NumHiddenRows() const { return HiddenStoredRowCount(); }
 Integer TAdvStringGrid::NumHiddenColumns() const { return HiddenColCount_; }
+Integer TAdvStringGrid::AllColCount() const { return GetColCount() + NumHiddenColumns(); }
 
 bool TAdvStringGrid::IsHiddenColumn(Integer ACol) const {
   if (ACol < 0 || ACol >= static_cast<Integer>(ColVisible_.size())) return false;
@@ -161,7 +162,7 @@ void TAdvStringGrid::RestoreCurrentRow(Integer SavedRow, Integer SavedTop) {
 // Bookkeeping shared by the removals
 
 void TAdvStringGrid::FreeRowProperties(Integer FromRow, Integer ToRow) {
-  const Integer Cols = GetColCount() + HiddenColCount_;
+  const Integer Cols = AllColCount();
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
     for (Integer c = 0; c < Cols; ++c)
       if (HasCellProperties(c, r)) FreeCellProperties(c, r);
@@ -238,7 +239,7 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
     {
       TUpdateBlock Update(this);
       const Integer Hidden = HiddenColCount_;
-      if (Hidden) SetColCount(GetColCount() + Hidden);
+      if (Hidden) SetColCount(AllColCount());
       const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
       const bool FooterVisible = FloatingFooter_->GetVisible();
       const Integer Footers = FixedFooters_;
@@ -279,7 +280,7 @@ void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
   {
     TUpdateBlock Update(this);
     const Integer Hidden = HiddenColCount_;
-    if (Hidden) SetColCount(GetColCount() + Hidden);
+    if (Hidden) SetColCount(AllColCount());
     // The removed rows' properties belong to the grid: they go with the rows. Heights stay
     // where they are, but for those of hidden rows, which are kept by their rows' places.
     FreeStoredRowProperties(RealFrom, RealTo);
@@ -327,7 +328,7 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
     EditorShown_ = false;
     TUpdateBlock Update(this);
     const Integer Hidden = HiddenColCount_;
-    if (Hidden) SetColCount(GetColCount() + Hidden);
+    if (Hidden) SetColCount(AllColCount());
     const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
     if (GetOptions().Contains(goRowSelect)) {
       SetOptions(GetOptions() - TGridOptions{goRowSelect});
@@ -384,7 +385,7 @@ void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateCon
   const Integer Real = MapDisplayToRealRow(RowIndex);
   const Integer LastW = GetColWidths(GetColCount() - 1);
   const Integer Hidden = HiddenColCount_;
-  if (Hidden) SetColCount(GetColCount() + Hidden);
+  if (Hidden) SetColCount(AllColCount());
   InsertRowExtents(Real, RCount);
   InsertStoredRows(Real, RCount);
   SetRowCount(GetRowCount() + RCount);
@@ -414,7 +415,7 @@ void TAdvStringGrid::RemoveCols(Integer ColIndex, Integer CCount) {
   CCount = std::min(CCount, GetColCount() - ColIndex);
   ClearCols(ColIndex, CCount);
   const Integer Hidden = HiddenColCount_;
-  if (Hidden) SetColCount(GetColCount() + Hidden);
+  if (Hidden) SetColCount(AllColCount());
   const Integer Total = GetColCount();
   for (Integer i = ColIndex; i < Total - CCount; ++i) SetColWidths(i, GetColWidths(i + CCount));
   DeleteStoredCols(ColIndex, CCount);
@@ -685,19 +686,37 @@ void TAdvStringGrid::AddCellControl(Integer ACol, Integer ARealRow, TControl* AC
 
 void TAdvStringGrid::RepositionCellControls() {
   if (!CellControls_) return;
+  const Integer FC = TBaseGrid::GetFixedCols(), FR = TBaseGrid::GetFixedRows();
+  const Integer Left = GetLeftCol(), Top = GetTopRow();
+  const Integer Right = Left + GetVisibleColCount(), Bottom = Top + GetVisibleRowCount();
   for (Integer i = 0; i < CellControls_->GetCount(); ++i) {
     TControlItem* I = CellControls_->GetItem(i);
     if (!I->Control) continue;
-    if (IsHiddenRow(I->Y)) {
+    if (IsHiddenRow(I->Y) || IsHiddenColumn(I->X)) {
       I->Control->SetVisible(false);
       continue;
     }
-    const TRect R = CellRect(MapRealToDisplayCol(I->X), MapRealToDisplayRow(I->Y));
-    if (R.Width() <= 0 || R.Height() <= 0) {
+    const Integer C = MapRealToDisplayCol(I->X), R = MapRealToDisplayRow(I->Y);
+    // Controls stay out of the fixed cells: they would cover the headers while scrolling.
+    const bool InView = C >= FC && R >= FR && C >= Left && C <= Right && R >= Top && R <= Bottom &&
+                        C < GetColCount() && R < GetRowCount();
+    const TRect Rc = InView ? CellRect(C, R) : TRect{};
+    if (Rc.Width() <= 1 || Rc.Height() <= 1) {
       I->Control->SetVisible(false);
       continue;
     }
-    I->Control->SetBounds(R.Left, R.Top, R.Width(), R.Height());
+    // One pixel narrower and lower than the cell, so the grid lines stay visible.
+    I->Control->SetBounds(Rc.Left, Rc.Top, Rc.Width() - 1, Rc.Height() - 1);
     I->Control->SetVisible(true);
+  }
+  // A control the grid scrolled under another place keeps stale pixels until it is resized:
+  // nudge each shown one.
+  for (Integer i = 0; i < CellControls_->GetCount(); ++i) {
+    TControl* Ctl = CellControls_->GetItem(i)->Control;
+    if (!Ctl || !Ctl->GetVisible()) continue;
+    Ctl->Invalidate();
+    const Integer W = Ctl->GetWidth();
+    Ctl->SetWidth(W + 1);
+    Ctl->SetWidth(W);
   }
 }

@@ -163,13 +163,14 @@ void TAdvStringGrid::ApplyColumnStretch(Integer ACol) {
 }
 
 // A change of the column or row count: the stretch column fills the grid again (a stretch
-// column past the new columns does nothing here). The flat scroll bars follow the new counts;
-// this system has none (their flag stays false), so the standard bars are the framework's.
+// column past the new columns does nothing here). The floating footer shows the new counts. The
+// flat scroll bars follow them; this system has none (their flag stays false).
 void TAdvStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
   if (!GetParent() || InState(csLoading) || InState(csReading)) return;
   if (ColumnSize_->GetStretch() && ColumnSize_->GetStretchColumn() < GetColCount())
     ApplyColumnStretch(ColumnSize_->GetStretchColumn());
   TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+  InvalidateFooter();
   UpdateFlatScrollBars();
 }
 

@@ -173,10 +173,11 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
     StopDragScroll();
     SetGridState(gsNormal);
   }
-  if ((M.Msg == WM_SIZE || M.Msg == WM_LBUTTONUP) && !Designing()) {
+  if ((M.Msg == WM_SIZE || M.Msg == WM_LBUTTONUP || M.Msg == CM_UIACTIVATE) && !Designing()) {
     UpdateProportionalVert();
     UpdateProportionalHorz();
   }
+  if (M.Msg == WM_THEMECHANGED && AutoThemeAdapt_) ThemeAdapt();
   if (M.Msg == WM_COMMAND && M.LParam != 0 && reinterpret_cast<HWND>(M.LParam) != Handle_) {
     // A notification of a child control: the child hears it first (the framework's reflection),
     // then the grid acts on it. It goes no further, so the child never hears it twice.
@@ -245,6 +246,13 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
         if (HandleAllocated()) ValidateRect(Handle_, nullptr);
         M.Result = 0;
         return false;
+      }
+      // A grid that never takes the focus may see no size or click message before it is shown:
+      // its thumbs are sized when it first paints.
+      if (!ProportionalPainted_ && !GetTabStop()) {
+        ProportionalPainted_ = true;
+        UpdateProportionalVert();
+        UpdateProportionalHorz();
       }
       if (FixedButtonDown_ || Panning_) {
         // A fixed cell held down as a button stays sunken, and the pan symbol stays, through
@@ -334,11 +342,24 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
       TBaseGrid::WndProc(M);
       if (!ChangingCursor_) HoverArea_ = 0;
       return false;
+    case WM_ERASEBKGND:
+      // The grid paints its whole client area itself (the area past the cells too): erasing
+      // first would only make it flicker.
+      M.Result = 0;
+      return false;
+    case WM_GETDLGCODE:
+      TBaseGrid::WndProc(M);
+      // Typing looks up the sorted column.
+      if (Navigation_->GetAutoGotoWhenSorted()) M.Result |= DLGC_WANTCHARS;
+      return false;
     case WM_DESTROY:
       if (HandleAllocated()) {
         KillTimer(Handle_, GridTimerId);
         if (Panning_) KillTimer(Handle_, PanTimerId);
       }
+      // The drop target goes with the window; a window made again registers afresh.
+      if (DropTargetRegistered_) RevokeDragDrop(DropTargetWnd_);
+      DropTargetRegistered_ = false;
       StopDragScroll();
       return true;
     default: return true;
@@ -405,16 +426,14 @@ void TAdvStringGrid::ComboNotification(UINT Code, HWND From) {
   const bool FromCombo = ComboEditor_ && ComboEditor_->HandleAllocated() && From == ComboEditor_->GetHandle();
   const Integer RC = MapDisplayToRealCol(GetCol());
   if ((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && FromCombo) {
-    // No item chosen: no text and no object (there is no item -1 to read). Typing that matches
-    // no item reports only its text, below.
+    // No item chosen (typing that matches none): an empty text and no object, as there is no
+    // item -1 to read. Typing then reports its text below.
     const Integer I = ComboEditor_->GetItemIndex();
     TStrings* Items = ComboEditor_->GetItems();
     const bool Has = I >= 0 && I < Items->GetCount();
-    if (Has || Code == CBN_SELCHANGE) {
-      const std::string T = Has ? Items->GetStrings(I) : std::string();
-      if (OnComboChange) OnComboChange(this, RC, GetRow(), I, T);
-      if (OnComboObjectChange) OnComboObjectChange(this, RC, GetRow(), I, T, Has ? Items->GetObject(I) : nullptr);
-    }
+    const std::string T = Has ? Items->GetStrings(I) : std::string();
+    if (OnComboChange) OnComboChange(this, RC, GetRow(), I, T);
+    if (OnComboObjectChange) OnComboObjectChange(this, RC, GetRow(), I, T, Has ? Items->GetObject(I) : nullptr);
   }
   if ((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && OnComboChange && EditLink_ && !FromCombo) {
     TWinControl* C = EditLink_->GetEditorControl();

@@ -11,6 +11,7 @@
 #include "grid/AdvGrid.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "platform/framework/DragDrop.h"
+#include "platform/framework/ExtCtrls.h"
 
 namespace {
 
@@ -287,7 +288,8 @@ TEST_F(GridWindowTest, ComboNotificationsReachTheApplicationThroughTheGrid) {
   EXPECT_EQ(Closed, 1);
   Key(VK_RETURN);
   EXPECT_EQ(G->GetCells(1, 2), "beta");
-  // Typing into an editable combo reports the text with no item.
+  // Typing into an editable combo that matches no item reports the combo's item (none, with no
+  // text), then the typed text.
   Seen.clear();
   Kind = edComboEdit;
   G->SetCells(1, 3, "");
@@ -297,7 +299,7 @@ TEST_F(GridWindowTest, ComboNotificationsReachTheApplicationThroughTheGrid) {
   Pump();
   ASSERT_TRUE(C->GetVisible());
   Type("zz");
-  EXPECT_EQ(Seen, (std::vector<std::string>{"1,3 -1 z", "1,3 -1 zz"}));
+  EXPECT_EQ(Seen, (std::vector<std::string>{"1,3 -1 ", "1,3 -1 z", "1,3 -1 ", "1,3 -1 zz"}));
 }
 
 // While an editor's value is stored the grid ignores the loss of the focus.
@@ -426,6 +428,146 @@ TEST_F(GridWindowTest, AShownFloatingFooterFollowsTheGridsColour) {
   F->SetVisible(true);
   G->SetColor(clLime);
   EXPECT_EQ(F->GetColor(), clLime);
+}
+
+// The grid paints every pixel of its client area itself and refuses to erase it first.
+TEST_F(GridWindowTest, TheBackgroundIsNeverErased) {
+  G->SetColCount(2);
+  G->SetRowCount(3);
+  UpdateAllWindows();
+  TRect WR;
+  GetWindowRect(G->GetHandle(), &WR);
+  const TPoint O = G->ClientToScreen({0, 0});
+  auto Pixel = [&](int X, int Y) { return WindowPixel(G, O.X - WR.Left + X, O.Y - WR.Top + Y); };
+  const TRect Fixed = G->CellRect(0, 0);
+  const TPoint InFixed{Fixed.Left + 3, Fixed.Top + 3};
+  const auto Header = Pixel(InFixed.X, InFixed.Y);
+  ASSERT_NE(Header, Sys(G->GetColor()));
+  HDC DC = GetDC(G->GetHandle());
+  EXPECT_EQ(SendMessage(G->GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0), 0);
+  ReleaseDC(G->GetHandle(), DC);
+  EXPECT_EQ(Pixel(InFixed.X, InFixed.Y), Header);
+  // A repaint that asks for erasing still leaves nothing unpainted past the cells.
+  G->SetColor(clYellow);
+  InvalidateRect(G->GetHandle(), nullptr, true);
+  UpdateAllWindows();
+  EXPECT_EQ(Pixel(G->GetClientWidth() - 2, G->GetClientHeight() - 2), Sys(clYellow));
+}
+
+TEST_F(GridWindowTest, AThemeChangeAdaptsTheLookOnlyWithAutoThemeAdapt) {
+  for (const bool Adapt : {false, true}) {
+    SCOPED_TRACE(Adapt);
+    G->SetAutoThemeAdapt(Adapt);
+    G->SetActiveCellColor(clRed);
+    SendMessage(G->GetHandle(), WM_THEMECHANGED, 0, 0);
+    // No visual-style theme is active here: the adapted look is the plain one.
+    EXPECT_EQ(G->GetActiveCellColor(), Adapt ? clWhite : clRed);
+  }
+}
+
+// The proportional thumbs come back on activation and on the first paint of a grid that never
+// takes the focus, whatever range the framework left on the bars (0..127, no page).
+TEST_F(GridWindowTest, ProportionalThumbsComeBackOnActivationAndTheFirstPaint) {
+  auto Info = [](TAdvStringGrid* A, int Bar) {
+    SCROLLINFO SI;
+    SI.fMask = SIF_ALL;
+    GetScrollInfo(A->GetHandle(), Bar, &SI);
+    return std::make_pair(SI.nMax, SI.nPage);
+  };
+  auto Spoil = [](TAdvStringGrid* A, int Bar) {
+    SCROLLINFO SI;
+    SI.fMask = SIF_RANGE | SIF_PAGE;
+    SI.nMax = 127;
+    SI.nPage = 0;
+    SetScrollInfo(A->GetHandle(), Bar, &SI, false);
+  };
+  G->SetRowCount(20);
+  G->SetColCount(12);
+  G->SetScrollProportional(true);
+  for (const int Bar : {SB_VERT, SB_HORZ}) {
+    SCOPED_TRACE(Bar);
+    const auto Proportional = Info(G, Bar);
+    EXPECT_GT(Proportional.first, 127);
+    EXPECT_EQ(Proportional.second, static_cast<UINT>(Proportional.first - 126));
+    Spoil(G, Bar);
+    G->Perform(CM_UIACTIVATE, 0, 0);
+    EXPECT_EQ(Info(G, Bar), Proportional);
+  }
+  for (const bool TabStop : {false, true}) {
+    SCOPED_TRACE(TabStop);
+    auto* H = new TAdvStringGrid(Form);
+    H->SetTabStop(TabStop);
+    H->SetParent(Form);
+    H->SetBounds(0, 250, 300, 100);
+    H->SetRowCount(20);
+    H->SetScrollProportional(true);
+    H->HandleNeeded();
+    Spoil(H, SB_VERT);
+    UpdateAllWindows();
+    EXPECT_EQ(Info(H, SB_VERT).first > 127, !TabStop);
+    // Only the first paint.
+    Spoil(H, SB_VERT);
+    H->Invalidate();
+    UpdateAllWindows();
+    EXPECT_EQ(Info(H, SB_VERT).first, 127);
+    delete H;
+  }
+}
+
+// A window made again (after a style change, say) is a drop target again.
+TEST_F(GridWindowTest, ARecreatedWindowIsRegisteredAsDropTargetAgain) {
+  G->GetDragDropSettings()->SetOleDropTarget(true);
+  const TPoint P = G->ClientToScreen({100, 100});
+  ASSERT_EQ(DropTargetAt(P), static_cast<IDropTarget*>(G->GetDropTarget()));
+  G->RecreateWnd();
+  G->HandleNeeded();
+  Pump();
+  EXPECT_TRUE(G->GetDropTargetRegistered());
+  EXPECT_EQ(DropTargetAt(G->ClientToScreen({100, 100})), static_cast<IDropTarget*>(G->GetDropTarget()));
+}
+
+TEST_F(GridWindowTest, TypedCharactersAreWantedForLookupInTheSortedColumn) {
+  for (const bool RowSelect : {false, true}) {
+    for (const bool Lookup : {false, true}) {
+      SCOPED_TRACE(std::to_string(RowSelect) + " " + std::to_string(Lookup));
+      TGridOptions O = G->GetOptions();
+      if (RowSelect) O.Include(goRowSelect);
+      else O.Exclude(goRowSelect);
+      O.Exclude(goEditing);
+      G->SetOptions(O);
+      G->GetNavigation()->SetAutoGotoWhenSorted(Lookup);
+      const auto Code = SendMessage(G->GetHandle(), WM_GETDLGCODE, 0, 0);
+      EXPECT_EQ((Code & DLGC_WANTCHARS) != 0, Lookup);
+      EXPECT_NE(Code & DLGC_WANTARROWS, 0);
+    }
+  }
+}
+
+// Controls placed in cells cover their cell less one pixel each way, only while the cell is in
+// view and not a fixed one.
+TEST_F(GridWindowTest, CellControlsCoverTheirCellOnlyInView) {
+  auto* InCell = new TPanel(Form);
+  InCell->SetParent(G);
+  auto* InFixed = new TPanel(Form);
+  InFixed->SetParent(G);
+  G->AddCellControl(2, 3, InCell);
+  G->AddCellControl(0, 4, InFixed);
+  const TRect R = G->CellRect(2, 3);
+  EXPECT_TRUE(InCell->GetVisible());
+  EXPECT_EQ(InCell->GetBoundsRect(), (TRect{R.Left, R.Top, R.Right - 1, R.Bottom - 1}));
+  EXPECT_FALSE(InFixed->GetVisible());
+  G->SetTopRow(10);
+  EXPECT_FALSE(InCell->GetVisible());
+  G->SetTopRow(1);
+  EXPECT_TRUE(InCell->GetVisible());
+}
+
+TEST_F(GridWindowTest, VersionTextAndGoingToTheFirstRow) {
+  EXPECT_EQ(G->GetVersionString(), "3.5.5.1 June, 2007");
+  EXPECT_EQ(G->GetVersion(), "3.5.5.1");
+  G->SetRow(50);
+  G->GotoFirstRow();
+  EXPECT_EQ(G->GetRow(), G->GetFixedRows());
 }
 
 }  // namespace
