@@ -727,6 +727,8 @@ class TBackGround : public TPersistent {
   explicit TBackGround(TAdvStringGrid* AGrid = nullptr);
   ~TBackGround() override;
   std::string ClassName() const override { return "TBackGround"; }
+  // Copies every setting, the picture as a copy, and repaints the grid once.
+  void Assign(TPersistent* Source) override;
   TBitmap* GetBitmap() const { return Bitmap_.get(); }
   void SetBitmap(TBitmap* V);
   TBackgroundDisplay GetDisplay() const { return Display_; }
@@ -1148,6 +1150,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TBalloonSettings* GetBalloon() { return Balloon_.get(); }
   void SetBalloon(TBalloonSettings* V) { Balloon_->Assign(V); }
   TShowModified* GetShowModified() { return ShowModified_.get(); }
+  void SetShowModified(TShowModified* V) { ShowModified_->Assign(V); }
   TDragScrollOptions* GetDragScrollOptions() { return DragScrollOptions_.get(); }
   void SetDragScrollOptions(TDragScrollOptions* V) { DragScrollOptions_->Assign(V); }
   TGridProgressAppearance* GetProgressAppearance() { return ProgressAppearance_.get(); }
@@ -1163,6 +1166,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TCellNode* GetCellNode() { return CellNode_.get(); }
   TBands* GetBands() { return Bands_.get(); }
   TBackGround* GetBackGround() { return BackGround_.get(); }
+  // Copies the settings and the picture; the grid repaints.
+  void SetBackGround(TBackGround* V) { BackGround_->Assign(V); }
   TFilter* GetFilter() { return Filter_.get(); }
   TStringList* GetColumnHeaders() { return ColumnHeaders_.get(); }
   void SetColumnHeaders(TStrings* V);
@@ -1175,6 +1180,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TFont* GetActiveCellFont() { return ActiveCellFont_.get(); }
   void SetActiveCellFont(TFont* V) { ActiveCellFont_->Assign(V); }
   TBitmap* GetRowIndicator() { return RowIndicator_.get(); }
+  // Copies the picture and repaints the current row's indicator cell.
+  void SetRowIndicator(TBitmap* V);
   TAdvHintInfo* GetOfficeHint() { return OfficeHint_.get(); }
   void SetOfficeHint(TAdvHintInfo* V) { OfficeHint_->Assign(V); }
   THTMLPictureCache* GetPictureCache() { return PictureCache_.get(); }

@@ -140,6 +140,11 @@ void TAdvStringGrid::SetFixedGradientToColor(TColor AColor) {
   Invalidate();
 }
 
+void TAdvStringGrid::SetRowIndicator(TBitmap* V) {
+  RowIndicator_->Assign(V);
+  RepaintCell(0, GetRow());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Headers
 
