@@ -1209,9 +1209,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void ApplyThemeScheme(Integer Scheme);
 
   // ---- Published values with stored defaults (their layers act on them) ----
-  ADVGRID_PROP(bool, ActiveCellShow, false)
-  ADVGRID_PROP(TColor, ActiveCellColor, 0x808080)
-  ADVGRID_PROP(TColor, ActiveCellColorTo, clNone)
   ADVGRID_PROP(bool, AnchorHint, false)
   ADVGRID_PROP(bool, AutoNumAlign, false)
   ADVGRID_PROP(TEditorType, DefaultEditor, edNormal)
@@ -1239,7 +1236,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(bool, LookupHistory, false)
   ADVGRID_PROP(bool, Multilinecells, false)
   ADVGRID_PROP(bool, OemConvert, false)
-  ADVGRID_PROP(TScrollBarAlways, ScrollBarAlways, saNone)
   ADVGRID_PROP(TColor, ScrollColor, clNone)
   ADVGRID_PROP(TScrollHintType, ScrollHints, shNone)
   ADVGRID_PROP(bool, ScrollSynch, false)
@@ -1247,6 +1243,26 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(bool, SelectionRTFKeep, false)
   ADVGRID_PROP(bool, SizeWithForm, false)
   ADVGRID_PROP(bool, URLEdit, false)
+
+ public:
+  // The headers of the active cell: each setter repaints the grid.
+  bool GetActiveCellShow() const { return ActiveCellShow_; }
+  void SetActiveCellShow(bool V);
+  TColor GetActiveCellColor() const { return ActiveCellColor_; }
+  void SetActiveCellColor(TColor V);
+  TColor GetActiveCellColorTo() const { return ActiveCellColorTo_; }
+  void SetActiveCellColorTo(TColor V);
+  // Applied to the scroll bars at once.
+  TScrollBarAlways GetScrollBarAlways() const { return ScrollBarAlways_; }
+  void SetScrollBarAlways(TScrollBarAlways V);
+  // Hides the framework's setter so that a selection set through the grid also repaints the
+  // active cell's headers.
+  void SetSelection(const TGridRect& V);
+
+ private:
+  bool ActiveCellShow_ = false;
+  TColor ActiveCellColor_ = 0x808080, ActiveCellColorTo_ = clNone;
+  TScrollBarAlways ScrollBarAlways_ = saNone;
 
  public:
   // Link display: the colour and the variant repaint only while links are shown.

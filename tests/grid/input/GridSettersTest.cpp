@@ -58,6 +58,96 @@ class GridSettersTest : public GridFormTest {
   }
 };
 
+TEST_F(GridSettersTest, ActiveCellSettersRepaintTheHeadersOfTheCurrentCell) {
+  G->SetCol(3);
+  G->SetRow(4);
+  struct Case {
+    const char* Name;
+    std::function<void()> Set;
+  };
+  const Case Cases[] = {
+      {"ActiveCellShow", [&] { G->SetActiveCellShow(true); }},
+      {"ActiveCellColor", [&] { G->SetActiveCellColor(clRed); }},
+      {"ActiveCellColorTo", [&] { G->SetActiveCellColorTo(clBlue); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Settle();
+    C.Set();
+    const TRect U = Pending();
+    EXPECT_TRUE(Contains(U, G->CellRect(3, 0)));
+    EXPECT_TRUE(Contains(U, G->CellRect(0, 4)));
+  }
+  // What was repainted shows the new colours in both headers, a red-to-blue blend, while the
+  // other headers keep theirs.
+  auto Shot = GridClientSnapshot(G);
+  for (TPoint Cell : {TPoint{3, 0}, TPoint{0, 4}}) {
+    const TColor P = CellPixel(Shot.get(), Cell.X, Cell.Y);
+    EXPECT_GT(GetRValue(P), 0) << Cell.X << "," << Cell.Y;
+    EXPECT_GT(GetBValue(P), 0) << Cell.X << "," << Cell.Y;
+    EXPECT_EQ(GetGValue(P), 0) << Cell.X << "," << Cell.Y;
+  }
+  EXPECT_EQ(CellPixel(Shot.get(), 2, 0), CellPixel(Shot.get(), 0, 3));
+  EXPECT_GT(GetGValue(CellPixel(Shot.get(), 2, 0)), 0);
+}
+
+TEST_F(GridSettersTest, SelectionSetByCodeMovesTheActiveCellHeaders) {
+  G->SetActiveCellShow(true);
+  G->SetActiveCellColor(clRed);
+  G->SetCol(2);
+  G->SetRow(2);
+  auto Before = GridClientSnapshot(G);
+  ASSERT_EQ(CellPixel(Before.get(), 2, 0), clRed);
+  ASSERT_EQ(CellPixel(Before.get(), 0, 2), clRed);
+
+  G->SetSelection(TGridRect{4, 5, 4, 5});
+  EXPECT_EQ(G->GetCol(), 4);
+  EXPECT_EQ(G->GetRow(), 5);
+  auto After = GridClientSnapshot(G);
+  EXPECT_EQ(CellPixel(After.get(), 4, 0), clRed);
+  EXPECT_EQ(CellPixel(After.get(), 0, 5), clRed);
+  EXPECT_NE(CellPixel(After.get(), 2, 0), clRed);
+  EXPECT_NE(CellPixel(After.get(), 0, 2), clRed);
+
+  // Without the active cell shown the headers are left alone.
+  G->SetActiveCellShow(false);
+  Settle();
+  G->SetSelection(TGridRect{3, 3, 3, 3});
+  const TRect U = Pending();
+  EXPECT_FALSE(Contains(U, G->CellRect(1, 0)));
+}
+
+TEST_F(GridSettersTest, ScrollBarAlwaysShowsAndHidesTheBarsAtOnce) {
+  G->SetColCount(3);
+  G->SetRowCount(3);
+  const HWND H = G->GetHandle();
+  auto Shown = [&](DWORD Bit) { return (GetWindowLongPtr(H, GWL_STYLE) & Bit) != 0; };
+  struct Case {
+    TScrollBarAlways Value;
+    bool Vert, Horz;
+  };
+  for (const Case& C : {Case{saBoth, true, true}, Case{saVert, true, false}, Case{saHorz, false, true}}) {
+    SCOPED_TRACE(C.Value);
+    G->SetScrollBarAlways(C.Value);
+    EXPECT_EQ(Shown(WS_VSCROLL), C.Vert);
+    EXPECT_EQ(Shown(WS_HSCROLL), C.Horz);
+    if (C.Vert) {
+      EXPECT_EQ(GetScrollBarDisabledArrows(H, SB_VERT), ESB_DISABLE_BOTH);
+    }
+    if (C.Horz) {
+      EXPECT_EQ(GetScrollBarDisabledArrows(H, SB_HORZ), ESB_DISABLE_BOTH);
+    }
+  }
+  G->SetScrollBarAlways(saBoth);
+  G->SetScrollBarAlways(saNone);
+  EXPECT_FALSE(Shown(WS_VSCROLL));
+  EXPECT_FALSE(Shown(WS_HSCROLL));
+  // Rows to scroll later bring the bar back with working arrows.
+  G->SetRowCount(200);
+  EXPECT_TRUE(Shown(WS_VSCROLL));
+  EXPECT_EQ(GetScrollBarDisabledArrows(H, SB_VERT), ESB_ENABLE_BOTH);
+}
+
 TEST_F(GridSettersTest, RowIndicatorIsACopyDrawnAtOnceInTheCurrentRow) {
   G->SetRow(3);
   Settle();
