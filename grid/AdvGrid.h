@@ -727,6 +727,8 @@ class TBackGround : public TPersistent {
   explicit TBackGround(TAdvStringGrid* AGrid = nullptr);
   ~TBackGround() override;
   std::string ClassName() const override { return "TBackGround"; }
+  // Copies every setting, the picture as a copy, and repaints the grid once.
+  void Assign(TPersistent* Source) override;
   TBitmap* GetBitmap() const { return Bitmap_.get(); }
   void SetBitmap(TBitmap* V);
   TBackgroundDisplay GetDisplay() const { return Display_; }
@@ -1148,6 +1150,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TBalloonSettings* GetBalloon() { return Balloon_.get(); }
   void SetBalloon(TBalloonSettings* V) { Balloon_->Assign(V); }
   TShowModified* GetShowModified() { return ShowModified_.get(); }
+  void SetShowModified(TShowModified* V) { ShowModified_->Assign(V); }
   TDragScrollOptions* GetDragScrollOptions() { return DragScrollOptions_.get(); }
   void SetDragScrollOptions(TDragScrollOptions* V) { DragScrollOptions_->Assign(V); }
   TGridProgressAppearance* GetProgressAppearance() { return ProgressAppearance_.get(); }
@@ -1163,6 +1166,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TCellNode* GetCellNode() { return CellNode_.get(); }
   TBands* GetBands() { return Bands_.get(); }
   TBackGround* GetBackGround() { return BackGround_.get(); }
+  // Copies the settings and the picture; the grid repaints.
+  void SetBackGround(TBackGround* V) { BackGround_->Assign(V); }
   TFilter* GetFilter() { return Filter_.get(); }
   TStringList* GetColumnHeaders() { return ColumnHeaders_.get(); }
   void SetColumnHeaders(TStrings* V);
@@ -1175,6 +1180,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TFont* GetActiveCellFont() { return ActiveCellFont_.get(); }
   void SetActiveCellFont(TFont* V) { ActiveCellFont_->Assign(V); }
   TBitmap* GetRowIndicator() { return RowIndicator_.get(); }
+  // Copies the picture and repaints the current row's indicator cell.
+  void SetRowIndicator(TBitmap* V);
   TAdvHintInfo* GetOfficeHint() { return OfficeHint_.get(); }
   void SetOfficeHint(TAdvHintInfo* V) { OfficeHint_->Assign(V); }
   THTMLPictureCache* GetPictureCache() { return PictureCache_.get(); }
@@ -1202,9 +1209,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void ApplyThemeScheme(Integer Scheme);
 
   // ---- Published values with stored defaults (their layers act on them) ----
-  ADVGRID_PROP(bool, ActiveCellShow, false)
-  ADVGRID_PROP(TColor, ActiveCellColor, 0x808080)
-  ADVGRID_PROP(TColor, ActiveCellColorTo, clNone)
   ADVGRID_PROP(bool, AnchorHint, false)
   ADVGRID_PROP(bool, AutoNumAlign, false)
   ADVGRID_PROP(TEditorType, DefaultEditor, edNormal)
@@ -1232,7 +1236,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(bool, LookupHistory, false)
   ADVGRID_PROP(bool, Multilinecells, false)
   ADVGRID_PROP(bool, OemConvert, false)
-  ADVGRID_PROP(TScrollBarAlways, ScrollBarAlways, saNone)
   ADVGRID_PROP(TColor, ScrollColor, clNone)
   ADVGRID_PROP(TScrollHintType, ScrollHints, shNone)
   ADVGRID_PROP(bool, ScrollSynch, false)
@@ -1240,6 +1243,26 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(bool, SelectionRTFKeep, false)
   ADVGRID_PROP(bool, SizeWithForm, false)
   ADVGRID_PROP(bool, URLEdit, false)
+
+ public:
+  // The headers of the active cell: each setter repaints the grid.
+  bool GetActiveCellShow() const { return ActiveCellShow_; }
+  void SetActiveCellShow(bool V);
+  TColor GetActiveCellColor() const { return ActiveCellColor_; }
+  void SetActiveCellColor(TColor V);
+  TColor GetActiveCellColorTo() const { return ActiveCellColorTo_; }
+  void SetActiveCellColorTo(TColor V);
+  // Applied to the scroll bars at once.
+  TScrollBarAlways GetScrollBarAlways() const { return ScrollBarAlways_; }
+  void SetScrollBarAlways(TScrollBarAlways V);
+  // Hides the framework's setter so that a selection set through the grid also repaints the
+  // active cell's headers.
+  void SetSelection(const TGridRect& V);
+
+ private:
+  bool ActiveCellShow_ = false;
+  TColor ActiveCellColor_ = 0x808080, ActiveCellColorTo_ = clNone;
+  TScrollBarAlways ScrollBarAlways_ = saNone;
 
  public:
   // Link display: the colour and the variant repaint only while links are shown.

@@ -61,6 +61,19 @@ void TBackGround::Changed() {
   if (Grid_) Grid_->Invalidate();
 }
 
+void TBackGround::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TBackGround*>(Source);
+  if (!S || S == this) return;
+  Bitmap_->Assign(S->Bitmap_.get());
+  Display_ = S->Display_;
+  Left_ = S->Left_;
+  Top_ = S->Top_;
+  Cells_ = S->Cells_;
+  Color_ = S->Color_;
+  ColorTo_ = S->ColorTo_;
+  Changed();
+}
+
 void TBackGround::SetBitmap(TBitmap* V) {
   Bitmap_->Assign(V);
   Changed();

@@ -140,6 +140,45 @@ void TAdvStringGrid::SetFixedGradientToColor(TColor AColor) {
   Invalidate();
 }
 
+void TAdvStringGrid::SetActiveCellShow(bool V) {
+  ActiveCellShow_ = V;
+  Invalidate();
+}
+
+void TAdvStringGrid::SetActiveCellColor(TColor V) {
+  ActiveCellColor_ = V;
+  Invalidate();
+}
+
+void TAdvStringGrid::SetActiveCellColorTo(TColor V) {
+  ActiveCellColorTo_ = V;
+  Invalidate();
+}
+
+void TAdvStringGrid::SetRowIndicator(TBitmap* V) {
+  RowIndicator_->Assign(V);
+  RepaintCell(0, GetRow());
+}
+
+void TAdvStringGrid::SetScrollBarAlways(TScrollBarAlways V) {
+  const TScrollBarAlways Old = ScrollBarAlways_;
+  ScrollBarAlways_ = V;
+  if (!HandleAllocated()) return;
+  // Bars kept for the old setting go with it, and their arrows work again should the grid
+  // later need them.
+  if (V == saNone && Old != saNone) EnableScrollBar(Handle_, SB_BOTH, ESB_ENABLE_BOTH);
+  ApplyScrollBarAlways(true);
+}
+
+void TAdvStringGrid::SetSelection(const TGridRect& V) {
+  TBaseGrid::SetSelection(V);
+  // The active cell's headers follow the current cell.
+  if (ActiveCellShow_) {
+    RepaintRow(0);
+    RepaintCol(0);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Headers
 
