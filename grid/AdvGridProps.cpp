@@ -18,6 +18,9 @@ void TAdvStringGrid::SetRowCount(Integer Value) {
   PeakRowCount_ = std::max(PeakRowCount_, Value);
   SetDisplTextRowLimit(Value);
   ApplyScrollBarAlways(false);
+  // The framework put its own range on the bars; the proportional thumbs follow the new count.
+  UpdateProportionalVert();
+  UpdateProportionalHorz();
 }
 
 void TAdvStringGrid::SetColCount(Integer Value) {
@@ -27,6 +30,8 @@ void TAdvStringGrid::SetColCount(Integer Value) {
   PeakColCount_ = std::max(PeakColCount_, Value);
   if (GetIntegralHeight()) SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
   ApplyScrollBarAlways(false);
+  UpdateProportionalVert();
+  UpdateProportionalHorz();
 }
 
 Integer TAdvStringGrid::GetFixedRows() const {

@@ -467,7 +467,7 @@ TEST_F(GridWindowTest, AThemeChangeAdaptsTheLookOnlyWithAutoThemeAdapt) {
 
 // The proportional thumbs come back on activation and on the first paint of a grid that never
 // takes the focus, whatever range the framework left on the bars (0..127, no page).
-TEST_F(GridWindowTest, ProportionalThumbsComeBackOnActivationAndTheFirstPaint) {
+TEST_F(GridWindowTest, ProportionalThumbsComeBackOnActivationCountChangesAndTheFirstPaint) {
   auto Info = [](TAdvStringGrid* A, int Bar) {
     SCROLLINFO SI;
     SI.fMask = SIF_ALL;
@@ -493,6 +493,12 @@ TEST_F(GridWindowTest, ProportionalThumbsComeBackOnActivationAndTheFirstPaint) {
     G->Perform(CM_UIACTIVATE, 0, 0);
     EXPECT_EQ(Info(G, Bar), Proportional);
   }
+  // A new row or column count gives the thumbs their proportions for the new count.
+  G->SetRowCount(40);
+  EXPECT_GT(Info(G, SB_VERT).first, 127);
+  EXPECT_EQ(Info(G, SB_VERT).second, static_cast<UINT>(Info(G, SB_VERT).first - 126));
+  G->SetColCount(14);
+  EXPECT_GT(Info(G, SB_HORZ).first, 127);
   for (const bool TabStop : {false, true}) {
     SCOPED_TRACE(TabStop);
     auto* H = new TAdvStringGrid(Form);
