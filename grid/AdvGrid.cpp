@@ -602,13 +602,13 @@ bool TAdvStringGrid::HasFilterGlyph(Integer) { return false; }
 void TAdvStringGrid::AdjustSelectAll() {}
 void TAdvStringGrid::EditorTextHook(Integer, Integer, std::string&) {}
 void TAdvStringGrid::ColumnHeadersChangedHook() {}
-void TAdvStringGrid::EllipsClick() {}
 bool TAdvStringGrid::CanAddRow() { return true; }
 bool TAdvStringGrid::WheelHook(TShiftState, Integer) { return false; }
 void TAdvStringGrid::AddRow() { SetRowCount(GetRowCount() + 1); }
 void TAdvStringGrid::CustomCellClick(Integer, Integer) {}
 void TAdvStringGrid::FormulaEditHook(Integer, Integer, std::string&) {}
-void TAdvStringGrid::SelectAllHook() {}
+void TAdvStringGrid::SelectAllHook(TGridRect&) {}
+bool TAdvStringGrid::SortClickAtRightEdge(Integer) { return true; }
 void TAdvStringGrid::GotoFirstRow() {
   // A grid of fixed rows only has no first row to go to.
   if (GetFixedRows() < GetRowCount()) SetRow(GetFixedRows());

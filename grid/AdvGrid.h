@@ -1059,7 +1059,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual void UpdateColumnSize(Integer ACol, Integer& AWidth);
   virtual void UpdateAutoColumnSize(Integer ACol, Integer& AWidth);
   virtual void ColumnHeadersChangedHook();
-  virtual void EllipsClick();
+  // The text OnEllipsClick leaves for the current cell's ellipsis button.
+  virtual void EllipsClick(const std::string& S, std::string& Result);
   virtual bool MatchFilter(Integer ARow);
   virtual void BeforePaste();
   virtual void AfterPaste();
@@ -1097,7 +1098,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual void AddRow();
   virtual void CustomCellClick(Integer ACol, Integer ARow);
   virtual void FormulaEditHook(Integer ACol, Integer ARow, std::string& Value);
-  virtual void SelectAllHook();
+  // Sees (and may change) the rectangle a select-all by the top-left cell applies.
+  virtual void SelectAllHook(TGridRect& R);
+  // Asked for a release in the rightmost 16 pixels of a sortable cell; false claims the
+  // release for the grid's own use there, so it does not sort.
+  virtual bool SortClickAtRightEdge(Integer ACol);
   virtual void GotoFirstRow();
   virtual void ReportProgress(Integer Stage, Integer Position);
   virtual void ReportPasteProgress(Integer Pos, Integer Total);
@@ -2193,8 +2198,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TPoint GetAdvanceOrigin() const { return AdvanceOrigin_; }
   // The window procedure a custom link's control had before the grid hooked it.
   TWndMethod& SavedLinkWindowProc() { return SavedLinkProc_; }
-  // The text OnEllipsClick leaves for the current cell.
-  std::string EllipsClickText(const std::string& S);
   // Moves to the next (previous) cell Tab may enter; wraps; stays put when none qualifies.
   void AdvanceOnTab(bool Backward);
   // Moves to the next (previous) editable cell after an edit; may append a row or column.
@@ -2432,7 +2435,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow);
   void MouseLeft();
   bool HitTestAnchor(Integer ACol, Integer ARow, Integer X, Integer Y, std::string& Anchor, std::string& Title,
-                     std::string& CtrlID, std::string& CtrlType, std::string& CtrlVal);
+                     std::string& CtrlID, std::string& CtrlType, std::string& CtrlVal, TRect* CtrlRect = nullptr);
   void OpenAnchor(Integer ACol, Integer ARow, const std::string& Anchor);
   void ToggleDisjunctCell(Integer ACol, Integer ARow, bool Ctrl);
   void RepaintDisjunctCells();
@@ -2464,6 +2467,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TPoint PressedButton_{-1, -1}, PressPoint_{0, 0}, PressOffset_{0, 0}, SizingCell_{-1, -1};
   TPoint SizingCellExtent_{0, 0}, SizingCellOffset_{0, 0}, MoveTarget_{-1, -1};
   Integer PressedHeader_ = -1, HeaderSelectAnchor_ = -1, PressLeftCol_ = 1, PressTopRow_ = 1;
+  // Set while the framework handles a release: the grid fires OnClick itself before that.
+  bool HoldFrameworkClick_ = false;
   bool DragPending_ = false, ToggleOffPending_ = false, ClearPending_ = false, SelectionResizing_ = false;
   bool FixedColSizing_ = false, FixedRowSizing_ = false, DblClickSized_ = false, MovedBySize_ = false;
   bool ButtonDown_ = false, UserColSizing_ = false, UserRowSizing_ = false, FixedButtonDown_ = false;

@@ -22,13 +22,15 @@ Cardinal VertFlag(TVAlignment V) { return V == vtaCenter ? DT_VCENTER : (V == vt
 
 
 // Applies a mini-HTML draw or measure with the grid's switches.
+// DownAt: the press point when a CONTROL button of this cell is held down, else null.
 Integer RunMiniHtml(TAdvStringGrid* G, TCanvas* C, const std::string& Text, const TRect& R, bool Measure,
-                    TColor AnchorColor, Integer& ExtentY) {
+                    TColor AnchorColor, Integer& ExtentY, const TPoint* DownAt = nullptr) {
   std::string Link, Plain, Focused, Title, CtrlID, CtrlValue, CtrlType;
   Integer XS = 0, YS = 0, LinkCount = 0, Pointed = -1;
   TRect PR, CR;
-  DrawMiniHtml(C, Text, R, G->GetGridImages(), R.Left, R.Top, -1, -1, 1, false, Measure, false, false, G->BlinkOn,
-               true, !G->GetEnhTextSize(), G->HTMLControlDown, 1.0, AnchorColor, clNone, clNone, 0x808080, Link,
+  const TPoint At = DownAt ? *DownAt : TPoint{R.Left, R.Top};
+  DrawMiniHtml(C, Text, R, G->GetGridImages(), At.X, At.Y, -1, -1, 1, false, Measure, false, false, G->BlinkOn,
+               true, !G->GetEnhTextSize(), DownAt != nullptr, 1.0, AnchorColor, clNone, clNone, 0x808080, Link,
                Plain, Focused, Title, XS, YS, LinkCount, Pointed, PR, CR, CtrlID, CtrlValue, CtrlType,
                G->GetPictureCache(), G->GetPictureContainer(), G->HandleAllocated() ? G->GetHandle() : nullptr);
   ExtentY = YS;
@@ -173,7 +175,8 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
       R.Left -= 1;
       if (Sort) R.Right -= 10;
       Integer YS = 0;
-      Taken = RunMiniHtml(this, C, Text, Orientation.ToDevice(R), false, URLCol, YS) + 2;
+      const bool Down = HTMLControlDown && ControlCell_.X == RCol && ControlCell_.Y == ARow;
+      Taken = RunMiniHtml(this, C, Text, Orientation.ToDevice(R), false, URLCol, YS, Down ? &PressPoint_ : nullptr) + 2;
       if (Sort) DrawSortIndicator(C, RCol, SortY(Cell), Orientation.ToDevice(R).Right + 2);
       break;
     }

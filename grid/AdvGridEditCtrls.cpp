@@ -374,7 +374,9 @@ void TGridUniMemo::WndProc(TMessage& M) {
 
 TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TAsgUniEditBtn(AOwner), Grid_(GridOfOwner(AOwner)) {
   OnClickBtn = [this](TObject*) {
-    SetText(Grid_->EllipsClickText(GetText()));
+    std::string V;
+    Grid_->EllipsClick(GetText(), V);
+    SetText(V);
     SelectAll();
     Invalidate();
   };
@@ -761,7 +763,9 @@ void TGridEditBtn::RecreateEditorWnd() {
 }
 
 void TGridEditBtn::EllipsisClick(TObject*) {
-  SetText(Grid_->EllipsClickText(GetText()));
+  std::string V;
+  Grid_->EllipsClick(GetText(), V);
+  SetText(V);
   SelectAll();
   Invalidate();
 }
@@ -937,7 +941,9 @@ void TGridButton::RecreateEditorWnd() {
 }
 
 void TGridButton::Press(bool BySpace) {
-  SetCaption(Grid_->EllipsClickText(GetCaption()));
+  std::string V;
+  Grid_->EllipsClick(GetCaption(), V);
+  SetCaption(V);
   Grid_->SetCurrentCell(GetCaption());
   if (BySpace) {
     if (CanFocus()) SetFocus();

@@ -54,10 +54,11 @@ void TAdvStringGrid::SetCellChecker(TAdvStringGridCheck* V) {
   if (V) V->FreeNotification(this);
 }
 
-std::string TAdvStringGrid::EllipsClickText(const std::string& S) {
+void TAdvStringGrid::EllipsClick(const std::string& S, std::string& Result) {
+  Result = S;
   std::string V = S;
   if (OnEllipsClick) OnEllipsClick(this, MapDisplayToRealCol(GetCol()), GetRow(), V);
-  return V;
+  Result = V;
 }
 
 void TAdvStringGrid::SizeColumnWhileTyping(Integer ACol) {

@@ -20,7 +20,7 @@ void TAdvStringGrid::HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow)
   }
   // 2. Links.
   bool Handled = CursorChanged_;
-  if (ACol < GetColCount() && ARow < GetRowCount()) {
+  if (ACol >= 0 && ARow >= 0 && ACol < GetColCount() && ARow < GetRowCount()) {
     const Integer RC = MapDisplayToRealCol(ACol);
     const std::string Text = GetCells(RC, ARow);
     const Byte Kind = ClassifyCellText(Text, EnableHTML_);

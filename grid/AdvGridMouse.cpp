@@ -55,7 +55,7 @@ bool TAdvStringGrid::IsOnSizingBorder(Integer X, Integer Y) {
 
 bool TAdvStringGrid::HitTestAnchor(Integer ACol, Integer ARow, Integer X, Integer Y, std::string& Anchor,
                                    std::string& Title, std::string& CtrlID, std::string& CtrlType,
-                                   std::string& CtrlVal) {
+                                   std::string& CtrlVal, TRect* CtrlRect) {
   Anchor.clear();
   const Integer RC = MapDisplayToRealCol(ACol);
   const std::string Text = GetCells(RC, ARow);
@@ -77,6 +77,7 @@ bool TAdvStringGrid::HitTestAnchor(Integer ACol, Integer ARow, Integer X, Intege
                !EnhTextSize_, false, 1.0, URLColor_, clNone, clNone, 0x808080, Anchor, Plain, Focused, Title, XS,
                YS, Links, Pointed, PR, CR, CtrlID, CtrlVal, CtrlType, GetPictureCache(), GetPictureContainer(),
                HandleAllocated() ? GetHandle() : nullptr);
+  if (CtrlRect) *CtrlRect = CR;
   return !Anchor.empty();
 }
 
@@ -322,10 +323,13 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
     const bool InSel = PointInGridRect(ACol, ARow, Sel) || (ARow < FR && !EnhRowColMove_);
     const bool NearBorder = GetOptions().Contains(goColSizing) &&
                             (std::abs(X - CellR.Left) <= 3 || std::abs(X - CellR.Right) <= 3);
-    if (InSel && !GetOptions().Contains(goEditing) && CT == ctNone && DragDropSettings_->GetOleDropSource() &&
+    const bool ButtonOrCheck = CT == ctButton || CT == ctBitButton || IsCheckKind(CT);
+    if (InSel && !GetOptions().Contains(goEditing) && !ButtonOrCheck && DragDropSettings_->GetOleDropSource() &&
         !(ARow < FR && (MouseActions_->GetColSelect() || MouseActions_->GetAllSelect())) && ACol >= FC &&
         !NearBorder) {
-      DragPending_ = true;
+      // The node column of a node grid keeps its presses for the nodes, unless rows are selected whole.
+      const bool RowSelecting = MouseActions_->GetRowSelect() || GetOptions().Contains(goRowSelect);
+      if (ACol != 0 || !HasNodes() || RowSelecting) DragPending_ = true;
       if (OnClickCell) OnClickCell(this, ARow, ACol);
       return false;
     }
@@ -370,16 +374,23 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
   const bool HTML = ClassifyCellText(Text, EnableHTML_) == ckHTML;
   if (URLShow_ || HTML) {
     std::string Anchor, Title, ID, Type, Val;
-    if (HitTestAnchor(ACol, ARow, X, Y, Anchor, Title, ID, Type, Val)) {
+    TRect CtrlR;
+    if (HitTestAnchor(ACol, ARow, X, Y, Anchor, Title, ID, Type, Val, &CtrlR)) {
       bool AutoHandle = true;
       if (!Type.empty()) {
         bool Active = true;
         CanEditCell(RC, ARow, Active);
         if (Active) {
+          // A control editor still open stores its value first, so the text below includes it.
+          const bool EditOpen = (ControlEdit_ && ControlEdit_->GetVisible()) ||
+                                (ControlCombo_ && ControlCombo_->GetVisible());
+          if (EditOpen && !ControlType_.empty()) CellControlEditDone(nullptr);
           std::string T = GetCells(RC, ARow);
           std::string UT = Type;
           for (char& Ch : UT) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
           if (UT == "BUTTON") {
+            // Only this cell's button under the press point is drawn down.
+            ControlCell_ = {RC, ARow};
             HTMLControlDown = true;
             RepaintCell(ACol, ARow);
           } else if (UT == "CHECK") {
@@ -389,6 +400,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
             if (MiniHtmlSetControlValue(T, ID, Val)) SetCells(RC, ARow, T);
           }
           if (OnControlClick) OnControlClick(this, ARow, ACol, ID, Type, Val);
+          ShowCellControlEditor(T, UT, ARow, RC, ACol, CtrlR, Val, ID);
         }
         return false;
       }
@@ -403,12 +415,21 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
   }
   // Header selection by hover area.
   const bool Range = GetOptions().Contains(goRangeSelect);
+  const Integer HeaderOldCol = GetCol(), HeaderOldRow = GetRow();
+  auto HeaderSelected = [&] {
+    DoExit();
+    if (ActiveCellShow_) RepaintActiveHeaders(HeaderOldCol, HeaderOldRow, GetCol(), GetRow());
+  };
   if (HoverArea_ == 3 && MouseActions_->GetAllSelect() && Range) {
     if (CanFocus()) SetFocus();
+    // The old selection and current cell are taken down before the whole block shows; the
+    // block itself is a shown selection, so later presses move the current cell again.
+    HideSelection();
+    SelectionHidden_ = false;
     TGridRect R{FC, FR, GetColCount() - 1, GetRowCount() - 1};
-    SelectAllHook();
+    SelectAllHook(R);
     SetSelection(R);
-    DoExit();
+    HeaderSelected();
     return false;
   }
   if (HoverArea_ == 2 && MouseActions_->GetRowSelect() && Range) {
@@ -417,7 +438,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
     if (Shift.Contains(ssShift)) R = {FC, std::min(Prev.Top, ARow), GetColCount() - 1, std::max(Prev.Top, ARow)};
     HeaderSelectAnchor_ = Shift.Contains(ssShift) ? Prev.Top : ARow;
     SetSelection(R);
-    DoExit();
+    HeaderSelected();
     return false;
   }
   if (HoverArea_ == 1 && MouseActions_->GetColSelect() && Range) {
@@ -426,7 +447,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
     if (Shift.Contains(ssShift)) R = {std::min(Prev.Left, ACol), FR, std::max(Prev.Left, ACol), GetRowCount() - 1};
     HeaderSelectAnchor_ = Shift.Contains(ssShift) ? Prev.Left : ACol;
     SetSelection(R);
-    DoExit();
+    HeaderSelected();
     return false;
   }
   if (ARow < FR && ACol >= FC) PressedHeader_ = ACol;
@@ -445,7 +466,15 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
         SetRowModified(ARow, true);
         RepaintCell(0, ARow);
       }
-      if (!Navigation_->GetAlwaysEdit() && !IsFixed(ACol, ARow)) FocusCell(ACol, ARow, true);
+      const bool RowCheck = ACol == 0 && MouseActions_->GetHotmailRowSelect();
+      if (RowCheck && ARow >= FR) {
+        // The row's box both toggles the row in the disjunct selection (above) and makes it the
+        // selected row; a current row left out of the selection shows no selection.
+        if (SelectionHidden_) UnHideSelection();
+        if (GetRow() != ARow) FocusCell(std::max(GetCol(), FirstNavigableCol()), ARow, true);
+        if (!GetRowSelect(GetRow())) HideSelection();
+      }
+      if (!Navigation_->GetAlwaysEdit() && !IsFixed(ACol, ARow) && !RowCheck) FocusCell(ACol, ARow, true);
       const bool State = CheckBoxState(this, RC, ARow);
       if (OnCheckBoxClick) OnCheckBoxClick(this, RC, ARow, State);
       if (HideFocusRect_) RepaintCell(ACol, ARow);
@@ -475,7 +504,8 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
   }
   // 13.
   if (FixedButtonCell) {
-    if (!(ARow == GetRowCount() - 1 && FloatingFooter_->GetVisible())) {
+    if (!(ARow == GetRowCount() - 1 && FloatingFooter_->GetVisible() &&
+          FloatingFooter_->GetFooterStyle() == fsFixedLastRow)) {
       if (OnClickCell) OnClickCell(this, ARow, ACol);
     }
     return false;
@@ -579,6 +609,24 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
     }
     return false;
   }
+  // 5. A release on a cell button's button belongs to the button.
+  if (ACol >= 0 && ARow >= 0) {
+    const TPoint BC = GetBaseCell(ACol, ARow);
+    const TCellType BT = CellControlType(this, MapDisplayToRealCol(BC.X), BC.Y);
+    if (BT == ctButton || BT == ctBitButton) {
+      TRect BR;
+      GetButtonRect(BC.X, BC.Y, BR);
+      if (InRect(BR, X, Y)) return false;
+    }
+  }
+  // 6. OnClick: a release that only ends a column sizing is no click, and with editing the
+  // press already answered for a normal cell.
+  {
+    const bool OnFixedRow = ARow >= 0 && ARow < FR, OnFixedCol = ACol >= 0 && ACol < FC;
+    const bool ColSizingCursor = GetGridState() == gsColSizing || IsOnSizingBorder(X, Y);
+    const bool EndsSizing = OnFixedRow && GetOptions().Contains(goColSizing) && ColSizingCursor;
+    if (!EndsSizing && (OnFixedRow || OnFixedCol || !GetOptions().Contains(goEditing))) Click();
+  }
   // 8. No drag happened: the press selects its cell now.
   if (DragPending_) {
     DragPending_ = false;
@@ -590,8 +638,11 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
         }
         ClearRowSelect();
       }
+      const bool Indicator = !RowIndicator_->GetEmpty() && FC > 0;
+      if (Indicator) RepaintCell(0, GetRow());
       if (GetOptions().Contains(goRowSelect)) SetSelection({FC, ARow, GetColCount() - 1, ARow});
       else FocusCell(ACol, ARow, true);
+      if (Indicator) RepaintCell(0, GetRow());
     }
   }
   // 10. The end of a move with the grid's own drag image.
@@ -611,8 +662,13 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
       MovedBySize_ = true;
     }
   }
-  // 11. The framework's release ends its sizing, moving and selecting.
-  TBaseGrid::WndProc(M);
+  // 11. The framework's release ends its sizing, moving and selecting; its own OnClick is
+  // held, the grid fired it above.
+  ControlState.Exclude(csClicked);
+  {
+    TBoolScope Hold(HoldFrameworkClick_, true);
+    TBaseGrid::WndProc(M);
+  }
   if (GetGridState() == gsSelecting) SetGridState(gsNormal);
   if (EditingRemovedForDrag_) {
     EditingRemovedForDrag_ = false;
@@ -621,14 +677,15 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
   // 9. Disjunct row and column selections follow the selection.
   if (MouseActions_->GetDisjunctRowSelect() && !(ACol == 0 && HasNodes())) {
     const TGridRect S = GetSelection();
-    for (Integer r = S.Top; r <= S.Bottom; ++r)
+    // A hidden selection lies beyond the rows and adds none.
+    for (Integer r = S.Top; r <= std::min(S.Bottom, GetRowCount() - 1); ++r)
       if (r >= FR) SetRowSelect(r, true);
     if (ToggleOffPending_ && ARow >= 0)
       SetRowSelect(MouseActions_->GetRowSelectPersistent() ? RealRowOf(ARow) : ARow, false);
   }
   if (MouseActions_->GetDisjunctColSelect()) {
     const TGridRect S = GetSelection();
-    for (Integer c = S.Left; c <= S.Right; ++c)
+    for (Integer c = S.Left; c <= std::min(S.Right, GetColCount() - 1); ++c)
       if (c >= FC) SetColSelect(c, true);
     if (ToggleOffPending_ && ACol >= 0) SetColSelect(ACol, false);
   }
@@ -665,9 +722,12 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
   if (ARow == 0 && GetOptions().Contains(goColSizing) &&
       (std::abs(X - CellR.Left) <= 4 || std::abs(X - CellR.Right) <= 4))
     return false;
+  if (X >= CellR.Right - 16 && !SortClickAtRightEdge(RC)) return false;
   if (SortSettings_->GetRow() == ARow && SortSettings_->GetRow() == (PressPoint_.Y >= 0 ? MouseCoord(PressPoint_.X, PressPoint_.Y).Y : -1) &&
       FR > 0 && SortSettings_->GetShow() && !MoveEnded && GetRowCount() > 2) {
     ClickSort(RC, Shift);
+  } else if (SortSettings_->GetRow() >= 0 && SortSettings_->GetRow() < GetRowCount()) {
+    RepaintCell(ACol, SortSettings_->GetRow());
   }
   return false;
 }
@@ -706,6 +766,9 @@ void TAdvStringGrid::ClickSort(Integer ACol, TShiftState Shift) {
     OriginalOrder_.resize(static_cast<size_t>(GetRowCount()));
     for (Integer r = 0; r < GetRowCount(); ++r) OriginalOrder_[static_cast<size_t>(r)] = r;
   }
+  // Merged runs would not follow their rows; they are taken apart and formed again afterwards.
+  const bool Remerge = SortSettings_->GetAutoColumnMerge();
+  if (Remerge) SplitAllColumns();
   if (SortSettings_->GetIndexShow()) {
     const Integer Pos = SortIndexPosition(ACol);
     auto& L = SortIndexes_;
@@ -740,6 +803,7 @@ void TAdvStringGrid::ClickSort(Integer ACol, TShiftState Shift) {
       else SortByColumn(ACol);
     }
   }
+  if (Remerge) MergeListedColumns();
   if (GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll()) SetLeftCol(KeptLeft);
   SortTicks_ = static_cast<Integer>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - T0).count());
@@ -788,7 +852,11 @@ bool TAdvStringGrid::WMLButtonDblClk(TMessage& M) {
   }
   // 3. On a cell button's button.
   const TCellType CT = CellControlType(this, MapDisplayToRealCol(B.X), B.Y);
-  if (CT == ctButton || CT == ctBitButton) return false;
+  if (CT == ctButton || CT == ctBitButton) {
+    TRect BR;
+    GetButtonRect(B.X, B.Y, BR);
+    if (InRect(BR, X, Y)) return false;
+  }
   // 4. The framework's double click (OnDblClick and its press), then the cell's event.
   TBaseGrid::WndProc(M);
   if (OnDblClickCell) OnDblClickCell(this, ARow, ACol);
@@ -842,6 +910,7 @@ bool TAdvStringGrid::WMRButtonDown(TMessage& M) {
 }
 
 void TAdvStringGrid::Click() {
+  if (HoldFrameworkClick_) return;
   TBaseGrid::Click();
   SetLastEditValid(true);
   RememberEditCell(GetCol(), GetRow());
@@ -1015,7 +1084,7 @@ void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   }
   // 13. Cursor, anchors, hints and balloons.
   CursorChanged_ = CursorHandled;
-  if (ACol >= 0 && ARow >= 0) HoverStep(X, Y, ACol, ARow);
+  HoverStep(X, Y, ACol, ARow);
   // 14.
   if (GetGridState() == gsSelecting && SelectionRectangle_ && !(GetSelection() == LastSelection_)) {
     InvalidateGridRect(LastSelection_);
@@ -1308,7 +1377,9 @@ void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
 }
 
 void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
-  if (FloatingFooter_->GetVisible() && ToIndex == GetRowCount() - 1) return;
+  if (FloatingFooter_->GetVisible() && FloatingFooter_->GetFooterStyle() == fsFixedLastRow &&
+      ToIndex == GetRowCount() - 1)
+    return;
   TMovedEvent Kept = OnRowMoved;
   OnRowMoved = nullptr;
   try {

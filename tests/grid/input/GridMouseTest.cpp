@@ -3,11 +3,13 @@
 // fixed ones), column and row moves, the wheel, and links with the link opener.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
 #include "grid/AdvObj.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "platform/framework/Shell.h"
@@ -16,11 +18,30 @@ namespace {
 
 using Cell = std::pair<int, int>;
 
+// The grid with its overridable steps open to the tests.
+class TTestGrid : public TAdvStringGrid {
+ public:
+  using TAdvStringGrid::TAdvStringGrid;
+  std::function<void(std::string&)> Ellips;
+  std::function<void(TGridRect&)> SelectAll;
+  std::function<bool(Integer)> RightEdge;
+  void EllipsClick(const std::string& S, std::string& Result) override {
+    TAdvStringGrid::EllipsClick(S, Result);
+    if (Ellips) Ellips(Result);
+  }
+  void SelectAllHook(TGridRect& R) override {
+    if (SelectAll) SelectAll(R);
+  }
+  bool SortClickAtRightEdge(Integer ACol) override {
+    return RightEdge ? RightEdge(ACol) : TAdvStringGrid::SortClickAtRightEdge(ACol);
+  }
+};
+
 class GridMouseTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    G = new TAdvStringGrid(Form);
+    G = new TTestGrid(Form);
     G->SetParent(Form);
     G->SetBounds(0, 0, 400, 240);
     G->SetColCount(6);
@@ -51,7 +72,12 @@ class GridMouseTest : public EditorTest {
     G->SetOptions(O);
   }
   Cell Here() const { return {G->GetCol(), G->GetRow()}; }
-  TAdvStringGrid* G = nullptr;
+  std::vector<int> ColumnTexts(int C) const {
+    std::vector<int> V;
+    for (int r = 1; r < G->GetRowCount(); ++r) V.push_back(StrToIntDef(G->GetCells(C, r), -1));
+    return V;
+  }
+  TTestGrid* G = nullptr;
 };
 
 TEST_F(GridMouseTest, ClickMovesAndRefusedClickDoesNothing) {
@@ -584,6 +610,294 @@ TEST_F(GridMouseTest, HeaderAndPanCursorsAreTheGridsOwnShapes) {
   EXPECT_NE(G->GetCursor(), 8006);
   EXPECT_NE(WindowPixel(G, BX + O.X + 16, BY + O.Y + 16), clBlack) << "the symbol is gone";
   EXPECT_NE(WindowPixel(G, BX + O.X + 16, BY + O.Y + 1), clBlack);
+}
+
+// The ellipsis button asks the grid's EllipsClick, which a descendant may extend; the event
+// sees the current cell.
+TEST_F(GridMouseTest, EllipsisButtonTakesItsTextFromTheOverridableEllipsClick) {
+  Options({goEditing});
+  G->SetCells(2, 3, "old");
+  G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edEditBtn; };
+  std::vector<Cell> Seen;
+  G->OnEllipsClick = [&](TObject*, Integer C, Integer R, std::string& S) {
+    Seen.push_back({C, R});
+    S += "+event";
+  };
+  G->Ellips = [](std::string& R) { R += "+hook"; };
+  G->SetCol(2);
+  G->SetRow(3);
+  G->ShowEditor();
+  Pump();
+  TAsgEditBtn* E = G->GetEditBtnEditor();
+  ASSERT_TRUE(E->GetVisible());
+  TAsgEditButton* B = E->GetButton();
+  Click(B, B->GetWidth() / 2, B->GetHeight() / 2);
+  EXPECT_EQ(E->GetText(), "old+event+hook");
+  EXPECT_EQ(Seen, (std::vector<Cell>{{2, 3}}));
+}
+
+// A press on the top-left cell selects every normal cell through SelectAllHook, which may
+// change the block; the block is a shown selection, so the next press moves the current cell.
+TEST_F(GridMouseTest, SelectAllByTheCornerGoesThroughItsHookAndStaysShown) {
+  Options({goRangeSelect});
+  G->GetMouseActions()->SetAllSelect(true);
+  G->SelectAll = [](TGridRect& R) { R.Bottom = 10; };
+  const TPoint P = Mid(0, 0);
+  MoveTo(G, P.X, P.Y);
+  Click(G, P.X, P.Y);
+  AdvanceTestClock(1000);
+  const TGridRect S = G->GetSelection();
+  EXPECT_EQ((std::vector<int>{S.Left, S.Top, S.Right, S.Bottom}), (std::vector<int>{1, 1, 5, 10}));
+  EXPECT_FALSE(G->GetSelectionHidden());
+  ClickCell(3, 4);
+  EXPECT_EQ(Here(), (Cell{3, 4}));
+}
+
+// With cells that may be dragged out, a press inside the selection waits for the release to
+// select; in the node column of a node grid the press is only a cell click.
+TEST_F(GridMouseTest, PressInsideSelectionWaitsForDragExceptInTheNodeColumn) {
+  G->SetFixedCols(0);
+  G->SetLeftCol(0);
+  Options({goRangeSelect});
+  G->AddNode(2, 3);
+  G->GetDragDropSettings()->SetOleDropSource(true);
+  struct Case {
+    int Col;
+    bool RowSelect;
+    TGridRect After;
+  };
+  const TGridRect Block{0, 1, 2, 6};
+  const std::vector<Case> Cases = {
+      {1, false, {1, 4, 1, 4}},  // a drag could start: the release selects the cell
+      {0, false, Block},         // the node column keeps the block
+      {0, true, {0, 4, 5, 4}},   // unless rows are selected whole
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Col * 10 + C.RowSelect);
+    TGridOptions O = G->GetOptions();
+    if (C.RowSelect) O.Include(goRowSelect);
+    else O.Exclude(goRowSelect);
+    G->SetOptions(O);
+    G->SetSelection(Block);
+    std::vector<Cell> Clicked;
+    G->OnClickCell = [&](TObject*, Integer R, Integer Cl) { Clicked.push_back({Cl, R}); };
+    ClickCell(C.Col, 4);
+    const TGridRect S = G->GetSelection();
+    EXPECT_EQ((std::vector<int>{S.Left, S.Top, S.Right, S.Bottom}),
+              (std::vector<int>{C.After.Left, C.After.Top, C.After.Right, C.After.Bottom}));
+    EXPECT_EQ(Clicked, (std::vector<Cell>{{C.Col, 4}}));
+  }
+}
+
+// A CONTROL tag: an edit control opens its in-cell editor after OnControlClick; a press on a
+// button control of another cell first stores the open editor's value, and only that cell's
+// button is the pressed one.
+TEST_F(GridMouseTest, ControlTagsOpenTheirEditorAndRecordThePressedButtonCell) {
+  G->SetColWidths(1, 150);
+  G->SetColWidths(2, 150);
+  G->SetDefaultRowHeight(30);
+  G->SetCells(1, 2, "<CONTROL TYPE=\"EDIT\" ID=\"e1\" VALUE=\"abc\" WIDTH=\"80\"> <B>name</B>");
+  G->SetCells(2, 4, "<CONTROL TYPE=\"BUTTON\" ID=\"b1\" VALUE=\"Go\" WIDTH=\"60\"> <B>go</B>");
+  std::vector<std::string> Events;
+  G->OnControlClick = [&](TObject*, Integer R, Integer C, const std::string& ID, const std::string& T,
+                          const std::string&) {
+    Events.push_back(ID + " " + T + " " + std::to_string(C) + "," + std::to_string(R) + " editor " +
+                     (G->GetControlEdit()->GetVisible() ? "open" : "closed"));
+  };
+  const TRect E = G->CellRect(1, 2);
+  Click(G, E.Left + 20, E.Top + 15);
+  AdvanceTestClock(1000);
+  TControlEdit* Ed = G->GetControlEdit();
+  ASSERT_TRUE(Ed->GetVisible()) << ::testing::PrintToString(Events) << G->GetControlType();
+  EXPECT_EQ(Ed->GetText(), "abc");
+  Ed->SelectAll();
+  Type("typed");
+  const TRect B = G->CellRect(2, 4);
+  Press(G, B.Left + 20, B.Top + 15);
+  EXPECT_FALSE(Ed->GetVisible());
+  EXPECT_NE(G->GetCells(1, 2).find("VALUE=\"typed\""), std::string::npos) << G->GetCells(1, 2);
+  EXPECT_TRUE(G->HTMLControlDown);
+  EXPECT_EQ(G->GetControlCell().X, 2);
+  EXPECT_EQ(G->GetControlCell().Y, 4);
+  Release(G, B.Left + 20, B.Top + 15);
+  EXPECT_FALSE(G->HTMLControlDown);
+  EXPECT_EQ(Events, (std::vector<std::string>{"e1 EDIT 1,2 editor closed", "b1 BUTTON 2,4 editor closed"}));
+}
+
+// With HotmailRowSelect the box in column 0 toggles the row and makes it the selected row; a
+// current row that ends unselected shows no selection.
+TEST_F(GridMouseTest, RowCheckBoxSelectsItsRowAndHidesTheSelectionWhenUnchecked) {
+  G->GetMouseActions()->SetHotmailRowSelect(true);
+  G->GetMouseActions()->SetDisjunctRowSelect(true);
+  G->GetControlLook()->SetCheckAlwaysActive(true);
+  G->SetCol(2);
+  G->SetRow(2);
+  auto ClickBox = [&](int Row) {
+    const TRect R = G->CellRect(0, Row);
+    Click(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    AdvanceTestClock(1000);
+  };
+  ClickBox(6);
+  EXPECT_TRUE(G->GetRowSelect(6));
+  EXPECT_EQ(G->GetRow(), 6);
+  EXPECT_FALSE(G->GetSelectionHidden());
+  ClickBox(6);
+  EXPECT_FALSE(G->GetRowSelect(6));
+  EXPECT_TRUE(G->GetSelectionHidden());
+}
+
+// OnClick comes once per click: on fixed rows and columns always, on normal cells from the
+// press when editing and from the release otherwise; never for a release that ends a sizing.
+TEST_F(GridMouseTest, OnClickFiresOncePerClickAlsoOnFixedCells) {
+  struct Case {
+    const char* Name;
+    bool Editing;
+    Cell At;
+  };
+  const std::vector<Case> Cases = {
+      {"fixed row, editing", true, {3, 0}},  {"fixed column, editing", true, {0, 4}},
+      {"normal, editing", true, {3, 4}},     {"fixed row", false, {3, 0}},
+      {"fixed column", false, {0, 4}},       {"normal", false, {2, 5}},
+  };
+  int Clicks = 0;
+  G->OnClick = [&](TObject*) { ++Clicks; };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TGridOptions O = G->GetOptions();
+    if (C.Editing) O.Include(goEditing);
+    else O.Exclude(goEditing);
+    G->SetOptions(O);
+    Clicks = 0;
+    ClickCell(C.At.first, C.At.second);
+    EXPECT_EQ(Clicks, 1);
+  }
+  // Sizing a column by its header border is no click.
+  Options({goColSizing});
+  const TRect R = G->CellRect(2, 0);
+  Clicks = 0;
+  Drag({R.Right, (R.Top + R.Bottom) / 2}, {R.Right + 20, (R.Top + R.Bottom) / 2});
+  EXPECT_EQ(Clicks, 0);
+}
+
+// A header click sorts unless a hook claims the rightmost 16 pixels; with AutoColumnMerge the
+// merged runs of the merge columns are formed again over the sorted rows.
+TEST_F(GridMouseTest, HeaderClickSortsAndRemergesButNotOnAClaimedRightEdge) {
+  G->SetRowCount(5);
+  G->GetSortSettings()->SetShow(true);
+  const std::vector<std::string> Keys = {"x", "y", "x", "y"};
+  for (int r = 1; r < 5; ++r) {
+    G->SetCells(1, r, Keys[static_cast<size_t>(r - 1)]);
+    G->SetCells(2, r, std::to_string(r));
+  }
+  G->GetSortSettings()->SetAutoColumnMerge(true);
+  G->MergeColumnList() = {1};
+  std::vector<Integer> Claimed;
+  G->RightEdge = [&](Integer C) {
+    Claimed.push_back(C);
+    return false;
+  };
+  int Sorts = 0;
+  G->OnClickSort = [&](TObject*, Integer) { ++Sorts; };
+  const TRect H = G->CellRect(1, 0);
+  Click(G, H.Right - 8, (H.Top + H.Bottom) / 2);
+  AdvanceTestClock(1000);
+  EXPECT_EQ(Claimed, (std::vector<Integer>{1}));
+  EXPECT_EQ(ColumnTexts(2), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Sorts, 0);
+  ClickCell(1, 0);
+  EXPECT_EQ(Sorts, 1);
+  EXPECT_EQ(G->GetSortSettings()->GetColumn(), 1);
+  EXPECT_EQ(ColumnTexts(2), (std::vector<int>{1, 3, 2, 4}));
+  EXPECT_EQ(G->GetCellSpan(1, 1).Y, 1);
+  EXPECT_EQ(G->GetCellSpan(1, 3).Y, 1);
+}
+
+// A double click on a button cell is the button's only on the button itself.
+TEST_F(GridMouseTest, DoubleClickBesideACellsButtonReachesOnDblClickCell) {
+  G->SetColWidths(3, 120);
+  G->AddButton(3, 2, 40, 16, "Go", haLeft, vaTop);
+  std::vector<Cell> Dbl;
+  G->OnDblClickCell = [&](TObject*, Integer R, Integer C) { Dbl.push_back({C, R}); };
+  TRect BR;
+  G->GetButtonRect(3, 2, BR);
+  auto DoubleClick = [&](int X, int Y) {
+    Click(G, X, Y);
+    Click(G, X, Y);
+    AdvanceTestClock(1000);
+  };
+  DoubleClick((BR.Left + BR.Right) / 2, (BR.Top + BR.Bottom) / 2);
+  EXPECT_TRUE(Dbl.empty());
+  const TRect R = G->CellRect(3, 2);
+  DoubleClick(R.Right - 10, R.Bottom - 3);
+  EXPECT_EQ(Dbl, (std::vector<Cell>{{3, 2}}));
+}
+
+// Moving off the cells into the grid's empty area takes down what hovering put up: the hot
+// header of the list-view look and the link cursor.
+TEST_F(GridMouseTest, MovingIntoTheEmptyAreaEndsHeaderHoverAndTheLinkCursor) {
+  G->SetColCount(3);
+  G->SetRowCount(4);
+  G->SetURLShow(true);
+  G->SetLook(glListView);
+  G->SetCells(1, 2, "http://example.org");
+  const TPoint L = Mid(1, 2);
+  MoveTo(G, L.X, L.Y);
+  EXPECT_EQ(G->GetCursor(), crHandPoint);
+  const TRect Last = G->CellRect(2, 3);
+  MoveTo(G, Last.Right + 20, Last.Bottom + 20);
+  EXPECT_EQ(G->GetCursor(), G->GetNormalCursor());
+  const TPoint H = Mid(2, 0);
+  MoveTo(G, H.X, H.Y);
+  EXPECT_EQ(G->GetHotHeaderCell().X, 2);
+  MoveTo(G, Last.Right + 20, Last.Bottom + 20);
+  EXPECT_EQ(G->GetHotHeaderCell().X, -1);
+}
+
+// Only a floating footer that stands as the last row keeps rows from moving onto it.
+TEST_F(GridMouseTest, RowsMoveOntoTheLastRowUnlessTheFooterStandsThere) {
+  G->SetRowCount(6);
+  for (TFooterStyle St : {fsFixedLastRow, fsColumnPreview}) {
+    SCOPED_TRACE(static_cast<int>(St));
+    for (int r = 1; r < 6; ++r) G->SetCells(1, r, std::to_string(r));
+    G->GetFloatingFooter()->SetFooterStyle(St);
+    G->GetFloatingFooter()->SetVisible(true);
+    int Moved = 0;
+    G->OnRowMoved = [&](TObject*, Integer, Integer) { ++Moved; };
+    G->MoveRow(2, 5);
+    const bool Moves = St != fsFixedLastRow;
+    EXPECT_EQ(Moved, Moves ? 1 : 0);
+    EXPECT_EQ(G->GetCells(1, 5), Moves ? "2" : "5");
+    G->GetFloatingFooter()->SetVisible(false);
+  }
+}
+
+// A pressed CONTROL button is drawn down in its own cell only, and up again on the release.
+TEST_F(GridMouseTest, PressedControlButtonIsDrawnDownInItsCellOnly) {
+  G->SetColWidths(1, 150);
+  G->SetDefaultRowHeight(30);
+  const std::string Button = "<CONTROL TYPE=\"BUTTON\" ID=\"b1\" VALUE=\"Go\" WIDTH=\"60\"> <B>go</B>";
+  G->SetCells(1, 2, Button);
+  G->SetCells(1, 4, Button);
+  // The cell's pixels in the grid's window coordinates.
+  auto Picture = [&](int Row) {
+    TRect WR;
+    GetWindowRect(G->GetHandle(), &WR);
+    const TPoint O = G->ClientToScreen({0, 0});
+    const TRect R = G->CellRect(1, Row);
+    TShot Shot(G);
+    std::vector<TColor> P;
+    for (int y = R.Top; y < R.Bottom; ++y)
+      for (int x = R.Left; x < R.Left + 70; ++x) P.push_back(Shot.At(G, O.X - WR.Left + x, O.Y - WR.Top + y));
+    return P;
+  };
+  const auto Up2 = Picture(2), Up4 = Picture(4);
+  const TRect R = G->CellRect(1, 2);
+  Press(G, R.Left + 20, R.Top + 15);
+  G->Invalidate();  // every cell painted while the button is held
+  EXPECT_NE(Picture(2), Up2);
+  EXPECT_EQ(Picture(4), Up4);
+  Release(G, R.Left + 20, R.Top + 15);
+  EXPECT_EQ(Picture(2), Up2);
 }
 
 }  // namespace
