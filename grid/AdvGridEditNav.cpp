@@ -56,9 +56,7 @@ void TAdvStringGrid::SetCellChecker(TAdvStringGridCheck* V) {
 
 void TAdvStringGrid::EllipsClick(const std::string& S, std::string& Result) {
   Result = S;
-  std::string V = S;
-  if (OnEllipsClick) OnEllipsClick(this, MapDisplayToRealCol(GetCol()), GetRow(), V);
-  Result = V;
+  if (OnEllipsClick) OnEllipsClick(this, MapDisplayToRealCol(GetCol()), GetRow(), Result);
 }
 
 void TAdvStringGrid::SizeColumnWhileTyping(Integer ACol) {
