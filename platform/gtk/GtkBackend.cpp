@@ -112,10 +112,46 @@ void OnCommit(GtkIMContext*, gchar* Text, gpointer Data) {
   if (WindowOf(Data) && Text) InputText(Text);
 }
 
+// The window the backend last presented, until its focus arrives: the focus changes that come
+// in meanwhile answer earlier presents of ours, and activating for them again would start two
+// windows presenting each other for ever. A present whose focus never comes stops counting after
+// a while, so the user's own focus changes are never held back for long.
+struct TPresenting {
+  HWND Wnd = nullptr;
+  gint64 Since = 0;
+};
+TPresenting& Presenting() {
+  static TPresenting P;
+  return P;
+}
+constexpr gint64 PresentSettleUs = 500 * 1000;
+
+bool EchoOfOurPresent(HWND W) {
+  TPresenting& P = Presenting();
+  if (!P.Wnd) return false;
+  if (P.Wnd == W || g_get_monotonic_time() - P.Since > PresentSettleUs) {
+    P.Wnd = nullptr;
+    return false;
+  }
+  return true;
+}
+
+// The window whose focus-in is being answered: it has the focus already, so activating it
+// presents nothing.
+HWND& FocusArriving() {
+  static HWND W = nullptr;
+  return W;
+}
+
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer Data) {
   HWND W = WindowOf(Data);
-  if (W && GetActiveWindow() != W && IsWindowEnabled(W) && !(GetWindowLongPtr(W, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+  if (W && !EchoOfOurPresent(W) && GetActiveWindow() != W && IsWindowEnabled(W) &&
+      !(GetWindowLongPtr(W, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) {
+    HWND Was = FocusArriving();
+    FocusArriving() = W;
     SetActiveWindow(W);
+    FocusArriving() = Was;
+  }
   auto* N = static_cast<TNative*>(Data);
   if (N->IM) gtk_im_context_focus_in(N->IM);
   return FALSE;
@@ -195,6 +231,7 @@ class TGtkBackend : public TWindowBackend {
     if (It == Natives().end()) return;
     TNative* N = It->second;
     Natives().erase(It);
+    if (Presenting().Wnd == W) Presenting().Wnd = nullptr;
     N->Wnd = nullptr;
     g_object_unref(N->IM);
     gtk_widget_destroy(N->Window);
@@ -208,8 +245,9 @@ class TGtkBackend : public TWindowBackend {
       MoveNative(W);
       gtk_widget_show_all(N->Window);
       gtk_im_context_set_client_window(N->IM, gtk_widget_get_window(N->Window));
-      if (Activate) gtk_window_present(GTK_WINDOW(N->Window));
+      if (Activate) Present(N);
     } else {
+      if (Presenting().Wnd == W) Presenting().Wnd = nullptr;
       gtk_widget_hide(N->Window);
     }
   }
@@ -257,8 +295,8 @@ class TGtkBackend : public TWindowBackend {
 
   void ActivateNative(HWND W) override {
     TNative* N = Find(W);
-    if (N && gtk_widget_get_visible(N->Window) && !gtk_window_is_active(GTK_WINDOW(N->Window)))
-      gtk_window_present(GTK_WINDOW(N->Window));
+    if (N && W != FocusArriving() && gtk_widget_get_visible(N->Window) && !gtk_window_is_active(GTK_WINDOW(N->Window)))
+      Present(N);
   }
 
   void WaitForEvents(int64_t TimeoutMs) override {
@@ -293,6 +331,13 @@ class TGtkBackend : public TWindowBackend {
   }
 
  private:
+  static void Present(TNative* N) {
+    // Only a window that can take the focus will report it.
+    GtkWindow* G = GTK_WINDOW(N->Window);
+    if (gtk_window_get_window_type(G) == GTK_WINDOW_TOPLEVEL && gtk_window_get_accept_focus(G))
+      Presenting() = {N->Wnd, g_get_monotonic_time()};
+    gtk_window_present(G);
+  }
   static TNative* Find(HWND W) {
     auto It = Natives().find(W);
     return It == Natives().end() ? nullptr : It->second;

@@ -135,4 +135,88 @@ TEST(GtkDisplay, AToolBarDraggedOutFloatsInAWindowOfItsOwnAndDocksBack) {
   ResetApplication();
 }
 
+// Pumps for Ms, handling at most a bounded number of events per round, and returns how many
+// activations the program's windows saw meanwhile.
+int CountActivations(int Ms, const int& Count) {
+  const int Before = Count;
+  auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  while (std::chrono::steady_clock::now() < End) {
+    Application->ProcessMessages();
+    for (int I = 0; I < 200 && g_main_context_iteration(nullptr, FALSE); ++I) {
+    }
+    g_usleep(5000);
+  }
+  return Count - Before;
+}
+
+// Float over the form, dock, float again, close with the pointer, show the toolbar, hide and
+// show the form: the two windows must not answer each other's activation for ever.
+TEST(GtkDisplay, AClosedFloatingToolBarShownAgainDoesNotFightTheFormForActivation) {
+  std::string Error;
+  ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
+  ResetApplication();
+  auto* F = new TForm(Application);
+  F->SetCaption("Quenlow floating toolbar activation test");
+  F->SetBounds(100, 100, 400, 300);
+  auto* Panel = new TAdvDockPanel(F);
+  Panel->SetParent(F);
+  auto* TB = new TAdvToolBar(F);
+  TB->SetToolBarCaption("Tools");
+  for (const char* Caption : {"Open", "Save"}) {
+    auto* B = new TAdvToolBarButton(F);
+    B->SetCaption(Caption);
+    B->SetShowCaption(true);
+    B->SetBounds(1000, 0, 23, 22);
+    B->SetParent(TB);
+  }
+  TB->SetParent(Panel);
+  Application->SetMainForm(F);
+  int Activations = 0;
+  F->OnActivate = [&](TObject*) { ++Activations; };
+  F->Show();
+  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
+  ASSERT_NE(Win, nullptr);
+  for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
+  Pump(300);
+
+  // Out over the form itself.
+  TPoint Grip = TB->ClientToScreen({3, TB->GetHeight() / 2});
+  DragWithThePointer(Grip, {Grip.X + 40, Grip.Y + 90});
+  ASSERT_EQ(TB->GetDockState(), tdsFloating);
+  TRect R;
+  GetWindowRect(TB->GetFloatingWindow()->GetHandle(), &R);
+  TRect FR;
+  GetWindowRect(F->GetHandle(), &FR);
+  ASSERT_TRUE(R.Top < FR.Bottom && R.Left < FR.Right) << "the floating window overlaps the form";
+  DragWithThePointer(TB->ClientToScreen({10, 6}), Panel->ClientToScreen({120, Panel->GetHeight() / 2}));
+  ASSERT_EQ(TB->GetDockState(), tdsDocked);
+  Grip = TB->ClientToScreen({3, TB->GetHeight() / 2});
+  DragWithThePointer(Grip, {Grip.X + 40, Grip.Y + 90});
+  ASSERT_EQ(TB->GetDockState(), tdsFloating);
+  TFloatingWindow* FW = TB->GetFloatingWindow();
+  int FloatActivations = 0;
+  FW->OnActivate = [&](TObject*) { ++FloatActivations; };
+
+  // The close button, pressed and released with the pointer.
+  const TRect Close = TB->GetCloseButtonRect();
+  const TPoint At = TB->ClientToScreen({(Close.Left + Close.Right) / 2, (Close.Top + Close.Bottom) / 2});
+  Xdotool("mousemove " + std::to_string(At.X) + " " + std::to_string(At.Y));
+  Pump(150);
+  Xdotool("click 1");
+  Pump(400);
+  EXPECT_FALSE(TB->GetVisible()) << "closed";
+
+  TB->SetVisible(true);
+  Pump(300);
+  F->Hide();
+  Pump(300);
+  F->Show();
+  // Settling takes a few activations at most; a ping-pong gives hundreds.
+  CountActivations(1000, Activations);
+  const int FloatBefore = FloatActivations;
+  EXPECT_LE(CountActivations(1500, Activations), 1);
+  EXPECT_LE(FloatActivations - FloatBefore, 1);
+  ResetApplication();
+}
+
 }  // namespace
