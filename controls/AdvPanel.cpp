@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "htmltext/MiniHtml.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 #include "platform/graphics/Themes.h"
@@ -986,13 +987,18 @@ void TCustomAdvPanel::SetCollaps(bool V) {
         else
           TCustomPanel::SetWidth(E);
       };
+      // The messages handed out between steps may free the panel (a form that releases
+      // itself, a posted message): then the animation ends without touching it again.
+      TComponentWatch Watch(this);
       auto Step = [&](int Delta) {
         for (int i = 0; i < CollapsSteps_; ++i) {
           SetExtent(Extent() + Delta);
           if (Application) Application->ProcessMessages();
+          if (Watch.Gone()) return false;
           NotifyGroup();
           if (CollapsDelay_ > 0) Sleep(static_cast<DWORD>(CollapsDelay_));
         }
+        return true;
       };
       if (V) {
         FullHeight_ = Extent();
@@ -1003,13 +1009,13 @@ void TCustomAdvPanel::SetCollaps(bool V) {
           SetColor(CollapsColor_);
           int S = Top ? (GetHeight() - CapH - SBH - 2 * GetBorderWidth()) / CollapsSteps_
                       : (GetWidth() - CapH - SBH) / CollapsSteps_;
-          Step(-S);
+          if (!Step(-S)) return;
         }
         SetExtent(Top ? CapH + SBH - 2 : CapH + SBH);
       } else {
         if (CollapsSteps_ > 0) {
           SetColor(SavedColor_);
-          Step((FullHeight_ - CapH - SBH) / CollapsSteps_);
+          if (!Step((FullHeight_ - CapH - SBH) / CollapsSteps_)) return;
         }
         SetExtent(FullHeight_);
         if (AutoHideChildren_)

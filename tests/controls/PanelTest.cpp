@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/AdvPanel.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Shell.h"
@@ -347,6 +348,43 @@ TEST_F(PanelTest, CollapsedHeightsAndEventOrder) {
   P->SetCollaps(false);
   EXPECT_EQ(P->GetColor(), clWhite);
   EXPECT_EQ(P->GetHeight(), 120);
+}
+
+// The animation hands out messages between its steps: a form released meanwhile, or a posted
+// message that frees the panel, ends it without touching the panel again.
+TEST_F(PanelTest, CollapseAnimationStopsWhenThePanelIsFreedMidWay) {
+  for (bool Expand : {false, true}) {
+    for (bool WholeForm : {true, false}) {
+      auto* F = new TForm(Application);
+      F->SetBounds(0, 0, 300, 200);
+      auto* P = new TAdvPanel(F);
+      P->SetParent(F);
+      P->SetBounds(0, 0, 150, 120);
+      P->GetCaption()->SetVisible(true);
+      P->SetCollapsSteps(4);
+      F->Show();
+      Application->ProcessMessages();
+      if (Expand) P->SetCollaps(true);
+      int Ends = 0;
+      P->OnEndCollapsExpand = [&](TObject*) { ++Ends; };
+      HWND Killer = AllocateHWnd([P](HWND, UINT Msg, WPARAM, LPARAM) -> LRESULT {
+        if (Msg == WM_USER) delete P;
+        return 0;
+      });
+      auto Free = [&](TObject*) {
+        if (WholeForm) F->Release();
+        else PostMessage(Killer, WM_USER, 0, 0);
+      };
+      if (Expand) P->OnMaximize = Free;
+      else P->OnMinimize = Free;
+      TComponentWatch Watch(WholeForm ? static_cast<TComponent*>(F) : P);
+      P->SetCollaps(!Expand);
+      EXPECT_TRUE(Watch.Gone()) << Expand << WholeForm;
+      EXPECT_EQ(Ends, 0);
+      DeallocateHWnd(Killer);
+      if (!WholeForm) delete F;
+    }
+  }
 }
 
 TEST_F(PanelTest, ChildrenHideWhileCollapsedAndKeepClearOfTheCaption) {
