@@ -361,6 +361,30 @@ void TAdvEdit::SetSuffix(const std::string& V) {
 // ---------------------------------------------------------------------------------------------
 // Money formatting and the character filter
 
+// The integer part of a money value as digits, grouped by thousands when AutoThousandSeparator
+// is set. Grouping the text keeps every digit: a double holds only about 15 of them.
+std::string TAdvEdit::GroupedIntegerPart(const std::string& Whole) const {
+  std::string Digits = StripThousandSeparators(Whole);
+  const bool AllDigits = std::all_of(Digits.begin(), Digits.end(), [](char C) { return C >= '0' && C <= '9'; });
+  if (!AllDigits) {
+    // Not a plain number: the value as the conversion reads it.
+    double V = std::trunc(std::fabs(GetValueAsFloat()));
+    std::string R = AutoThousandSeparator_ ? Format("%n", V) : Format("%f", V);
+    size_t ID = R.find(DecSep());
+    if (ID != std::string::npos) R.resize(ID);
+    return R;
+  }
+  size_t First = Digits.find_first_not_of('0');
+  Digits = First == std::string::npos ? "0" : Digits.substr(First);
+  if (!AutoThousandSeparator_) return Digits;
+  std::string R;
+  for (size_t I = 0; I < Digits.size(); ++I) {
+    if (I > 0 && (Digits.size() - I) % 3 == 0) R += ThouSep();
+    R += Digits[I];
+  }
+  return R;
+}
+
 void TAdvEdit::FormatMoneyLive() {
   std::string V = GetText();
   if (V.empty()) return;
@@ -374,10 +398,7 @@ void TAdvEdit::FormatMoneyLive() {
   std::string Fraction;
   size_t D = Body.find(DecSep());
   if (D != std::string::npos) Fraction = Body.substr(D, 255);
-  double Whole = std::trunc(std::fabs(GetValueAsFloat()));
-  std::string IntPart = AutoThousandSeparator_ ? Format("%n", Whole) : Format("%f", Whole);
-  size_t ID = IntPart.find(DecSep());
-  if (ID != std::string::npos) IntPart.resize(ID);
+  std::string IntPart = GroupedIntegerPart(Body.substr(0, D));
   std::string NewText = Prefix_ + Sign + IntPart + Fraction + Suffix_;
   SkipNextChange_ = NewText != TControl::GetText();
   if (SkipNextChange_) {

@@ -319,6 +319,7 @@ class TAdvEdit : public TCustomEdit {
   void FontColor(TColor C);
   void SetURLLook(bool On);
   void FormatMoneyLive();
+  std::string GroupedIntegerPart(const std::string& Whole) const;
   bool ThousandGroupBlocked(const std::string& Value, int Caret) const;
   bool FractionFull(const std::string& Value, int Caret) const;
   int DecimalCaretLimit() const;
@@ -327,6 +328,9 @@ class TAdvEdit : public TCustomEdit {
   void ClosingStep();
   bool HandleKeyDown(TMessage& M);
   void HandlePaste();
+  // Puts Text in place of the value's characters SelS.. SelS + SelL (window positions, kept
+  // inside the value) when the edit's type accepts the result. Returns whether it went in.
+  bool InsertChecked(std::string Text, int SelS, int SelL, bool Pasting);
   void FocusGained();
   void FocusLost(HWND NewFocus);
   void AfterMouseUp();

@@ -179,14 +179,22 @@ void TAdvEdit::DropTextAt(TPoint ClientPt, const std::string& Dropped) {
     HideDropCaret();
     return;
   }
-  if (DragFromSelf_ && GetKeyState(VK_CONTROL) >= 0 && SelL > 0) {
+  HideDropCaret();
+  if (GetReadOnly()) return;
+  // A drop is typed input: the same checks as a paste, and only into the value.
+  const std::string Before = TControl::GetText();
+  const bool Move = DragFromSelf_ && GetKeyState(VK_CONTROL) >= 0 && SelL > 0;
+  if (Move) {
     ClearSelection();
     if (C > SelS) C -= SelL;
   }
-  HideDropCaret();
-  SetSelStart(C);
-  SetSelLength(0);
-  SetSelText(T);
+  if (!InsertChecked(T, C, 0, false) && Move) {
+    // Refused where it was dropped: the moved text stays where it was.
+    SetWindowText(Before);
+    SetSelStart(SelS);
+    SetSelLength(SelL);
+    DroppedOntoSelection_ = true;
+  }
   Invalidate();
 }
 
@@ -650,13 +658,26 @@ void TAdvEdit::LoadPersistence() {
   if (!Persistence_->GetEnable()) return;
   std::string Sec;
   auto Ini = OpenStore(Persistence_.get(), GetName(), Sec);
-  if (Lookup_->GetEnabled() && Lookup_->GetHistory()) {
+  if (Lookup_->GetEnabled() && Lookup_->GetHistory() && Ini->ValueExists(Sec, "LOOKUPCOUNT")) {
+    // The saved lists were saved from these lists: they replace them (appending would grow
+    // them at every run), and entries stay in pairs.
     int N = Ini->ReadInteger(Sec, "LOOKUPCOUNT", 0);
+    std::vector<std::pair<std::string, std::string>> Saved;
+    size_t LastValue = 0;
     for (int i = 1; i <= N; ++i) {
-      std::string V = Ini->ReadString(Sec, "LOOKUPVAL" + IntToStr(i), "");
-      if (!V.empty()) Lookup_->GetValueList()->Add(V);
       std::string D = Ini->ReadString(Sec, "LOOKUPDISPL" + IntToStr(i), "");
-      if (!D.empty()) Lookup_->GetDisplayList()->Add(D);
+      std::string V = Ini->ReadString(Sec, "LOOKUPVAL" + IntToStr(i), "");
+      if (D.empty()) continue;
+      Saved.emplace_back(D, V);
+      if (!V.empty()) LastValue = Saved.size();
+    }
+    TStringList* Display = Lookup_->GetDisplayList();
+    TStringList* Values = Lookup_->GetValueList();
+    Display->Clear();
+    Values->Clear();
+    for (size_t i = 0; i < Saved.size(); ++i) {
+      Display->Add(Saved[i].first);
+      if (i < LastValue) Values->Add(Saved[i].second);
     }
   }
   std::string S = Ini->ReadString(Sec, GetName(), "@");
@@ -794,92 +815,88 @@ bool TAdvEdit::HandleKeyDown(TMessage& M) {
 
 void TAdvEdit::HandlePaste() {
   if (GetReadOnly()) return;
-  bool HasText = EditClipboardHasText();
-  int Lp = PrefixLen();
-  std::string V = GetText();
-  int Lv = ULen(V);
-  int SelS = GetSelStart(), SelL = GetSelLength();
-  if (HasText) {
-    std::string Clip = EditClipboardGetText();
-    // A value is one line.
-    size_t Brk = Clip.find_first_of("\r\n");
-    if (Brk != std::string::npos) Clip.resize(Brk);
-    int At = std::clamp(SelS - Lp, 0, Lv);
-    std::string Result = USub(V, 0, At) + Clip + USub(V, At + SelL);
-    int NewSelS = Lp + At, NewSelL = SelL > 0 ? ULen(Clip) : 0;
-    if (SelL == 0) NewSelS += ULen(Clip);
-    bool Allow = true;
-    if (OnClipboardPaste) OnClipboardPaste(this, Result, Allow);
-    if (!Allow) return;
-    if (GetMaxLength() > 0 && ULen(Clip) + Lv - SelL > GetMaxLength()) return;
-    auto All = [&](auto Pred) {
-      for (unsigned char C : Result)
-        if (!Pred(C)) return false;
-      return true;
-    };
-    switch (EditType_) {
-      case etString:
-      case etPassword: SetText(Result); break;
-      case etNumeric:
-        // A minus only in front: "0-5" classifies as integer but is no number.
-        if (ClassifyValue(Result) == vtInteger && (Signed_ || Result.find('-') == std::string::npos) &&
-            Result.find('-', 1) == std::string::npos) {
-          SetText(Result);
-          SetModifiedState(true);
-        }
-        break;
-      case etFloat:
-      case etMoney: {
-        TValueType T = ClassifyValue(Result);
-        bool Refuse = T == vtOther || T == vtHex ||
-                      (Precision_ == 0 && Clip.find(FormatSettings.DecimalSeparator) != std::string::npos) ||
-                      (!Signed_ && Result.find('-') != std::string::npos);
-        if (!Refuse) {
-          SetText(Result);
-          SetValueAsFloat(GetValueAsFloat());
-          SetModifiedState(true);
-        }
-        break;
-      }
-      case etUppercase: SetText(AnsiUpperCase(Result)); break;
-      case etLowerCase: SetText(AnsiLowerCase(Result)); break;
-      case etMixedCase: SetText(CapitalizeName(Result)); break;
-      case etAlphaNumeric:
-        if (All(IsAsciiAlnum)) {
-          SetText(Result);
-          SetModifiedState(true);
-        }
-        break;
-      case etValidChars: {
-        bool Ok = true;
-        for (const std::string& C : [&] {
-               std::vector<std::string> Cs;
-               for (char32_t U : Utf8ToCodePoints(Result)) Cs.push_back(Utf8FromCodePoint(U));
-               return Cs;
-             }())
-          if (ValidChars_.find(C) == std::string::npos) Ok = false;
-        if (Ok) {
-          SetText(Result);
-          SetModifiedState(true);
-        }
-        break;
-      }
-      case etRange:
-      case etHex: break;
-    }
-    if (EditType_ == etMoney && ULen(GetText()) > 3) {
-      SelectValue();
-    } else {
-      Perform(EM_SETSEL, static_cast<WPARAM>(NewSelS), NewSelS + NewSelL);
-    }
-    if (EditType_ == etString || EditType_ == etUppercase || EditType_ == etMixedCase ||
-        EditType_ == etLowerCase || EditType_ == etPassword)
-      SetModifiedState(true);
-  }
+  if (EditClipboardHasText()) InsertChecked(EditClipboardGetText(), GetSelStart(), GetSelLength(), true);
   ShowLookup();
   if (TabOnFullLength_ && LengthLimit_ > 0 && ULen(GetText()) == LengthLimit_) {
     if (TCustomForm* F = GetParentForm(this)) F->SelectNext(this, true, true);
   }
+}
+
+bool TAdvEdit::InsertChecked(std::string Clip, int SelS, int SelL, bool Pasting) {
+  int Lp = PrefixLen();
+  std::string V = GetText();
+  int Lv = ULen(V);
+  // A value is one line.
+  size_t Brk = Clip.find_first_of("\r\n");
+  if (Brk != std::string::npos) Clip.resize(Brk);
+  // Never inside the prefix or the suffix.
+  int At = std::clamp(SelS - Lp, 0, Lv);
+  SelL = std::clamp(SelL, 0, Lv - At);
+  std::string Result = USub(V, 0, At) + Clip + USub(V, At + SelL);
+  int NewSelS = Lp + At, NewSelL = SelL > 0 ? ULen(Clip) : 0;
+  if (SelL == 0) NewSelS += ULen(Clip);
+  bool Allow = true;
+  if (Pasting && OnClipboardPaste) OnClipboardPaste(this, Result, Allow);
+  if (!Allow) return false;
+  if (GetMaxLength() > 0 && ULen(Clip) + Lv - SelL > GetMaxLength()) return false;
+  auto All = [&](auto Pred) {
+    for (unsigned char C : Result)
+      if (!Pred(C)) return false;
+    return true;
+  };
+  bool Taken = false;
+  auto Put = [&](const std::string& T, bool Modified) {
+    SetText(T);
+    if (Modified) SetModifiedState(true);
+    Taken = true;
+  };
+  switch (EditType_) {
+    case etString:
+    case etPassword: Put(Result, false); break;
+    case etNumeric:
+      // A minus only in front: "0-5" classifies as integer but is no number.
+      if (ClassifyValue(Result) == vtInteger && (Signed_ || Result.find('-') == std::string::npos) &&
+          Result.find('-', 1) == std::string::npos)
+        Put(Result, true);
+      break;
+    case etFloat:
+    case etMoney: {
+      TValueType T = ClassifyValue(Result);
+      bool Refuse = T == vtOther || T == vtHex ||
+                    (Precision_ == 0 && Clip.find(FormatSettings.DecimalSeparator) != std::string::npos) ||
+                    (!Signed_ && Result.find('-') != std::string::npos);
+      if (!Refuse) {
+        Put(Result, false);
+        SetValueAsFloat(GetValueAsFloat());
+        SetModifiedState(true);
+      }
+      break;
+    }
+    case etUppercase: Put(AnsiUpperCase(Result), false); break;
+    case etLowerCase: Put(AnsiLowerCase(Result), false); break;
+    case etMixedCase: Put(CapitalizeName(Result), false); break;
+    case etAlphaNumeric:
+      if (All(IsAsciiAlnum)) Put(Result, true);
+      break;
+    case etValidChars: {
+      bool Ok = true;
+      for (char32_t U : Utf8ToCodePoints(Result))
+        if (ValidChars_.find(Utf8FromCodePoint(U)) == std::string::npos) Ok = false;
+      if (Ok) Put(Result, true);
+      break;
+    }
+    case etRange:
+    case etHex: break;
+  }
+  if (EditType_ == etMoney && ULen(GetText()) > 3) {
+    SelectValue();
+  } else {
+    Perform(EM_SETSEL, static_cast<WPARAM>(NewSelS), NewSelS + NewSelL);
+  }
+  if (EditType_ == etString || EditType_ == etUppercase || EditType_ == etMixedCase ||
+      EditType_ == etLowerCase || EditType_ == etPassword)
+    SetModifiedState(true);
+  return Taken;
 }
 
 // ---------------------------------------------------------------------------------------------

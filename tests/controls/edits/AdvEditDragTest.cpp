@@ -103,6 +103,41 @@ TEST_F(AdvEditDragTest, DropsFromOutside) {
   EXPECT_EQ(E->GetText(), "afirstb");
 }
 
+// A drop is typed input like a paste: the type's filter holds, and it lands in the value, never
+// inside the prefix or the suffix.
+TEST_F(AdvEditDragTest, DropsPassThePasteChecksAndLandInTheValue) {
+  const struct {
+    const char* Name;
+    TAdvEditType Type;
+    const char* Prefix;
+    const char* Suffix;
+    int At;  // window position of the drop
+    const char* Dropped;
+    const char* Window;
+  } Cases[] = {
+      {"letters on a number", etNumeric, "", "", 1, "abc", "12"},
+      {"digits on a number", etNumeric, "", "", 1, "34", "1342"},
+      {"into the prefix", etString, "EUR ", "", 1, "9", "EUR 912"},
+      {"into the suffix", etString, "", " kg", 4, "9", "129 kg"},
+      {"upper-cased as typed", etUppercase, "", "", 2, "ab", "12AB"},
+  };
+  for (const auto& C : Cases) {
+    TAdvEdit* E = DragEdit("");
+    E->SetEditType(C.Type);
+    E->SetPrefix(C.Prefix);
+    E->SetSuffix(C.Suffix);
+    E->SetText("12");
+    IDropSource Plain;
+    int Effect = 0;
+    TDataObject Data;
+    Data.SetText(C.Dropped);
+    QueueSimulatedDrag({{At(E, C.At), MK_LBUTTON}});
+    DoDragDrop(Data, &Plain, DROPEFFECT_COPY | DROPEFFECT_MOVE, &Effect);
+    EXPECT_EQ(E->TControl::GetText(), C.Window) << C.Name;
+    delete E;
+  }
+}
+
 TEST_F(AdvEditDragTest, CancelledOrIneffectiveDragsReportCancel) {
   int Effect = 0;
   QueueSimulatedDrag({{{5, 5}, MK_LBUTTON}}, true);

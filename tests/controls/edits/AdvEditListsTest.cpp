@@ -114,13 +114,16 @@ TEST_F(AdvEditListsTest, PersistenceRoundTrip) {
   EXPECT_EQ(F.ReadString("Mail", "Mail", ""), "<kept>");
   EXPECT_EQ(F.ReadInteger("Mail", "LOOKUPCOUNT", 0), 3);
   EXPECT_EQ(F.ReadString("Mail", "LOOKUPVAL2", ""), "v2");
-  TAdvEdit* B = Build("other");
-  B->Loaded();
-  EXPECT_EQ(B->GetText(), "kept");
-  EXPECT_EQ(B->GetLookup()->GetDisplayList()->GetCommaText(), "design,d1,d2,d3");
-  EXPECT_EQ(B->GetLookup()->GetValueList()->GetCommaText(), "v1,v2,v3");
-  B->GetPersistence()->SetEnable(false);
-  delete B;
+  // The saved lists replace the designed ones, and stay as they are run after run.
+  for (int Run = 0; Run < 3; ++Run) {
+    TAdvEdit* B = Build("other");
+    B->Loaded();
+    EXPECT_EQ(B->GetText(), "kept");
+    EXPECT_EQ(B->GetLookup()->GetDisplayList()->GetCommaText(), "d1,d2,d3") << Run;
+    EXPECT_EQ(B->GetLookup()->GetValueList()->GetCommaText(), "v1,v2,v3") << Run;
+    B->HandleNeeded();
+    delete B;
+  }
   // A stored "@" is the "never saved" mark and is not restored.
   F.WriteString("Mail", "Mail", "@");
   TAdvEdit* C = Build("design-time");
