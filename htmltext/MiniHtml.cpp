@@ -81,8 +81,14 @@ class TEngine {
   TColor fontBgSaved_ = clNone, paraSaved_ = clNone, hiText_ = clNone, hiBrush_ = clNone;
   bool hiSaved_ = false;
   TColor hoverBrush_ = clNone, hoverText_ = clNone;
-  int keptOrientation_ = 0;
-  bool hasKept_ = false;
+  // The font orientation that </ROT> restores, one per pass: the measuring pass of the next
+  // line must not use up what the painting pass of this line kept.
+  struct TKept {
+    int Orientation = 0;
+    bool Has = false;
+  };
+  TKept kept_[2];
+  int pass_ = 0;  // 0 measuring a line, 1 placing it
 
   // The grid's form: whether this pass hit-tests, the ID to locate, and the last box size of a
   // picture or control (a control whose WIDTH is not a number keeps it).
@@ -208,7 +214,8 @@ bool TEngine::Run() {
   if (o_.ExtentY == 0) o_.ExtentY = gh0_;
   if (v_.ExtentPadding) o_.ExtentY += 2;
 
-  if (hasKept_) MiniHtmlRestoreFont(c, keptOrientation_, hasKept_);
+  for (TKept& k : kept_)
+    if (k.Has) MiniHtmlRestoreFont(c, k.Orientation, k.Has);
   c->GetBrush()->SetColor(startBrush_);
   if (startStyle == bsClear) c->GetBrush()->SetStyle(bsClear);
   c->GetFont()->Assign(startFont_.get());
@@ -226,6 +233,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
   // no second pass will place the line.
   bool hitTest = FirstPass ? p_.MeasureOnly : true;
   hitTest_ = hitTest;
+  pass_ = FirstPass ? 0 : 1;
   R.Bottom -= subExtra_;
   line_ = R;
   w_ = 0;
@@ -438,7 +446,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
           RestoreBrush(paraSaved_);
         }
         break;
-      case mtRotate: MiniHtmlRestoreFont(c, keptOrientation_, hasKept_); break;
+      case mtRotate: MiniHtmlRestoreFont(c, kept_[pass_].Orientation, kept_[pass_].Has); break;
       case mtSub: sub_ = sup_ = false; break;
       case mtShadow: shadow_ = false; break;
       case mtStrike: style(fsStrikeOut, false); break;
@@ -523,7 +531,8 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
     }
     case mtParagraph: Paragraph(Tag, Mode); break;
     case mtRotate:
-      MiniHtmlSelectRotatedFont(c, MiniHtmlToInt(MiniHtmlAttrNoCase(Tag, "a")), keptOrientation_, hasKept_);
+      MiniHtmlSelectRotatedFont(c, MiniHtmlToInt(MiniHtmlAttrNoCase(Tag, "a")), kept_[pass_].Orientation,
+                                kept_[pass_].Has);
       break;
     case mtStrike: style(fsStrikeOut, true); break;
     case mtShadow: shadow_ = true; break;

@@ -346,6 +346,25 @@ TEST_F(MiniHtmlFixture, RotatedTextRisesFromItsLine) {
   EXPECT_EQ(c_->GetFont()->GetOrientation(), 0) << "the canvas font is left unturned";
 }
 
+TEST_F(MiniHtmlFixture, RotationAcrossALineBreakEndsAtItsClosingTag) {
+  // Room above the lines for the turned words, and left of them for their ascent.
+  const int left = 40, top = 120;
+  const std::string text = "<rot a=\"90\">ab<br>cd</rot>flatword";
+  const int lineH = Measure("x").ExtentY - 2;
+  ASSERT_EQ(Measure(text).ExtentY, 2 * lineH + 2) << "laid out as two flat lines";
+  MiniHtmlRender(Params(text, Rect(left, top, 400, 300)), TMiniHtmlVariant(), *std::make_unique<TMiniHtmlOutput>());
+  bmp_->SaveToPNGFile(OutputPath("minihtml-rotated-break.png"));
+  const int x0 = left + 1, line2 = top + lineH, x1 = x0 + Width("cd"), W = Width("flatword");
+  // "ab" and "cd" stand up from their lines at the start.
+  EXPECT_GT(Count(clBlack, Rect(x0 - Gh(), top - Width("ab") - 4, x0 + Gh() / 2, top + lineH)), 10);
+  EXPECT_GT(Count(clBlack, Rect(x0 - Gh(), line2 - Width("cd") - 4, x0 + Gh() / 2, line2 + lineH)), 10);
+  // The word after </ROT> runs flat along the second line; nothing right of the turned column
+  // stands above it.
+  EXPECT_GT(Count(clBlack, Rect(x1 + 4, line2, x1 + W, line2 + lineH)), 20);
+  EXPECT_EQ(FirstInk(Rect(x0 + Gh() / 2, 0, 400, line2)), -1);
+  EXPECT_EQ(c_->GetFont()->GetOrientation(), 0);
+}
+
 TEST_F(MiniHtmlFixture, ALargerFontCarriedToTheNextLineSetsItsBands) {
   std::string big = "<font size=\"24\">";
   int H = Measure(big + "a").ExtentY - 2;
