@@ -92,8 +92,9 @@ void TAdvDockPanel::Loaded() {
     // Through the toolbar's own SetBounds, so toolbars stored in one row merge.
     T->SetBounds(L, Tp, T->GetWidth(), T->GetHeight());
   }
-  LoadComplete_ = true;
+  // The saved layout first: the height lock holds only once it is in place.
   if (Persistence_->GetEnabled() && !InState(csDesigning)) LoadLayout();
+  LoadComplete_ = true;
 }
 
 void TAdvDockPanel::Notification(TComponent* AComponent, TOperation Operation) {

@@ -334,8 +334,11 @@ void TAdvCustomQuickAccessToolBar::WndProc(TMessage& M) {
     auto* C = reinterpret_cast<TControl*>(M.WParam);
     TCustomControl::WndProc(M);
     if (C && !IsOwnPart(C)) {
-      if (M.LParam != 0)
+      if (M.LParam != 0) {
         if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) B->SetMargin(1);
+        // Lent to the option window later, it still belongs here.
+        if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(C)) TC->SetOwnerQAT(this);
+      }
       // Lent to the option window, a control stays in the lists.
       if (M.LParam == 0 && UpdateCount_ == 0) {
         Shown_->Remove(C);

@@ -645,6 +645,7 @@ using TOptionEvent = std::function<void(TObject* Sender, TPoint ClientPoint, TPo
 class TAdvDockPanel;
 class TRowCollection;
 class TCustomIniFile;
+class TAdvCustomQuickAccessToolBar;
 
 namespace AdvToolBar {
 // Not the edit module's location: the registry comes first here.
@@ -885,11 +886,17 @@ class TAdvCustomToolBarControl : public TGraphicControl {
   bool IsVertical() const { return Position_ == daLeft || Position_ == daRight; }
   // Placed by hand on its toolbar, it takes its place in the line by its new position.
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // The quick access toolbar the control belongs to instead of a toolbar; it stays its owner
+  // while the control is lent to the toolbar's option window.
+  TAdvCustomQuickAccessToolBar* GetOwnerQAT() const { return OwnerQAT_; }
+  void SetOwnerQAT(TAdvCustomQuickAccessToolBar* Value);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  protected:
   friend class TAdvCustomToolBar;
   TAdvCustomToolBar* OwnerToolBar_ = nullptr;
   TDockAlign Position_ = daTop;
+  TAdvCustomQuickAccessToolBar* OwnerQAT_ = nullptr;
 };
 
 enum TAdvSeparatorStyle { ssOffice2003, ssBlank };

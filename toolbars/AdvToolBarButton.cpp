@@ -4,6 +4,7 @@
 #include "platform/framework/Forms.h"
 #include "toolbars/AdvToolBar.h"
 #include "toolbars/AdvOptionWindow.h"
+#include "toolbars/AdvQuickAccessToolBar.h"
 
 // ---- common base ----
 
@@ -12,6 +13,18 @@ TAdvCustomToolBarControl::TAdvCustomToolBarControl(TComponent* AOwner) : TGraphi
 TAdvCustomToolBarControl::~TAdvCustomToolBarControl() {
   // Leave the lists before the parent forgets us, so no list keeps a freed control.
   if (OwnerToolBar_) OwnerToolBar_->ControlRemoved(this);
+}
+
+void TAdvCustomToolBarControl::SetOwnerQAT(TAdvCustomQuickAccessToolBar* Value) {
+  if (Value == OwnerQAT_) return;
+  if (OwnerQAT_) RemoveFreeNotification(OwnerQAT_);
+  OwnerQAT_ = Value;
+  if (Value) FreeNotification(Value);
+}
+
+void TAdvCustomToolBarControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent && AComponent == static_cast<TComponent*>(OwnerQAT_)) OwnerQAT_ = nullptr;
 }
 
 void TAdvCustomToolBarControl::SetAdvToolBar(TAdvCustomToolBar* ToolBar) {
@@ -382,8 +395,14 @@ void TAdvCustomToolBarButton::UpdateExclusive() {
   M.WParam = static_cast<WPARAM>(GroupIndex_);
   M.LParam = reinterpret_cast<LPARAM>(static_cast<TControl*>(this));
   Parent_->Broadcast(M);
-  // The other container that can hold buttons of this toolbar.
-  if (OwnerToolBar_ && Parent_ != OwnerToolBar_) OwnerToolBar_->Broadcast(M);
+  // Once more to the other container that can hold buttons of the same toolbar: hidden buttons
+  // stay in the option window's panel after the window closes.
+  TWinControl* Other = nullptr;
+  if (!OwnerToolBar_) Other = OwnerQAT_;
+  else if (Parent_ == OwnerToolBar_)
+    Other = OwnerToolBar_->GetOptionPanel() ? static_cast<TWinControl*>(OwnerToolBar_->GetOptionPanel()) : OwnerQAT_;
+  else Other = OwnerToolBar_;
+  if (Other && Other != Parent_) Other->Broadcast(M);
 }
 
 void TAdvCustomToolBarButton::ButtonPressed(Integer Group, TAdvCustomToolBarButton* Sender) {
@@ -517,7 +536,7 @@ void TAdvCustomToolBarButton::Click() {
 
 void TAdvCustomToolBarButton::SetHot(bool Value) {
   bool V = Value && State_ == tbsUp;
-  if (!OwnerToolBar_) V = false;
+  if (!OwnerToolBar_ && !OwnerQAT_) V = false;
   const bool Changed = V != Hot_;
   Hot_ = V;
   if (OwnerToolBar_) OwnerToolBar_->ButtonHotChanged(this);
@@ -529,7 +548,7 @@ void TAdvCustomToolBarButton::MouseEntered() {
   if (InState(csDesigning) || MouseInControl_) return;
   MouseInControl_ = true;
   if (GetEnabled()) {
-    if (OwnerToolBar_) SetHot(true);
+    if (OwnerToolBar_ || OwnerQAT_) SetHot(true);
     Invalidate();
   }
   LeaveTimer_->SetEnabled(true);
@@ -540,7 +559,7 @@ void TAdvCustomToolBarButton::MouseLeft(bool FireEvent) {
   if (InState(csDesigning)) return;
   LeaveTimer_->SetEnabled(false);
   MouseInControl_ = false;
-  if (OwnerToolBar_ && !OwnerToolBar_->MenuModeHoldsHot()) SetHot(false);
+  if (OwnerToolBar_ ? !OwnerToolBar_->MenuModeHoldsHot() : OwnerQAT_ != nullptr) SetHot(false);
   if (GetEnabled()) Invalidate();
   if (FireEvent && OnMouseLeave) OnMouseLeave(this);
 }

@@ -1,10 +1,14 @@
 // The docking toolbar: properties, life cycle, control lists and the styler hand-over.
 
+#include "controls/AdvEdit.h"
 #include "controls/AdvGlowButton.h"
 #include "controls/AdvStyleIF.h"
 #include "toolbars/AdvToolBar.h"
 #include "toolbars/AdvOptionWindow.h"
 #include "toolbars/AdvToolBarCustomizer.h"
+#include "platform/framework/Buttons.h"
+#include "platform/framework/ImageCtrls.h"
+#include "platform/framework/StdCtrls.h"
 
 // ---- toolbar ----
 
@@ -92,8 +96,16 @@ void TAdvCustomToolBar::Loaded() {
   CompactControls_->Clear();
   for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
     if (ArrangedControls_->GetItems(I)->GetVisible()) CompactControls_->Add(ArrangedControls_->GetItems(I));
-  ApplyStylerToControls();
   if (Persistence_->GetEnabled() && !InState(csDesigning)) LoadState();
+  if (Menu_)
+    for (int I = 0; I < GetControlCount(); ++I)
+      if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(GetControls(I)); B && B->IsMenuButton()) B->AdjustSize();
+  // A True read with the form was only stored: switched off and on, it takes effect now.
+  if (AutoMDIButtons_) {
+    AutoMDIButtons_ = false;
+    SetAutoMDIButtons(true);
+  }
+  ApplyStylerToControls();
   if (Customizer_) {
     Customizer_->SaveInitialLayout();
     Customizer_->LoadCustomizedLayout();
@@ -229,10 +241,17 @@ void TAdvCustomToolBar::FocusChanged(TWinControl* Focused) {
   if (Within == FocusWithin_) return;
   FocusWithin_ = Within;
   Invalidate();
-  // Controls that draw a focus-dependent look repaint with us.
+  // Controls that draw a focus-dependent look, or show us through them, repaint with us.
+  auto ShowsThrough = [](TControl* C) {
+    // The classes that publish a Transparent property.
+    return dynamic_cast<TAdvEdit*>(C) || dynamic_cast<TCustomLabel*>(C) || dynamic_cast<TImage*>(C) ||
+           dynamic_cast<TSpeedButton*>(C);
+  };
   for (int I = 0; I < GetControlCount(); ++I) {
     TControl* C = GetControls(I);
-    if (dynamic_cast<TAdvCustomGlowButton*>(C) || C->ClassName().find("AdvOffice") != std::string::npos) C->Invalidate();
+    if (dynamic_cast<TAdvCustomGlowButton*>(C) || C->ClassName().find("AdvOffice") != std::string::npos ||
+        ShowsThrough(C))
+      C->Invalidate();
   }
 }
 
@@ -240,10 +259,15 @@ void TAdvCustomToolBar::ControlAdded(TControl* Control) {
   if (!Control || !ArrangedControls_) return;
   if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(Control)) {
     TC->OwnerToolBar_ = this;
+    TC->SetOwnerQAT(nullptr);
     TC->Position_ = Position_;
     if (!InState(csLoading) && !InState(csDesigning)) TC->AdjustSize();
   }
-  if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(Control)) G->SetAppearance(Styler_->GetGlowButtonAppearance());
+  if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(Control)) {
+    G->SetAppearance(Styler_->GetGlowButtonAppearance());
+    // Used from the option window, it closes the window as a toolbar button does.
+    if (DockState_ == tdsDocked && !InState(csDesigning)) G->OnInternalClick = [this](TObject*) { HideOptionWindow(); };
+  }
   PlaceInArranged(Control);
   if (HidingOrder_->IndexOf(Control) < 0) HidingOrder_->Add(Control);
   ArrangeControls(true);

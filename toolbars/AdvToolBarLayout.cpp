@@ -361,6 +361,7 @@ void TAdvCustomToolBar::ControlUsed(TControl* Control) {
     HiddenControls_->Remove(Control);
     ReparentHidden(Control);
   }
+  HideOptionWindow();
   UpdateHiddenControls();
 }
 

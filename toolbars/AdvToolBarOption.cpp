@@ -118,10 +118,14 @@ void TAdvCustomToolBar::ShowOptionWindow(Integer X, Integer Y, bool UsePoint) {
     else
       P = Parent_->ClientToScreen({Left_ + Width_ - 12, Top_ + Height_ + 1});
     X = P.X, Y = P.Y;
-    const TRect WA = GetWorkArea();
-    if (Y + W->GetHeight() > WA.Bottom - 2) Y -= Y + W->GetHeight() - (WA.Bottom - 2);
-    // Against the monitor the point lies on, wherever that monitor starts.
+    // Against the monitor the point lies on, wherever that monitor starts; its bottom is the
+    // work area's where the work area lies on it.
     const TRect Mon = GetMonitorRect(P);
+    const TRect WA = GetWorkArea();
+    Integer Bottom = Mon.Bottom;
+    if (WA.Top < Mon.Bottom && WA.Bottom > Mon.Top && WA.Left < Mon.Right && WA.Right > Mon.Left)
+      Bottom = std::min(Bottom, WA.Bottom);
+    if (Y + W->GetHeight() > Bottom - 2) Y -= Y + W->GetHeight() - (Bottom - 2);
     if (X + W->GetWidth() > Mon.Right) {
       if (Position_ == daRight && DockState_ != tdsFloating)
         X = Parent_->ClientToScreen({Left_ - W->GetWidth(), Top_ + Height_ + 1}).X;

@@ -2,7 +2,9 @@
 
 #include <cairo.h>
 
+#include "controls/AdvGlowButton.h"
 #include "platform/framework/Menus.h"
+#include "platform/windows/Backend.h"
 #include "tests/support/TestSupport.h"
 #include "toolbars/AdvOptionWindow.h"
 
@@ -126,6 +128,33 @@ TEST_F(OptionWindowTest, TheWindowStaysOnTheMonitor) {
   EXPECT_EQ(W->GetLeft() + W->GetWidth(), Mon.Right);
 }
 
+// The window keeps above the bottom of the monitor it opens on, also where the desktop's work
+// area reaches further down (a second monitor below the first).
+TEST_F(OptionWindowTest, TheWindowStaysAboveTheMonitorsBottom) {
+  class TTallDesktop : public TWindowBackend {
+   public:
+    std::string Name() const override { return "headless"; }
+    void WaitForEvents(int64_t TimeoutMs) override { Inner->WaitForEvents(TimeoutMs); }
+    void Wake() override { Inner->Wake(); }
+    TRect WorkArea() const override { return Rect(0, 0, ScreenRect().Right, 2 * ScreenRect().Bottom); }
+    std::unique_ptr<TWindowBackend> Inner = CreateHeadlessBackend();
+  };
+  SetWindowBackend(std::make_unique<TTallDesktop>());
+  struct TBack {
+    ~TBack() { SetWindowBackend(CreateHeadlessBackend()); }
+  } Back;
+  TB->SetAutoOptionMenu(true);
+  const TRect Mon = GetMonitorRect({0, 0});
+  const Integer Under = Panel->ClientToScreen({0, TB->GetTop() + TB->GetHeight()}).Y;
+  Form->SetTop(Form->GetTop() + Mon.Bottom - 20 - Under);
+  Application->ProcessMessages();
+  OpenByRightHandle();
+  TOptionSelectorWindow* W = TB->GetOptionWindow();
+  ASSERT_TRUE(W->GetVisible());
+  ASSERT_GT(W->GetHeight(), 20);
+  EXPECT_EQ(W->GetTop() + W->GetHeight(), Mon.Bottom - 2);
+}
+
 TEST_F(OptionWindowTest, EntryWidthsFollowTheLongerCaption) {
   TControlSelectorPanel* P = new TControlSelectorPanel(Form);
   P->SetParent(Form);
@@ -217,6 +246,73 @@ TEST_F(OptionWindowTest, TheCheckListShowsAndHidesButtons) {
   EXPECT_FALSE(Second->GetVisible());
   EXPECT_FALSE(First->GetVisible());
   EXPECT_FALSE(TB->GetOptionWindow()->GetVisible());
+}
+
+// Hidden buttons stay in the window's panel after it closes: a group reaches them there, and
+// from there it reaches the toolbar.
+TEST_F(OptionWindowTest, AGroupStaysExclusiveAcrossTheOptionWindow) {
+  TAdvToolBarButton* OnBar = Buttons[0];
+  TAdvToolBarButton* Hidden = Buttons[4];
+  OnBar->SetGroupIndex(1);
+  Hidden->SetGroupIndex(1);
+  OpenByRightHandle();
+  TControlSelectorPanel* P = TB->GetOptionPanel();
+  ASSERT_EQ(Hidden->GetParent(), P);
+  OnBar->SetDown(true);
+  Hidden->SetDown(true);
+  EXPECT_FALSE(OnBar->GetDown()) << "released from the window";
+  TB->HideOptionWindow();
+  ASSERT_FALSE(TB->GetOptionWindow()->GetVisible());
+  ASSERT_EQ(Hidden->GetParent(), P);
+  OnBar->SetDown(true);
+  EXPECT_TRUE(OnBar->GetDown());
+  EXPECT_FALSE(Hidden->GetDown()) << "released on the toolbar's word";
+  EXPECT_EQ(Hidden->GetState(), tbsUp);
+}
+
+// A glow button used in the window closes it, as a toolbar button does.
+TEST_F(OptionWindowTest, AGlowButtonClickedInTheWindowClosesIt) {
+  auto* G = new TAdvGlowButton(Form);
+  G->SetCaption("Glow");
+  G->SetBounds(2000, 0, 40, 24);
+  G->SetParent(TB);
+  RowGives(120);
+  Application->ProcessMessages();
+  ASSERT_GE(TB->GetHiddenControls().IndexOf(G), 0);
+  OpenByRightHandle();
+  TOptionSelectorWindow* W = TB->GetOptionWindow();
+  ASSERT_TRUE(W->GetVisible());
+  ASSERT_EQ(G->GetParent(), TB->GetOptionPanel());
+  int Clicks = 0;
+  G->OnClick = [&](TObject*) { ++Clicks; };
+  G->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3, 3));
+  G->Perform(WM_LBUTTONUP, 0, MakeLParam(3, 3));
+  Application->ProcessMessages();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(W->GetVisible());
+  // A control used by any other road (a dropped menu) closes it as well.
+  OpenByRightHandle();
+  ASSERT_TRUE(W->GetVisible());
+  TB->ControlUsed(Buttons[0]);
+  EXPECT_FALSE(W->GetVisible());
+}
+
+// A True read while the form loads goes through the setter's check once loading ends.
+TEST_F(OptionWindowTest, AutoMDIButtonsReadWhileLoadingIsCheckedAfterwards) {
+  for (bool Ready : {false, true}) {
+    auto* T = new TAdvToolBar(Form);
+    T->SetParent(Panel);
+    T->BeginLoading();
+    if (Ready) {
+      T->SetMenu(new TMainMenu(Form));
+      T->SetFullSize(true);
+    }
+    T->SetAutoMDIButtons(true);
+    EXPECT_TRUE(T->GetAutoMDIButtons()) << "only stored while loading";
+    T->EndLoading();
+    EXPECT_EQ(T->GetAutoMDIButtons(), Ready);
+    delete T;
+  }
 }
 
 TEST_F(OptionWindowTest, MDIButtonsNeedFullSizeAndMenuAndNeverShowWithoutMDI) {

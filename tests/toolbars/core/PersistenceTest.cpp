@@ -122,6 +122,24 @@ TEST_F(ToolBarPersistenceTest, LayoutRoundTripKeepsRowsOrderAndHiddenToolBars) {
   EXPECT_EQ(Panel->GetHiddenToolBars().IndexOf(B), 0);
 }
 
+// The saved layout is loaded before the height lock takes hold: the panel grows to its rows.
+TEST_F(ToolBarPersistenceTest, ALockedPanelLoadsItsLayoutBeforeTheLockHolds) {
+  ASSERT_EQ(RowNames(), (std::vector<std::vector<std::string>>{{"Main"}, {"Edit"}, {"View"}}));
+  const Integer ThreeRows = Panel->GetHeight();
+  Enable();
+  Panel->SaveLayout();
+  A->SetBounds(300, TB->GetTop(), A->GetWidth(), A->GetHeight());
+  B->SetBounds(450, TB->GetTop(), B->GetWidth(), B->GetHeight());
+  ASSERT_EQ(RowNames(), (std::vector<std::vector<std::string>>{{"Main", "Edit", "View"}}));
+  ASSERT_LT(Panel->GetHeight(), ThreeRows);
+  Panel->SetLockHeight(true);
+  Panel->BeginLoading();
+  Panel->EndLoading();
+  EXPECT_TRUE(Panel->GetLoadComplete());
+  EXPECT_EQ(RowNames(), (std::vector<std::vector<std::string>>{{"Main"}, {"Edit"}, {"View"}}));
+  EXPECT_EQ(Panel->GetHeight(), ThreeRows);
+}
+
 TEST_F(ToolBarPersistenceTest, LoadingTakesAToolBarFromAnotherPanelAndGivesUnnamedOnesARow) {
   auto* Bottom = new TAdvDockPanel(Form);
   Bottom->SetAlign(daBottom);

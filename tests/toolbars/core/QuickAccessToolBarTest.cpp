@@ -147,6 +147,44 @@ TEST_F(QuickAccessToolBarTest, WhatDoesNotFitGoesToTheMoreButtonAndComesBack) {
   EXPECT_TRUE(Q->GetCustomizeButton()->GetVisible());
 }
 
+// Buttons on a quick access toolbar belong to it: they show their hot look, and a group reaches
+// from the more window to the toolbar.
+TEST_F(QuickAccessToolBarTest, ItsButtonsShowHotAndKeepTheirGroupAcrossTheMoreWindow) {
+  std::vector<TAdvToolBarButton*> Bs;
+  for (const char* N : {"A", "B", "C", "D", "E", "F"}) Bs.push_back(Add(N));
+  for (TAdvToolBarButton* B : Bs) EXPECT_EQ(B->GetOwnerQAT(), Q);
+  Form->Show();
+  Application->ProcessMessages();
+  TAdvToolBarButton* A = Bs[0];
+  A->Perform(CM_MOUSEENTER);
+  EXPECT_TRUE(A->GetHot());
+  A->Perform(CM_MOUSELEAVE);
+  EXPECT_FALSE(A->GetHot());
+
+  Band->BandWidth = 100;
+  Q->Arrange();
+  ASSERT_GT(Q->GetOverflowControls().GetCount(), 0);
+  auto* Out = dynamic_cast<TAdvToolBarButton*>(Q->GetOverflowControls()[0]);
+  ASSERT_NE(Out, nullptr);
+  A->SetGroupIndex(1);
+  Out->SetGroupIndex(1);
+  A->SetDown(true);
+  Q->ShowMoreWindow();
+  ASSERT_EQ(Out->GetParent(), Q->GetOptionPanel());
+  EXPECT_EQ(Out->GetOwnerQAT(), Q) << "lent to the window, it still belongs to the toolbar";
+  Out->SetDown(true);
+  EXPECT_FALSE(A->GetDown()) << "released from the more window";
+
+  // Freed first, the toolbar leaves no owner behind.
+  auto* Other = new TAdvToolBarButton(Form);
+  Other->SetParent(Q);
+  ASSERT_EQ(Other->GetOwnerQAT(), Q);
+  Other->SetParent(nullptr);
+  delete Q;
+  Q = nullptr;
+  EXPECT_EQ(Other->GetOwnerQAT(), nullptr);
+}
+
 TEST_F(QuickAccessToolBarTest, ImagesChangeTheHeightAndTheCustomizeButtonDropsItsMenu) {
   auto* L16 = new TImageList(Form);
   L16->SetHeight(16);

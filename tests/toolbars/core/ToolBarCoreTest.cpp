@@ -1,6 +1,8 @@
 #include "tests/toolbars/core/ToolBarFixture.h"
 
+#include "controls/AdvEdit.h"
 #include "controls/AdvGlowButton.h"
+#include "platform/framework/StdCtrls.h"
 
 using namespace tbcore;
 
@@ -267,6 +269,37 @@ TEST_F(ToolBarCoreTest, PresetReachesControlsThatTakeStyles) {
   Office->SetGlowButtonAppearance(A.get());
   Office->NotifyControls(tscGlowButton);
   EXPECT_EQ(Glow->GetAppearance()->Color, TColor(0x123456));
+}
+
+// A control with a Transparent property shows the toolbar behind it: when the focus comes in,
+// it repaints with the toolbar.
+TEST_F(ToolBarCoreTest, FocusComingInRepaintsControlsWithATransparentProperty) {
+  class TCountingEdit : public TAdvEdit {
+   public:
+    using TAdvEdit::TAdvEdit;
+    int Invalidations = 0;
+    void Invalidate() override {
+      ++Invalidations;
+      TAdvEdit::Invalidate();
+    }
+  };
+  auto* E = new TCountingEdit(Form);
+  E->SetBounds(1000, 0, 60, 22);
+  E->SetParent(TB);
+  auto* Into = new TEdit(Form);
+  Into->SetBounds(1100, 0, 40, 22);
+  Into->SetParent(TB);
+  auto* Outside = new TEdit(Form);
+  Outside->SetBounds(10, 200, 60, 22);
+  Outside->SetParent(Form);
+  Form->Show();
+  Outside->SetFocus();
+  UpdateAllWindows();
+  ASSERT_EQ(E->GetParent(), TB);
+  const int Before = E->Invalidations;
+  Into->SetFocus();
+  ASSERT_TRUE(TB->GetFocusWithin());
+  EXPECT_GT(E->Invalidations, Before);
 }
 
 TEST_F(ToolBarCoreTest, FocusWithinFollowsTheFocusedControl) {
