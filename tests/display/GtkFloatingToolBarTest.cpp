@@ -65,34 +65,54 @@ void DragWithThePointer(TPoint From, TPoint To) {
   g_source_remove(Safety);
 }
 
-TEST(GtkDisplay, AToolBarDraggedOutFloatsInAWindowOfItsOwnAndDocksBack) {
-  std::string Error;
-  ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
-  ResetApplication();
-  auto* F = new TForm(Application);
-  F->SetCaption("Quenlow floating toolbar test");
-  F->SetBounds(100, 100, 400, 260);
-  auto* Styler = new TAdvToolBarOfficeStyler(F);
-  Styler->SetStyle(bsOffice2003Olive);
-  auto* Panel = new TAdvDockPanel(F);
-  Panel->SetParent(F);
-  Panel->SetToolBarStyler(Styler);
-  auto* TB = new TAdvToolBar(F);
-  TB->SetToolBarCaption("Tools");
-  for (const char* Caption : {"Open", "Save", "Run"}) {
-    auto* B = new TAdvToolBarButton(F);
-    B->SetCaption(Caption);
+// The main form of a test: a top dock panel with one toolbar of three buttons, in the styler's
+// olive preset.
+struct TToolBarForm {
+  TForm* F = nullptr;
+  TAdvToolBarOfficeStyler* Styler = nullptr;
+  TAdvDockPanel* Panel = nullptr;
+  TAdvToolBar* TB = nullptr;
+};
+
+TToolBarForm MakeToolBarForm(const char* Caption, int Height) {
+  TToolBarForm R;
+  R.F = new TForm(Application);
+  R.F->SetCaption(Caption);
+  R.F->SetBounds(100, 100, 400, Height);
+  R.Styler = new TAdvToolBarOfficeStyler(R.F);
+  R.Styler->SetStyle(bsOffice2003Olive);
+  R.Panel = new TAdvDockPanel(R.F);
+  R.Panel->SetParent(R.F);
+  R.Panel->SetToolBarStyler(R.Styler);
+  R.TB = new TAdvToolBar(R.F);
+  R.TB->SetToolBarCaption("Tools");
+  for (const char* Button : {"Open", "Save", "Run"}) {
+    auto* B = new TAdvToolBarButton(R.F);
+    B->SetCaption(Button);
     B->SetShowCaption(true);
     B->SetBounds(1000, 0, 23, 22);
-    B->SetParent(TB);
+    B->SetParent(R.TB);
   }
-  TB->SetParent(Panel);
-  Application->SetMainForm(F);
+  R.TB->SetParent(R.Panel);
+  Application->SetMainForm(R.F);
+  return R;
+}
+
+// Shows the form and waits until it is on the screen.
+void ShowAndWait(TForm* F) {
   F->Show();
   auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
   ASSERT_NE(Win, nullptr);
   for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
   Pump(300);
+}
+
+TEST(GtkDisplay, AToolBarDraggedOutFloatsInAWindowOfItsOwnAndDocksBack) {
+  std::string Error;
+  ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
+  ResetApplication();
+  auto [F, Styler, Panel, TB] = MakeToolBarForm("Quenlow floating toolbar test", 260);
+  ShowAndWait(F);
 
   // By the grip, well below the form's top panel: it floats.
   const TPoint Grip = TB->ClientToScreen({3, TB->GetHeight() / 2});
@@ -155,29 +175,10 @@ TEST(GtkDisplay, AClosedFloatingToolBarShownAgainDoesNotFightTheFormForActivatio
   std::string Error;
   ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
   ResetApplication();
-  auto* F = new TForm(Application);
-  F->SetCaption("Quenlow floating toolbar activation test");
-  F->SetBounds(100, 100, 400, 300);
-  auto* Panel = new TAdvDockPanel(F);
-  Panel->SetParent(F);
-  auto* TB = new TAdvToolBar(F);
-  TB->SetToolBarCaption("Tools");
-  for (const char* Caption : {"Open", "Save"}) {
-    auto* B = new TAdvToolBarButton(F);
-    B->SetCaption(Caption);
-    B->SetShowCaption(true);
-    B->SetBounds(1000, 0, 23, 22);
-    B->SetParent(TB);
-  }
-  TB->SetParent(Panel);
-  Application->SetMainForm(F);
+  auto [F, Styler, Panel, TB] = MakeToolBarForm("Quenlow floating toolbar activation test", 300);
   int Activations = 0;
   F->OnActivate = [&](TObject*) { ++Activations; };
-  F->Show();
-  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
-  ASSERT_NE(Win, nullptr);
-  for (int i = 0; i < 100 && !gtk_widget_get_mapped(Win); ++i) Pump(20);
-  Pump(300);
+  ShowAndWait(F);
 
   // Out over the form itself.
   TPoint Grip = TB->ClientToScreen({3, TB->GetHeight() / 2});
