@@ -119,6 +119,29 @@ TEST_F(Reliability, AnUnreadableRecentListStopsNothing) {
     delete form;
     form = nullptr;
   }
+
+  // A file without read permission (the superuser reads anything, so the open runs as nobody).
+  fs::remove_all(ini);
+  ForceDirectories(GetUserConfigFolder());
+  Write("readable.onx", Read("complete.onx"));
+  StartWith({});
+  {
+    TIniFile(ini).WriteString("History Files", "1", Path("complete.onx"));
+  }
+  ::chmod(ini.c_str(), 0);
+  TScriptedDialogs dialogs;
+  dialogs.AnswerFile(Path("readable.onx"));
+  dialogs.Answer(mrOk);
+  const bool dropped = ::geteuid() == 0 && ::seteuid(65534) == 0;
+  form->Open1->Click();
+  if (dropped) {
+    EXPECT_EQ(::seteuid(0), 0);
+  }
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  EXPECT_TRUE(StartsWith(dialogs.Requests()[1].Text, "The list of recent projects cannot be kept:\r\n"))
+      << dialogs.Requests()[1].Text;
+  EXPECT_EQ(form->ProjectFileName, Path("readable.onx"));
+  EXPECT_GT(Nodes(), 10);
 }
 
 // A Save As that fails leaves the save target (and the status bar) as they were.
