@@ -81,15 +81,67 @@ TForm2::~TForm2() {
 
 // ---- Loaders ----------------------------------------------------------------------------------
 
+namespace {
+
+// Values written by hand as CDATA (<A><![CDATA[a<b]]></A>) or with a comment among their text
+// are the same values as plain text: made plain text here, so that they show, edit and save as
+// values (escaped) instead of being left out of the next save. Elements with element children
+// keep their content.
+void MergeValueText(TXMLNode* E) {
+  bool text = false, other = false, element = false;
+  for (TXMLNode* c = E->FirstChildNode(); c; c = c->NextSiblingNode()) {
+    switch (c->GetNodeType()) {
+      case ntElement: element = true; break;
+      case ntText: break;
+      case ntCData: text = true; break;
+      case ntComment:
+      case ntProcessingInstr: other = true; break;
+      default: element = true;
+    }
+  }
+  if (element) {
+    for (TXMLNode* c = E->FirstChildNode(); c; c = c->NextSiblingNode())
+      if (c->GetNodeType() == ntElement) MergeValueText(c);
+    return;
+  }
+  if (!text && !other) return;
+  AnsiString value;
+  bool hasText = false;
+  for (TXMLNode* c = E->FirstChildNode(); c; c = c->NextSiblingNode())
+    if (c->GetNodeType() == ntText || c->GetNodeType() == ntCData) {
+      value += c->GetNodeValue();
+      hasText = true;
+    }
+  // An element holding only a comment stays as it is: it has no value to keep.
+  if (!hasText) return;
+  const IXMLNode self = E->shared_from_this();
+  while (self->HasChildNodes()) self->RemoveChild(self->GetFirstChild());
+  self->SetText(value);
+}
+
+}  // namespace
+
 bool TForm2::LoadDocument(TXMLDocument& Document, const AnsiString& Name) {
+  AnsiString reason;
   try {
     Document.LoadFromFile(Name);
     return true;
-  } catch (const std::exception&) {
-    Document.Clear();
+  } catch (const std::bad_alloc&) {
+    reason = "There is not enough memory to read it.";
+  } catch (const std::exception& E) {
+    reason = E.what();
   }
-  ShowMessage("File " + Name + " cannot be loaded!");
+  Document.Clear();
+  // The reason under the message: what the parser refused and where, or why the file could not
+  // be read at all.
+  ShowMessage("File " + Name + " cannot be loaded!" + (reason.empty() ? AnsiString() : "\r\n" + reason));
   return false;
+}
+
+bool TForm2::LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name) {
+  if (!LoadDocument(Document, Name)) return false;
+  if (IXMLNode root = Document.GetDocumentElement()) MergeValueText(root.get());
+  return true;
 }
 
 void TForm2::LoadMasterFile(const AnsiString& Name) { LoadDocument(*xmlMasterFile, Name); }
@@ -97,7 +149,7 @@ void TForm2::LoadMasterFile(const AnsiString& Name) { LoadDocument(*xmlMasterFil
 void TForm2::LoadDescriptionsFile(const AnsiString& Name) { LoadDocument(*xmlDescriptionsFile, Name); }
 
 void TForm2::LoadProjectFile(const AnsiString& Name) {
-  if (LoadDocument(*xmlProjectFile, Name)) {
+  if (LoadProjectDocument(*xmlProjectFile, Name)) {
     Connection1PasswordEdited = 0;
     Connection2PasswordEdited = 0;
   }

@@ -5,6 +5,7 @@
 // the window is shown only by the program, so tests create and drive it headless.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -168,8 +169,9 @@ class TForm2 : public TForm {
   // The steps the roads share: read the file first (a failure leaves the window as it was),
   // then throw the old project away, take the new one and show it.
   void OpenProjectRoad(const AnsiString& Name);
-  bool ProjectMatchesMaster(TXMLDocument& Project, const AnsiString& Name);
-  void ResetProject();
+  bool ProjectMatchesMaster(TXMLDocument& Project, TXMLDocument& Master, const AnsiString& Name);
+  // Master, when given, was read by ReadMasterFile and is taken as it is.
+  void ResetProject(std::unique_ptr<TXMLDocument> Master = nullptr);
   void ShowProject();
   void ShowEditingPanes();
   void FocusTreeAndRefresh();
@@ -460,6 +462,15 @@ class TForm2 : public TForm {
 
  private:
   bool LoadDocument(TXMLDocument& Document, const AnsiString& Name);
+  // LoadDocument for a project: values given as CDATA or beside comments become plain text.
+  bool LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name);
+  // The recent list is a convenience: a failure to read or write it is said once, plainly, and
+  // stops nothing.
+  void UpdateHistory(const std::function<void()>& Step);
+  bool FHistoryFailureShown = false;
+  // The master file read afresh before anything is thrown away; false (reported) when a project
+  // is open and the master cannot be read, so that the project stays.
+  bool ReadMasterFile(std::unique_ptr<TXMLDocument>& Master);
   // One tree node under Parent for a master element: caption, record and description.
   // IndexKey, when given, is the element's lower-case path (shared by the occurrences of a repeat).
   TTreeNode* AddInfoNode(TTreeNode* Parent, const AnsiString& Caption, const IXMLNode& Element, Byte InProject,

@@ -25,7 +25,7 @@ void TForm2::FormCreate(TObject*) {
   History->OnClickHistoryItem = [this](TObject* S, const AnsiString& F) { HistoryItemClick(S, F); };
   History->SetParentMenu(RecentProjects1);
   History->SetFileMustExist(true);
-  History->RebuildMenu();
+  UpdateHistory([this] { History->RebuildMenu(); });
 
   AdvMainMenu1->BeginUpdate();
 

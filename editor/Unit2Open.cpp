@@ -20,9 +20,20 @@ void TForm2::advBtnNewClick(TObject*) { NewProject(); }
 void TForm2::AddToHistory() {
   // The list keeps full paths: a name given relative to the folder the program started in
   // must still name the file from anywhere.
-  if (History) {
-    History->AddFile(ExpandFileName(ProjectFileName));
-    History->RebuildMenu();
+  if (History) UpdateHistory([this] {
+      History->AddFile(ExpandFileName(ProjectFileName));
+      History->RebuildMenu();
+    });
+}
+
+void TForm2::UpdateHistory(const std::function<void()>& Step) {
+  try {
+    Step();
+  } catch (const std::exception& E) {
+    if (FHistoryFailureShown) return;
+    FHistoryFailureShown = true;
+    MessageBox(GetHandle(), "The list of recent projects cannot be kept:\r\n" + AnsiString(E.what()),
+               Application->GetTitle(), MB_ICONWARNING | MB_OK);
   }
 }
 
@@ -41,19 +52,15 @@ void TForm2::HistoryItemClick(TObject*, const AnsiString&) {
 }
 
 void TForm2::OpenProjectFile(const AnsiString& Path) {
-  if (Path.empty() || !FileExists(Path)) return;
+  // A name that does not open (missing, a folder, a pipe, a link loop) is said as on the
+  // dialog road, never passed over in silence.
+  if (Path.empty()) return;
   OpenProjectRoad(Path);
 }
 
-bool TForm2::ProjectMatchesMaster(TXMLDocument& Project, const AnsiString& Name) {
-  // Read the master on its own: its own failure is reported by the road's reset.
-  auto master = NewProjectDocument();
-  try {
-    master->LoadFromFile("rules.mf");
-  } catch (const std::exception&) {
-    return true;
-  }
-  IXMLNode m = master->GetDocumentElement(), p = Project.GetDocumentElement();
+bool TForm2::ProjectMatchesMaster(TXMLDocument& Project, TXMLDocument& Master, const AnsiString& Name) {
+  // A master that could not be read was reported when it was read.
+  IXMLNode m = Master.GetDocumentElement(), p = Project.GetDocumentElement();
   if (!m || !p || SameText(m->GetLocalName(), p->GetLocalName())) return true;
   MessageBox(GetHandle(), "File " + Name + " is not a project of the master file rules.mf!", "Error",
              MB_ICONERROR | MB_OK);
@@ -64,9 +71,12 @@ void TForm2::OpenProjectRoad(const AnsiString& Name) {
   // The file is read before anything is thrown away, so a file that cannot be opened leaves
   // the project on screen as it was (and stays out of the recent list).
   std::unique_ptr<TXMLDocument> project = NewProjectDocument();
-  if (!LoadDocument(*project, Name)) return;
-  if (!ProjectMatchesMaster(*project, Name)) return;
-  ResetProject();
+  if (!LoadProjectDocument(*project, Name)) return;
+  // So is everything the project needs.
+  std::unique_ptr<TXMLDocument> master;
+  if (!ReadMasterFile(master)) return;
+  if (!ProjectMatchesMaster(*project, *master, Name)) return;
+  ResetProject(std::move(master));
   ProjectFileName = Name;
   xmlProjectFile = std::move(project);
   ClearPasswordMarks();
@@ -79,7 +89,13 @@ void TForm2::ClearPasswordMarks() {
   EditedPasswords.clear();
 }
 
-void TForm2::ResetProject() {
+bool TForm2::ReadMasterFile(std::unique_ptr<TXMLDocument>& Master) {
+  Master = NewProjectDocument();
+  // Without its master no project can be shown: an open one stays on screen.
+  return LoadDocument(*Master, "rules.mf") || TreeView1->GetItems()->GetCount() == 0;
+}
+
+void TForm2::ResetProject(std::unique_ptr<TXMLDocument> Master) {
   ClearPropertyGrid();
   xmlMasterFile->Clear();
   xmlProjectFile->Clear();
@@ -91,7 +107,8 @@ void TForm2::ResetProject() {
     items->Clear();
   }
   MasterFileName = "rules.mf";
-  LoadMasterFile(MasterFileName);
+  if (Master) xmlMasterFile = std::move(Master);
+  else LoadMasterFile(MasterFileName);
   DescriptionsFileName = "descriptions.xml";
   LoadDescriptionsFile(DescriptionsFileName);
   if (DefaultDescription.empty())
@@ -128,8 +145,10 @@ void TForm2::ShowProject() {
 }
 
 void TForm2::NewProject() {
+  std::unique_ptr<TXMLDocument> master;
+  if (!ReadMasterFile(master)) return;
   ClearPasswordMarks();
-  ResetProject();
+  ResetProject(std::move(master));
   ProjectFileName = "untitled.onx";
   xmlProjectFile->SetActive(true);
   xmlProjectFile->SetVersion("1.0");

@@ -94,11 +94,17 @@ bool TForm2::SaveProject(bool AlwaysAsk, bool CheckPendingEdit) {
     if (!SaveDialog1->Execute()) return false;
     // An empty name is no choice.
     if (SaveDialog1->GetFileName().empty()) return false;
+    // The project takes the new name only once it was saved under it.
+    const AnsiString previous = ProjectFileName;
     ProjectFileName = SaveDialog1->GetFileName();
+    if (!WriteProject()) {
+      ProjectFileName = previous;
+      return false;
+    }
+    if (AlwaysAsk) AddToHistory();
+    return true;
   }
-  const bool written = WriteProject();
-  if (written && AlwaysAsk) AddToHistory();
-  return written;
+  return WriteProject();
 }
 
 // ---- Writing --------------------------------------------------------------------------------------
@@ -118,16 +124,18 @@ bool TForm2::WriteProject() {
     return false;
   }
 
-  // What the user sees from now on is what the file holds.
+  // What the user sees from now on is what the file holds; the window changes only once it has
+  // loaded (a file that does not load is reported, and the project on screen stays).
+  xmlModifiedProject->Clear();
+  std::unique_ptr<TXMLDocument> saved = NewProjectDocument();
+  if (!LoadProjectDocument(*saved, ProjectFileName)) return true;
   ClearPropertyGrid();
   TTreeNodes* items = TreeView1->GetItems();
   if (items->GetCount() > 0) {
     DisposeElementInfos(items->GetFirstNode());
     items->Clear();
   }
-  xmlProjectFile->Clear();
-  xmlModifiedProject->Clear();
-  LoadProjectFile(ProjectFileName);
+  xmlProjectFile = std::move(saved);
   ClearPasswordMarks();
   StatusBar1->GetPanels()->GetItem(0)->SetText(ProjectFileName);
   AddToHistory();

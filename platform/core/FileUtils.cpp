@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -246,38 +247,83 @@ bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::
     }
     mode = st.st_mode & 07777;
   }
-  std::string dir = ExtractFilePath(target);
-  std::string tmpl = dir + "." + ExtractFileName(target) + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    Reason = "Cannot create a temporary file in \"" + (dir.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(dir)) +
-             "\": " + SysErrorMessage(errno);
-    return false;
-  }
+  const std::string dir = ExtractFilePath(target);
+  const std::string dirName = dir.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(dir);
+  const std::string prefix = dir + "." + ExtractFileName(target) + ".";
+  // The data goes to an unnamed file first where the file system has them, so a write cut short
+  // (a kill, a crash, a full disk) leaves nothing behind; it gets a temporary name only when
+  // whole, and that name is renamed over the target at once. Elsewhere a named temporary file
+  // takes its place.
+  std::string name;
+  int fd = -1;
   auto abandon = [&](int e) {
     if (fd >= 0) close(fd);
-    unlink(name.data());
+    fd = -1;
+    if (!name.empty()) unlink(name.c_str());
     Reason = SysErrorMessage(e);
     return false;
   };
-  if (fchmod(fd, mode) != 0) return abandon(errno);
-  size_t done = 0;
-  while (done < Data.size()) {
-    ssize_t n = write(fd, Data.data() + done, Data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon(errno);
+  // Fills fd with the data.
+  auto fill = [&]() {
+    if (fchmod(fd, mode) != 0) return false;
+    size_t done = 0;
+    while (done < Data.size()) {
+      ssize_t n = write(fd, Data.data() + done, Data.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) {
+        errno = ENOSPC;
+        return false;
+      }
+      done += static_cast<size_t>(n);
     }
-    if (n == 0) return abandon(ENOSPC);
-    done += static_cast<size_t>(n);
+    return fsync(fd) == 0;
+  };
+  fd = open(dirName.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    if (!fill()) return abandon(errno);
+    // A name that nobody holds; linkat never replaces a file.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string candidate = prefix + std::to_string(getpid()) + "-" + std::to_string(serial++);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        name = std::move(candidate);
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+    if (name.empty()) {
+      // No way to name it (no /proc, say): the named temporary below does the job.
+      close(fd);
+      fd = -1;
+    }
   }
-  if (fsync(fd) != 0) return abandon(errno);
+  if (fd < 0) {
+    std::vector<char> tmpl(prefix.begin(), prefix.end());
+    for (int i = 0; i < 6; ++i) tmpl.push_back('X');
+    tmpl.push_back('\0');
+    fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+      Reason = "Cannot create a temporary file in \"" + dirName + "\": " + SysErrorMessage(errno);
+      return false;
+    }
+    name = tmpl.data();
+    if (!fill()) return abandon(errno);
+  }
   int c = close(fd);
   fd = -1;
   if (c != 0) return abandon(errno);
-  if (rename(name.data(), target.c_str()) != 0) return abandon(errno);
+  if (rename(name.c_str(), target.c_str()) != 0) return abandon(errno);
+  // The rename itself reaches the disk only with its folder: without this a power loss could
+  // leave neither the old file nor the new one under the name.
+  int dfd = open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <climits>
 #include <iostream>
 
@@ -78,7 +79,11 @@ TApplication::~TApplication() {
   HelpManager_.CloseAll();
 }
 
-void TApplication::Initialize() {}
+void TApplication::Initialize() {
+  // A write past the file-size limit (ulimit -f) must fail with EFBIG and be reported like a
+  // full disk, not kill the program and every unsaved edit with it.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 std::string TApplication::GetExeName() const {
   char Buf[PATH_MAX];

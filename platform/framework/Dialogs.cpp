@@ -157,6 +157,17 @@ TForm* BuildBox(const std::string& Text, const std::string& Caption, TMsgDlgType
   DrawText(MC, Text.empty() ? std::string(" ") : Text, TR, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   bool HasIcon = Type != mtCustom;
   int TextLeft = Margin + (HasIcon ? 32 + Margin : 0);
+  // The box fits the monitor's work area (with room for the frame the window manager adds): a
+  // text too tall or too wide for it scrolls in a read-only memo, so the buttons stay on screen.
+  const TRect Work = Screen ? Screen->GetWorkAreaRect() : Rect(0, 0, 1024, 768);
+  const int MaxTextH = std::max(64, Work.Height() - 60 - (3 * Margin + 4 + BtnH));
+  const int MaxTextW = std::max(200, Work.Width() - 40 - TextLeft - Margin);
+  const bool Scrolls = TR.Height() > MaxTextH || TR.Width() > MaxTextW;
+  if (Scrolls) {
+    TR.Right = TR.Left + std::min(TR.Width(), MaxTextW - GetSystemMetrics(SM_CXVSCROLL) - 16) +
+               GetSystemMetrics(SM_CXVSCROLL) + 16;
+    TR.Bottom = TR.Top + std::min(TR.Height(), MaxTextH);
+  }
   int TextH = std::max(TR.Height(), HasIcon ? 32 : 0);
   int BtnCount = std::max<int>(1, static_cast<int>(Buttons.size()));
   int RowW = BtnCount * BtnW + (BtnCount - 1) * BtnGap;
@@ -171,11 +182,30 @@ TForm* BuildBox(const std::string& Text, const std::string& Caption, TMsgDlgType
     Icon->SetParent(F);
     Icon->SetBounds(Margin, Margin, 32, 32);
   }
-  auto* Msg = new TMessageText(F);
-  Msg->SetName("Message");
-  Msg->SetParent(F);
-  Msg->SetCaption(Text);
-  Msg->SetBounds(TextLeft, Margin + (TextH - TR.Height()) / 2, TR.Width() + 2, TR.Height());
+  if (Scrolls) {
+    auto* Memo = new TMemo(F);
+    Memo->SetName("Message");
+    Memo->SetParent(F);
+    Memo->SetReadOnly(true);
+    Memo->SetTabStop(false);  // Enter and Escape still reach the buttons
+    Memo->SetWordWrap(true);
+    Memo->SetScrollBars(ssVertical);
+    Memo->SetColor(clBtnFace);
+    std::string Lines;
+    Lines.reserve(Text.size() + Text.size() / 16);
+    for (size_t I = 0; I < Text.size(); ++I) {
+      if (Text[I] == '\n' && (I == 0 || Text[I - 1] != '\r')) Lines += '\r';
+      Lines += Text[I];
+    }
+    Memo->SetText(Lines);
+    Memo->SetBounds(TextLeft, Margin, TR.Width(), TR.Height());
+  } else {
+    auto* Msg = new TMessageText(F);
+    Msg->SetName("Message");
+    Msg->SetParent(F);
+    Msg->SetCaption(Text);
+    Msg->SetBounds(TextLeft, Margin + (TextH - TR.Height()) / 2, TR.Width() + 2, TR.Height());
+  }
   int X = (ClientW - RowW) / 2;
   TButton* DefaultButton = nullptr;
   for (size_t I = 0; I < Buttons.size(); ++I) {

@@ -46,6 +46,11 @@ using TXMLDocOptions = TSet<TXMLDocOption>;
 
 // Deepest element nesting a loaded document may have (the document element is level 1).
 constexpr int MaxXMLNestingDepth = 256;
+// The longest text (one run of text, a CDATA section, a comment, an attribute value) and the
+// longest name a loaded document may hold, in bytes. The writer refuses to save more, so every
+// saved file loads again.
+constexpr size_t MaxXMLTextLength = 10000000;
+constexpr size_t MaxXMLNameLength = 50000;
 
 class TXMLNode;
 class TXMLNodeList;

@@ -9,6 +9,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
@@ -22,6 +23,10 @@
 #include "platform/xml/XMLDoc.h"
 #include "platform/xml/XMLInternal.h"
 
+// The writer refuses what the parser (without XML_PARSE_HUGE) would refuse.
+static_assert(MaxXMLTextLength == XML_MAX_TEXT_LENGTH);
+static_assert(MaxXMLNameLength == XML_MAX_NAME_LENGTH);
+
 namespace {
 
 // Internal entities may be used, but what they expand to is bounded, so a document that
@@ -33,6 +38,7 @@ constexpr int MaxEntityNesting = 16;
 struct TParseErrors {
   bool Have = false;
   int Line = 0;
+  int Column = 0;
   int Code = 0;
   std::string Message;
 };
@@ -42,6 +48,7 @@ void CollectError(void*, xmlErrorPtr Err) {
   if (!CurrentErrors || !Err || Err->level < XML_ERR_ERROR || CurrentErrors->Have) return;
   CurrentErrors->Have = true;
   CurrentErrors->Line = Err->line;
+  CurrentErrors->Column = Err->int2;  // libxml2 keeps the column there
   CurrentErrors->Code = Err->code;
   CurrentErrors->Message = Err->message ? Err->message : "unknown error";
   while (!CurrentErrors->Message.empty() &&
@@ -451,6 +458,7 @@ void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& Source
     if (what.find("Excessive depth") != std::string::npos)
       what = "elements are nested deeper than " + std::to_string(MaxXMLNestingDepth) + " levels";
     std::string at = errors.Have && errors.Line > 0 ? ", line " + std::to_string(errors.Line) : "";
+    if (!at.empty() && errors.Column > 0) at += ", column " + std::to_string(errors.Column);
     throw EXMLDocError("XML error in " + source + at + ": " + what);
   }
   if (failed) throw EXMLDocError(builderError);

@@ -8,6 +8,49 @@
 
 struct TXMLWriter {
   std::string& Out;
+  // Set when the text goes to a file: what the loader would refuse is refused here, before
+  // anything is written, so a saved file always opens again.
+  bool CheckLoadable = false;
+  int Depth = 0;  // of the element being written; the document element is 1
+
+  [[noreturn]] static void Refuse(const std::string& What) { throw EXMLDocError(What); }
+
+  static std::string Where(const TXMLNode* Element) {
+    return Element && Element->FNodeType == ntElement ? " in element <" + Element->FName.substr(0, 64) + ">" : std::string();
+  }
+
+  static void CheckTextLength(size_t Length, const char* What, const TXMLNode* Element) {
+    if (Length > MaxXMLTextLength)
+      Refuse(std::string(What) + Where(Element) + " is " + std::to_string(Length) + " bytes long; a file can hold at most " +
+             std::to_string(MaxXMLTextLength) + " bytes in one text");
+  }
+
+  void CheckElement(const TXMLNode& N) const {
+    if (Depth > MaxXMLNestingDepth)
+      Refuse("elements are nested deeper than " + std::to_string(MaxXMLNestingDepth) + " levels");
+    if (N.FName.size() > MaxXMLNameLength)
+      Refuse("an element name is " + std::to_string(N.FName.size()) + " bytes long; a file can hold names of at most " +
+             std::to_string(MaxXMLNameLength) + " bytes");
+    for (const auto& a : N.FAttributes) {
+      if (a->FName.size() > MaxXMLNameLength)
+        Refuse("an attribute name" + Where(&N) + " is " + std::to_string(a->FName.size()) +
+               " bytes long; a file can hold names of at most " + std::to_string(MaxXMLNameLength) + " bytes");
+      CheckTextLength(a->FValue.size(), ("the value of attribute " + a->FName.substr(0, 64)).c_str(), &N);
+    }
+    // Adjacent text nodes are read back as one.
+    size_t run = 0;
+    for (const auto& c : N.FChildren) {
+      if (c->FNodeType == ntText) {
+        run += c->FValue.size();
+        CheckTextLength(run, "the text", &N);
+        continue;
+      }
+      run = 0;
+      if (c->FNodeType == ntCData) CheckTextLength(c->FValue.size(), "a CDATA section", &N);
+      else if (c->FNodeType == ntComment) CheckTextLength(c->FValue.size(), "a comment", &N);
+      else if (c->FNodeType == ntProcessingInstr) CheckTextLength(c->FValue.size(), "a processing instruction", &N);
+    }
+  }
 
   // Appends Text escaped for content or attribute values. Characters XML cannot carry
   // (control characters other than tab, CR, LF; broken UTF-8) would make the file unreadable,
@@ -22,8 +65,12 @@ struct TXMLWriter {
     for (size_t i = 0; i < n;) {
       unsigned char c = s[i];
       if (c < 0x80) {
-        switch (Literal && c >= 0x20 ? 0 : c) {
-          case 0: Out += static_cast<char>(c); break;
+        if (Literal && c >= 0x20) {
+          Out += static_cast<char>(c);
+          ++i;
+          continue;
+        }
+        switch (c) {
           case '&': Out += "&amp;"; break;
           case '<': Out += "&lt;"; break;
           case '>': Out += "&gt;"; break;
@@ -85,6 +132,8 @@ struct TXMLWriter {
   void Node(const TXMLNode& N, bool Preserve = false) {
     switch (N.FNodeType) {
       case ntElement: {
+        ++Depth;
+        if (CheckLoadable) CheckElement(N);
         Out += '<';
         Out += N.FName;
         for (const auto& a : N.FAttributes) {
@@ -96,6 +145,7 @@ struct TXMLWriter {
         }
         if (N.FChildren.empty()) {
           Out += "/>";
+          --Depth;
           break;
         }
         Out += '>';
@@ -105,6 +155,7 @@ struct TXMLWriter {
         Out += "</";
         Out += N.FName;
         Out += '>';
+        --Depth;
         break;
       }
       case ntText:
@@ -190,10 +241,22 @@ std::string TXMLDocument::SaveToXML() const {
 
 void TXMLDocument::SaveToFile(const std::string& FileName) {
   if (FileName.empty()) throw EXMLDocError("Cannot save the XML document: no file name");
+  std::string text;
+  try {
+    TXMLWriter w{text};
+    w.CheckLoadable = true;
+    if (FDocNode) {
+      // Comments and processing instructions beside the document element count too.
+      w.CheckElement(*FDocNode);
+      w.Node(*FDocNode);
+    }
+  } catch (const EXMLDocError& e) {
+    throw EXMLDocError("Cannot save file \"" + FileName + "\": " + e.Message);
+  }
   // Through a temporary file renamed over the target (through links, never over a read-only
   // file), so a failed save leaves the previous file as it was.
   std::string reason;
-  if (!WriteFileAtomic(FileName, SaveToXML(), reason))
+  if (!WriteFileAtomic(FileName, text, reason))
     throw EXMLDocError("Cannot save file \"" + FileName + "\": " + reason);
   FFileName = FileName;
 }

@@ -150,9 +150,12 @@ TEST_F(ProjectDocuments, LoadersReadFilesAndReportFailures) {
   ASSERT_EQ(dialogs.Requests().size(), 2u);
   const TDialogRequest& box = dialogs.Requests()[0];
   EXPECT_EQ(box.Kind, dkMessageBox);
-  EXPECT_EQ(box.Text, "File " + broken + " cannot be loaded!");
+  // The reason stands under the message: what the parser refused, and where.
+  EXPECT_EQ(box.Text.rfind("File " + broken + " cannot be loaded!\r\nXML error in \"" + broken + "\", line 1, column ", 0), 0u)
+      << box.Text;
   ASSERT_EQ(box.Buttons.size(), 1u);   // an OK box
-  EXPECT_EQ(dialogs.Requests()[1].Text, "File " + (dir_ / "missing.xml").string() + " cannot be loaded!");
+  EXPECT_EQ(dialogs.Requests()[1].Text, "File " + (dir_ / "missing.xml").string() + " cannot be loaded!\r\nCannot read file \"" +
+                                            (dir_ / "missing.xml").string() + "\": No such file or directory");
   EXPECT_TRUE(form->xmlMasterFile->IsEmpty());
   EXPECT_TRUE(form->xmlDescriptionsFile->IsEmpty());
 }
@@ -175,7 +178,8 @@ TEST_F(ProjectDocuments, BareNamesResolveAgainstTheCurrentFolder) {
   std::filesystem::current_path(cwd);
   EXPECT_FALSE(form->xmlDescriptionsFile->IsEmpty());
   ASSERT_EQ(dialogs.Requests().size(), 1u);
-  EXPECT_EQ(dialogs.Requests()[0].Text, "File rules.mf cannot be loaded!");   // the name exactly as passed
+  // The name exactly as passed.
+  EXPECT_EQ(dialogs.Requests()[0].Text, "File rules.mf cannot be loaded!\r\nCannot read file \"rules.mf\": No such file or directory");
 }
 
 TEST_F(ProjectDocuments, ProjectLoadClearsPasswordFlagsOnlyOnSuccess) {

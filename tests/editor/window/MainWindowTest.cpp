@@ -69,7 +69,13 @@ TEST_F(MainWindow, CommandLineOpensTheProjectAtStartUp) {
 }
 
 TEST_F(MainWindow, CommandLineNamingNoFileOpensNothing) {
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
   StartWith({"nowhere.onx"});
+  // Said as on the dialog road.
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Text,
+            "File nowhere.onx cannot be loaded!\r\nCannot read file \"nowhere.onx\": No such file or directory");
   EXPECT_FALSE(PanelVisible(form->AdvPanel1));
   EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), 0);
 }
@@ -99,12 +105,12 @@ TEST_F(MainWindow, OpenDialogRoads) {
   dialogs.AnswerFile(Path("gone.onx"));
   dialogs.Answer(mrOk);
   form->Open1->Click();
-  EXPECT_EQ(dialogs.Requests().back().Text, "File " + Path("gone.onx") + " cannot be loaded!");
+  EXPECT_EQ(dialogs.Requests().back().Text.rfind("File " + Path("gone.onx") + " cannot be loaded!\r\n", 0), 0u);
   Copy("not-well-formed.onx");
   dialogs.AnswerFile(Path("not-well-formed.onx"));
   dialogs.Answer(mrOk);
   form->Open1->Click();
-  EXPECT_EQ(dialogs.Requests().back().Text, "File " + Path("not-well-formed.onx") + " cannot be loaded!");
+  EXPECT_EQ(dialogs.Requests().back().Text.rfind("File " + Path("not-well-formed.onx") + " cannot be loaded!\r\n", 0), 0u);
   EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), nodes);
   EXPECT_EQ(form->ProjectFileName, Path("complete.onx"));
   EXPECT_EQ(StatusText(), Path("complete.onx"));
@@ -146,7 +152,7 @@ TEST_F(MainWindow, RecentProjectsReopenAndForgetMissingFiles) {
   dialogs.Answer(mrOk);
   form->RecentProjects1->GetItems(1)->Click();
   ASSERT_EQ(dialogs.Requests().size(), 1u);
-  EXPECT_EQ(dialogs.Requests()[0].Text, "File " + Path("b.onx") + " cannot be loaded!");
+  EXPECT_EQ(dialogs.Requests()[0].Text.rfind("File " + Path("b.onx") + " cannot be loaded!\r\n", 0), 0u);
   EXPECT_EQ(form->ProjectFileName, Path("a.onx"));
 }
 
@@ -174,7 +180,7 @@ TEST_F(MainWindow, WithoutMasterFileEveryRoadSaysSoAndShowsNoTree) {
   dialogs.Answer(mrOk);
   form->New1->Click();
   ASSERT_EQ(dialogs.Requests().size(), 1u);
-  EXPECT_EQ(dialogs.Requests()[0].Text, "File rules.mf cannot be loaded!");
+  EXPECT_EQ(dialogs.Requests()[0].Text.rfind("File rules.mf cannot be loaded!\r\n", 0), 0u);
   EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), 0);
   EXPECT_TRUE(form->Panel1->GetVisible());
 }

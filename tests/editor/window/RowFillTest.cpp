@@ -125,7 +125,7 @@ TEST_F(MainWindow, OnlyTheRandomFileFormTheProgramWritesIsConverted) {
 TEST_F(MainWindow, ValueElementsHoldingMarkupStayUntouched) {
   Write("markup.onx",
         "<?xml version=\"1.0\"?><ComparisonProject><Options><ErrorMode>1</ErrorMode>"
-        "<Sound><!-- loud -->Beep</Sound><LogFile>run.log</LogFile></Options></ComparisonProject>");
+        "<Sound><b/>Beep</Sound><LogFile>run.log</LogFile></Options></ComparisonProject>");
   StartWith({"markup.onx"});
   ShowWindow();
   ClickNode("Options");
@@ -133,7 +133,7 @@ TEST_F(MainWindow, ValueElementsHoldingMarkupStayUntouched) {
               {"Append to Log", "True"}});
   EXPECT_TRUE(Grid()->GetReadOnly(1, 1));
   EXPECT_FALSE(Grid()->GetReadOnly(1, 0));
-  EXPECT_EQ(At(form, "ComparisonProject/Options/Sound")->GetXML(), "<Sound><!-- loud -->Beep</Sound>");
+  EXPECT_EQ(At(form, "ComparisonProject/Options/Sound")->GetXML(), "<Sound><b/>Beep</Sound>");
 
   // The complete project's export file, reached by the nested rows of Data's master element.
   form->OpenProjectFile("complete.onx");

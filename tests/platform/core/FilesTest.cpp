@@ -2,9 +2,12 @@
 // symbolic links and never over a read-only file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -119,6 +122,50 @@ TEST(Files, SaveWritesThroughSymbolicLinks) {
   symlink((at + "/loop1").c_str(), (at + "/loop2").c_str());
   EXPECT_THROW(WriteFileBytesAtomic(at + "/loop1", "x"), EFCreateError);
   EXPECT_EQ(Kind(at + "/loop1"), "link");
+}
+
+
+// A save killed half way (here by the file-size limit's signal, as a SIGKILL would) leaves the
+// old file as it was and no temporary file beside it.
+TEST(Files, ASaveKilledHalfWayLeavesNothingBehind) {
+  const std::string d = Dir("killed-save");
+  std::filesystem::remove_all(d);
+  ForceDirectories(d);
+  const std::string f = d + "/project.onx";
+  std::string reason;
+  ASSERT_TRUE(WriteFileAtomic(f, "old", reason)) << reason;
+  for (int run = 0; run < 3; ++run) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_DFL);
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 4096;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::string why;
+      WriteFileAtomic(f, std::string(1 << 20, 'x'), why);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(d)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"project.onx"});
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(f, bytes, reason));
+  EXPECT_EQ(bytes, "old");
+  // The next save goes through, and keeps the file's mode.
+  chmod(f.c_str(), 0640);
+  ASSERT_TRUE(WriteFileAtomic(f, "new", reason)) << reason;
+  ASSERT_TRUE(ReadWholeFile(f, bytes, reason));
+  EXPECT_EQ(bytes, "new");
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  std::filesystem::remove_all(d);
 }
 
 }  // namespace

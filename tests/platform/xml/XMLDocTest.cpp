@@ -604,6 +604,80 @@ TEST(XMLDocSave, FailedSaveRaisesAndLeavesPreviousFile) {
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// Whatever is saved loads again: what the loader would refuse is refused by the save, with the
+// old file untouched; characters XML cannot hold (NUL among them) are dropped.
+TEST(XMLDocSave, EverySavedFileLoadsAgain) {
+  TempFolder folder("loadsagain");
+  const std::string path = folder.Path + "/project.onx";
+  WriteBytes(path, "old content");
+  struct Case {
+    const char* name;
+    std::function<void(TXMLDocument&)> build;
+    bool saves;
+  };
+  const std::string longest(MaxXMLTextLength, 'x');
+  const Case cases[] = {
+      {"longest text", [&](TXMLDocument& d) { d.AddChild("r")->AddChild("v")->SetText(longest); }, true},
+      {"text one byte longer", [&](TXMLDocument& d) { d.AddChild("r")->AddChild("v")->SetText(longest + "&"); }, false},
+      {"two texts that read back as one",
+       [&](TXMLDocument& d) {
+         IXMLNode r = d.AddChild("r");
+         r->AppendChild(d.CreateNode(longest.substr(0, 6000000), ntText));
+         r->AppendChild(d.CreateNode(longest.substr(0, 6000000), ntText));
+       },
+       false},
+      {"long attribute", [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", longest + "x"); }, false},
+      {"long comment", [&](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(longest + "x", ntComment)); }, false},
+      {"long name", [&](TXMLDocument& d) { d.AddChild(std::string(MaxXMLNameLength + 1, 'n')); }, false},
+      {"too deep",
+       [&](TXMLDocument& d) {
+         IXMLNode n = d.AddChild("a");
+         for (int i = 1; i < MaxXMLNestingDepth + 1; ++i) n = n->AddChild("a");
+       },
+       false},
+      {"NUL and control characters", [&](TXMLDocument& d) { d.AddChild("r")->SetText(std::string("a\0b\x01\x1f" "c", 6)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TXMLDocument doc;
+    c.build(doc);
+    std::string message;
+    try {
+      doc.SaveToFile(path);
+    } catch (const EXMLDocError& e) {
+      message = e.Message;
+    }
+    if (!c.saves) {
+      EXPECT_EQ(message.rfind("Cannot save file \"" + path + "\": ", 0), 0u) << message.substr(0, 300);
+      EXPECT_TRUE(ReadBytes(path) == "old content") << "the old file was replaced";
+      continue;
+    }
+    ASSERT_EQ(message, "");
+    TXMLDocument again;
+    try {
+      again.LoadFromFile(path);
+    } catch (const EXMLDocError& e) {
+      ADD_FAILURE() << e.Message.substr(0, 300);
+      continue;
+    }
+    EXPECT_TRUE(again.SaveToXML() == doc.SaveToXML()) << "what loads again differs from what was saved";
+    WriteBytes(path, "old content");
+  }
+  // The reasons say what is too long and where.
+  TXMLDocument doc;
+  doc.AddChild("r")->AddChild("SchemaA")->SetText(longest + "x");
+  try {
+    doc.SaveToFile(path);
+    ADD_FAILURE() << "saved";
+  } catch (const EXMLDocError& e) {
+    EXPECT_NE(e.Message.find("<SchemaA> is 10000001 bytes long; a file can hold at most 10000000"), std::string::npos)
+        << e.Message;
+  }
+  TXMLDocument nul;
+  nul.AddChild("r")->SetText(std::string("a\0b", 3));
+  EXPECT_EQ(nul.SaveToXML().find('\0'), std::string::npos);
+}
+
 TEST(XMLDocSave, WritesThroughLinksAndNeverOverReadOnlyFiles) {
   TempFolder dir("links");
   fs::create_directories(dir.Path + "/real");

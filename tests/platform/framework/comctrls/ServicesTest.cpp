@@ -106,6 +106,37 @@ TEST_F(ComCtrlsTest, MessageDialogFormHasButtonsWithResultsAndDefaults) {
   EXPECT_TRUE(SaveWindowToPNG(Box->GetHandle(), OutputPath("comctrls-messagebox.png")));
 }
 
+// A box never outgrows the monitor: 60 problems leave the OK button on screen, 5,000 still draw
+// their text (scrolling) instead of a window too large to paint.
+TEST_F(ComCtrlsTest, LongMessagesScrollInsideABoxThatFitsTheScreen) {
+  const TRect Work = Screen->GetWorkAreaRect();
+  for (int Count : {60, 5000}) {
+    SCOPED_TRACE(Count);
+    std::string Text = "The Project can not be saved!\r\n";
+    for (int I = 1; I <= Count; ++I) Text += "\r\nConnection " + std::to_string(I) + ": the Server Name is not set";
+    std::unique_ptr<TForm> Box(CreateMessageDialog(Text, mtError, TMsgDlgButtons{mbOK}));
+    auto* Ok = dynamic_cast<TButton*>(Box->FindComponent("OK"));
+    auto* Memo = dynamic_cast<TMemo*>(Box->FindComponent("Message"));
+    ASSERT_NE(Ok, nullptr);
+    ASSERT_NE(Memo, nullptr) << "a long text scrolls";
+    EXPECT_LE(Box->GetHeight(), Work.Height());
+    EXPECT_LE(Box->GetWidth(), Work.Width());
+    EXPECT_LE(Ok->GetTop() + Ok->GetHeight(), Box->GetClientHeight());
+    EXPECT_GE(Ok->GetTop(), Memo->GetTop() + Memo->GetHeight());
+    EXPECT_EQ(Memo->GetLines()->GetCount(), Count + 2);
+    EXPECT_EQ(Memo->GetLines()->Get(Count + 1), "Connection " + std::to_string(Count) + ": the Server Name is not set");
+    EXPECT_TRUE(Memo->GetReadOnly());
+    Box->Show();
+    UpdateAllWindows();
+    if (Count == 60) {
+      EXPECT_TRUE(SaveWindowToPNG(Box->GetHandle(), OutputPath("comctrls-long-messagebox.png")));
+    }
+  }
+  // A short text stays a plain label.
+  std::unique_ptr<TForm> Short(CreateMessageDialog("Done", mtInformation, TMsgDlgButtons{mbOK}));
+  EXPECT_EQ(dynamic_cast<TMemo*>(Short->FindComponent("Message")), nullptr);
+}
+
 TEST_F(ComCtrlsTest, ClipboardRoundTripsTextAndNamedFormats) {
   UINT Cells = RegisterClipboardFormat("TAdvStringGrid Cells");
   EXPECT_EQ(RegisterClipboardFormat("tadvstringgrid cells"), Cells);
