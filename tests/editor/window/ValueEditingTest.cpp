@@ -6,6 +6,10 @@
 #include "grid/AdvGrid.h"
 #include "grid/asgcombo.h"
 #include "platform/framework/ComCtrls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/windows/Windows.h"
+#include "support/ScreenSupport.h"
+#include "support/TestSupport.h"
 #include "tests/editor/window/MainWindowSupport.h"
 
 namespace {
@@ -90,9 +94,46 @@ TEST_F(Editing, ClickingAListCellOpensTheDropDownOnTheCellsItem) {
   ShowWindow();
   ClickNode("Connection2");
   ClickValue("Side");
-  EXPECT_TRUE(Grid()->GetComboEditor()->GetVisible());
+  TASGComboBox* combo = Grid()->GetComboEditor();
+  EXPECT_TRUE(combo->GetVisible());
   EXPECT_EQ(ComboItems(Grid()), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(Grid()->GetComboEditor()->GetText(), "B");
+  EXPECT_EQ(combo->GetText(), "B");
+
+  // The drop-down button is drawn at the cell's right end: its arrow is dark ink.
+  UpdateAllWindows();
+  const Integer row = RowOf("Side");
+  const TRect cell = Grid()->CellRect(1, row);
+  TRect comboRect;
+  GetWindowRect(combo->GetHandle(), &comboRect);
+  const TPoint cellRight = Grid()->ClientToScreen({cell.Right, cell.Top});
+  EXPECT_LE(comboRect.Right, cellRight.X + 1);
+  TBitmap shot;
+  shot.SetSurface(CaptureWindowSurface(combo->GetHandle()));
+  SaveScreenArea({combo->GetHandle()}, OutputPath("list-cell-editor.png"));
+  int arrow = 0;
+  for (int y = 0; y < comboRect.Height(); ++y)
+    for (int x = comboRect.Width() - 16; x < comboRect.Width(); ++x)
+      if (ColorToRGB(shot.GetCanvas()->GetPixels(x, y)) == 0) ++arrow;
+  EXPECT_GE(arrow, 6);
+
+  // A click on the button opens the list; a click on an item puts it in the cell.
+  const TPoint button{comboRect.Right - 6, (comboRect.Top + comboRect.Bottom) / 2};
+  InputMouseDown(mbLeft, button);
+  InputMouseUp(mbLeft, button);
+  Pump();
+  EXPECT_TRUE(Grid()->GetEditorActive());
+  ASSERT_TRUE(combo->GetDroppedDown());
+  TRect list;
+  GetWindowRect(combo->GetListHandle(), &list);
+  const TPoint first{list.Left + 6, list.Top + combo->GetItemHeight() / 2 + 1};
+  InputMouseDown(mbLeft, first);
+  InputMouseUp(mbLeft, first);
+  Pump();
+  EXPECT_FALSE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->GetText(), "A");
+  EXPECT_EQ(form->PropertyInfo(row)->Node->GetText(), "A");
+  Key(VK_RETURN);
+  EXPECT_EQ(Value("Side"), "A");
 }
 
 TEST_F(Editing, ChoosingAReportTypeBringsTheOutputTypeInLine) {
@@ -146,14 +187,21 @@ TEST_F(Editing, TypedValuesAreCheckedAndWrittenIntoTheProject) {
   ASSERT_EQ(dialogs.Requests().size(), 1u);
   EXPECT_EQ(dialogs.Requests()[0].Text, "Integer value (number) required!");
   EXPECT_EQ(max->GetText(), "1000");
+  // That refusal concerned the cell alone: the next click on another element selects it.
+  ClickNode("Structure");
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+  ClickNode("Data");
 
-  // A refused value keeps the element selected.
+  // A refused value keeps the element selected, once.
   ClickValue("Maximum Differences");
   Type("x");
   dialogs.Answer(mrOk);
   ClickNode("Structure");
   EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Data");
   EXPECT_EQ(max->GetText(), "1000");
+  ClickNode("Structure");
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+  ClickNode("Data");
 
   for (const char* ok : {"12", "0", "$1F"}) {
     ClickValue("Maximum Differences");
