@@ -187,21 +187,14 @@ TEST_F(Editing, TypedValuesAreCheckedAndWrittenIntoTheProject) {
   ASSERT_EQ(dialogs.Requests().size(), 1u);
   EXPECT_EQ(dialogs.Requests()[0].Text, "Integer value (number) required!");
   EXPECT_EQ(max->GetText(), "1000");
-  // That refusal concerned the cell alone: the next click on another element selects it.
-  ClickNode("Structure");
-  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
-  ClickNode("Data");
 
-  // A refused value keeps the element selected, once.
+  // A refused value keeps the element selected.
   ClickValue("Maximum Differences");
   Type("x");
   dialogs.Answer(mrOk);
   ClickNode("Structure");
   EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Data");
   EXPECT_EQ(max->GetText(), "1000");
-  ClickNode("Structure");
-  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
-  ClickNode("Data");
 
   for (const char* ok : {"12", "0", "$1F"}) {
     ClickValue("Maximum Differences");
@@ -237,6 +230,49 @@ TEST_F(Editing, TypedValuesAreCheckedAndWrittenIntoTheProject) {
   EXPECT_EQ(dialogs.Requests().back().Text, "The value type \"date\" is unknown: the value cannot be checked!");
   EXPECT_EQ(At(form, "ComparisonProject/Options/Schedule")->GetText(), "2024-06-01");
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(Editing, ARefusedValueRefusesOnlyTheTreeChangePendingThen) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  std::vector<std::string> messages;
+  const TDialogResponder previous = SetDialogResponder([&](const TDialogRequest& Request) {
+    messages.push_back(Request.Text);
+    // Closing the modal box activates the main window again, and that focuses the tree.
+    form->FormActivate(form);
+    return TDialogAnswer{mrOk, {}, {}, 0};
+  });
+  ClickNode("Data");
+  IXMLNode max = At(form, "ComparisonProject/Data/MaxDifferences");
+  // Refused on Enter: the next click on another element selects it.
+  ClickValue("Maximum Differences");
+  Type("12a");
+  Key(VK_RETURN);
+  EXPECT_EQ(messages, std::vector<std::string>{"Integer value (number) required!"});
+  EXPECT_EQ(max->GetText(), "1000");
+  ClickNode("Structure");
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+
+  // Refused as the tree asks to change: that change is refused, the next one goes through.
+  ClickNode("Data");
+  ClickValue("Maximum Differences");
+  Type("x");
+  ClickNode("Structure");
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Data");
+  EXPECT_EQ(max->GetText(), "1000");
+  ClickNode("Structure");
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+
+  // Refused as the focus went to the tree without a change of selection: no change was pending.
+  ClickNode("Data");
+  ClickValue("Maximum Differences");
+  Type("y");
+  ClickNode("Data");
+  EXPECT_EQ(messages.size(), 3u);
+  ClickNode("Structure");
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+  SetDialogResponder(previous);
 }
 
 TEST_F(Editing, ValueTypeCheck) {
