@@ -108,8 +108,41 @@ class EditorProgram : public ::testing::Test {
     }
   }
 
+  // Starts the program on Project and waits for its window, whose place is then (x_, y_).
+  void Launch(const std::string& Project) {
+    Start(Project);
+    const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
+    ASSERT_FALSE(window.empty());
+    Shell("xdotool windowactivate --sync " + window);
+    Pause(800);
+    const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+    const size_t xAt = geometry.find("X="), yAt = geometry.find("Y=");
+    ASSERT_NE(xAt, std::string::npos);
+    ASSERT_NE(yAt, std::string::npos);
+    x_ = std::stoi(geometry.substr(xAt + 2));
+    y_ = std::stoi(geometry.substr(yAt + 2));
+  }
+  // A left click at (X, Y) of the window.
+  void Click(int X, int Y) {
+    Shell("xdotool mousemove --sync " + std::to_string(x_ + X) + " " + std::to_string(y_ + Y));
+    Pause(200);
+    Shell("xdotool mousedown 1");
+    Pause(80);
+    Shell("xdotool mouseup 1");
+    Pause(500);
+  }
+  // File > Exit (Ctrl+E); the program ends by itself, without an error.
+  void ExitByMenu() {
+    Shell("xdotool key ctrl+e");
+    int status = -1;
+    for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pid_ = -1;
+  }
+
   fs::path dir_;
   pid_t pid_ = -1;
+  int x_ = 0, y_ = 0;
 };
 
 TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
@@ -175,43 +208,21 @@ TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
 // Ctrl+S writes the typed value into the file; everything else stays byte for byte.
 TEST_F(EditorProgram, CtrlSSavesTheTypedValueAndNothingElse) {
   const std::string original = ReadFile(dir_ / "complete.onx");
-  Start("complete.onx");
-  const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
-  ASSERT_FALSE(window.empty());
-  Shell("xdotool windowactivate --sync " + window);
-  Pause(800);
-  const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
-  const size_t xAt = geometry.find("X="), yAt = geometry.find("Y=");
-  ASSERT_NE(xAt, std::string::npos);
-  ASSERT_NE(yAt, std::string::npos);
-  const int x = std::stoi(geometry.substr(xAt + 2)), y = std::stoi(geometry.substr(yAt + 2));
-  auto click = [&](int X, int Y) {
-    Shell("xdotool mousemove --sync " + std::to_string(x + X) + " " + std::to_string(y + Y));
-    Pause(200);
-    Shell("xdotool mousedown 1");
-    Pause(80);
-    Shell("xdotool mouseup 1");
-    Pause(500);
-  };
+  Launch("complete.onx");
   // Structure, then Schema B's value typed anew; the editor is still open when Ctrl+S comes.
-  click(68, 90);
-  click(450, 209);
+  Click(68, 90);
+  Click(450, 209);
   Shell("xdotool key --delay 40 Home shift+End");
   Shell("xdotool type --delay 40 reporting");
   Pause(300);
   Shell("xdotool key ctrl+s");
   Pause(1000);
-  GdkPixbuf* saved = Grab(x, y, 800, 600);
+  GdkPixbuf* saved = Grab(x_, y_, 800, 600);
   gdk_pixbuf_save(saved, OutputPath("program-saved.png").c_str(), "png", nullptr, nullptr);
   // Reloaded after the save: the root is selected again and its note shows where the grid was.
   EXPECT_GT(InkIn(saved, 350, 135, 660, 180), 100);
   g_object_unref(saved);
-  // File > Exit (Ctrl+E); the program ends by itself.
-  Shell("xdotool key ctrl+e");
-  int status = -1;
-  for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
-  EXPECT_TRUE(WIFEXITED(status)) << status;
-  pid_ = -1;
+  ExitByMenu();
 
   std::string expected = original;
   const std::string from = "<SchemaB>sales</SchemaB>";
@@ -224,46 +235,17 @@ TEST_F(EditorProgram, CtrlSSavesTheTypedValueAndNothingElse) {
 // the program opened on the saved file shows them as typed again.
 TEST_F(EditorProgram, ValuesHoldingRandomFileSurviveSaveAndReopen) {
   const std::string path = "/srv/RandomFiles/sales.snp", password = "myRandomFilePw";
-  int x = 0, y = 0;
-  auto startOn = [&] {
-    Start("complete.onx");
-    const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
-    ASSERT_FALSE(window.empty());
-    Shell("xdotool windowactivate --sync " + window);
-    Pause(800);
-    const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
-    const size_t xAt = geometry.find("X="), yAt = geometry.find("Y=");
-    ASSERT_NE(xAt, std::string::npos);
-    ASSERT_NE(yAt, std::string::npos);
-    x = std::stoi(geometry.substr(xAt + 2));
-    y = std::stoi(geometry.substr(yAt + 2));
-  };
-  auto click = [&](int X, int Y) {
-    Shell("xdotool mousemove --sync " + std::to_string(x + X) + " " + std::to_string(y + Y));
-    Pause(200);
-    Shell("xdotool mousedown 1");
-    Pause(80);
-    Shell("xdotool mouseup 1");
-    Pause(500);
-  };
-  auto exitProgram = [&] {
-    Shell("xdotool key ctrl+e");
-    int status = -1;
-    for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    pid_ = -1;
-  };
   // Tree rows from the top: the root, Connections, then (expanded) Connection1 and Connection2.
   // Value rows of a connection: Password is the seventh, Offline Snapshot the eighth.
   const int connection1 = 90, connection2 = 106, passwordRow = 314, offlineRow = 335, value = 450;
   auto openConnections = [&] {
-    click(68, 74);
+    Click(68, 74);
     Shell("xdotool key Right");
     Pause(300);
   };
   // The text of a value cell, as its editor copies it to the clipboard.
   auto cellText = [&](int Row) {
-    click(value, Row);
+    Click(value, Row);
     Shell("xdotool key --delay 40 Home shift+End ctrl+c");
     Pause(300);
     gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
@@ -274,26 +256,26 @@ TEST_F(EditorProgram, ValuesHoldingRandomFileSurviveSaveAndReopen) {
     return s;
   };
 
-  startOn();
+  Launch("complete.onx");
   openConnections();
-  click(68, connection1);
-  click(value, passwordRow);
+  Click(68, connection1);
+  Click(value, passwordRow);
   Shell("xdotool key --delay 40 Home shift+End");
   Shell("xdotool type --delay 40 " + password);
   Shell("xdotool key Return");
   Pause(300);
-  click(68, connection2);
-  click(value, offlineRow);
+  Click(68, connection2);
+  Click(value, offlineRow);
   Shell("xdotool key --delay 40 Home shift+End");
   Shell("xdotool type --delay 40 " + path);
   Shell("xdotool key Return");
   Pause(300);
-  GdkPixbuf* typed = Grab(x, y, 800, 600);
+  GdkPixbuf* typed = Grab(x_, y_, 800, 600);
   gdk_pixbuf_save(typed, OutputPath("program-randomfile-typed.png").c_str(), "png", nullptr, nullptr);
   g_object_unref(typed);
   Shell("xdotool key ctrl+s");
   Pause(1000);
-  exitProgram();
+  ExitByMenu();
 
   const std::string saved = ReadFile(dir_ / "complete.onx");
   EXPECT_NE(saved.find("<Offline>" + path + "</Offline>"), std::string::npos) << saved;
@@ -304,25 +286,21 @@ TEST_F(EditorProgram, ValuesHoldingRandomFileSurviveSaveAndReopen) {
   EXPECT_EQ(plain, password);
 
   // Opened again: both values show as typed.
-  startOn();
+  Launch("complete.onx");
   openConnections();
-  click(68, connection1);
+  Click(68, connection1);
   EXPECT_EQ(cellText(passwordRow), password);
-  click(68, connection2);
+  Click(68, connection2);
   EXPECT_EQ(cellText(offlineRow), path);
-  GdkPixbuf* reopened = Grab(x, y, 800, 600);
+  GdkPixbuf* reopened = Grab(x_, y_, 800, 600);
   gdk_pixbuf_save(reopened, OutputPath("program-randomfile-reopened.png").c_str(), "png", nullptr, nullptr);
   g_object_unref(reopened);
-  exitProgram();
+  ExitByMenu();
 }
 
 // The file chooser closed with Escape leaves the program running, without a GTK critical.
 TEST_F(EditorProgram, TheFileChooserClosesCleanly) {
-  Start("complete.onx");
-  const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
-  ASSERT_FALSE(window.empty());
-  Shell("xdotool windowactivate --sync " + window);
-  Pause(800);
+  Launch("complete.onx");
   for (int round = 0; round < 2; ++round) {
     Shell("xdotool key ctrl+o");
     ASSERT_FALSE(Shell("xdotool search --sync --onlyvisible --name '^Open'").empty());
@@ -332,11 +310,7 @@ TEST_F(EditorProgram, TheFileChooserClosesCleanly) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid_, &status, WNOHANG), 0) << "the program ended: " << status;
   }
-  Shell("xdotool key ctrl+e");
-  int status = -1;
-  for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  pid_ = -1;
+  ExitByMenu();
 }
 
 }  // namespace

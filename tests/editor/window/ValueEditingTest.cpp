@@ -242,36 +242,33 @@ TEST_F(Editing, ARefusedValueRefusesOnlyTheTreeChangePendingThen) {
     form->FormActivate(form);
     return TDialogAnswer{mrOk, {}, {}, 0};
   });
-  ClickNode("Data");
   IXMLNode max = At(form, "ComparisonProject/Data/MaxDifferences");
-  // Refused on Enter: the next click on another element selects it.
-  ClickValue("Maximum Differences");
-  Type("12a");
-  Key(VK_RETURN);
-  EXPECT_EQ(messages, std::vector<std::string>{"Integer value (number) required!"});
-  EXPECT_EQ(max->GetText(), "1000");
-  ClickNode("Structure");
-  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
-
-  // Refused as the tree asks to change: that change is refused, the next one goes through.
-  ClickNode("Data");
-  ClickValue("Maximum Differences");
-  Type("x");
-  ClickNode("Structure");
-  EXPECT_EQ(messages.size(), 2u);
-  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Data");
-  EXPECT_EQ(max->GetText(), "1000");
-  ClickNode("Structure");
-  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
-
-  // Refused as the focus went to the tree without a change of selection: no change was pending.
-  ClickNode("Data");
-  ClickValue("Maximum Differences");
-  Type("y");
-  ClickNode("Data");
-  EXPECT_EQ(messages.size(), 3u);
-  ClickNode("Structure");
-  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+  // How the bad value is left; the element selected right after; the one selected after a
+  // further click on Structure.
+  struct Case {
+    const char* Leave;  // "Enter", or the tree node clicked
+    const char* Then;
+  };
+  const Case cases[] = {
+      {"Enter", "Data"},      // refused on Enter: no tree change was pending
+      {"Structure", "Data"},  // refused as the tree asked to change: that change is refused
+      {"Data", "Data"},       // the focus went to the tree without a change of selection
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Leave);
+    messages.clear();
+    ClickNode("Data");
+    ClickValue("Maximum Differences");
+    Type("12a");
+    if (std::string(c.Leave) == "Enter") Key(VK_RETURN);
+    else ClickNode(c.Leave);
+    EXPECT_EQ(messages, std::vector<std::string>{"Integer value (number) required!"});
+    EXPECT_EQ(max->GetText(), "1000");
+    EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), c.Then);
+    // Only the change pending at the refusal is refused: the next one goes through.
+    ClickNode("Structure");
+    EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+  }
   SetDialogResponder(previous);
 }
 
