@@ -221,6 +221,9 @@ class TForm2 : public TForm {
   // Every value cell editable again (rows that hold more than text stay read-only).
   void EnableValueCells();
   bool ValueRefusedForTree = false;
+  // Posted with a refusal for the tree: the change it refuses, if any, has come by then.
+  static constexpr UINT WM_REFUSALDONE = WM_APP + 1;
+  void WndProc(TMessage& Message) override;
   // The text being typed into row ARow's value cell, else the cell's text.
   AnsiString PendingValueText(Integer ARow) const;
   // Password nodes of connections typed since the project was loaded or created, whatever the

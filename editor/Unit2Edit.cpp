@@ -140,10 +140,15 @@ void TForm2::AdvStringGrid1SelectCell(TObject*, Integer ACol, Integer ARow, bool
 }
 
 void TForm2::AdvStringGrid1CellValidate(TObject*, Integer ACol, Integer ARow, AnsiString& Value, bool& Valid) {
-  Valid = StorePropertyValue(ACol, ARow, Value);
   // The grid checks a pending value itself when the focus leaves it for the tree, before the
-  // tree asks to change its selection: that change is refused too.
-  if (!Valid && TreeView1->HandleAllocated() && GetFocus() == TreeView1->GetHandle()) ValueRefusedForTree = true;
+  // tree asks to change its selection: that change is refused too. Where the focus went is taken
+  // before the message box, whose closing gives the tree the focus whatever the user did.
+  const bool leavingForTree = TreeView1->HandleAllocated() && GetFocus() == TreeView1->GetHandle();
+  Valid = StorePropertyValue(ACol, ARow, Value);
+  if (!Valid && leavingForTree) {
+    ValueRefusedForTree = true;
+    PostMessage(GetHandle(), WM_REFUSALDONE, 0, 0);
+  }
   RefreshProjectStatus();
 }
 
@@ -256,6 +261,14 @@ AnsiString TForm2::PendingValueText(Integer ARow) const {
     if (grid->GetInplaceEditor() && grid->GetEditorMode()) return grid->GetInplaceEditor()->GetText();
   }
   return grid->GetCells(1, ARow);
+}
+
+void TForm2::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_REFUSALDONE) {
+    ValueRefusedForTree = false;
+    return;
+  }
+  TForm::WndProc(Message);
 }
 
 void TForm2::TreeView1Changing(TObject*, TTreeNode*, bool& AllowChange) {

@@ -20,15 +20,18 @@ AnsiString TrimControls(const AnsiString& S) {
   return S.substr(b, e - b);
 }
 
-bool MentionsRandomFile(const AnsiString& S) { return LowerCase(S).find("randomfile") != AnsiString::npos; }
-
-// The number of a random-file reference: the trimmed text less the word "randomfile".
-AnsiString RandomFileRest(const AnsiString& S) {
-  AnsiString t = TrimControls(S);
-  const size_t at = LowerCase(t).find("randomfile");
-  if (at != AnsiString::npos) t.erase(at, 10);
-  return t;
+// A random-file reference as the program writes it: "RandomFile" and a number, in any case, once
+// trimmed. Text that merely holds the word (a path, a password) is a value like any other.
+bool IsRandomFileReference(const AnsiString& S) {
+  const AnsiString t = TrimControls(S);
+  if (t.size() <= 10 || LowerCase(t.substr(0, 10)) != "randomfile") return false;
+  for (size_t i = 10; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
 }
+
+// The number of a random-file reference.
+AnsiString RandomFileNumber(const AnsiString& S) { return TrimControls(S).substr(10); }
 
 // The RANDOMFILE child an element holds as its only content, as the writer puts it; none else.
 IXMLNode StoredRandomFile(const IXMLNode& N) {
@@ -52,8 +55,8 @@ void FillValue(const IXMLNode& V, const IXMLNode& N) {
     return;
   }
   const AnsiString s = N->GetText();
-  if (MentionsRandomFile(s))
-    V->AddChild("RANDOMFILE")->SetText(RandomFileRest(s));
+  if (IsRandomFileReference(s))
+    V->AddChild("RANDOMFILE")->SetText(RandomFileNumber(s));
   else
     V->SetText(s);
 }
@@ -203,7 +206,10 @@ void TForm2::WriteElement(TTreeNode* T, IXMLNode O) {
         const IXMLNode N = categoryFalse ? FindNodeByPath(P, GetElementPath(M, CC)) : nullptr;
         if (categoryFalse && CarriesValue(N)) {
           const IXMLNode V = E->AddChild(CC->GetLocalName());
-          if (LowerCase(CC->GetLocalName()) == "password" && !StoredRandomFile(N) && !MentionsRandomFile(N->GetText())) {
+          // A typed password is always a password; only one read as a reference stays one.
+          const bool password = LowerCase(CC->GetLocalName()) == "password" && !StoredRandomFile(N) &&
+                                (PasswordWasEdited(N) || !IsRandomFileReference(N->GetText()));
+          if (password) {
             const AnsiString s = TrimControls(N->GetText());
             // A typed password is always written enciphered: EncipherPassword raising stops the
             // save rather than letting the plain text into the file.
@@ -214,7 +220,7 @@ void TForm2::WriteElement(TTreeNode* T, IXMLNode O) {
         } else if (HasAttributeValue(CC, "attribute", "true")) {
           if (IXMLNode a = FindAttribute(P, CC->GetLocalName())) E->SetAttribute(CC->GetLocalName(), a->GetNodeValue());
         } else if (HasAttributeValue(CC, "nodevalue", "true") && CarriesValue(P)) {
-          if (StoredRandomFile(P) || MentionsRandomFile(P->GetText())) {
+          if (StoredRandomFile(P) || IsRandomFileReference(P->GetText())) {
             E->SetText("");
             FillValue(E, P);
           } else {

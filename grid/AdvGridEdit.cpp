@@ -132,6 +132,8 @@ bool TAdvStringGrid::CanEditShow() {
     }
     InplaceEditorUsed_ = true;
   }
+  // While a special editor is open the framework's editor stays hidden, or it would cover it.
+  if (Result && EditorActive_ && !IsDefaultEditorKind(EditorKind_)) return false;
   if (Result) EditorShown_ = true;
   return Result;
 }

@@ -113,6 +113,8 @@ void CreateForm2Resource(TForm2* F) {
 
   // ---- Main menu --------------------------------------------------------------------------
   F->AdvMainMenu1 = Make<TAdvMainMenu>(F, "AdvMainMenu1");
+  // Loaded like a streamed menu, so that its end hooks the styler's drawing into every item.
+  F->AdvMainMenu1->BeginLoading();
   F->AdvMainMenu1->SetMenuStyler(F->AdvMenuOfficeStyler1);
   F->AdvMainMenu1->SetImages(F->ImageList1);
   TMenuItem* root = F->AdvMainMenu1->GetItems();
@@ -157,6 +159,7 @@ void CreateForm2Resource(TForm2* F) {
   line(F->Help1, "N3");
   F->About1 = MenuItem(F, F->Help1, "About1", "About ...", "", -1, 16449, true, [F](TObject* S) { F->About1Click(S); });
   F->SetMenu(F->AdvMainMenu1);
+  F->AdvMainMenu1->EndLoading();
 
   // ---- Toolbar ----------------------------------------------------------------------------
   F->AdvDockPanel1 = Make<TAdvDockPanel>(F, "AdvDockPanel1");

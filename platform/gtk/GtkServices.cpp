@@ -361,6 +361,9 @@ bool NativeChooser(const TDialogRequest& Req, TDialogAnswer& A) {
   TChooserRun Run;
   Run.Req = &Req;
   g_signal_connect(D, "response", G_CALLBACK(OnChooserResponse), &Run);
+  // Escape and the close button answer through "response" but would also destroy the chooser
+  // before its choice is read; it is hidden instead and destroyed below, once.
+  g_signal_connect(D, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
   gtk_widget_show(D);
   gtk_window_present(GTK_WINDOW(D));
   RunNestedLoop([&] { return Run.Done; }, [&] { Run.Response = GTK_RESPONSE_CANCEL; });

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "editor/PasswordCodec.h"
 #include "platform/gtk/GtkBackend.h"
 #include "support/TestSupport.h"
 
@@ -100,13 +101,48 @@ class EditorProgram : public ::testing::Test {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       ::setenv("HOME", dir_.c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+      // A GTK critical is a program error: it stops the program, and the test sees it.
+      ::setenv("G_DEBUG", "fatal-criticals", 1);
       ::execl(QUENLOW_PROGRAM, QUENLOW_PROGRAM, Project.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
   }
 
+  // Starts the program on Project and waits for its window, whose place is then (x_, y_).
+  void Launch(const std::string& Project) {
+    Start(Project);
+    const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
+    ASSERT_FALSE(window.empty());
+    Shell("xdotool windowactivate --sync " + window);
+    Pause(800);
+    const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+    const size_t xAt = geometry.find("X="), yAt = geometry.find("Y=");
+    ASSERT_NE(xAt, std::string::npos);
+    ASSERT_NE(yAt, std::string::npos);
+    x_ = std::stoi(geometry.substr(xAt + 2));
+    y_ = std::stoi(geometry.substr(yAt + 2));
+  }
+  // A left click at (X, Y) of the window.
+  void Click(int X, int Y) {
+    Shell("xdotool mousemove --sync " + std::to_string(x_ + X) + " " + std::to_string(y_ + Y));
+    Pause(200);
+    Shell("xdotool mousedown 1");
+    Pause(80);
+    Shell("xdotool mouseup 1");
+    Pause(500);
+  }
+  // File > Exit (Ctrl+E); the program ends by itself, without an error.
+  void ExitByMenu() {
+    Shell("xdotool key ctrl+e");
+    int status = -1;
+    for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pid_ = -1;
+  }
+
   fs::path dir_;
   pid_t pid_ = -1;
+  int x_ = 0, y_ = 0;
 };
 
 TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
@@ -172,49 +208,109 @@ TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
 // Ctrl+S writes the typed value into the file; everything else stays byte for byte.
 TEST_F(EditorProgram, CtrlSSavesTheTypedValueAndNothingElse) {
   const std::string original = ReadFile(dir_ / "complete.onx");
-  Start("complete.onx");
-  const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
-  ASSERT_FALSE(window.empty());
-  Shell("xdotool windowactivate --sync " + window);
-  Pause(800);
-  const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
-  const size_t xAt = geometry.find("X="), yAt = geometry.find("Y=");
-  ASSERT_NE(xAt, std::string::npos);
-  ASSERT_NE(yAt, std::string::npos);
-  const int x = std::stoi(geometry.substr(xAt + 2)), y = std::stoi(geometry.substr(yAt + 2));
-  auto click = [&](int X, int Y) {
-    Shell("xdotool mousemove --sync " + std::to_string(x + X) + " " + std::to_string(y + Y));
-    Pause(200);
-    Shell("xdotool mousedown 1");
-    Pause(80);
-    Shell("xdotool mouseup 1");
-    Pause(500);
-  };
+  Launch("complete.onx");
   // Structure, then Schema B's value typed anew; the editor is still open when Ctrl+S comes.
-  click(68, 90);
-  click(450, 209);
+  Click(68, 90);
+  Click(450, 209);
   Shell("xdotool key --delay 40 Home shift+End");
   Shell("xdotool type --delay 40 reporting");
   Pause(300);
   Shell("xdotool key ctrl+s");
   Pause(1000);
-  GdkPixbuf* saved = Grab(x, y, 800, 600);
+  GdkPixbuf* saved = Grab(x_, y_, 800, 600);
   gdk_pixbuf_save(saved, OutputPath("program-saved.png").c_str(), "png", nullptr, nullptr);
   // Reloaded after the save: the root is selected again and its note shows where the grid was.
   EXPECT_GT(InkIn(saved, 350, 135, 660, 180), 100);
   g_object_unref(saved);
-  // File > Exit (Ctrl+E); the program ends by itself.
-  Shell("xdotool key ctrl+e");
-  int status = -1;
-  for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
-  EXPECT_TRUE(WIFEXITED(status)) << status;
-  pid_ = -1;
+  ExitByMenu();
 
   std::string expected = original;
   const std::string from = "<SchemaB>sales</SchemaB>";
   ASSERT_NE(expected.find(from), std::string::npos);
   expected.replace(expected.find(from), from.size(), "<SchemaB>reporting</SchemaB>");
   EXPECT_EQ(ReadFile(dir_ / "complete.onx"), expected);
+}
+
+// Values that merely hold the word "randomfile" are saved as typed, the password enciphered, and
+// the program opened on the saved file shows them as typed again.
+TEST_F(EditorProgram, ValuesHoldingRandomFileSurviveSaveAndReopen) {
+  const std::string path = "/srv/RandomFiles/sales.snp", password = "myRandomFilePw";
+  // Tree rows from the top: the root, Connections, then (expanded) Connection1 and Connection2.
+  // Value rows of a connection: Password is the seventh, Offline Snapshot the eighth.
+  const int connection1 = 90, connection2 = 106, passwordRow = 314, offlineRow = 335, value = 450;
+  auto openConnections = [&] {
+    Click(68, 74);
+    Shell("xdotool key Right");
+    Pause(300);
+  };
+  // The text of a value cell, as its editor copies it to the clipboard.
+  auto cellText = [&](int Row) {
+    Click(value, Row);
+    Shell("xdotool key --delay 40 Home shift+End ctrl+c");
+    Pause(300);
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string s = text ? text : "(nothing)";
+    g_free(text);
+    Shell("xdotool key Escape");
+    Pause(200);
+    return s;
+  };
+
+  Launch("complete.onx");
+  openConnections();
+  Click(68, connection1);
+  Click(value, passwordRow);
+  Shell("xdotool key --delay 40 Home shift+End");
+  Shell("xdotool type --delay 40 " + password);
+  Shell("xdotool key Return");
+  Pause(300);
+  Click(68, connection2);
+  Click(value, offlineRow);
+  Shell("xdotool key --delay 40 Home shift+End");
+  Shell("xdotool type --delay 40 " + path);
+  Shell("xdotool key Return");
+  Pause(300);
+  GdkPixbuf* typed = Grab(x_, y_, 800, 600);
+  gdk_pixbuf_save(typed, OutputPath("program-randomfile-typed.png").c_str(), "png", nullptr, nullptr);
+  g_object_unref(typed);
+  Shell("xdotool key ctrl+s");
+  Pause(1000);
+  ExitByMenu();
+
+  const std::string saved = ReadFile(dir_ / "complete.onx");
+  EXPECT_NE(saved.find("<Offline>" + path + "</Offline>"), std::string::npos) << saved;
+  const size_t a = saved.find("<Password>") + 10, b = saved.find("</Password>");
+  ASSERT_LT(a, b) << saved;
+  AnsiString plain;
+  EXPECT_TRUE(PasswordCodec::DecipherPassword(saved.substr(a, b - a), plain)) << saved.substr(a, b - a);
+  EXPECT_EQ(plain, password);
+
+  // Opened again: both values show as typed.
+  Launch("complete.onx");
+  openConnections();
+  Click(68, connection1);
+  EXPECT_EQ(cellText(passwordRow), password);
+  Click(68, connection2);
+  EXPECT_EQ(cellText(offlineRow), path);
+  GdkPixbuf* reopened = Grab(x_, y_, 800, 600);
+  gdk_pixbuf_save(reopened, OutputPath("program-randomfile-reopened.png").c_str(), "png", nullptr, nullptr);
+  g_object_unref(reopened);
+  ExitByMenu();
+}
+
+// The file chooser closed with Escape leaves the program running, without a GTK critical.
+TEST_F(EditorProgram, TheFileChooserClosesCleanly) {
+  Launch("complete.onx");
+  for (int round = 0; round < 2; ++round) {
+    Shell("xdotool key ctrl+o");
+    ASSERT_FALSE(Shell("xdotool search --sync --onlyvisible --name '^Open'").empty());
+    Pause(800);
+    Shell("xdotool key Escape");
+    Pause(800);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid_, &status, WNOHANG), 0) << "the program ended: " << status;
+  }
+  ExitByMenu();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "platform/framework/Menus.h"
 #include "platform/windows/Windows.h"
 #include "support/ScreenSupport.h"
+#include "support/TestSupport.h"
 #include "tests/editor/window/MainWindowSupport.h"
 
 namespace {
@@ -232,6 +234,51 @@ TEST_F(MainWindow, MenuCaptionsShortcutsAndImages) {
   // Exit closes the main window, which ends the program.
   form->Exit1->Click();
   EXPECT_TRUE(Application->GetTerminated());
+}
+
+TEST_F(MainWindow, TheMenuHasItsStyledLookFromTheFirstPaint) {
+  // Before any project: every item is drawn by the styler, New and Open like the rest.
+  StartWith({});
+  ShowWindow();
+  std::function<void(TMenuItem*)> expectStyled = [&](TMenuItem* Parent) {
+    for (int i = 0; i < Parent->GetCount(); ++i) {
+      TMenuItem* item = Parent->GetItems(i);
+      EXPECT_TRUE(item->OnAdvancedDrawItem) << item->GetName();
+      expectStyled(item);
+    }
+  };
+  expectStyled(form->File1->GetParent());
+
+  // The File drop-down as it shows: the styler's icon bar beside Open and beside Exit alike.
+  HWND W = form->GetHandle();
+  TRect file;
+  ASSERT_TRUE(GetMenuItemRect(W, form->File1->GetParent(), 0, &file));
+  const TPoint at{(file.Left + file.Right) / 2, (file.Top + file.Bottom) / 2};
+  InputMouseDown(mbLeft, at);
+  InputMouseUp(mbLeft, at);
+  Pump();
+  ASSERT_EQ(GetMenuPopupCount(), 1);
+  HWND drop = GetMenuPopupWindow(1);
+  UpdateAllWindows();
+  TBitmap shot;
+  ASSERT_TRUE(RenderMenuPopup(drop, &shot));
+  SaveScreenArea({W, drop}, OutputPath("main-menu-file-at-start.png"));
+  TRect dropRect, openRect, exitRect;
+  GetWindowRect(drop, &dropRect);
+  ASSERT_TRUE(GetMenuItemRect(drop, nullptr, 1, &openRect));
+  ASSERT_TRUE(GetMenuItemRect(drop, nullptr, form->File1->GetCount() - 1, &exitRect));
+  // Drawn plain, a row is one grey from end to end; styled, its icon bar stands apart from the
+  // item's background, in the same colours on every row.
+  std::vector<std::pair<TColor, TColor>> looks;
+  for (const TRect& r : {openRect, exitRect}) {
+    const int y = (r.Top + r.Bottom) / 2 - dropRect.Top;
+    looks.push_back({ColorToRGB(shot.GetCanvas()->GetPixels(r.Left - dropRect.Left + 4, y)),
+                     ColorToRGB(shot.GetCanvas()->GetPixels(r.Right - dropRect.Left - 6, y))});
+    EXPECT_NE(looks.back().first, looks.back().second) << y;
+    EXPECT_NE(looks.back().second, ColorToRGB(clMenu)) << y;
+  }
+  EXPECT_EQ(looks[0], looks[1]);
+  CancelMenu();
 }
 
 // ---- Selection and the right pane ------------------------------------------------------------------

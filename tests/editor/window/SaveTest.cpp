@@ -162,6 +162,62 @@ TEST_F(Saving, EditsAndDeactivationsReachTheFile) {
   EXPECT_EQ(Value("Password"), "n3w!");
 }
 
+TEST_F(Saving, OnlyARandomFileReferenceBecomesARandomFileElement) {
+  // A reference is "RandomFile" and digits, in any case, once trimmed; any other text that merely
+  // holds the word is a value like any other and comes back as typed.
+  struct Case {
+    const char* Node;
+    const char* Row;
+    const char* Element;
+    const char* Typed;
+    const char* Written;  // between the element's tags
+    const char* Shown;    // after the reload
+  };
+  const Case cases[] = {
+      {"Logging", "Log File", "LogFile", "/srv/RandomFiles/keys.csv", "/srv/RandomFiles/keys.csv",
+       "/srv/RandomFiles/keys.csv"},
+      {"Logging", "Log File", "LogFile", "RandomFile", "RandomFile", "RandomFile"},
+      {"Logging", "Log File", "LogFile", "randomfile3x", "randomfile3x", "randomfile3x"},
+      {"Structure", "Schema B", "SchemaB", "myRandomFile3", "myRandomFile3", "myRandomFile3"},
+      {"Structure", "Schema B", "SchemaB", "RandomFile -3", "RandomFile -3", "RandomFile -3"},
+      {"Structure", "Schema B", "SchemaB", " RANDOMFILE7 ", "\r\n<RANDOMFILE>7</RANDOMFILE>\r\n", "RandomFile7"},
+  };
+  // Every typed password is enciphered, whatever it holds.
+  const char* const passwords[] = {"myRandomFilePw", "RandomFile5", "randomfile"};
+  Open("complete.onx");
+  size_t p = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    ClickNode(c.Node);
+    ClickValue(c.Row);
+    Type(c.Typed);
+    Key(VK_RETURN);
+    const char* const password = passwords[p++ % std::size(passwords)];
+    ClickNode("Connection1");
+    ClickValue("Password");
+    Type(password);
+    Key(VK_RETURN);
+    form->Save1->Click();
+
+    const std::string saved = Read("complete.onx");
+    const std::string open = std::string("<") + c.Element + ">", close = std::string("</") + c.Element + ">";
+    const size_t a = saved.find(open) + open.size(), b = saved.find(close);
+    ASSERT_LT(a, b);
+    EXPECT_EQ(saved.substr(a, b - a), c.Written);
+    const size_t pa = saved.find("<Password>") + 10, pb = saved.find("</Password>");
+    ASSERT_LT(pa, pb);
+    AnsiString plain;
+    EXPECT_TRUE(PasswordCodec::DecipherPassword(saved.substr(pa, pb - pa), plain)) << saved.substr(pa, pb - pa);
+    EXPECT_EQ(plain, password);
+
+    ClickNode(c.Node);
+    EXPECT_EQ(Value(c.Row), c.Shown);
+    EXPECT_FALSE(Grid()->GetReadOnly(1, RowOf(c.Row)));
+    ClickNode("Connection1");
+    EXPECT_EQ(Value("Password"), password);
+  }
+}
+
 TEST_F(Saving, OneElementWithOneValueIsFiveLinesWithoutIndentation) {
   Open("complete.onx");
   for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode()->GetFirstChild(); n; n = n->GetNextSibling())

@@ -6,6 +6,10 @@
 #include "grid/AdvGrid.h"
 #include "grid/asgcombo.h"
 #include "platform/framework/ComCtrls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/windows/Windows.h"
+#include "support/ScreenSupport.h"
+#include "support/TestSupport.h"
 #include "tests/editor/window/MainWindowSupport.h"
 
 namespace {
@@ -90,9 +94,46 @@ TEST_F(Editing, ClickingAListCellOpensTheDropDownOnTheCellsItem) {
   ShowWindow();
   ClickNode("Connection2");
   ClickValue("Side");
-  EXPECT_TRUE(Grid()->GetComboEditor()->GetVisible());
+  TASGComboBox* combo = Grid()->GetComboEditor();
+  EXPECT_TRUE(combo->GetVisible());
   EXPECT_EQ(ComboItems(Grid()), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(Grid()->GetComboEditor()->GetText(), "B");
+  EXPECT_EQ(combo->GetText(), "B");
+
+  // The drop-down button is drawn at the cell's right end: its arrow is dark ink.
+  UpdateAllWindows();
+  const Integer row = RowOf("Side");
+  const TRect cell = Grid()->CellRect(1, row);
+  TRect comboRect;
+  GetWindowRect(combo->GetHandle(), &comboRect);
+  const TPoint cellRight = Grid()->ClientToScreen({cell.Right, cell.Top});
+  EXPECT_LE(comboRect.Right, cellRight.X + 1);
+  TBitmap shot;
+  shot.SetSurface(CaptureWindowSurface(combo->GetHandle()));
+  SaveScreenArea({combo->GetHandle()}, OutputPath("list-cell-editor.png"));
+  int arrow = 0;
+  for (int y = 0; y < comboRect.Height(); ++y)
+    for (int x = comboRect.Width() - 16; x < comboRect.Width(); ++x)
+      if (ColorToRGB(shot.GetCanvas()->GetPixels(x, y)) == 0) ++arrow;
+  EXPECT_GE(arrow, 6);
+
+  // A click on the button opens the list; a click on an item puts it in the cell.
+  const TPoint button{comboRect.Right - 6, (comboRect.Top + comboRect.Bottom) / 2};
+  InputMouseDown(mbLeft, button);
+  InputMouseUp(mbLeft, button);
+  Pump();
+  EXPECT_TRUE(Grid()->GetEditorActive());
+  ASSERT_TRUE(combo->GetDroppedDown());
+  TRect list;
+  GetWindowRect(combo->GetListHandle(), &list);
+  const TPoint first{list.Left + 6, list.Top + combo->GetItemHeight() / 2 + 1};
+  InputMouseDown(mbLeft, first);
+  InputMouseUp(mbLeft, first);
+  Pump();
+  EXPECT_FALSE(combo->GetDroppedDown());
+  EXPECT_EQ(combo->GetText(), "A");
+  EXPECT_EQ(form->PropertyInfo(row)->Node->GetText(), "A");
+  Key(VK_RETURN);
+  EXPECT_EQ(Value("Side"), "A");
 }
 
 TEST_F(Editing, ChoosingAReportTypeBringsTheOutputTypeInLine) {
@@ -189,6 +230,46 @@ TEST_F(Editing, TypedValuesAreCheckedAndWrittenIntoTheProject) {
   EXPECT_EQ(dialogs.Requests().back().Text, "The value type \"date\" is unknown: the value cannot be checked!");
   EXPECT_EQ(At(form, "ComparisonProject/Options/Schedule")->GetText(), "2024-06-01");
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(Editing, ARefusedValueRefusesOnlyTheTreeChangePendingThen) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  std::vector<std::string> messages;
+  const TDialogResponder previous = SetDialogResponder([&](const TDialogRequest& Request) {
+    messages.push_back(Request.Text);
+    // Closing the modal box activates the main window again, and that focuses the tree.
+    form->FormActivate(form);
+    return TDialogAnswer{mrOk, {}, {}, 0};
+  });
+  IXMLNode max = At(form, "ComparisonProject/Data/MaxDifferences");
+  // How the bad value is left; the element selected right after; the one selected after a
+  // further click on Structure.
+  struct Case {
+    const char* Leave;  // "Enter", or the tree node clicked
+    const char* Then;
+  };
+  const Case cases[] = {
+      {"Enter", "Data"},      // refused on Enter: no tree change was pending
+      {"Structure", "Data"},  // refused as the tree asked to change: that change is refused
+      {"Data", "Data"},       // the focus went to the tree without a change of selection
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Leave);
+    messages.clear();
+    ClickNode("Data");
+    ClickValue("Maximum Differences");
+    Type("12a");
+    if (std::string(c.Leave) == "Enter") Key(VK_RETURN);
+    else ClickNode(c.Leave);
+    EXPECT_EQ(messages, std::vector<std::string>{"Integer value (number) required!"});
+    EXPECT_EQ(max->GetText(), "1000");
+    EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), c.Then);
+    // Only the change pending at the refusal is refused: the next one goes through.
+    ClickNode("Structure");
+    EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+  }
+  SetDialogResponder(previous);
 }
 
 TEST_F(Editing, ValueTypeCheck) {
