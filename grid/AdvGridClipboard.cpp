@@ -342,10 +342,10 @@ Integer TAdvStringGrid::PasteTextAt(Integer ACol, Integer ARow, const std::strin
   BeginUpdate();
   if (ColGrow && ACol + Widest > GetColCount())
     SetColCount(static_cast<Integer>(std::min<Int64>(ACol + Widest, std::max(MaxClipboardColCount, GetColCount()))));
-  const Integer End = FloatingFooter_->GetVisible() ? GetRowCount() - 1 : GetRowCount();
+  const Integer End = GetRowCount() - (FooterRowShown() ? 1 : 0);
   if (RowGrow && ARow < End && ARow + static_cast<Int64>(PastedBlock_.Y) > End) {
     const Int64 Wanted = GetRowCount() + (ARow + static_cast<Int64>(PastedBlock_.Y) - End);
-    SetRowCount(static_cast<Integer>(std::min<Int64>(Wanted, std::max(MaxClipboardRowCount, GetRowCount()))));
+    GrowRowsAboveFooter(static_cast<Integer>(std::min<Int64>(Wanted, std::max(MaxClipboardRowCount, GetRowCount()))));
   }
   Integer Fields = 0, LastCol = ACol, LastRow = ARow;
   for (size_t li = 0; li < Lines.size(); ++li) {
