@@ -464,6 +464,14 @@ TEST_F(FloatingFooterTest, PasteThatGrowsTheGridKeepsTheFooterRowLast) {
   EXPECT_EQ(G->GetCellProperties(1, 7)->GetBrushColor(), clYellow);
   G->RecalcFooter(-1);
   EXPECT_EQ(G->GetCells(1, 7), "36.00");
+
+  // Without growing, what would land on the footer row is dropped.
+  G->GetNavigation()->SetAllowClipboardRowGrow(false);
+  G->SetCells(2, 7, "Total");
+  EXPECT_EQ(G->PasteTextAt(2, 6, "p\r\nq\r\n"), 3);
+  EXPECT_EQ(G->GetCells(2, 6), "p");
+  EXPECT_EQ(G->GetCells(2, 7), "Total");
+  EXPECT_EQ(G->GetRowCount(), 8);
 }
 
 }  // namespace
