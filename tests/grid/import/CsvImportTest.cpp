@@ -80,6 +80,12 @@ TEST_F(CsvImportTest, QuotesInsideUnquotedFieldsAreKept) {
     G->ImportCsvFile(Write("i.csv", C.Line + "\r\n"));
     for (size_t i = 0; i < C.Cells.size(); ++i) EXPECT_EQ(G->GetCells(static_cast<int>(i), 0), C.Cells[i]) << C.Line;
   }
+  // A quoted field closing after several joined lines, doubled quotes on the last of them.
+  G->ImportCsvFile(Write("j.csv", "\"one\ntwo\nthree \"\"x\"\"\",z\nnext,row\n"));
+  EXPECT_EQ(G->GetCells(0, 0), "one\r\ntwo\r\nthree \"x\"");
+  EXPECT_EQ(G->GetCells(1, 0), "z");
+  EXPECT_EQ(G->GetCells(1, 1), "row");
+  EXPECT_EQ(G->GetRowCount(), 2);
 }
 
 // Wide files take as many columns as they need.
