@@ -1,6 +1,8 @@
 // CSV import of a generated 1,000,000-line file (10 fields per line, every third line with
 // quoted fields holding the delimiter and doubled quotes) into a grid, beside a plain C++ loop
-// that reads the same file line by line and splits each line into its fields.
+// that reads the same file line by line and splits each line into its fields. Then a 400,000-line
+// file whose second line opens a quote that never closes (the rest of the file becomes one
+// field), beside a clean file of the same size: the stray quote must not cost more than twice.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -96,5 +98,53 @@ void BM_PlainReadAndSplit(benchmark::State& State) {
 
 BENCHMARK(BM_PlainReadAndSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Two files of the same size: the second differs from the first in one byte, a quote opening
+// the first field of line 2.
+constexpr int StrayLines = 400000;
+
+const std::string& StrayFile(bool Stray) {
+  static std::string Paths[2];
+  std::string& P = Paths[Stray ? 1 : 0];
+  if (P.empty()) {
+    P = "/tmp/quenlow-csv-stray-" + std::to_string(getpid()) + (Stray ? "-q" : "-c") + ".csv";
+    FILE* F = std::fopen(P.c_str(), "wb");
+    std::string Line;
+    for (int i = 0; i < StrayLines; ++i) {
+      Line = (Stray && i == 1 ? "\"" : "a") + std::to_string(i) + ",b,c," + std::to_string(i * 7) + "\r\n";
+      std::fwrite(Line.data(), 1, Line.size(), F);
+    }
+    std::fclose(F);
+    static const bool Cleanup = [] {
+      std::atexit([] {
+        for (const std::string& Q : Paths)
+          if (!Q.empty()) std::remove(Q.c_str());
+      });
+      return true;
+    }();
+    (void)Cleanup;
+  }
+  return P;
+}
+
+void ImportStrayOrClean(benchmark::State& State, bool Stray) {
+  const std::string& Path = StrayFile(Stray);
+  for (auto _ : State) {
+    auto G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->ImportCsvFile(Path);
+    if (G->GetRowCount() != (Stray ? 2 : StrayLines)) State.SkipWithError("wrong import");
+    benchmark::DoNotOptimize(G->GetCells(0, 1));
+    State.PauseTiming();
+    G.reset();
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * StrayLines);
+}
+
+void BM_GridImportCsvClean(benchmark::State& State) { ImportStrayOrClean(State, false); }
+void BM_GridImportCsvStrayQuote(benchmark::State& State) { ImportStrayOrClean(State, true); }
+
+BENCHMARK(BM_GridImportCsvClean)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridImportCsvStrayQuote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1894,7 +1894,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   char GetCsvDelimiter() const { return CsvDelimiter_; }
   void SetCsvDelimiter(char V) { CsvDelimiter_ = V; }
   std::function<void(TObject* Sender, SmallInt Progress)> OnFileProgress;
-  // Imports never grow the grid beyond these.
+  // The text stream and the workbook imports never grow the grid beyond these; a CSV file's
+  // columns are bounded by its data, and its lines by MaxImportRows.
   static constexpr Integer MaxImportCols = 1024;
   static constexpr Integer MaxImportRows = 50000000;
 
@@ -2269,6 +2270,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void TabEndAction();
   // One step of the advance after an edit; answers the target, or false when it ends there.
   bool AdvanceStep(Integer& ACol, Integer& ARow, bool Forward);
+  void ReopenAfterAdvance(Integer StartCol, Integer StartRow, bool ForceReopen);
+  // Whether the floating footer shows the last row; growing rows for a paste keeps it last.
+  bool FooterRowShown() const;
+  void GrowRowsAboveFooter(Integer NewCount);
   void AppendEmptyRow();
   // Rows, hidden rows and their bookkeeping (AdvGridRows.cpp).
   void DropRealRows(Integer RealFrom, Integer RealTo);
@@ -2360,8 +2365,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // The row whose lookup-column text starts with Text (upper case, tags removed), or -1.
   Integer IncrementalLookupRow(const std::string& Text);
   bool StretchOnWidthChange = true;
-  // The copy the selection resizer took at its press; it never goes to the clipboard.
-  const std::vector<std::vector<std::string>>& ResizerBuffer() const { return ResizerBuffer_; }
 
   std::function<void(TObject* Sender, Integer ARow, Integer ACol, bool& Allow)> OnCanClickCell;
   TClickCellEvent OnClickCell, OnRightClickCell, OnDblClickCell;
@@ -2478,7 +2481,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer FixedSizingLine_ = -1, HoverArea_ = 0;
   TRect FixedButtonRect_;
   TGridRect LastDragSelection_, LastSelection_, ResizeStartSelection_, DragSourceRange_;
-  std::vector<std::vector<std::string>> ResizerBuffer_;
   // Hover.
   TPoint HotHeaderCell_{-1, -1}, HintCell_{-1, -1}, BalloonCell_{-1, -1};
   std::string LastAnchor_;

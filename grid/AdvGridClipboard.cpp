@@ -342,11 +342,13 @@ Integer TAdvStringGrid::PasteTextAt(Integer ACol, Integer ARow, const std::strin
   BeginUpdate();
   if (ColGrow && ACol + Widest > GetColCount())
     SetColCount(static_cast<Integer>(std::min<Int64>(ACol + Widest, std::max(MaxClipboardColCount, GetColCount()))));
-  const Integer End = FloatingFooter_->GetVisible() ? GetRowCount() - 1 : GetRowCount();
+  const Integer End = GetRowCount() - (FooterRowShown() ? 1 : 0);
   if (RowGrow && ARow < End && ARow + static_cast<Int64>(PastedBlock_.Y) > End) {
     const Int64 Wanted = GetRowCount() + (ARow + static_cast<Int64>(PastedBlock_.Y) - End);
-    SetRowCount(static_cast<Integer>(std::min<Int64>(Wanted, std::max(MaxClipboardRowCount, GetRowCount()))));
+    GrowRowsAboveFooter(static_cast<Integer>(std::min<Int64>(Wanted, std::max(MaxClipboardRowCount, GetRowCount()))));
   }
+  // A shown footer row holds the totals, not pasted data.
+  const Integer DataEnd = GetRowCount() - (FooterRowShown() ? 1 : 0);
   Integer Fields = 0, LastCol = ACol, LastRow = ARow;
   for (size_t li = 0; li < Lines.size(); ++li) {
     const TTextLine& L = Lines[li];
@@ -358,7 +360,7 @@ Integer TAdvStringGrid::PasteTextAt(Integer ACol, Integer ARow, const std::strin
       // The empty rest after a final line break stores nothing.
       if (fi >= Stored(L)) continue;
       const Int64 c64 = static_cast<Int64>(ACol) + static_cast<Int64>(fi);
-      if (c64 >= GetColCount() || r64 >= GetRowCount()) continue;
+      if (c64 >= GetColCount() || r64 >= DataEnd) continue;
       const Integer c = static_cast<Integer>(c64);
       if (!Always && !IsCellEditable(c, r)) continue;
       std::string Value = L.Fields[fi];

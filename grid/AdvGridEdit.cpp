@@ -115,7 +115,7 @@ bool TAdvStringGrid::CanEditShow() {
   bool Result = TBaseGrid::CanEditShow();
   if (Designing()) return Result;
   const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
-  if (Result && !EditorActive_ && GetCellControl(B.X, B.Y)) return false;
+  if (Result && !EditorActive_ && HasCellControl(B.X, B.Y)) return false;
   if (Result && !EditorActive_) {
     SuppressEditChange_ = true;
     EditStartText_ = GetCurrentCell();
@@ -300,12 +300,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       E->SetBounds(R.Left, R.Top, W, E->GetHeight());
       E->SetMaxLength(GetEditLimit());
       std::string Value, Unit;
-      for (char c : EditText) {
-        if (c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9'))
-          Value += c;
-        else
-          Unit += c;
-      }
+      SplitUnitText(EditText, Value, Unit);
       E->SetUnitID(Unit);
       E->SetText(Value);
       RevealEditBtn(E);
@@ -638,7 +633,7 @@ void TAdvStringGrid::HideCellEditor() {
 }
 
 void TAdvStringGrid::EditCurrentCell() {
-  if (GetCellControl(MapDisplayToRealCol(GetCol()), GetRow())) return;
+  if (HasCellControl(MapDisplayToRealCol(GetCol()), GetRow())) return;
   if (GetRow() < GetTopRow()) SetTopRow(GetRow());
   if (GetCol() < GetLeftCol()) SetLeftCol(GetCol());
   EditorActive_ = false;
@@ -714,7 +709,7 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
       O.Exclude(goEditing);
     TBaseGrid::SetOptions(O);
   };
-  if (GetCellControl(RealCol, ARow)) {
+  if (HasCellControl(RealCol, ARow)) {
     bool Can = true;
     CanEdit(RealCol, ARow, Can);
     EditingSuspended_ = false;

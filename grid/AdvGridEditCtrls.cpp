@@ -801,9 +801,9 @@ void TGridEditBtn::KeyUp(Word& Key, TShiftState Shift) {
       const Integer Span = std::max(0, G->GetCellSpan(G->GetCol(), G->GetRow()).X) + 1;
       const Integer Target = Right ? G->GetCol() + Span : G->GetCol() - 1;
       const bool Control = Right ? (G->GetCol() < G->GetColCount() - G->GetFixedRightCols() - 1 &&
-                                    G->GetCellControl(G->MapDisplayToRealCol(Target), G->GetRow()))
+                                    G->HasCellControl(G->MapDisplayToRealCol(Target), G->GetRow()))
                                  : (G->GetCol() > G->GetFixedCols() &&
-                                    G->GetCellControl(G->MapDisplayToRealCol(Target), G->GetRow()));
+                                    G->HasCellControl(G->MapDisplayToRealCol(Target), G->GetRow()));
       if (Control) {
         if (G->ValidateCell(GetText())) {
           G->HideCellEditor();
@@ -888,6 +888,15 @@ void TGridEditBtn::WndProc(TMessage& M) {
   TAsgEditBtn::WndProc(M);
 }
 
+void SplitUnitText(const std::string& Text, std::string& Value, std::string& Unit) {
+  Value.clear();
+  Unit.clear();
+  for (char C : Text) {
+    if (C == ',' || C == '-' || C == '.' || (C >= '0' && C <= '9')) Value += C;
+    else Unit += C;
+  }
+}
+
 TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner) : TAsgUnitEditBtn(AOwner), Grid_(GridOfOwner(AOwner)) {}
 
 void TGridUnitEditBtn::RecreateEditorWnd() {
@@ -910,9 +919,14 @@ void TGridUnitEditBtn::KeyDown(Word& Key, TShiftState Shift) {
   }
   if (K == VK_TAB || K == VK_RETURN || K == VK_UP || K == VK_DOWN) {
     const std::string Value = GetText() + GetUnitID();
+    const Integer Caret = GetSelStart();
     G->SetCurrentCell(Value);
     if (!G->ValidateCell(Value)) {
-      SetText(G->GetCurrentCell());
+      // Only the value part goes back; the unit stays where it is shown.
+      std::string Number, Unit;
+      SplitUnitText(G->GetCurrentCell(), Number, Unit);
+      SetText(Number);
+      SetSelStart(std::min<Integer>(Caret, GetTextLen()));
       Invalidate();
       return;
     }

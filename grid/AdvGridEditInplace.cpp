@@ -271,7 +271,7 @@ void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
     };
     if (Key == VK_LEFT && KeyDownSelStart_ == 0 && GetSelStart() == 0) {
       Key = 0;
-      if (G->GetCol() > G->GetFixedCols() && G->GetCellControl(G->MapDisplayToRealCol(G->GetCol() - 1), G->GetRow())) {
+      if (G->GetCol() > G->GetFixedCols() && G->HasCellControl(G->MapDisplayToRealCol(G->GetCol() - 1), G->GetRow())) {
         if (G->ValidateCell(GetText())) {
           G->HideCellEditor();
           G->SetCol(G->GetCol() - 1);
@@ -285,7 +285,7 @@ void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
       Key = 0;
       const Integer Span = std::max(0, G->GetCellSpan(G->GetCol(), G->GetRow()).X) + 1;
       if (G->GetCol() < G->GetColCount() - G->GetFixedRightCols() - 1 &&
-          G->GetCellControl(G->MapDisplayToRealCol(G->GetCol() + Span), G->GetRow())) {
+          G->HasCellControl(G->MapDisplayToRealCol(G->GetCol() + Span), G->GetRow())) {
         if (G->ValidateCell(GetText())) {
           G->HideCellEditor();
           G->SetCol(G->GetCol() + Span);

@@ -281,6 +281,33 @@ bool TAdvStringGrid::AdvanceStep(Integer& ACol, Integer& ARow, bool Forward) {
   return true;
 }
 
+// The editor after an advance. A cell control takes no text editor: it gets the press and
+// release a click would give it instead, and the move is announced from the start cell.
+void TAdvStringGrid::ReopenAfterAdvance(Integer StartCol, Integer StartRow, bool ForceReopen) {
+  const Integer TC = GetCol(), TR = GetRow();
+  const bool Control = HasCellControl(MapDisplayToRealCol(TC), TR);
+  if (!(ForceReopen || Control) || !IsCellEditable(TC, TR)) return;
+  ShowEditor();
+  if (!Control) return;
+  {
+    TFlagSet Adv(Advancing_);
+    FocusCell(StartCol, StartRow, true);
+    FocusCell(TC, TR, true);
+  }
+  if (HasCellControl(MapDisplayToRealCol(StartCol), StartRow)) return;
+  const TRect R = CellRect(TC, TR);
+  MouseDown(mbLeft, TShiftState(), R.Left + 2, R.Top + 2);
+  MouseUp(mbLeft, TShiftState(), R.Left + 2, R.Top + 2);
+  if (Navigation_->GetAdvanceDirection() == adTopBottom) HideEditor();
+  bool Allow = true;
+  if (OnCellChanging) OnCellChanging(this, StartRow, StartCol, GetRow(), GetCol(), Allow);
+  // Only the text editors stay open after the press.
+  const TPoint SB = GetBaseCell(MapDisplayToRealCol(StartCol), StartRow);
+  TEditorType K = DefaultEditor_;
+  GetEditorType(SB.X, SB.Y, K);
+  if (!IsDefaultEditorKind(K)) HideEditor();
+}
+
 void TAdvStringGrid::AdvanceToNextCell(Integer ACol, Integer ARow, bool Reopen, bool Chained, bool Forward,
                                        bool ForceReopen, bool IgnoreAdvanceOnEnter) {
   if (!Navigation_->GetAdvanceOnEnter() && !IgnoreAdvanceOnEnter) return;
@@ -317,10 +344,7 @@ void TAdvStringGrid::AdvanceToNextCell(Integer ACol, Integer ARow, bool Reopen, 
     if (C >= 0 && R >= 0 && C < GetColCount() && R < GetRowCount() && (C != GetCol() || R != GetRow()))
       FocusCell(C, R, true);
   }
-  if (Reopen) {
-    const bool Control = GetCellControl(MapDisplayToRealCol(GetCol()), GetRow()) != nullptr;
-    if ((ForceReopen || Control) && IsCellEditable(GetCol(), GetRow())) ShowEditor();
-  }
+  if (Reopen) ReopenAfterAdvance(StartCol, StartRow, ForceReopen);
   if (MouseActions_->GetDisjunctRowSelect()) {
     ClearRowSelect();
     SetRowSelect(GetRow(), true);

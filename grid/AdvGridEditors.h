@@ -18,6 +18,9 @@ TAdvStringGrid* GridOfOwner(TComponent* Owner);
 // The editor kinds served by the grid's own in-place edit (plain, numeric, case and password
 // edits).
 bool IsDefaultEditorKind(TEditorType Kind);
+// The unit editor's halves of a cell text: the digits, ",", "-" and "." make the value, every
+// other character (blanks included) the unit.
+void SplitUnitText(const std::string& Text, std::string& Value, std::string& Unit);
 
 class TGridCheckBox : public TCheckBox {
  public:

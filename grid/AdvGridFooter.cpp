@@ -239,8 +239,25 @@ bool TAdvStringGrid::FooterSelectCell(Integer ACol, Integer ARow) {
   return true;
 }
 
+bool TAdvStringGrid::FooterRowShown() const {
+  return FloatingFooter_->GetVisible() && FloatingFooter_->GetFooterStyle() == fsFixedLastRow;
+}
+
+// A paste that needs rows: the footer row stays last and the new rows go in above it, empty
+// (rows dropped earlier keep their data in the storage).
+void TAdvStringGrid::GrowRowsAboveFooter(Integer NewCount) {
+  if (NewCount <= GetRowCount()) return;
+  if (!FooterRowShown()) {
+    SetRowCount(NewCount);
+    return;
+  }
+  const Integer At = GetRowCount() - 1, Added = NewCount - GetRowCount();
+  InsertRows(At, Added, true);
+  ClearRows(At, Added);
+}
+
 bool TAdvStringGrid::AppendRowAboveFooter() {
-  if (!FloatingFooter_->GetVisible() || FloatingFooter_->GetFooterStyle() != fsFixedLastRow) return false;
+  if (!FooterRowShown()) return false;
   InsertRows(GetRowCount() - 1, 1, true);
   ClearRows(GetRowCount() - 2, 1);
   return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -145,24 +146,18 @@ struct TCsvData {
   size_t MaxFields = 0;
 };
 
-// Appends a field with doubled quotes made single (a single quote is dropped) and #11 made CR LF.
-void AppendField(std::string& Out, const char* B, const char* E) {
+// Appends a field with #11 made CR LF. Inside a quoted field a doubled quote stands for one;
+// any other quote is text as it stands.
+void AppendField(std::string& Out, const char* B, const char* E, bool Quoted) {
   const size_t Len = static_cast<size_t>(E - B);
-  if (!std::memchr(B, '"', Len) && !std::memchr(B, '\x0B', Len)) {
+  if ((!Quoted || !std::memchr(B, '"', Len)) && !std::memchr(B, '\x0B', Len)) {
     Out.append(B, Len);
     return;
   }
   for (const char* P = B; P < E; ++P) {
-    if (*P == '"') {
-      if (P + 1 < E && P[1] == '"') {
-        Out += '"';
-        ++P;
-      }
-    } else if (*P == '\x0B') {
-      Out += "\r\n";
-    } else {
-      Out += *P;
-    }
+    if (*P == '\x0B') Out += "\r\n";
+    else Out += *P;
+    if (Quoted && *P == '"' && P + 1 < E && P[1] == '"') ++P;
   }
 }
 
@@ -200,43 +195,54 @@ class TCsvParser {
     Line_ += Next;
     return true;
   }
-  void Emit(TCsvData& D, const char* B, const char* E) {
-    AppendField(D.Text, B, E);
+  void Emit(TCsvData& D, const char* B, const char* E, bool Quoted) {
+    AppendField(D.Text, B, E, Quoted);
     D.FieldEnd.push_back(D.Text.size());
   }
   void ParseRecord(TCsvData& D) {
     const size_t First = D.FieldEnd.size();
     size_t P = 0;
+    // How far the closing quote of the quoted field at P was searched: a field that never closes
+    // joins every following line, and each join searches only the new text.
+    size_t ScanFrom = std::string::npos;
     for (;;) {
       size_t Q = std::string::npos;
       if (P < Line_.size() && Line_[P] == '"') {
-        Q = ClosingQuote(Line_, P + 1);
-        if (Q == std::string::npos && JoinNextLine()) continue;
+        Q = ClosingQuote(Line_, ScanFrom == std::string::npos ? P + 1 : ScanFrom);
+        if (Q == std::string::npos) {
+          // The text searched does not end in a quote (one there would close the field).
+          ScanFrom = Line_.size();
+          if (JoinNextLine()) continue;
+        }
       }
+      ScanFrom = std::string::npos;
       size_t Dl = Delim_ ? Line_.find(Delim_, P) : std::string::npos;
       if (Dl == std::string::npos) break;
       const char* B = Line_.data();
       if (B[P] == '"') {
         if (Q == std::string::npos) {
           // Unterminated at the end of the file: the rest is the field.
-          Emit(D, B + P + 1, B + Line_.size());
+          Emit(D, B + P + 1, B + Line_.size(), true);
           P = Line_.size();
         } else {
-          Emit(D, B + P + 1, B + Q);
+          Emit(D, B + P + 1, B + Q, true);
           Dl = Line_.find(Delim_, Q + 1);
           P = Dl == std::string::npos ? Line_.size() : Dl + 1;
         }
       } else {
-        Emit(D, B + P, B + Dl);
+        Emit(D, B + P, B + Dl, false);
         P = Dl + 1;
       }
     }
     if (P < Line_.size()) {
       const char* B = Line_.data() + P;
       const char* E = Line_.data() + Line_.size();
-      if (*B == '"') ++B;
-      if (B < E && E[-1] == '"') --E;
-      Emit(D, B, E);
+      const bool Quoted = *B == '"';
+      if (Quoted) {
+        ++B;
+        if (B < E && E[-1] == '"') --E;
+      }
+      Emit(D, B, E, Quoted);
     }
     D.MaxFields = std::max(D.MaxFields, D.FieldEnd.size() - First);
   }
@@ -283,8 +289,11 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
   }
   TCsvData Csv;
   TCsvParser(Data, Delim, GetOemConvert()).Run(Csv, MaxLines, MaxImportRows - StartRow);
-  if (FirstCol + static_cast<Int64>(Csv.MaxFields) > MaxImportCols)
-    throw EAdvGridError("Too many columns to import: more than " + IntToStr(MaxImportCols));
+  // Columns grow as far as the file reaches; only the grid's column index bounds them.
+  const Int64 MaxCols = std::numeric_limits<Integer>::max();
+  if (FirstCol + static_cast<Int64>(Csv.MaxFields) > MaxCols)
+    throw EAdvGridError("Too many columns to import: the grid holds at most " + IntToStr(static_cast<Integer>(MaxCols)) +
+                        " columns");
 
   // Checked: from here on the grid changes.
   std::vector<std::string> FooterTexts;

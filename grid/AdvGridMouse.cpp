@@ -179,26 +179,22 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
   Integer ACol = -1, ARow = -1;
   MouseToCell(X, Y, ACol, ARow);
   const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
-  // 2. The selection resizer: the block is kept in the grid's own buffer.
+  // 2. The selection resizer: the block goes to the clipboard now and is pasted at the release.
   if (SelectionResizer_ && SelectionRectangle_ && (MouseOverResizer(X, Y) || HoverArea_ == 5)) {
-    const TGridRect S = GetSelection();
-    const Integer KC = GetCol(), KR = GetRow();
-    ResizeStartSelection_ = S;
-    ResizerBuffer_.clear();
-    for (Integer r = S.Top; r <= S.Bottom; ++r) {
-      ResizerBuffer_.emplace_back();
-      for (Integer c = S.Left; c <= S.Right; ++c) ResizerBuffer_.back().push_back(GetCells(MapDisplayToRealCol(c), r));
-    }
-    SelectionResizing_ = true;
     const bool FromArea = HoverArea_ == 5 && !MouseOverResizer(X, Y);
+    CopyToClipboard();
+    const TGridRect S = GetSelection();
+    ResizeStartSelection_ = S;
+    SelectionResizing_ = true;
     if (FromArea ? !GetOptions().Contains(goEditing)
                  : (!GetOptions().Contains(goEditing) && !MouseActions_->GetRangeSelectAndEdit()))
       TBaseGrid::WndProc(M);
+    // The drag moves the bottom-right corner, so the selection pivots on its top-left cell.
     {
       TBoolScope Internal(InternalMove_, true);
-      MoveColRow(KC, KR, true, false);
+      MoveColRow(S.Left, S.Top, true, false);
     }
-    SetSelection(S);
+    MoveAnchor({S.Right, S.Bottom});
     SetGridState(gsSelecting);
     MouseMove(Shift, X, Y);
     M.Result = 1;
@@ -695,11 +691,20 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
     SelectionResizing_ = false;
     const TGridRect S = GetSelection();
     if (OnSelectionResize) OnSelectionResize(this, ResizeStartSelection_, S);
-    if (!ResizerBuffer_.empty() && !ResizerBuffer_[0].empty()) {
-      const auto H = static_cast<Integer>(ResizerBuffer_.size()), W = static_cast<Integer>(ResizerBuffer_[0].size());
-      for (Integer r = S.Top; r <= S.Bottom; ++r)
-        for (Integer c = S.Left; c <= S.Right; ++c)
-          SetCells(MapDisplayToRealCol(c), r, ResizerBuffer_[static_cast<size_t>((r - S.Top) % H)][static_cast<size_t>((c - S.Left) % W)]);
+    {
+      // The paste fills the grown selection: cells are writable for it and a series continues.
+      TNavigation* N = Navigation_.get();
+      struct TKeep {
+        TNavigation* N;
+        bool Always = N->GetAllowClipboardAlways(), Smart = N->GetAllowSmartClipboard();
+        ~TKeep() {
+          N->SetAllowClipboardAlways(Always);
+          N->SetAllowSmartClipboard(Smart);
+        }
+      } Keep{N};
+      N->SetAllowClipboardAlways(true);
+      N->SetAllowSmartClipboard(true);
+      PasteFromClipboard();
     }
     if (OnSelectionResized) OnSelectionResized(this, ResizeStartSelection_, S);
   }

@@ -788,8 +788,11 @@ Integer TAdvStringGrid::PasteCellStreamAt(Integer ACol, Integer ARow, const std:
   if (!S.FullGrid) {
     if (ColGrow && static_cast<Int64>(S.ColCount) + ACol >= GetColCount())
       SetColCount(AllowedCount(static_cast<Int64>(S.ColCount) + ACol, GetColCount(), true, MaxClipboardColCount));
-    if (RowGrow && static_cast<Int64>(S.RowCount) + ARow >= GetRowCount())
-      SetRowCount(AllowedCount(static_cast<Int64>(S.RowCount) + ARow, GetRowCount(), true, MaxClipboardRowCount));
+    // A shown footer row is no room for the block: it stays below it.
+    const Integer Footer = FooterRowShown() ? 1 : 0;
+    if (RowGrow && static_cast<Int64>(S.RowCount) + ARow + Footer >= GetRowCount())
+      GrowRowsAboveFooter(
+          AllowedCount(static_cast<Int64>(S.RowCount) + ARow + Footer, GetRowCount(), true, MaxClipboardRowCount));
   }
   ApplyCellStream(this, S, {ACol, ARow}, ColGrow, RowGrow);
   PastedBlock_ = {static_cast<Integer>(std::min<uint32_t>(S.ColCount, kMaxInt)),

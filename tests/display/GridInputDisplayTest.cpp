@@ -191,4 +191,42 @@ TEST_F(GtkGridInput, ColumnMoveShowsNativeDragImageAndArrows) {
   EXPECT_EQ(gdk_cursor_get_cursor_type(Cur), GDK_CURSOR_IS_PIXMAP);
 }
 
+// The selection resizer dragged with the X server's pointer: the two cells 1 and 2 grow down to
+// row 5 as the series 1 to 5, and no other cell of the column changes.
+TEST_F(GtkGridInput, SelectionResizerDraggedByThePointerContinuesTheSeries) {
+  F->SetCaption("Quenlow selection resizer");
+  G->SetRowCount(9);
+  G->SetOptions(G->GetOptions() + TGridOptions{goRangeSelect});
+  G->SetSelectionRectangle(true);
+  G->SetSelectionResizer(true);
+  for (int r = 0; r < G->GetRowCount(); ++r) G->SetCells(1, r, "x" + std::to_string(r));
+  G->SetCells(1, 1, "1");
+  G->SetCells(1, 2, "2");
+  G->SetSelection({1, 1, 1, 2});
+  Show();
+  if (HasFatalFailure()) return;
+  auto Xdotool = [](const std::string& Args) {
+    const std::string Cmd = "xdotool " + Args;
+    gint Status = 0;
+    ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
+    ASSERT_EQ(Status, 0) << Cmd;
+  };
+  auto MoveTo = [&](TPoint P) {
+    Xdotool("mousemove " + std::to_string(P.X) + " " + std::to_string(P.Y));
+    Pump(60);
+  };
+  const TRect Corner = G->CellRect(1, 2);
+  const TPoint From = G->ClientToScreen({Corner.Right - 2, Corner.Bottom - 2}), To = At(1, 5);
+  MoveTo(From);
+  Xdotool("mousedown 1");
+  Pump(100);
+  for (int I = 1; I <= 6; ++I) MoveTo({From.X + (To.X - From.X) * I / 6, From.Y + (To.Y - From.Y) * I / 6});
+  Xdotool("mouseup 1");
+  Pump(200);
+  EXPECT_TRUE((G->GetSelection() == TGridRect{1, 1, 1, 5}));
+  const std::vector<std::string> Want = {"x0", "1", "2", "3", "4", "5", "x6", "x7", "x8"};
+  for (int r = 0; r < G->GetRowCount(); ++r) EXPECT_EQ(G->GetCells(1, r), Want[static_cast<size_t>(r)]) << "row " << r;
+  ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), OutputPath("gtk-grid-resizer.png")));
+}
+
 }  // namespace

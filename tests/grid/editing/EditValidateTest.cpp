@@ -386,6 +386,34 @@ TEST_F(EditingTest, UnitEditorSplitsValueAndUnitAndTakesTheStartKey) {
   EXPECT_EQ(G->GetUnitEditor()->GetText(), "7");
 }
 
+// A refused value resets only the value part: the unit stays once, the caret stays where it
+// was, and a second Enter with nothing typed stores the cell's own text again.
+TEST_F(EditingTest, UnitEditorRefusedValueResetsOnlyTheValuePart) {
+  G->SetCells(1, 1, "12.5 kg");
+  G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edUnitEditBtn; };
+  std::vector<std::string> Seen;
+  G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool& Valid) {
+    Seen.push_back(V);
+    Valid = V != "13 kg";
+  };
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  Pump();
+  TAsgUnitEditBtn* U = G->GetUnitEditor();
+  U->SelectAll();
+  Type("13");
+  U->SetSelStart(1);
+  Key(VK_RETURN);
+  EXPECT_EQ(U->GetText(), "12.5");
+  EXPECT_EQ(U->GetUnitID(), " kg");
+  EXPECT_EQ(U->GetSelStart(), 1);
+  EXPECT_EQ(G->GetCells(1, 1), "12.5 kg");
+  Key(VK_RETURN);
+  EXPECT_EQ(G->GetCells(1, 1), "12.5 kg");
+  EXPECT_EQ(Seen, std::vector<std::string>{"13 kg"});  // the unchanged value needs no validation
+}
+
 TEST_F(EditingTest, SpinEditorStoresItsValueAsAnInteger) {
   G->SetCells(1, 1, "5");
   G->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& K) { K = edSpinEdit; };

@@ -202,4 +202,52 @@ TEST_F(NavigationTest, ProgramsCannotPutTheCurrentCellOnFixedCells) {
   EXPECT_EQ(Here(), Cell(1, 1));
 }
 
+// Check-box cells are cell controls: no text editor opens over them, neither by an arrow key
+// with AlwaysEdit nor by Enter's advance, and typed text never reaches their cell.
+TEST_F(NavigationTest, NoTextEditorOpensOverCheckBoxCells) {
+  G->GetNavigation()->SetAlwaysEdit(true);
+  G->GetNavigation()->SetAdvanceOnEnter(true);
+  G->AddCheckBox(2, 1, false, false);
+  G->AddCheckBox(2, 2, true, false);
+  const std::string Box1 = G->GetCells(2, 1);
+  auto EditorShown = [&] { return G->GetInplaceEditor() && G->GetInplaceEditor()->GetVisible(); };
+  G->SetCol(1);
+  G->SetRow(1);
+  Key(VK_RIGHT);
+  ASSERT_EQ(Here(), Cell(2, 1));
+  EXPECT_FALSE(EditorShown());
+  Type("x");
+  Key(VK_RETURN);
+  EXPECT_EQ(G->GetCells(2, 1), Box1);
+  bool State = true;
+  EXPECT_TRUE(G->GetCheckBoxState(2, 1, State));
+  EXPECT_FALSE(State);
+
+  // Reopening after an advance onto a cell control: the press and release on it, a second
+  // OnCellChanging from the start cell, and no editor left open.
+  std::vector<std::pair<Cell, Cell>> Changes;
+  G->OnCellChanging = [&](TObject*, Integer OR, Integer OC, Integer NR, Integer NC, bool&) {
+    Changes.push_back({{OC, OR}, {NC, NR}});
+  };
+  G->GetNavigation()->SetAdvanceDirection(adTopBottom);
+  G->SetCol(2);
+  G->SetRow(1);
+  Changes.clear();
+  G->AdvanceToNextCell(2, 1, true, false, true, true, false);
+  EXPECT_EQ(Here(), Cell(2, 2));
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(Changes.size(), 1u);  // the start cell held a cell control: no press, no second event
+  G->SetCol(1);
+  G->SetRow(1);
+  G->GetNavigation()->SetAdvanceDirection(adLeftRight);
+  Changes.clear();
+  G->AdvanceToNextCell(1, 1, true, false, true, true, false);
+  EXPECT_EQ(Here(), Cell(2, 1));
+  EXPECT_FALSE(EditorShown());
+  ASSERT_EQ(Changes.size(), 2u);
+  EXPECT_EQ(Changes[1], (std::pair<Cell, Cell>{{1, 1}, {2, 1}}));
+  EXPECT_TRUE(G->GetCheckBoxState(2, 1, State));
+  EXPECT_FALSE(State);  // the simulated press does not toggle it
+}
+
 }  // namespace

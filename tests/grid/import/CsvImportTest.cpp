@@ -59,6 +59,47 @@ TEST_F(CsvImportTest, QuotedFieldsAndTheirEdgeCases) {
   EXPECT_EQ(G->GetColCount(), 6);  // never shrinks
 }
 
+// Quotes inside a field that does not open with one are text: an inch mark stays and a doubled
+// quote stays doubled; only a quoted field makes its doubled quotes single.
+TEST_F(CsvImportTest, QuotesInsideUnquotedFieldsAreKept) {
+  struct Case {
+    std::string Line;
+    std::vector<std::string> Cells;
+  };
+  const std::vector<Case> Cases = {
+      {"12\" pipe,4", {"12\" pipe", "4"}},
+      {"a\"\"b,c", {"a\"\"b", "c"}},
+      {"x,5\"", {"x", "5\""}},
+      {"x,say \"hi\"", {"x", "say \"hi\""}},
+      {"\"q \"\"a\"\"\",\"r\"", {"q \"a\"", "r"}},
+      {"k,\"one \"\"two\"\"\"", {"k", "one \"two\""}},
+  };
+  for (const Case& C : Cases) {
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->SetCsvDelimiter(',');
+    G->ImportCsvFile(Write("i.csv", C.Line + "\r\n"));
+    for (size_t i = 0; i < C.Cells.size(); ++i) EXPECT_EQ(G->GetCells(static_cast<int>(i), 0), C.Cells[i]) << C.Line;
+  }
+  // A quoted field closing after several joined lines, doubled quotes on the last of them.
+  G->ImportCsvFile(Write("j.csv", "\"one\ntwo\nthree \"\"x\"\"\",z\nnext,row\n"));
+  EXPECT_EQ(G->GetCells(0, 0), "one\r\ntwo\r\nthree \"x\"");
+  EXPECT_EQ(G->GetCells(1, 0), "z");
+  EXPECT_EQ(G->GetCells(1, 1), "row");
+  EXPECT_EQ(G->GetRowCount(), 2);
+}
+
+// Wide files take as many columns as they need.
+TEST_F(CsvImportTest, WideFilesGrowTheColumns) {
+  std::string Wide;
+  for (int c = 0; c < 3000; ++c) Wide += (c ? "," : "") + std::to_string(c);
+  G->ImportCsvFile(Write("w.csv", Wide + "\n1,2\n"));
+  EXPECT_EQ(G->GetColCount(), 3000);
+  EXPECT_EQ(G->GetCells(2999, 0), "2999");
+  EXPECT_EQ(G->GetCells(1024, 0), "1024");
+  EXPECT_EQ(G->GetCells(1, 1), "2");
+  EXPECT_EQ(G->GetCells(2999, 1), "");
+}
+
 // A quoted field that runs across a line break goes on with the next line, whatever ends the
 // lines; a byte-order mark is skipped.
 TEST_F(CsvImportTest, QuotedLineBreaksAndLineEndings) {
@@ -148,8 +189,6 @@ TEST_F(CsvImportTest, RefusedFilesChangeNothing) {
     EXPECT_EQ(std::string(E.what()), "Cannot open file " + Dir + "/missing.csv");
   }
   EXPECT_THROW(G->ImportCsvFile(Dir), EAdvGridError);  // a folder
-  std::string Wide(TAdvStringGrid::MaxImportCols, ',');
-  EXPECT_THROW(G->ImportCsvFile(Write("w.csv", "a,b\n" + Wide + "x\n")), EAdvGridError);
   EXPECT_EQ(Snapshot(*G), Before);
 }
 

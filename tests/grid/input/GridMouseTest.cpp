@@ -3,6 +3,7 @@
 // fixed ones), column and row moves, the wheel, and links with the link opener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -898,6 +899,58 @@ TEST_F(GridMouseTest, PressedControlButtonIsDrawnDownInItsCellOnly) {
   EXPECT_EQ(Picture(4), Up4);
   Release(G, R.Left + 20, R.Top + 15);
   EXPECT_EQ(Picture(2), Up2);
+}
+
+// The selection resizer grows the selection from its top-left corner and fills the grown part
+// through the paste: a number series continues, other texts repeat, and each pasted cell is
+// offered to OnClipboardBeforePasteCell first. Nothing outside the grown selection changes.
+TEST_F(GridMouseTest, SelectionResizerFillsTheGrownSelectionByPasting) {
+  Options({goRangeSelect});
+  G->SetSelectionRectangle(true);
+  G->SetSelectionResizer(true);
+  struct Case {
+    std::vector<std::string> Start;  // rows 1 and 2 of column 1
+    std::vector<std::string> Want;   // rows 1 to 5 after the drag
+  };
+  const std::vector<Case> Cases = {
+      {{"1", "2"}, {"1", "2", "3", "4", "5"}},
+      {{"a", "b"}, {"a", "b", "a", "b", "a"}},
+  };
+  for (const Case& C : Cases) {
+    for (int r = 1; r < G->GetRowCount(); ++r) G->SetCells(1, r, "x" + std::to_string(r));
+    G->SetCells(2, 3, "beside");
+    G->SetCells(1, 1, C.Start[0]);
+    G->SetCells(1, 2, C.Start[1]);
+    G->SetSelection({1, 1, 1, 2});
+    std::vector<std::pair<TGridRect, TGridRect>> Resized;
+    G->OnSelectionResized = [&](TObject*, const TGridRect& O, const TGridRect& N) { Resized.push_back({O, N}); };
+    std::vector<int> Offered;
+    G->OnClipboardBeforePasteCell = [&](TObject*, Integer, Integer ARow, std::string&, bool&) {
+      Offered.push_back(ARow);
+    };
+    const TRect Corner = G->CellRect(1, 2);
+    Drag({Corner.Right - 2, Corner.Bottom - 2}, Mid(1, 5));
+    EXPECT_TRUE((G->GetSelection() == TGridRect{1, 1, 1, 5})) << C.Start[0];
+    ASSERT_EQ(Resized.size(), 1u);
+    EXPECT_TRUE((Resized[0].first == TGridRect{1, 1, 1, 2}));
+    EXPECT_TRUE((Resized[0].second == TGridRect{1, 1, 1, 5}));
+    for (int r = 1; r < G->GetRowCount(); ++r)
+      EXPECT_EQ(G->GetCells(1, r), r <= 5 ? C.Want[r - 1] : "x" + std::to_string(r)) << C.Start[0] << " row " << r;
+    EXPECT_EQ(G->GetCells(2, 3), "beside");
+    for (int r : {3, 4, 5}) EXPECT_NE(std::find(Offered.begin(), Offered.end(), r), Offered.end()) << r;
+    G->OnSelectionResized = nullptr;
+  }
+  // A refused cell keeps its text.
+  G->SetCells(1, 1, "1");
+  G->SetCells(1, 2, "2");
+  G->SetCells(1, 4, "keep");
+  G->SetSelection({1, 1, 1, 2});
+  G->OnClipboardBeforePasteCell = [](TObject*, Integer, Integer ARow, std::string&, bool& Allow) { Allow = ARow != 4; };
+  const TRect Corner = G->CellRect(1, 2);
+  Drag({Corner.Right - 2, Corner.Bottom - 2}, Mid(1, 5));
+  EXPECT_EQ(G->GetCells(1, 3), "3");
+  EXPECT_EQ(G->GetCells(1, 4), "keep");
+  EXPECT_EQ(G->GetCells(1, 5), "5");
 }
 
 }  // namespace

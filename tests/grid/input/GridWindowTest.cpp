@@ -397,7 +397,6 @@ TEST_F(GridWindowTest, AnEditorOverACheckBoxCellGoesWhenCellsAreSizedOrScrolled)
   TGridOptions O = G->GetOptions();
   O.Include(goEditing);
   G->SetOptions(O);
-  G->AddCheckBox(2, 3, false, false);
   const std::vector<std::pair<std::string, std::function<void()>>> Changes = {
       {"column width", [&] { G->SetColWidths(1, G->GetColWidths(1) + 10); }},
       {"row height", [&] { G->SetRowHeights(1, G->GetRowHeights(1) + 4); }},
@@ -411,10 +410,13 @@ TEST_F(GridWindowTest, AnEditorOverACheckBoxCellGoesWhenCellsAreSizedOrScrolled)
       G->SetRow(3);
       G->ShowEditor();
       ASSERT_TRUE(G->GetEditorActive());
+      // No editor opens over a check box: this one came while the cell was being edited.
+      if (CheckCell) G->AddCheckBox(2, 3, false, false);
       Change();
       EXPECT_EQ(G->GetEditorActive(), !CheckCell);
       G->HideCellEditor();
       G->HideEditor();
+      G->RemoveCellGraphic(2, 3);
     }
   }
 }

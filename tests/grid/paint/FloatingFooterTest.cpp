@@ -427,4 +427,51 @@ TEST_F(FloatingFooterTest, FooterStacksAboveTheSearchStrip) {
   }
 }
 
+// Text pasted past the last data row grows the grid above the footer row: the footer row keeps
+// its calculation and stays last, and its total takes the pasted values.
+TEST_F(FloatingFooterTest, PasteThatGrowsTheGridKeepsTheFooterRowLast) {
+  G->SetRowCount(5);
+  F->SetVisible(true);
+  G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+  G->GetNavigation()->SetAllowClipboardRowGrow(true);
+  for (int r = 1; r <= 3; ++r) G->SetCells(1, r, std::to_string(r));
+  G->SetCells(2, 3, "beside");
+  Kind(1, 1);
+  G->SetColors(1, Last(), clYellow);
+  G->RecalcFooter(-1);
+  ASSERT_EQ(G->GetCells(1, 4), "6.00");
+  EXPECT_EQ(G->PasteTextAt(1, 3, "10\r\n20\r\n30\r\n"), 4);
+  EXPECT_EQ(G->GetRowCount(), 7);
+  const std::vector<std::string> Want = {"1", "2", "10", "20", "30"};
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(G->GetCells(1, r), Want[r - 1]) << r;
+  EXPECT_EQ(G->GetCells(2, 3), "beside");
+  for (int r = 4; r <= 5; ++r) {
+    EXPECT_EQ(G->GetCells(2, r), "") << r;
+    EXPECT_FALSE(G->HasCellProperties(1, r)) << r;
+  }
+  EXPECT_EQ(G->GetCellProperties(1, 6)->GetBrushColor(), clYellow);
+  G->RecalcFooter(-1);
+  EXPECT_EQ(G->GetCells(1, 6), "63.00");
+
+  // The grid's own cell stream grows the grid the same way.
+  G->GetNavigation()->SetAllowFmtClipboard(true);
+  G->SetSelection({1, 1, 1, 2});
+  G->CopyToClipboard();
+  EXPECT_EQ(G->PasteClipboardAt(1, 5), 2);
+  EXPECT_EQ(G->GetRowCount(), 8);
+  EXPECT_EQ(G->GetCells(1, 5), "1");
+  EXPECT_EQ(G->GetCells(1, 6), "2");
+  EXPECT_EQ(G->GetCellProperties(1, 7)->GetBrushColor(), clYellow);
+  G->RecalcFooter(-1);
+  EXPECT_EQ(G->GetCells(1, 7), "36.00");
+
+  // Without growing, what would land on the footer row is dropped.
+  G->GetNavigation()->SetAllowClipboardRowGrow(false);
+  G->SetCells(2, 7, "Total");
+  EXPECT_EQ(G->PasteTextAt(2, 6, "p\r\nq\r\n"), 3);
+  EXPECT_EQ(G->GetCells(2, 6), "p");
+  EXPECT_EQ(G->GetCells(2, 7), "Total");
+  EXPECT_EQ(G->GetRowCount(), 8);
+}
+
 }  // namespace
