@@ -2359,6 +2359,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::string GetSizingHintText() const { return SizingHintText_; }
   // The row whose lookup-column text starts with Text (upper case, tags removed), or -1.
   Integer IncrementalLookupRow(const std::string& Text);
+  // A typed character (UTF-8, or backspace) for the incremental lookup.
+  void IncrementalLookup(const std::string& Typed);
   bool StretchOnWidthChange = true;
   // The copy the selection resizer took at its press; it never goes to the clipboard.
   const std::vector<std::vector<std::string>>& ResizerBuffer() const { return ResizerBuffer_; }
