@@ -226,6 +226,8 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
     Posted = true;
   };
   bool Hooked = false;
+  // A handler run from here (the item's OnClick, the popup's items) may free us.
+  const std::shared_ptr<bool> Alive = Alive_;
   try {
     NoMenuOpen_ = false;
     TPopupMenu* Menu = Button->GetDropDownMenu();
@@ -237,6 +239,7 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
       }
       // Its OnClick may fill it.
       Item->Click();
+      if (!*Alive) return false;
       RestoreTempMenu();
       auto* PM = new TAdvPopupMenu(this);
       if (TMenu* Parent = Item->GetParentMenu()) {
@@ -272,8 +275,7 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
     if (MenuBar || (HasItems && !Menu_)) {
       Button->MenuOpen = true;
       MenuTracking_ = true;
-      // A handler run by the popup may free us; then the temporary menu lands here.
-      const std::shared_ptr<bool> Alive = Alive_;
+      // Should we be freed while the popup runs, the temporary menu lands here.
       TComponent* Orphan = nullptr;
       if (Menu == TempMenu_) PopupOrphan_ = &Orphan;
       try {
@@ -298,8 +300,10 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
     if (Hooked) ReleaseMenuHook();
     Hooked = false;
   } catch (...) {
-    if (Hooked) ReleaseMenuHook();
-    PostClosed();
+    if (*Alive) {
+      if (Hooked) ReleaseMenuHook();
+      PostClosed();
+    }
     throw;
   }
   // The button may have gone with the menu's handler.
@@ -551,8 +555,9 @@ void TAdvCustomToolBar::PendingTick() {
   PendingTimer_->SetEnabled(false);
   TAdvCustomToolBarButton* B = PendingButton_;
   PendingButton_ = nullptr;
+  const std::shared_ptr<bool> Alive = Alive_;
   RunMenuMode(nullptr);
-  if (B && ArrangedControls_->IndexOf(B) >= 0) SetHotButton(B);
+  if (*Alive && B && ArrangedControls_->IndexOf(B) >= 0) SetHotButton(B);
 }
 
 // Messages of the menu mode; true when handled completely.

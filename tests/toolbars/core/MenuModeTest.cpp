@@ -196,6 +196,23 @@ TEST_F(MenuModeFreedTest, AMenuItemThatFreesTheToolBar) {
   NextToolBarWorks();
 }
 
+// The top-level item's own OnClick, run as its menu drops, frees the toolbar.
+TEST_F(MenuModeFreedTest, AMenuThatFreesTheToolBarAsItDrops) {
+  TB->SetMenu(Menu);
+  Menu->GetItems()->GetItems(1)->OnClick = [&](TObject*) {
+    delete TB;
+    TB = nullptr;
+  };
+  InputKeyDown(VK_RIGHT, 0);
+  InputKeyDown(VK_RETURN, 0);
+  TAdvToolBar* Self = TB;
+  EXPECT_EQ(Self->Perform(WM_SYSCOMMAND, SC_KEYMENU, 0), 1);
+  EXPECT_EQ(TB, nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(Menu->GetItems()->GetItems(1)->GetCount(), 1) << "nothing was lent";
+  NextToolBarWorks();
+}
+
 TEST_F(MenuModeFreedTest, AKeyHandlerThatFreesTheToolBar) {
   TB->SetMenu(Menu);
   HHOOK Closer = SetWindowsHookEx(WH_GETMESSAGE, [&](int Code, WPARAM W, LPARAM L) {
