@@ -149,6 +149,17 @@ void ReleaseMenuHook() {
   FirstMenuMessageSeen = false;
 }
 
+// Moves the items of a temporary menu back into their menu item (when it still exists), in
+// their order.
+void GiveItemsBack(TPopupMenu* Menu, TMenuItem* Item) {
+  TMenuItem* Root = Menu->GetItems();
+  for (int I = Root->GetCount() - 1; Item && I >= 0; --I) {
+    TMenuItem* C = Root->GetItems(I);
+    Root->Remove(C);
+    Item->Insert(0, C);
+  }
+}
+
 // A temporary menu whose toolbar went while its popup ran: it goes once the popup has
 // returned, and gives its items back to their menu item when that item still exists.
 class TOrphanMenu : public TComponent {
@@ -159,12 +170,7 @@ class TOrphanMenu : public TComponent {
   }
   ~TOrphanMenu() override {
     if (!Menu) return;
-    TMenuItem* Root = Menu->GetItems();
-    for (int I = Root->GetCount() - 1; Item && I >= 0; --I) {
-      TMenuItem* C = Root->GetItems(I);
-      Root->Remove(C);
-      Item->Insert(0, C);
-    }
+    GiveItemsBack(Menu, Item);
     if (Item) Item->RemoveFreeNotification(this);
     TPopupMenu* M = Menu;
     Menu = nullptr;
@@ -353,12 +359,7 @@ TPoint TAdvCustomToolBar::MenuPosition(TAdvCustomToolBarButton* Button, TPopupMe
 void TAdvCustomToolBar::RestoreTempMenu() {
   // Also when the button went: the items are the menu item's and must not be lost.
   if (!TempMenu_) return;
-  TMenuItem* Root = TempMenu_->GetItems();
-  for (int I = Root->GetCount() - 1; TempMenuItem_ && I >= 0; --I) {
-    TMenuItem* C = Root->GetItems(I);
-    Root->Remove(C);
-    TempMenuItem_->Insert(0, C);
-  }
+  GiveItemsBack(TempMenu_, TempMenuItem_);
   TPopupMenu* M = TempMenu_;
   TempMenu_ = nullptr;
   TrackedButton_ = nullptr;

@@ -1,5 +1,6 @@
 #include "tests/toolbars/core/ToolBarFixture.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/framework/Menus.h"
@@ -26,6 +27,15 @@ class MenuModeTest : public ToolBarFixture {
     Application->ProcessMessages();
   }
   std::string Hot() const { return TB->GetHotButton() ? TB->GetHotButton()->GetCaption() : ""; }
+  // Once a drop-down shows, Down and Enter run its first item; the next idle turn closes it.
+  void RunFirstItemWhenShown() {
+    auto Typed = std::make_shared<bool>(false);
+    MenuIdleHandler = [Typed] {
+      if (!*Typed) InputKeyDown(VK_DOWN, 0), InputKeyDown(VK_RETURN, 0);
+      else CancelMenu();
+      *Typed = true;
+    };
+  }
   TMainMenu* Menu = nullptr;
 };
 
@@ -91,12 +101,7 @@ TEST_F(MenuModeTest, ArrowsPassOverDisabledAndHiddenMenus) {
     InputKeyDown(VK_ESCAPE, 0);  // then leave the menu mode
   };
   Menu->GetItems()->GetItems(1)->GetItems(0)->OnClick = [&](TObject*) { ++EditRuns; };
-  bool Typed = false;
-  MenuIdleHandler = [&] {
-    if (!Typed) InputKeyDown(VK_DOWN, 0), InputKeyDown(VK_RETURN, 0);
-    else CancelMenu();
-    Typed = true;
-  };
+  RunFirstItemWhenShown();
   Run({VK_RIGHT, VK_RETURN}, false);
   MenuIdleHandler = nullptr;
   EXPECT_EQ(EditRuns, 0);
@@ -147,6 +152,18 @@ class MenuModeFreedTest : public MenuModeTest {
     MenuIdleHandler = nullptr;
     MenuModeTest::TearDown();
   }
+  void FreeToolBar() {
+    delete TB;
+    TB = nullptr;
+  }
+  // Alt starts the menu mode; the keys queued free the toolbar, which ends the mode.
+  void AltUntilFreed() {
+    TAdvToolBar* Self = TB;
+    EXPECT_EQ(Self->Perform(WM_SYSCOMMAND, SC_KEYMENU, 0), 1);
+    EXPECT_EQ(TB, nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    Application->ProcessMessages();
+  }
   // A second menu bar on the same form takes Alt and Esc as usual afterwards.
   void NextToolBarWorks() {
     auto* TB2 = new TAdvToolBar(Form);
@@ -175,22 +192,13 @@ TEST_F(MenuModeFreedTest, AMenuItemThatFreesTheToolBar) {
   bool Clicked = false;
   File->GetItems(0)->OnClick = [&](TObject*) {
     Clicked = true;
-    delete TB;
-    TB = nullptr;
+    FreeToolBar();
   };
-  // Enter drops File's menu; once it shows, Down and Enter run its only item.
-  bool Typed = false;
-  MenuIdleHandler = [&] {
-    if (!Typed) InputKeyDown(VK_DOWN, 0), InputKeyDown(VK_RETURN, 0);
-    else CancelMenu();
-    Typed = true;
-  };
+  // Enter drops File's menu; once it shows, its only item runs.
+  RunFirstItemWhenShown();
   InputKeyDown(VK_RETURN, 0);
-  TAdvToolBar* Self = TB;
-  EXPECT_EQ(Self->Perform(WM_SYSCOMMAND, SC_KEYMENU, 0), 1);
+  AltUntilFreed();
   EXPECT_TRUE(Clicked);
-  EXPECT_EQ(TB, nullptr);
-  Application->ProcessMessages();
   ASSERT_EQ(File->GetCount(), 1) << "the lent items went back to their item";
   EXPECT_EQ(File->GetItems(0)->GetCaption(), "Item");
   NextToolBarWorks();
@@ -199,37 +207,26 @@ TEST_F(MenuModeFreedTest, AMenuItemThatFreesTheToolBar) {
 // The top-level item's own OnClick, run as its menu drops, frees the toolbar.
 TEST_F(MenuModeFreedTest, AMenuThatFreesTheToolBarAsItDrops) {
   TB->SetMenu(Menu);
-  Menu->GetItems()->GetItems(1)->OnClick = [&](TObject*) {
-    delete TB;
-    TB = nullptr;
-  };
+  Menu->GetItems()->GetItems(1)->OnClick = [&](TObject*) { FreeToolBar(); };
   InputKeyDown(VK_RIGHT, 0);
   InputKeyDown(VK_RETURN, 0);
-  TAdvToolBar* Self = TB;
-  EXPECT_EQ(Self->Perform(WM_SYSCOMMAND, SC_KEYMENU, 0), 1);
-  EXPECT_EQ(TB, nullptr);
-  Application->ProcessMessages();
+  AltUntilFreed();
   EXPECT_EQ(Menu->GetItems()->GetItems(1)->GetCount(), 1) << "nothing was lent";
   NextToolBarWorks();
 }
 
 TEST_F(MenuModeFreedTest, AKeyHandlerThatFreesTheToolBar) {
   TB->SetMenu(Menu);
-  HHOOK Closer = SetWindowsHookEx(WH_GETMESSAGE, [&](int Code, WPARAM W, LPARAM L) {
+  HHOOK Closer = nullptr;
+  Closer = SetWindowsHookEx(WH_GETMESSAGE, [&](int Code, WPARAM W, LPARAM L) {
     auto* M = reinterpret_cast<TMsg*>(L);
-    if (Code == HC_ACTION && M->message == WM_KEYDOWN && M->wParam == VK_F5 && TB) {
-      delete TB;
-      TB = nullptr;
-    }
-    return CallNextHookEx(nullptr, Code, W, L);
+    if (Code == HC_ACTION && M->message == WM_KEYDOWN && M->wParam == VK_F5 && TB) FreeToolBar();
+    return CallNextHookEx(Closer, Code, W, L);
   });
   InputKeyDown(VK_RIGHT, 0);
   InputKeyDown(VK_F5, 0);
-  TAdvToolBar* Self = TB;
-  EXPECT_EQ(Self->Perform(WM_SYSCOMMAND, SC_KEYMENU, 0), 1);
+  AltUntilFreed();
   UnhookWindowsHookEx(Closer);
-  EXPECT_EQ(TB, nullptr);
-  Application->ProcessMessages();
   NextToolBarWorks();
 }
 
