@@ -267,7 +267,8 @@ void TAdvToolButton::UpdateTracking() {
 }
 
 void TAdvToolButton::MouseEnterHandling() {
-  if (Flat_ && !Hot_ && GetEnabled() && GetCapture() == nullptr) {
+  // A button that drags itself on a press shows no hover.
+  if (Flat_ && !Hot_ && GetEnabled() && GetDragMode() != dmAutomatic && GetCapture() == nullptr) {
     Hot_ = true;
     Invalidate();
   }

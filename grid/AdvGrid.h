@@ -2364,6 +2364,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::string GetSizingHintText() const { return SizingHintText_; }
   // The row whose lookup-column text starts with Text (upper case, tags removed), or -1.
   Integer IncrementalLookupRow(const std::string& Text);
+  // A typed character (UTF-8, or backspace) for the incremental lookup.
+  void IncrementalLookup(const std::string& Typed);
   bool StretchOnWidthChange = true;
 
   std::function<void(TObject* Sender, Integer ARow, Integer ACol, bool& Allow)> OnCanClickCell;

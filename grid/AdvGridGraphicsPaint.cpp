@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -593,7 +594,9 @@ void TAdvStringGrid::DrawCellGraphic(TCanvas* C, TRect R, TCellGraphic* Gr, Inte
       TryStrToInt(Trim(GetCells(RCol, ARow)), V);
       const Integer Span = Gr->CellErrLen - Gr->CellErrFrom;
       // An empty range has no percentage: the bar shows as empty.
-      const Integer Perc = Span == 0 ? 0 : static_cast<Integer>(Round(static_cast<Double>(V) / Span * 100));
+      // Within the integers however far the value lies outside its range; the painter clamps the bar.
+      const Double Q = Span == 0 ? 0 : static_cast<Double>(V) / Span * 100;
+      const Integer Perc = static_cast<Integer>(Round(std::max<Double>(-std::numeric_limits<Integer>::max(), std::min<Double>(Q, std::numeric_limits<Integer>::max()))));
       DrawXPProgress(C, B, Perc, P);
       break;
     }

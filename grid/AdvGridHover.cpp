@@ -145,9 +145,8 @@ Integer TAdvStringGrid::IncrementalLookupRow(const std::string& Text) {
   for (Integer r = TBaseGrid::GetFixedRows(); r < GetRowCount(); ++r) {
     std::string Plain;
     StripMiniHtml(GetCells(Col, r), Plain);
-    Plain = Plain.substr(0, Text.size());
-    for (char& Ch : Plain) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
-    if (Plain == Text) return r;
+    // Upper-cased as a whole (UTF-8), then the start compared: Text comes upper-cased.
+    if (AnsiUpperCase(Plain).compare(0, Text.size(), Text) == 0) return r;
   }
   return -1;
 }

@@ -332,6 +332,8 @@ bool TAdvStringGrid::WMChar(TMessage& M) {
     M.Result = 0;
     return false;
   }
+  // Characters beyond ASCII never become key presses: they look up here.
+  if (Ch >= 128) IncrementalLookup(Utf8FromCodePoint(Ch));
   return true;
 }
 
@@ -361,22 +363,24 @@ void TAdvStringGrid::KeyPress(char& Key) {
     }
   }
   // 4. Incremental lookup.
-  if (!GetOptions().Contains(goEditing) && Navigation_->GetAutoGotoWhenSorted()) {
-    if (Navigation_->GetAutoGotoIncremental()) {
-      if (Key == 8) {
-        if (!LookupText_.empty()) LookupText_.pop_back();
-      } else {
-        LookupText_ += Key;
-      }
-    } else {
-      LookupText_ = std::string(1, Key);
-    }
-    LookupTicks_ = 0;
-    const Integer R = IncrementalLookupRow(Upper(LookupText_));
-    if (R == -1) LookupText_.clear();
-    else SetRow(R);
-  }
+  IncrementalLookup(std::string(1, Key));
   TBaseGrid::KeyPress(Key);
+}
+
+void TAdvStringGrid::IncrementalLookup(const std::string& Typed) {
+  if (GetOptions().Contains(goEditing) || !Navigation_->GetAutoGotoWhenSorted()) return;
+  if (Navigation_->GetAutoGotoIncremental()) {
+    // Backspace takes back a whole character.
+    if (Typed == "\b") LookupText_.erase(Utf8PrevChar(LookupText_, LookupText_.size()));
+    else LookupText_ += Typed;
+  } else {
+    LookupText_ = Typed;
+  }
+  LookupTicks_ = 0;
+  // Letters of any script fold as Find folds them.
+  const Integer R = IncrementalLookupRow(AnsiUpperCase(LookupText_));
+  if (R == -1) LookupText_.clear();
+  else SetRow(R);
 }
 
 void TAdvStringGrid::KeyUp(Word& Key, TShiftState Shift) {

@@ -17,6 +17,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include <glib.h>
+#include <locale.h>
+
 #include "grid/AdvGrid.h"
 #include "grid/AdvGridInputSupport.h"
 #include "grid/AdvUtil.h"
@@ -447,13 +450,47 @@ TDateTime DateOf(TSortStyle Style, const std::string& T) {
   }
 }
 
-Integer CompareWideNoCase(const WideString& A, const WideString& B) {
-  const size_t N = std::min(A.size(), B.size());
-  for (size_t i = 0; i < N; ++i) {
-    const auto X = std::towupper(static_cast<wint_t>(A[i])), Y = std::towupper(static_cast<wint_t>(B[i]));
-    if (X != Y) return X < Y ? -1 : 1;
+// The collation of the user's locale as the environment names it; none for the C and POSIX
+// locales, whose order is only that of the code points.
+locale_t UserCollation() {
+  static const locale_t Loc = [] {
+    const char* Name = nullptr;
+    for (const char* V : {"LC_ALL", "LC_COLLATE", "LANG"})
+      if (const char* E = std::getenv(V); E && *E) {
+        Name = E;
+        break;
+      }
+    const std::string N = Name ? Name : "C";
+    if (N == "C" || N == "POSIX" || N.rfind("C.", 0) == 0) return locale_t(nullptr);
+    return newlocale(LC_COLLATE_MASK, N.c_str(), locale_t(nullptr));
+  }();
+  return Loc;
+}
+
+// Case-folded and decomposed; without the accents (combining marks) unless KeepMarks.
+std::wstring FoldedKey(const WideString& S, bool KeepMarks) {
+  const std::string U = UTF8Encode(S);
+  gchar* Folded = g_utf8_casefold(U.data(), static_cast<gssize>(U.size()));
+  gchar* Norm = Folded ? g_utf8_normalize(Folded, -1, G_NORMALIZE_NFD) : nullptr;
+  std::wstring K;
+  for (const gchar* P = Norm; P && *P; P = g_utf8_next_char(P)) {
+    const gunichar C = g_utf8_get_char(P);
+    if (KeepMarks || !g_unichar_ismark(C)) K.push_back(static_cast<wchar_t>(C));
   }
-  return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+  g_free(Norm);
+  g_free(Folded);
+  return K;
+}
+
+// Unicode text in the order of the user's locale, ignoring case. Without a locale that has
+// an order of its own, letters come first without their accents ("apfel", "äpfel",
+// "Zebra"), then with them.
+Integer CompareWideNoCase(const WideString& A, const WideString& B) {
+  if (A == B) return 0;
+  const std::wstring KA = FoldedKey(A, true), KB = FoldedKey(B, true);
+  if (const locale_t L = UserCollation()) return Sign(wcscoll_l(KA.c_str(), KB.c_str(), L));
+  const Integer Base = Sign(FoldedKey(A, false).compare(FoldedKey(B, false)));
+  return Base != 0 ? Base : Sign(KA.compare(KB));
 }
 
 }  // namespace

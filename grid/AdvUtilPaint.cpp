@@ -208,7 +208,8 @@ void DrawXPProgress(TCanvas* Canvas, TRect R, Integer Percentage, const TXPProgr
   Canvas->GetPen()->SetWidth(1);
   Canvas->Rectangle(R);
   const Integer L = (P.Vertical ? R.Height() : R.Width()) - 2;
-  const Integer Pc = Percentage;
+  // The bar stays inside its cell whatever the value; the text tells the value itself.
+  const Integer Pc = std::max(0, std::min(Percentage, 100));
   if (Pc > 0) {
     if (P.Stacked) {
       Integer L1 = Nearest(std::min(Pc, P.Level1Perc) / 100.0L * L);
@@ -247,7 +248,7 @@ void DrawXPProgress(TCanvas* Canvas, TRect R, Integer Percentage, const TXPProgr
     }
   }
   if (P.ShowPercentage) {
-    std::string Text = IntToStr(Pc) + "%";
+    std::string Text = IntToStr(Percentage) + "%";
     if (P.Font) Canvas->GetFont()->Assign(P.Font);
     Integer KeptMode = SetBkMode(Canvas, TRANSPARENT);
     Canvas->GetBrush()->SetStyle(bsClear);
@@ -269,13 +270,12 @@ void DrawXPProgress(TCanvas* Canvas, TRect R, Integer Percentage, const TXPProgr
 void DrawErrorZigzag(TWinControl* /*Owner*/, TCanvas* Canvas, const std::string& Text, const TRect& R,
                      Integer YOffset, Integer First, Integer Count) {
   // Character positions of a single-line text as an edit control lays it out: the width of the
-  // text before the character, from the left edge, at the top.
-  const Integer Len = static_cast<Integer>(Text.size());
+  // text before the character, from the left edge, at the top. The edit counts characters, not
+  // the bytes of their UTF-8 sequences.
+  const Integer Len = static_cast<Integer>(Utf8Length(Text));
   auto XOf = [&](Integer Index) {
     Index = std::max(0, std::min(Index, Len));
-    size_t B = static_cast<size_t>(Index);
-    while (B > 0 && B < Text.size() && (static_cast<unsigned char>(Text[B]) & 0xC0) == 0x80) --B;
-    return Canvas->TextWidth(Text.substr(0, B));
+    return Canvas->TextWidth(Text.substr(0, Utf8ByteOffset(Text, static_cast<size_t>(Index))));
   };
   TPoint Start, End;
   if (First >= Len) Start = {XOf(Len) + 4, 0};

@@ -64,6 +64,8 @@ void TAdvImage::LoadFromFile(const std::string& FileName) {
 }
 
 void TAdvImage::Assign(TPersistent* Source) {
+  // Itself as the source (a background set to its own value): it already holds the picture.
+  if (Source == this) return;
   EmptyFlag = true;
   Picture_.reset();
   if (!Source) {
@@ -73,7 +75,7 @@ void TAdvImage::Assign(TPersistent* Source) {
   }
   auto* src = dynamic_cast<TAdvImage*>(Source);
   if (!src || src->GetEmpty()) return;
-  if (src != this) ImageData = src->ImageData;
+  ImageData = src->ImageData;
   EmptyFlag = false;
   CreateOlePicture();
   Changed();

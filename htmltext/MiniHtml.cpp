@@ -42,6 +42,8 @@ class TEngine {
   TCanvas* Canvas() { return p_.Canvas; }
   int Gh() { return Canvas()->TextHeight("gh"); }
   Cardinal DrawFlags() const { return v_.LeadingWhenDrawing ? flags_ : (flags_ & ~DT_EXTERNALLEADING); }
+  // Sizes written in the text, kept where positions added to them cannot overflow.
+  static int BoundedSize(int v) { return std::max(0, std::min(v, 32767)); }
   int ToDeviceX(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSX) / 96.0)); }
   int ToDeviceY(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSY) / 96.0)); }
 
@@ -677,8 +679,8 @@ void TEngine::Image(const std::string& Tag, TPassMode Mode) {
   std::string up = UpperCase(Tag);
   std::string src = MiniHtmlAttr(up, v_.ImageUpperSrc ? up : Tag, "SRC");
   if (MiniHtmlHasAttr(up, "ALT") && imageUnderPoint_ == imageCounter_) src = MiniHtmlAttr(up, up, "ALT");
-  int iw = MiniHtmlToInt(MiniHtmlAttr(up, up, "WIDTH"));
-  int ih = MiniHtmlToInt(MiniHtmlAttr(up, up, "HEIGHT"));
+  int iw = BoundedSize(MiniHtmlToInt(MiniHtmlAttr(up, up, "WIDTH")));
+  int ih = BoundedSize(MiniHtmlToInt(MiniHtmlAttr(up, up, "HEIGHT")));
   THTMLPicture* pic = nullptr;
   TSize size;
   ResolvePicture(src, Mode, pic, size, true, false);
@@ -754,8 +756,14 @@ void TEngine::Body(const std::string& Tag) {
       pic->SetStretch(false);
       int pw = pic->GetWidth(), ph = pic->GetHeight();
       clipped([&] {
-        for (int y = 0; y < b.Height(); y += ph)
-          for (int x = 0; x < b.Width(); x += pw) c->Draw(b.Left + x, b.Top + y, pic);
+        // Only the tiles that can show: an auto-sizing text lays out over a far larger body.
+        const TRect v = c->GetClipRect();
+        if (v.Width() <= 0 || v.Height() <= 0) return;
+        const int x0 = v.Left > b.Left ? (v.Left - b.Left) / pw * pw : 0;
+        const int y0 = v.Top > b.Top ? (v.Top - b.Top) / ph * ph : 0;
+        const int w = std::min(b.Width(), v.Right - b.Left), h = std::min(b.Height(), v.Bottom - b.Top);
+        for (int y = y0; y < h; y += ph)
+          for (int x = x0; x < w; x += pw) c->Draw(b.Left + x, b.Top + y, pic);
       });
     }
   }
@@ -878,7 +886,7 @@ void TEngine::Control(const std::string& Tag, TPassMode Mode) {
   if (width.empty()) return;
   int w = boxW_, h = boxH_;
   if (MiniHtmlIsInt(width)) {
-    w = MiniHtmlToInt(width);
+    w = BoundedSize(MiniHtmlToInt(width));
     h = Gh() + 6;
   }
   int x = penX_;

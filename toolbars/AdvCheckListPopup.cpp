@@ -298,6 +298,33 @@ void TATBPopupWindow::CreateRootItem() {
   if (PopupPanel_) PopupPanel_->SetRootItem(Root_.get());
 }
 
+void TATBPopupWindow::SetRowControl(TATBMenuItem* Row, TControl* Control) {
+  Row->Data = Control;
+  if (Control) Control->FreeNotification(this);
+}
+
+namespace {
+bool ForgetControl(TATBMenuItem* Item, const TComponent* Control) {
+  bool Found = false;
+  for (Integer I = 0; I < Item->Count(); ++I) {
+    TATBMenuItem* R = Item->Items(I);
+    if (R->Data == Control) {
+      R->Data = nullptr;
+      Found = true;
+    }
+    Found = ForgetControl(R, Control) || Found;
+  }
+  return Found;
+}
+}  // namespace
+
+void TATBPopupWindow::Notification(TComponent* AComponent, TOperation Operation) {
+  TToolBarPopupForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && Root_ && ForgetControl(Root_.get(), AComponent) && PopupPanel_ &&
+      !InState(csDestroying))
+    PopupPanel_->Invalidate();
+}
+
 void TATBPopupWindow::SizeToPanel() { TToolBarPopupForm::SizeToPanel(PopupPanel_); }
 
 void TATBPopupWindow::CloseUp() {

@@ -296,7 +296,7 @@ void TControlSelectorPanel::ShowAddRemovePopup() {
       TATBMenuItem* R = Head->Add();
       R->SetCheckable(true);
       R->SetChecked(C->GetVisible());
-      R->Data = C;
+      AddRemovePopup_->SetRowControl(R, C);
       if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) R->SetCaption(B->GetCaption());
       else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C)) R->SetCaption(G->GetCaption());
       else R->SetCaption(C->GetName());

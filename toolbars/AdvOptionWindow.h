@@ -249,10 +249,13 @@ class TATBPopupWindow : public TToolBarPopupForm {
   TATBPopupPanel* GetPopupPanel() const { return PopupPanel_; }
   void SetPopupPanel(TATBPopupPanel*) {}
   TATBMenuItem* GetRootItem() const { return Root_.get(); }
+  // Gives a row its control; the row forgets the control when that goes.
+  void SetRowControl(TATBMenuItem* Row, TControl* Control);
   TNotifyEvent OnDeActivateHide;
 
  protected:
   void HideOnTimer() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TAdvCustomToolBar* AdvToolBar_ = nullptr;

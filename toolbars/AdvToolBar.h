@@ -1465,6 +1465,12 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   TMenuItem* TempMenuItem_ = nullptr;
   void RestoreTempMenu();
   void MenuClosed();
+  // Set false when we go, so that a menu loop or popup still on the stack stops touching us.
+  std::shared_ptr<bool> Alive_ = std::make_shared<bool>(true);
+  // While a drop-down's popup runs: where its temporary menu goes should we be freed meanwhile.
+  TComponent** PopupOrphan_ = nullptr;
+  // Ends our menu mode and lets go of the hooks that point at us (destructor).
+  void LeaveMenuHooks();
   TPoint MenuPosition(TAdvCustomToolBarButton* Button, TPopupMenu* Menu) const;
   void StartCaptionFade(TCaptionFadePhase Phase, Integer Step);
   void StopCaptionFade();

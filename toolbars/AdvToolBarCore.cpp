@@ -5,6 +5,7 @@
 #include "controls/AdvStyleIF.h"
 #include "toolbars/AdvToolBar.h"
 #include "toolbars/AdvOptionWindow.h"
+#include "toolbars/AdvQuickAccessToolBar.h"
 #include "toolbars/AdvToolBarCustomizer.h"
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ImageCtrls.h"
@@ -45,6 +46,9 @@ TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner
 }
 
 TAdvCustomToolBar::~TAdvCustomToolBar() {
+  // A menu mode or drop-down of ours may still be on the stack (a handler freed us).
+  *Alive_ = false;
+  LeaveMenuHooks();
   // A store that cannot be written costs the state, never the shutdown.
   if (Persistence_->GetEnabled() && !InState(csDesigning)) {
     try {
@@ -151,6 +155,7 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
   }
   if (AComponent == DisabledImages_) DisabledImages_ = nullptr;
   if (AComponent == Menu_) Menu_ = nullptr;
+  if (AComponent == TempMenuItem_) TempMenuItem_ = nullptr;
   if (AComponent == OptionMenu_) OptionMenu_ = nullptr;
   if (InState(csDestroying)) return;
   if (StylerGone) SetToolBarStyler(nullptr);
@@ -229,9 +234,12 @@ void TAdvCustomToolBar::FocusChanged(TWinControl* Focused) {
     // The toolbar itself takes no keys: hand the focus to its first control that can.
     std::vector<TWinControl*> Order;
     GetTabOrderList(Order);
-    for (TWinControl* W : Order)
-      if (W != this && W->GetParent() == this && !dynamic_cast<TAdvCustomToolBar*>(W) && W->CanFocus()) {
-        W->SetFocus();
+    std::vector<TControl*> Candidates(Order.begin(), Order.end());
+    RemoveUnfocusableControls(&Candidates);
+    for (TControl* C : Candidates)
+      if (C != this && C->GetParent() == this && !dynamic_cast<TAdvCustomToolBar*>(C) &&
+          !dynamic_cast<TCompactWindow*>(C)) {
+        static_cast<TWinControl*>(C)->SetFocus();
         break;
       }
   }

@@ -149,7 +149,60 @@ void ReleaseMenuHook() {
   FirstMenuMessageSeen = false;
 }
 
+// Moves the items of a temporary menu back into their menu item (when it still exists), in
+// their order.
+void GiveItemsBack(TPopupMenu* Menu, TMenuItem* Item) {
+  TMenuItem* Root = Menu->GetItems();
+  for (int I = Root->GetCount() - 1; Item && I >= 0; --I) {
+    TMenuItem* C = Root->GetItems(I);
+    Root->Remove(C);
+    Item->Insert(0, C);
+  }
+}
+
+// A temporary menu whose toolbar went while its popup ran: it goes once the popup has
+// returned, and gives its items back to their menu item when that item still exists.
+class TOrphanMenu : public TComponent {
+ public:
+  TOrphanMenu(TPopupMenu* AMenu, TMenuItem* AItem) : TComponent(nullptr), Menu(AMenu), Item(AItem) {
+    Menu->FreeNotification(this);
+    if (Item) Item->FreeNotification(this);
+  }
+  ~TOrphanMenu() override {
+    if (!Menu) return;
+    GiveItemsBack(Menu, Item);
+    if (Item) Item->RemoveFreeNotification(this);
+    TPopupMenu* M = Menu;
+    Menu = nullptr;
+    delete M;
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == Item) Item = nullptr;
+    if (AComponent == Menu) Menu = nullptr;
+  }
+
+ private:
+  TPopupMenu* Menu;
+  TMenuItem* Item;
+};
+
 }  // namespace
+
+void TAdvCustomToolBar::LeaveMenuHooks() {
+  if (KeyboardTracking_ || KeyToolBar == this) EndMenuMode();
+  if (KeyToolBar == this) ReleaseKeyHook();
+  if (DropDownToolBar == this) ReleaseMenuHook();
+  // The popup still runs on the temporary menu: it is freed after the popup returns.
+  if (PopupOrphan_ && TempMenu_) {
+    RemoveComponent(TempMenu_);
+    *PopupOrphan_ = new TOrphanMenu(TempMenu_, TempMenuItem_);
+    TempMenu_ = nullptr;
+    TempMenuItem_ = nullptr;
+    TrackedButton_ = nullptr;
+  }
+}
 
 void TAdvCustomToolBar::UpdateMenuButtons() {
   if (!Menu_) return;
@@ -179,6 +232,8 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
     Posted = true;
   };
   bool Hooked = false;
+  // A handler run from here (the item's OnClick, the popup's items) may free us.
+  const std::shared_ptr<bool> Alive = Alive_;
   try {
     NoMenuOpen_ = false;
     TPopupMenu* Menu = Button->GetDropDownMenu();
@@ -190,6 +245,7 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
       }
       // Its OnClick may fill it.
       Item->Click();
+      if (!*Alive) return false;
       RestoreTempMenu();
       auto* PM = new TAdvPopupMenu(this);
       if (TMenu* Parent = Item->GetParentMenu()) {
@@ -200,6 +256,7 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
       PM->SetOwnerDraw(true);
       TempMenu_ = PM;
       TempMenuItem_ = Item;
+      Item->FreeNotification(this);
       TrackedButton_ = Button;
       for (int I = Item->GetCount() - 1; I >= 0; --I) {
         TMenuItem* C = Item->GetItems(I);
@@ -224,12 +281,23 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
     if (MenuBar || (HasItems && !Menu_)) {
       Button->MenuOpen = true;
       MenuTracking_ = true;
+      // Should we be freed while the popup runs, the temporary menu lands here.
+      TComponent* Orphan = nullptr;
+      if (Menu == TempMenu_) PopupOrphan_ = &Orphan;
       try {
         Menu->Popup(P.X, P.Y);
       } catch (...) {
+        delete Orphan;
+        if (!*Alive) throw;
+        PopupOrphan_ = nullptr;
         MenuTracking_ = false;
         throw;
       }
+      if (!*Alive) {
+        delete Orphan;
+        return false;
+      }
+      PopupOrphan_ = nullptr;
       MenuTracking_ = false;
       OpenMenuButton_ = ArrangedControls_ && ArrangedControls_->IndexOf(Button) >= 0 ? Button : nullptr;
       // Cleared now: when the keys moved on to another button, no note comes back for this one.
@@ -238,8 +306,10 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
     if (Hooked) ReleaseMenuHook();
     Hooked = false;
   } catch (...) {
-    if (Hooked) ReleaseMenuHook();
-    PostClosed();
+    if (*Alive) {
+      if (Hooked) ReleaseMenuHook();
+      PostClosed();
+    }
     throw;
   }
   // The button may have gone with the menu's handler.
@@ -288,13 +358,8 @@ TPoint TAdvCustomToolBar::MenuPosition(TAdvCustomToolBarButton* Button, TPopupMe
 
 void TAdvCustomToolBar::RestoreTempMenu() {
   // Also when the button went: the items are the menu item's and must not be lost.
-  if (!TempMenuItem_ || !TempMenu_) return;
-  TMenuItem* Root = TempMenu_->GetItems();
-  for (int I = Root->GetCount() - 1; I >= 0; --I) {
-    TMenuItem* C = Root->GetItems(I);
-    Root->Remove(C);
-    TempMenuItem_->Insert(0, C);
-  }
+  if (!TempMenu_) return;
+  GiveItemsBack(TempMenu_, TempMenuItem_);
   TPopupMenu* M = TempMenu_;
   TempMenu_ = nullptr;
   TrackedButton_ = nullptr;
@@ -441,17 +506,19 @@ void TAdvCustomToolBar::RunMenuMode(TAdvCustomToolBarButton* Button) {
     if (Button) ClickToolBarButton(Button, false);
     return;
   }
+  // A message handled here may free us; our destructor has ended the mode then.
+  const std::shared_ptr<bool> Alive = Alive_;
   try {
     BeginMenuMode(Button);
-    if (Menu_) {
+    if (*Alive && Menu_) {
       InMenuMode_ = true;
-      while (InMenuMode_ && !Application->GetTerminated()) Application->HandleMessage();
+      while (*Alive && InMenuMode_ && !Application->GetTerminated()) Application->HandleMessage();
     }
   } catch (...) {
-    EndMenuMode();
+    if (*Alive) EndMenuMode();
     throw;
   }
-  EndMenuMode();
+  if (*Alive) EndMenuMode();
 }
 
 void TAdvCustomToolBar::ClickToolBarButton(TAdvCustomToolBarButton* Button, bool UseMouseEvent) {
@@ -489,8 +556,9 @@ void TAdvCustomToolBar::PendingTick() {
   PendingTimer_->SetEnabled(false);
   TAdvCustomToolBarButton* B = PendingButton_;
   PendingButton_ = nullptr;
+  const std::shared_ptr<bool> Alive = Alive_;
   RunMenuMode(nullptr);
-  if (B && ArrangedControls_->IndexOf(B) >= 0) SetHotButton(B);
+  if (*Alive && B && ArrangedControls_->IndexOf(B) >= 0) SetHotButton(B);
 }
 
 // Messages of the menu mode; true when handled completely.
@@ -514,17 +582,30 @@ bool TAdvCustomToolBar::MenuModeMessage(TMessage& M) {
       switch (M.WParam) {
         case VK_RETURN:
         case VK_DOWN:
-          if (HotButton_) HotButton_->PressMenuButton();
+          if (HotButton_) {
+            const std::shared_ptr<bool> Alive = Alive_;
+            HotButton_->PressMenuButton();
+            if (!*Alive) return true;  // its menu's handler freed us
+          }
           if (M.WParam == VK_DOWN) return true;
           break;
         case VK_ESCAPE: EndMenuMode(); break;
         case VK_LEFT:
         case VK_RIGHT: {
           if (N == 0) break;
-          Integer I = HotButton_ ? ArrangedControls_->IndexOf(HotButton_) : 0;
-          I = M.WParam == VK_LEFT ? (I - 1 < 0 ? N - 1 : I - 1) : (I + 1 >= N ? 0 : I + 1);
-          // Selected by the button itself, whatever else stands on the toolbar.
-          if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(ArrangedControls_->GetItems(I))) SetHotButton(B);
+          // On to the next menu button that can be used, with wrap-around: a disabled or hidden
+          // menu must not become hot, or Enter would run its commands.
+          const Integer Start = HotButton_ ? ArrangedControls_->IndexOf(HotButton_) : -1;
+          const Integer Dir = M.WParam == VK_LEFT ? -1 : 1;
+          Integer I = Start < 0 ? (Dir > 0 ? N - 1 : 0) : Start;
+          for (Integer K = 0; K < N; ++K) {
+            I = (I + Dir + N) % N;
+            auto* B = dynamic_cast<TAdvToolBarMenuButton*>(ArrangedControls_->GetItems(I));
+            if (Usable(B) && !IsHidden(B)) {
+              if (B != HotButton_) SetHotButton(B);
+              break;
+            }
+          }
           break;
         }
         default: break;

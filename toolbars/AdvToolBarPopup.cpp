@@ -54,6 +54,8 @@ void TToolBarPopupForm::ShowBeside(TControl* Anchor, const TRect& Item, Integer 
   const TRect WA = GetWorkArea();
   const Integer W = GetWidth(), H = GetHeight();
   if (P.Y + H + 2 > WA.Bottom) P.Y -= P.Y + H + 2 - WA.Bottom;
+  // A list taller than the screen keeps its first rows reachable.
+  if (P.Y < WA.Top) P.Y = WA.Top;
   if (P.X + W > WA.Right) P.X = Anchor->ClientToScreen({Item.Left, 0}).X - W;
   SetBounds(P.X, P.Y, W, H);
   Show();

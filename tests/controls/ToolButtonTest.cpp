@@ -279,6 +279,17 @@ TEST_F(ToolButtonTest, FacePaintingHotLiftAndDisabledLook) {
   InputMouseMove(At(Form, 250, 150));
   Pump();
   EXPECT_FALSE(B->GetHot());
+  // A button dragged on a press shows no hover; OnMouseEnter still fires.
+  int Entered = 0;
+  B->OnMouseEnter = [&](TObject*) { ++Entered; };
+  B->SetDragMode(dmAutomatic);
+  InputMouseMove(At(B, 2, 2));
+  Pump();
+  EXPECT_FALSE(B->GetHot());
+  EXPECT_GE(Entered, 1);
+  InputMouseMove(At(Form, 250, 150));
+  Pump();
+  B->SetDragMode(dmManual);
 
   // Disabled: the generated grey glyph.
   B->SetEnabled(false);

@@ -148,6 +148,24 @@ TEST_F(PaintTest, XPProgressBlocks) {
   Make(102, 12);
   DrawXPProgress(C, {0, 0, 102, 12}, 100, P);
   EXPECT_EQ(At(100, 6), clBlue);
+  // Past 100 % the bar ends at the bar's end in every mode, never over what lies beside it.
+  struct Mode {
+    bool Stacked, Smooth;
+    TColor Full;
+  };
+  for (const Mode& M : {Mode{true, false, clBlue}, Mode{false, true, clBlue}, Mode{false, false, clBlue}}) {
+    P.Stacked = M.Stacked;
+    P.CompletionSmooth = M.Smooth;
+    Make(102, 12);
+    C->GetBrush()->SetColor(clFuchsia);
+    C->FillRect({0, 0, 102, 12});
+    DrawXPProgress(C, {0, 0, 52, 12}, 250, P);
+    EXPECT_EQ(At(48, 6), M.Full) << M.Stacked << M.Smooth;
+    for (int X = 52; X < 102; X += 5) EXPECT_EQ(At(X, 6), clFuchsia) << X << " " << M.Stacked << M.Smooth;
+    Make(102, 12);
+    DrawXPProgress(C, {0, 0, 52, 12}, -40, P);
+    EXPECT_EQ(At(10, 6), clWhite) << "below 0 no bar";
+  }
 }
 
 TEST_F(PaintTest, ComboButtonSitsAtTheRightEdge) {
@@ -186,6 +204,24 @@ TEST_F(PaintTest, TransparentBitmapAndZigzag) {
     for (int Y = 10; Y < 16; ++Y)
       if (At(X, Y) == clRed) Red = true;
   EXPECT_TRUE(Red);
+  // First and count are characters: the line starts under the first character of the range,
+  // also after letters of more than one byte.
+  struct Case {
+    const char* Text;
+    Integer First, Count;
+    const char* Before;  // the text before the range
+  };
+  for (const Case& K : {Case{"\xC3\xA4\xC3\xA4X", 2, 1, "\xC3\xA4\xC3\xA4"}, Case{"\xC3\xA4\xC3\xB6" "bcd", 1, 2, "\xC3\xA4"},
+                        Case{"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3, 1, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"}}) {
+    Make(100, 20);
+    DrawErrorZigzag(nullptr, C, K.Text, {5, 0, 100, 20}, 10, K.First, K.Count);
+    Integer Left = -1;
+    for (int X = 0; X < 100 && Left < 0; ++X)
+      for (int Y = 10; Y < 16; ++Y)
+        if (At(X, Y) == clRed) Left = X;
+    const Integer Expected = 5 + C->TextWidth(K.Before) + (K.First >= static_cast<Integer>(Utf8Length(K.Text)) ? 4 : 0);
+    EXPECT_NEAR(Left, Expected, 1) << K.Text;
+  }
   // A range beyond the text does not fail.
   DrawErrorZigzag(nullptr, C, "ab", {0, 0, 100, 20}, 10, 5, 3);
   DrawErrorZigzag(nullptr, C, "", {0, 0, 100, 20}, 10, 0, 1);

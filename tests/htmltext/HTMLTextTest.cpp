@@ -4,7 +4,11 @@
 
 #include <cairo.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "htmltext/HTMLText.h"
+#include "htmltext/PictureContainer.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Shell.h"
 #include "support/TestSupport.h"
@@ -233,4 +237,69 @@ TEST_F(StaticText, PictureOfAHoveredAnchor) {
   EXPECT_EQ(Text->GetCursor(), crHandPoint);
   EXPECT_EQ(Pixel(p.X, 2 + gh + 1), RGB(255, 240, 160)) << "the hovered anchor's background";
   ASSERT_TRUE(SaveWindowToPNG(Text->GetHandle(), OutputPath("statictext.png")));
+}
+
+namespace {
+
+// A picture for the container, Left its left half's colour and Right its right half's.
+void AddPicture(TPictureContainer* Container, const std::string& Name, int W, int H, TColor Left, TColor Right) {
+  TBitmap b(W, H);
+  b.GetCanvas()->GetBrush()->SetColor(Left);
+  b.GetCanvas()->FillRect(Rect(0, 0, (W + 1) / 2, H));
+  b.GetCanvas()->GetBrush()->SetColor(Right);
+  b.GetCanvas()->FillRect(Rect((W + 1) / 2, 0, W, H));
+  const std::string path = OutputPath("body-" + Name + ".png");
+  b.SaveToPNGFile(path);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TPictureItem* item = Container->GetItems()->Add();
+  item->Name = Name;
+  item->GetPicture()->LoadFromMemory(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+// The body's tiled background, with its top-left and top-right pictures over it.
+TEST_F(StaticText, BodyBackgroundAndCornerPictures) {
+  auto* Pictures = new TPictureContainer(Form);
+  AddPicture(Pictures, "tile", 8, 8, RGB(0, 0, 200), RGB(250, 220, 0));
+  AddPicture(Pictures, "tl", 12, 10, RGB(200, 0, 0), RGB(200, 0, 0));
+  AddPicture(Pictures, "tr", 14, 6, RGB(0, 160, 0), RGB(0, 160, 0));
+  Text->SetPictureContainer(Pictures);
+  SetHtml(R"(<BODY BACKGROUND="tile" BGTOPLEFT="tl" BGTOPRIGHT="tr"> </BODY>)");
+  ASSERT_TRUE(SaveWindowToPNG(Text->GetHandle(), OutputPath("statictext-body.png")));
+  const int W = Text->GetWidth(), H = Text->GetHeight();
+  // The tiles, from the body's top left, repeat every 8 pixels across and down.
+  EXPECT_EQ(Pixel(17, 40), RGB(0, 0, 200));
+  EXPECT_EQ(Pixel(21, 40), RGB(250, 220, 0));
+  const int X = (W - 10) / 8 * 8;
+  EXPECT_EQ(Pixel(X + 1, H - 1), RGB(0, 0, 200));
+  EXPECT_EQ(Pixel(X + 5, H - 1), RGB(250, 220, 0));
+  // Top left: 12 x 10 of red.
+  EXPECT_EQ(Pixel(0, 0), RGB(200, 0, 0));
+  EXPECT_EQ(Pixel(11, 9), RGB(200, 0, 0));
+  EXPECT_EQ(Pixel(12, 2), RGB(250, 220, 0)) << "the tile beside it";
+  EXPECT_EQ(Pixel(2, 10), RGB(0, 0, 200)) << "the tile below it";
+  // Top right: 14 x 6 of green, ending at the body's right edge.
+  EXPECT_EQ(Pixel(W - 1, 0), RGB(0, 160, 0));
+  EXPECT_EQ(Pixel(W - 14, 5), RGB(0, 160, 0));
+  EXPECT_NE(Pixel(W - 15, 2), RGB(0, 160, 0));
+  EXPECT_NE(Pixel(W - 1, 6), RGB(0, 160, 0));
+}
+
+// An auto-sizing text lays its body out far wider and taller than itself: a 1 x 1 tile still
+// fills only what shows, in one ordinary paint, however it sizes.
+TEST_F(StaticText, AutoSizingTextTilesOnlyWhatShows) {
+  auto* Pictures = new TPictureContainer(Form);
+  AddPicture(Pictures, "dot", 1, 1, RGB(30, 120, 90), RGB(30, 120, 90));
+  Text->SetPictureContainer(Pictures);
+  Text->SetAutoSizeType(asBoth);
+  Text->SetAutoSizing(true);
+  SetHtml(R"(<BODY BACKGROUND="dot">Some text</BODY>)");
+  EXPECT_LT(Text->GetWidth(), 300) << "sized to the text";
+  EXPECT_EQ(Pixel(Text->GetWidth() - 1, Text->GetHeight() - 1), RGB(30, 120, 90));
+  EXPECT_EQ(Pixel(0, 0), RGB(30, 120, 90));
+  Text->Invalidate();
+  Pump();
+  EXPECT_EQ(Pixel(1, Text->GetHeight() - 2), RGB(30, 120, 90));
 }

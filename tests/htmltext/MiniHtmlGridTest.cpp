@@ -113,6 +113,21 @@ TEST_F(GridHtml, CheckBoxDrawsCheckedAndReportsItself) {
   EXPECT_EQ(miss.ControlID, "nothere") << "a locate call leaves an ID that names no control as it was";
 }
 
+// A width beyond any screen keeps the control's box a box: its right edge after its left.
+TEST_F(GridHtml, AHugeControlWidthIsBounded) {
+  for (const char* W : {"2147483647", "-2147483648", "99999"}) {
+    const std::string cell = std::string(R"(ab<CONTROL TYPE="EDIT" ID="e1" VALUE="one" WIDTH=")") + W + R"(">cd)";
+    TGridCall d = Draw(cell);
+    EXPECT_GE(d.ExtentX, 0) << W;
+    TGridCall h = HitTest(cell, 400, 150, "e1");
+    EXPECT_TRUE(h.Result) << W;
+    EXPECT_GE(h.ControlRect.Right, h.ControlRect.Left) << W;
+    EXPECT_GE(h.ControlRect.Left, 0) << W;
+  }
+  TGridCall img = Draw(R"(<IMG SRC="idx:0" WIDTH="2147483647" HEIGHT="2147483647">x)");
+  EXPECT_GE(img.ExtentX, 0);
+}
+
 TEST_F(GridHtml, LocatesControlsByID) {
   const std::string cell = R"(<CONTROL TYPE="EDIT" ID="e1" VALUE="one" WIDTH="60"> <CONTROL TYPE="EDIT" ID="e2" )"
                            R"(VALUE="t&amp;o" WIDTH="70">)";

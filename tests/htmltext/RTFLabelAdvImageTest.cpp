@@ -152,6 +152,14 @@ TEST(AdvImage, AssignAndLoadRules) {
   a.SaveToStream(&out);
   EXPECT_EQ(out.DataString(), png) << "the bytes are kept exactly";
 
+  // Itself as the source keeps the picture as it is.
+  a.Assign(&a);
+  EXPECT_FALSE(a.GetEmpty());
+  EXPECT_EQ(a.GetWidth(), 96);
+  EXPECT_EQ(a.GetHeight(), 48);
+  EXPECT_EQ(a.ImageData, png);
+  EXPECT_EQ(changes, 1);
+
   // Assign from an empty image: the target empties, keeps its bytes, no event.
   TAdvImage empty;
   a.Assign(&empty);

@@ -49,6 +49,7 @@ struct StyleCase {
   TSortStyle Style;  // ssAutomatic: nothing from OnGetFormat
   std::vector<std::string> Texts;
   std::string Asc, Desc;
+  std::vector<Integer> Images = {};  // image-list indexes in column 1 (-1: none)
 };
 
 TEST_F(SortTest, EachStyleBothDirectionsAndStable) {
@@ -68,9 +69,21 @@ TEST_F(SortTest, EachStyleBothDirectionsAndStable) {
       {ssHTML, {"<b>z</b>", "<i>a</i>", "m"}, "bca", "acb"},
       {ssAlphaNumeric, {"10", "9", "b"}, "bac", "cab"},
       {ssUnicode, {"b", "A", "c"}, "bac", "cab"},
+      // Letters with accents sort beside their plain letters, whatever their case.
+      {ssUnicode, {"\xC3\xA4pfel", "Zebra", "apfel", "\xC3\x84pfel"}, "cadb", "badc"},
+      {ssUnicode, {"\xC3\xA9t\xC3\xA9", "Eau", "\xC3\xA9" "cole", "zoo", "ete"}, "bcead", "daecb"},
+      {ssAlphaCase, {"b", "B", "a", "b"}, "bcad", "adcb"},
+      {ssAnsiAlphaCase, {"b", "B", "a", "b"}, "bcad", "adcb"},
+      {ssAnsiAlphaNoCase, {"b", "A", "a", "B"}, "bcad", "adbc"},
+      {ssAlphaNumericNoCase, {"10", "9", "B", "a"}, "badc", "cdab"},
+      {ssDateTime, {"12/05/2007 10:30", "12/05/2007 09:15", "11/05/2007 23:00"}, "cba", "abc"},
+      {ssTime, {"10:30", "9:15", "23:05"}, "bac", "cab"},
+      {ssImages, {"", "", "", ""}, "dbca", "acbd", {2, 0, 1, -1}},
   };
   for (const auto& C : Cases) {
     Fill(C.Texts);
+    for (size_t i = 0; i < C.Images.size(); ++i)
+      if (C.Images[i] >= 0) G->AddImageIdx(1, static_cast<Integer>(i) + 1, C.Images[i], haLeft, vaTop);
     G->OnGetFormat = [&](TObject*, Integer, TSortStyle& S, std::string&, std::string&) {
       if (C.Style != ssAutomatic) S = C.Style;
     };

@@ -199,6 +199,26 @@ TEST_F(GridKeysTest, AppendOnArrowDownAsksAndAddsARow) {
   EXPECT_EQ(Added, 2);  // the row the key was pressed on
 }
 
+// Letters beyond ASCII are typed and folded as Find folds them; backspace takes a whole letter.
+TEST_F(GridKeysTest, IncrementalLookupFoldsLettersOfAnyScript) {
+  G->GetNavigation()->SetAutoGotoWhenSorted(true);
+  G->GetNavigation()->SetAutoGotoIncremental(true);
+  const char* Names[] = {"apfel", "\xC3\xA4pfel", "\xC3\x84ste", "\xC3\xB6l"};
+  for (int r = 0; r < 4; ++r) G->SetCells(1, r + 1, Names[r]);
+  Put(1, 1);
+  Type("\xC3\x84P");
+  EXPECT_EQ(G->GetLookupText(), "\xC3\x84P");
+  EXPECT_EQ(G->GetRow(), 2);
+  Type("\b");
+  EXPECT_EQ(G->GetLookupText(), "\xC3\x84");
+  Type("s");
+  EXPECT_EQ(G->GetRow(), 3);
+  Type("\b\b");
+  EXPECT_EQ(G->GetLookupText(), "");
+  Type("\xC3\x96");
+  EXPECT_EQ(G->GetRow(), 4);
+}
+
 TEST_F(GridKeysTest, IncrementalLookupTextLastsThreeTicks) {
   G->GetNavigation()->SetAutoGotoWhenSorted(true);
   G->GetNavigation()->SetAutoGotoIncremental(true);

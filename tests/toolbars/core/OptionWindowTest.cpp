@@ -315,6 +315,51 @@ TEST_F(OptionWindowTest, AutoMDIButtonsReadWhileLoadingIsCheckedAfterwards) {
   }
 }
 
+// A button freed while the check list is open: its row forgets it, and clicking the row
+// (or painting it) no longer reaches the freed button.
+TEST_F(OptionWindowTest, ACheckListRowForgetsAFreedButton) {
+  TB->SetAutoOptionMenu(true);
+  OpenByRightHandle();
+  TControlSelectorPanel* P = TB->GetOptionPanel();
+  const TRect AR = P->GetAddRemoveItem().Bounds;
+  P->Perform(WM_MOUSEMOVE, 0, MakeLParam(AR.Left + 5, AR.Top + 5));
+  TATBPopupWindow* First = P->GetAddRemovePopup();
+  ASSERT_NE(First, nullptr);
+  TATBPopupPanel* FP = First->GetPopupPanel();
+  const TRect R0 = First->GetRootItem()->Items(0)->Bounds;
+  FP->Perform(WM_MOUSEMOVE, 0, MakeLParam(R0.Left + 4, R0.Top + 4));
+  TATBPopupWindow* Second = FP->GetSubListWindow();
+  ASSERT_NE(Second, nullptr);
+  TATBMenuItem* Row1 = First->GetRootItem()->Items(0)->Items(1);
+  ASSERT_EQ(Row1->Data, Buttons[1]);
+  delete Buttons[1];
+  EXPECT_EQ(Row1->Data, nullptr);
+  const bool Checked = Row1->Checked;
+  Second->GetPopupPanel()->Perform(WM_LBUTTONUP, 0, MakeLParam(Row1->Bounds.Left + 4, Row1->Bounds.Top + 4));
+  EXPECT_EQ(Row1->Checked, Checked);
+  Picture(Second);
+  // The other rows still toggle their buttons.
+  TATBMenuItem* Row2 = First->GetRootItem()->Items(0)->Items(2);
+  Second->GetPopupPanel()->Perform(WM_LBUTTONUP, 0, MakeLParam(Row2->Bounds.Left + 4, Row2->Bounds.Top + 4));
+  EXPECT_FALSE(Buttons[2]->GetVisible());
+}
+
+// A list taller than the screen opens with its top on the screen, not pushed above it.
+TEST_F(OptionWindowTest, AListTallerThanTheScreenKeepsItsTopOnIt) {
+  const TRect WA = GetWorkArea();
+  TATBPopupWindow* W = TATBPopupWindow::CreateNew(Form);
+  W->SetUpAsPopup(10, 10);
+  W->SetBounds(0, 0, 80, WA.Height() + 300);
+  W->ShowBeside(Form, Rect(20, 40, 60, 60), 0);
+  EXPECT_EQ(W->GetTop(), WA.Top);
+  // One that fits still moves up just enough to end above the bottom.
+  W->Hide();
+  W->SetBounds(0, 0, 80, 200);
+  const TPoint Low = Form->ClientToScreen({0, 0});
+  W->ShowBeside(Form, Rect(20, WA.Bottom - Low.Y - 50, 60, WA.Bottom - Low.Y - 30), 0);
+  EXPECT_EQ(W->GetTop() + W->GetHeight() + 2, WA.Bottom);
+}
+
 TEST_F(OptionWindowTest, MDIButtonsNeedFullSizeAndMenuAndNeverShowWithoutMDI) {
   TB->SetAutoMDIButtons(true);
   EXPECT_FALSE(TB->GetAutoMDIButtons());

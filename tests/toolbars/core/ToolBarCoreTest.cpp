@@ -315,4 +315,23 @@ TEST_F(ToolBarCoreTest, FocusWithinFollowsTheFocusedControl) {
   EXPECT_FALSE(TB->GetFocusWithin());
 }
 
+// The toolbar given the focus hands it on to its first control that can take it: never to a
+// hint window or a disabled control that come first in the tab order.
+TEST_F(ToolBarCoreTest, FocusGoesOnToTheFirstFocusableControl) {
+  auto* Hint = new THintWindow(Form);
+  Hint->SetParent(TB);
+  Hint->SetBounds(0, 0, 10, 10);
+  Hint->SetVisible(true);
+  auto* Off = new TAdvGlowButton(Form);
+  Off->SetBounds(900, 0, 30, 22);
+  Off->SetParent(TB);
+  Off->SetEnabled(false);
+  auto* Glow = new TAdvGlowButton(Form);
+  Glow->SetBounds(1000, 0, 30, 22);
+  Glow->SetParent(TB);
+  Form->Show();
+  TB->SetFocus();
+  EXPECT_EQ(GetFocus(), Glow->GetHandle());
+}
+
 }  // namespace
