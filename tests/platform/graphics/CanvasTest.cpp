@@ -281,6 +281,20 @@ TEST(Canvas, XorDrawnTwiceRestores) {
   EXPECT_EQ(Snapshot(&B), Before);
 }
 
+// Clips the canvas to a W x H box less a hole; the regions go with the object.
+struct TClipWithHole {
+  HRGN Clip, Hole;
+  TClipWithHole(TCanvas* C, int W, int H, TRect R)
+      : Clip(CreateRectRgn(0, 0, W, H)), Hole(CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom)) {
+    CombineRgn(Clip, Clip, Hole, RGN_DIFF);
+    SelectClipRgn(C, Clip);
+  }
+  ~TClipWithHole() {
+    DeleteObject(Clip);
+    DeleteObject(Hole);
+  }
+};
+
 TEST(Canvas, ThickPenRingTouchesEachPixelOnceUnderEveryModeAndClip) {
   struct TCase {
     TPenMode Mode;
@@ -301,9 +315,7 @@ TEST(Canvas, ThickPenRingTouchesEachPixelOnceUnderEveryModeAndClip) {
     auto Before = Snapshot(&B);
     TCanvas* C = B.GetCanvas();
     // The hole in the clip must stay as it was whatever is drawn over it.
-    HRGN Clip = CreateRectRgn(0, 0, 30, 30), Hole = CreateRectRgn(2, 10, 8, 14);
-    CombineRgn(Clip, Clip, Hole, RGN_DIFF);
-    SelectClipRgn(C, Clip);
+    TClipWithHole Clip(C, 30, 30, Rect(2, 10, 8, 14));
     C->GetPen()->SetMode(K.Mode);
     C->GetPen()->SetColor(Pen);
     C->GetPen()->SetWidth(3);
@@ -324,8 +336,6 @@ TEST(Canvas, ThickPenRingTouchesEachPixelOnceUnderEveryModeAndClip) {
         if (InBox && !Hidden) Want = (Inside ? K.Op(D, Word(Brush)) : K.Op(D, Word(Pen))) & 0xFFFFFF;
         ASSERT_EQ(After[static_cast<size_t>(Y * 30 + X)] & 0xFFFFFF, Want) << X << "," << Y;
       }
-    DeleteObject(Clip);
-    DeleteObject(Hole);
   }
 }
 
@@ -338,9 +348,7 @@ TEST(Canvas, ThinAxisLinesTouchEachSegmentPixelOnceUnderModeAndClip) {
   Stripes(&B);
   auto Before = Snapshot(&B);
   TCanvas* C = B.GetCanvas();
-  HRGN Clip = CreateRectRgn(0, 0, 20, 20), Hole = CreateRectRgn(4, 0, 7, 20);
-  CombineRgn(Clip, Clip, Hole, RGN_DIFF);
-  SelectClipRgn(C, Clip);
+  TClipWithHole Clip(C, 20, 20, Rect(4, 0, 7, 20));
   C->GetPen()->SetMode(pmXor);
   C->GetPen()->SetColor(Pen);
   // A zero-length segment, segments running left and up, and a crossing at 9,3.
@@ -361,8 +369,6 @@ TEST(Canvas, ThinAxisLinesTouchEachSegmentPixelOnceUnderModeAndClip) {
       ASSERT_EQ(After[static_cast<size_t>(Y * 20 + X)] & 0xFFFFFF, Want) << X << "," << Y;
     }
   EXPECT_EQ(Hits[3][9], 2);
-  DeleteObject(Clip);
-  DeleteObject(Hole);
 }
 
 TEST(Canvas, CopyModesAndBrushCopy) {
