@@ -2,7 +2,8 @@
 // strings (time and heap bytes per cell), and single-row operations on the filled grid (remove
 // and insert a row in the middle, swap the first and last rows, hide every second row and show
 // them all again, the pixel rectangle of a cell near the top and near the end) against the same
-// operations on a std::vector of rows.
+// operations on a std::vector of rows. Both sides run with the same memory setting: freed memory
+// stays in the heap, so neither pays fresh pages on every fill while the other reuses its own.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -181,3 +182,9 @@ void BM_GridCellRect(benchmark::State& State) {
 BENCHMARK(BM_GridCellRect)->Arg(10)->Arg(999999)->Unit(benchmark::kNanosecond);
 
 }  // namespace
+
+[[maybe_unused]] static const bool HeapKept = [] {
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();

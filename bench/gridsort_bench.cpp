@@ -1,6 +1,7 @@
 // Sorting a million rows of ten columns by a text column and by a number column, against a
-// plain std::stable_sort of a row index over the same texts with the same comparison (texts
-// ordinal byte by byte, numbers converted from their texts). A sort changes the data it runs
+// plain std::stable_sort of a row index over the same texts with the same order (texts ordinal
+// byte by byte; numbers converted from their texts once each, timed, then sorted as pairs of
+// number and row). A sort changes the data it runs
 // on, so the grid is put back in its original order outside the timing. Freed memory stays in
 // the heap, so that each side's scratch memory costs the system fresh pages only once, on the
 // first of three runs, and what is timed is sorting.
@@ -72,10 +73,14 @@ void PlainSort(benchmark::State& State, int Col) {
   for (auto _ : State) {
     std::vector<int> Idx(Rows);
     std::iota(Idx.begin(), Idx.end(), 0);
-    if (Col == TextCol)
+    if (Col == TextCol) {
       std::stable_sort(Idx.begin(), Idx.end(), [&](int A, int B) { return T[A] < T[B]; });
-    else
-      std::stable_sort(Idx.begin(), Idx.end(), [&](int A, int B) { return Number(T[A]) < Number(T[B]); });
+    } else {
+      std::vector<std::pair<double, int>> Keys(Rows);
+      for (int r = 0; r < Rows; ++r) Keys[static_cast<size_t>(r)] = {Number(T[static_cast<size_t>(r)]), r};
+      std::stable_sort(Keys.begin(), Keys.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+      for (int r = 0; r < Rows; ++r) Idx[static_cast<size_t>(r)] = Keys[static_cast<size_t>(r)].second;
+    }
     benchmark::DoNotOptimize(Idx.data());
   }
 }

@@ -45,12 +45,15 @@ class THistoryFiles;
 class TCanvas;
 enum TEditorType : Byte;
 
-// The record behind every element-tree node.
+// The record behind every element-tree node. A project may have millions of nodes and a master
+// element few description texts, so the nodes of one text share it: each text is kept once for
+// the life of the program.
 struct TInfo {
+  explicit TInfo(const AnsiString& SharedDescription) : Description(SharedDescription) {}
   Byte Active = 0;
   Byte InProject = 0;
   IXMLNode Node;  // the project element; none for a tree-only element the project lacks
-  AnsiString Description;
+  const AnsiString& Description;
 };
 
 // The record behind each value row of the property grid, hung on the row's value cell.
@@ -268,7 +271,7 @@ class TForm2 : public TForm {
   AnsiString GetDescription(const IXMLNode& MasterNode) const;
 
   // ---- Element tree ------------------------------------------------------------------------
-  TInfo* NewElementInfo(Byte Active, const IXMLNode& Node) const;
+  TInfo* NewElementInfo(Byte Active, const IXMLNode& Node, const AnsiString& Description = AnsiString()) const;
   static TInfo* NodeInfo(const TTreeNode* Node) { return Node ? static_cast<TInfo*>(Node->GetData()) : nullptr; }
 
   // Builds the tree from the master file and the project (nothing when either is empty);

@@ -3,10 +3,22 @@
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
 
+#include <unordered_set>
+
 #include "platform/core/SysUtils.h"
 
-TInfo* TForm2::NewElementInfo(Byte Active, const IXMLNode& Node) const {
-  TInfo* info = new TInfo;
+namespace {
+
+// The one kept copy of a description text; never freed, so a node may outlive its form.
+const AnsiString& SharedDescription(const AnsiString& Text) {
+  static auto& Texts = *new std::unordered_set<AnsiString>;
+  return *Texts.insert(Text).first;
+}
+
+}  // namespace
+
+TInfo* TForm2::NewElementInfo(Byte Active, const IXMLNode& Node, const AnsiString& Description) const {
+  TInfo* info = new TInfo(SharedDescription(Description));
   info->Active = Active;
   info->InProject = 0;
   info->Node = Node;
@@ -88,9 +100,8 @@ void TForm2::IndexTreeNode(TTreeNode* Node, const IXMLNode& Element, const AnsiS
 
 TTreeNode* TForm2::AddInfoNode(TTreeNode* Parent, const AnsiString& Caption, const IXMLNode& Element,
                                Byte InProject, const AnsiString& Description, const AnsiString* IndexKey) {
-  TInfo* info = NewElementInfo(InProject, Element);
+  TInfo* info = NewElementInfo(InProject, Element, Description);
   info->InProject = InProject;
-  info->Description = Description;
   TTreeNode* node = TreeView1->GetItems()->AddChildObject(Parent, Caption, info);
   IndexTreeNode(node, Element, IndexKey);
   return node;
@@ -106,9 +117,8 @@ void TForm2::AddRootElement(const IXMLNode& MasterElement) {
     element = projectDoc->AddChild(MasterElement->GetLocalName());
     inProject = 0;
   }
-  TInfo* info = NewElementInfo(1, element);
+  TInfo* info = NewElementInfo(1, element, GetDescription(MasterElement));
   info->InProject = inProject;
-  info->Description = GetDescription(MasterElement);
   IndexTreeNode(TreeView1->GetItems()->AddObject(nullptr, caption, info), element);
   if (MasterElement->HasChildNodes()) AddElementNodes(MasterElement->GetFirstChild());
 }

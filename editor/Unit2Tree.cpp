@@ -45,12 +45,16 @@ std::optional<Integer> TForm2::ReadCountBound(const IXMLNode& MasterNode, const 
 std::vector<IXMLNode> TForm2::ElementOccurrences(const IXMLNode& First) const {
   std::vector<IXMLNode> run;
   if (!First) return run;
-  run.push_back(First);
-  // A run may be many thousands long: no handle or name is copied for a sibling that is not in it.
+  // A run may be many thousands long: no handle or name is copied for a sibling that is not in it,
+  // and the list is sized once (counted first), not grown by doubling.
   const std::string_view name = First->LocalNameView();
-  for (TXMLNode* n = First->NextSiblingNode(); n; n = n->NextSiblingNode()) {
-    if (n->GetNodeType() == ntElement && SameText(n->LocalNameView(), name)) run.push_back(n->shared_from_this());
-  }
+  auto inRun = [&](TXMLNode* n) { return n->GetNodeType() == ntElement && SameText(n->LocalNameView(), name); };
+  size_t count = 1;
+  for (TXMLNode* n = First->NextSiblingNode(); n; n = n->NextSiblingNode()) count += inRun(n);
+  run.reserve(count);
+  run.push_back(First);
+  for (TXMLNode* n = First->NextSiblingNode(); n; n = n->NextSiblingNode())
+    if (inRun(n)) run.push_back(n->shared_from_this());
   return run;
 }
 

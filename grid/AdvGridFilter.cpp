@@ -36,7 +36,7 @@ bool TAdvStringGrid::MatchFilter(Integer ARow) {
       const TRowRef* R = StoredRow(StoredRowOf(ARow));
       if (!R || C >= R->Size)
         Stored = &Empty;
-      else if (Data == fcNormal || !R->Cells[C].Object)  // a merged cell reads its base cell
+      else if (Data == fcNormal || !RowObject(*R, C))  // a merged cell reads its base cell
         Stored = &R->Cells[C].Text;
     }
     if (!Stored) switch (Data) {

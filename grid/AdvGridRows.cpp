@@ -12,8 +12,8 @@ namespace {
 
 void FreeRowProps(TStringGrid::TRowRef& Row) {
   for (int C = 0; C < Row.Size; ++C) {
-    delete static_cast<TCellProperties*>(Row.Cells[C].Object);
-    Row.Cells[C].Object = nullptr;
+    delete static_cast<TCellProperties*>(TStringGrid::RowObject(Row, C));
+    TStringGrid::SetRowObject(Row, C, nullptr);
   }
   TStringGrid::FreeRow(Row);
 }
@@ -42,7 +42,7 @@ void TGridItem::GetItems(TStrings* Into, Integer Count) const {
   Into->Clear();
   for (int C = 0; C < Count; ++C)
     Into->AddObject(Row_ && C < Row_->Size ? Row_->Cells[C].Text : std::string(),
-                    Row_ && C < Row_->Size ? Row_->Cells[C].Object : nullptr);
+                    Row_ ? TStringGrid::RowObject(*Row_, C) : nullptr);
 }
 
 std::vector<TGridItem> TAdvStringGrid::HiddenRowItems() const {
@@ -173,7 +173,7 @@ void TAdvStringGrid::FreeStoredRowProperties(Integer RealFrom, Integer RealTo) {
     const TStringGrid::TRowRef* Row = StoredRow(r);
     if (!Row) continue;
     for (int c = 0; c < Row->Size; ++c)
-      if (TObject* O = Row->Cells[c].Object) {
+      if (TObject* O = RowObject(*Row, c)) {
         SetStoredObject(c, r, nullptr);
         delete static_cast<TCellProperties*>(O);
       }

@@ -194,10 +194,11 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
     } else {
       const TRowRef* R = G->StoredRow(AnyHidden ? G->StoredRowOf(Row) : Row);
       const TCell* Cell = R && ACol < R->Size ? &R->Cells[ACol] : nullptr;
-      if (!Cell || !Cell->Object) {
+      const bool HasObject = Cell && RowObject(*R, ACol);
+      if (!HasObject) {
         if (PlainNoGraphic) C.Auto[K] = NoGraphic;
       }
-      if (Cell && Cell->Object) {  // a merged cell reads its base cell
+      if (HasObject) {  // a merged cell reads its base cell
         Integer BC, BR;
         G->ResolveBaseCell(ACol, Row, BC, BR);
         Keep(K, G->GetRawCell(BC, BR));
@@ -248,17 +249,12 @@ void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<I
   for (size_t k = 0; k < N; ++k) Top = std::max(Top, Dst(k) + 1);
   // Texts and properties: the handles change places, no cell is copied.
   {
-    std::vector<TRowRef> H;
-    H.reserve(N);
     if (!DstList) {
-      // Taken and put back in storage order, which keeps the storage's lookups on the block
-      // they hit last; the handles are gathered in the new order as they go back.
-      for (size_t j = 0; j < N; ++j) H.push_back(G->TakeStoredRow(DstLo + static_cast<Integer>(j)));
-      for (size_t k = 0; k < N; ++k) {
-        if (k + 16 < N) __builtin_prefetch(&H[static_cast<size_t>(Src[k + 16] - DstLo)]);
-        G->PutStoredRow(Dst(k), H[static_cast<size_t>(Src[k] - DstLo)]);
-      }
+      // One stretch of rows in a new order: two passes over it.
+      G->PermuteStoredRows(DstLo, Src);
     } else {
+      std::vector<TRowRef> H;
+      H.reserve(N);
       for (size_t k = 0; k < N; ++k) H.push_back(G->TakeStoredRow(Src[k]));
       for (size_t k = 0; k < N; ++k) G->PutStoredRow(Dst(k), H[k]);
     }
@@ -994,7 +990,8 @@ void TAdvStringGrid::RestoreOriginalOrder() {
     Dst[static_cast<size_t>(k)] = AnyHidden ? StoredRowOf(k) : k;
     Src[static_cast<size_t>(k)] = AnyHidden ? StoredRowOf(Order[static_cast<size_t>(k)]) : Order[static_cast<size_t>(k)];
   }
-  TSortCache::MoveRows(this, &Dst, 0, Src);
+  // Without rows out of view the destinations are 0 .. N - 1: one stretch.
+  TSortCache::MoveRows(this, AnyHidden ? &Dst : nullptr, 0, Src);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -164,17 +164,24 @@ std::string TBaseGrid::GetCells(Integer ACol, Integer ARow) {
   return Value;
 }
 
-void TBaseGrid::SetCells(Integer ACol, Integer ARow, const std::string& S) {
+template <class S>
+void TBaseGrid::StoreCellText(Integer ACol, Integer ARow, S&& Value) {
   if (ACol < 0 || ARow < 0) return;
-  if (HasCellProperties(ACol, ARow)) {
+  // One lookup: the cell's row tells both whether it holds properties and where its text goes.
+  TRowRef* Row = CellRow(ACol, ARow);
+  if (Row && RowObject(*Row, ACol)) {
     TPoint B = GetBaseCell(ACol, ARow);
-    SetRawCell(B.X, B.Y, S);
+    SetRawCell(B.X, B.Y, Value);
     if (GetParent()) RepaintMergedCell(ACol, ARow);
   } else {
-    SetRawCell(ACol, ARow, S);
+    PutCellText(Row, ACol, ARow, std::forward<S>(Value));
   }
   if (FooterRowFlag_ && ARow == GetRowCount() - 1) FooterRowChanged();
 }
+
+void TBaseGrid::SetCells(Integer ACol, Integer ARow, const std::string& S) { StoreCellText(ACol, ARow, S); }
+
+void TBaseGrid::SetCells(Integer ACol, Integer ARow, std::string&& S) { StoreCellText(ACol, ARow, std::move(S)); }
 
 TObject* TBaseGrid::GetObjects(Integer ACol, Integer ARow) const {
   TCellProperties* P = GetRawObject(ACol, ARow);

@@ -159,6 +159,7 @@ class TBaseGrid : public TStringGrid {
   // beyond the dimensions are kept (sparse storage). ----
   std::string GetCells(Integer ACol, Integer ARow);
   void SetCells(Integer ACol, Integer ARow, const std::string& S);
+  void SetCells(Integer ACol, Integer ARow, std::string&& S);
   TObject* GetObjects(Integer ACol, Integer ARow) const;
   void SetObjects(Integer ACol, Integer ARow, TObject* Obj);
   TCellProperties* GetCellProperties(Integer ACol, Integer ARow);
@@ -265,6 +266,8 @@ class TBaseGrid : public TStringGrid {
   TCellGraphic* SharedGraphic_ = nullptr;
 
  private:
+  template <class S>
+  void StoreCellText(Integer ACol, Integer ARow, S&& Value);
   bool ActiveRowShow_ = false;
   TColor ActiveRowColor_;
   bool DefaultDrawingValue_ = false;

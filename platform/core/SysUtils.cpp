@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfenv>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 #include <locale.h>
 #include <wctype.h>
 
@@ -593,11 +593,16 @@ bool StrToBool(const std::string& S) {
 Int64 Round(Extended X) {
   if (std::isnan(X) || X >= 9223372036854775808.0L || X < -9223372036854775808.0L)
     throw EInvalidOp("Invalid floating point operation");
-  int old = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  long double r = std::nearbyintl(X);
-  std::fesetround(old);
-  return static_cast<Int64>(r);
+  // Half to even whatever the unit's rounding mode is: the whole part and the fraction are
+  // exact, so no step here rounds (and the mode is neither read nor changed, which is costly).
+  const long double W = std::truncl(X);
+  const long double F = X - W;
+  Int64 R = static_cast<Int64>(W);
+  if (F > 0.5L || (F == 0.5L && (R & 1) != 0)) {
+    if (R == std::numeric_limits<Int64>::max()) throw EInvalidOp("Invalid floating point operation");
+    ++R;
+  } else if (F < -0.5L || (F == -0.5L && (R & 1) != 0)) --R;
+  return R;
 }
 Int64 Trunc(Extended X) {
   if (std::isnan(X) || X >= 9223372036854775808.0L || X < -9223372036854775808.0L)

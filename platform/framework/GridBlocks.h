@@ -202,6 +202,16 @@ class TBlockList {
     for (; B < Blocks_.size() && I < To; ++B)
       for (size_t O = I - Starts_[B]; O < Blocks_[B].Items.size() && I < To; ++O, ++I) Fn(I, Blocks_[B].Items[O]);
   }
+  // Writable walk over [From, To); not for summed lists.
+  template <class F>
+  void ForRangeRef(size_t From, size_t To, F&& Fn) {
+    static_assert(!Summed, "a summed list changes its elements through Set");
+    To = std::min(To, Size_);
+    if (From >= To) return;
+    size_t B = Locate(From), I = From;
+    for (; B < Blocks_.size() && I < To; ++B)
+      for (size_t O = I - Starts_[B]; O < Blocks_[B].Items.size() && I < To; ++O, ++I) Fn(I, Blocks_[B].Items[O]);
+  }
   template <class F>
   void ForEach(F&& Fn) const {
     size_t I = 0;

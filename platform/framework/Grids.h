@@ -431,6 +431,7 @@ class TStringGrid : public TDrawGrid {
 
   std::string GetCells(int ACol, int ARow) const;
   void SetCells(int ACol, int ARow, const std::string& Value);
+  void SetCells(int ACol, int ARow, std::string&& Value);
   TObject* GetObjects(int ACol, int ARow) const;
   void SetObjects(int ACol, int ARow, TObject* Value);
   TStrings* GetRows(int Index);
@@ -443,11 +444,12 @@ class TStringGrid : public TDrawGrid {
   // ---- Row storage as handles ----
   struct TCell {
     std::string Text;
-    TObject* Object = nullptr;
   };
-  // A detached row: its cells (Size of them), owned by whoever holds the handle.
+  // A detached row: its cells (Size of them), owned by whoever holds the handle. Objects are few,
+  // so a row has room for them (Size of them too) only once one of its cells holds one.
   struct TRowRef {
     TCell* Cells = nullptr;
+    TObject** Objects = nullptr;
     int Size = 0;
   };
   static void FreeRow(TRowRef& Row);
@@ -468,6 +470,9 @@ class TStringGrid : public TDrawGrid {
   // Frees the storage of Count rows from ARow (not their objects); the rows below move up.
   void DeleteStoredRows(int ARow, int Count);
   void SwapStoredRows(int A, int B);
+  // Stored row Lo + k receives the row that was at Src[k] (Src a permutation of Lo .. Lo + size
+  // - 1), in two passes over the range.
+  void PermuteStoredRows(int Lo, const std::vector<int>& Src);
   // Bulk forms: the rows at the ascending indexes leave the storage in one pass (their handles
   // appended to Out, empty handles for rows never stored), or come back at final indexes.
   void ExtractStoredRows(const std::vector<int>& Rows, std::vector<TRowRef>& Out);
@@ -486,6 +491,12 @@ class TStringGrid : public TDrawGrid {
   void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  // The stored row that holds the cell (ARow displayed), nil while the cell has no storage.
+  TRowRef* CellRow(int ACol, int ARow);
+  const TRowRef* CellRow(int ACol, int ARow) const;
+  // SetCells with the cell's row already looked up (CellRow), so a write costs one lookup.
+  void PutCellText(TRowRef* Row, int ACol, int ARow, const std::string& Value);
+  void PutCellText(TRowRef* Row, int ACol, int ARow, std::string&& Value);
 
  public:
   void DeleteColumn(int ACol) override;
@@ -493,8 +504,10 @@ class TStringGrid : public TDrawGrid {
 
  private:
   friend class TStringGridStrings;
-  const TCell* FindCell(int ACol, int ARow) const;
-  TCell& EnsureCell(int ACol, int ARow);
+  // The row of stored index ARow, made at least ACol + 1 cells wide.
+  TRowRef& EnsureRow(int ACol, int ARow);
+  template <class S>
+  void StoreText(TRowRef* Row, int ACol, int ARow, S&& Value);
   void ClearRowData(int ARow);
   void ClearColData(int ACol);
   TBlockList<TRowRef> Data_;

@@ -55,7 +55,7 @@ TCell* AllocRow(int N) {
   return P;
 }
 
-void ReleaseRow(TCell* P, int N) {
+void ReleaseCells(TCell* P, int N) {
   if (!P) return;
   if (!PoolRows) {
     delete[] P;
@@ -65,16 +65,37 @@ void ReleaseRow(TCell* P, int N) {
   FreeRowsOf(N).push_back(P);
 }
 
+void ReleaseRow(const TStringGrid::TRowRef& R) {
+  ReleaseCells(R.Cells, R.Size);
+  delete[] R.Objects;
+}
+
+// The row's cells and objects moved into a row NewSize wide, the cells from At on Gap places
+// further (the cells between stay empty).
+void Rewiden(TStringGrid::TRowRef& R, int NewSize, int At = 0, int Gap = 0) {
+  TCell* Cells = AllocRow(NewSize);
+  TObject** Objects = R.Objects ? new TObject*[static_cast<size_t>(NewSize)]() : nullptr;
+  for (int C = 0; C < R.Size; ++C) {
+    const int To = C < At ? C : C + Gap;
+    Cells[To] = std::move(R.Cells[C]);
+    if (Objects) Objects[To] = R.Objects[C];
+  }
+  ReleaseRow(R);
+  R.Cells = Cells;
+  R.Objects = Objects;
+  R.Size = NewSize;
+}
+
 }  // namespace
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() {
-  Data_.ForEach([](size_t, const TRowRef& R) { ReleaseRow(R.Cells, R.Size); });
+  Data_.ForEach([](size_t, const TRowRef& R) { ReleaseRow(R); });
 }
 
 void TStringGrid::FreeRow(TRowRef& Row) {
-  ReleaseRow(Row.Cells, Row.Size);
+  ReleaseRow(Row);
   Row = TRowRef{};
 }
 
@@ -83,68 +104,100 @@ std::string TStringGrid::RowText(const TRowRef& Row, int ACol) {
 }
 
 TObject* TStringGrid::RowObject(const TRowRef& Row, int ACol) {
-  return ACol >= 0 && ACol < Row.Size ? Row.Cells[ACol].Object : nullptr;
+  return ACol >= 0 && ACol < Row.Size && Row.Objects ? Row.Objects[ACol] : nullptr;
 }
 
 void TStringGrid::SetRowObject(TRowRef& Row, int ACol, TObject* Value) {
-  if (ACol >= 0 && ACol < Row.Size) Row.Cells[ACol].Object = Value;
+  if (ACol < 0 || ACol >= Row.Size) return;
+  if (!Row.Objects) {
+    if (!Value) return;
+    Row.Objects = new TObject*[static_cast<size_t>(Row.Size)]();
+  }
+  Row.Objects[ACol] = Value;
 }
 
-const TStringGrid::TCell* TStringGrid::FindCell(int ACol, int ARow) const {
+const TStringGrid::TRowRef* TStringGrid::CellRow(int ACol, int ARow) const {
   if (ACol < 0 || ARow < 0) return nullptr;
   ARow = StoredRowOf(ARow);
   if (ARow >= static_cast<int>(Data_.Size())) return nullptr;
   const TRowRef& R = Data_.Get(static_cast<size_t>(ARow));
-  if (ACol >= R.Size) return nullptr;
-  return &R.Cells[ACol];
+  return ACol < R.Size ? &R : nullptr;
 }
 
-TStringGrid::TCell& TStringGrid::EnsureCell(int ACol, int ARow) {
+TStringGrid::TRowRef* TStringGrid::CellRow(int ACol, int ARow) {
+  return const_cast<TRowRef*>(static_cast<const TStringGrid*>(this)->CellRow(ACol, ARow));
+}
+
+TStringGrid::TRowRef& TStringGrid::EnsureRow(int ACol, int ARow) {
   CheckIndex(ACol, ARow);
-  ARow = StoredRowOf(ARow);
-  if (ARow >= static_cast<int>(Data_.Size())) Data_.Resize(static_cast<size_t>(ARow) + 1, TRowRef{});
-  TRowRef& R = Data_.Ref(static_cast<size_t>(ARow));
-  if (ACol >= R.Size) {
-    // A row is sized once to the grid's width; only a write beyond it grows the row again.
-    const int NewSize = std::max(ColCount_, ACol + 1);
-    TCell* Cells = AllocRow(NewSize);
-    for (int C = 0; C < R.Size; ++C) Cells[C] = std::move(R.Cells[C]);
-    ReleaseRow(R.Cells, R.Size);
-    R.Cells = Cells;
-    R.Size = NewSize;
+  // The row list takes the grid's rows at once, not one row per first write (a grid of huge
+  // row count sparsely written, a bounded stretch at a time).
+  if (ARow >= static_cast<int>(Data_.Size())) {
+    const int Known = std::min(RowCount_ + HiddenStoredRowCount(), ARow + 1 + (1 << 20));
+    Data_.Resize(static_cast<size_t>(std::max(ARow + 1, Known)), TRowRef{});
   }
-  return R.Cells[ACol];
+  TRowRef& R = Data_.Ref(static_cast<size_t>(ARow));
+  // A row is sized once to the grid's width; only a write beyond it grows the row again.
+  if (ACol >= R.Size) Rewiden(R, std::max(ColCount_, ACol + 1));
+  return R;
 }
 
 std::string TStringGrid::GetCells(int ACol, int ARow) const {
   CheckIndex(ACol, ARow);
-  const TCell* C = FindCell(ACol, ARow);
-  return C ? C->Text : std::string();
+  const TRowRef* R = CellRow(ACol, ARow);
+  return R ? R->Cells[ACol].Text : std::string();
+}
+
+template <class S>
+void TStringGrid::StoreText(TRowRef* Row, int ACol, int ARow, S&& Value) {
+  CheckIndex(ACol, ARow);
+  std::string* Text;
+  if (Row) {
+    Text = &Row->Cells[ACol].Text;
+    if (*Text == Value) return;
+  } else {
+    if (Value.empty()) return;  // nothing to store
+    Text = &EnsureRow(ACol, StoredRowOf(ARow)).Cells[ACol].Text;
+  }
+  *Text = std::forward<S>(Value);
+  InvalidateCell(ACol, ARow);
+  // The open editor of this cell shows the new text (a copy: the editor's handlers may write
+  // to the grid).
+  if (EditorMode_ && InplaceEdit_ && InplaceCol_ == ACol && InplaceRow_ == ARow && !InplaceEdit_->IsFilling() &&
+      InplaceEdit_->GetText() != *Text)
+    InplaceEdit_->SetText(std::string(*Text));
+}
+
+void TStringGrid::PutCellText(TRowRef* Row, int ACol, int ARow, const std::string& Value) {
+  StoreText(Row, ACol, ARow, Value);
+}
+
+void TStringGrid::PutCellText(TRowRef* Row, int ACol, int ARow, std::string&& Value) {
+  StoreText(Row, ACol, ARow, std::move(Value));
 }
 
 void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) {
-  CheckIndex(ACol, ARow);
-  const TCell* Old = FindCell(ACol, ARow);
-  if (!Old && Value.empty()) return;  // nothing to store
-  if (Old && Old->Text == Value) return;
-  EnsureCell(ACol, ARow).Text = Value;
-  InvalidateCell(ACol, ARow);
-  // The open editor of this cell shows the new text.
-  if (EditorMode_ && InplaceEdit_ && InplaceCol_ == ACol && InplaceRow_ == ARow && !InplaceEdit_->IsFilling() &&
-      InplaceEdit_->GetText() != Value)
-    InplaceEdit_->SetText(Value);
+  StoreText(CellRow(ACol, ARow), ACol, ARow, Value);
+}
+
+void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) {
+  StoreText(CellRow(ACol, ARow), ACol, ARow, std::move(Value));
 }
 
 TObject* TStringGrid::GetObjects(int ACol, int ARow) const {
   CheckIndex(ACol, ARow);
-  const TCell* C = FindCell(ACol, ARow);
-  return C ? C->Object : nullptr;
+  const TRowRef* R = CellRow(ACol, ARow);
+  return R ? RowObject(*R, ACol) : nullptr;
 }
 
 void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
   CheckIndex(ACol, ARow);
-  if (!Value && !FindCell(ACol, ARow)) return;
-  EnsureCell(ACol, ARow).Object = Value;
+  TRowRef* R = CellRow(ACol, ARow);
+  if (!R) {
+    if (!Value) return;
+    R = &EnsureRow(ACol, StoredRowOf(ARow));
+  }
+  SetRowObject(*R, ACol, Value);
 }
 
 int TStringGrid::StoredRowCount() const {
@@ -161,8 +214,7 @@ const TStringGrid::TRowRef* TStringGrid::StoredRow(int ARow) const {
 
 void TStringGrid::SetStoredObject(int ACol, int ARow, TObject* Value) {
   if (ACol < 0 || ARow < 0 || ARow >= static_cast<int>(Data_.Size())) return;
-  TRowRef& R = Data_.Ref(static_cast<size_t>(ARow));
-  if (ACol < R.Size) R.Cells[ACol].Object = Value;
+  SetRowObject(Data_.Ref(static_cast<size_t>(ARow)), ACol, Value);
 }
 
 TStringGrid::TRowRef TStringGrid::TakeStoredRow(int ARow) {
@@ -197,7 +249,7 @@ void TStringGrid::DeleteStoredRows(int ARow, int Count) {
   HiddenMask_.Erase(static_cast<size_t>(ARow), static_cast<size_t>(Count));
   if (ARow >= static_cast<int>(Data_.Size())) return;
   Data_.ForRange(static_cast<size_t>(ARow), static_cast<size_t>(ARow) + static_cast<size_t>(Count),
-                 [](size_t, const TRowRef& R) { ReleaseRow(R.Cells, R.Size); });
+                 [](size_t, const TRowRef& R) { ReleaseRow(R); });
   Data_.Erase(static_cast<size_t>(ARow), static_cast<size_t>(Count));
 }
 
@@ -208,6 +260,16 @@ void TStringGrid::SwapStoredRows(int A, int B) {
   if (static_cast<int>(Data_.Size()) < Need) Data_.Resize(static_cast<size_t>(Need), TRowRef{});
   Data_.Swap(static_cast<size_t>(A), static_cast<size_t>(B));
   HiddenMask_.Swap(static_cast<size_t>(A), static_cast<size_t>(B));
+}
+
+void TStringGrid::PermuteStoredRows(int Lo, const std::vector<int>& Src) {
+  CheckIndex(0, Lo);
+  const size_t From = static_cast<size_t>(Lo), To = From + Src.size();
+  if (Data_.Size() < To) Data_.Resize(To, TRowRef{});
+  std::vector<TRowRef> Old;
+  Old.reserve(Src.size());
+  Data_.ForRange(From, To, [&](size_t, const TRowRef& R) { Old.push_back(R); });
+  Data_.ForRangeRef(From, To, [&](size_t I, TRowRef& R) { R = Old[static_cast<size_t>(Src[I - From]) - From]; });
 }
 
 void TStringGrid::ExtractStoredRows(const std::vector<int>& Rows, std::vector<TRowRef>& Out) {
@@ -235,12 +297,7 @@ void TStringGrid::InsertStoredCols(int ACol, int Count) {
   for (size_t Row = 0; Row < Data_.Size(); ++Row) {
     TRowRef& R = Data_.Ref(Row);
     if (!R.Cells || ACol >= R.Size) continue;
-    const int NewSize = R.Size + Count;
-    TCell* Cells = AllocRow(NewSize);
-    for (int C = 0; C < R.Size; ++C) Cells[C < ACol ? C : C + Count] = std::move(R.Cells[C]);
-    ReleaseRow(R.Cells, R.Size);
-    R.Cells = Cells;
-    R.Size = NewSize;
+    Rewiden(R, R.Size + Count, ACol, Count);
   }
 }
 
@@ -253,6 +310,10 @@ void TStringGrid::DeleteStoredCols(int ACol, int Count) {
     const int End = std::min(R.Size, ACol + Count);
     std::move(R.Cells + End, R.Cells + R.Size, R.Cells + ACol);
     for (int C = R.Size - (End - ACol); C < R.Size; ++C) R.Cells[C] = TCell{};
+    if (R.Objects) {
+      std::copy(R.Objects + End, R.Objects + R.Size, R.Objects + ACol);
+      std::fill(R.Objects + R.Size - (End - ACol), R.Objects + R.Size, nullptr);
+    }
   }
 }
 
@@ -260,8 +321,9 @@ void TStringGrid::ForEachStoredObject(const std::function<void(int ACol, int ARo
   // Collected first: the callback may change the storage.
   std::vector<std::pair<std::pair<int, int>, TObject*>> Found;
   Data_.ForEach([&](size_t Row, const TRowRef& R) {
-    for (int C = 0; C < R.Size; ++C)
-      if (R.Cells[C].Object) Found.push_back({{C, static_cast<int>(Row)}, R.Cells[C].Object});
+    if (R.Objects)
+      for (int C = 0; C < R.Size; ++C)
+        if (R.Objects[C]) Found.push_back({{C, static_cast<int>(Row)}, R.Objects[C]});
   });
   for (auto& [At, Obj] : Found) Fn(At.first, At.second, Obj);
 }
@@ -301,11 +363,16 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
   for (size_t Row = 0; Row < Data_.Size(); ++Row) {
     TRowRef& R = Data_.Ref(Row);
     if (!R.Cells || R.Size <= std::min(FromIndex, ToIndex)) continue;
-    if (R.Size < Need) EnsureCell(Need - 1, static_cast<int>(Row));
-    TCell* F = R.Cells + FromIndex;
-    TCell* T = R.Cells + ToIndex;
-    if (FromIndex < ToIndex) std::rotate(F, F + 1, T + 1);
-    else if (FromIndex > ToIndex) std::rotate(T, F, F + 1);
+    // Row is a stored index: the row is widened in place.
+    if (R.Size < Need) EnsureRow(Need - 1, static_cast<int>(Row));
+    auto Rotate = [&](auto* Base) {
+      auto* F = Base + FromIndex;
+      auto* T = Base + ToIndex;
+      if (FromIndex < ToIndex) std::rotate(F, F + 1, T + 1);
+      else if (FromIndex > ToIndex) std::rotate(T, F, F + 1);
+    };
+    Rotate(R.Cells);
+    if (R.Objects) Rotate(R.Objects);
   }
   TCustomDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }
@@ -321,7 +388,10 @@ void TStringGrid::ClearRowData(int ARow) {
 void TStringGrid::ClearColData(int ACol) {
   for (size_t Row = 0; Row < Data_.Size(); ++Row) {
     TRowRef& R = Data_.Ref(Row);
-    if (R.Cells && ACol >= 0 && ACol < R.Size) R.Cells[ACol] = TCell{};
+    if (R.Cells && ACol >= 0 && ACol < R.Size) {
+      R.Cells[ACol] = TCell{};
+      if (R.Objects) R.Objects[ACol] = nullptr;
+    }
   }
 }
 

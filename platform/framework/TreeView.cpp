@@ -242,7 +242,11 @@ TTreeNodes::~TTreeNodes() {
 
 const std::vector<TTreeNode*>& TTreeNodes::Flat() const {
   if (!FlatValid_) {
+    // Sized once: a tree may hold millions of nodes.
+    size_t Count = 0;
+    for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) ++Count;
     Flat_.clear();
+    Flat_.reserve(Count);
     for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) Flat_.push_back(N);
     FlatValid_ = true;
   }

@@ -894,6 +894,33 @@ void LinePixels(TPoint A, TPoint B, std::vector<TPoint>& Out) {
   }
 }
 
+// A polyline whose every segment is horizontal or vertical, drawn as one-pixel boxes; false
+// (nothing drawn) when a segment is slanted or the surface takes no boxes.
+bool AxisAlignedBoxes(TCanvas* C, const TPoint* P, Integer N, bool Close, TPoint O, TColor Color, TPenMode Mode) {
+  const Integer Segs = Close ? N : N - 1;
+  TRect Stack[4];
+  std::vector<TRect> Heap;
+  TRect* Boxes = Stack;
+  if (Segs > 4) {
+    Heap.resize(static_cast<size_t>(Segs));
+    Boxes = Heap.data();
+  }
+  size_t K = 0;
+  for (Integer I = 0; I < Segs; ++I) {
+    const TPoint A{P[I].X + O.X, P[I].Y + O.Y};
+    const TPoint B{P[(I + 1) % N].X + O.X, P[(I + 1) % N].Y + O.Y};
+    if (A.Y == B.Y) {
+      if (A.X == B.X) continue;  // no pixel: the end point is left out
+      Boxes[K++] = A.X < B.X ? TRect{A.X, A.Y, B.X, A.Y + 1} : TRect{B.X + 1, A.Y, A.X + 1, A.Y + 1};
+    } else if (A.X == B.X) {
+      Boxes[K++] = A.Y < B.Y ? TRect{A.X, A.Y, A.X + 1, B.Y} : TRect{A.X, B.Y + 1, A.X + 1, A.Y + 1};
+    } else {
+      return false;
+    }
+  }
+  return FillBoxesRop(C, Boxes, K, Color, Mode);
+}
+
 }  // namespace
 
 struct TCanvasAccess {
@@ -903,6 +930,10 @@ struct TCanvasAccess {
     if (N < 2 || Pen->GetStyle() == psClear || !C->GetSurface()) return;
     TPoint O = C->DeviceOffset();
     if (Pen->GetWidth() <= 1) {
+      // Solid lines that run along a row or a column (grid lines, frames) are boxes one pixel
+      // wide: the same pixels as plotting them, the end point left out.
+      if (DashPattern(Pen->GetStyle()).empty() && AxisAlignedBoxes(C, P, N, Close, O, Pen->GetColor(), Pen->GetMode()))
+        return;
       std::vector<TPoint> Px;
       for (Integer I = 0; I + 1 < N; ++I)
         LinePixels({P[I].X + O.X, P[I].Y + O.Y}, {P[I + 1].X + O.X, P[I + 1].Y + O.Y}, Px);

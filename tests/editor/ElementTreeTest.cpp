@@ -166,6 +166,10 @@ TEST_F(ElementTree, DescriptionsFollowTheMasterPath) {
   Build();
   for (TTreeNode* n = Items()->GetFirstNode(); n; n = n->GetNext())
     EXPECT_EQ(TForm2::NodeInfo(n)->Description, Default) << n->GetText();
+  // A project may hold millions of nodes: one text is kept once, not once per node.
+  const AnsiString* shared = &TForm2::NodeInfo(Items()->GetFirstNode())->Description;
+  for (TTreeNode* n = Items()->GetFirstNode(); n; n = n->GetNext())
+    EXPECT_EQ(&TForm2::NodeInfo(n)->Description, shared) << n->GetText();
 }
 
 // Everything but Data is missing: mandatory elements get inactive nodes and, unless tree-only,

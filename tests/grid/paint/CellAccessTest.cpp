@@ -42,6 +42,34 @@ TEST_F(CellAccessTest, IntegersReadAndWrite) {
   EXPECT_EQ(G->GetCells(2, 2), "-45");
 }
 
+// Texts handed over (moved in) land where copied ones do: a covered cell's text in its base cell,
+// a plain cell's in its own, rows beyond the count kept; an empty text stores no row.
+TEST_F(CellAccessTest, MovedInTextsLandWhereCopiesDo) {
+  G->SetColCount(4);
+  G->SetRowCount(5);
+  G->MergeCells(1, 1, 2, 2);
+  G->GetCellProperties(3, 4)->FontColor = clRed;
+  struct Case {
+    Integer Col, Row;
+    const char* Text;
+    Integer ReadCol, ReadRow;
+  } Cases[] = {{2, 2, "covered", 1, 1}, {0, 3, "plain", 0, 3}, {3, 4, "styled", 3, 4}, {2, 9, "beyond", 2, 9}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    std::string Moved = C.Text;
+    G->SetCells(C.Col, C.Row, std::move(Moved));
+    EXPECT_EQ(G->GetCells(C.ReadCol, C.ReadRow), C.Text);
+    const std::string Copied = std::string(C.Text) + "!";
+    G->SetCells(C.Col, C.Row, Copied);
+    EXPECT_EQ(G->GetCells(C.ReadCol, C.ReadRow), Copied);
+  }
+  EXPECT_EQ(G->GetCells(2, 2), "covered!");  // a covered cell reads its base cell
+  EXPECT_EQ(G->GetCellProperties(3, 4)->FontColor, clRed);
+  const int Stored = G->StoredRowCount();
+  G->SetCells(0, 2, std::string());
+  EXPECT_EQ(G->StoredRowCount(), Stored);
+}
+
 TEST_F(CellAccessTest, FloatsReadAndWrite) {
   struct Case {
     const char* Text;

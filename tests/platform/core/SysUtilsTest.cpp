@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <climits>
+#include <limits>
 
 #include "platform/core/Colors.h"
 #include "platform/core/SysUtils.h"
@@ -98,11 +100,27 @@ TEST(Numbers, ValReadsWhatItCan) {
   EXPECT_EQ(code, 6);
 }
 
+TEST(Numbers, RoundIsHalfToEvenInEveryRoundingModeAndLeavesTheModeAlone) {
+  const int Saved = std::fegetround();
+  for (int Mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(Mode), 0);
+    struct { long double X; Int64 Want; } cases[] = {{0.5L, 0},     {1.5L, 2},     {-2.5L, -2},  {-3.5L, -4},
+                                                     {2.49L, 2},    {-2.51L, -3},  {7.0L, 7},    {-0.4L, 0},
+                                                     {4503599627370497.5L, 4503599627370498}};
+    for (auto& c : cases) EXPECT_EQ(Round(c.X), c.Want) << static_cast<double>(c.X) << " mode " << Mode;
+    EXPECT_EQ(std::fegetround(), Mode);
+  }
+  std::fesetround(Saved);
+}
+
 TEST(Numbers, BankersRoundAndOverflow) {
   struct { double X; Int64 Want; } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
                                               {2.4999, 2}, {2.5001, 3}, {1e15 + 0.5, 1000000000000000}};
   for (auto& c : cases) EXPECT_EQ(Round(c.X), c.Want) << c.X;
   EXPECT_THROW(Round(1e30), EInvalidOp);
+  // Just below the range, a half rounds up out of it.
+  EXPECT_THROW(Round(9223372036854775807.5L), EInvalidOp);
+  EXPECT_EQ(Round(-9223372036854775807.5L), std::numeric_limits<Int64>::min());
   EXPECT_EQ(Trunc(-2.7), -2);
   EXPECT_EQ(CheckedAdd(INT_MAX - 1, 1), INT_MAX);
   EXPECT_THROW(CheckedAdd(INT_MAX, 1), EIntOverflow);

@@ -1,6 +1,8 @@
 // Pixel tests of the canvas: lines, shapes, clipping, raster operations and copies.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "platform/graphics/Graphics.h"
 #include "support/PixelSupport.h"
 
@@ -279,6 +281,20 @@ TEST(Canvas, XorDrawnTwiceRestores) {
   EXPECT_EQ(Snapshot(&B), Before);
 }
 
+// Clips the canvas to a W x H box less a hole; the regions go with the object.
+struct TClipWithHole {
+  HRGN Clip, Hole;
+  TClipWithHole(TCanvas* C, int W, int H, TRect R)
+      : Clip(CreateRectRgn(0, 0, W, H)), Hole(CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom)) {
+    CombineRgn(Clip, Clip, Hole, RGN_DIFF);
+    SelectClipRgn(C, Clip);
+  }
+  ~TClipWithHole() {
+    DeleteObject(Clip);
+    DeleteObject(Hole);
+  }
+};
+
 TEST(Canvas, ThickPenRingTouchesEachPixelOnceUnderEveryModeAndClip) {
   struct TCase {
     TPenMode Mode;
@@ -299,9 +315,7 @@ TEST(Canvas, ThickPenRingTouchesEachPixelOnceUnderEveryModeAndClip) {
     auto Before = Snapshot(&B);
     TCanvas* C = B.GetCanvas();
     // The hole in the clip must stay as it was whatever is drawn over it.
-    HRGN Clip = CreateRectRgn(0, 0, 30, 30), Hole = CreateRectRgn(2, 10, 8, 14);
-    CombineRgn(Clip, Clip, Hole, RGN_DIFF);
-    SelectClipRgn(C, Clip);
+    TClipWithHole Clip(C, 30, 30, Rect(2, 10, 8, 14));
     C->GetPen()->SetMode(K.Mode);
     C->GetPen()->SetColor(Pen);
     C->GetPen()->SetWidth(3);
@@ -322,9 +336,39 @@ TEST(Canvas, ThickPenRingTouchesEachPixelOnceUnderEveryModeAndClip) {
         if (InBox && !Hidden) Want = (Inside ? K.Op(D, Word(Brush)) : K.Op(D, Word(Pen))) & 0xFFFFFF;
         ASSERT_EQ(After[static_cast<size_t>(Y * 30 + X)] & 0xFFFFFF, Want) << X << "," << Y;
       }
-    DeleteObject(Clip);
-    DeleteObject(Hole);
   }
+}
+
+// Thin solid lines along rows and columns: each segment's pixels once with its end point left
+// out, whichever way it runs, under a mode that shows double hits and a clip with a hole.
+TEST(Canvas, ThinAxisLinesTouchEachSegmentPixelOnceUnderModeAndClip) {
+  const TColor Pen = RGB(0x35, 0xA7, 0x5C);
+  const uint32_t PenWord = 0x35A75C;
+  TBitmap B(20, 20);
+  Stripes(&B);
+  auto Before = Snapshot(&B);
+  TCanvas* C = B.GetCanvas();
+  TClipWithHole Clip(C, 20, 20, Rect(4, 0, 7, 20));
+  C->GetPen()->SetMode(pmXor);
+  C->GetPen()->SetColor(Pen);
+  // A zero-length segment, segments running left and up, and a crossing at 9,3.
+  const TPoint P[] = {{2, 3}, {15, 3}, {15, 3}, {15, 12}, {9, 12}, {9, 1}, {12, 1}};
+  C->Polyline(P, 7);
+  int Hits[20][20] = {};
+  for (size_t I = 0; I + 1 < std::size(P); ++I) {
+    TPoint A = P[I];
+    const int SX = (P[I + 1].X > A.X) - (P[I + 1].X < A.X), SY = (P[I + 1].Y > A.Y) - (P[I + 1].Y < A.Y);
+    for (; A.X != P[I + 1].X || A.Y != P[I + 1].Y; A.X += SX, A.Y += SY) ++Hits[A.Y][A.X];
+  }
+  auto After = Snapshot(&B);
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 0; X < 20; ++X) {
+      const uint32_t D = Before[static_cast<size_t>(Y * 20 + X)] & 0xFFFFFF;
+      const bool Hidden = X >= 4 && X < 7;
+      const uint32_t Want = !Hidden && Hits[Y][X] % 2 ? D ^ PenWord : D;
+      ASSERT_EQ(After[static_cast<size_t>(Y * 20 + X)] & 0xFFFFFF, Want) << X << "," << Y;
+    }
+  EXPECT_EQ(Hits[3][9], 2);
 }
 
 TEST(Canvas, CopyModesAndBrushCopy) {

@@ -139,6 +139,28 @@ TEST_F(GridTest, RowsAndColsAreListsWithObjectsAndMovesCarryStorage) {
 
 // ---- Painting ----
 
+// Rows written while the grid was narrower are widened for a column move, each in its own place
+// also when rows before it are out of view (stored and displayed indexes differ).
+TEST_F(GridTest, ColumnMovesWidenNarrowRowsBesideRowsOutOfView) {
+  TObject A;
+  Grid->SetColCount(2);
+  Grid->SetRowCount(6);
+  Grid->SetCells(0, 1, "a1");
+  Grid->SetCells(1, 1, "b1");
+  Grid->SetCells(0, 3, "a3");
+  Grid->SetObjects(1, 3, &A);
+  Grid->SetColCount(5);
+  ASSERT_EQ(Grid->HideStoredRows({2}), 1);  // stored row 3 shows as row 2
+  Grid->MoveColumn(0, 4);
+  EXPECT_EQ(Grid->GetCells(4, 1), "a1");
+  EXPECT_EQ(Grid->GetCells(0, 1), "b1");
+  EXPECT_EQ(Grid->GetCells(4, 2), "a3");
+  EXPECT_EQ(Grid->GetObjects(0, 2), &A);
+  EXPECT_EQ(Grid->GetObjects(4, 2), nullptr);
+  EXPECT_EQ(Grid->GetCells(4, 3), "");
+  EXPECT_EQ(Grid->StoredRowCount(), 2);
+}
+
 TEST_F(GridTest, PaintGivesFixedSelectedAndFocusedStates) {
   Grid->SetColCount(4);
   Grid->SetRowCount(4);
