@@ -149,8 +149,20 @@ TEST_F(GridTest, MergedCells) {
   EXPECT_TRUE(G->RowsShareMergedCells(1, 2));
   G->SetCells(2, 1, "written through");
   EXPECT_EQ(G->GetRawCell(1, 1), "written through");
-  // The area takes the grid lines between its cells.
-  EXPECT_EQ(G->MergedCellSize(2, 2), (TPoint{G->GetColWidths(1) + G->GetColWidths(2) + 1, 43}));
+  // Cells lie edge to edge: the area is exactly its cells, however far from the top-left.
+  EXPECT_EQ(G->MergedCellSize(2, 2), (TPoint{G->GetColWidths(1) + G->GetColWidths(2), 42}));
+  G->SetBounds(0, 0, 900, 700);
+  G->SetColCount(12);
+  G->SetRowCount(30);
+  G->SetColWidths(9, 33);
+  G->SetRowHeights(20, 17);
+  G->MergeCells(9, 20, 2, 3);
+  const TRect TL = G->CellRect(9, 20), BR = G->CellRect(10, 22);
+  for (const TPoint& C : {TPoint{9, 20}, TPoint{10, 21}, TPoint{10, 22}})
+    EXPECT_EQ(G->MergedCellRect(C.X, C.Y), (TRect{TL.Left, TL.Top, BR.Right, BR.Bottom}));
+  G->SplitCells(9, 20);
+  G->SetColCount(5);
+  G->SetRowCount(10);
   G->SplitCells(2, 2);
   EXPECT_EQ(G->GetCells(2, 2), "hidden");
   EXPECT_FALSE(G->IsMergedCell(1, 1));
