@@ -2192,6 +2192,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetLastEditValid(bool V) { LastEditValid_ = V; }
   bool GetIgnoreFocus() const { return IgnoreFocus_; }
   void SetIgnoreFocus(bool V) { IgnoreFocus_ = V; }
+  // A closing popup editor: focus arrivals are ignored until the messages that its deactivation
+  // set off have been handled.
+  void IgnoreFocusWhilePopupCloses();
   bool GetCaretAtClick() const { return CaretAtClick_; }
   void SetCaretAtClick(bool V) { CaretAtClick_ = V; }
   bool GetExitingByKey() const { return ExitingByKey_; }

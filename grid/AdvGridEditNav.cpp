@@ -576,5 +576,5 @@ void TEditLink::PopupDeactivate(TObject*) {
     return;
   }
   ClosePopup();
-  G->SetIgnoreFocus(true);
+  G->IgnoreFocusWhilePopupCloses();
 }

@@ -277,6 +277,39 @@ TEST_F(EditorKindsTest, PopupLinkOpensAtTheCellAndStoresWhenAnotherWindowIsActiv
   Link->ClosePopup();
 }
 
+TEST_F(EditorKindsTest, FocusIsIgnoredOnlyWhileThePopupClosesNotEverAfter) {
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 110, 60, 20);
+  Open(edNormal);  // the grid's own editor exists from here on
+  Key(VK_ESCAPE);
+  ASSERT_NE(G->GetInplaceEditor(), nullptr);
+  Link->SetEditStyle(esPopup);
+  G->SetCells(MC, MR, "start");
+  Open(edCustom);
+  TCustomForm* F = Link->GetPopupHostForm();
+  ASSERT_NE(F, nullptr);
+  ASSERT_TRUE(F->GetVisible());
+  Link->Edit->SetText("popped");
+  // The user clicks back into the grid's form: the popup stores and closes, and the focus the
+  // grid gets back on the way reopens nothing.
+  G->GetNavigation()->SetAlwaysEdit(true);
+  Kind = edNormal;
+  ::SetActiveWindow(Form->GetHandle());
+  EXPECT_EQ(G->GetCells(MC, MR), "popped");
+  EXPECT_FALSE(F->GetVisible());
+  EXPECT_FALSE(G->GetEditorActive());
+  Pump();
+  EXPECT_FALSE(G->GetIgnoreFocus());
+  // Later focus arrivals are the grid's again: the always-edit editor opens.
+  Other->SetFocus();
+  Pump();
+  G->SetFocus();
+  Pump();
+  EXPECT_TRUE(G->GetEditorActive());
+  EXPECT_TRUE(G->GetInplaceEditor()->GetVisible());
+}
+
 TEST_F(EditorKindsTest, RefusedValueIsRestoredAndTheEditorStaysOnItsCell) {
   G->SetCells(MC, MR, "abc");
   Open(edEditBtn);
