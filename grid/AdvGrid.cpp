@@ -310,6 +310,7 @@ void TAdvStringGrid::Resize() {
       BackGround_->GetColorTo() != clNone)
     Invalidate();
   ApplyScrollBarAlways(false);
+  RepositionCellControls();
 }
 
 void TAdvStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
