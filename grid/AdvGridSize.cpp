@@ -295,7 +295,7 @@ bool TAdvStringGrid::IsCellSelected(Integer ACol, Integer ARow) {
   return ACol >= S.Left && ACol <= S.Right && ARow >= S.Top && ARow <= S.Bottom;
 }
 
-std::string TAdvStringGrid::GetSelectionText() {
+std::string TAdvStringGrid::GetSelectionText(const std::function<std::string(const std::string&)>& Field) {
   const TGridRect S = GetSelection();
   Integer C1 = S.Left, C2 = S.Right;
   if (GetOptions().Contains(goRowSelect) && DragDropSettings_->GetOleEntireRows()) {
@@ -321,7 +321,8 @@ std::string TAdvStringGrid::GetSelectionText() {
         CellToRichEdit(c, Rows[i]);
         T = GetHiddenRichEdit()->GetText();
       }
-      if (QuoteMultiLineCopy && CountTextLines(T, Multilinecells_) > 1) T = QuoteLineBreaks(T);
+      if (Field) T = Field(T);
+      else if (QuoteMultiLineCopy && CountTextLines(T, Multilinecells_) > 1) T = QuoteLineBreaks(T);
       if (c > C1) Out += '\t';
       Out += T;
     }

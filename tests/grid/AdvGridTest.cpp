@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
 #include "platform/core/IniFiles.h"
 #include "platform/framework/Forms.h"
@@ -134,6 +135,18 @@ TEST_F(GridTest, DisplayTextEventsApplyBelowTheRowLimit) {
   G->OnGetDisplWideText = [](TObject*, Integer, Integer, WideString& W) { W += u"\u00E9"; };
   EXPECT_EQ(G->GetCells(1, 1), EncodeWideCellText(u"ab!\u00E9"));
   EXPECT_EQ(G->GetRawCell(1, 1), "ab");
+}
+
+TEST_F(GridTest, ChangingTheMergeColumnListMergesAgain) {
+  const char* Keys[] = {"x", "x", "y", "y", "y"};
+  for (int r = 1; r <= 5; ++r) G->SetCells(1, r, Keys[r - 1]);
+  G->MergeColumnList()->Add(1);
+  EXPECT_EQ(G->GetCellSpan(1, 1), (TPoint{0, 1}));
+  EXPECT_EQ(G->GetCellSpan(1, 3), (TPoint{0, 2}));
+  EXPECT_EQ(G->GetBaseCell(1, 5), (TPoint{1, 3}));
+  G->MergeColumnList()->Delete(0);
+  EXPECT_FALSE(G->IsMergedCell(1, 1));
+  EXPECT_FALSE(G->IsMergedCell(1, 3));
 }
 
 TEST_F(GridTest, MergedCells) {
