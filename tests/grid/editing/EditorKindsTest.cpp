@@ -235,6 +235,30 @@ TEST_F(EditorKindsTest, RichTextAndMemoEditorsKeepLinesAndEndOnFocusLoss) {
   EXPECT_EQ(G->GetWideCells(MC, MR), u"first\r\nsecond");
 }
 
+TEST_F(EditorKindsTest, SelectionMovesInTheRichTextEditorAreReported) {
+  std::vector<TObject*> Reported;
+  G->OnRichEditSelectionChange = [&](TObject* S) { Reported.push_back(S); };
+  G->SetCells(MC, MR, "words");
+  Open(edRichEdit);
+  TAdvRichEdit* RE = G->GetRichEditor();
+  ASSERT_TRUE(RE->GetVisible());
+  Reported.clear();
+  Key(VK_HOME);
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_EQ(Reported[0], G);
+  InputKeyDown(VK_SHIFT);
+  Key(VK_RIGHT);
+  InputKeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(Reported.size(), 2u);
+  EXPECT_EQ(RE->GetSelLength(), 1);
+  Key(VK_HOME);  // the caret is already there: the selection still changes (it collapses)
+  EXPECT_EQ(Reported.size(), 3u);
+  Key(VK_HOME);  // nothing changes: nothing reported
+  EXPECT_EQ(Reported.size(), 3u);
+  G->HideCellEditor();
+}
+
 TEST_F(EditorKindsTest, RichTextFromTheCellIsReadWithinBounds) {
   // Nesting far beyond any document, an embedded object and a huge binary run: the editor
   // shows the text and nothing of the object.
