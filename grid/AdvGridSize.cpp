@@ -317,7 +317,9 @@ std::string TAdvStringGrid::GetSelectionText(const std::function<std::string(con
     if (i > 0) Out += "\r\n";
     for (Integer c = C1; c <= C2; ++c) {
       std::string T = GetCells(c, Rows[i]);
-      if (T.find("{\\") != std::string::npos) {
+      // Wide cells travel as their UTF-8 text, not in their stored form.
+      if (T.size() >= 2 && T[0] == '|' && T[1] == '\\') T = UTF8Encode(DecodeWideCellText(T));
+      else if (T.find("{\\") != std::string::npos) {
         CellToRichEdit(c, Rows[i]);
         T = GetHiddenRichEdit()->GetText();
       }

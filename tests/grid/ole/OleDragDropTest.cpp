@@ -234,11 +234,12 @@ TEST_F(OleDragDropTest, RichTextGoesIntoOneCellOnlyWhenEnabled) {
 // The dragged text is the selection's text as copying gives it: rich-text cells travel as their
 // plain text, and disjunct rows are those selected, looked up through their real rows.
 TEST_F(OleDragDropTest, DraggedTextIsTheSelectionTextOfTheCells) {
-  Fill(A, {{"{\\rtf1 bold\\b  words}", "next"}}, 1, 1);
+  Fill(A, {{"{\\rtf1 bold\\b  words}"}}, 1, 1);
+  A->SetWideCells(2, 1, u"\u0416\u00E9");
   A->SetSelection({1, 1, 2, 1});
   DragTo(A, 1, 1, At(B, 1, 1), MK_LBUTTON | MK_CONTROL);
   EXPECT_EQ(B->GetCells(1, 1), "bold words");
-  EXPECT_EQ(B->GetCells(2, 1), "next");
+  EXPECT_EQ(B->GetCells(2, 1), "\xD0\x96\xC3\xA9");  // wide text arrives as its UTF-8 text
 
   // Persistent row selection: row 4 is selected by its real index while row 2 is hidden.
   Fill(A, {{"r2"}, {"r3"}, {"r4"}, {"r5"}}, 1, 2);
