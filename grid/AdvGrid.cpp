@@ -85,6 +85,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   Filter_ = std::make_unique<TFilter>(this);
   ColumnHeaders_ = std::make_unique<TStringList>();
   RowHeaders_ = std::make_unique<TStringList>();
+  MergeColumns_ = std::make_unique<TIntList>(0, 0);
   LookupItems_ = std::make_unique<TStringList>();
   FixedFont_ = std::make_unique<TFont>();
   ActiveCellFont_ = std::make_unique<TFont>();
@@ -100,6 +101,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
     ApplyColumnHeaders();
   };
   RowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
+  MergeColumns_->OnChange = [this](TObject*, Integer, Integer) { MergeColumnsChanged(); };
   ProgressAppearance_->OnChange = [this](TObject*) { InvalidateGrid(); };
   Balloon_->OnEnableChange = [this](TObject*) { UpdateBalloon(); };
   ShowModified_->OnChange = [this](TObject*) { RepaintCol(0); };
@@ -310,6 +312,7 @@ void TAdvStringGrid::Resize() {
       BackGround_->GetColorTo() != clNone)
     Invalidate();
   ApplyScrollBarAlways(false);
+  RepositionCellControls();
 }
 
 void TAdvStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {

@@ -989,6 +989,7 @@ class TAdvInplaceEdit : public TInplaceEdit {
 };
 
 class TControlList;
+class TIntList;
 
 // Moves R's Left and Top to where rotated text starts so that its bounding box (width u + v,
 // height s + w) takes the alignment (horizontal: left, right, centre; vertical: top, centre,
@@ -1375,7 +1376,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SplitAllColumns();
   void MergeListedColumns();
   void MergeColumnsChanged();
-  std::vector<Integer>& MergeColumnList() { return MergeColumns_; }
+  // The columns merged by equal text; every change merges them again.
+  TIntList* MergeColumnList() { return MergeColumns_.get(); }
   virtual void SplitColumnCells(Integer ACol);
   virtual void MergeColumnCells(Integer ACol, bool EqualTextOnly);
   void SetFixedGradientFromColor(TColor AColor);
@@ -1952,7 +1954,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SizeRowToLines(Integer ARow, Integer Lines, Integer Extra);
   Integer RowLineCount(Integer ARow);
   bool IsCellSelected(Integer ACol, Integer ARow);
-  std::string GetSelectionText();
+  // The selected cells as TAB and CR LF separated text. Field, when given, turns each cell's
+  // plain text into its field (in place of quoting multi-line cells).
+  std::string GetSelectionText(const std::function<std::string(const std::string&)>& Field = nullptr);
   void PlaceRotatedText(TRect& R, Integer Angle, const std::string& Text, Integer HAlign, Integer VAlign);
   void RepaintCellRange(const TGridRect& R);
   // Column and row limits of automatic sizing (0: no limit) and the only-grow switch.
@@ -2124,7 +2128,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer PeakRowCount_ = 0, PeakColCount_ = 0;
   std::vector<Byte> RowSelectList_, ColSelectList_, ModifiedRows_;
   std::vector<Integer> SelectedRowList_;
-  std::vector<Integer> MergeColumns_;
+  std::unique_ptr<TIntList> MergeColumns_;
   bool ZeroDate_ = true;
   std::string CheckTrue_ = "Y", CheckFalse_ = "N";
   char PasswordChar_ = '*';
@@ -2193,6 +2197,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetLastEditValid(bool V) { LastEditValid_ = V; }
   bool GetIgnoreFocus() const { return IgnoreFocus_; }
   void SetIgnoreFocus(bool V) { IgnoreFocus_ = V; }
+  // A closing popup editor: focus arrivals are ignored until the messages that its deactivation
+  // set off have been handled.
+  void IgnoreFocusWhilePopupCloses();
   bool GetCaretAtClick() const { return CaretAtClick_; }
   void SetCaretAtClick(bool V) { CaretAtClick_ = V; }
   bool GetExitingByKey() const { return ExitingByKey_; }

@@ -65,6 +65,7 @@ void TAdvStringGrid::CreateCellEditors() {
   UnitEditor_ = new TGridUnitEditBtn(this);
   ButtonEditor_ = new TGridButton(this);
   RichEditor_ = new TAdvRichEdit(this);
+  RichEditor_->OnSelectionChange = [this](TObject*) { RichEditSelectionChanged(); };
   UniEditor_ = new TGridUniEdit(this);
   UniComboEditor_ = new TGridUniCombo(this);
   UniEditBtnEditor_ = new TGridUniEditBtn(this);

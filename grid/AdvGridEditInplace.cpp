@@ -523,6 +523,11 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       G->DoEditingDone(ContentCol_, ContentRow_);
       return;
     }
+    case WM_LBUTTONDBLCLK:
+      // The click lands on the editor, not the grid: the cell's event is fired from here.
+      TInplaceEdit::WndProc(M);
+      if (G && G->OnDblClickCell) G->OnDblClickCell(G, G->GetRow(), G->GetCol());
+      return;
     default: break;
   }
   TInplaceEdit::WndProc(M);

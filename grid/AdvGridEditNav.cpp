@@ -393,7 +393,7 @@ void TAdvStringGrid::FocusNextCellControl(Integer ACol, Integer ARow, const std:
   Integer EX = 0, EY = 0, LC = 0, PL = 0;
   TRect PR, CR;
   DrawMiniHtml(GetCanvas(), Text, R, GridImages_, -1, -1, -1, -1, 1, true, false, false, false, BlinkOn, false,
-               !GetWordWrap() ? false : true, false, 1.0, URLColor_, 8421504, clNone, clNone, Link, Plain, Focused, Title,
+               !EnhTextSize_, false, 1.0, URLColor_, 8421504, clNone, clNone, Link, Plain, Focused, Title,
                EX, EY, LC, PL, PR, CR, CID, CVal, CType, PictureCache_.get(), PictureContainer_,
                HandleAllocated() ? GetHandle() : nullptr);
   ShowCellControlEditor(Text, CType, ARow, ACol, ACol, CR, CVal, CID);
@@ -600,5 +600,5 @@ void TEditLink::PopupDeactivate(TObject*) {
     return;
   }
   ClosePopup();
-  G->SetIgnoreFocus(true);
+  G->IgnoreFocusWhilePopupCloses();
 }

@@ -237,10 +237,7 @@ bool TAdvStringGrid::IsButtonCell(Integer ACol, Integer ARow) {
 
 void TAdvStringGrid::GetButtonRect(Integer ACol, Integer ARow, TRect& Rect) {
   TCellGraphic* G = GetCellGraphic(MapDisplayToRealCol(ACol), ARow);
-  if (!G) {
-    Rect = TRect{0, 0, 0, 0};
-    return;
-  }
+  if (!G) return;
   const TRect C = MergedCellRect(ACol, ARow);
   const Integer V = static_cast<Integer>(Round(G->CellValue));
   Rect.Left = C.Left + (V & 0xFFFF);

@@ -517,9 +517,9 @@ void TAdvStringGrid::DrawCellGraphic(TCanvas* C, TRect R, TCellGraphic* Gr, Inte
     }
     case ctComment: {
       if (ControlLook_->GetCommentColor() == clNone) break;
-      const TColor K = static_cast<TColor>(Gr->CellAngle) != clNone && Gr->CellAngle != 0
-                           ? static_cast<TColor>(Gr->CellAngle)
-                           : ControlLook_->GetCommentColor();
+      // Only clNone leaves the triangle to the look's colour: black (0) is a colour of its own.
+      const TColor K = static_cast<TColor>(Gr->CellAngle) != clNone ? static_cast<TColor>(Gr->CellAngle)
+                                                                    : ControlLook_->GetCommentColor();
       C->GetPen()->SetColor(K);
       C->GetBrush()->SetColor(K);
       C->Polygon({TPoint{R.Right - 7, R.Top + 1}, TPoint{R.Right - 2, R.Top + 1}, TPoint{R.Right - 2, R.Top + 6}});

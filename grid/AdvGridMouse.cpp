@@ -1355,6 +1355,14 @@ void TAdvStringGrid::DoMoveColumn(Integer FromIndex, Integer ToIndex) {
 
 void TAdvStringGrid::DoMoveRow(Integer FromIndex, Integer ToIndex) {
   MoveRow(FromIndex, ToIndex);
+  // The controls placed in cells move with their rows; the rows between shift by one.
+  if (CellControls_)
+    for (Integer i = 0; i < CellControls_->GetCount(); ++i) {
+      TControlItem* I = CellControls_->GetItem(i);
+      if (I->Y == FromIndex) I->Y = ToIndex;
+      else if (FromIndex > ToIndex && I->Y >= ToIndex && I->Y < FromIndex) ++I->Y;
+      else if (FromIndex < ToIndex && I->Y > FromIndex && I->Y <= ToIndex) --I->Y;
+    }
   RepositionCellControls();
 }
 

@@ -101,6 +101,8 @@ void TAdvStringGrid::AddNodeSpan(Integer ARow, Integer Amount) {
 
 void TAdvStringGrid::AddNode(Integer ARow, Integer Span) {
   const Integer r = DisplayRowOf(ARow);
+  // Rows that do not exist yet are no children: rows added later would come indented.
+  if (Span > GetRowCount() - r) Span = std::max(0, GetRowCount() - r);
   TCellGraphic* G = CreateCellGraphic(0, r);
   G->CellType = ctNode;
   G->CellBoolean = false;

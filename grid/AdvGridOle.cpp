@@ -228,26 +228,9 @@ void TGridDropSource::DragContinues() {
 }
 
 std::string TAdvStringGrid::OleDragText() {
-  const TGridRect S = GetSelection();
-  const bool Disjunct = MouseActions_->GetDisjunctRowSelect();
-  const bool Whole = GetOptions().Contains(goRowSelect) && DragDropSettings_->GetOleEntireRows();
-  const Integer L = Whole ? 0 : std::min(S.Left, S.Right), R = Whole ? GetColCount() - 1 : std::max(S.Left, S.Right);
-  std::vector<Integer> Rows;
-  if (Disjunct) {
-    for (Integer r = GetFixedRows(); r < GetRowCount(); ++r)
-      if (GetRowSelect(r)) Rows.push_back(r);
-  } else {
-    for (Integer r = std::min(S.Top, S.Bottom); r <= std::max(S.Top, S.Bottom); ++r) Rows.push_back(r);
-  }
-  std::string T;
-  for (size_t i = 0; i < Rows.size(); ++i) {
-    if (i) T += "\r\n";
-    for (Integer c = L; c <= R; ++c) {
-      if (c > L) T += '\t';
-      T += DragField(GetCells(c, Rows[i]));
-    }
-  }
-  return T;
+  // The selection's text as copying gives it, with every awkward field quoted whole so that the
+  // drop reads it back into the same cells.
+  return GetSelectionText(DragField);
 }
 
 void TAdvStringGrid::StartOleDrag(Integer ARow, Integer ACol) {

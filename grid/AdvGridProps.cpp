@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlGrid.h"
 #include "htmltext/MiniHtmlUtils.h"
@@ -482,8 +483,8 @@ void TAdvStringGrid::SplitAllColumns() {
 
 void TAdvStringGrid::MergeListedColumns() {
   bool First = true;
-  for (Integer c : MergeColumns_) {
-    MergeColumnCells(c, First);
+  for (Integer i = 0; i < MergeColumns_->GetCount(); ++i) {
+    MergeColumnCells(MergeColumns_->GetItem(i), First);
     First = false;
   }
 }

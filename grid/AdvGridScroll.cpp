@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr UINT_PTR DragScrollTimerId = 1;
+// Apart from the framework grid's selection scroll timer (1) on the same window.
+constexpr UINT_PTR DragScrollTimerId = 112;
 
 }  // namespace
 

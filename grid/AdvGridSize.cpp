@@ -295,7 +295,7 @@ bool TAdvStringGrid::IsCellSelected(Integer ACol, Integer ARow) {
   return ACol >= S.Left && ACol <= S.Right && ARow >= S.Top && ARow <= S.Bottom;
 }
 
-std::string TAdvStringGrid::GetSelectionText() {
+std::string TAdvStringGrid::GetSelectionText(const std::function<std::string(const std::string&)>& Field) {
   const TGridRect S = GetSelection();
   Integer C1 = S.Left, C2 = S.Right;
   if (GetOptions().Contains(goRowSelect) && DragDropSettings_->GetOleEntireRows()) {
@@ -317,11 +317,14 @@ std::string TAdvStringGrid::GetSelectionText() {
     if (i > 0) Out += "\r\n";
     for (Integer c = C1; c <= C2; ++c) {
       std::string T = GetCells(c, Rows[i]);
-      if (T.find("{\\") != std::string::npos) {
+      // Wide cells travel as their UTF-8 text, not in their stored form.
+      if (T.size() >= 2 && T[0] == '|' && T[1] == '\\') T = UTF8Encode(DecodeWideCellText(T));
+      else if (T.find("{\\") != std::string::npos) {
         CellToRichEdit(c, Rows[i]);
         T = GetHiddenRichEdit()->GetText();
       }
-      if (QuoteMultiLineCopy && CountTextLines(T, Multilinecells_) > 1) T = QuoteLineBreaks(T);
+      if (Field) T = Field(T);
+      else if (QuoteMultiLineCopy && CountTextLines(T, Multilinecells_) > 1) T = QuoteLineBreaks(T);
       if (c > C1) Out += '\t';
       Out += T;
     }

@@ -159,8 +159,27 @@ void TAdvStringGrid::ResetUpdateCount() {
 // ---------------------------------------------------------------------------------------------
 // Window procedure
 
+namespace {
+UINT WM_GRIDPOPUPCLOSED() {
+  static const UINT Msg = RegisterWindowMessage("GridPopupClosed");
+  return Msg;
+}
+}  // namespace
+
+void TAdvStringGrid::IgnoreFocusWhilePopupCloses() {
+  // The focus the grid gets back while the popup goes away must not reopen an editor at once;
+  // a message posted now arrives after that, and gives later focus arrivals back to the grid.
+  if (!HandleAllocated()) return;
+  IgnoreFocus_ = true;
+  PostMessage(GetHandle(), WM_GRIDPOPUPCLOSED(), 0, 0);
+}
+
 bool TAdvStringGrid::InputWndProc(TMessage& M) {
   if (InState(csDestroying)) return true;
+  if (M.Msg == WM_GRIDPOPUPCLOSED()) {
+    IgnoreFocus_ = false;
+    return true;
+  }
   if (M.Msg == WM_GRIDEDITDONE()) {
     if (OnEditCellDone) OnEditCellDone(this, static_cast<Integer>(M.WParam), static_cast<Integer>(M.LParam));
     return true;

@@ -77,12 +77,14 @@ void DrawProgressBar(TCanvas* Canvas, TRect R, TColor Color, TColor FontColor, T
   const TColor CellColor = Canvas->GetBrush()->GetColor();
   std::string Text;
   Integer V = (Value > -2e9 && Value < 2e9) ? Nearest(Value) : (Value > 0 ? 2000000000 : -2000000000);
-  if (Fmt.empty()) Text = IntToStr(V) + "%";
-  else FormatNumberText(Fmt, V, Text);
   // The filled share is the value's place between minimum and maximum, kept within the bar so
   // that a value out of range never paints over the neighbour; an empty range fills nothing.
   const Extended Range = static_cast<Extended>(Maximum) - Minimum;
   Integer P = Range <= 0 ? 0 : Nearest((static_cast<Extended>(V) - Minimum) * 100 / Range);
+  // Without a format the text is that share, so that it reads what the bar shows (the value
+  // itself when there is no range to take a share of).
+  if (Fmt.empty()) Text = IntToStr(Range <= 0 ? V : P) + "%";
+  else FormatNumberText(Fmt, V, Text);
   if (P > 100) P = 100;
   if (P < 0) P = 0;
 

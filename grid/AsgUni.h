@@ -204,6 +204,8 @@ class TASGUniCustomCombo : public TASGCustomCombo {
   void DrawButton(HDC DC) override;
   void DrawButtonBorder(HDC DC) override;
   void DrawControlBorder(HDC DC) override;
+  // The reading order changes nothing here.
+  bool ShowsButton() const override { return true; }
 
  private:
   std::unique_ptr<TComboBoxStrings> WideItems_;

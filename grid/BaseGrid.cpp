@@ -429,14 +429,12 @@ void TBaseGrid::MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer 
 }
 
 TRect TBaseGrid::AbsoluteCellRect(Integer ACol, Integer ARow) const {
-  // Each column and row is followed by its grid line. Offsets come from the grid's cumulative
+  // Cells lie edge to edge (each cell's grid line is drawn inside it), so a cell's place is the
+  // plain sum of the widths and heights before it. Offsets come from the grid's cumulative
   // extents: the cost is the same at row 10 and at row 999,999.
-  const int64_t GL = GetGridLineWidth();
-  auto ColPos = [&](Integer C) { return ColOffset(C) + C * GL; };
-  auto RowPos = [&](Integer R) { return RowOffset(R) + R * GL; };
-  const int64_t X = ColPos(ACol), Y = RowPos(ARow);
-  const int64_t DX = ACol >= GetFixedCols() ? ColPos(GetLeftCol()) : 0;
-  const int64_t DY = ARow >= GetFixedRows() ? RowPos(GetTopRow()) : 0;
+  const int64_t X = ColOffset(ACol), Y = RowOffset(ARow);
+  const int64_t DX = ACol >= GetFixedCols() ? ColOffset(GetLeftCol()) : 0;
+  const int64_t DY = ARow >= GetFixedRows() ? RowOffset(GetTopRow()) : 0;
   const TRect TL = CellRect(GetLeftCol(), GetTopRow());
   const int64_t OX = ACol < GetFixedCols() ? 0 : TL.Left;
   const int64_t OY = ARow < GetFixedRows() ? 0 : TL.Top;

@@ -126,7 +126,7 @@ void TASGCustomCombo::DrawBorders() {
   if (!DC) return;
   try {
     DrawControlBorder(DC);
-    if (GetStyle() != csSimple && GetBiDiMode() == bdLeftToRight) DrawButtonBorder(DC);
+    if (GetStyle() != csSimple && ShowsButton()) DrawButtonBorder(DC);
   } catch (...) {
     ReleaseDC(Handle_, DC);
     throw;
@@ -148,7 +148,7 @@ void TASGCustomCombo::FlatPaint(TMessage& M) {
         DC->GetBrush()->SetStyle(bsSolid);
         DC->GetBrush()->SetColor(GetColor());
         DC->FillRect(GetClientRect());
-        if (GetBiDiMode() == bdLeftToRight) DrawButton(DC);
+        if (ShowsButton()) DrawButton(DC);
       }
       PaintWindow(DC);
       PaintControls(DC, nullptr);

@@ -41,6 +41,8 @@ class TASGCustomCombo : public TCustomComboBox {
   void DrawBorders();
   virtual void DrawControlBorder(HDC DC);
   virtual void DrawButtonBorder(HDC DC);
+  // Whether the drop-down button and its border are drawn: not right to left here.
+  virtual bool ShowsButton() const { return GetBiDiMode() == bdLeftToRight; }
   bool BorderHot() const;
   void FlatPaint(TMessage& Message);
   void CreateWnd() override;

@@ -231,6 +231,16 @@ void TCustomRichEdit::WndProc(TMessage& M) {
     default: break;
   }
   TCustomMemo::WndProc(M);
+  CheckSelectionChange();
+}
+
+void TCustomRichEdit::CheckSelectionChange() {
+  if (InState(csDestroying)) return;
+  const int S = GetSelStart(), L = GetSelLength();
+  if (S == LastSelStart_ && L == LastSelLength_) return;
+  LastSelStart_ = S;
+  LastSelLength_ = L;
+  if (OnSelectionChange) OnSelectionChange(this);
 }
 
 void TCustomRichEdit::PaintWindow(HDC DC) {

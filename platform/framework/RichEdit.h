@@ -132,6 +132,8 @@ class TCustomRichEdit : public TCustomMemo {
   int FormatRange(TFormatRange& Range, bool Render);
   TColor GetBackgroundColor() const { return BkColor_; }
 
+  // Fired when the selection (caret or extent) differs from what it was after the previous
+  // message the control handled.
   TNotifyEvent OnSelectionChange;
   std::function<void(TObject* Sender, const TRect& Rect)> OnResizeRequest;
 
@@ -159,6 +161,7 @@ class TCustomRichEdit : public TCustomMemo {
                const std::vector<TRtfParaFormat>& Paras);
   TRtfCharFormat FormatFromFont() const;
   void DocChanged();
+  void CheckSelectionChange();
 
   TRtfDocument Doc_;
   TRtfCharFormat Default_;
@@ -171,6 +174,7 @@ class TCustomRichEdit : public TCustomMemo {
   bool PlainText_ = false;
   int Syncing_ = 0;
   TColor BkColor_ = clNone;
+  int LastSelStart_ = 0, LastSelLength_ = 0;
 };
 
 class TRichEdit : public TCustomRichEdit {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
 #include "platform/core/IniFiles.h"
 #include "platform/framework/Forms.h"
@@ -136,6 +137,18 @@ TEST_F(GridTest, DisplayTextEventsApplyBelowTheRowLimit) {
   EXPECT_EQ(G->GetRawCell(1, 1), "ab");
 }
 
+TEST_F(GridTest, ChangingTheMergeColumnListMergesAgain) {
+  const char* Keys[] = {"x", "x", "y", "y", "y"};
+  for (int r = 1; r <= 5; ++r) G->SetCells(1, r, Keys[r - 1]);
+  G->MergeColumnList()->Add(1);
+  EXPECT_EQ(G->GetCellSpan(1, 1), (TPoint{0, 1}));
+  EXPECT_EQ(G->GetCellSpan(1, 3), (TPoint{0, 2}));
+  EXPECT_EQ(G->GetBaseCell(1, 5), (TPoint{1, 3}));
+  G->MergeColumnList()->Delete(0);
+  EXPECT_FALSE(G->IsMergedCell(1, 1));
+  EXPECT_FALSE(G->IsMergedCell(1, 3));
+}
+
 TEST_F(GridTest, MergedCells) {
   G->SetCells(1, 1, "base");
   G->SetCells(2, 2, "hidden");
@@ -149,8 +162,20 @@ TEST_F(GridTest, MergedCells) {
   EXPECT_TRUE(G->RowsShareMergedCells(1, 2));
   G->SetCells(2, 1, "written through");
   EXPECT_EQ(G->GetRawCell(1, 1), "written through");
-  // The area takes the grid lines between its cells.
-  EXPECT_EQ(G->MergedCellSize(2, 2), (TPoint{G->GetColWidths(1) + G->GetColWidths(2) + 1, 43}));
+  // Cells lie edge to edge: the area is exactly its cells, however far from the top-left.
+  EXPECT_EQ(G->MergedCellSize(2, 2), (TPoint{G->GetColWidths(1) + G->GetColWidths(2), 42}));
+  G->SetBounds(0, 0, 900, 700);
+  G->SetColCount(12);
+  G->SetRowCount(30);
+  G->SetColWidths(9, 33);
+  G->SetRowHeights(20, 17);
+  G->MergeCells(9, 20, 2, 3);
+  const TRect TL = G->CellRect(9, 20), BR = G->CellRect(10, 22);
+  for (const TPoint& C : {TPoint{9, 20}, TPoint{10, 21}, TPoint{10, 22}})
+    EXPECT_EQ(G->MergedCellRect(C.X, C.Y), (TRect{TL.Left, TL.Top, BR.Right, BR.Bottom}));
+  G->SplitCells(9, 20);
+  G->SetColCount(5);
+  G->SetRowCount(10);
   G->SplitCells(2, 2);
   EXPECT_EQ(G->GetCells(2, 2), "hidden");
   EXPECT_FALSE(G->IsMergedCell(1, 1));

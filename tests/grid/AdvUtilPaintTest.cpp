@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "grid/AdvUtil.h"
 #include "platform/core/Colors.h"
@@ -77,6 +78,24 @@ TEST_F(PaintTest, ProgressBarFillsItsShareAndFrames) {
   C->GetBrush()->SetColor(clWhite);
   DrawProgressBar(C, {10, 7, 110, 23}, clRed, clWhite, clLime, clBlack, 50, 0, 0, 0, 200, "%d of 200", clBlack);
   Save("progress.png");
+}
+
+// Without a format text the bar shows the share it fills: 50 of 0..200 reads "25%" over a
+// quarter, painted exactly as 25 of 0..100; the text of 10..60 at 35 is "50%" too.
+TEST_F(PaintTest, ProgressBarWithoutFormatShowsTheShareItFills) {
+  auto Paint = [&](double Value, int Min, int Max) {
+    Make(120, 30);
+    C->GetBrush()->SetColor(clWhite);
+    DrawProgressBar(C, {10, 7, 110, 23}, clRed, clWhite, clLime, clBlack, Value, 0, 0, Min, Max, "", clBlack);
+    std::vector<TColor> Px;
+    for (int Y = 0; Y < 30; ++Y)
+      for (int X = 0; X < 120; ++X) Px.push_back(At(X, Y));
+    return Px;
+  };
+  const auto Quarter = Paint(25, 0, 100);
+  EXPECT_EQ(Paint(50, 0, 200), Quarter);
+  Save("progress-share.png");
+  EXPECT_EQ(Paint(35, 10, 60), Paint(50, 0, 100));
 }
 
 TEST_F(PaintTest, ProgressPieFillsClockwiseFromTwelve) {

@@ -32,6 +32,10 @@ class TTestLink : public TEditLink {
   TEdit* Edit = nullptr;
 };
 
+// The edited cell: the top-left of a merged area of two columns and two rows, away from the
+// grid's top-left corner.
+constexpr int MC = 2, MR = 3;
+
 class EditorKindsTest : public EditorTest {
  protected:
   void SetUp() override {
@@ -46,18 +50,17 @@ class EditorKindsTest : public EditorTest {
     TGridOptions O = G->GetOptions();
     O.Include(goEditing);
     G->SetOptions(O);
-    // The edited cell is a merged area of two columns and two rows.
-    G->MergeCells(1, 1, 2, 2);
-    G->SetColors(1, 1, clYellow);
+    G->MergeCells(MC, MR, 2, 2);
+    G->SetColors(MC, MR, clYellow);
     Link = new TTestLink(Form);
     G->SetEditLink(Link);
     G->OnGetEditorType = [this](TObject*, Integer ACol, Integer ARow, TEditorType& K) {
-      if (ACol == 1 && ARow == 1) K = Kind;
+      if (ACol == MC && ARow == MR) K = Kind;
     };
     G->OnCellValidate = [this](TObject*, Integer ACol, Integer ARow, std::string& V, bool& Valid) {
       Validated.push_back(V);
-      EXPECT_EQ(ACol, 1);
-      EXPECT_EQ(ARow, 1);
+      EXPECT_EQ(ACol, MC);
+      EXPECT_EQ(ARow, MR);
       Valid = V != "refused";
     };
     ShowForm();
@@ -66,8 +69,8 @@ class EditorKindsTest : public EditorTest {
   }
   void Open(TEditorType K) {
     Kind = K;
-    G->SetCol(1);
-    G->SetRow(1);
+    G->SetCol(MC);
+    G->SetRow(MR);
     G->ShowEditor();
     Pump();
   }
@@ -103,9 +106,9 @@ TEST_F(EditorKindsTest, EachKindOpensOverTheWholeMergedAreaTakesKeysAndWritesBac
   G->GetUniComboEditor()->GetItems()->SetText("alpha\nbeta\n");
   G->OnEllipsClick = [](TObject*, Integer, Integer, std::string& S) { S = "pressed"; };
   const TDateTime Day = EncodeDate(2007, 12, 31);
-  auto Text = [](const std::string& S) { return [S](TAdvStringGrid* Gr) { Gr->SetCells(1, 1, S); }; };
-  auto Plain = [](TAdvStringGrid* Gr) { return Gr->GetCells(1, 1); };
-  auto Wide = [](TAdvStringGrid* Gr) { return UTF8Encode(Gr->GetWideCells(1, 1)); };
+  auto Text = [](const std::string& S) { return [S](TAdvStringGrid* Gr) { Gr->SetCells(MC, MR, S); }; };
+  auto Plain = [](TAdvStringGrid* Gr) { return Gr->GetCells(MC, MR); };
+  auto Wide = [](TAdvStringGrid* Gr) { return UTF8Encode(Gr->GetWideCells(MC, MR)); };
   const std::vector<KindCase> Cases = {
       {edSpinEdit, "spin", Text("5"), [](TAdvStringGrid*) { Key(VK_PRIOR); }, Plain, "6"},
       {edComboEdit, "combo-edit", Text("alpha"), [](TAdvStringGrid* Gr) { Gr->GetComboEditor()->SelectAll(); Type("gamma"); }, Plain, "gamma"},
@@ -125,9 +128,9 @@ TEST_F(EditorKindsTest, EachKindOpensOverTheWholeMergedAreaTakesKeysAndWritesBac
     SCOPED_TRACE(C.Name);
     Validated.clear();
     C.Fill(G);
-    const std::string Before = G->GetCells(1, 1);
-    G->SetCol(1);
-    G->SetRow(1);
+    const std::string Before = G->GetCells(MC, MR);
+    G->SetCol(MC);
+    G->SetRow(MR);
     // The colour the grid paints the current cell's area in, before any editor is open.
     TColor CellBg = clNone;
     auto AtCell = [&](const TShot& Shot, int X, int Y) {
@@ -137,7 +140,7 @@ TEST_F(EditorKindsTest, EachKindOpensOverTheWholeMergedAreaTakesKeysAndWritesBac
       return Shot.At(G, O.X - WR.Left + X, O.Y - WR.Top + Y);
     };
     {
-      const TRect Area = G->MergedCellRect(1, 1);
+      const TRect Area = G->MergedCellRect(MC, MR);
       TShot Shot(G);
       CellBg = AtCell(Shot, Area.Right - 3, Area.Bottom - 3);
     }
@@ -147,10 +150,10 @@ TEST_F(EditorKindsTest, EachKindOpensOverTheWholeMergedAreaTakesKeysAndWritesBac
     ASSERT_NE(E, nullptr);
     ASSERT_TRUE(E->GetVisible());
     // The editor lies over the whole merged area, not only its base cell.
-    const TRect M = G->MergedCellRect(1, 1);
-    EXPECT_EQ(M.Right - M.Left, G->GetColWidths(1) + G->GetColWidths(2) + G->GetGridLineWidth());
-    EXPECT_EQ(M.Bottom - M.Top, G->GetRowHeights(1) + G->GetRowHeights(2) + G->GetGridLineWidth());
-    const TRect R = G->CellEditorRect(1, 1);
+    const TRect M = G->MergedCellRect(MC, MR);
+    const TRect TL = G->CellRect(MC, MR), BR = G->CellRect(MC + 1, MR + 1);
+    EXPECT_EQ(M, (TRect{TL.Left, TL.Top, BR.Right, BR.Bottom}));
+    const TRect R = G->CellEditorRect(MC, MR);
     const TRect X = ExpectedBounds(C.Kind, R, G);
     EXPECT_EQ(E->GetLeft(), X.Left);
     EXPECT_EQ(E->GetTop(), X.Top);
@@ -199,27 +202,27 @@ TEST_F(EditorKindsTest, EachKindOpensOverTheWholeMergedAreaTakesKeysAndWritesBac
     if (C.Kind == edCheckBox || C.Kind == edUniEdit || C.Kind == edUniComboEdit || C.Kind == edUniEditBtn)
       EXPECT_TRUE(Validated.empty());  // no 8-bit validation: the box stores nothing, wide kinds validate wide
     else
-      EXPECT_EQ(Validated, std::vector<std::string>{G->GetCells(1, 1)});
+      EXPECT_EQ(Validated, std::vector<std::string>{G->GetCells(MC, MR)});
     G->SetEditorShown(false);
   }
 }
 
 TEST_F(EditorKindsTest, RichTextAndMemoEditorsKeepLinesAndEndOnFocusLoss) {
-  G->SetCells(1, 1, "plain");
+  G->SetCells(MC, MR, "plain");
   Open(edRichEdit);
   TAdvRichEdit* RE = G->GetRichEditor();
   ASSERT_TRUE(RE->GetVisible());
-  const TRect R = G->CellEditorRect(1, 1);
+  const TRect R = G->CellEditorRect(MC, MR);
   EXPECT_EQ(RE->GetBoundsRect(), (TRect{R.Left, R.Top, R.Right - 1, R.Bottom - 1}));
   Type("rich");
   G->HideCellEditor();
   EXPECT_FALSE(RE->GetVisible());
   bool WasRtf = false;
-  EXPECT_EQ(ReadRtf(G->GetCells(1, 1), TRtfCharFormat(), &WasRtf).PlainText(), "rich");
+  EXPECT_EQ(ReadRtf(G->GetCells(MC, MR), TRtfCharFormat(), &WasRtf).PlainText(), "rich");
   EXPECT_TRUE(WasRtf);
 
   // The memo takes Enter as a line break; Tab validates and leaves.
-  G->SetWideCells(1, 1, u"first");
+  G->SetWideCells(MC, MR, u"first");
   Open(edUniMemo);
   TGridUniMemo* M = G->GetUniMemoEditor();
   ASSERT_TRUE(M->GetVisible());
@@ -229,7 +232,31 @@ TEST_F(EditorKindsTest, RichTextAndMemoEditorsKeepLinesAndEndOnFocusLoss) {
   EXPECT_TRUE(M->GetVisible());
   Key(VK_TAB);
   EXPECT_FALSE(M->GetVisible());
-  EXPECT_EQ(G->GetWideCells(1, 1), u"first\r\nsecond");
+  EXPECT_EQ(G->GetWideCells(MC, MR), u"first\r\nsecond");
+}
+
+TEST_F(EditorKindsTest, SelectionMovesInTheRichTextEditorAreReported) {
+  std::vector<TObject*> Reported;
+  G->OnRichEditSelectionChange = [&](TObject* S) { Reported.push_back(S); };
+  G->SetCells(MC, MR, "words");
+  Open(edRichEdit);
+  TAdvRichEdit* RE = G->GetRichEditor();
+  ASSERT_TRUE(RE->GetVisible());
+  Reported.clear();
+  Key(VK_HOME);
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_EQ(Reported[0], G);
+  InputKeyDown(VK_SHIFT);
+  Key(VK_RIGHT);
+  InputKeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(Reported.size(), 2u);
+  EXPECT_EQ(RE->GetSelLength(), 1);
+  Key(VK_HOME);  // the caret is already there: the selection still changes (it collapses)
+  EXPECT_EQ(Reported.size(), 3u);
+  Key(VK_HOME);  // nothing changes: nothing reported
+  EXPECT_EQ(Reported.size(), 3u);
+  G->HideCellEditor();
 }
 
 TEST_F(EditorKindsTest, RichTextFromTheCellIsReadWithinBounds) {
@@ -240,7 +267,7 @@ TEST_F(EditorKindsTest, RichTextFromTheCellIsReadWithinBounds) {
   Rtf += "deep";
   for (int i = 0; i < 5000; ++i) Rtf += "}";
   Rtf += "{\\object{\\objdata 0102}}{\\pict\\bin999999999 xx} after}";
-  G->SetCells(1, 1, Rtf);
+  G->SetCells(MC, MR, Rtf);
   Open(edRichEdit);
   const std::string Text = G->GetRichEditor()->GetDocument().PlainText();
   EXPECT_NE(Text.find("before"), std::string::npos);
@@ -253,19 +280,19 @@ TEST_F(EditorKindsTest, PopupLinkOpensAtTheCellAndStoresWhenAnotherWindowIsActiv
   Link->SetEditStyle(esPopup);
   Link->SetAutoPopupWidth(true);
   Link->SetPopupHeight(60);
-  G->SetCells(1, 1, "start");
+  G->SetCells(MC, MR, "start");
   Open(edCustom);
   TCustomForm* F = Link->GetPopupHostForm();
   ASSERT_NE(F, nullptr);
   EXPECT_EQ(F->GetName(), "gridform");
-  const TRect R = G->CellEditorRect(1, 1);
+  const TRect R = G->CellEditorRect(MC, MR);
   EXPECT_EQ((TPoint{F->GetLeft(), F->GetTop()}), G->ClientToScreen(TPoint{R.Left, R.Top}));
   EXPECT_EQ(F->GetWidth(), R.Right - R.Left);
   EXPECT_EQ(Link->Edit->GetParent(), F);
   EXPECT_EQ(Link->Edit->GetText(), "start");
   Link->Edit->SetText("popped");
   Link->PopupDeactivate(F);  // the user activated another window
-  EXPECT_EQ(G->GetCells(1, 1), "popped");
+  EXPECT_EQ(G->GetCells(MC, MR), "popped");
   EXPECT_FALSE(F->GetVisible());
   EXPECT_TRUE(G->GetIgnoreFocus());
   // A second opening reuses the form.
@@ -274,8 +301,41 @@ TEST_F(EditorKindsTest, PopupLinkOpensAtTheCellAndStoresWhenAnotherWindowIsActiv
   Link->ClosePopup();
 }
 
+TEST_F(EditorKindsTest, FocusIsIgnoredOnlyWhileThePopupClosesNotEverAfter) {
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 110, 60, 20);
+  Open(edNormal);  // the grid's own editor exists from here on
+  Key(VK_ESCAPE);
+  ASSERT_NE(G->GetInplaceEditor(), nullptr);
+  Link->SetEditStyle(esPopup);
+  G->SetCells(MC, MR, "start");
+  Open(edCustom);
+  TCustomForm* F = Link->GetPopupHostForm();
+  ASSERT_NE(F, nullptr);
+  ASSERT_TRUE(F->GetVisible());
+  Link->Edit->SetText("popped");
+  // The user clicks back into the grid's form: the popup stores and closes, and the focus the
+  // grid gets back on the way reopens nothing.
+  G->GetNavigation()->SetAlwaysEdit(true);
+  Kind = edNormal;
+  ::SetActiveWindow(Form->GetHandle());
+  EXPECT_EQ(G->GetCells(MC, MR), "popped");
+  EXPECT_FALSE(F->GetVisible());
+  EXPECT_FALSE(G->GetEditorActive());
+  Pump();
+  EXPECT_FALSE(G->GetIgnoreFocus());
+  // Later focus arrivals are the grid's again: the always-edit editor opens.
+  Other->SetFocus();
+  Pump();
+  G->SetFocus();
+  Pump();
+  EXPECT_TRUE(G->GetEditorActive());
+  EXPECT_TRUE(G->GetInplaceEditor()->GetVisible());
+}
+
 TEST_F(EditorKindsTest, RefusedValueIsRestoredAndTheEditorStaysOnItsCell) {
-  G->SetCells(1, 1, "abc");
+  G->SetCells(MC, MR, "abc");
   Open(edEditBtn);
   auto* E = G->GetEditBtnEditor();
   E->SelectAll();
@@ -283,13 +343,13 @@ TEST_F(EditorKindsTest, RefusedValueIsRestoredAndTheEditorStaysOnItsCell) {
   Key(VK_RETURN);
   EXPECT_EQ(Validated, std::vector<std::string>{"refused"});
   EXPECT_TRUE(E->GetVisible());  // reopened on the same cell
-  EXPECT_EQ(G->GetCol(), 1);
-  EXPECT_EQ(G->GetRow(), 1);
-  EXPECT_EQ(G->GetCells(1, 1), "abc");
+  EXPECT_EQ(G->GetCol(), MC);
+  EXPECT_EQ(G->GetRow(), MR);
+  EXPECT_EQ(G->GetCells(MC, MR), "abc");
   EXPECT_EQ(E->GetText(), "abc");
   Key(VK_ESCAPE);
   EXPECT_FALSE(E->GetVisible());
-  EXPECT_EQ(G->GetCells(1, 1), "abc");
+  EXPECT_EQ(G->GetCells(MC, MR), "abc");
 }
 
 TEST_F(EditorKindsTest, AcceptedEditsAreRecordedForUndoAndCheckerCorrects) {
@@ -307,28 +367,28 @@ TEST_F(EditorKindsTest, AcceptedEditsAreRecordedForUndoAndCheckerCorrects) {
   Checker->SetAutoMarkError(true);
   G->SetCellChecker(Checker);
 
-  G->SetCells(1, 1, "old");
+  G->SetCells(MC, MR, "old");
   Open(edEditBtn);
   G->GetEditBtnEditor()->SelectAll();
   Type("teh");
   Key(VK_RETURN);
   EXPECT_EQ(Validated, std::vector<std::string>{"the"});  // corrected before the event
-  EXPECT_EQ(G->GetCells(1, 1), "the");
+  EXPECT_EQ(G->GetCells(MC, MR), "the");
   ASSERT_EQ(Undo->GetItems()->GetCount(), 1);
   EXPECT_EQ(Undo->GetItems()->GetItems(0)->OrigValue, "old");
   EXPECT_EQ(Undo->GetItems()->GetItems(0)->Value, "the");
   // The record is enough to undo the edit: its cell and its text before.
   const TUndoRedoItem* Item = Undo->GetItems()->GetItems(0);
-  EXPECT_EQ(Item->Col, 1);
-  EXPECT_EQ(Item->Row, 1);
+  EXPECT_EQ(Item->Col, MC);
+  EXPECT_EQ(Item->Row, MR);
   G->SetCells(Item->Col, Item->Row, Item->OrigValue);
-  EXPECT_EQ(G->GetCells(1, 1), "old");
+  EXPECT_EQ(G->GetCells(MC, MR), "old");
 
   Open(edEditBtn);
   G->GetEditBtnEditor()->SelectAll();
   Type("xq");
   Key(VK_RETURN);
-  EXPECT_EQ(G->GetCells(1, 1), "<e>xq</e>");
+  EXPECT_EQ(G->GetCells(MC, MR), "<e>xq</e>");
   // A refused value records nothing.
   Open(edEditBtn);
   G->GetEditBtnEditor()->SelectAll();
@@ -349,7 +409,7 @@ TEST_F(EditorKindsTest, ComboChangeWithoutSelectedItemReportsNoTextAndNoObject) 
   std::vector<TObject*> Objects;
   G->OnComboChange = [&](TObject*, Integer, Integer, Integer I, std::string S) { Seen.push_back({I, S}); };
   G->OnComboObjectChange = [&](TObject*, Integer, Integer, Integer, std::string, TObject* O) { Objects.push_back(O); };
-  G->SetCells(1, 1, "alpha");
+  G->SetCells(MC, MR, "alpha");
   Open(edComboEdit);
   TASGComboBox* C = G->GetComboEditor();
   // The notification reaches the grid as its child's command.

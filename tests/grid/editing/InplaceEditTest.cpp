@@ -89,6 +89,28 @@ TEST_F(InplaceTest, EveryKeystrokeIsFilteredByTheEditorKind) {
   }
 }
 
+TEST_F(InplaceTest, DoubleClickInTheEditorFiresTheCellsDoubleClick) {
+  std::vector<TPoint> Fired;  // (column, row) of each event
+  G->OnDblClickCell = [&](TObject* S, Integer ARow, Integer ACol) {
+    EXPECT_EQ(S, G);
+    Fired.push_back({ACol, ARow});
+  };
+  G->SetCells(2, 3, "abc");
+  G->SetCol(2);
+  G->SetRow(3);
+  G->ShowEditor();
+  auto* E = dynamic_cast<TAdvInplaceEdit*>(G->GetInplaceEditor());
+  ASSERT_NE(E, nullptr);
+  ASSERT_TRUE(E->GetVisible());
+  SendMessage(E->GetHandle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(3, 3));
+  EXPECT_EQ(Fired, (std::vector<TPoint>{{2, 3}}));
+  // A real double click of the pointer on the open editor.
+  Click(E, 4, 4);
+  Click(E, 4, 4);
+  EXPECT_EQ(Fired, (std::vector<TPoint>{{2, 3}, {2, 3}}));
+  EXPECT_TRUE(E->GetVisible());
+}
+
 TEST_F(InplaceTest, MixedCaseKeepsTheCaretAfterTheTypedCharacter) {
   auto* E = Open(edMixedCase, "hllo world", 1);
   Char(E, 'e');

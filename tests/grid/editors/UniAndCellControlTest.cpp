@@ -1,6 +1,7 @@
 // Wide string lists, the Unicode controls, and the editors of in-cell form controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,33 @@ TEST_F(UniControlTest, ControlsKeepWideTextAndPassWideCharacters) {
   C->SetWideText(u"typed");
   C->GetWideItems()->Clear();
   EXPECT_EQ(C->GetWideText(), u"typed");  // the text survives emptying the list
+}
+
+// The Unicode combo draws its button and button border whatever the reading order: right to
+// left paints the button area exactly as left to right.
+TEST_F(UniControlTest, ComboDrawsItsButtonAlsoRightToLeft) {
+  auto* C = new TASGUniComboBox(Form);
+  C->SetParent(Form);
+  C->SetBounds(10, 10, 150, 21);
+  C->SetButtonWidth(16);
+  ShowForm();
+  C->SetFocus();  // active: the button border edge is drawn too
+  Pump();
+  const int W = C->GetWidth(), H = C->GetHeight(), From = W - C->GetButtonWidth() - 4;
+  auto Button = [&] {
+    C->Invalidate();
+    TShot Shot(C);
+    std::vector<TColor> Px;
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = From; X < W; ++X) Px.push_back(Shot.At(C, X, Y));
+    return Px;
+  };
+  const std::vector<TColor> Ltr = Button();
+  // The button face with its dark arrow is there to compare.
+  EXPECT_NE(std::count(Ltr.begin(), Ltr.end(), Sys(clBtnFace)), 0);
+  EXPECT_NE(std::count(Ltr.begin(), Ltr.end(), Sys(clBtnText)), 0);
+  C->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(Button(), Ltr);
 }
 
 // Characters typed into a Unicode combo's edit part: above U+00FF they reach the key-press
@@ -152,6 +180,30 @@ TEST_F(CellControlTest, EditControlsStoreTheirValueEscapedIntoTheTag) {
   const std::string Cell = G->GetCells(1, 1);
   EXPECT_NE(Cell.find("VALUE=\"x&lt;&quot;y&quot;&gt;\""), std::string::npos) << Cell;
   EXPECT_NE(Cell.find("VALUE=\"secret\""), std::string::npos) << Cell;
+}
+
+// The next control opens where the cell draws it: without the ellipsis setting (EnhTextSize)
+// the cell wraps its text, whatever the grid's word wrap says, so a control after a long run of
+// words is on a later line of the cell, not cut off with the words.
+TEST_F(CellControlTest, NextControlOpensWhereTheCellDrawsIt) {
+  G->SetRowHeights(1, 70);
+  G->SetWordWrap(false);
+  G->SetCells(1, 1,
+              "<CONTROL TYPE=\"EDIT\" ID=\"e1\" VALUE=\"a\" WIDTH=\"40\"> then some more words "
+              "<CONTROL TYPE=\"EDIT\" ID=\"e2\" VALUE=\"b\" WIDTH=\"40\">");
+  const TRect R = G->CellRect(1, 1);
+  G->FocusNextCellControl(1, 1, "e1");
+  TControlEdit* E = G->GetControlEdit();
+  ASSERT_TRUE(E->GetVisible());
+  EXPECT_EQ(G->GetControlID(), "e2");
+  EXPECT_EQ(E->GetText(), "b");
+  // On a later line after the words wrapped there (not alone at the start of a line), inside
+  // the cell.
+  EXPECT_GT(E->GetTop(), R.Top + 12);
+  EXPECT_LT(E->GetTop() + E->GetHeight(), R.Bottom);
+  EXPECT_GT(E->GetLeft(), R.Left + 20);
+  EXPECT_LE(E->GetLeft() + E->GetWidth(), R.Right);
+  Key(VK_RETURN);
 }
 
 TEST_F(CellControlTest, ComboControlAsksForItsListAndStoresTheChoice) {

@@ -291,7 +291,7 @@ TEST_F(CellTypesTest, CheckBoxHitsTheWholeCellOrTheDrawnBox) {
 TEST_F(CellTypesTest, ButtonRectanglesFollowTheRecordedOffset) {
   TRect R{1, 2, 3, 4};
   G->GetButtonRect(1, 1, R);
-  EXPECT_EQ(R, (TRect{0, 0, 0, 0}));  // no graphic: empty
+  EXPECT_EQ(R, (TRect{1, 2, 3, 4}));  // no graphic: left as it was
 
   TCellGraphic* B = G->AddButton(1, 1, 40, 16, "Go", haLeft, vaTop);
   B->CellValue = 5 + 3 * 65536;

@@ -272,6 +272,25 @@ TEST_F(GraphicsPaintTest, CommentTriangleOnlyWithAColour) {
   EXPECT_EQ(Count(B.get(), TRect{Cell.Right - 8, Cell.Top, Cell.Right, Cell.Top + 8}, clRed), 0);
 }
 
+TEST_F(GraphicsPaintTest, CommentTriangleTakesItsOwnColourBlackIncluded) {
+  G->AddComment(1, 1, "black", clBlack);
+  G->AddComment(1, 2, "blue", clBlue);
+  G->AddComment(1, 3, "default");
+  auto B = Snapshot();
+  B->SaveToPNGFile(OutputPath("comment-colours.png"));
+  auto Corner = [&](int R) {
+    const TRect Cell = G->CellRect(1, R);
+    return TRect{Cell.Right - 8, Cell.Top, Cell.Right, Cell.Top + 8};
+  };
+  const TColor Default = G->GetControlLook()->GetCommentColor();
+  ASSERT_NE(Default, clBlack);
+  EXPECT_GT(Count(B.get(), Corner(1), clBlack), 8);
+  EXPECT_EQ(Count(B.get(), Corner(1), Default), 0);
+  EXPECT_GT(Count(B.get(), Corner(2), clBlue), 8);
+  EXPECT_GT(Count(B.get(), Corner(3), Default), 8);
+  EXPECT_EQ(Count(B.get(), Corner(3), clBlack), 0);
+}
+
 TEST_F(GraphicsPaintTest, FilePicturesAreReadOnceAndBadFilesDrawNothing) {
   TBitmap Src;
   Src.SetSize(12, 10);

@@ -55,6 +55,23 @@ TEST_F(NodesTest, AddNodeSetsLevelsAndMovesOffColumnZero) {
   EXPECT_EQ(G->GetNodeSpan(2), 4);
 }
 
+// A span past the last row covers only the rows there are: rows added later are no children.
+TEST_F(NodesTest, ASpanPastTheLastRowStopsAtIt) {
+  G->AddNode(9, 10);  // rows 9-11 exist
+  EXPECT_EQ(G->GetNodeSpan(9), 3);
+  for (int r = 9; r <= 11; ++r) EXPECT_EQ(G->GetCellProperties(0, r)->NodeLevel, 1) << r;
+  G->SetRowCount(15);
+  for (int r = 12; r < 15; ++r) {
+    G->SetCells(1, r, "r" + std::to_string(r));
+    EXPECT_FALSE(G->HasCellProperties(0, r)) << r;
+    EXPECT_EQ(G->GetNodeIndent(r), 0) << r;
+  }
+  G->ContractNode(9);
+  EXPECT_EQ(Shown(), "r1 r2 r3 r4 r5 r6 r7 r8 r9 r12 r13 r14 ");
+  G->ExpandNode(9);
+  EXPECT_EQ(Shown(), "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 r12 r13 r14 ");
+}
+
 // ClearAll takes the nodes away first, so rows a contracted node held out of view come back
 // (cleared) instead of lingering in the hidden store.
 TEST_F(NodesTest, ClearAllRemovesTheNodesAndKeepsTheRows) {

@@ -791,7 +791,7 @@ TEST_F(GridMouseTest, HeaderClickSortsAndRemergesButNotOnAClaimedRightEdge) {
     G->SetCells(2, r, std::to_string(r));
   }
   G->GetSortSettings()->SetAutoColumnMerge(true);
-  G->MergeColumnList() = {1};
+  G->MergeColumnList()->Add(1);
   std::vector<Integer> Claimed;
   G->RightEdge = [&](Integer C) {
     Claimed.push_back(C);

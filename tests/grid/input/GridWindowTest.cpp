@@ -105,6 +105,24 @@ TEST_F(GridWindowTest, DragOverTheTopMarginScrollsOnTheGridsOwnTimer) {
   Pump();
 }
 
+TEST_F(GridWindowTest, DragScrollKeepsItsTimerWhenASelectionStartsAndEndsMeanwhile) {
+  G->GetDragScrollOptions()->SetActive(true);
+  G->SetTopRow(50);
+  G->DragScrollOver(100, 10, TAdvStringGrid::dsDragEnter);
+  // A press and release on a cell runs (and ends) the selection's own scroll timer.
+  const TRect R = G->CellRect(2, 53);
+  Click(G, R.Left + 5, R.Top + 5);
+  EXPECT_EQ(G->GetRow(), 53);
+  EXPECT_EQ(G->GetTopRow(), 50);
+  AdvanceTestClock(1000);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), 49);
+  AdvanceTestClock(250);
+  Pump();
+  EXPECT_EQ(G->GetTopRow(), 48);
+  G->DragScrollOver(100, 120, TAdvStringGrid::dsDragLeave);
+}
+
 TEST_F(GridWindowTest, UpdatesHeldBackUntilEndUpdateEvenAfterAnException) {
   G->SetCells(2, 2, "before");
   UpdateAllWindows();
@@ -568,6 +586,37 @@ TEST_F(GridWindowTest, CellControlsCoverTheirCellOnlyInView) {
   EXPECT_FALSE(InCell->GetVisible());
   G->SetTopRow(1);
   EXPECT_TRUE(InCell->GetVisible());
+}
+
+TEST_F(GridWindowTest, CellControlsFollowAGrownGridAndMovedRows) {
+  auto Place = [&](Integer R) {
+    auto* P = new TPanel(Form);
+    P->SetParent(G);
+    G->AddCellControl(2, R, P);
+    return P;
+  };
+  auto Over = [&](TPanel* P, Integer R) {
+    const TRect C = G->CellRect(2, R);
+    return P->GetVisible() && P->GetBoundsRect() == (TRect{C.Left, C.Top, C.Right - 1, C.Bottom - 1});
+  };
+  TPanel* Far = Place(15);
+  EXPECT_FALSE(Far->GetVisible());
+  // The grid grows until row 15 is in view: its control comes up over it.
+  G->SetBounds(0, 0, 400, 640);
+  ASSERT_GT(G->GetVisibleRowCount(), 15);
+  EXPECT_TRUE(Over(Far, 15));
+
+  // Rows moved by their header take their controls along; the rows between shift by one.
+  TPanel* A = Place(3);
+  TPanel* B = Place(5);
+  G->DoMoveRow(3, 6);  // down: 4..6 go one up
+  EXPECT_TRUE(Over(A, 6));
+  EXPECT_TRUE(Over(B, 4));
+  EXPECT_TRUE(Over(Far, 15));
+  G->DoMoveRow(6, 2);  // up: 2..5 go one down
+  EXPECT_TRUE(Over(A, 2));
+  EXPECT_TRUE(Over(B, 5));
+  EXPECT_TRUE(Over(Far, 15));
 }
 
 TEST_F(GridWindowTest, VersionTextAndGoingToTheFirstRow) {

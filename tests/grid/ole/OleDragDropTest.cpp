@@ -231,6 +231,33 @@ TEST_F(OleDragDropTest, RichTextGoesIntoOneCellOnlyWhenEnabled) {
   EXPECT_EQ(B->GetCells(2, 4), "");
 }
 
+// The dragged text is the selection's text as copying gives it: rich-text cells travel as their
+// plain text, and disjunct rows are those selected, looked up through their real rows.
+TEST_F(OleDragDropTest, DraggedTextIsTheSelectionTextOfTheCells) {
+  Fill(A, {{"{\\rtf1 bold\\b  words}"}}, 1, 1);
+  A->SetWideCells(2, 1, u"\u0416\u00E9");
+  A->SetSelection({1, 1, 2, 1});
+  DragTo(A, 1, 1, At(B, 1, 1), MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(B->GetCells(1, 1), "bold words");
+  EXPECT_EQ(B->GetCells(2, 1), "\xD0\x96\xC3\xA9");  // wide text arrives as its UTF-8 text
+
+  // Persistent row selection: row 4 is selected by its real index while row 2 is hidden.
+  Fill(A, {{"r2"}, {"r3"}, {"r4"}, {"r5"}}, 1, 2);
+  A->SetOptions(A->GetOptions() + TGridOptions{goRowSelect});
+  A->GetMouseActions()->SetDisjunctRowSelect(true);
+  A->GetMouseActions()->SetRowSelectPersistent(true);
+  A->HideRow(2);
+  A->SetRowSelect(4, true);  // real row 4, shown as row 3
+  A->SetSelection({0, 3, 4, 3});
+  std::string Dropped;
+  B->OnOleDrop = [&](TObject*, int, int, const std::string& T, bool& Allow) {
+    Dropped = T;
+    Allow = false;
+  };
+  DragTo(A, 1, 3, At(B, 1, 5), MK_LBUTTON | MK_CONTROL);
+  EXPECT_EQ(Dropped, "\tr4\t\t\t");  // the selection's columns, the fixed one included
+}
+
 TEST_F(OleDragDropTest, DroppedFilesAreImportedByExtension) {
   char T[] = "/tmp/quenlow-ole-XXXXXX";
   ASSERT_NE(mkdtemp(T), nullptr);

@@ -435,6 +435,38 @@ TEST_F(PaintGridTest, WideCellsDrawTheirUnicodeText) {
   EXPECT_LE(std::abs((I.Right - I.Left) - WidthIn(G->GetFont(), "Gr\u00fc\u00dfe")), 3);
 }
 
+TEST_F(PaintGridTest, MergedAreaPaintsAndRepaintsOverItsOwnCellsFarFromTheTopLeft) {
+  // Far from the top-left corner, where any per-cell drift has added up.
+  G->SetColCount(8);
+  G->SetRowCount(15);
+  G->SetDefaultColWidth(60);
+  G->SetColor(clWhite);
+  G->SetShowSelection(false);
+  G->MergeCells(5, 10, 2, 2);
+  G->SetColors(5, 10, clYellow);
+  const TRect TL = G->CellRect(5, 10), BR = G->CellRect(6, 11);
+  EXPECT_EQ(G->MergedCellRect(6, 11), (TRect{TL.Left, TL.Top, BR.Right, BR.Bottom}));
+  auto Check = [&](TBitmap* B, TColor Fill, const char* Png) {
+    B->SaveToPNGFile(OutputPath(Png));
+    TCanvas* C = B->GetCanvas();
+    // The fill reaches every corner of the area, inside its closing grid lines...
+    EXPECT_EQ(C->GetPixels(TL.Left, TL.Top), Fill);
+    EXPECT_EQ(C->GetPixels(BR.Right - 2, TL.Top), Fill);
+    EXPECT_EQ(C->GetPixels(TL.Left, BR.Bottom - 2), Fill);
+    EXPECT_EQ(C->GetPixels(BR.Right - 2, BR.Bottom - 2), Fill);
+    // ... and goes no further: the grid lines and the cells beyond keep theirs.
+    EXPECT_EQ(C->GetPixels(BR.Right - 1, BR.Bottom - 5), G->GetGridLineColor());
+    EXPECT_EQ(C->GetPixels(BR.Right + 1, BR.Top + 3), clWhite);
+    EXPECT_EQ(C->GetPixels(BR.Left + 3, BR.Bottom + 1), clWhite);
+    EXPECT_EQ(C->GetPixels(TL.Left - 3, TL.Top + 3), clWhite);
+    EXPECT_EQ(C->GetPixels(TL.Left + 3, TL.Top - 3), clWhite);
+  };
+  Check(Snapshot().get(), clYellow, "merged-area.png");
+  // A colour change repaints exactly the area: no stale strip is left along its top-left edges.
+  G->SetColors(5, 10, clAqua);
+  Check(GridClientSnapshot(G).get(), clAqua, "merged-area-repainted.png");
+}
+
 TEST_F(PaintGridTest, SelectionRectangleAndResizer) {
   G->SetColor(clWhite);
   G->SetOptions(G->GetOptions() + TGridOptions{goRangeSelect});
