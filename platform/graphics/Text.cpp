@@ -757,7 +757,9 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
     const bool Single = F & DT_SINGLELINE;
     if (!V.Fits(Single)) {
       // A path keeps its last part: its head and its tail each keep what can show.
-      const int Align = (F & DT_PATH_ELLIPSIS) || !(F & (DT_CENTER | DT_RIGHT)) ? 0 : (F & DT_RIGHT) ? 2 : 1;
+      // An ellipsis cuts the end of a line however it is aligned: the head shows.
+      const bool Head = (F & (DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) || !(F & (DT_CENTER | DT_RIGHT));
+      const int Align = Head ? 0 : (F & DT_RIGHT) ? 2 : 1;
       if ((F & DT_PATH_ELLIPSIS) && Single) {
         const size_t Sep = Whole.find_last_of("/\\");
         if (Sep != std::string_view::npos) {

@@ -330,6 +330,7 @@ TEST(DrawTextTest, LongTextsLayOutOnlyWhatShows) {
       {"ellipsis", Words, Words.substr(0, 2000), DT_SINGLELINE | DT_END_ELLIPSIS},
       {"right", Word, Tail, DT_SINGLELINE | DT_RIGHT | DT_VCENTER},
       {"centre", Word, Tail, DT_SINGLELINE | DT_CENTER},
+      {"right with ellipsis", Words, Words.substr(0, 2000), DT_SINGLELINE | DT_RIGHT | DT_END_ELLIPSIS},
       {"one word wrapped", Word, Tail, DT_WORDBREAK | DT_EDITCONTROL},
       {"words wrapped", Words, Words.substr(0, 2000), DT_WORDBREAK},
       {"wrapped with ellipsis", Words, Words.substr(0, 2000), DT_WORDBREAK | DT_END_ELLIPSIS},
