@@ -11,6 +11,8 @@
 #include <string>
 
 #include "grid/AdvGrid.h"
+#include "htmltext/MiniHtml.h"
+#include "htmltext/RTFLabel.h"
 #include "platform/framework/Forms.h"
 
 namespace {
@@ -65,5 +67,52 @@ BENCHMARK(BM_DrawTextInCell)
     ->Args({10, 1})
     ->Args({10000000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Mini-HTML of about N bytes (bold and coloured words, line breaks) drawn into a 300 x 200
+// rectangle; only the first lines can show.
+void BM_MiniHtmlInRectangle(benchmark::State& State) {
+  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+  std::string Html;
+  while (Html.size() < static_cast<size_t>(State.range(0)))
+    Html += "Some <b>bold</b> words and <font color=\"clred\">red</font> ones here<br>";
+  TBitmap B(320, 220);
+  TMiniHtmlParams P;
+  P.Canvas = B.GetCanvas();
+  P.Html = Html;
+  P.Bounds = Rect(10, 10, 310, 210);
+  TMiniHtmlVariant V;
+  for (auto _ : State) {
+    TMiniHtmlOutput O;
+    MiniHtmlRender(P, V, O);
+  }
+}
+BENCHMARK(BM_MiniHtmlInRectangle)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// An RTF label of 300 x 200 showing RTF of about N bytes (paragraphs of plain and bold words).
+void BM_RtfLabelPaint(benchmark::State& State) {
+  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+  std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+  while (Rtf.size() < static_cast<size_t>(State.range(0))) Rtf += "Some {\\b bold} words and plain ones here\\par ";
+  Rtf += "}";
+  ResetApplication();
+  auto* Form = new TForm(Application);
+  Form->SetBounds(0, 0, 340, 240);
+  auto* L = new TRTFLabel(Form);
+  L->SetParent(Form);
+  L->SetBounds(10, 10, 300, 200);
+  L->SetRichText(Rtf);
+  Form->Show();
+  Application->ProcessMessages();
+  for (auto _ : State) {
+    L->Invalidate();
+    UpdateAllWindows();
+  }
+  ResetApplication();
+}
+BENCHMARK(BM_RtfLabelPaint)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
