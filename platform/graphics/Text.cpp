@@ -724,12 +724,10 @@ class TVisibleText {
 void ShownArea(HDC DC, const TRect& Rect, Cardinal F, Integer& Width, Integer& Height) {
   Width = Rect.Width();
   Height = Rect.Height();
-  cairo_t* Cr = DC->CairoContext();
   double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-  if (Cr) cairo_clip_extents(Cr, &X1, &Y1, &X2, &Y2);
+  cairo_clip_extents(DC->CairoContext(), &X1, &Y1, &X2, &Y2);
   const Integer ClipW = static_cast<Integer>(std::min(X2 - X1, 1e6)), ClipH = static_cast<Integer>(std::min(Y2 - Y1, 1e6));
-  if (!Cr) Width = Height = 0;
-  else if (F & DT_NOCLIP) Width = ClipW, Height = ClipH;
+  if (F & DT_NOCLIP) Width = ClipW, Height = ClipH;
   else Width = std::min(Width, ClipW), Height = std::min(Height, ClipH);
   if (DC->GetFont()->GetOrientation() % 3600 != 0) Width = Height = Width + Height;
   Width = std::max(0, Width);
@@ -747,7 +745,8 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
     Whole = Whole.substr(0, N);
   }
   std::string Text;
-  if (!(F & DT_CALCRECT)) {
+  // Measuring, or drawing nowhere (the height is all a caller gets), takes the whole text.
+  if (!(F & DT_CALCRECT) && DC->CairoContext()) {
     Integer ShownW = 0, ShownH = 0;
     ShownArea(DC, *Rect, F, ShownW, ShownH);
     const TFontMeasures& M = MeasuresOf(DC->GetFont());
