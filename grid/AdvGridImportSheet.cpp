@@ -539,27 +539,17 @@ std::string OdsActiveTable(const std::string& Data) {
 class TCompoundFile {
  public:
   explicit TCompoundFile(const std::string& D) : D_(D) {}
+  // Every directory entry's name within its 64 bytes: FreeXL converts a name with the length the
+  // entry states, reading past the entry when it is longer.
+  bool NamesFit() {
+    const std::string Dir = Directory();
+    for (size_t E = 0; E + 128 <= Dir.size(); E += 128)
+      if ((static_cast<unsigned char>(Dir[E + 0x40]) | static_cast<unsigned char>(Dir[E + 0x41]) << 8) > 64) return false;
+    return true;
+  }
+
   Integer ActiveSheet() {
-    if (D_.size() < 512) return 0;
-    const unsigned Shift = U16(0x1E), MiniShift = U16(0x20);
-    if (Shift < 9 || Shift > 12 || MiniShift != 6) return 0;
-    Sector_ = 1u << Shift;
-    // The FAT from the header's DIFAT entries and the DIFAT chain.
-    std::vector<uint32_t> FatSectors;
-    for (unsigned i = 0; i < 109; ++i) FatSectors.push_back(U32(0x4C + 4 * i));
-    uint32_t Dif = U32(0x44);
-    for (unsigned n = 0; n < U32(0x48) && n < 1000 && Valid(Dif); ++n) {
-      const size_t Off = SectorOffset(Dif);
-      const unsigned Per = Sector_ / 4 - 1;
-      for (unsigned i = 0; i < Per; ++i) FatSectors.push_back(U32(Off + 4 * i));
-      Dif = U32(Off + 4 * Per);
-    }
-    for (uint32_t S : FatSectors) {
-      if (!Valid(S)) continue;
-      const size_t Off = SectorOffset(S);
-      for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));
-    }
-    const std::string Dir = Chain(U32(0x30), Fat_, false, std::string::npos);
+    const std::string Dir = Directory();
     std::string Root, Mini;
     for (size_t E = 0; E + 128 <= Dir.size(); E += 128) {
       const unsigned NameLen = static_cast<unsigned char>(Dir[E + 0x40]) | static_cast<unsigned char>(Dir[E + 0x41]) << 8;
@@ -582,6 +572,31 @@ class TCompoundFile {
   }
 
  private:
+  // The directory stream, the FAT read on the way; empty for a header of no known form.
+  std::string Directory() {
+    if (D_.size() < 512) return std::string();
+    const unsigned Shift = U16(0x1E), MiniShift = U16(0x20);
+    if (Shift < 9 || Shift > 12 || MiniShift != 6) return std::string();
+    Sector_ = 1u << Shift;
+    // The FAT from the header's DIFAT entries and the DIFAT chain.
+    std::vector<uint32_t> FatSectors;
+    for (unsigned i = 0; i < 109; ++i) FatSectors.push_back(U32(0x4C + 4 * i));
+    uint32_t Dif = U32(0x44);
+    for (unsigned n = 0; n < U32(0x48) && n < 1000 && Valid(Dif); ++n) {
+      const size_t Off = SectorOffset(Dif);
+      const unsigned Per = Sector_ / 4 - 1;
+      for (unsigned i = 0; i < Per; ++i) FatSectors.push_back(U32(Off + 4 * i));
+      Dif = U32(Off + 4 * Per);
+    }
+    Fat_.clear();
+    for (uint32_t S : FatSectors) {
+      if (!Valid(S)) continue;
+      const size_t Off = SectorOffset(S);
+      for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));
+    }
+    return Chain(U32(0x30), Fat_, false, std::string::npos);
+  }
+
   static Integer Window1Tab(const std::string& W) {
     for (size_t P = 0; P + 4 <= W.size();) {
       const unsigned Type = Le16(W, P), Len = Le16(W, P + 2);
@@ -776,6 +791,7 @@ void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
   if (!ReadWholeFile(FileName, Data, Reason)) throw EAdvGridError("Cannot open file " + FileName + ": " + Reason);
   B.TextLimit = UnpackLimit(Data.size());
   if (Data.size() >= 8 && std::memcmp(Data.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
+    if (!TCompoundFile(Data).NamesFit()) CannotRead(FileName, FreeXLReason(FREEXL_CFBF_INVALID_SIGNATURE));
     ReadXls(FileName, B);
     B.Active = TCompoundFile(Data).ActiveSheet();
     return;
