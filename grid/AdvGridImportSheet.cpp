@@ -542,9 +542,19 @@ class TCompoundFile {
   // Every directory entry's name within its 64 bytes: FreeXL converts a name with the length the
   // entry states, reading past the entry when it is longer.
   bool NamesFit() {
-    const std::string Dir = Directory();
-    for (size_t E = 0; E + 128 <= Dir.size(); E += 128)
-      if ((static_cast<unsigned char>(Dir[E + 0x40]) | static_cast<unsigned char>(Dir[E + 0x41]) << 8) > 64) return false;
+    if (Directory().empty() && D_.size() >= 512) return false;
+    // FreeXL reckons sector offsets in 32 bits: every FAT and directory sector must lie in the file.
+    const uint32_t FatCount = U32(0x2C);
+    for (uint32_t i = 0; i < FatCount && i < 109; ++i)
+      if (!Valid(U32(0x4C + 4 * i))) return false;
+    uint32_t S = U32(0x30);
+    for (size_t n = 0; S != 0xFFFFFFFE; ++n) {
+      if (!Valid(S) || n > Fat_.size()) return false;
+      const size_t Off = SectorOffset(S);
+      for (size_t E = Off; E + 128 <= Off + Sector_; E += 128)
+        if (U16(E + 0x40) > 64) return false;
+      S = S < Fat_.size() ? Fat_[S] : 0xFFFFFFFF;
+    }
     return true;
   }
 
