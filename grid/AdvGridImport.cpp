@@ -1,7 +1,5 @@
 // CSV import and the grid's text stream. Both read and check their whole input before the grid
 // changes, so a file or stream that is refused leaves every cell as it was.
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,23 +12,10 @@
 
 namespace {
 
-std::string ReadWholeFile(const std::string& FileName) {
-  FILE* F = std::fopen(FileName.c_str(), "rb");
-  if (!F) throw EAdvGridError("Cannot open file " + FileName);
-  struct stat St;
-  // Only a regular file: a folder opens but cannot be read, a pipe or device may never end.
-  if (fstat(fileno(F), &St) != 0 || !S_ISREG(St.st_mode)) {
-    std::fclose(F);
-    throw EAdvGridError("Cannot open file " + FileName);
-  }
-  std::string Data;
-  Data.reserve(static_cast<size_t>(St.st_size));
-  char Buf[1 << 16];
-  size_t N;
-  while ((N = std::fread(Buf, 1, sizeof Buf, F)) > 0) Data.append(Buf, N);
-  const bool Failed = std::ferror(F) != 0;
-  std::fclose(F);
-  if (Failed) throw EAdvGridError("Cannot open file " + FileName);
+// Pipes, devices and folders are refused before they are opened: a pipe would be waited on for ever.
+std::string ReadImportFile(const std::string& FileName) {
+  std::string Data, Reason;
+  if (!ReadWholeFile(FileName, Data, Reason)) throw EAdvGridError("Cannot open file " + FileName);
   return Data;
 }
 
@@ -275,7 +260,7 @@ Integer StreamNumber(std::string_view S) { return StrToInt(std::string(S)); }
 void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer MaxLines) {
   const Integer FirstCol = SaveFixedCells_ ? 0 : GetFixedCols();
   const Integer FirstRow = SaveFixedCells_ ? 0 : GetFixedRows();
-  const std::string Data = ReadWholeFile(FileName);
+  const std::string Data = ReadImportFile(FileName);
   const bool Footer = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
   const Integer StartRow = Append ? (Footer ? GetRowCount() - 1 : GetRowCount()) : FirstRow;
 

@@ -8,6 +8,7 @@
 #include <orcus/spreadsheet/import_interface_view.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -36,9 +37,31 @@ struct TSheetData {
   std::map<std::pair<Integer, Integer>, std::string> Cells;
 };
 
+// Far above what any real sheet holds, far below what a crafted file could make us allocate: a
+// zip entry may unpack to 50 times the file (at least 64 MB, at most 1 GB), and the cells may
+// hold as much text together.
+size_t UnpackLimit(size_t FileSize) {
+  constexpr size_t Floor = size_t(64) << 20, Ceiling = size_t(1) << 30;
+  return FileSize >= Ceiling / 50 ? Ceiling : std::max(Floor, FileSize * 50);
+}
+
+std::string Megabytes(size_t Bytes) { return IntToStr(static_cast<Int64>(Bytes >> 20)) + " MB"; }
+
 struct TWorkbookData {
   std::vector<TSheetData> Sheets;
   Integer Active = 0;
+  size_t TextLimit = UnpackLimit(0), TextBytes = 0;
+  // Every cell text passes here: repeat counts and shared strings multiply a small file's text.
+  void Store(TSheetData& S, std::pair<Integer, Integer> RC, const std::string& Text) {
+    if (Text.size() > TextLimit - TextBytes) throw std::runtime_error("the cells hold more than " + Megabytes(TextLimit) + " of text");
+    TextBytes += Text.size();
+    S.Cells[RC] = IsValidUtf8(Text) ? Text : ValidUtf8(Text);
+  }
+  static std::string ValidUtf8(const std::string& Text) {
+    std::string R;
+    for (char32_t C : Utf8ToCodePoints(Text)) R += Utf8FromCodePoint(C);
+    return R;
+  }
 };
 
 std::string NumberText(double V) { return FloatToStr(V); }
@@ -184,7 +207,8 @@ class TSheetView : public ss::iface::import_sheet_view {
 // A formula cell keeps the result the workbook stored with it.
 class TFormula : public ss::iface::import_formula {
  public:
-  explicit TFormula(TSheetData& S) : S_(S) {}
+  // The sheet by its index: the list of sheets grows while the workbook is read.
+  TFormula(TWorkbookData& B, Integer Index) : B_(B), Index_(Index) {}
   void set_position(ss::row_t row, ss::col_t col) override {
     Row_ = row, Col_ = col;
     Has_ = false;
@@ -196,7 +220,7 @@ class TFormula : public ss::iface::import_formula {
   void set_result_bool(bool value) override { Set(value ? "True" : "False"); }
   void set_result_empty() override { Set(std::string()); }
   void commit() override {
-    if (Has_) S_.Cells[{Row_, Col_}] = Value_;
+    if (Has_) B_.Store(B_.Sheets[static_cast<size_t>(Index_)], {Row_, Col_}, Value_);
   }
 
  private:
@@ -204,7 +228,8 @@ class TFormula : public ss::iface::import_formula {
     Value_ = std::move(V);
     Has_ = true;
   }
-  TSheetData& S_;
+  TWorkbookData& B_;
+  Integer Index_;
   Integer Row_ = 0, Col_ = 0;
   bool Has_ = false;
   std::string Value_;
@@ -213,7 +238,7 @@ class TFormula : public ss::iface::import_formula {
 class TSheet : public ss::iface::import_sheet {
  public:
   TSheet(TWorkbookData& B, Integer Index, const TStrings& Str, const TStyles& Sty)
-      : B_(B), Index_(Index), Str_(Str), Sty_(Sty), View_(B, Index), Formula_(Data()) {}
+      : B_(B), Index_(Index), Str_(Str), Sty_(Sty), View_(B, Index), Formula_(B, Index) {}
   ss::iface::import_sheet_view* get_sheet_view() override { return &View_; }
   ss::iface::import_formula* get_formula() override { return &Formula_; }
   void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { Put(row, col, std::string(s)); }
@@ -245,9 +270,9 @@ class TSheet : public ss::iface::import_sheet {
 
  private:
   TSheetData& Data() { return B_.Sheets[static_cast<size_t>(Index_)]; }
-  void Put(ss::row_t row, ss::col_t col, std::string V) {
+  void Put(ss::row_t row, ss::col_t col, const std::string& V) {
     if (row < 0 || col < 0 || row > MaxRow || col > MaxCol) return;
-    Data().Cells[{row, col}] = std::move(V);
+    B_.Store(Data(), {row, col}, V);
   }
 
  public:
@@ -463,7 +488,7 @@ class TOdsReader {
       for (Integer rr = 0; rr < RowRepeat_ && Row_ + rr <= TSheet::MaxRow; ++rr)
         for (Integer cc = 0; cc < ColRepeat_ && Col_ + cc <= TSheet::MaxCol; ++cc) {
           if (S.Cells.size() >= MaxSheetCells) throw std::runtime_error("the sheet has too many cells");
-          S.Cells[{Row_ + rr, Col_ + cc}] = Text;
+          B_.Store(S, {Row_ + rr, Col_ + cc}, Text);
         }
     }
     Col_ += ColRepeat_;
@@ -514,27 +539,27 @@ std::string OdsActiveTable(const std::string& Data) {
 class TCompoundFile {
  public:
   explicit TCompoundFile(const std::string& D) : D_(D) {}
-  Integer ActiveSheet() {
-    if (D_.size() < 512) return 0;
-    const unsigned Shift = U16(0x1E), MiniShift = U16(0x20);
-    if (Shift < 9 || Shift > 12 || MiniShift != 6) return 0;
-    Sector_ = 1u << Shift;
-    // The FAT from the header's DIFAT entries and the DIFAT chain.
-    std::vector<uint32_t> FatSectors;
-    for (unsigned i = 0; i < 109; ++i) FatSectors.push_back(U32(0x4C + 4 * i));
-    uint32_t Dif = U32(0x44);
-    for (unsigned n = 0; n < U32(0x48) && n < 1000 && Valid(Dif); ++n) {
-      const size_t Off = SectorOffset(Dif);
-      const unsigned Per = Sector_ / 4 - 1;
-      for (unsigned i = 0; i < Per; ++i) FatSectors.push_back(U32(Off + 4 * i));
-      Dif = U32(Off + 4 * Per);
-    }
-    for (uint32_t S : FatSectors) {
-      if (!Valid(S)) continue;
+  // Every directory entry's name within its 64 bytes: FreeXL converts a name with the length the
+  // entry states, reading past the entry when it is longer.
+  bool NamesFit() {
+    if (Directory().empty() && D_.size() >= 512) return false;
+    // FreeXL reckons sector offsets in 32 bits: every FAT and directory sector must lie in the file.
+    const uint32_t FatCount = U32(0x2C);
+    for (uint32_t i = 0; i < FatCount && i < 109; ++i)
+      if (!Valid(U32(0x4C + 4 * i))) return false;
+    uint32_t S = U32(0x30);
+    for (size_t n = 0; S != 0xFFFFFFFE; ++n) {
+      if (!Valid(S) || n > Fat_.size()) return false;
       const size_t Off = SectorOffset(S);
-      for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));
+      for (size_t E = Off; E + 128 <= Off + Sector_; E += 128)
+        if (U16(E + 0x40) > 64) return false;
+      S = S < Fat_.size() ? Fat_[S] : 0xFFFFFFFF;
     }
-    const std::string Dir = Chain(U32(0x30), Fat_, false, std::string::npos);
+    return true;
+  }
+
+  Integer ActiveSheet() {
+    const std::string Dir = Directory();
     std::string Root, Mini;
     for (size_t E = 0; E + 128 <= Dir.size(); E += 128) {
       const unsigned NameLen = static_cast<unsigned char>(Dir[E + 0x40]) | static_cast<unsigned char>(Dir[E + 0x41]) << 8;
@@ -557,6 +582,31 @@ class TCompoundFile {
   }
 
  private:
+  // The directory stream, the FAT read on the way; empty for a header of no known form.
+  std::string Directory() {
+    if (D_.size() < 512) return std::string();
+    const unsigned Shift = U16(0x1E), MiniShift = U16(0x20);
+    if (Shift < 9 || Shift > 12 || MiniShift != 6) return std::string();
+    Sector_ = 1u << Shift;
+    // The FAT from the header's DIFAT entries and the DIFAT chain.
+    std::vector<uint32_t> FatSectors;
+    for (unsigned i = 0; i < 109; ++i) FatSectors.push_back(U32(0x4C + 4 * i));
+    uint32_t Dif = U32(0x44);
+    for (unsigned n = 0; n < U32(0x48) && n < 1000 && Valid(Dif); ++n) {
+      const size_t Off = SectorOffset(Dif);
+      const unsigned Per = Sector_ / 4 - 1;
+      for (unsigned i = 0; i < Per; ++i) FatSectors.push_back(U32(Off + 4 * i));
+      Dif = U32(Off + 4 * Per);
+    }
+    Fat_.clear();
+    for (uint32_t S : FatSectors) {
+      if (!Valid(S)) continue;
+      const size_t Off = SectorOffset(S);
+      for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));
+    }
+    return Chain(U32(0x30), Fat_, false, std::string::npos);
+  }
+
   static Integer Window1Tab(const std::string& W) {
     for (size_t P = 0; P + 4 <= W.size();) {
       const unsigned Type = Le16(W, P), Len = Le16(W, P + 2);
@@ -688,26 +738,79 @@ void ReadXls(const std::string& FileName, TWorkbookData& B) {
           case FREEXL_CELL_TIME: T = XlsDateText(V.value.text_value ? V.value.text_value : ""); break;
           default: continue;
         }
-        S.Cells[{static_cast<Integer>(r), static_cast<Integer>(c)}] = T;
+        B.Store(S, {static_cast<Integer>(r), static_cast<Integer>(c)}, T);
       }
     B.Sheets.push_back(std::move(S));
   }
 }
 
+// The zip reader allocates what an entry's header claims and inflates into it, so every entry is
+// weighed before it is read: by its claim, and a deflated one by what it truly unpacks to.
+void CheckZipEntries(const std::string& Data, size_t Limit) {
+  auto U16 = [&](size_t O) -> size_t {
+    return O + 2 <= Data.size() ? static_cast<unsigned char>(Data[O]) | static_cast<unsigned char>(Data[O + 1]) << 8 : 0;
+  };
+  auto U32 = [&](size_t O) -> size_t { return U16(O) | U16(O + 2) << 16; };
+  // The end record is in the last 64 KB (its comment is shorter); the reader takes the last one.
+  size_t End = std::string::npos;
+  for (size_t P = Data.size() >= 22 ? Data.size() - 22 : std::string::npos; P != std::string::npos && Data.size() - P <= 22 + 65535; --P) {
+    if (U32(P) == 0x06054b50) {
+      End = P;
+      break;
+    }
+    if (P == 0) break;
+  }
+  if (End == std::string::npos) return;  // not a zip archive: the reader refuses it
+  const size_t Count = U16(End + 10);
+  size_t P = U32(End + 16), Total = 0;
+  auto TooBig = [&](const std::string& Name) {
+    throw std::runtime_error(Name + " unpacks to more than " + Megabytes(Limit));
+  };
+  std::vector<unsigned char> Out(1 << 16);
+  for (size_t i = 0; i < Count && P + 46 <= Data.size() && U32(P) == 0x02014b50; ++i) {
+    const size_t Method = U16(P + 10), Packed = U32(P + 20), Size = U32(P + 24);
+    const size_t NameLen = U16(P + 28), Local = U32(P + 42);
+    const std::string Name = Data.substr(P + 46, std::min(NameLen, Data.size() - (P + 46)));
+    P += 46 + NameLen + U16(P + 30) + U16(P + 32);
+    if (Size > Limit || Size > Limit - Total) TooBig(Name);
+    Total += Size;
+    if (Method != 8 || Local + 30 > Data.size() || U32(Local) != 0x04034b50) continue;
+    const size_t Start = Local + 30 + U16(Local + 26) + U16(Local + 28);
+    if (Start > Data.size()) continue;
+    z_stream Z{};
+    if (inflateInit2(&Z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data() + Start));
+    Z.avail_in = static_cast<uInt>(std::min(Packed, Data.size() - Start));
+    int Rc = Z_OK;
+    while (Rc == Z_OK && Z.total_out <= Limit) {
+      Z.next_out = Out.data();
+      Z.avail_out = static_cast<uInt>(Out.size());
+      Rc = inflate(&Z, Z_NO_FLUSH);
+      if (Rc == Z_BUF_ERROR && Z.avail_out != 0) break;  // the input ended
+      if (Rc == Z_BUF_ERROR) Rc = Z_OK;
+    }
+    const size_t Unpacked = Z.total_out;
+    inflateEnd(&Z);
+    if (Unpacked > Limit) TooBig(Name);
+  }
+}
+
 void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
-  FILE* F = std::fopen(FileName.c_str(), "rb");
-  if (!F) throw EAdvGridError("Cannot open file " + FileName + ": " + std::strerror(errno));
-  std::string Data;
-  char Buf[1 << 16];
-  size_t N;
-  while ((N = std::fread(Buf, 1, sizeof Buf, F)) > 0) Data.append(Buf, N);
-  const int Err = std::ferror(F) ? errno : 0;
-  std::fclose(F);
-  if (Err) throw EAdvGridError("Cannot open file " + FileName + ": " + std::strerror(Err));
+  std::string Data, Reason;
+  // Refuses pipes, devices and folders before opening: a pipe would be waited on for ever.
+  if (!ReadWholeFile(FileName, Data, Reason)) throw EAdvGridError("Cannot open file " + FileName + ": " + Reason);
+  B.TextLimit = UnpackLimit(Data.size());
   if (Data.size() >= 8 && std::memcmp(Data.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
+    if (!TCompoundFile(Data).NamesFit()) CannotRead(FileName, FreeXLReason(FREEXL_CFBF_INVALID_SIGNATURE));
     ReadXls(FileName, B);
     B.Active = TCompoundFile(Data).ActiveSheet();
     return;
+  }
+  // Format detection already unpacks entries.
+  try {
+    CheckZipEntries(Data, B.TextLimit);
+  } catch (const std::exception& E) {
+    CannotRead(FileName, E.what());
   }
   orcus::format_t Kind = orcus::format_t::unknown;
   try {

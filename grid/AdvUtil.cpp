@@ -18,18 +18,18 @@ bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 Byte ClassifyCellText(const std::string& S, bool HTML) {
   if (S.empty()) return ckPlain;
-  // A blank is appended so that the fixed-position tests below never read past the end.
-  std::string T = S + ' ';
-  if (T[0] == '=') return ckFormula;
-  if (T[0] == '|' && T[1] == '\\') {
+  // Past the end reads as a blank; no copy, as a cell's text can be long.
+  auto At = [&](size_t I) { return I < S.size() ? S[I] : ' '; };
+  if (At(0) == '=') return ckFormula;
+  if (At(0) == '|' && At(1) == '\\') {
     // Only the low byte of the first wide character is looked at.
-    if (T.size() > 3 && T[3] == '=') return ckFormula;
+    if (S.size() + 1 > 3 && At(3) == '=') return ckFormula;
     return ckWide;
   }
-  if (T[0] == '{' && T[1] == '\\') return ckRTF;
-  if (HTML && (T.find("</") != std::string::npos || T.find("<B") != std::string::npos ||
-               T.find("<I") != std::string::npos))
-    return ckHTML;
+  if (At(0) == '{' && At(1) == '\\') return ckRTF;
+  if (HTML)
+    for (const char* P = S.data(), *E = P + S.size(); (P = static_cast<const char*>(std::memchr(P, '<', E - P))); ++P)
+      if (P + 1 < E && (P[1] == '/' || P[1] == 'B' || P[1] == 'I')) return ckHTML;
   return ckPlain;
 }
 

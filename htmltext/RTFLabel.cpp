@@ -43,7 +43,7 @@ TRect TRTFLabel::TwipsRect(const TRect& R, int PixelsX, int PixelsY) {
 
 void TRTFLabel::RenderRichText(TCanvas* Canvas, const TRect& R) {
   TMemoryStream ms;
-  for (char c : RichText_) ms.WriteBuffer(&c, 1);
+  ms.WriteBuffer(RichText_.data(), static_cast<Integer>(RichText_.size()));
   ms.SetPosition(0);
   HiddenEditor_->GetLines()->LoadFromStream(&ms);
   TColor bg = (GetTransparent() && GetParent()) ? GetParent()->GetColor() : GetColor();

@@ -1,6 +1,7 @@
 // The edit-mask language and the masked edit.
 #include "platform/framework/Mask.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -212,6 +213,8 @@ int TCustomMaskEdit::NextInputPos(int Pos, bool Forward) const {
     while (Pos < N && P[static_cast<size_t>(Pos)].Kind == TEditMaskParser::mkLiteral) ++Pos;
     return Pos;
   }
+  // The caret can stand past the mask when the text is longer than it.
+  Pos = std::min(Pos, N - 1);
   while (Pos >= 0 && P[static_cast<size_t>(Pos)].Kind == TEditMaskParser::mkLiteral) --Pos;
   return Pos;
 }

@@ -553,7 +553,7 @@ struct TDrawTextParams {
   Integer iTabLength = 8;    // in average character widths
   Integer iLeftMargin = 0;   // pixels
   Integer iRightMargin = 0;  // pixels
-  Cardinal uiLengthDrawn = 0;
+  Cardinal uiLengthDrawn = 0;  // bytes of the text laid out: a long text only as far as it can show
 };
 
 // Draws Text (UTF-8) formatted in Rect and returns the height of the text; with DT_CALCRECT

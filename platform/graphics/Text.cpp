@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 #include <strings.h>
@@ -594,16 +596,187 @@ PangoLayout* ShapedLayout(const std::string& Text, PangoFontDescription* D, int 
   return Cache.Get(Text, D, Width, Wrap, TabStep, Attrs);
 }
 
+// The part of a long text that can show in a rectangle. Laying out a text costs time in its
+// length (wrapping a long word into a narrow cell, more than linear), and a cell may hold millions
+// of characters of which a few dozen show: only the lines that fit are kept, and of each line no
+// more characters than fit, counting no character narrower than a fifth of the average (zero-width
+// ones are kept without counting). A text that is cut still overflows where the whole one did, so
+// ellipses stay where they were.
+class TVisibleText {
+ public:
+  // Width: pixels a line can show; Lines: lines that can show.
+  TVisibleText(std::string_view Text, Integer Width, Integer Lines, Integer AveCharWidth)
+      : T_(Text), Chars_(static_cast<size_t>(std::max(0, Width)) * 5 / static_cast<size_t>(std::max(1, AveCharWidth)) + 2),
+        Lines_(static_cast<size_t>(std::max(1, Lines)) + 1) {}
+
+  // Nothing to cut: too few bytes to hold more characters or lines than can show.
+  bool Fits(bool Single) const {
+    if (T_.size() > Chars_) return false;
+    if (Single) return true;
+    size_t Breaks = 0;
+    for (char C : T_) Breaks += C == '\n' || C == '\r';
+    return Breaks + 1 < Lines_;
+  }
+
+  // Alignment: 0 left, 1 centre, 2 right; Single: line breaks are dropped, so the text is one line.
+  std::string Cut(bool Single, bool Wrap, int Align) {
+    std::string R;
+    if (Single) {
+      Keep(0, T_.size(), Align, Chars_, true, R);
+      return R;
+    }
+    // Paragraphs end at CR LF, LF or CR; the breaks are kept as they stand.
+    size_t Budget = Chars_ * Lines_;
+    size_t Pos = 0;
+    for (size_t Line = 0; Line < Lines_ && Pos <= T_.size(); ++Line) {
+      const size_t End = LineEnd(Pos);
+      if (Wrap) {
+        // Each shown line holds at least one character: the lines that can show come from the
+        // paragraph's first Budget characters.
+        const size_t Used = Keep(Pos, End, 0, Budget, false, R);
+        Budget -= std::min(Budget, std::max<size_t>(Used, 1));
+        if (Budget == 0) break;
+      } else {
+        Keep(Pos, End, Align, Chars_, false, R);
+      }
+      if (End >= T_.size()) break;
+      const size_t Next = End + (T_[End] == '\r' && End + 1 < T_.size() && T_[End + 1] == '\n' ? 2 : 1);
+      R.append(T_.data() + End, Next - End);
+      Pos = Next;
+    }
+    return R;
+  }
+
+ private:
+  size_t LineEnd(size_t Pos) {
+    if (NextLF_ == std::string_view::npos || (NextLF_ < Pos && NextLF_ != T_.size())) NextLF_ = Find('\n', Pos);
+    if (NextCR_ == std::string_view::npos || (NextCR_ < Pos && NextCR_ != T_.size())) NextCR_ = Find('\r', Pos);
+    return std::min(NextLF_, NextCR_);
+  }
+  size_t Find(char C, size_t Pos) const {
+    const void* P = Pos < T_.size() ? std::memchr(T_.data() + Pos, C, T_.size() - Pos) : nullptr;
+    return P ? static_cast<size_t>(static_cast<const char*>(P) - T_.data()) : T_.size();
+  }
+  // True for the first byte of a character that takes room on a line.
+  bool Counts(size_t I) const {
+    const unsigned char B = static_cast<unsigned char>(T_[I]);
+    if (B < 0x80) return true;
+    if ((B & 0xC0) == 0x80) return false;
+    const gunichar C = g_utf8_get_char_validated(T_.data() + I, static_cast<gssize>(T_.size() - I));
+    return C == static_cast<gunichar>(-1) || C == static_cast<gunichar>(-2) || !g_unichar_iszerowidth(C);
+  }
+  // Appends the part of [Begin, End) that can show: its first Max counted characters (left), its
+  // last (right) or those about its middle (centre). Returns the characters kept.
+  size_t Keep(size_t Begin, size_t End, int Align, size_t Max, bool DropBreaks, std::string& Out) {
+    size_t From = Begin, To = End, N = 0;
+    if (End - Begin > Max) {
+      if (Align == 0) {
+        To = Forward(Begin, End, Max, N);
+      } else if (Align == 2) {
+        From = Backward(Begin, End, Max, N);
+      } else {
+        size_t Mid = Begin + (End - Begin) / 2;
+        while (Mid > Begin && (static_cast<unsigned char>(T_[Mid]) & 0xC0) == 0x80) --Mid;
+        size_t L = 0;
+        From = Backward(Begin, Mid, Max / 2 + 1, N);
+        To = Forward(Mid, End, Max / 2 + 1, L);
+        N += L;
+      }
+    } else {
+      N = End - Begin;
+    }
+    if (!DropBreaks) {
+      Out.append(T_.data() + From, To - From);
+    } else {
+      for (size_t I = From; I < To; ++I)
+        if (T_[I] != '\r' && T_[I] != '\n') Out += T_[I];
+    }
+    return N;
+  }
+  // The end of the first Max counted characters from Begin (and their trailing zero-width ones).
+  size_t Forward(size_t Begin, size_t End, size_t Max, size_t& N) const {
+    size_t I = Begin;
+    for (; I < End; ++I) {
+      if (!Counts(I) || T_[I] == '\r' || T_[I] == '\n') continue;
+      if (N == Max) break;
+      ++N;
+    }
+    return I;
+  }
+  // The start of the last Max counted characters before End.
+  size_t Backward(size_t Begin, size_t End, size_t Max, size_t& N) const {
+    size_t I = End;
+    while (I > Begin && N < Max) {
+      --I;
+      if (Counts(I) && T_[I] != '\r' && T_[I] != '\n') ++N;
+    }
+    while (I > Begin && (static_cast<unsigned char>(T_[I]) & 0xC0) == 0x80) --I;
+    return I;
+  }
+
+  std::string_view T_;
+  size_t Chars_, Lines_;
+  size_t NextLF_ = std::string_view::npos, NextCR_ = std::string_view::npos;
+};
+
+// Pixels of the text's rectangle that can show on the canvas: the rectangle as it is clipped
+// (or, with DT_NOCLIP, wherever the canvas can draw); a rotated text may run either way.
+void ShownArea(HDC DC, const TRect& Rect, Cardinal F, Integer& Width, Integer& Height) {
+  Width = Rect.Width();
+  Height = Rect.Height();
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  cairo_clip_extents(DC->CairoContext(), &X1, &Y1, &X2, &Y2);
+  const Integer ClipW = static_cast<Integer>(std::min(X2 - X1, 1e6)), ClipH = static_cast<Integer>(std::min(Y2 - Y1, 1e6));
+  if (F & DT_NOCLIP) Width = ClipW, Height = ClipH;
+  else Width = std::min(Width, ClipW), Height = std::min(Height, ClipH);
+  if (DC->GetFont()->GetOrientation() % 3600 != 0) Width = Height = Width + Height;
+  Width = std::max(0, Width);
+  Height = std::max(0, Height);
+}
+
 }  // namespace
 
 Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect, Cardinal F, TDrawTextParams* P) {
   if (!DC || !Rect) return 0;
-  std::string Text = TextIn;
-  if (Count >= 0 && static_cast<size_t>(Count) < Text.size()) {
+  std::string_view Whole = TextIn;
+  if (Count >= 0 && static_cast<size_t>(Count) < Whole.size()) {
     size_t N = static_cast<size_t>(Count);
-    while (N > 0 && (static_cast<unsigned char>(Text[N]) & 0xC0) == 0x80) --N;  // whole characters only
-    Text.resize(N);
+    while (N > 0 && (static_cast<unsigned char>(Whole[N]) & 0xC0) == 0x80) --N;  // whole characters only
+    Whole = Whole.substr(0, N);
   }
+  std::string Text;
+  // Measuring, or drawing nowhere (the height is all a caller gets), takes the whole text.
+  if (!(F & DT_CALCRECT) && DC->CairoContext()) {
+    Integer ShownW = 0, ShownH = 0;
+    ShownArea(DC, *Rect, F, ShownW, ShownH);
+    const TFontMeasures& M = MeasuresOf(DC->GetFont());
+    // "&&" shows as one character.
+    const Integer Prefixes = (F & DT_NOPREFIX) ? 1 : 2;
+    TVisibleText V(Whole, ShownW * Prefixes, ShownH / std::max(1, M.Height) + 2, M.AveCharWidth);
+    const bool Single = F & DT_SINGLELINE;
+    if (!V.Fits(Single)) {
+      // A path keeps its last part: its head and its tail each keep what can show.
+      // An ellipsis cuts the end of a line however it is aligned: the head shows.
+      const bool Head = (F & (DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) || !(F & (DT_CENTER | DT_RIGHT));
+      const int Align = Head ? 0 : (F & DT_RIGHT) ? 2 : 1;
+      if ((F & DT_PATH_ELLIPSIS) && Single) {
+        const size_t Sep = Whole.find_last_of("/\\");
+        if (Sep != std::string_view::npos) {
+          Text = TVisibleText(Whole.substr(0, Sep), ShownW * Prefixes, 1, M.AveCharWidth).Cut(true, false, 0) +
+                 TVisibleText(Whole.substr(Sep), ShownW * Prefixes, 1, M.AveCharWidth).Cut(true, false, 0);
+        } else {
+          Text = V.Cut(true, false, 0);
+        }
+      } else {
+        Text = V.Cut(Single, (F & DT_WORDBREAK) && !Single, Align);
+      }
+    } else {
+      Text.assign(Whole);
+    }
+  } else {
+    Text.assign(Whole);
+  }
+  const size_t LaidOut = Text.size();
   TFont* Font = DC->GetFont();
   Text = PrepareText(Text, IsSymbolFace(Font->GetName()));
   TDrawTextParams Defaults;
@@ -748,7 +921,7 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
   Integer TextH = Lines.empty() ? 0 : Lines.back().Bottom - Lines.front().Top;
   Integer MaxW = 0;
   for (const TLine& Ln : Lines) MaxW = std::max(MaxW, Ln.Width);
-  P->uiLengthDrawn = static_cast<Cardinal>(TextIn.size());
+  P->uiLengthDrawn = static_cast<Cardinal>(std::min<size_t>(LaidOut, 0xFFFFFFFFu));
 
   if (Calc) {
     Rect->Right = Rect->Left + MaxW + P->iLeftMargin + P->iRightMargin;

@@ -1,43 +1,18 @@
 // Imports arbitrary bytes as a CSV file. The first byte picks the options (append, fixed cells,
 // OEM conversion, a line cap, a set delimiter). An import either succeeds with no more columns than
 // the file has bytes or raises the grid's error and leaves every cell as it was.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "grid/AdvGrid.h"
-#include "platform/framework/Forms.h"
-
-namespace {
-
-std::string Snapshot(TAdvStringGrid& G) {
-  std::string S = std::to_string(G.GetColCount()) + "x" + std::to_string(G.GetRowCount()) + "\n";
-  for (int r = 0; r < G.GetRowCount() && r < 64; ++r)
-    for (int c = 0; c < G.GetColCount(); ++c) S += G.GetCells(c, r) + "\x1F";
-  return S;
-}
-
-}  // namespace
+#include "tests/fuzz/GridImportFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size < 1 || Size > 20000) return 0;
-  static bool ready = [] {
-    if (!Application) ResetApplication();
-    return true;
-  }();
-  (void)ready;
-  static const std::string Path = "/tmp/quenlow-csv-fuzz-" + std::to_string(getpid()) + ".csv";
+  static const std::string Path = FuzzFilePath("quenlow-csv-fuzz") + ".csv";
   const uint8_t Opt = Data[0];
-  if (FILE* F = std::fopen(Path.c_str(), "wb")) {
-    std::fwrite(Data + 1, 1, Size - 1, F);
-    std::fclose(F);
-  } else {
-    return 0;
-  }
+  if (!WriteFuzzFile(Path, Data + 1, Size - 1)) return 0;
   TAdvStringGrid G(nullptr);
   G.SetCells(1, 1, "before");
   G.SetSaveFixedCells(!(Opt & 1));
@@ -45,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Opt & 4) G.SetCsvDelimiter(';');
   if (Opt & 8) G.GetFloatingFooter()->SetVisible(true);
   const int MaxLines = (Opt & 16) ? 3 : -1;
-  const std::string Before = Snapshot(G);
+  const std::string Before = GridSnapshot(G, G.GetColCount());
   try {
     G.ImportCsv(Path, Opt & 32, MaxLines);
   } catch (const EAdvGridError&) {
-    if (Snapshot(G) != Before) std::abort();
+    if (GridSnapshot(G, G.GetColCount()) != Before) std::abort();
     return 0;
   }
   // Every column past the first ones holds at least one byte of the file.

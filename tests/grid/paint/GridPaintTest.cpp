@@ -771,6 +771,46 @@ TEST_F(PaintGridTest, PropertyGridLookKeepsColoursAndShowsTheFocus) {
   cairo_surface_destroy(S);
 }
 
+// Cells of a million characters show what cells of their first thousands show: wrapped, cut with
+// an ellipsis (also right-aligned), and many lines.
+TEST_F(PaintGridTest, MillionCharacterCellsShowAsTheirVisiblePart) {
+  std::string Words;
+  while (Words.size() < 1000000) Words += "lorem ipsum dolor sit amet ";
+  std::string Lines;
+  for (int i = 0; Lines.size() < 1000000; ++i) Lines += "line " + std::to_string(i) + "\r\n";
+  G->SetRowHeights(1, 60);
+  G->SetRowHeights(4, 60);
+  G->SetMultilinecells(true);
+  auto Fill = [&](size_t Keep) {
+    G->SetCells(1, 1, Words.substr(0, Keep));                            // word wrap
+    G->SetCells(2, 2, Words.substr(0, Keep));                            // one line with an ellipsis
+    G->SetCells(3, 3, Words.substr(0, Keep));                            // right-aligned, with an ellipsis
+    G->SetCells(4, 4, Lines.substr(0, Keep));                            // many lines
+  };
+  G->SetWordWrap(false);
+  G->SetEnhTextSize(true);
+  G->OnGetAlignment = [](TObject*, Integer ARow, Integer ACol, TAlignment& H, TVAlignment&) {
+    if (ACol == 3 && ARow == 3) H = taRightJustify;
+  };
+  G->OnGetWordWrap = [](TObject*, Integer ACol, Integer ARow, bool& W) { W = ACol == 1 && ARow == 1; };
+  Fill(std::string::npos);
+  auto Long = Snapshot();
+  cairo_surface_t* S = CaptureWindowSurface(Form->GetHandle());
+  cairo_surface_write_to_png(S, OutputPath("advgrid-long-cells.png").c_str());
+  cairo_surface_destroy(S);
+  Fill(4000);
+  auto Short = Snapshot();
+  for (int C = 1; C <= 4; ++C) {
+    const TRect R = G->CellRect(C, C);
+    EXPECT_GT(CountColour(Long.get(), R, clBlack) + CellInk(Long.get(), C, C, clWhite).Width(), 0) << C;
+    int Differ = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X)
+        Differ += Long->GetCanvas()->GetPixels(X, Y) != Short->GetCanvas()->GetPixels(X, Y);
+    EXPECT_EQ(Differ, 0) << "cell " << C;
+  }
+}
+
 // ---- The picture a person looks at ----
 
 TEST_F(PaintGridTest, SavesAPictureOfAFullGrid) {

@@ -311,3 +311,50 @@ TEST(TextOutTest, StrikeOutCrossesTheWholeWord) {
     EXPECT_GE(WidestRow(true, UseDrawText), 95);
   }
 }
+
+// A text far longer than its rectangle is laid out only as far as it can show, and shows the same
+// as a text cut well past that point: the head of a left-aligned or wrapped text, the tail of a
+// right-aligned line, the middle of a centred one, the first lines of many.
+TEST(DrawTextTest, LongTextsLayOutOnlyWhatShows) {
+  const std::string Word(20000, 'x');
+  std::string Words, Lines;
+  while (Words.size() < 20000) Words += "lorem ipsum dolor sit amet ";
+  for (int i = 0; Lines.size() < 20000; ++i) Lines += "line " + std::to_string(i) + "\r\n";
+  const std::string Tail = Word.substr(0, 2000);
+  struct Case {
+    const char* Name;
+    std::string Text, Same;
+    Cardinal Flags;
+  } Cases[] = {
+      {"left", Words, Words.substr(0, 2000), DT_SINGLELINE},
+      {"ellipsis", Words, Words.substr(0, 2000), DT_SINGLELINE | DT_END_ELLIPSIS},
+      {"right", Word, Tail, DT_SINGLELINE | DT_RIGHT | DT_VCENTER},
+      {"centre", Word, Tail, DT_SINGLELINE | DT_CENTER},
+      {"right with ellipsis", Words, Words.substr(0, 2000), DT_SINGLELINE | DT_RIGHT | DT_END_ELLIPSIS},
+      {"one word wrapped", Word, Tail, DT_WORDBREAK | DT_EDITCONTROL},
+      {"words wrapped", Words, Words.substr(0, 2000), DT_WORDBREAK},
+      {"wrapped with ellipsis", Words, Words.substr(0, 2000), DT_WORDBREAK | DT_END_ELLIPSIS},
+      {"lines", Lines, Lines.substr(0, 2000), 0},
+      {"path", "/" + Word + "/" + Word, "/" + Tail + "/" + Tail, DT_SINGLELINE | DT_PATH_ELLIPSIS},
+  };
+  for (const Case& K : Cases) {
+    TBitmap Long(100, 40), Short(100, 40);
+    TRect R1 = Rect(10, 10, 74, 30), R2 = R1;
+    TDrawTextParams P1, P2;
+    DrawTextEx(Long.GetCanvas(), K.Text, -1, &R1, K.Flags | DT_NOPREFIX, &P1);
+    DrawTextEx(Short.GetCanvas(), K.Same, -1, &R2, K.Flags | DT_NOPREFIX, &P2);
+    EXPECT_LT(P1.uiLengthDrawn, 1000u) << K.Name;
+    EXPECT_EQ(InkBounds(&Long, clWhite), InkBounds(&Short, clWhite)) << K.Name;
+    int Differ = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 100; ++x) Differ += Long.GetCanvas()->GetPixels(x, y) != Short.GetCanvas()->GetPixels(x, y);
+    EXPECT_EQ(Differ, 0) << K.Name;
+  }
+  // Measuring still takes the whole text.
+  TCanvas M;
+  TRect C = Rect(0, 0, 0, 0);
+  TDrawTextParams P;
+  DrawTextEx(&M, Word.substr(0, 5000), -1, &C, DT_SINGLELINE | DT_CALCRECT, &P);
+  EXPECT_EQ(P.uiLengthDrawn, 5000u);
+  EXPECT_GT(C.Width(), 5000);
+}

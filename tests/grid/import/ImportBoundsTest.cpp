@@ -1,0 +1,130 @@
+// Hostile files at the imports: workbooks that unpack or repeat into far more than any real sheet,
+// named pipes and folders in place of files, and cell text that is not UTF-8.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "grid/import/ImportTestSupport.h"
+#include "grid/import/WorkbookBuilder.h"
+
+namespace {
+
+using ImportBoundsTest = ImportTest;
+using workbook::OdsParts;
+using workbook::XlsxParts;
+using workbook::Zip;
+
+std::string Repeat(const std::string& S, size_t N) {
+  std::string R;
+  R.reserve(S.size() * N);
+  for (size_t i = 0; i < N; ++i) R += S;
+  return R;
+}
+
+TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
+  G->SetCells(1, 1, "keep");
+  const std::string Before = Snapshot(*G);
+  const std::string Cell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+
+  // A sheet part whose headers claim 200 MB.
+  auto Claimed = XlsxParts(Cell, "<si><t>x</t></si>");
+  Claimed.back().ClaimedSize = 200u << 20;
+  // A sheet part that truly unpacks to 100 MB (blanks inside the sheet element).
+  auto Deflated = XlsxParts(Cell + std::string(100u << 20, ' '), "<si><t>x</t></si>");
+  // One shared string of 1 MB used by 100 cells.
+  std::string Rows;
+  for (int r = 1; r <= 100; ++r) Rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>0</v></c></row>";
+  auto Shared = XlsxParts(Rows, "<si><t>" + std::string(1u << 20, 'a') + "</t></si>");
+  // One cell of 1 KB repeated over 100 columns and 1,000 rows.
+  auto Repeated = OdsParts(
+      "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell office:value-type=\"string\" "
+      "table:number-columns-repeated=\"100\"><text:p>" + std::string(1024, 'r') + "</text:p></table:table-cell></table:table-row>");
+
+  struct Case {
+    const char* Name;
+    std::string Bytes, Reason;
+  } Cases[] = {
+      {"claimed.xlsx", Zip(Claimed), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
+      {"deflated.xlsx", Zip(Deflated), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
+      {"shared.xlsx", Zip(Shared), "the cells hold more than 64 MB of text"},
+      {"repeated.ods", Zip(Repeated), "the cells hold more than 64 MB of text"},
+  };
+  for (const Case& C : Cases) {
+    const std::string P = Write(C.Name, C.Bytes);
+    try {
+      G->ImportExcelFile(P);
+      ADD_FAILURE() << C.Name << " was imported";
+    } catch (const EAdvGridError& E) {
+      EXPECT_EQ(std::string(E.what()), "Cannot read workbook " + P + ": " + C.Reason);
+    }
+    EXPECT_EQ(Snapshot(*G), Before) << C.Name;
+  }
+
+  // The same shapes within bounds import whole.
+  auto Small = XlsxParts(Rows, "<si><t>" + std::string(1000, 'a') + "</t></si>");
+  G->ImportExcelFile(Write("small.xlsx", Zip(Small)));
+  EXPECT_EQ(G->GetRowCount(), 100);
+  EXPECT_EQ(G->GetCells(0, 99), std::string(1000, 'a'));
+}
+
+// A named pipe or a folder in place of the file: refused at once, never waited on.
+TEST_F(ImportBoundsTest, PipesAndFoldersAreRefusedWithoutOpeningThem) {
+  const std::string Fifo = Dir + "/pipe";
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  // Should an import wait in open() for a writer, this writer lets it go (and the test fail).
+  std::atomic<bool> Done{false}, Released{false};
+  std::thread Watch([&] {
+    while (!Done) {
+      const int Fd = open(Fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (Fd >= 0) {
+        Released = true;
+        close(Fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  G->SetCells(1, 1, "keep");
+  const std::string Before = Snapshot(*G);
+  for (const std::string& P : {Fifo, Dir}) {
+    EXPECT_THROW(G->ImportCsvFile(P), EAdvGridError) << P;
+    try {
+      G->ImportExcelFile(P);
+      ADD_FAILURE() << P;
+    } catch (const EAdvGridError& E) {
+      const std::string Why = P == Fifo ? "It is a named pipe, not a file" : "Is a directory";
+      EXPECT_EQ(std::string(E.what()), "Cannot open file " + P + ": " + Why);
+    }
+    EXPECT_EQ(Snapshot(*G), Before) << P;
+  }
+  Done = true;
+  Watch.join();
+  EXPECT_FALSE(Released) << "an import opened the pipe";
+}
+
+// Bytes that are not UTF-8 become U+FFFD; the rest of the cell stays.
+TEST_F(ImportBoundsTest, InvalidUtf8InAnXlsxCellBecomesReplacementCharacters) {
+  const std::string Rows =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"str\"><f>A1</f><v>in\xC3line</v></c>"
+      "<c r=\"C1\" t=\"s\"><v>1</v></c></row>";
+  G->ImportExcelFile(Write("bad.xlsx", Zip(XlsxParts(Rows, "<si><t>ab\xFF\xFE" "cd</t></si><si><t>Gr\xC3\xBC\xC3\x9F" "e</t></si>"))));
+  EXPECT_EQ(G->GetCells(0, 0), "ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd");
+  EXPECT_EQ(G->GetCells(1, 0), "in\xEF\xBF\xBDline");
+  EXPECT_EQ(G->GetCells(2, 0), "Gr\xC3\xBC\xC3\x9F" "e");
+}
+
+// A formula result on a sheet that is not the last one: the list of sheets has grown since.
+TEST_F(ImportBoundsTest, FormulaResultsOnEverySheet) {
+  const std::string Formula = "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>1&amp;2</f><v>12</v></c></row>";
+  const std::vector<std::string> Sheets(3, Formula);
+  const std::string P = Write("formulas.xlsx", Zip(XlsxParts(Sheets)));
+  for (const char* S : {"S1", "S2", "S3"}) {
+    G->ImportExcelSheet(P, S);
+    EXPECT_EQ(G->GetCells(0, 0), "12") << S;
+  }
+}
+
+}  // namespace
