@@ -5,16 +5,15 @@
 // grid untouched.
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <deque>
-#include <limits>
 #include <memory>
 #include <numeric>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <glib.h>
@@ -79,7 +78,7 @@ struct TAdvStringGrid::TSortCache {
     enum : Byte { NumNotYet, NumExact, NumRounded };
     TRowArray<Byte> NumKind;
     TRowArray<double> Num;
-    TRowArray<Extended> Full;  // NaN: not converted again yet
+    std::unordered_map<size_t, Extended> Full;  // few: only rounded numbers with equal doubles
 
     void StartNumbers() {
       if (!NumKind.empty()) return;
@@ -95,19 +94,25 @@ struct TAdvStringGrid::TSortCache {
       StartNumbers();
       if (NumKind[K] == NumNotYet) SetNumber(K, NumberOf(*Text[K], Prefix, Suffix, false));
     }
+    // The full value of a rounded number.
     Extended FullNumber(size_t K) {
-      if (NumKind[K] == NumExact) return Num[K];
-      if (Full.empty()) Full.Assign(Text.size(), std::numeric_limits<Extended>::quiet_NaN());
-      if (std::isnan(Full[K])) Full[K] = NumberOf(*Text[K], Prefix, Suffix, false);
-      return Full[K];
+      const auto F = Full.find(K);
+      if (F != Full.end()) return F->second;
+      return Full.emplace(K, NumberOf(*Text[K], Prefix, Suffix, false)).first->second;
+    }
+    // Two numbers whose doubles are both D, exact or rounded. Equal doubles mostly come from
+    // equal texts, which need no second conversion.
+    Integer CompareEqualDoubles(size_t I1, Byte Kind1, size_t I2, Byte Kind2, double D) {
+      if (Kind1 == NumExact && Kind2 == NumExact) return 0;
+      if (*Text[I1] == *Text[I2]) return 0;
+      const Extended A = Kind1 == NumExact ? D : FullNumber(I1), B = Kind2 == NumExact ? D : FullNumber(I2);
+      return A < B ? -1 : (A > B ? 1 : 0);
     }
     Integer CompareNumbers(size_t I1, size_t I2) {
       NeedNumber(I1);
       NeedNumber(I2);
       if (Num[I1] != Num[I2]) return Num[I1] < Num[I2] ? -1 : 1;
-      if (NumKind[I1] == NumExact && NumKind[I2] == NumExact) return 0;
-      const Extended A = FullNumber(I1), B = FullNumber(I2);
-      return A < B ? -1 : (A > B ? 1 : 0);
+      return CompareEqualDoubles(I1, NumKind[I1], I2, NumKind[I2], Num[I1]);
     }
   };
   Integer Base = 0, Count = 0;
@@ -745,7 +750,9 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
       return true;
     };
     constexpr uint32_t NotWhole = 9;  // key length of a text not wholly in its key
-    auto SortPairs = [&](auto KeyOf, auto LengthOf) {
+    const bool Next = Full && ACol < Last;
+    // Release(AllWhole) frees what the ties no longer read; Tie orders equal keys.
+    auto SortPairs = [&](auto KeyOf, auto LengthOf, auto Release, auto Tie) {
       using TKeyValue = decltype(KeyOf(size_t()));
       struct TPair {
         TKeyValue Key;
@@ -759,37 +766,58 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
         Pairs[k] = {KeyOf(I), Order[k], LengthOf(I)};
         AllWhole = AllWhole && Pairs[k].Length != NotWhole;
       }
-      // Rows reach the column's own compare only with equal keys, where the heads tell nothing,
-      // and not at all when every text is wholly in its key: that room goes to the sort's buffer.
-      K->Head = {};
-      K->HeadLength = {};
-      if (AllWhole) {
-        K->Text = {};
-        K->Auto = {};
-      }
-      const bool Next = Full && ACol < Last;
-      auto Tie = [&](const TPair& A, const TPair& B) __attribute__((always_inline)) {
-        if (A.Length == NotWhole || B.Length == NotWhole) return Row(A.Row, B.Row);
-        // Equal keys of whole texts: the shorter text is the other's start padded with zeros.
-        if (A.Length != B.Length) return A.Length < B.Length ? -1 : 1;
-        return Next ? RowFrom(ACol + 1, A.Row, B.Row) : 0;
-      };
+      // Freed before the sort takes its buffer, which can then take their room.
+      Release(AllWhole);
+      // By the keys alone first, then each run of equal keys, still in the rows' order, by the
+      // tie compare: the order a stable sort by key and tie gives, at the cost of a sort by key.
       if (Desc)
-        std::stable_sort(Pairs.begin(), Pairs.end(), [&](const TPair& A, const TPair& B) {
-          return A.Key != B.Key ? B.Key < A.Key : Tie(A, B) > 0;
-        });
+        std::stable_sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return B.Key < A.Key; });
       else
-        std::stable_sort(Pairs.begin(), Pairs.end(), [&](const TPair& A, const TPair& B) {
-          return A.Key != B.Key ? A.Key < B.Key : Tie(A, B) < 0;
-        });
+        std::stable_sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return A.Key < B.Key; });
+      auto Before = [&](const TPair& A, const TPair& B) { return Desc ? Tie(A, B) > 0 : Tie(A, B) < 0; };
+      for (auto R = Pairs.begin(); R != Pairs.end();) {
+        auto E = R + 1;
+        while (E != Pairs.end() && E->Key == R->Key) ++E;
+        if (E - R > 16) {
+          std::stable_sort(R, E, Before);
+        } else {
+          for (auto P = R + 1; P < E; ++P)  // short runs: an insertion sort, stable, no buffer
+            for (auto Q = P; Q > R && Before(*Q, *(Q - 1)); --Q) std::swap(*Q, *(Q - 1));
+        }
+        R = E;
+      }
       for (size_t k = 0; k < Order.size(); ++k) Order[k] = Pairs[k].Row;
     };
+    // A column whose arrays were freed is read afresh should anything compare it again.
+    auto Drop = [&](auto&... Arrays) {
+      ((Arrays = {}), ...);
+      K->Built = false;
+    };
     if (K && !K->Head.empty() && (Uniform(ssAlphabetic) || K->Style == ssAlphaCase)) {
-      SortPairs([&](size_t I) { return K->Head[I]; }, [&](size_t I) { return static_cast<uint32_t>(K->HeadLength[I]); });
+      SortPairs([&](size_t I) { return K->Head[I]; }, [&](size_t I) { return static_cast<uint32_t>(K->HeadLength[I]); },
+                [&](bool AllWhole) {
+                  // Rows reach the column's own compare only with equal keys, where the heads
+                  // tell nothing, and not at all when every text is wholly in its key.
+                  K->Head = {};
+                  K->HeadLength = {};
+                  if (AllWhole) Drop(K->Text, K->Auto);
+                },
+                [&](const auto& A, const auto& B) __attribute__((always_inline)) {
+                  if (A.Length == NotWhole || B.Length == NotWhole) return Row(A.Row, B.Row);
+                  // Equal keys of whole texts: the shorter text is the other's start padded with zeros.
+                  if (A.Length != B.Length) return A.Length < B.Length ? -1 : 1;
+                  return Next ? RowFrom(ACol + 1, A.Row, B.Row) : 0;
+                });
     } else if (K && Uniform(ssNumeric)) {
-      // Keys of equal doubles go on to the column's compare, which tells rounded numbers apart.
+      // The pairs carry each number's kind; equal doubles are told apart from the texts.
       for (size_t I = 0; I < K->Text.size(); ++I) K->NeedNumber(I);
-      SortPairs([&](size_t I) { return K->Num[I]; }, [](size_t) { return NotWhole; });
+      SortPairs([&](size_t I) { return K->Num[I]; }, [&](size_t I) { return static_cast<uint32_t>(K->NumKind[I]); },
+                [&](bool) { Drop(K->Num, K->NumKind, K->Auto); },
+                [&](const auto& A, const auto& B) __attribute__((always_inline)) {
+                  const Integer R = K->CompareEqualDoubles(static_cast<size_t>(A.Row - Lo), static_cast<Byte>(A.Length),
+                                                           static_cast<size_t>(B.Row - Lo), static_cast<Byte>(B.Length), A.Key);
+                  return R != 0 || !Next ? R : RowFrom(ACol + 1, A.Row, B.Row);
+                });
     } else if (Indexed)
       std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return RowIndexed(A, B) < 0; });
     else if (Desc)

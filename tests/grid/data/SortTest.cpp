@@ -3,7 +3,11 @@
 // as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -291,6 +295,52 @@ TEST_F(SortTest, ShortTextTiesAndPlainNumbers) {
     EXPECT_EQ(Tags(), C.Asc) << "decimal " << C.Decimal;
     Sort(sdDescending);
     EXPECT_EQ(Tags(), C.Desc) << "decimal " << C.Decimal;
+  }
+}
+
+// Long runs of equal keys (more rows than the short-run path takes) among short ones, with
+// numbers that round to the same double from different texts: the order is that of a stable
+// sort by the full values, then by column 2, in both directions.
+TEST_F(SortTest, RunsOfEqualKeysKeepTheFullOrder) {
+  struct KeysCase {
+    std::vector<std::string> Keys;
+    bool Numeric;
+  };
+  const std::vector<KeysCase> Cases = {
+      {{"0.1", "0.10", "0.1000000000000000000001", "0.3", "0.30000000000000000001", "-2.5", "7"}, true},
+      {{"abcdefgh1", "abcdefgh2", "abcdefgh", "ab", "b"}, false},
+  };
+  std::mt19937 Rng(7);
+  for (const auto& C : Cases) {
+    std::vector<std::string> Col1, Col2;
+    for (int i = 0; i < 26; ++i) {  // the tags run a .. z
+      Col1.push_back(C.Keys[Rng() % 2 ? 0 : Rng() % C.Keys.size()]);
+      Col2.push_back(std::string(1, static_cast<char>('p' + Rng() % 3)));
+    }
+    G->RestoreOriginalOrder();  // rows back where they were filled, then filled afresh
+    Fill(Col1, Col2);
+    G->GetSortSettings()->SetFull(true);
+    for (const TSortDirection D : {sdAscending, sdDescending}) {
+      std::vector<size_t> Want(Col1.size());
+      std::iota(Want.begin(), Want.end(), 0);
+      std::stable_sort(Want.begin(), Want.end(), [&](size_t A, size_t B) {
+        const auto Less = [&](size_t X, size_t Y) {
+          if (C.Numeric) {
+            const long double VX = std::strtold(Col1[X].c_str(), nullptr), VY = std::strtold(Col1[Y].c_str(), nullptr);
+            if (VX != VY) return VX < VY;
+          } else if (Col1[X] != Col1[Y]) {
+            return Col1[X] < Col1[Y];
+          }
+          return Col2[X] < Col2[Y];
+        };
+        return D == sdAscending ? Less(A, B) : Less(B, A);
+      });
+      std::string Expect;
+      for (size_t i : Want) Expect += static_cast<char>('a' + i);
+      G->RestoreOriginalOrder();
+      Sort(D);
+      EXPECT_EQ(Tags(), Expect) << (C.Numeric ? "numbers" : "texts") << (D == sdAscending ? " ascending" : " descending");
+    }
   }
 }
 
