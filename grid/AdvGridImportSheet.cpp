@@ -774,7 +774,12 @@ void CheckZipEntries(const std::string& Data, size_t Limit) {
     P += 46 + NameLen + U16(P + 30) + U16(P + 32);
     if (Size > Limit || Size > Limit - Total) TooBig(Name);
     Total += Size;
-    if (Method != 8 || Local + 30 > Data.size() || U32(Local) != 0x04034b50) continue;
+    // The reader also allocates the packed size it is told, so a claim past the file is refused.
+    if (Packed > Data.size()) throw std::runtime_error(Name + " claims more bytes than the file holds");
+    if (Local + 30 > Data.size() || U32(Local) != 0x04034b50) continue;
+    if (U32(Local + 18) > Data.size()) throw std::runtime_error(Name + " claims more bytes than the file holds");
+    if (U32(Local + 22) > Limit) TooBig(Name);
+    if (Method != 8) continue;
     const size_t Start = Local + 30 + U16(Local + 26) + U16(Local + 28);
     if (Start > Data.size()) continue;
     z_stream Z{};

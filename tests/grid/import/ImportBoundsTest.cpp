@@ -33,6 +33,9 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
   // A sheet part whose headers claim 200 MB.
   auto Claimed = XlsxParts(Cell, "<si><t>x</t></si>");
   Claimed.back().ClaimedSize = 200u << 20;
+  // A part whose central directory claims 1.9 GB packed in a file of a few hundred bytes.
+  auto Packed = XlsxParts(Cell, "<si><t>x</t></si>");
+  Packed[1].ClaimedPacked = 1920099679u;
   // A sheet part that truly unpacks to 100 MB (blanks inside the sheet element).
   auto Deflated = XlsxParts(Cell + std::string(100u << 20, ' '), "<si><t>x</t></si>");
   // One shared string of 1 MB used by 100 cells.
@@ -49,6 +52,7 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
     std::string Bytes, Reason;
   } Cases[] = {
       {"claimed.xlsx", Zip(Claimed), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
+      {"packed.xlsx", Zip(Packed), Packed[1].Name + " claims more bytes than the file holds"},
       {"deflated.xlsx", Zip(Deflated), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
       {"shared.xlsx", Zip(Shared), "the cells hold more than 64 MB of text"},
       {"repeated.ods", Zip(Repeated), "the cells hold more than 64 MB of text"},

@@ -15,6 +15,7 @@ struct TEntry {
   std::string Name, Data;
   bool Deflate = true;
   std::optional<uint32_t> ClaimedSize;  // the uncompressed size the headers state, if not the true one
+  std::optional<uint32_t> ClaimedPacked;  // the packed size the central directory states, if not the true one
 };
 
 inline void Le(std::string& S, uint32_t V, int Bytes) {
@@ -56,7 +57,14 @@ inline std::string Zip(const std::vector<TEntry>& Entries) {
     Out += Common + E.Name + Body;
     Le(Dir, 0x02014b50, 4);
     Le(Dir, 20, 2);                      // made by
-    Dir += Common;
+    if (E.ClaimedPacked) {
+      std::string Central = Common;
+      const uint32_t V = *E.ClaimedPacked;
+      for (int b = 0; b < 4; ++b) Central[14 + b] = static_cast<char>((V >> (8 * b)) & 0xFF);
+      Dir += Central;
+    } else {
+      Dir += Common;
+    }
     Le(Dir, 0, 2);                       // comment
     Le(Dir, 0, 2);                       // disk
     Le(Dir, 0, 2);                       // internal attributes
