@@ -11,7 +11,8 @@
 
    With GTK 3.24: "gtk_tree_model_get_iter_first: assertion 'GTK_IS_TREE_MODEL'" comes in about
    one run in three even with SLOW=0 and slow typing: the location entry's inline completion runs
-   while its completion model (the folder, loaded asynchronously) is not there yet. With SLOW=40,
+   while its completion model (the folder, loaded asynchronously) is not there yet. Without
+   FOLDER (the chooser opens on its recent files, header hidden) and with SLOW=40,
    "gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT'" comes for every typed key and the
    keys are lost: the location entry takes the focus before the header revealing it has ticked. */
 #include <gtk/gtk.h>
