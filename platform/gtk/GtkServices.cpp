@@ -279,9 +279,61 @@ std::string CaselessPattern(const std::string& P) {
 
 struct TChooserRun {
   const TDialogRequest* Req = nullptr;
+  GtkWidget* Dialog = nullptr;
   bool Done = false;
   int Response = GTK_RESPONSE_CANCEL;
+  // Keys typed while the focus widget is not yet realized, in order (see OnChooserKey).
+  std::vector<GdkEvent*> HeldKeys;
+  guint ReplaySource = 0;
+  gint64 HeldSince = 0;
+  bool Replaying = false;
 };
+
+// A typed character opens the chooser's location entry and gives it the focus, but the entry
+// is realized only when the header around it is revealed, on a later frame; GTK hands keys that
+// come before that to the unrealized entry, which drops them with a critical. When keys queue
+// up faster than frames come (a quick typist, a busy process), a typed path loses characters.
+// Such keys wait here until the focus widget is realized and are then delivered in order.
+bool FocusReady(GtkWidget* D) {
+  GtkWidget* F = gtk_window_get_focus(GTK_WINDOW(D));
+  return !F || gtk_widget_get_realized(F);
+}
+
+// Delivers the held keys in order while the focus widget can take them (a key may move the
+// focus to another widget still unrealized: the rest wait again). Keys held for long are
+// delivered as they are, so a focus that never comes cannot swallow Escape.
+void ReplayHeldKeys(TChooserRun& Run, bool Force) {
+  Run.Replaying = true;
+  while (!Run.HeldKeys.empty() && (Force || FocusReady(Run.Dialog))) {
+    GdkEvent* E = Run.HeldKeys.front();
+    Run.HeldKeys.erase(Run.HeldKeys.begin());
+    gtk_main_do_event(E);
+    gdk_event_free(E);
+  }
+  Run.Replaying = false;
+}
+
+constexpr gint64 KeyHoldLimitUs = 1000 * 1000;
+
+// Polled while keys are held: a frame or two after the entry took the focus it is realized.
+gboolean ReplayWhenReady(gpointer P) {
+  auto* Run = static_cast<TChooserRun*>(P);
+  ReplayHeldKeys(*Run, g_get_monotonic_time() - Run->HeldSince > KeyHoldLimitUs);
+  if (!Run->HeldKeys.empty()) return G_SOURCE_CONTINUE;
+  Run->ReplaySource = 0;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnChooserKey(GtkWidget* D, GdkEventKey* E, gpointer P) {
+  auto* Run = static_cast<TChooserRun*>(P);
+  if (Run->Replaying || (Run->HeldKeys.empty() && FocusReady(D))) return FALSE;
+  Run->HeldKeys.push_back(gdk_event_copy(reinterpret_cast<GdkEvent*>(E)));
+  if (!Run->ReplaySource) {
+    Run->HeldSince = g_get_monotonic_time();
+    Run->ReplaySource = g_timeout_add(10, ReplayWhenReady, Run);
+  }
+  return TRUE;
+}
 
 // In a save dialog the default extension is added to a bare name after the choice; a file of
 // that name must be confirmed before it is replaced, as GTK does for the name as typed.
@@ -364,9 +416,15 @@ bool NativeChooser(const TDialogRequest& Req, TDialogAnswer& A) {
   // Escape and the close button answer through "response" but would also destroy the chooser
   // before its choice is read; it is hidden instead and destroyed below, once.
   g_signal_connect(D, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+  Run.Dialog = D;
+  g_signal_connect(D, "key-press-event", G_CALLBACK(OnChooserKey), &Run);
+  g_signal_connect(D, "key-release-event", G_CALLBACK(OnChooserKey), &Run);
   gtk_widget_show(D);
   gtk_window_present(GTK_WINDOW(D));
   RunNestedLoop([&] { return Run.Done; }, [&] { Run.Response = GTK_RESPONSE_CANCEL; });
+  // Keys still held when the chooser closes were typed for it: they go with it.
+  if (Run.ReplaySource) g_source_remove(Run.ReplaySource);
+  for (GdkEvent* E : Run.HeldKeys) gdk_event_free(E);
   bool Ok = Run.Done && Run.Response == GTK_RESPONSE_ACCEPT;
   if (Ok) {
     if (Req.Kind == dkOpenFile && Req.Options.Contains(ofAllowMultiSelect)) {

@@ -313,4 +313,22 @@ TEST_F(EditorProgram, TheFileChooserClosesCleanly) {
   ExitByMenu();
 }
 
+// A path typed into the file chooser as soon as it shows, as a quick user does: the first key
+// opens its location entry, the keys after it must all land there though the entry shows a frame
+// later, and nothing raises a GTK critical. The chooser takes the path and closes.
+TEST_F(EditorProgram, APathTypedIntoTheFileChooserArrivesWhole) {
+  fs::copy_file(dir_ / "complete.onx", dir_ / "typed.onx");
+  Launch("complete.onx");
+  Shell("xdotool key ctrl+o");
+  ASSERT_FALSE(Shell("xdotool search --sync --onlyvisible --name '^Open'").empty());
+  Shell("xdotool type --delay 12 '" + (dir_ / "typed.onx").string() + "'");
+  Pause(1000);
+  Shell("xdotool key Return");
+  Pause(1500);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid_, &status, WNOHANG), 0) << "the program ended: " << status;
+  EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^Open'"), "") << "the chooser did not take the path";
+  ExitByMenu();
+}
+
 }  // namespace
