@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/FrameGrid.h"
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
 
@@ -24,14 +25,8 @@ std::string CellText(int Row, int Col) { return "r" + std::to_string(Row) + "c" 
 
 // Arg: data rows.
 void BM_AdvGridFullFrame(benchmark::State& State) {
-  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   const int Rows = static_cast<int>(State.range(0));
-  ResetApplication();
-  auto* Form = new TForm(Application);
-  Form->SetBounds(0, 0, kWidth + 40, kHeight + 60);
-  auto* G = new TAdvStringGrid(Form);
-  G->SetParent(Form);
-  G->SetBounds(0, 0, kWidth, kHeight);
+  auto* G = NewFrameGrid(kWidth, kHeight);
   G->SetFixedCols(0);
   G->SetDefaultColWidth(kColWidth);
   G->SetDefaultRowHeight(kRowHeight);
@@ -45,14 +40,9 @@ void BM_AdvGridFullFrame(benchmark::State& State) {
   for (int C = 0; C < kCols; ++C) G->SetCells(C, 0, std::to_string(C + 1));
   for (int R = 0; R < Rows; ++R)
     for (int C = 0; C < kCols; ++C) G->SetCells(C, R + 1, CellText(R, C));
-  Form->Show();
+  dynamic_cast<TForm*>(G->GetOwner())->Show();
   G->SetTopRow(Rows / 2 + 1);
-  Application->ProcessMessages();
-  UpdateAllWindows();
-  for (auto _ : State) {
-    G->Invalidate();
-    UpdateAllWindows();
-  }
+  PaintFrames(State, G);
   State.counters["visible_rows"] = G->GetVisibleRowCount();
   ResetApplication();
 }
@@ -60,16 +50,10 @@ BENCHMARK(BM_AdvGridFullFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillis
 
 // Args: with graphics (0/1), top row (1 or 500,000).
 void BM_AdvGridGraphicsFrame(benchmark::State& State) {
-  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   constexpr int Rows = 1000000;
   const bool Graphics = State.range(0) != 0;
   const int Top = static_cast<int>(State.range(1));
-  ResetApplication();
-  auto* Form = new TForm(Application);
-  Form->SetBounds(0, 0, kWidth + 40, kHeight + 60);
-  auto* G = new TAdvStringGrid(Form);
-  G->SetParent(Form);
-  G->SetBounds(0, 0, kWidth, kHeight);
+  auto* G = NewFrameGrid(kWidth, kHeight);
   G->SetFixedCols(0);
   G->SetDefaultColWidth(kColWidth);
   G->SetDefaultRowHeight(kRowHeight);
@@ -91,14 +75,9 @@ void BM_AdvGridGraphicsFrame(benchmark::State& State) {
       G->SetCells(1, R, R % 2 == 0 ? "Y" : "N");
     }
   }
-  Form->Show();
+  dynamic_cast<TForm*>(G->GetOwner())->Show();
   G->SetTopRow(Top);
-  Application->ProcessMessages();
-  UpdateAllWindows();
-  for (auto _ : State) {
-    G->Invalidate();
-    UpdateAllWindows();
-  }
+  PaintFrames(State, G);
   State.counters["visible_rows"] = G->GetVisibleRowCount();
   ResetApplication();
 }

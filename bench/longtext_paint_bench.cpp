@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/FrameGrid.h"
 #include "grid/AdvGrid.h"
 #include "htmltext/MiniHtml.h"
 #include "htmltext/RTFLabel.h"
@@ -21,14 +22,8 @@ constexpr int kWidth = 1280, kHeight = 1000, kRows = 1000;
 
 // Arg: characters in the long cell (0: none).
 void BM_GridFrameWithLongCell(benchmark::State& State) {
-  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   const size_t Length = static_cast<size_t>(State.range(0));
-  ResetApplication();
-  auto* Form = new TForm(Application);
-  Form->SetBounds(0, 0, kWidth + 40, kHeight + 60);
-  auto* G = new TAdvStringGrid(Form);
-  G->SetParent(Form);
-  G->SetBounds(0, 0, kWidth, kHeight);
+  auto* G = NewFrameGrid(kWidth, kHeight);
   G->SetWordWrap(true);
   const int Cols = kWidth / G->GetDefaultColWidth() + 1;
   G->SetColCount(Cols);
@@ -36,13 +31,8 @@ void BM_GridFrameWithLongCell(benchmark::State& State) {
   for (int R = 1; R < kRows; ++R)
     for (int C = 1; C < Cols; ++C) G->SetCells(C, R, "r" + std::to_string(R) + "c" + std::to_string(C));
   if (Length) G->SetCells(2, 2, std::string(Length, 'x'));
-  Form->Show();
-  Application->ProcessMessages();
-  UpdateAllWindows();
-  for (auto _ : State) {
-    G->Invalidate();
-    UpdateAllWindows();
-  }
+  dynamic_cast<TForm*>(G->GetOwner())->Show();
+  PaintFrames(State, G);
   ResetApplication();
 }
 BENCHMARK(BM_GridFrameWithLongCell)->Arg(0)->Arg(10000000)->Unit(benchmark::kMillisecond)->MinTime(1.0);

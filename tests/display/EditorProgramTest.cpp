@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -101,8 +102,14 @@ class EditorProgram : public ::testing::Test {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       ::setenv("HOME", dir_.c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-      // A GTK critical is a program error: it stops the program, and the test sees it.
-      ::setenv("G_DEBUG", "fatal-criticals", 1);
+      if (log_.empty()) {
+        // A GTK critical is a program error: it stops the program, and the test sees it.
+        ::setenv("G_DEBUG", "fatal-criticals", 1);
+      } else {
+        // The test reads the criticals itself, to tell ours from GTK's own.
+        ::unsetenv("G_DEBUG");
+        if (!::freopen(log_.c_str(), "w", stderr)) ::_exit(127);
+      }
       ::execl(QUENLOW_PROGRAM, QUENLOW_PROGRAM, Project.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -142,6 +149,7 @@ class EditorProgram : public ::testing::Test {
 
   fs::path dir_;
   pid_t pid_ = -1;
+  std::string log_;  // where the program's errors go; empty: criticals stop it
   int x_ = 0, y_ = 0;
 };
 
@@ -318,6 +326,10 @@ TEST_F(EditorProgram, TheFileChooserClosesCleanly) {
 // later, and nothing raises a GTK critical. The chooser takes the path and closes.
 TEST_F(EditorProgram, APathTypedIntoTheFileChooserArrivesWhole) {
   fs::copy_file(dir_ / "complete.onx", dir_ / "typed.onx");
+  // The chooser's location entry may run its inline completion before GTK has loaded the folder's
+  // model (GTK_IS_TREE_MODEL, a race inside GTK that tools/gtk-chooser-typing.c shows without us);
+  // any other critical, a key dropped on an unrealized widget among them, is ours.
+  log_ = (dir_ / "stderr.txt").string();
   Launch("complete.onx");
   Shell("xdotool key ctrl+o");
   ASSERT_FALSE(Shell("xdotool search --sync --onlyvisible --name '^Open'").empty());
@@ -329,6 +341,10 @@ TEST_F(EditorProgram, APathTypedIntoTheFileChooserArrivesWhole) {
   ASSERT_EQ(::waitpid(pid_, &status, WNOHANG), 0) << "the program ended: " << status;
   EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^Open'"), "") << "the chooser did not take the path";
   ExitByMenu();
+  std::ifstream Log(log_);
+  for (std::string Line; std::getline(Log, Line);)
+    if (Line.find("CRITICAL") != std::string::npos)
+      EXPECT_NE(Line.find("GTK_IS_TREE_MODEL"), std::string::npos) << Line;
 }
 
 }  // namespace
