@@ -42,10 +42,13 @@ TRect TRTFLabel::TwipsRect(const TRect& R, int PixelsX, int PixelsY) {
 }
 
 void TRTFLabel::RenderRichText(TCanvas* Canvas, const TRect& R) {
-  TMemoryStream ms;
-  ms.WriteBuffer(RichText_.data(), static_cast<Integer>(RichText_.size()));
-  ms.SetPosition(0);
-  HiddenEditor_->GetLines()->LoadFromStream(&ms);
+  if (!Parsed_) {
+    TMemoryStream ms;
+    ms.WriteBuffer(RichText_.data(), static_cast<Integer>(RichText_.size()));
+    ms.SetPosition(0);
+    HiddenEditor_->GetLines()->LoadFromStream(&ms);
+    Parsed_ = true;
+  }
   TColor bg = (GetTransparent() && GetParent()) ? GetParent()->GetColor() : GetColor();
   HiddenEditor_->Perform(EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ColorToRGB(bg)));
   TFormatRange fr;

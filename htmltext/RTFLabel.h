@@ -15,7 +15,10 @@ class TRTFLabel : public TCustomLabel {
 
   // The RTF source, passed to the editor byte for byte; shown at the next repaint.
   const std::string& GetRichText() const { return RichText_; }
-  void SetRichText(const std::string& V) { RichText_ = V; }
+  void SetRichText(const std::string& V) {
+    RichText_ = V;
+    Parsed_ = false;
+  }
   bool GetWordWrap() const { return WordWrap_; }
   void SetWordWrap(bool V);
   std::string GetVersion() const { return VersionNumberToText(GetVersionNumber()); }
@@ -38,4 +41,5 @@ class TRTFLabel : public TCustomLabel {
   TRichEdit* HiddenEditor_ = nullptr;
   std::string RichText_;
   bool Painting_ = false;
+  bool Parsed_ = false;  // the editor holds RichText already: a repaint need not parse it again
 };

@@ -72,6 +72,11 @@ TEST(RTFLabel, DrawsActiveAsTheMainWindowDoes) {
   label->Invalidate();
   UpdateAllWindows();
   EXPECT_EQ(label->GetHiddenEditor()->GetBackgroundColor(), ColorToRGB(clYellow));
+  // A repaint reuses the parsed document; new text is parsed at the next one.
+  label->SetRichText("{\\rtf1\\ansi Second}");
+  label->Invalidate();
+  UpdateAllWindows();
+  EXPECT_EQ(label->GetHiddenEditor()->GetDocument().PlainText().substr(0, 6), "Second");
   ResetApplication();
 }
 
