@@ -1184,13 +1184,20 @@ void TCanvas::DrawFocusRect(const TRect& R) {
   auto Add = [&](Integer X, Integer Y) {
     if ((X + Y) % 2 == 0) Px.push_back({X + O.X, Y + O.Y});
   };
-  for (Integer X = B.Left; X < B.Right; ++X) {
-    Add(X, B.Top);
-    if (B.Height() > 1) Add(X, B.Bottom - 1);
+  // Only the dots that fall on the surface: a huge rectangle costs no more than the surface.
+  const Integer SX0 = -O.X, SY0 = -O.Y;
+  const Integer SX1 = SX0 + cairo_image_surface_get_width(Surface_), SY1 = SY0 + cairo_image_surface_get_height(Surface_);
+  const Integer X0 = std::max(B.Left, SX0), X1 = std::min(B.Right, SX1);
+  const Integer Y0 = std::max(B.Top + 1, SY0), Y1 = std::min(B.Bottom - 1, SY1);
+  auto OnRow = [&](Integer Y) { return Y >= SY0 && Y < SY1; };
+  auto OnCol = [&](Integer X) { return X >= SX0 && X < SX1; };
+  for (Integer X = X0; X < X1; ++X) {
+    if (OnRow(B.Top)) Add(X, B.Top);
+    if (B.Height() > 1 && OnRow(B.Bottom - 1)) Add(X, B.Bottom - 1);
   }
-  for (Integer Y = B.Top + 1; Y < B.Bottom - 1; ++Y) {
-    Add(B.Left, Y);
-    if (B.Width() > 1) Add(B.Right - 1, Y);
+  for (Integer Y = Y0; Y < Y1; ++Y) {
+    if (OnCol(B.Left)) Add(B.Left, Y);
+    if (B.Width() > 1 && OnCol(B.Right - 1)) Add(B.Right - 1, Y);
   }
   PlotPixels(this, Px, clWhite, pmXor);
 }

@@ -144,6 +144,11 @@ class EditorProgram : public ::testing::Test {
     int status = -1;
     for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (status == -1) {
+      // Still running: ended here, or it would outlive the test holding ctest's output pipe.
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
     pid_ = -1;
   }
 
@@ -336,10 +341,15 @@ TEST_F(EditorProgram, APathTypedIntoTheFileChooserArrivesWhole) {
   Shell("xdotool type --delay 12 '" + (dir_ / "typed.onx").string() + "'");
   Pause(1000);
   Shell("xdotool key Return");
-  Pause(1500);
+  // A loaded machine may take a while to open the project; a path that lost a key never closes it.
+  std::string chooser = "open";
+  for (int i = 0; i < 30 && !chooser.empty(); ++i) {
+    Pause(500);
+    chooser = Shell("xdotool search --onlyvisible --name '^Open'");
+  }
   int status = 0;
   ASSERT_EQ(::waitpid(pid_, &status, WNOHANG), 0) << "the program ended: " << status;
-  EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^Open'"), "") << "the chooser did not take the path";
+  EXPECT_EQ(chooser, "") << "the chooser did not take the path";
   ExitByMenu();
   std::ifstream Log(log_);
   for (std::string Line; std::getline(Log, Line);)

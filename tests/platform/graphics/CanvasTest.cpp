@@ -270,6 +270,16 @@ TEST(Canvas, XorDrawnTwiceRestores) {
   }
   EXPECT_EQ(Snapshot(&B), Before);
 
+  // A focus rectangle reaching far past the surface dots only what shows, as a smaller one
+  // whose far edges also lie outside does.
+  C->DrawFocusRect(Rect(-1000000001, 4, 1000000000, 1000000000));
+  auto Huge = Snapshot(&B);
+  C->DrawFocusRect(Rect(-1000000001, 4, 1000000000, 1000000000));
+  EXPECT_EQ(Snapshot(&B), Before);
+  C->DrawFocusRect(Rect(-11, 4, 40, 40));
+  EXPECT_EQ(Snapshot(&B), Huge);
+  C->DrawFocusRect(Rect(-11, 4, 40, 40));
+
   // An XOR copy of a bitmap twice restores as well.
   TBitmap Src(10, 10);
   Src.GetCanvas()->GetBrush()->SetColor(clAqua);
