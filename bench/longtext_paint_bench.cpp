@@ -82,11 +82,13 @@ void BM_MiniHtmlInRectangle(benchmark::State& State) {
 }
 BENCHMARK(BM_MiniHtmlInRectangle)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
-// An RTF label of 300 x 200 showing RTF of about N bytes (paragraphs of plain and bold words).
+// An RTF label of 300 x 200 showing RTF of about N bytes: many short paragraphs of plain and
+// bold words, or (second argument 0) all of them in one paragraph.
 void BM_RtfLabelPaint(benchmark::State& State) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
-  while (Rtf.size() < static_cast<size_t>(State.range(0))) Rtf += "Some {\\b bold} words and plain ones here\\par ";
+  const std::string Words = State.range(1) ? "Some {\\b bold} words and plain ones here\\par " : "Some {\\b bold} words and plain ones here ";
+  while (Rtf.size() < static_cast<size_t>(State.range(0))) Rtf += Words;
   Rtf += "}";
   ResetApplication();
   auto* Form = new TForm(Application);
@@ -103,6 +105,11 @@ void BM_RtfLabelPaint(benchmark::State& State) {
   }
   ResetApplication();
 }
-BENCHMARK(BM_RtfLabelPaint)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfLabelPaint)
+    ->Args({10000, 1})
+    ->Args({10000000, 1})
+    ->Args({10000, 0})
+    ->Args({10000000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,69 @@ namespace {
 
 enum TPassMode { pmMeasuring, pmPainting };
 
+// The text the lines are cut from. Prepared text (entities, "<#", line breaks) is made chunk by
+// chunk as the lines reach it, so a long text drawn into a small rectangle costs what shows, not
+// what the whole text holds. A chunk ends only where the preparation and the cutting of runs and
+// tags cannot see across it: outside every tag, before a "<" (not one of "<#"), after a CR, or,
+// when words wrap, after a blank (a run ends there anyway).
+class TSource {
+ public:
+  // A text that is whole already: the markup of one line in the second pass.
+  explicit TSource(std::string Whole) : Text(std::move(Whole)) {}
+  TSource(const std::string& Raw, const TMiniHtmlVariant& V, bool WrapWords) : raw_(&Raw), v_(&V), wrap_(WrapWords) {}
+
+  std::string Text;  // prepared so far
+
+  // Whether there is text at Pos, preparing more when the prepared part ends before it.
+  bool Has(size_t Pos) {
+    while (Pos >= Text.size() && More()) {
+    }
+    return Pos < Text.size();
+  }
+  void Ensure(size_t End) {
+    while (End > Text.size() && More()) {
+    }
+  }
+  // The rest of the text is dropped: nothing more is prepared.
+  void Drop() { next_ = raw_ ? raw_->size() : 0; }
+
+ private:
+  static constexpr size_t ChunkSize = 2048;
+
+  bool More() {
+    if (!raw_ || next_ >= raw_->size()) return false;
+    const std::string& R = *raw_;
+    const size_t From = next_;
+    size_t Cut = R.size();
+    bool Open = false;  // inside a tag: from a "<" to the first ">" after it
+    for (size_t I = From; I < R.size(); ++I) {
+      if (I >= From + ChunkSize && !Open &&
+          ((R[I] == '<' && (I + 1 >= R.size() || R[I + 1] != '#')) || R[I - 1] == '\r' || (wrap_ && R[I - 1] == ' '))) {
+        Cut = I;
+        break;
+      }
+      if (R[I] == '<') Open = true;
+      else if (R[I] == '>') Open = false;
+    }
+    std::string Piece = R.substr(From, Cut - From);
+    next_ = Cut;
+    if (Piece.find('&') != std::string::npos) Piece = MiniHtmlReplaceEntities(Piece, v_->SingleAmpersand);
+    // Only the text's first "<#" is unescaped, unless every one is.
+    if ((v_->UnescapeEveryHash || !hashDone_) && Piece.find("<#") != std::string::npos) {
+      Piece = MiniHtmlUnescapeHash(Piece, v_->UnescapeEveryHash);
+      hashDone_ = true;
+    }
+    Text += MiniHtmlLineBreaksToBr(Piece, true);
+    return true;
+  }
+
+  const std::string* raw_ = nullptr;
+  const TMiniHtmlVariant* v_ = nullptr;
+  bool wrap_ = false;
+  size_t next_ = 0;
+  bool hashDone_ = false;
+};
+
 class TEngine {
  public:
   TEngine(const TMiniHtmlParams& P, const TMiniHtmlVariant& V, TMiniHtmlOutput& O) : p_(P), v_(V), o_(O) {}
@@ -21,7 +84,7 @@ class TEngine {
 
  private:
   // Per-pass state that a line changes.
-  std::string Line(TPassMode Mode, bool FirstPass, const std::string& Text, size_t& Pos, TRect R);
+  std::string Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& Pos, TRect R);
   void ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode Mode, bool FirstPass);
   void OpenAnchor(const std::string& Tag, TPassMode Mode);
   void CloseAnchor(TPassMode Mode);
@@ -41,7 +104,19 @@ class TEngine {
   }
   TCanvas* Canvas() { return p_.Canvas; }
   int Gh() { return Canvas()->TextHeight("gh"); }
-  Cardinal DrawFlags() const { return v_.LeadingWhenDrawing ? flags_ : (flags_ & ~DT_EXTERNALLEADING); }
+  // Whether "&" marks a prefix depends on a " & " anywhere in the text; only a run holding an "&"
+  // is drawn differently, so the text is searched once the first such run comes.
+  Cardinal RunFlags(const std::string& Run) {
+    if (!prefixKnown_ && Run.find('&') != std::string::npos) {
+      prefixKnown_ = true;
+      if (p_.Html.find(" & ") != std::string::npos) flags_ |= DT_NOPREFIX;
+    }
+    return flags_;
+  }
+  Cardinal DrawFlags(const std::string& Run) {
+    Cardinal F = RunFlags(Run);
+    return v_.LeadingWhenDrawing ? F : (F & ~DT_EXTERNALLEADING);
+  }
   // Sizes written in the text, kept where positions added to them cannot overflow.
   static int BoundedSize(int v) { return std::max(0, std::min(v, 32767)); }
   int ToDeviceX(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSX) / 96.0)); }
@@ -54,6 +129,7 @@ class TEngine {
   std::unique_ptr<TFont> startFont_, font1_, font2_;
   TColor startBrush_ = clNone;
   Cardinal flags_ = 0;
+  bool prefixKnown_ = false;
   int gh0_ = 0;
 
   // Line state.
@@ -130,13 +206,13 @@ bool TEngine::Run() {
   }
 
   flags_ = DT_BOTTOM | DT_SINGLELINE | DT_EXPANDTABS | DT_EXTERNALLEADING;
-  if (v_.AlwaysNoPrefix || p_.Html.find(" & ") != std::string::npos) flags_ |= DT_NOPREFIX;
+  if (v_.AlwaysNoPrefix) {
+    flags_ |= DT_NOPREFIX;
+    prefixKnown_ = true;
+  }
   if (!p_.WrapWords) flags_ |= DT_END_ELLIPSIS;
 
-  std::string rest = p_.Html;
-  if (rest.find('&') != std::string::npos) rest = MiniHtmlReplaceEntities(rest, v_.SingleAmpersand);
-  rest = MiniHtmlUnescapeHash(rest, v_.UnescapeEveryHash);
-  rest = MiniHtmlLineBreaksToBr(rest, true);
+  TSource rest(p_.Html, v_, p_.WrapWords);
 
   TRect lineRect = p_.Bounds;
   lineRect.Left += 1;
@@ -145,7 +221,7 @@ bool TEngine::Run() {
   int counter1 = 0, counter2 = 0, level2 = 0;
 
   size_t pos = 0;
-  while (pos < rest.size()) {
+  while (rest.Has(pos)) {
     c->GetFont()->Assign(font1_.get());
     sub_ = sup_ = false;
     subExtra_ = supExtra_ = raise_ = 0;
@@ -193,7 +269,8 @@ bool TEngine::Run() {
       sup_ = sSup;
       int keepSub = subExtra_, keepSup = supExtra_, keepRaise = raise_;
       size_t mpos = 0;
-      Line(p_.NoPaint ? pmMeasuring : pmPainting, false, markup, mpos, placed);
+      TSource lineMarkup(std::move(markup));
+      Line(p_.NoPaint ? pmMeasuring : pmPainting, false, lineMarkup, mpos, placed);
       subExtra_ = keepSub;
       supExtra_ = keepSup;
       raise_ = keepRaise;
@@ -210,7 +287,10 @@ bool TEngine::Run() {
     int step = lineHeight + subExtra_ + supExtra_;
     lineRect.Top += step;
     o_.ExtentY += step;
-    if (!p_.MeasureOnly && lineRect.Top + lineGh > p_.Bounds.Bottom) pos = rest.size();
+    if (!p_.MeasureOnly && lineRect.Top + lineGh > p_.Bounds.Bottom) {
+      rest.Drop();
+      pos = rest.Text.size();
+    }
   }
   o_.LinkCount = std::max(counter1, counter2);
   if (o_.ExtentY == 0) o_.ExtentY = gh0_;
@@ -228,8 +308,10 @@ bool TEngine::Run() {
   return result;
 }
 
-std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Text, size_t& Pos, TRect R) {
+std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& Pos, TRect R) {
   TCanvas* c = Canvas();
+  // Grows as the source prepares more; a run reaching its end reaches a run's end anyway.
+  const std::string& Text = Src.Text;
   bool painting = Mode == pmPainting;
   // Hit tests use the place where the line is finally drawn; the first pass tests only when
   // no second pass will place the line.
@@ -251,7 +333,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
     c->Rectangle(p_.Bounds.Left, R.Top, p_.Bounds.Right, R.Top + h_);
   }
 
-  while (Pos < Text.size() && !lineEnded_ && !lineFull_) {
+  while (!lineEnded_ && !lineFull_ && Src.Has(Pos)) {
     // Cut the next run: up to the next tag, or after the first blank when wrapping.
     size_t end = Pos;
     while (end < Text.size() && Text[end] != '<') {
@@ -278,7 +360,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
       int rw = 0;
       if (!painting) {
         TRect m = line_;
-        DrawTextEx(c, run, -1, &m, flags_ | DT_CALCRECT, nullptr);
+        DrawTextEx(c, run, -1, &m, RunFlags(run) | DT_CALCRECT, nullptr);
         rw = m.Width();
       } else {
         TRect t{penX_, line_.Top, line_.Right, line_.Bottom};
@@ -299,7 +381,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
           }
           DrawRun(run, t);
           TRect m = t;
-          DrawTextEx(c, run, -1, &m, DrawFlags() | DT_CALCRECT, nullptr);
+          DrawTextEx(c, run, -1, &m, DrawFlags(run) | DT_CALCRECT, nullptr);
           rw = std::min(m.Width(), t.Width());
         }
         if (inAnchor_ && counter_ - 1 == p_.FocusIndex) o_.FocusedLink = anchorValue_;
@@ -342,8 +424,12 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
         if (FirstPass) o_.PlainText += run;
         trailingBlank = (!run.empty() && run.back() == ' ' && run.size() == original.size()) ? c->TextWidth(" ") : 0;
         if (truncate) {
-          if (FirstPass) Pos = Text.size();
-          else lineEnded_ = true;
+          if (FirstPass) {
+            Src.Drop();
+            Pos = Text.size();
+          } else {
+            lineEnded_ = true;
+          }
           break;
         }
       } else {
@@ -352,15 +438,18 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
         break;
       }
     }
-    if (lineEnded_ || Pos >= Text.size() || Text[Pos] != '<') continue;
-    // A tag.
+    if (lineEnded_ || !Src.Has(Pos) || Text[Pos] != '<') continue;
+    // A tag: its ">" is in the prepared text, if the text has one at all.
+    Src.Ensure(Pos + 8);
     if (Text.size() - Pos <= 2) {
+      Src.Drop();
       Pos = Text.size();
       break;
     }
     size_t gt = Text.find('>', Pos);
     if (gt == std::string::npos) {
       // A tag without ">" ends the text.
+      Src.Drop();
       Pos = Text.size();
       break;
     }
@@ -385,7 +474,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, const std::string& Tex
 }
 
 void TEngine::DrawRun(const std::string& Run, TRect R) {
-  DrawTextEx(Canvas(), Run, -1, &R, DrawFlags(), nullptr);
+  DrawTextEx(Canvas(), Run, -1, &R, DrawFlags(Run), nullptr);
 }
 
 void TEngine::Zigzag(int X, int Right, int Bottom) {

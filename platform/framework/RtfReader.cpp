@@ -5,6 +5,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 #include <map>
@@ -788,14 +790,27 @@ PangoFontDescription* DescOf(const TRtfCharFormat& F) {
   return D;
 }
 
-// One paragraph laid out at a width (-1: no wrapping).
-TLayoutPtr LayoutParagraph(const TRtfParagraph& P, int Width, bool WordWrap) {
+// One paragraph laid out at a width (-1: no wrapping). With MaxBytes set, only the paragraph's
+// first MaxBytes bytes or so (cut at a character's start) are laid out; *Whole tells whether
+// that was all of it.
+TLayoutPtr LayoutParagraph(const TRtfParagraph& P, int Width, bool WordWrap, size_t MaxBytes = SIZE_MAX,
+                           bool* Whole = nullptr) {
   PangoLayout* L = pango_layout_new(static_cast<PangoContext*>(SharedPangoContext()));
   std::string Text;
   PangoAttrList* A = pango_attr_list_new();
+  bool Cut = false;
   for (const auto& R : P.Runs) {
+    if (Text.size() >= MaxBytes) {
+      Cut = true;
+      break;
+    }
     guint S = static_cast<guint>(Text.size());
-    for (char C : R.Text) {
+    for (size_t I = 0; I < R.Text.size(); ++I) {
+      char C = R.Text[I];
+      if (Text.size() >= MaxBytes && (static_cast<unsigned char>(C) & 0xC0) != 0x80) {
+        Cut = true;
+        break;
+      }
       if (C == '\v') Text += "\xE2\x80\xA8";  // line separator
       else Text += C;
     }
@@ -840,10 +855,28 @@ TLayoutPtr LayoutParagraph(const TRtfParagraph& P, int Width, bool WordWrap) {
     pango_layout_set_alignment(L, Al);
     pango_layout_set_justify(L, P.Format.Alignment == raJustify);
   }
+  if (Whole) *Whole = !Cut;
   return TLayoutPtr(L);
 }
 
 int CharsIn(const char* Text, int Bytes) { return static_cast<int>(g_utf8_strlen(Text, Bytes)); }
+
+}  // namespace
+
+namespace {
+
+// Characters before byte Index of a layout's text, counted on from an earlier (Index, Chars) pair
+// so that walking a paragraph's lines counts each byte once.
+struct TCharCounter {
+  const char* Text;
+  int Index = 0, Chars = 0;
+  int At(int To) {
+    if (To < Index) Index = Chars = 0;
+    Chars += CharsIn(Text + Index, To - Index);
+    Index = To;
+    return Chars;
+  }
+};
 
 }  // namespace
 
@@ -861,30 +894,80 @@ int RenderRtf(const TRtfDocument& Doc, TCanvas* Canvas, const TRect& R, const TR
     }
     cairo_set_antialias(Cr, CAIRO_ANTIALIAS_GRAY);
   }
+  // Nothing here walks the paragraphs below the rectangle, so a long document draws as fast as
+  // a short one: the count of all characters is taken only when everything was laid out anyway.
   int Y = R.Top;
   int CharBase = 0;
-  int Next = Doc.CharCount();
+  int Next = 0;
   bool AnyLine = false;
   bool Stopped = false;
-  int Last = O.LastChar < 0 ? Doc.CharCount() : O.LastChar;
+  bool Walked = true;
+  const int Last = O.LastChar < 0 ? INT_MAX : O.LastChar;
   for (const auto& P : Doc.Paragraphs) {
-    std::string PT = P.Text();
-    int ParaChars = CharsIn(PT.c_str(), static_cast<int>(PT.size())) + 1;
-    if (CharBase + ParaChars <= O.FirstChar) {
-      CharBase += ParaChars;
-      continue;
+    if (CharBase > Last) {
+      Walked = false;
+      break;
     }
-    if (CharBase > Last) break;
+    // Counted only when needed: a long paragraph cut by the bottom is not walked to its end.
+    auto ParaChars = [&P] {
+      int N = 1;
+      for (const auto& Run : P.Runs) N += CharsIn(Run.Text.data(), static_cast<int>(Run.Text.size()));
+      return N;
+    };
+    if (CharBase < O.FirstChar) {
+      const int N = ParaChars();
+      if (CharBase + N <= O.FirstChar) {
+        CharBase += N;
+        continue;
+      }
+    }
     int Left = R.Left + TwipsToPx(P.Format.LeftIndent);
     int Avail = R.Width() - TwipsToPx(P.Format.LeftIndent) - TwipsToPx(P.Format.RightIndent);
-    TLayoutPtr L = LayoutParagraph(P, std::max(1, Avail), O.WordWrap);
+    const int Before = CharBase >= O.FirstChar ? TwipsToPx(P.Format.SpaceBefore) : 0;
+    // A wrapped paragraph is laid out from a prefix that grows until its lines run past the
+    // rectangle's bottom (or past LastChar) before its own last line, which the cut may have
+    // shortened; lines before that are the whole paragraph's. Unwrapped lines are laid out whole.
+    TLayoutPtr L;
+    size_t MaxBytes = O.WordWrap ? 1024 : SIZE_MAX;
+    for (;;) {
+      bool Whole = true;
+      L = LayoutParagraph(P, std::max(1, Avail), O.WordWrap, MaxBytes, &Whole);
+      if (Whole) break;
+      // Every line but the prefix's last is a whole line of the paragraph: they decide.
+      TCharCounter Count{pango_layout_get_text(L.get())};
+      PangoLayoutIter* It = pango_layout_get_iter(L.get());
+      int H = Y + Before;
+      bool Any = AnyLine, Enough = false;
+      do {
+        PangoLayoutLine* Line = pango_layout_iter_get_line_readonly(It);
+        if (pango_layout_iter_at_last_line(It)) break;
+        int LineChar = CharBase + Count.At(Line->start_index);
+        if (LineChar > Last) {
+          Enough = true;
+          break;
+        }
+        if (LineChar < O.FirstChar) continue;
+        PangoRectangle Log;
+        pango_layout_iter_get_line_extents(It, nullptr, &Log);
+        int LineH = std::max(1, PANGO_PIXELS_CEIL(Log.height));
+        if (Any && H + LineH > R.Bottom) {
+          Enough = true;
+          break;
+        }
+        H += LineH;
+        Any = true;
+      } while (pango_layout_iter_next_line(It));
+      pango_layout_iter_free(It);
+      if (Enough) break;
+      MaxBytes *= 2;
+    }
     const char* LT = pango_layout_get_text(L.get());
-    if (CharBase >= O.FirstChar) Y += TwipsToPx(P.Format.SpaceBefore);
+    TCharCounter Count{LT};
+    Y += Before;
     PangoLayoutIter* It = pango_layout_get_iter(L.get());
-    int LayoutTop = -1;
     do {
       PangoLayoutLine* Line = pango_layout_iter_get_line_readonly(It);
-      int LineChar = CharBase + CharsIn(LT, Line->start_index);
+      int LineChar = CharBase + Count.At(Line->start_index);
       if (LineChar < O.FirstChar) continue;
       if (LineChar > Last) {
         Stopped = true;
@@ -893,7 +976,6 @@ int RenderRtf(const TRtfDocument& Doc, TCanvas* Canvas, const TRect& R, const TR
       }
       PangoRectangle Log;
       pango_layout_iter_get_line_extents(It, nullptr, &Log);
-      if (LayoutTop < 0) LayoutTop = Log.y;
       int LineH = PANGO_PIXELS_CEIL(Log.height);
       if (LineH <= 0) LineH = 1;
       if (AnyLine && Y + LineH > R.Bottom) {
@@ -919,11 +1001,12 @@ int RenderRtf(const TRtfDocument& Doc, TCanvas* Canvas, const TRect& R, const TR
     pango_layout_iter_free(It);
     if (Stopped) break;
     Y += TwipsToPx(P.Format.SpaceAfter);
-    CharBase += ParaChars;
+    CharBase += ParaChars();
   }
   if (Cr) cairo_restore(Cr);
   if (UsedHeight) *UsedHeight = Y - R.Top;
-  return Stopped ? Next : Doc.CharCount();
+  if (Stopped) return Next;
+  return Walked ? CharBase : Doc.CharCount();
 }
 
 TSize MeasureRtf(const TRtfDocument& Doc, int Width, bool WordWrap) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "htmltext/MiniHtml.h"
 #include "support/TestSupport.h"
@@ -428,4 +429,81 @@ TEST_F(MiniHtmlFixture, RendersAPageOfMixedMarkup) {
   EXPECT_EQ(o.FocusedLink, "two");
   EXPECT_GT(Count(clRed, Rect(0, 0, 420, 260)), 20);
   EXPECT_GT(Count(clYellow, Rect(0, 0, 420, 260)), 20);
+}
+
+// A long text is prepared piece by piece as its lines reach it: every line must come out as if
+// the whole text had been prepared first. The same text prepared by hand (entities, line breaks;
+// its one "<#" unescaped) cuts its pieces elsewhere, so the two must agree line for line.
+TEST_F(MiniHtmlFixture, ALongTextPreparedAsItsLinesReachItShowsAsIfPreparedWhole) {
+  std::string text = "<#FF0000> starts it. ";
+  const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor ";
+  for (int i = 0; text.size() < 40000; ++i) {
+    switch (i % 7) {
+      case 0: text += "Word <b>bold</b> &amp;quot; ten&euro; a &lt; b &nbsp;x\r\n"; break;
+      case 1: text += "<a href=\"u" + std::to_string(i) + "\">link " + std::to_string(i) + "</a> "; break;
+      case 2: text += "a > b and 3<4 stay text, <font color=\"clred\">red</font> "; break;
+      case 3: for (int k = 0; k < 40; ++k) text += words; break;        // a long stretch without tags
+      case 4: text += std::string(2500, 'w') + " "; break;               // one word longer than a piece
+      case 5: text += "line\rbreaks\nand\r\nmore <i>it</i>alic "; break;
+      default: text += words + "<br>"; break;
+    }
+  }
+  std::string prepared = MiniHtmlLineBreaksToBr(MiniHtmlReplaceEntities(text), true);
+  ASSERT_EQ(prepared.find("<#"), 0u);
+  prepared.erase(0, 1);
+  prepared.erase(prepared.find('>'), 1);
+  for (bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap ? "wrapping" : "not wrapping");
+    auto run = [&](const std::string& html, bool measureOnly) {
+      TMiniHtmlOutput o;
+      TMiniHtmlParams p = Params(html, Rect(0, 0, 400, measureOnly ? 300 : 200000));
+      p.WrapWords = wrap;
+      p.MeasureOnly = measureOnly;
+      p.NoPaint = !measureOnly;
+      p.PointX = 30;
+      p.PointY = 3000;
+      MiniHtmlRender(p, TMiniHtmlVariant(), o);
+      return o;
+    };
+    for (bool measureOnly : {true, false}) {
+      TMiniHtmlOutput a = run(text, measureOnly), b = run(prepared, measureOnly);
+      EXPECT_EQ(a.PlainText, b.PlainText);
+      EXPECT_GT(a.PlainText.size(), 30000u);
+      EXPECT_EQ(a.ExtentX, b.ExtentX);
+      EXPECT_EQ(a.ExtentY, b.ExtentY);
+      EXPECT_EQ(a.LinkCount, b.LinkCount);
+      EXPECT_EQ(a.LinkUnderPoint, b.LinkUnderPoint);
+    }
+  }
+  // Wherever the pieces fall in a text dense with entities, line breaks and tags.
+  const std::string dense = "a&amp;b &euro;\r\n<b>x</b>&quot;y ";
+  for (size_t shift = 0; shift < dense.size(); ++shift) {
+    std::string t = std::string(shift, 'z') + " ";
+    while (t.size() < 5000) t += dense;
+    std::string p = MiniHtmlLineBreaksToBr(MiniHtmlReplaceEntities(t), true);
+    for (bool wrap : {true, false}) {
+      TMiniHtmlOutput a, b;
+      TMiniHtmlParams pa = Params(t), pb = Params(p);
+      pa.WrapWords = pb.WrapWords = wrap;
+      pa.MeasureOnly = pb.MeasureOnly = true;
+      MiniHtmlRender(pa, TMiniHtmlVariant(), a);
+      MiniHtmlRender(pb, TMiniHtmlVariant(), b);
+      ASSERT_EQ(a.PlainText, b.PlainText) << "shift " << shift << (wrap ? ", wrapping" : "");
+      ASSERT_EQ(a.ExtentY, b.ExtentY) << "shift " << shift << (wrap ? ", wrapping" : "");
+    }
+  }
+  // Drawn into the window, the first lines look the same both ways.
+  auto paint = [&](const std::string& html) {
+    c_->GetBrush()->SetColor(clWhite);
+    c_->FillRect(Rect(0, 0, 400, 300));
+    TMiniHtmlOutput o;
+    MiniHtmlRender(Params(html), TMiniHtmlVariant(), o);
+    std::vector<TColor> px;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) px.push_back(c_->GetPixels(x, y));
+    return px;
+  };
+  std::vector<TColor> a = paint(text);
+  EXPECT_EQ(a, paint(prepared));
+  EXPECT_LT(Count(clWhite, Rect(0, 0, 400, 300)), 400 * 300 * 95 / 100) << "the text is drawn";
 }

@@ -237,4 +237,55 @@ TEST_F(ComCtrlsTest, FormatRangeRendersInTwipsAndReportsWhatFits) {
   EXPECT_EQ(ColorToRGB(Empty.GetCanvas()->GetPixels(90, 90)), RGB(0, 0, 255));
 }
 
+// A long paragraph is laid out only as far as the rectangle shows: what is drawn, and where the
+// next page starts, must be what the whole paragraph laid out gives.
+TEST_F(ComCtrlsTest, ALongParagraphDrawsAsIfLaidOutWhole) {
+  TForm* F = MakeForm();
+  auto Words = [](size_t Bytes) {
+    std::string T;
+    for (int I = 0; T.size() < Bytes; ++I) {
+      T += std::string(1 + I % 11, static_cast<char>('a' + I % 26));
+      T += I % 9 == 0 ? "{\\b caf\\'e9} " : " ";
+    }
+    return T;
+  };
+  auto Page = [&](const std::string& Body, int FirstChar, TBitmap& B, int& Next) {
+    auto* R = new TRichEdit(F);
+    R->LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 " + Body + "}");
+    EXPECT_EQ(R->GetDocument().Paragraphs.size(), 1u);
+    EXPECT_GT(R->GetDocument().CharCount(), FirstChar + 1400) << "the text runs past the page";
+    B.GetCanvas()->GetBrush()->SetColor(clWhite);
+    B.GetCanvas()->FillRect(Rect(0, 0, 300, 300));
+    TFormatRange FR;
+    FR.hdc = FR.hdcTarget = B.GetCanvas();
+    FR.rc = Rect(0, 0, 4500, 4500);
+    FR.chrg = {FirstChar, -1};
+    Next = R->FormatRange(FR, true);
+    return FR.rc.Bottom;
+  };
+  auto Same = [](TBitmap& A, TBitmap& B) {
+    for (int Y = 0; Y < 300; ++Y)
+      for (int X = 0; X < 300; ++X)
+        if (A.GetCanvas()->GetPixels(X, Y) != B.GetCanvas()->GetPixels(X, Y)) return false;
+    return true;
+  };
+  const std::string Long = Words(300000);
+  // Each short body is laid out whole (it fits the piece the layout grows to); the long one holds
+  // it at its start and is laid out only in part.
+  int FirstChar = 0;
+  for (size_t Short : {2000u, 4000u}) {
+    SCOPED_TRACE(Short);
+    std::string Body = Long.substr(0, Long.rfind(' ', Short));
+    TBitmap A(300, 300), B(300, 300);
+    int NextA = 0, NextB = 0;
+    int UsedA = Page(Body, FirstChar, A, NextA), UsedB = Page(Long, FirstChar, B, NextB);
+    EXPECT_EQ(NextA, NextB);
+    EXPECT_GT(NextA, FirstChar + 1000);
+    EXPECT_EQ(UsedA, UsedB);
+    EXPECT_TRUE(Same(A, B));
+    B.SaveToPNGFile(OutputPath("richedit-long-paragraph-" + std::to_string(Short) + ".png"));
+    FirstChar = NextB;  // the second round draws the second page
+  }
+}
+
 }  // namespace
