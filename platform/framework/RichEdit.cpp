@@ -251,15 +251,14 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
   TRtfRenderOptions O;
   O.WordWrap = GetWordWrap();
   O.Render = true;
+  // A line that does not fit whole is clipped by the rectangle, not left out.
+  O.PartialLastLine = true;
   TRect R = Rect(CR.Left + 1, CR.Top + 1, CR.Right - 1, CR.Bottom);
   int Used = 0;
-  // Later lines that do not fit are clipped by the rectangle, not left out.
   R.Bottom = std::max(R.Bottom, R.Top + 1);
-  TRect Big = R;
-  Big.Bottom = R.Top + 100000;
   DC->GetBrush()->SetStyle(bsClear);
   IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-  RenderRtf(Doc_, DC, Big, O, &Used);
+  RenderRtf(Doc_, DC, R, O, &Used);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -950,7 +950,7 @@ int RenderRtf(const TRtfDocument& Doc, TCanvas* Canvas, const TRect& R, const TR
         PangoRectangle Log;
         pango_layout_iter_get_line_extents(It, nullptr, &Log);
         int LineH = std::max(1, PANGO_PIXELS_CEIL(Log.height));
-        if (Any && H + LineH > R.Bottom) {
+        if (Any && (O.PartialLastLine ? H >= R.Bottom : H + LineH > R.Bottom)) {
           Enough = true;
           break;
         }
@@ -978,7 +978,7 @@ int RenderRtf(const TRtfDocument& Doc, TCanvas* Canvas, const TRect& R, const TR
       pango_layout_iter_get_line_extents(It, nullptr, &Log);
       int LineH = PANGO_PIXELS_CEIL(Log.height);
       if (LineH <= 0) LineH = 1;
-      if (AnyLine && Y + LineH > R.Bottom) {
+      if (AnyLine && (O.PartialLastLine ? Y >= R.Bottom : Y + LineH > R.Bottom)) {
         Stopped = true;
         Next = LineChar;
         break;

@@ -95,6 +95,9 @@ struct TRtfRenderOptions {
   TColor Background = clNone;  // filled behind the text when set
   int FirstChar = 0;
   int LastChar = -1;
+  // A line that starts above the rectangle's bottom but runs past it is drawn too (clipped), as
+  // a window shows its text; otherwise only whole lines are.
+  bool PartialLastLine = false;
 };
 int RenderRtf(const TRtfDocument& Doc, TCanvas* Canvas, const TRect& Rect, const TRtfRenderOptions& Options, int* UsedHeight = nullptr);
 // The size the whole document needs at Width (word wrap) or unbounded (no wrap).

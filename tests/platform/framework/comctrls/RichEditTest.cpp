@@ -288,4 +288,43 @@ TEST_F(ComCtrlsTest, ALongParagraphDrawsAsIfLaidOutWhole) {
   }
 }
 
+// The window shows the line its bottom cuts (clipped), and a long document paints no more than
+// the lines that show: the text drawn is the same whatever follows it.
+TEST_F(ComCtrlsTest, TheWindowShowsTheLineItsBottomCuts) {
+  struct TShown : TRichEdit {
+    using TRichEdit::TRichEdit;
+    using TRichEdit::PaintWindow;
+  };
+  TForm* F = MakeForm();
+  auto Shot = [&](const std::string& Rtf, int Height, TBitmap& B) {
+    auto* R = new TShown(F);
+    R->SetParent(F);
+    R->SetBounds(0, 0, 200, Height);
+    R->LoadRtf(Rtf);
+    B.SetSize(R->GetClientWidth(), R->GetClientHeight());
+    R->PaintWindow(B.GetCanvas());
+  };
+  auto Ink = [](TBitmap& B, int Top, int Bottom) {
+    int N = 0;
+    for (int Y = Top; Y < Bottom; ++Y)
+      for (int X = 0; X < B.GetWidth(); ++X)
+        if ((ColorToRGB(B.GetCanvas()->GetPixels(X, Y)) & 0xFF) < 128) ++N;
+    return N;
+  };
+  const std::string Head = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 First\\par Second\\par Third";
+  TBitmap Tall, Cut;
+  Shot(Head + "}", 80, Tall);
+  int LineH = 0;  // the bottom of the first line's ink, a little under one line's height
+  for (int Y = 0; Y < Tall.GetHeight() && !LineH; ++Y)
+    if (Ink(Tall, Y, Y + 1) == 0 && Ink(Tall, 0, Y) > 0) LineH = Y;
+  ASSERT_GT(LineH, 5);
+  Shot(Head + "}", LineH + LineH / 2 + 2, Cut);
+  EXPECT_GT(Ink(Cut, LineH + 2, Cut.GetHeight()), 5) << "the cut second line shows its top";
+  std::string Long = Head;
+  for (int I = 0; I < 20000; ++I) Long += "\\par More text on more lines";
+  TBitmap LongShot;
+  Shot(Long + "}", 80, LongShot);
+  EXPECT_EQ(Ink(LongShot, 0, 3 * LineH), Ink(Tall, 0, 3 * LineH));
+}
+
 }  // namespace
