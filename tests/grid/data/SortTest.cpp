@@ -309,6 +309,10 @@ TEST_F(SortTest, RunsOfEqualKeysKeepTheFullOrder) {
   const std::vector<KeysCase> Cases = {
       {{"0.1", "0.10", "0.1000000000000000000001", "0.3", "0.30000000000000000001", "-2.5", "7"}, true},
       {{"abcdefgh1", "abcdefgh2", "abcdefgh", "ab", "b"}, false},
+      // Signs, both zeros, the ends of the range and beyond it, the smallest values.
+      {{"-0", "0", "0.0", "-1.5", "1.5", "1e300", "-1e300", "1e400", "-1e400", "5e-324", "-1e-310", "-2"}, true},
+      // Bytes from 0x80 up order after the plain ones.
+      {{"a", "\xC3\xA4", "a\xFF", "\x7F", "\x01", "z\x80"}, false},
   };
   std::mt19937 Rng(7);
   for (const auto& C : Cases) {
