@@ -1,9 +1,10 @@
 // Sorting rows by one column, by the sort index list, inside nodes, and back to the original
-// order. The order is computed first on a row index (a stable library sort, nothing moves while
+// order. The order is computed first on a row index (a stable sort, nothing moves while
 // the compares run), then applied once by moving the rows' storage handles, so every row keeps
 // its texts, properties, height and flags, and an exception from an event handler leaves the
 // grid untouched.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <numeric>
 #include <typeinfo>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +65,11 @@ struct TAdvStringGrid::TSortCache {
   static constexpr Byte NotYet = 255, NoGraphic = 254;  // automatic style not resolved yet
   struct TColumn {
     bool Built = false;
+    // Read for some rows only (those in Have), when first compared to order rows of equal keys:
+    // reading every row would cost more than the few ties. No heads then.
+    bool Partial = false;
+    TRowArray<Byte> Have;
+    bool Has(size_t I) const { return !Partial || Have[I]; }
     TSortStyle Style = ssAutomatic;
     std::string Prefix, Suffix;
     // The text of each row (by row - Base): the stored text in place while nothing can write
@@ -117,10 +124,14 @@ struct TAdvStringGrid::TSortCache {
   };
   Integer Base = 0, Count = 0;
   std::vector<TColumn> Cols;  // the shown columns and the hidden ones stored behind them
+  // While set, a column read for the first time reads only these rows (one byte per row).
+  const TRowArray<Byte>* Scope = nullptr;
 
   TSortCache(TAdvStringGrid* G, Integer ABase, Integer ACount) : Base(ABase), Count(ACount) {
     Cols.resize(static_cast<size_t>(std::max(0, G->GetColCount() + G->NumHiddenColumns())));
   }
+  // Reads a column's keys: every row, or the rows in Scope; a column read in part reads the
+  // rows it lacks.
   void Build(TAdvStringGrid* G, Integer ACol);
   // Moves stored rows as handles: stored row Dst[k] receives the row that was at Src[k] (both
   // lists hold the same rows), with its height, its out-of-view mark and the grid's per-row lists.
@@ -138,15 +149,72 @@ uint64_t HeadOf(const std::string& T) {
   for (size_t i = 0; i < 8; ++i) V = V << 8 | (i < T.size() ? static_cast<unsigned char>(T[i]) : 0u);
   return V;
 }
+
+// A key as an unsigned integer in the same order: keys that compare equal map to one value.
+uint64_t OrderBits(uint64_t K) { return K; }
+uint64_t OrderBits(double K) {
+  uint64_t U;
+  const double Z = K == 0 ? 0.0 : K;  // -0 and 0 are equal
+  std::memcpy(&U, &Z, sizeof U);
+  return U >> 63 ? ~U : U | uint64_t(1) << 63;
+}
+bool Unordered(uint64_t) { return false; }
+bool Unordered(double K) { return K != K; }
+
+// Sorts items by their keys (Item.Key), equal keys keeping their order, as std::stable_sort
+// with the key's own compare does, in passes of a byte of the key from the lowest up: each pass
+// reads and writes the items once, where a merge sort compares its way through about twenty
+// rounds. Answers false, sorting nothing, when a key is unordered (not a number).
+template <class T>
+bool RadixSortByKey(std::vector<T>& Items, bool Descending) {
+  const size_t N = Items.size();
+  std::vector<std::array<uint32_t, 256>> Counts(8);
+  for (auto& C : Counts) C.fill(0);
+  const uint64_t Flip = Descending ? ~uint64_t(0) : 0;
+  for (const T& I : Items) {
+    if (Unordered(I.Key)) return false;
+    const uint64_t B = OrderBits(I.Key) ^ Flip;
+    for (size_t d = 0; d < 8; ++d) ++Counts[d][B >> (8 * d) & 0xFF];
+  }
+  std::unique_ptr<T[]> Buffer;
+  T* From = Items.data();
+  T* To = nullptr;
+  for (size_t d = 0; d < 8; ++d) {
+    auto& C = Counts[d];
+    // A byte that every key shares orders nothing.
+    if (std::find(C.begin(), C.end(), static_cast<uint32_t>(N)) != C.end()) continue;
+    if (!Buffer) Buffer.reset(new T[N]);
+    if (!To) To = Buffer.get();
+    uint32_t Sum = 0;
+    for (auto& Cnt : C) Sum += std::exchange(Cnt, Sum);
+    for (size_t k = 0; k < N; ++k) {
+      const uint64_t B = OrderBits(From[k].Key) ^ Flip;
+      To[C[B >> (8 * d) & 0xFF]++] = From[k];
+    }
+    std::swap(From, To);
+  }
+  if (From != Items.data()) std::copy(From, From + N, Items.data());
+  return true;
+}
 }  // namespace
 
 void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
   TColumn& C = Cols[static_cast<size_t>(ACol)];
-  // The style belongs to the column, so the application is asked once per sort.
-  C.Style = G->SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
-  G->GetFormat(ACol, C.Style, C.Prefix, C.Suffix);
-  C.Text.Allocate(static_cast<size_t>(Count));
-  C.Auto.Allocate(static_cast<size_t>(Count));
+  const bool Rest = C.Built && C.Partial;
+  if (!Rest) {
+    // The style belongs to the column, so the application is asked once per sort.
+    C.Style = G->SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
+    G->GetFormat(ACol, C.Style, C.Prefix, C.Suffix);
+    C.Text.Allocate(static_cast<size_t>(Count));
+    C.Auto.Allocate(static_cast<size_t>(Count));
+    C.Partial = Scope != nullptr;
+    if (C.Partial) {
+      C.Have.Allocate(static_cast<size_t>(Count));
+      std::copy(Scope->begin(), Scope->end(), &C.Have[0]);
+    }
+  }
+  // The rows to read: all, those in Have, or (reading the rest) those not in it.
+  auto Skip = [&](size_t K) { return C.Partial && C.Have[K] == Rest; };
   // Display texts decide when the application supplies them and SortOnVirtualCells asks for
   // them; otherwise the stored texts.
   const bool Exact = typeid(*G) == typeid(TAdvStringGrid);
@@ -165,7 +233,8 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
   // runs during the sort, the numbers of the rows that compare as numbers, read while the row
   // is at hand rather than later in the compares' scattered order.
   const bool Auto = C.Style == ssAutomatic;
-  bool Texts = C.Style == ssAlphabetic || C.Style == ssAlphaCase;
+  const bool Heads = !C.Partial;
+  bool Texts = Heads && (C.Style == ssAlphabetic || C.Style == ssAlphaCase);
   const bool Numbers = InPlace && (Auto || C.Style == ssNumeric);
   const bool Bare = C.Prefix.empty() && C.Suffix.empty();
   auto PutHead = [&](size_t k) {
@@ -179,25 +248,26 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
     for (size_t j = 0; j < Upto; ++j) PutHead(j);
   };
   if (Texts) StartHeads(0);
-  // Numbers from the first row that has one on.
+  // Numbers from the first row that has one on (read in part: rows read before and after
+  // need their marks too).
   auto PutNumber = [&](size_t k, Extended V) {
     if (C.NumKind.empty()) {
       C.NumKind.Allocate(static_cast<size_t>(Count));
       C.Num.Allocate(static_cast<size_t>(Count));
-      std::fill_n(&C.NumKind[0], k, TColumn::NumNotYet);
+      std::fill_n(&C.NumKind[0], C.Partial ? static_cast<size_t>(Count) : k, TColumn::NumNotYet);
     }
     C.SetNumber(k, V);
   };
-  for (Integer k = 0; k < Count; ++k) {
-    const size_t K = static_cast<size_t>(k);
-    const Integer Row = Base + k;
+  // Row K, whose storage is R (read from the grid when Lookup).
+  auto Read = [&](size_t K, const TRowRef* R, bool Lookup) __attribute__((always_inline)) {
+    const Integer Row = Base + static_cast<Integer>(K);
     C.Text[K] = &EmptyText;
     C.Auto[K] = NotYet;
     if (!C.NumKind.empty()) C.NumKind[K] = TColumn::NumNotYet;
     if (Display) {
       Keep(K, G->GetCells(ACol, Row));
     } else {
-      const TRowRef* R = G->StoredRow(AnyHidden ? G->StoredRowOf(Row) : Row);
+      if (Lookup) R = G->StoredRow(AnyHidden ? G->StoredRowOf(Row) : Row);
       const TCell* Cell = R && ACol < R->Size ? &R->Cells[ACol] : nullptr;
       const bool HasObject = Cell && RowObject(*R, ACol);
       if (!HasObject) {
@@ -224,7 +294,7 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
           C.Auto[K] = static_cast<Byte>(AutoStyleOf(T, false));
         }
       }
-      if (!Texts && (C.Auto[K] >= NoGraphic || C.Auto[K] == ssAlphabetic)) {
+      if (Heads && !Texts && (C.Auto[K] >= NoGraphic || C.Auto[K] == ssAlphabetic)) {
         Texts = true;
         StartHeads(K);
       }
@@ -233,6 +303,18 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
     if (Numbers && (C.NumKind.empty() || C.NumKind[K] == TColumn::NumNotYet) &&
         (C.Style == ssNumeric || C.Auto[K] == ssNumeric))
       PutNumber(K, NumberOf(T, C.Prefix, C.Suffix, false));
+  };
+  if (!Display && !AnyHidden && !C.Partial) {
+    // Every row, stored rows in one walk over the storage rather than a lookup per row.
+    G->ForStoredRows(Base, Base + Count,
+                     [&](Integer Row, const TRowRef* R) { Read(static_cast<size_t>(Row - Base), R, false); });
+  } else {
+    for (size_t K = 0; K < static_cast<size_t>(Count); ++K)
+      if (!Skip(K)) Read(K, nullptr, true);
+  }
+  if (Rest) {
+    C.Partial = false;
+    C.Have = {};
   }
   C.Built = true;
 }
@@ -506,7 +588,9 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
   if (SortCache_ && ACol >= 0 && ACol < static_cast<Integer>(SortCache_->Cols.size()) &&
       I1 < static_cast<size_t>(SortCache_->Count) && I2 < static_cast<size_t>(SortCache_->Count)) {
     C = &SortCache_->Cols[static_cast<size_t>(ACol)];
+    // Read at first use; a column read in part reads the rest when other rows are asked for.
     if (!C->Built) SortCache_->Build(this, ACol);
+    if (!C->Has(I1) || !C->Has(I2)) SortCache_->Build(this, ACol);
     Style = C->Style;
     PrefixP = &C->Prefix;
     SuffixP = &C->Suffix;
@@ -701,8 +785,8 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
     const Integer Last = static_cast<Integer>(Cache.Cols.size()) - 1;
     auto Cell = [&](Integer Col, Integer A, Integer B, TSortDirection Dir) __attribute__((always_inline)) -> Integer {
       TColumn& C = Cache.Cols[static_cast<size_t>(Col)];
-      if (C.Built && !Blanks) {
-        const size_t I1 = static_cast<size_t>(A - Lo), I2 = static_cast<size_t>(B - Lo);
+      const size_t I1 = static_cast<size_t>(A - Lo), I2 = static_cast<size_t>(B - Lo);
+      if (C.Built && !Blanks && C.Has(I1) && C.Has(I2)) {
         Byte St = C.Style;
         if (St == ssAutomatic) St = C.Auto[I1];
         if (St == ssAlphabetic || St == ssAlphaCase) {
@@ -770,11 +854,34 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
       Release(AllWhole);
       // By the keys alone first, then each run of equal keys, still in the rows' order, by the
       // tie compare: the order a stable sort by key and tie gives, at the cost of a sort by key.
-      if (Desc)
+      if (RadixSortByKey(Pairs, Desc)) {
+      } else if (Desc) {
         std::stable_sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return B.Key < A.Key; });
-      else
+      } else {
         std::stable_sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return A.Key < B.Key; });
+      }
       auto Before = [&](const TPair& A, const TPair& B) { return Desc ? Tie(A, B) > 0 : Tie(A, B) < 0; };
+      // The following columns are compared only for rows of equal keys: when those are fewer
+      // than half the rows, only they are read there.
+      TRowArray<Byte> Tied;
+      if (Next) {
+        const size_t M = Pairs.size();
+        auto InRun = [&](size_t k) {
+          return (k > 0 && Pairs[k].Key == Pairs[k - 1].Key) || (k + 1 < M && Pairs[k].Key == Pairs[k + 1].Key);
+        };
+        size_t N = 0;
+        for (size_t k = 0; k < M; ++k) N += InRun(k);
+        if (N > 0 && 2 * N < M) {
+          Tied.Assign(static_cast<size_t>(Cache.Count), 0);
+          for (size_t k = 0; k < M; ++k)
+            if (InRun(k)) Tied[static_cast<size_t>(Pairs[k].Row - Lo)] = 1;
+          Cache.Scope = &Tied;
+        }
+      }
+      struct TEndScope {
+        TSortCache& C;
+        ~TEndScope() { C.Scope = nullptr; }
+      } EndScope{Cache};
       for (auto R = Pairs.begin(); R != Pairs.end();) {
         auto E = R + 1;
         while (E != Pairs.end() && E->Key == R->Key) ++E;

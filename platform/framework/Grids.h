@@ -6,6 +6,7 @@
 // Cell coordinates are column first, 0-based, fixed cells included.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -458,6 +459,15 @@ class TStringGrid : public TDrawGrid {
   static void SetRowObject(TRowRef& Row, int ACol, TObject* Value);
   // The storage of a stored row (rows out of view counted), nil when it has none.
   const TRowRef* StoredRow(int ARow) const;
+  // Fn(ARow, StoredRow(ARow)) for the stored rows From .. To - 1 in order, in one walk.
+  template <class F>
+  void ForStoredRows(int From, int To, F&& Fn) const {
+    const int Stored = std::min(To, static_cast<int>(Data_.Size()));
+    if (From < Stored)
+      Data_.ForRange(static_cast<size_t>(From), static_cast<size_t>(Stored),
+                     [&](size_t I, const TRowRef& R) { Fn(static_cast<int>(I), R.Cells ? &R : nullptr); });
+    for (int Row = std::max(From, Stored); Row < To; ++Row) Fn(Row, static_cast<const TRowRef*>(nullptr));
+  }
   void SetStoredObject(int ACol, int ARow, TObject* Value);
   // The primitives below take stored rows. Inserting and deleting rows moves their view marks
   // along.

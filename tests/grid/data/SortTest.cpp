@@ -309,6 +309,10 @@ TEST_F(SortTest, RunsOfEqualKeysKeepTheFullOrder) {
   const std::vector<KeysCase> Cases = {
       {{"0.1", "0.10", "0.1000000000000000000001", "0.3", "0.30000000000000000001", "-2.5", "7"}, true},
       {{"abcdefgh1", "abcdefgh2", "abcdefgh", "ab", "b"}, false},
+      // Signs, both zeros, the ends of the range and beyond it, the smallest values.
+      {{"-0", "0", "0.0", "-1.5", "1.5", "1e300", "-1e300", "1e400", "-1e400", "5e-324", "-1e-310", "-2"}, true},
+      // Bytes from 0x80 up order after the plain ones.
+      {{"a", "\xC3\xA4", "a\xFF", "\x7F", "\x01", "z\x80"}, false},
   };
   std::mt19937 Rng(7);
   for (const auto& C : Cases) {
@@ -342,6 +346,57 @@ TEST_F(SortTest, RunsOfEqualKeysKeepTheFullOrder) {
       EXPECT_EQ(Tags(), Expect) << (C.Numeric ? "numbers" : "texts") << (D == sdAscending ? " ascending" : " descending");
     }
   }
+}
+
+// Keys with few ties among many rows (the following columns are then read for the tied rows
+// only): the order is still the grid's own row compare, stable, in both directions, for number
+// and text keys, also when a compare handler reads other rows of those columns mid-sort.
+TEST_F(SortTest, FewTiesGoOnToTheFollowingColumns) {
+  constexpr Integer N = 300;
+  G->SetColCount(5);
+  for (const bool Numbers : {true, false})
+    for (const bool Handler : {false, true}) {
+      std::mt19937 Rng(11);
+      G->RestoreOriginalOrder();
+      G->SetRowCount(N + 1);
+      for (Integer R = 1; R <= N; ++R) {
+        const std::string Key = std::to_string(Rng() % 1000);
+        G->SetCells(0, R, std::to_string(R));
+        G->SetCells(1, R, Numbers ? Key + "." + std::to_string(Rng() % 2) : "key" + Key);
+        G->SetCells(2, R, std::to_string(Rng() % 2) + ".5");
+        G->SetCells(3, R, Rng() % 2 ? "b" : "abcdefghij");
+        G->SetCells(4, R, std::string(1, static_cast<char>('p' + Rng() % 3)));
+      }
+      G->SetCells(1, 1, "-1");  // rows 1 and N tie with none
+      G->SetCells(1, N, Numbers ? "5000" : "zz");
+      G->OnGetFormat = nullptr;
+      G->OnCustomCompare = nullptr;
+      Integer Calls = 0;
+      if (Handler) {
+        G->OnGetFormat = [](TObject*, Integer ACol, TSortStyle& S, std::string&, std::string&) {
+          if (ACol == 4) S = ssCustom;
+        };
+        G->OnCustomCompare = [&](TObject*, const std::string& A, const std::string& B, Integer& R) {
+          ++Calls;
+          for (Integer Col = 1; Col <= 3; ++Col) G->CompareCells(Col, 1, N, sdAscending);
+          R = A.compare(B);
+        };
+      }
+      for (const TSortDirection D : {sdAscending, sdDescending}) {
+        G->RestoreOriginalOrder();
+        Sort(D);
+        const std::string What = std::string(Numbers ? "numbers" : "texts") + (Handler ? " with handler" : "") +
+                                 (D == sdAscending ? " ascending" : " descending");
+        for (Integer R = 1; R < N; ++R) {
+          const Integer C = G->CompareRows(1, R, R + 1) * (D == sdAscending ? 1 : -1);
+          ASSERT_LE(C, 0) << What << ", row " << R;
+          if (C == 0) ASSERT_LT(G->OriginalOrder()[R], G->OriginalOrder()[R + 1]) << What << ", row " << R;
+        }
+      }
+      if (Handler) EXPECT_GT(Calls, 0);
+    }
+  G->OnGetFormat = nullptr;
+  G->OnCustomCompare = nullptr;
 }
 
 // Rows inside node blocks: column 0 tags the rows, column 1 holds the keys.
