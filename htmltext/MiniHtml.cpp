@@ -1155,7 +1155,8 @@ void MiniHtmlSelectRotatedFont(TCanvas* Canvas, Integer Angle, Integer& Kept, bo
   // simply overwritten.
   Kept = Canvas->GetFont()->GetOrientation();
   HasKept = true;
-  Canvas->GetFont()->SetOrientation(Angle * 10);
+  // A turn by whole circles more is the same turn; any angle written in the text stays in range.
+  Canvas->GetFont()->SetOrientation(Angle % 360 * 10);
 }
 
 void MiniHtmlRestoreFont(TCanvas* Canvas, Integer& Kept, bool& HasKept) {

@@ -16,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size < 4096) {
     TBitmap B(60, 30);
     TRtfRenderOptions O;
+    const int Next = RenderRtf(D, B.GetCanvas(), Rect(0, 0, 60, 30), O);
+    if (Next < 0 || Next > D.CharCount()) __builtin_trap();
+    // The next page, as a window shows it (the line its bottom cuts included).
+    O.FirstChar = Next;
+    O.PartialLastLine = true;
     RenderRtf(D, B.GetCanvas(), Rect(0, 0, 60, 30), O);
   }
   return 0;

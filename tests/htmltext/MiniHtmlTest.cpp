@@ -345,6 +345,15 @@ TEST_F(MiniHtmlFixture, RotatedTextRisesFromItsLine) {
   EXPECT_GE(FirstInk(Rect(x0 + W - 2, top, 400, top + Gh())), x0 + W - 2);
   EXPECT_EQ(FirstInk(Rect(x0 + Gh(), 0, 400, top)), -1);
   EXPECT_EQ(c_->GetFont()->GetOrientation(), 0) << "the canvas font is left unturned";
+  // Whole circles more turn the same way; an angle past the integers' range wraps safely.
+  Integer kept = 0;
+  bool has = false;
+  for (auto [angle, orientation] : {std::pair{90, 900}, {450, 900}, {-90, -900}, {911111111, 710}, {-2147483647 - 1, -1280}}) {
+    MiniHtmlSelectRotatedFont(c_, angle, kept, has);
+    EXPECT_EQ(c_->GetFont()->GetOrientation(), orientation) << angle;
+    MiniHtmlRestoreFont(c_, kept, has);
+  }
+  EXPECT_EQ(c_->GetFont()->GetOrientation(), 0);
 }
 
 TEST_F(MiniHtmlFixture, RotationAcrossALineBreakEndsAtItsClosingTag) {
