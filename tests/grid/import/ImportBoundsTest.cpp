@@ -18,13 +18,6 @@ using workbook::OdsParts;
 using workbook::XlsxParts;
 using workbook::Zip;
 
-std::string Repeat(const std::string& S, size_t N) {
-  std::string R;
-  R.reserve(S.size() * N);
-  for (size_t i = 0; i < N; ++i) R += S;
-  return R;
-}
-
 TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
   G->SetCells(1, 1, "keep");
   const std::string Before = Snapshot(*G);
@@ -73,6 +66,53 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
   G->ImportExcelFile(Write("small.xlsx", Zip(Small)));
   EXPECT_EQ(G->GetRowCount(), 100);
   EXPECT_EQ(G->GetCells(0, 99), std::string(1000, 'a'));
+}
+
+// The .xls reader allocates every sheet's stated range before it reads a cell, so the ranges are
+// weighed first; records it would misread (and lose memory on) are refused as damaged.
+TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
+  using workbook::Xls;
+  using workbook::XlsDimensions;
+  using workbook::XlsEnd;
+  using workbook::XlsNumber;
+  using workbook::XlsRecord;
+  G->SetCells(1, 1, "keep");
+  const std::string Before = Snapshot(*G);
+  const std::string Cell = XlsNumber(0, 0, 1.5);
+  // Fourteen bytes that, left behind by a record, read as a range of 131,097 rows and 99 columns.
+  const std::string Stale("\x02\0\0\0\x19\0\x02\0\0\0\x63\0\0\0", 14);
+  const std::string Full = XlsDimensions(65536, 256) + Cell + XlsEnd;
+  struct Case {
+    const char* Name;
+    std::string Bytes, Reason;
+  } Cases[] = {
+      {"tall.xls", Xls({{"S", XlsDimensions(70000, 2) + Cell + XlsEnd}}), "a sheet spans 70000 rows and 2 columns, more than the format allows"},
+      {"wide.xls", Xls({{"S", XlsDimensions(1, 300) + Cell + XlsEnd}}), "a sheet spans 1 rows and 300 columns, more than the format allows"},
+      {"sheets.xls", Xls({{"S1", Full}, {"S2", XlsDimensions(65536, 65) + XlsEnd}}), "the sheets span more than 20971520 cells"},
+      // The shape a fuzzer found: an empty second range record, read with the bytes before it.
+      {"stale.xls", Xls({{"S", XlsDimensions(1, 1) + XlsRecord(0x00EF, Stale) + XlsRecord(0x0200) + XlsEnd}}), "damaged workbook records"},
+      {"twice.xls", Xls({{"S", XlsDimensions(1, 1) + Cell + XlsDimensions(1000, 100) + XlsEnd}}), "damaged workbook records"},
+      {"unended.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}), "damaged workbook records"},
+      // The reader takes a stream under 4 KB from the mini stream whatever cutoff the header states.
+      {"cutoff.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}).replace(0x38, 4, "\0\0\0\xFF", 4), "damaged workbook records"},
+  };
+  for (const Case& C : Cases) {
+    const std::string P = Write(C.Name, C.Bytes);
+    try {
+      G->ImportExcelFile(P);
+      ADD_FAILURE() << C.Name << " was imported";
+    } catch (const EAdvGridError& E) {
+      EXPECT_EQ(std::string(E.what()), "Cannot read workbook " + P + ": " + C.Reason);
+    }
+    EXPECT_EQ(Snapshot(*G), Before) << C.Name;
+  }
+
+  // One full sheet beside a small one imports, however small the file.
+  const std::string P = Write("full.xls", Xls({{"S1", Full}, {"S2", XlsDimensions(2, 2) + Cell + XlsNumber(1, 1, 7) + XlsEnd}}));
+  G->ImportExcelSheet(P, "S1");
+  EXPECT_EQ(G->GetCells(0, 0), "1.5");
+  G->ImportExcelSheet(P, "S2");
+  EXPECT_EQ(G->GetCells(1, 1), "7");
 }
 
 // A named pipe or a folder in place of the file: refused at once, never waited on.
