@@ -13,14 +13,33 @@
 
 namespace {
 
-using ImportBoundsTest = ImportTest;
+class ImportBoundsTest : public ImportTest {
+ protected:
+  struct TRefusal {
+    const char* Name;
+    std::string Bytes, Reason;
+  };
+  // Each file is refused with its reason and leaves the grid as it was.
+  void ExpectRefused(const std::vector<TRefusal>& Cases) {
+    const std::string Before = Snapshot(*G);
+    for (const TRefusal& C : Cases) {
+      const std::string P = Write(C.Name, C.Bytes);
+      try {
+        G->ImportExcelFile(P);
+        ADD_FAILURE() << C.Name << " was imported";
+      } catch (const EAdvGridError& E) {
+        EXPECT_EQ(std::string(E.what()), "Cannot read workbook " + P + ": " + C.Reason);
+      }
+      EXPECT_EQ(Snapshot(*G), Before) << C.Name;
+    }
+  }
+};
 using workbook::OdsParts;
 using workbook::XlsxParts;
 using workbook::Zip;
 
 TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
   G->SetCells(1, 1, "keep");
-  const std::string Before = Snapshot(*G);
   const std::string Cell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
 
   // A sheet part whose headers claim 200 MB.
@@ -40,26 +59,13 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
       "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell office:value-type=\"string\" "
       "table:number-columns-repeated=\"100\"><text:p>" + std::string(1024, 'r') + "</text:p></table:table-cell></table:table-row>");
 
-  struct Case {
-    const char* Name;
-    std::string Bytes, Reason;
-  } Cases[] = {
+  ExpectRefused({
       {"claimed.xlsx", Zip(Claimed), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
       {"packed.xlsx", Zip(Packed), Packed[1].Name + " claims more bytes than the file holds"},
       {"deflated.xlsx", Zip(Deflated), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
       {"shared.xlsx", Zip(Shared), "the cells hold more than 64 MB of text"},
       {"repeated.ods", Zip(Repeated), "the cells hold more than 64 MB of text"},
-  };
-  for (const Case& C : Cases) {
-    const std::string P = Write(C.Name, C.Bytes);
-    try {
-      G->ImportExcelFile(P);
-      ADD_FAILURE() << C.Name << " was imported";
-    } catch (const EAdvGridError& E) {
-      EXPECT_EQ(std::string(E.what()), "Cannot read workbook " + P + ": " + C.Reason);
-    }
-    EXPECT_EQ(Snapshot(*G), Before) << C.Name;
-  }
+  });
 
   // The same shapes within bounds import whole.
   auto Small = XlsxParts(Rows, "<si><t>" + std::string(1000, 'a') + "</t></si>");
@@ -77,15 +83,11 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
   using workbook::XlsNumber;
   using workbook::XlsRecord;
   G->SetCells(1, 1, "keep");
-  const std::string Before = Snapshot(*G);
   const std::string Cell = XlsNumber(0, 0, 1.5);
   // Fourteen bytes that, left behind by a record, read as a range of 131,097 rows and 99 columns.
   const std::string Stale("\x02\0\0\0\x19\0\x02\0\0\0\x63\0\0\0", 14);
   const std::string Full = XlsDimensions(65536, 256) + Cell + XlsEnd;
-  struct Case {
-    const char* Name;
-    std::string Bytes, Reason;
-  } Cases[] = {
+  ExpectRefused({
       {"tall.xls", Xls({{"S", XlsDimensions(70000, 2) + Cell + XlsEnd}}), "a sheet spans 70000 rows and 2 columns, more than the format allows"},
       {"wide.xls", Xls({{"S", XlsDimensions(1, 300) + Cell + XlsEnd}}), "a sheet spans 1 rows and 300 columns, more than the format allows"},
       {"sheets.xls", Xls({{"S1", Full}, {"S2", XlsDimensions(65536, 65) + XlsEnd}}), "the sheets span more than 20971520 cells"},
@@ -95,17 +97,7 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
       {"unended.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}), "damaged workbook records"},
       // The reader takes a stream under 4 KB from the mini stream whatever cutoff the header states.
       {"cutoff.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}).replace(0x38, 4, "\0\0\0\xFF", 4), "damaged workbook records"},
-  };
-  for (const Case& C : Cases) {
-    const std::string P = Write(C.Name, C.Bytes);
-    try {
-      G->ImportExcelFile(P);
-      ADD_FAILURE() << C.Name << " was imported";
-    } catch (const EAdvGridError& E) {
-      EXPECT_EQ(std::string(E.what()), "Cannot read workbook " + P + ": " + C.Reason);
-    }
-    EXPECT_EQ(Snapshot(*G), Before) << C.Name;
-  }
+  });
 
   // One full sheet beside a small one imports, however small the file.
   const std::string P = Write("full.xls", Xls({{"S1", Full}, {"S2", XlsDimensions(2, 2) + Cell + XlsNumber(1, 1, 7) + XlsEnd}}));
