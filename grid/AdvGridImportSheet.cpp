@@ -614,8 +614,12 @@ class TCompoundFile {
       for (unsigned i = 0; i < Per; ++i) FatSectors.push_back(U32(Off + 4 * i));
       Dif = U32(Off + 4 * Per);
     }
+    // Only sectors inside the file need an entry. A DIFAT that loops or names a sector again
+    // would otherwise make the table, and a looping chain walked through it, many times the file.
+    const size_t Sectors = D_.size() / Sector_ > 0 ? D_.size() / Sector_ - 1 : 0;
     Fat_.clear();
     for (uint32_t S : FatSectors) {
+      if (Fat_.size() >= Sectors) break;
       if (!Valid(S)) continue;
       const size_t Off = SectorOffset(S);
       for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));

@@ -87,6 +87,8 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
   // Fourteen bytes that, left behind by a record, read as a range of 131,097 rows and 99 columns.
   const std::string Stale("\x02\0\0\0\x19\0\x02\0\0\0\x63\0\0\0", 14);
   const std::string Full = XlsDimensions(65536, 256) + Cell + XlsEnd;
+  std::string SelfLinked = Xls({{"S", Cell + XlsEnd}}).substr(0, 512) + std::string(512, '\0');
+  for (size_t At : {0x30, 0x44, 0x48, 0x4C}) SelfLinked.replace(At, 4, At == 0x48 ? "\xFF\xFF\xFF\x7F" : std::string(4, '\0'));
   ExpectRefused({
       {"tall.xls", Xls({{"S", XlsDimensions(70000, 2) + Cell + XlsEnd}}), "a sheet spans 70000 rows and 2 columns, more than the format allows"},
       {"wide.xls", Xls({{"S", XlsDimensions(1, 300) + Cell + XlsEnd}}), "a sheet spans 1 rows and 300 columns, more than the format allows"},
@@ -95,6 +97,9 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
       {"stale.xls", Xls({{"S", XlsDimensions(1, 1) + XlsRecord(0x00EF, Stale) + XlsRecord(0x0200) + XlsEnd}}), "damaged workbook records"},
       {"twice.xls", Xls({{"S", XlsDimensions(1, 1) + Cell + XlsDimensions(1000, 100) + XlsEnd}}), "damaged workbook records"},
       {"unended.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}), "damaged workbook records"},
+      // A compound file whose sector table goes on through a sector that names itself as the next:
+      // read as it says, its directory would repeat that sector 16 million times.
+      {"loop.xls", SelfLinked, "damaged compound document"},
       // The reader takes a stream under 4 KB from the mini stream whatever cutoff the header states.
       {"cutoff.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}).replace(0x38, 4, "\0\0\0\xFF", 4), "damaged workbook records"},
   });
