@@ -568,7 +568,8 @@ class TCompoundFile {
     return Tab;
   }
 
-  // Visit sees each stream named "Workbook" or "Book", in the directory's order.
+  // Visit sees each stream named "Workbook" or "Book", in the directory's order, in every way it
+  // may be read.
   template <class TVisit>
   void ForEachWorkbook(TVisit&& Visit) {
     const std::string Dir = Directory();
@@ -587,8 +588,10 @@ class TCompoundFile {
         continue;
       }
       if (Name != "Workbook" && Name != "Book") continue;
-      // The mini stream's cutoff is 4096 bytes whatever the header says, as FreeXL reads it.
-      Visit(Size < 4096 ? MiniChain(Root, Start, Size) : Chain(Start, Fat_, false, Size));
+      // A stream under the mini stream's cutoff (4096 bytes, whatever the header says) lies in the
+      // mini stream; FreeXL reads it from the sectors all the same, and reads whole sectors.
+      if (Size < 4096) Visit(MiniChain(Root, Start, Size));
+      Visit(Chain(Start, Fat_, false, (static_cast<size_t>(Size) + Sector_ - 1) / Sector_ * Sector_));
     }
   }
 

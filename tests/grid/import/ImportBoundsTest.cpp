@@ -100,8 +100,11 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
       // A compound file whose sector table goes on through a sector that names itself as the next:
       // read as it says, its directory would repeat that sector 16 million times.
       {"loop.xls", SelfLinked, "damaged compound document"},
-      // The reader takes a stream under 4 KB from the mini stream whatever cutoff the header states.
+      // The reader takes a stream of 4 KB from its sectors whatever mini stream cutoff the header states,
       {"cutoff.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}).replace(0x38, 4, "\0\0\0\xFF", 4), "damaged workbook records"},
+      // ... and a stream under 4 KB from its sectors when it is not in the mini stream, up to the end
+      // of the sector its size ends in.
+      {"sectors.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}, 100), "damaged workbook records"},
   });
 
   // One full sheet beside a small one imports, however small the file.

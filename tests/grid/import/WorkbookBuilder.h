@@ -173,8 +173,10 @@ inline const std::string XlsEnd = XlsRecord(0x000A);
 
 // An .xls of the given sheets, each a name and the records after its beginning (its end record
 // included, so that a test can leave it out): a compound file whose one stream "Workbook" holds
-// the workbook globals, then the sheets.
-inline std::string Xls(const std::vector<std::pair<std::string, std::string>>& Sheets) {
+// the workbook globals, then the sheets. ClaimedSize is the stream size the directory states, if
+// not the true one.
+inline std::string Xls(const std::vector<std::pair<std::string, std::string>>& Sheets,
+                       std::optional<uint32_t> ClaimedSize = std::nullopt) {
   auto Bof = [](uint16_t Kind) {
     std::string B;
     Le(B, 0x0600, 2);  // BIFF8
@@ -231,7 +233,7 @@ inline std::string Xls(const std::vector<std::pair<std::string, std::string>>& S
     E.resize(128, '\0');
     return E;
   };
-  std::string D = Entry("Root Entry", 5, 1, End, 0) + Entry("Workbook", 2, 0xFFFFFFFF, 0, static_cast<uint32_t>(Stream.size()));
+  std::string D = Entry("Root Entry", 5, 1, End, 0) + Entry("Workbook", 2, 0xFFFFFFFF, 0, ClaimedSize ? *ClaimedSize : static_cast<uint32_t>(Stream.size()));
   D.resize(512, '\0');
   return H + Stream + Fat + D;
 }
