@@ -721,11 +721,13 @@ std::string XlsDateText(const std::string& S) {
 }
 
 // FreeXL holds 16 bytes for every cell in a sheet's range as its dimensions record states it,
-// before it reads a cell; a second such record in a sheet, or a sheet without its end record,
-// makes it allocate the range again and lose the first. A short record is read with the bytes
-// the record before it left behind. So the records are walked first: one full dimensions record
-// per sheet, within the format's sheet, every sheet ended, and the ranges together within the
-// limit and one full sheet.
+// before it reads a cell; a second such record in a sheet, a sheet without its end record, a
+// beginning record of any version inside a sheet, or a listed sheet without its substream make
+// it allocate a range again and lose the first. A short record is read with the bytes the record
+// before it left behind. So the records are walked first, up to the end of the last listed sheet
+// (the reader stops there): every sheet listed where a substream begins, every substream ended,
+// one whole dimensions record in each, no record past the stream's end, every range within the
+// format's sheet, and the ranges together within the limit and one full sheet.
 void CheckXlsRecords(const std::string& W, size_t ByteLimit) {
   constexpr size_t FormatRows = 65536, FormatCols = 256;
   const size_t CellLimit = ByteLimit / 16 + FormatRows * FormatCols;
@@ -734,16 +736,21 @@ void CheckXlsRecords(const std::string& W, size_t ByteLimit) {
   auto Damaged = [] { throw std::runtime_error(FreeXLReason(FREEXL_CRAFTED_FILE)); };
   const bool Biff8 = U16(0) != 0x0809 || U16(4) == 0x0600;
   std::vector<bool> Open;  // the substreams begun and not ended, whether each had its range
+  std::vector<size_t> Listed, Begun;  // where the sheet list says sheets begin, and where they do
   size_t Cells = 0;
   for (size_t P = 0; P + 4 <= W.size();) {
     const size_t Type = U16(P), Len = U16(P + 2), Body = P + 4;
-    P = Body + Len;
-    if (Type == 0x0809) {
+    if (Body + Len > W.size()) Damaged();
+    if (Type == 0x0809 || Type == 0x0409 || Type == 0x0209 || Type == 0x0009) {
+      if (Open.empty()) Begun.push_back(P);
       Open.push_back(false);
     } else if (Type == 0x000A) {
       if (!Open.empty()) Open.pop_back();
+      if (Open.empty() && Begun.size() > Listed.size()) break;  // the globals and every listed sheet
+    } else if (Type == 0x0085) {
+      Listed.push_back(U32(Body));
     } else if (Type == 0x0200) {
-      if (Len < (Biff8 ? 14u : 10u) || Body + Len > W.size() || (!Open.empty() && Open.back())) Damaged();
+      if (Len < (Biff8 ? 14u : 10u) || (!Open.empty() && Open.back())) Damaged();
       if (!Open.empty()) Open.back() = true;
       const size_t Rows = Biff8 ? U32(Body + 4) : U16(Body + 2), Cols = Biff8 ? U16(Body + 10) : U16(Body + 6);
       if (Rows > FormatRows || Cols > FormatCols)
@@ -752,8 +759,11 @@ void CheckXlsRecords(const std::string& W, size_t ByteLimit) {
       Cells += Rows * Cols;
       if (Cells > CellLimit) throw std::runtime_error("the sheets span more than " + IntToStr(static_cast<Int64>(CellLimit)) + " cells");
     }
+    P = Body + Len;
   }
   if (!Open.empty()) Damaged();
+  for (size_t At : Listed)
+    if (std::find(Begun.begin(), Begun.end(), At) == Begun.end()) Damaged();
 }
 
 void ReadXls(const std::string& FileName, TWorkbookData& B) {

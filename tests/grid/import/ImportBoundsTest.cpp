@@ -87,6 +87,10 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
   // Fourteen bytes that, left behind by a record, read as a range of 131,097 rows and 99 columns.
   const std::string Stale("\x02\0\0\0\x19\0\x02\0\0\0\x63\0\0\0", 14);
   const std::string Full = XlsDimensions(65536, 256) + Cell + XlsEnd;
+  // Two sheets listed, the second one's beginning record made a record of no known kind.
+  std::string Unlisted = Xls({{"S1", XlsDimensions(256, 1) + Cell + XlsEnd}, {"S2", Cell + XlsEnd}});
+  const std::string SheetBof("\x09\x08\x10\0\0\x06\x10\0", 8);
+  Unlisted.replace(Unlisted.find(SheetBof, Unlisted.find(SheetBof) + 1), 2, "\x08\x08");
   std::string SelfLinked = Xls({{"S", Cell + XlsEnd}}).substr(0, 512) + std::string(512, '\0');
   for (size_t At : {0x30, 0x44, 0x48, 0x4C}) SelfLinked.replace(At, 4, At == 0x48 ? "\xFF\xFF\xFF\x7F" : std::string(4, '\0'));
   ExpectRefused({
@@ -97,6 +101,9 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
       {"stale.xls", Xls({{"S", XlsDimensions(1, 1) + XlsRecord(0x00EF, Stale) + XlsRecord(0x0200) + XlsEnd}}), "damaged workbook records"},
       {"twice.xls", Xls({{"S", XlsDimensions(1, 1) + Cell + XlsDimensions(1000, 100) + XlsEnd}}), "damaged workbook records"},
       {"unended.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}), "damaged workbook records"},
+      // An older version's beginning record inside a sheet.
+      {"nested.xls", Xls({{"S", XlsDimensions(1, 1) + XlsRecord(0x0009, std::string(4, '\0')) + Cell + XlsEnd}}), "damaged workbook records"},
+      {"unlisted.xls", Unlisted, "damaged workbook records"},
       // A compound file whose sector table goes on through a sector that names itself as the next:
       // read as it says, its directory would repeat that sector 16 million times.
       {"loop.xls", SelfLinked, "damaged compound document"},
