@@ -559,8 +559,21 @@ class TCompoundFile {
   }
 
   Integer ActiveSheet() {
+    Integer Tab = 0;
+    bool First = true;
+    ForEachWorkbook([&](const std::string& W) {
+      if (First) Tab = Window1Tab(W);
+      First = false;
+    });
+    return Tab;
+  }
+
+  // Visit sees each stream named "Workbook" or "Book", in the directory's order, in every way it
+  // may be read.
+  template <class TVisit>
+  void ForEachWorkbook(TVisit&& Visit) {
     const std::string Dir = Directory();
-    std::string Root, Mini;
+    std::string Root;
     for (size_t E = 0; E + 128 <= Dir.size(); E += 128) {
       const unsigned NameLen = static_cast<unsigned char>(Dir[E + 0x40]) | static_cast<unsigned char>(Dir[E + 0x41]) << 8;
       std::string Name;
@@ -575,11 +588,17 @@ class TCompoundFile {
         continue;
       }
       if (Name != "Workbook" && Name != "Book") continue;
-      const std::string W = Size < U32(0x38) ? MiniChain(Root, Start, Size) : Chain(Start, Fat_, false, Size);
-      return Window1Tab(W);
+      // A stream under the mini stream's cutoff (4096 bytes, whatever the header says) lies in the
+      // mini stream; FreeXL reads it from the sectors all the same, and reads whole sectors.
+      if (Size < 4096) Visit(MiniChain(Root, Start, Size));
+      Visit(Chain(Start, Fat_, false, (static_cast<size_t>(Size) + Sector_ - 1) / Sector_ * Sector_));
     }
-    return 0;
   }
+
+  static unsigned Le16(const std::string& S, size_t O) {
+    return O + 2 <= S.size() ? static_cast<unsigned char>(S[O]) | static_cast<unsigned char>(S[O + 1]) << 8 : 0;
+  }
+  static uint32_t Le32(const std::string& S, size_t O) { return Le16(S, O) | static_cast<uint32_t>(Le16(S, O + 2)) << 16; }
 
  private:
   // The directory stream, the FAT read on the way; empty for a header of no known form.
@@ -598,8 +617,12 @@ class TCompoundFile {
       for (unsigned i = 0; i < Per; ++i) FatSectors.push_back(U32(Off + 4 * i));
       Dif = U32(Off + 4 * Per);
     }
+    // Only sectors inside the file need an entry. A DIFAT that loops or names a sector again
+    // would otherwise make the table, and a looping chain walked through it, many times the file.
+    const size_t Sectors = D_.size() / Sector_ > 0 ? D_.size() / Sector_ - 1 : 0;
     Fat_.clear();
     for (uint32_t S : FatSectors) {
+      if (Fat_.size() >= Sectors) break;
       if (!Valid(S)) continue;
       const size_t Off = SectorOffset(S);
       for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));
@@ -616,10 +639,6 @@ class TCompoundFile {
     }
     return 0;
   }
-  static unsigned Le16(const std::string& S, size_t O) {
-    return O + 2 <= S.size() ? static_cast<unsigned char>(S[O]) | static_cast<unsigned char>(S[O + 1]) << 8 : 0;
-  }
-  static uint32_t Le32(const std::string& S, size_t O) { return Le16(S, O) | static_cast<uint32_t>(Le16(S, O + 2)) << 16; }
   unsigned U16(size_t O) const { return Le16(D_, O); }
   uint32_t U32(size_t O) const { return Le32(D_, O); }
   size_t SectorOffset(uint32_t S) const { return (static_cast<size_t>(S) + 1) * Sector_; }
@@ -699,6 +718,52 @@ std::string XlsDateText(const std::string& S) {
   if (std::sscanf(S.c_str(), "%d-%d-%d %d:%d:%lf", &Y, &M, &D, &H, &N, &Sec) >= 3) return DateText(Y, M, D, H, N, Sec);
   if (std::sscanf(S.c_str(), "%d:%d:%lf", &H, &N, &Sec) == 3) return DateTimeToStr((H * 3600.0 + N * 60.0 + Sec) / 86400.0);
   return S;
+}
+
+// FreeXL holds 16 bytes for every cell in a sheet's range as its dimensions record states it,
+// before it reads a cell; a second such record in a sheet, a sheet without its end record, a
+// beginning record of any version inside a sheet, or a listed sheet without its substream make
+// it allocate a range again and lose the first. A short record is read with the bytes the record
+// before it left behind. So the records are walked first, up to the end of the last listed sheet
+// (the reader stops there): every sheet listed where a substream begins, every substream ended,
+// one whole dimensions record in each, no record past the stream's end, every range within the
+// format's sheet, and the ranges together within the limit and one full sheet.
+void CheckXlsRecords(const std::string& W, size_t ByteLimit) {
+  constexpr size_t FormatRows = 65536, FormatCols = 256;
+  const size_t CellLimit = ByteLimit / 16 + FormatRows * FormatCols;
+  auto U16 = [&](size_t O) -> size_t { return TCompoundFile::Le16(W, O); };
+  auto U32 = [&](size_t O) -> size_t { return TCompoundFile::Le32(W, O); };
+  auto Damaged = [] { throw std::runtime_error(FreeXLReason(FREEXL_CRAFTED_FILE)); };
+  const bool Biff8 = U16(0) != 0x0809 || U16(4) == 0x0600;
+  std::vector<bool> Open;  // the substreams begun and not ended, whether each had its range
+  std::vector<size_t> Listed, Begun;  // where the sheet list says sheets begin, and where they do
+  size_t Cells = 0;
+  for (size_t P = 0; P + 4 <= W.size();) {
+    const size_t Type = U16(P), Len = U16(P + 2), Body = P + 4;
+    if (Body + Len > W.size()) Damaged();
+    if (Type == 0x0809 || Type == 0x0409 || Type == 0x0209 || Type == 0x0009) {
+      if (Open.empty()) Begun.push_back(P);
+      Open.push_back(false);
+    } else if (Type == 0x000A) {
+      if (!Open.empty()) Open.pop_back();
+      if (Open.empty() && Begun.size() > Listed.size()) break;  // the globals and every listed sheet
+    } else if (Type == 0x0085) {
+      Listed.push_back(U32(Body));
+    } else if (Type == 0x0200) {
+      if (Len < (Biff8 ? 14u : 10u) || (!Open.empty() && Open.back())) Damaged();
+      if (!Open.empty()) Open.back() = true;
+      const size_t Rows = Biff8 ? U32(Body + 4) : U16(Body + 2), Cols = Biff8 ? U16(Body + 10) : U16(Body + 6);
+      if (Rows > FormatRows || Cols > FormatCols)
+        throw std::runtime_error("a sheet spans " + IntToStr(static_cast<Int64>(Rows)) + " rows and " +
+                                 IntToStr(static_cast<Int64>(Cols)) + " columns, more than the format allows");
+      Cells += Rows * Cols;
+      if (Cells > CellLimit) throw std::runtime_error("the sheets span more than " + IntToStr(static_cast<Int64>(CellLimit)) + " cells");
+    }
+    P = Body + Len;
+  }
+  if (!Open.empty()) Damaged();
+  for (size_t At : Listed)
+    if (std::find(Begun.begin(), Begun.end(), At) == Begun.end()) Damaged();
 }
 
 void ReadXls(const std::string& FileName, TWorkbookData& B) {
@@ -807,6 +872,11 @@ void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
   B.TextLimit = UnpackLimit(Data.size());
   if (Data.size() >= 8 && std::memcmp(Data.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
     if (!TCompoundFile(Data).NamesFit()) CannotRead(FileName, FreeXLReason(FREEXL_CFBF_INVALID_SIGNATURE));
+    try {
+      TCompoundFile(Data).ForEachWorkbook([&](const std::string& W) { CheckXlsRecords(W, B.TextLimit); });
+    } catch (const std::exception& E) {
+      CannotRead(FileName, E.what());
+    }
     ReadXls(FileName, B);
     B.Active = TCompoundFile(Data).ActiveSheet();
     return;

@@ -13,21 +13,33 @@
 
 namespace {
 
-using ImportBoundsTest = ImportTest;
+class ImportBoundsTest : public ImportTest {
+ protected:
+  struct TRefusal {
+    const char* Name;
+    std::string Bytes, Reason;
+  };
+  // Each file is refused with its reason and leaves the grid as it was.
+  void ExpectRefused(const std::vector<TRefusal>& Cases) {
+    const std::string Before = Snapshot(*G);
+    for (const TRefusal& C : Cases) {
+      const std::string P = Write(C.Name, C.Bytes);
+      try {
+        G->ImportExcelFile(P);
+        ADD_FAILURE() << C.Name << " was imported";
+      } catch (const EAdvGridError& E) {
+        EXPECT_EQ(std::string(E.what()), "Cannot read workbook " + P + ": " + C.Reason);
+      }
+      EXPECT_EQ(Snapshot(*G), Before) << C.Name;
+    }
+  }
+};
 using workbook::OdsParts;
 using workbook::XlsxParts;
 using workbook::Zip;
 
-std::string Repeat(const std::string& S, size_t N) {
-  std::string R;
-  R.reserve(S.size() * N);
-  for (size_t i = 0; i < N; ++i) R += S;
-  return R;
-}
-
 TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
   G->SetCells(1, 1, "keep");
-  const std::string Before = Snapshot(*G);
   const std::string Cell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
 
   // A sheet part whose headers claim 200 MB.
@@ -47,32 +59,67 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
       "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell office:value-type=\"string\" "
       "table:number-columns-repeated=\"100\"><text:p>" + std::string(1024, 'r') + "</text:p></table:table-cell></table:table-row>");
 
-  struct Case {
-    const char* Name;
-    std::string Bytes, Reason;
-  } Cases[] = {
+  ExpectRefused({
       {"claimed.xlsx", Zip(Claimed), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
       {"packed.xlsx", Zip(Packed), Packed[1].Name + " claims more bytes than the file holds"},
       {"deflated.xlsx", Zip(Deflated), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
       {"shared.xlsx", Zip(Shared), "the cells hold more than 64 MB of text"},
       {"repeated.ods", Zip(Repeated), "the cells hold more than 64 MB of text"},
-  };
-  for (const Case& C : Cases) {
-    const std::string P = Write(C.Name, C.Bytes);
-    try {
-      G->ImportExcelFile(P);
-      ADD_FAILURE() << C.Name << " was imported";
-    } catch (const EAdvGridError& E) {
-      EXPECT_EQ(std::string(E.what()), "Cannot read workbook " + P + ": " + C.Reason);
-    }
-    EXPECT_EQ(Snapshot(*G), Before) << C.Name;
-  }
+  });
 
   // The same shapes within bounds import whole.
   auto Small = XlsxParts(Rows, "<si><t>" + std::string(1000, 'a') + "</t></si>");
   G->ImportExcelFile(Write("small.xlsx", Zip(Small)));
   EXPECT_EQ(G->GetRowCount(), 100);
   EXPECT_EQ(G->GetCells(0, 99), std::string(1000, 'a'));
+}
+
+// The .xls reader allocates every sheet's stated range before it reads a cell, so the ranges are
+// weighed first; records it would misread (and lose memory on) are refused as damaged.
+TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
+  using workbook::Xls;
+  using workbook::XlsDimensions;
+  using workbook::XlsEnd;
+  using workbook::XlsNumber;
+  using workbook::XlsRecord;
+  G->SetCells(1, 1, "keep");
+  const std::string Cell = XlsNumber(0, 0, 1.5);
+  // Fourteen bytes that, left behind by a record, read as a range of 131,097 rows and 99 columns.
+  const std::string Stale("\x02\0\0\0\x19\0\x02\0\0\0\x63\0\0\0", 14);
+  const std::string Full = XlsDimensions(65536, 256) + Cell + XlsEnd;
+  // Two sheets listed, the second one's beginning record made a record of no known kind.
+  std::string Unlisted = Xls({{"S1", XlsDimensions(256, 1) + Cell + XlsEnd}, {"S2", Cell + XlsEnd}});
+  const std::string SheetBof("\x09\x08\x10\0\0\x06\x10\0", 8);
+  Unlisted.replace(Unlisted.find(SheetBof, Unlisted.find(SheetBof) + 1), 2, "\x08\x08");
+  std::string SelfLinked = Xls({{"S", Cell + XlsEnd}}).substr(0, 512) + std::string(512, '\0');
+  for (size_t At : {0x30, 0x44, 0x48, 0x4C}) SelfLinked.replace(At, 4, At == 0x48 ? "\xFF\xFF\xFF\x7F" : std::string(4, '\0'));
+  ExpectRefused({
+      {"tall.xls", Xls({{"S", XlsDimensions(70000, 2) + Cell + XlsEnd}}), "a sheet spans 70000 rows and 2 columns, more than the format allows"},
+      {"wide.xls", Xls({{"S", XlsDimensions(1, 300) + Cell + XlsEnd}}), "a sheet spans 1 rows and 300 columns, more than the format allows"},
+      {"sheets.xls", Xls({{"S1", Full}, {"S2", XlsDimensions(65536, 65) + XlsEnd}}), "the sheets span more than 20971520 cells"},
+      // The shape a fuzzer found: an empty second range record, read with the bytes before it.
+      {"stale.xls", Xls({{"S", XlsDimensions(1, 1) + XlsRecord(0x00EF, Stale) + XlsRecord(0x0200) + XlsEnd}}), "damaged workbook records"},
+      {"twice.xls", Xls({{"S", XlsDimensions(1, 1) + Cell + XlsDimensions(1000, 100) + XlsEnd}}), "damaged workbook records"},
+      {"unended.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}), "damaged workbook records"},
+      // An older version's beginning record inside a sheet.
+      {"nested.xls", Xls({{"S", XlsDimensions(1, 1) + XlsRecord(0x0009, std::string(4, '\0')) + Cell + XlsEnd}}), "damaged workbook records"},
+      {"unlisted.xls", Unlisted, "damaged workbook records"},
+      // A compound file whose sector table goes on through a sector that names itself as the next:
+      // read as it says, its directory would repeat that sector 16 million times.
+      {"loop.xls", SelfLinked, "damaged compound document"},
+      // The reader takes a stream of 4 KB from its sectors whatever mini stream cutoff the header states,
+      {"cutoff.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}).replace(0x38, 4, "\0\0\0\xFF", 4), "damaged workbook records"},
+      // ... and a stream under 4 KB from its sectors when it is not in the mini stream, up to the end
+      // of the sector its size ends in.
+      {"sectors.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}, 100), "damaged workbook records"},
+  });
+
+  // One full sheet beside a small one imports, however small the file.
+  const std::string P = Write("full.xls", Xls({{"S1", Full}, {"S2", XlsDimensions(2, 2) + Cell + XlsNumber(1, 1, 7) + XlsEnd}}));
+  G->ImportExcelSheet(P, "S1");
+  EXPECT_EQ(G->GetCells(0, 0), "1.5");
+  G->ImportExcelSheet(P, "S2");
+  EXPECT_EQ(G->GetCells(1, 1), "7");
 }
 
 // A named pipe or a folder in place of the file: refused at once, never waited on.

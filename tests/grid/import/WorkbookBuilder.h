@@ -1,10 +1,13 @@
 // Small workbooks built in memory for the import tests: a zip writer (stored or deflated entries,
-// with a size claim that may lie) and the fewest parts an .xlsx or .ods needs to be read.
+// with a size claim that may lie), the fewest parts an .xlsx or .ods needs to be read, and an .xls
+// from the records of its sheets.
 #pragma once
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,18 +107,18 @@ inline std::vector<TEntry> XlsxParts(const std::vector<std::string>& Sheets, con
               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
               "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + Ct + "sheet.main+xml\"/>" + Types +
-              "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + Ct + "sharedStrings+xml\"/></Types>", true, {}},
+              "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + Ct + "sharedStrings+xml\"/></Types>", true, {}, {}},
       {"_rels/.rels", Head + "<Relationships xmlns=\"" + Pkg + "\"><Relationship Id=\"rId1\" Type=\"" + Rel +
-                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>", true, {}},
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>", true, {}, {}},
       {"xl/workbook.xml", Head + "<workbook xmlns=\"" + Main + "\" xmlns:r=\"" + Rel + "\"><sheets>" + List + "</sheets></workbook>",
-       true, {}},
+       true, {}, {}},
       {"xl/_rels/workbook.xml.rels", Head + "<Relationships xmlns=\"" + Pkg + "\">" + Rels + "<Relationship Id=\"rIdS\" Type=\"" +
-                                         Rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>", true, {}},
-      {"xl/sharedStrings.xml", Head + "<sst xmlns=\"" + Main + "\">" + Strings + "</sst>", true, {}},
+                                         Rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>", true, {}, {}},
+      {"xl/sharedStrings.xml", Head + "<sst xmlns=\"" + Main + "\">" + Strings + "</sst>", true, {}, {}},
   };
   for (size_t i = 1; i <= Sheets.size(); ++i)
     Parts.push_back({"xl/worksheets/sheet" + std::to_string(i) + ".xml",
-                     Head + "<worksheet xmlns=\"" + Main + "\"><sheetData>" + Sheets[i - 1] + "</sheetData></worksheet>", true, {}});
+                     Head + "<worksheet xmlns=\"" + Main + "\"><sheetData>" + Sheets[i - 1] + "</sheetData></worksheet>", true, {}, {}});
   return Parts;
 }
 
@@ -126,15 +129,113 @@ inline std::vector<TEntry> XlsxParts(const std::string& Rows, const std::string&
 // One table "S" whose rows are the given <table:table-row> elements.
 inline std::vector<TEntry> OdsParts(const std::string& Rows) {
   return {
-      {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false, {}},
+      {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false, {}, {}},
       {"content.xml",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\"><office:body>"
        "<office:spreadsheet><table:table table:name=\"S\">" + Rows +
-           "</table:table></office:spreadsheet></office:body></office:document-content>", true, {}},
+           "</table:table></office:spreadsheet></office:body></office:document-content>", true, {}, {}},
   };
+}
+
+// One BIFF8 record of an .xls workbook stream.
+inline std::string XlsRecord(uint16_t Type, const std::string& Body = std::string()) {
+  std::string R;
+  Le(R, Type, 2);
+  Le(R, static_cast<uint32_t>(Body.size()), 2);
+  return R + Body;
+}
+
+// A sheet's range: rows and columns past its last used ones.
+inline std::string XlsDimensions(uint32_t Rows, uint16_t Cols) {
+  std::string B;
+  Le(B, 0, 4);
+  Le(B, Rows, 4);
+  Le(B, 0, 2);
+  Le(B, Cols, 2);
+  Le(B, 0, 2);
+  return XlsRecord(0x0200, B);
+}
+
+inline std::string XlsNumber(uint16_t Row, uint16_t Col, double V) {
+  std::string B;
+  Le(B, Row, 2);
+  Le(B, Col, 2);
+  Le(B, 0, 2);  // cell format
+  char D[8];
+  std::memcpy(D, &V, 8);
+  return XlsRecord(0x0203, B + std::string(D, 8));
+}
+
+inline const std::string XlsEnd = XlsRecord(0x000A);
+
+// An .xls of the given sheets, each a name and the records after its beginning (its end record
+// included, so that a test can leave it out): a compound file whose one stream "Workbook" holds
+// the workbook globals, then the sheets. ClaimedSize is the stream size the directory states, if
+// not the true one.
+inline std::string Xls(const std::vector<std::pair<std::string, std::string>>& Sheets,
+                       std::optional<uint32_t> ClaimedSize = std::nullopt) {
+  auto Bof = [](uint16_t Kind) {
+    std::string B;
+    Le(B, 0x0600, 2);  // BIFF8
+    Le(B, Kind, 2);
+    Le(B, 0x0DBB, 2);
+    Le(B, 0x07CC, 2);
+    Le(B, 0, 4);
+    Le(B, 6, 4);
+    return XlsRecord(0x0809, B);
+  };
+  auto SheetEntry = [](const std::string& Name, uint32_t Offset) {
+    std::string B;
+    Le(B, Offset, 4);
+    Le(B, 0, 2);  // visible worksheet
+    Le(B, static_cast<uint32_t>(Name.size()), 1);
+    Le(B, 0, 1);  // 8-bit characters
+    return XlsRecord(0x0085, B + Name);
+  };
+  size_t Offset = Bof(5).size() + XlsEnd.size();
+  for (const auto& S : Sheets) Offset += SheetEntry(S.first, 0).size();
+  std::string Globals = Bof(5), Body;
+  for (const auto& S : Sheets) {
+    Globals += SheetEntry(S.first, static_cast<uint32_t>(Offset + Body.size()));
+    Body += Bof(0x10) + S.second;
+  }
+  std::string Stream = Globals + XlsEnd + Body;
+  // Padded to whole sectors, and to 4 KB at least: a smaller stream would go in the mini stream.
+  Stream.resize(std::max<size_t>(4096, (Stream.size() + 511) / 512 * 512), '\0');
+  const uint32_t N = static_cast<uint32_t>(Stream.size() / 512), Free = 0xFFFFFFFF, End = 0xFFFFFFFE;
+  const uint32_t FatSectors = (N + 2 + 127) / 128, Dir = N + FatSectors;
+  std::string H("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  H.resize(0x18, '\0');
+  for (uint32_t V : {0x3Eu, 3u, 0xFFFEu, 9u, 6u}) Le(H, V, 2);
+  H.resize(0x2C, '\0');
+  for (uint32_t V : {FatSectors, Dir, 0u, 4096u, End, 0u, End, 0u}) Le(H, V, 4);
+  for (uint32_t i = 0; i < 109; ++i) Le(H, i < FatSectors ? N + i : Free, 4);
+  std::string Fat;
+  for (uint32_t i = 0; i + 1 < N; ++i) Le(Fat, i + 1, 4);
+  Le(Fat, End, 4);
+  for (uint32_t i = 0; i < FatSectors; ++i) Le(Fat, 0xFFFFFFFD, 4);
+  Le(Fat, End, 4);  // the directory
+  while (Fat.size() < FatSectors * 512) Le(Fat, Free, 4);
+  auto Entry = [](const std::string& Name, uint8_t Kind, uint32_t Child, uint32_t Start, uint32_t Size) {
+    std::string E;
+    for (char C : Name) E += std::string{C, '\0'};
+    E.resize(64, '\0');
+    Le(E, static_cast<uint32_t>(Name.size() + 1) * 2, 2);
+    Le(E, Kind, 1);
+    Le(E, 1, 1);  // black
+    for (uint32_t V : {0xFFFFFFFFu, 0xFFFFFFFFu, Child}) Le(E, V, 4);
+    E.resize(0x74, '\0');
+    Le(E, Start, 4);
+    Le(E, Size, 4);
+    E.resize(128, '\0');
+    return E;
+  };
+  std::string D = Entry("Root Entry", 5, 1, End, 0) + Entry("Workbook", 2, 0xFFFFFFFF, 0, ClaimedSize ? *ClaimedSize : static_cast<uint32_t>(Stream.size()));
+  D.resize(512, '\0');
+  return H + Stream + Fat + D;
 }
 
 }  // namespace workbook
