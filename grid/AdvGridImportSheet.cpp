@@ -8,6 +8,8 @@
 #include <orcus/spreadsheet/import_interface_view.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -766,9 +768,41 @@ void CheckXlsRecords(const std::string& W, size_t ByteLimit) {
     if (std::find(Begun.begin(), Begun.end(), At) == Begun.end()) Damaged();
 }
 
-void ReadXls(const std::string& FileName, TWorkbookData& B) {
+// The reader opens a file by name: it is handed the bytes that were checked, in an unnamed
+// in-memory file, so that a file changed after the checks cannot get past them. Without such a
+// file the named one is read.
+class TCheckedBytes {
+ public:
+  TCheckedBytes(const std::string& Data, const std::string& FileName) : Path(FileName) {
+    Fd_ = memfd_create("workbook", MFD_CLOEXEC);
+    if (Fd_ < 0) return;
+    for (size_t Done = 0; Done < Data.size();) {
+      const ssize_t N = write(Fd_, Data.data() + Done, Data.size() - Done);
+      if (N < 0 && errno == EINTR) continue;
+      if (N <= 0) {
+        close(Fd_);
+        Fd_ = -1;
+        return;
+      }
+      Done += static_cast<size_t>(N);
+    }
+    Path = "/proc/self/fd/" + std::to_string(Fd_);
+  }
+  ~TCheckedBytes() {
+    if (Fd_ >= 0) close(Fd_);
+  }
+  TCheckedBytes(const TCheckedBytes&) = delete;
+  TCheckedBytes& operator=(const TCheckedBytes&) = delete;
+  std::string Path;
+
+ private:
+  int Fd_ = -1;
+};
+
+void ReadXls(const std::string& FileName, const std::string& Data, TWorkbookData& B) {
   const void* H = nullptr;
-  int Rc = freexl_open(FileName.c_str(), &H);
+  const TCheckedBytes Checked(Data, FileName);
+  int Rc = freexl_open(Checked.Path.c_str(), &H);
   if (Rc != FREEXL_OK) {
     if (H) freexl_close(H);
     CannotRead(FileName, FreeXLReason(Rc));
@@ -877,7 +911,7 @@ void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
     } catch (const std::exception& E) {
       CannotRead(FileName, E.what());
     }
-    ReadXls(FileName, B);
+    ReadXls(FileName, Data, B);
     B.Active = TCompoundFile(Data).ActiveSheet();
     return;
   }
