@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "grid/AdvGrid.h"
@@ -26,8 +27,13 @@ inline bool WriteFuzzFile(const std::string& Path, const uint8_t* Data, size_t S
   return true;
 }
 
-// A file of this process in /tmp.
-inline std::string FuzzFilePath(const char* Name) { return std::string("/tmp/") + Name + "-" + std::to_string(getpid()); }
+// A file of this process in /tmp (Name, the process number, Suffix), removed when the process ends.
+inline std::string FuzzFilePath(const char* Name, const char* Suffix) {
+  static std::string Path;
+  Path = std::string("/tmp/") + Name + "-" + std::to_string(getpid()) + Suffix;
+  std::atexit([] { unlink(Path.c_str()); });
+  return Path;
+}
 
 // The first 64 rows (and MaxCols columns) with the grid's size.
 inline std::string GridSnapshot(TAdvStringGrid& G, int MaxCols) {

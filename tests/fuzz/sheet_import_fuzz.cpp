@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size < 1 || Size > 200000) return 0;
-  static const std::string Path = FuzzFilePath("quenlow-sheet-fuzz") + ".xlsx";
+  static const std::string Path = FuzzFilePath("quenlow-sheet-fuzz", ".xlsx");
   const uint8_t Opt = Data[0];
   if (!WriteFuzzFile(Path, Data + 1, Size - 1)) return 0;
   TAdvStringGrid G(nullptr);
