@@ -22,8 +22,9 @@ class ToolBarPersistenceTest : public ToolBarFixture {
     B = NewToolBar("View");
   }
   void TearDown() override {
-    std::remove(File.c_str());
+    // The toolbars store their layout once more as they are freed.
     ToolBarFixture::TearDown();
+    std::remove(File.c_str());
   }
   TAdvToolBar* NewToolBar(const std::string& Name) {
     auto* T = new TAdvToolBar(Form);
