@@ -16,14 +16,18 @@ enum TPassMode { pmMeasuring, pmPainting };
 
 // The text the lines are cut from. Prepared text (entities, "<#", line breaks) is made chunk by
 // chunk as the lines reach it, so a long text drawn into a small rectangle costs what shows, not
-// what the whole text holds. A chunk ends only where the preparation and the cutting of runs and
-// tags cannot see across it: outside every tag, before a "<" (not one of "<#"), after a CR, or,
-// when words wrap, after a blank (a run ends there anyway).
+// what the whole text holds. A chunk ends only where the preparation and the cutting of runs
+// cannot see across it: outside every tag, before a "<" that no "<#" takes away, after a CR, or,
+// when words wrap, after a blank (a run ends there anyway). A tag can still reach into the next
+// chunk when unescaping a "<#" took its ">" away.
 class TSource {
  public:
   // A text that is whole already: the markup of one line in the second pass.
   explicit TSource(std::string Whole) : Text(std::move(Whole)) {}
-  TSource(const std::string& Raw, const TMiniHtmlVariant& V, bool WrapWords) : raw_(&Raw), v_(&V), wrap_(WrapWords) {}
+  // Where every "<#" is unescaped, each one can take away a ">" far after it, so such a text is
+  // prepared whole.
+  TSource(const std::string& Raw, const TMiniHtmlVariant& V, bool WrapWords)
+      : raw_(&Raw), v_(&V), wrap_(WrapWords), whole_(V.UnescapeEveryHash && Raw.find("<#") != std::string::npos) {}
 
   std::string Text;  // prepared so far
 
@@ -37,6 +41,8 @@ class TSource {
     while (End > Text.size() && More()) {
     }
   }
+  // Prepares the next chunk; false when the text is all prepared.
+  bool Grow() { return More(); }
   // The rest of the text is dropped: nothing more is prepared.
   void Drop() { next_ = raw_ ? raw_->size() : 0; }
 
@@ -49,9 +55,10 @@ class TSource {
     const size_t From = next_;
     size_t Cut = R.size();
     bool Open = false;  // inside a tag: from a "<" to the first ">" after it
-    for (size_t I = From; I < R.size(); ++I) {
+    for (size_t I = From; I < R.size() && !whole_; ++I) {
       if (I >= From + ChunkSize && !Open &&
-          ((R[I] == '<' && (I + 1 >= R.size() || R[I + 1] != '#')) || R[I - 1] == '\r' || (wrap_ && R[I - 1] == ' '))) {
+          ((R[I] == '<' && (I + 1 >= R.size() || (R[I + 1] != '#' && R[I + 1] != '<'))) || R[I - 1] == '\r' ||
+           (wrap_ && R[I - 1] == ' '))) {
         Cut = I;
         break;
       }
@@ -73,6 +80,7 @@ class TSource {
   const std::string* raw_ = nullptr;
   const TMiniHtmlVariant* v_ = nullptr;
   bool wrap_ = false;
+  bool whole_ = false;
   size_t next_ = 0;
   bool hashDone_ = false;
 };
@@ -447,6 +455,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
       break;
     }
     size_t gt = Text.find('>', Pos);
+    for (size_t seen = Text.size(); gt == std::string::npos && Src.Grow(); seen = Text.size()) gt = Text.find('>', seen);
     if (gt == std::string::npos) {
       // A tag without ">" ends the text.
       Src.Drop();

@@ -46,23 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MiniHtmlRender(p, v, o);
   }
   // Text prepared as its lines reach it lays out as the same text prepared whole beforehand
-  // (where preparing it twice changes nothing more: no "<#", the same " & " either way).
-  std::string prepared = MiniHtmlLineBreaksToBr(MiniHtmlReplaceEntities(html), true);
-  if (html.find("<#") == std::string::npos && prepared.find("<#") == std::string::npos &&
-      (html.find(" & ") == std::string::npos) == (prepared.find(" & ") == std::string::npos)) {
+  // (where preparing it twice changes nothing more: no "<#" left, the same " & " either way), in
+  // the labels' form and the grid's.
+  TMiniHtmlVariant g = GridMiniHtmlVariant();
+  for (const TMiniHtmlVariant* form : {&v, &g}) {
+    const std::string prepared = MiniHtmlLineBreaksToBr(
+        MiniHtmlUnescapeHash(MiniHtmlReplaceEntities(html, form->SingleAmpersand), form->UnescapeEveryHash), true);
+    if (prepared.find("<#") != std::string::npos ||
+        (html.find(" & ") == std::string::npos) != (prepared.find(" & ") == std::string::npos))
+      continue;
     for (bool wrap : {true, false}) {
       TMiniHtmlParams q = p;
       q.MeasureOnly = true;
       q.WrapWords = wrap;
       TMiniHtmlOutput a, b;
-      MiniHtmlRender(q, v, a);
+      MiniHtmlRender(q, *form, a);
       q.Html = prepared;
-      MiniHtmlRender(q, v, b);
+      MiniHtmlRender(q, *form, b);
       if (a.PlainText != b.PlainText || a.ExtentX != b.ExtentX || a.ExtentY != b.ExtentY) __builtin_trap();
     }
   }
   // The grid's form, its control walks and highlighting.
-  TMiniHtmlVariant g = GridMiniHtmlVariant();
   for (int mode = 0; mode < 3; ++mode) {
     p.MeasureOnly = mode == 0;
     p.NoPaint = mode == 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "htmltext/MiniHtml.h"
+#include "htmltext/MiniHtmlGrid.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -501,6 +502,26 @@ TEST_F(MiniHtmlFixture, ALongTextPreparedAsItsLinesReachItShowsAsIfPreparedWhole
       ASSERT_EQ(a.ExtentY, b.ExtentY) << "shift " << shift << (wrap ? ", wrapping" : "");
     }
   }
+  // Unescaping the first "<#" takes away the first ">" after it, so a later tag runs on to a ">"
+  // far after it; and in the grid's form every "<#" goes, each taking a ">" along.
+  std::string many;
+  while (many.size() < 3000) many += "word ";
+  const std::string hashes = "<#00 " + many + "<b> " + many + "<i>x</i> end";
+  auto measure = [&](const std::string& html, const TMiniHtmlVariant& form) {
+    TMiniHtmlOutput o;
+    TMiniHtmlParams p = Params(html);
+    p.MeasureOnly = true;
+    MiniHtmlRender(p, form, o);
+    return o;
+  };
+  std::string whole = hashes;
+  whole.erase(0, 1);
+  whole.erase(whole.find('>'), 1);
+  EXPECT_EQ(measure(hashes, TMiniHtmlVariant()).PlainText, measure(whole, TMiniHtmlVariant()).PlainText);
+  EXPECT_NE(measure(hashes, TMiniHtmlVariant()).PlainText.find(" end"), std::string::npos);
+  const std::string chain = many + "<<#a> " + many + "x> " + many;
+  const std::string chainWhole = many + "#a " + many + "x " + many;
+  EXPECT_EQ(measure(chain, GridMiniHtmlVariant()).PlainText, measure(chainWhole, GridMiniHtmlVariant()).PlainText);
   // Drawn into the window, the first lines look the same both ways.
   auto paint = [&](const std::string& html) {
     c_->GetBrush()->SetColor(clWhite);
