@@ -776,15 +776,10 @@ class TCheckedBytes {
   TCheckedBytes(const std::string& Data, const std::string& FileName) : Path(FileName) {
     Fd_ = memfd_create("workbook", MFD_CLOEXEC);
     if (Fd_ < 0) return;
-    for (size_t Done = 0; Done < Data.size();) {
-      const ssize_t N = write(Fd_, Data.data() + Done, Data.size() - Done);
-      if (N < 0 && errno == EINTR) continue;
-      if (N <= 0) {
-        close(Fd_);
-        Fd_ = -1;
-        return;
-      }
-      Done += static_cast<size_t>(N);
+    if (!WriteAll(Fd_, Data)) {
+      close(Fd_);
+      Fd_ = -1;
+      return;
     }
     Path = "/proc/self/fd/" + std::to_string(Fd_);
   }

@@ -854,11 +854,11 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
       Release(AllWhole);
       // By the keys alone first, then each run of equal keys, still in the rows' order, by the
       // tie compare: the order a stable sort by key and tie gives, at the cost of a sort by key.
-      if (RadixSortByKey(Pairs, Desc)) {
-      } else if (Desc) {
-        std::stable_sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return B.Key < A.Key; });
-      } else {
-        std::stable_sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return A.Key < B.Key; });
+      if (!RadixSortByKey(Pairs, Desc)) {
+        if (Desc)
+          std::stable_sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return B.Key < A.Key; });
+        else
+          std::stable_sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return A.Key < B.Key; });
       }
       auto Before = [&](const TPair& A, const TPair& B) { return Desc ? Tie(A, B) > 0 : Tie(A, B) < 0; };
       // The following columns are compared only for rows of equal keys: when those are fewer

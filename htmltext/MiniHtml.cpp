@@ -33,23 +33,19 @@ class TSource {
 
   // Whether there is text at Pos, preparing more when the prepared part ends before it.
   bool Has(size_t Pos) {
-    while (Pos >= Text.size() && More()) {
+    while (Pos >= Text.size() && Grow()) {
     }
     return Pos < Text.size();
   }
   void Ensure(size_t End) {
-    while (End > Text.size() && More()) {
+    while (End > Text.size() && Grow()) {
     }
   }
-  // Prepares the next chunk; false when the text is all prepared.
-  bool Grow() { return More(); }
   // The rest of the text is dropped: nothing more is prepared.
   void Drop() { next_ = raw_ ? raw_->size() : 0; }
 
- private:
-  static constexpr size_t ChunkSize = 2048;
-
-  bool More() {
+  // Prepares the next chunk; false when the text is all prepared.
+  bool Grow() {
     if (!raw_ || next_ >= raw_->size()) return false;
     const std::string& R = *raw_;
     const size_t From = next_;
@@ -76,6 +72,9 @@ class TSource {
     Text += MiniHtmlLineBreaksToBr(Piece, true);
     return true;
   }
+
+ private:
+  static constexpr size_t ChunkSize = 2048;
 
   const std::string* raw_ = nullptr;
   const TMiniHtmlVariant* v_ = nullptr;

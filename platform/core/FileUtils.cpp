@@ -164,6 +164,23 @@ int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason)
   return fd;
 }
 
+bool WriteAll(int Fd, const std::string& Data) {
+  size_t done = 0;
+  while (done < Data.size()) {
+    ssize_t n = write(Fd, Data.data() + done, Data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason) {
   Data.clear();
   int fd = OpenRegularFile(FileName, O_RDONLY, Reason);
@@ -266,20 +283,7 @@ bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::
   // Fills fd with the data.
   auto fill = [&]() {
     if (fchmod(fd, mode) != 0) return false;
-    size_t done = 0;
-    while (done < Data.size()) {
-      ssize_t n = write(fd, Data.data() + done, Data.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (n == 0) {
-        errno = ENOSPC;
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
-    return fsync(fd) == 0;
+    return WriteAll(fd, Data) && fsync(fd) == 0;
   };
   fd = open(dirName.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) {

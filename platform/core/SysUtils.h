@@ -352,6 +352,9 @@ bool SetCurrentDir(const std::string& Dir);
 // (never waited on). Flags are open() flags; with O_CREAT a missing file is created (mode 0666
 // less the umask). Returns the descriptor, or -1 with Reason set.
 int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason);
+// Writes all of Data to the descriptor, going on after interruptions and short writes; false with
+// errno set when a write fails (ENOSPC when nothing more could be written).
+bool WriteAll(int Fd, const std::string& Data);
 // Whole file as bytes; false with Reason set when it cannot be opened or read.
 bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason);
 // Whole file as bytes; raises EFOpenError "Cannot open file \"F\". <reason>" when it cannot.

@@ -870,8 +870,7 @@ namespace {
 struct TCharCounter {
   const char* Text;
   int Index = 0, Chars = 0;
-  int At(int To) {
-    if (To < Index) Index = Chars = 0;
+  int At(int To) {  // To never goes back: lines come in order
     Chars += CharsIn(Text + Index, To - Index);
     Index = To;
     return Chars;
