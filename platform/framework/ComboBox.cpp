@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/StdCtrls.h"
 
 namespace {
@@ -393,7 +394,10 @@ class TComboListPopup : public TCustomControl {
           int Old = Combo_->ItemIndex_;
           Combo_->ItemIndex_ = I;
           Combo_->SyncEditText();
+          // OnCloseUp may free the combo box and this list with it.
+          TComponentWatch Watch(Combo_);
           Combo_->CloseList(true);
+          if (Watch.Gone()) return;
           if (I != Old) Combo_->Notify(CBN_SELCHANGE);
           return;
         }
@@ -464,10 +468,13 @@ void TComboEditPart::WndProc(TMessage& M) {
       if (TCustomForm* F = GetParentForm(this)) F->SetFocusedControl(Combo_);
       DefaultHandler(M);
       return;
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+      TComponentWatch Watch(Combo_);
       if (Combo_->Dropped_) Combo_->CloseList(false);
+      if (Watch.Gone()) return;
       Combo_->Invalidate();
       break;
+    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       if (Combo_->DoKeyDown(M)) return;
@@ -732,7 +739,9 @@ void TCustomComboBox::SelectByUser(int Index) {
 
 void TCustomComboBox::OpenList() {
   if (Dropped_ || !HandleAllocated()) return;
+  TComponentWatch Watch(this);
   Notify(CBN_DROPDOWN);
+  if (Watch.Gone() || Dropped_ || !HandleAllocated()) return;
   if (HasEditPart() && ItemIndex_ < 0) {
     int I = FindExact(Text_, -1);
     if (I >= 0) ItemIndex_ = I;
@@ -777,7 +786,9 @@ void TCustomComboBox::CloseList(bool Accept) {
     List_->Closing = false;
   }
   Invalidate();
+  TComponentWatch Watch(this);
   Notify(Accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
+  if (Watch.Gone()) return;
   Notify(CBN_CLOSEUP);
 }
 
@@ -956,12 +967,17 @@ void TCustomComboBox::WndProc(TMessage& M) {
       }
       Invalidate();
       break;
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+      TComponentWatch Watch(this);
       if (!Edit_ && Dropped_) CloseList(false);
+      if (Watch.Gone()) return;
       Invalidate();
       break;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      // Focus, drop-down and close-up handlers may free the combo box (with its form).
+      TComponentWatch Watch(this);
       TPoint P = LParamToPoint(M.LParam);
       TRect B = ButtonRect();
       bool OnButton = P.X >= B.Left && P.X < B.Right && P.Y >= B.Top && P.Y < B.Bottom;
@@ -971,10 +987,12 @@ void TCustomComboBox::WndProc(TMessage& M) {
       } else if (CanFocus() && !Focused()) {
         SetFocus();
       }
+      if (Watch.Gone()) return;
       if (Style_ != csSimple && (OnButton || !HasEditPart())) {
         if (Dropped_) CloseList(false);
         else OpenList();
       }
+      if (Watch.Gone()) return;
       break;
     }
     case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;

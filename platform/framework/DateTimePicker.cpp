@@ -1,5 +1,6 @@
 // The date-time picker and its calendar drop-down.
 #include "platform/framework/DateTimePicker.h"
+#include "platform/core/ComponentWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -438,7 +439,10 @@ void TDateTimePicker::MoveField(int Delta) {
 
 void TDateTimePicker::OpenCalendar() {
   if (Dropped_ || !HandleAllocated() || Kind_ != dtkDate) return;
+  // OnDropDown may free the picker (with its form).
+  TComponentWatch Watch(this);
   NotifyParent(DTN_DROPDOWN);
+  if (Watch.Gone() || Dropped_ || !HandleAllocated()) return;
   auto* Cal = new TCalendarPopup(this, DateTime_);
   delete Calendar_;
   Calendar_ = Cal;
@@ -475,7 +479,10 @@ void TDateTimePicker::CloseCalendar(bool Accept) {
   }
   if (Accept) {
     if (ShowCheckbox_ && !Checked_) Checked_ = true;
+    // OnChange may free the picker (with its form).
+    TComponentWatch Watch(this);
     ChangeByUser(Picked + TimePart(DateTime_));
+    if (Watch.Gone()) return;
   }
   Invalidate();
   NotifyParent(DTN_CLOSEUP);
@@ -558,7 +565,10 @@ void TDateTimePicker::WndProc(TMessage& M) {
       if (M.WParam >= '0' && M.WParam <= '9' && !Dropped_) TypeDigit(static_cast<int>(M.WParam - '0'));
       return;
     case WM_LBUTTONDOWN: {
+      // Focus, change, drop-down and close-up handlers may free the picker (with its form).
+      TComponentWatch Watch(this);
       if (CanFocus() && !Focused()) SetFocus();
+      if (Watch.Gone()) return;
       TPoint P = LParamToPoint(M.LParam);
       auto In = [&](const TRect& R) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; };
       TRect B = ButtonRect();
@@ -581,6 +591,7 @@ void TDateTimePicker::WndProc(TMessage& M) {
             Typed_ = TypedDigits_ = 0;
           }
       }
+      if (Watch.Gone()) return;
       Invalidate();
       break;
     }
@@ -591,11 +602,14 @@ void TDateTimePicker::WndProc(TMessage& M) {
       }
       break;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
       Typed_ = TypedDigits_ = 0;
+      TComponentWatch Watch(this);
       if (M.Msg == WM_KILLFOCUS && Dropped_) CloseCalendar(false);
+      if (Watch.Gone()) return;
       Invalidate();
       break;
+    }
     default: break;
   }
   TWinControl::WndProc(M);

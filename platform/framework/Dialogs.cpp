@@ -1,6 +1,7 @@
 // Message boxes as our own forms, file and folder dialogs, and the request path that lets tests
 // answer them.
 #include "platform/framework/Dialogs.h"
+#include "platform/core/ComponentWatch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -251,9 +252,17 @@ std::vector<TMsgDlgBtn> ButtonsFromMB(UINT Type) {
 }
 
 int ShowBox(const TDialogRequest& Req, TForm* Box) {
-  std::unique_ptr<TForm> Owned(Box);
   (void)Req;
-  int R = Box->ShowModal();
+  // A handler run by the box's loop may free the box (or the application that owns it).
+  TComponentWatch Watch(Box);
+  int R = mrCancel;
+  try {
+    R = Box->ShowModal();
+  } catch (...) {
+    if (!Watch.Gone()) delete Box;
+    throw;
+  }
+  if (!Watch.Gone()) delete Box;
   return R;
 }
 

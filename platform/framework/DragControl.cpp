@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
 
@@ -29,6 +30,9 @@ void MoveTo(TPoint P) {
       Drag.Target = nullptr;
       const TPoint Q = TargetPoint(Old, P);
       Old->DragOver(Drag.Source, Q.X, Q.Y, dsDragLeave);
+      // The leave handler may have ended the drag or freed the control under the pointer.
+      if (!Drag.Source) return;
+      T = FindDragTarget(P, false);
     }
     Drag.Accepted = false;
     Drag.Target = T;
@@ -54,6 +58,9 @@ void Finish(bool Drop) {
   if (GetCaptureControl() == R.Source) SetCaptureControl(nullptr);
   if (!R.Started) return;
   ::SetCursor(crDefault);
+  // The leave or drop handler may free the source, the target or their forms (an item
+  // dropped on a bin): the source hears of the end only while it lives.
+  TComponentWatch SourceWatch(R.Source), TargetWatch(R.Target);
   TControl* Target = Drop && R.Accepted ? R.Target : nullptr;
   if (R.Target && !Target) {
     const TPoint Q = TargetPoint(R.Target, R.Last);
@@ -64,7 +71,8 @@ void Finish(bool Drop) {
     Q = TargetPoint(Target, R.Last);
     Target->DragDrop(R.Source, Q.X, Q.Y);
   }
-  R.Source->DoEndDrag(Target, Q.X, Q.Y);
+  if (SourceWatch.Gone()) return;
+  R.Source->DoEndDrag(TargetWatch.Gone() ? nullptr : Target, Q.X, Q.Y);
 }
 
 }  // namespace

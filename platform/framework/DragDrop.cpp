@@ -108,6 +108,16 @@ bool RegisterDragDrop(HWND Wnd, IDropTarget* Target) {
 
 bool RevokeDragDrop(HWND Wnd) { return Targets().erase(Wnd) != 0; }
 
+namespace {
+// A target's own handlers may free it (with its window) during a drag: it is asked nothing more.
+bool StillRegistered(IDropTarget* T) {
+  if (!T) return false;
+  for (const auto& [W, Target] : Targets())
+    if (Target == T) return true;
+  return false;
+}
+}  // namespace
+
 IDropTarget* DropTargetAt(TPoint Pt, HWND* TargetWnd) {
   for (HWND W = WindowFromPoint(Pt); W; W = GetParent(W)) {
     auto It = Targets().find(W);
@@ -142,16 +152,20 @@ int DoDragDrop(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
   for (const TDragStep& S : Q.Steps) {
     int Go = Source->QueryContinueDrag(false, S.KeyState);
     if (Go == DRAGDROP_S_CANCEL) {
-      if (Cur) Cur->DragLeave();
+      if (StillRegistered(Cur)) Cur->DragLeave();
       return DRAGDROP_S_CANCEL;
     }
     IDropTarget* T = DropTargetAt(S.Pt);
     if (T != Cur) {
       if (Cur) Cur->DragLeave();
-      Cur = T;
+      Cur = StillRegistered(T) ? T : nullptr;
       CurEffect = Cur ? Cur->DragEnter(Data, S.KeyState, S.Pt, Allowed) & Allowed : DROPEFFECT_NONE;
     } else if (Cur) {
       CurEffect = Cur->DragOver(S.KeyState, S.Pt, Allowed) & Allowed;
+    }
+    if (!StillRegistered(Cur)) {
+      Cur = nullptr;
+      CurEffect = DROPEFFECT_NONE;
     }
     Source->GiveFeedback(CurEffect);
     LastKeys = S.KeyState;
@@ -159,8 +173,8 @@ int DoDragDrop(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
     if (Go == DRAGDROP_S_DROP) break;
   }
   if (Q.Cancel || Source->QueryContinueDrag(Q.Cancel, LastKeys & ~(MK_LBUTTON | MK_RBUTTON)) == DRAGDROP_S_CANCEL ||
-      !Cur || CurEffect == DROPEFFECT_NONE) {
-    if (Cur) Cur->DragLeave();
+      !StillRegistered(Cur) || CurEffect == DROPEFFECT_NONE) {
+    if (StillRegistered(Cur)) Cur->DragLeave();
     return DRAGDROP_S_CANCEL;
   }
   int Done = Cur->Drop(Data, LastKeys & ~(MK_LBUTTON | MK_RBUTTON), LastPt, Allowed) & Allowed;
@@ -169,6 +183,7 @@ int DoDragDrop(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
 }
 
 int DispatchExternalDrag(int Kind, const TDataObject& Data, int KeyState, TPoint Pt, int Allowed) {
+  if (ExternalTarget && !StillRegistered(ExternalTarget)) ExternalTarget = nullptr;
   IDropTarget* T = Kind == 1 ? nullptr : DropTargetAt(Pt);
   if (T != ExternalTarget) {
     if (ExternalTarget) ExternalTarget->DragLeave();

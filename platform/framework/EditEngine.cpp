@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/StdCtrls.h"
 
 namespace {
@@ -492,7 +493,10 @@ void TCustomEdit::TextChanged() {
   InvalidateText();
   if (CreatingText_) return;
   if (Handle_) {
+    // The notifications' handlers may free the edit.
+    TComponentWatch Watch(this);
     SendCommandNotify(this, EN_UPDATE);
+    if (Watch.Gone()) return;
     SendCommandNotify(this, EN_CHANGE);
   } else {
     Change();
@@ -502,8 +506,11 @@ void TCustomEdit::TextChanged() {
 void TCustomEdit::SetText(const std::string& V) {
   if (V == Text_) return;
   std::string Copy = V;
+  // OnChange may free the edit.
+  TComponentWatch Watch(this);
   if (Handle_) Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Copy.c_str()));
   else SetEditText(Copy);
+  if (Watch.Gone()) return;
   Perform(CM_TEXTCHANGED);
 }
 

@@ -1,6 +1,8 @@
 // Forms: showing, modal loops, closing, activation and focus bookkeeping.
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
+#include "platform/core/ComponentWatch.h"
+#include "platform/windows/NestedLoop.h"
 
 #include <algorithm>
 
@@ -214,6 +216,51 @@ void TCustomForm::CloseModal() {
   }
 }
 
+namespace {
+// Forms whose CM_RELEASE came while a nested loop ran: each is released again once the
+// outermost loop has returned, since the loops below may still use it.
+class TDeferredReleases : public TComponent {
+ public:
+  TDeferredReleases() : TComponent(nullptr) {}
+  bool Contains(const TComponent* C) const { return std::find(Forms_.begin(), Forms_.end(), C) != Forms_.end(); }
+  void Add(TCustomForm* F) {
+    if (std::find(Forms_.begin(), Forms_.end(), F) != Forms_.end()) return;
+    Forms_.push_back(F);
+    F->FreeNotification(this);
+    WhenLoopsEnd([this] { Flush(); });
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove)
+      Forms_.erase(std::remove(Forms_.begin(), Forms_.end(), AComponent), Forms_.end());
+  }
+
+ private:
+  void Flush() {
+    std::vector<TCustomForm*> Due;
+    Due.swap(Forms_);
+    for (TCustomForm* F : Due) {
+      F->RemoveFreeNotification(this);
+      if (F->HandleAllocated()) PostMessage(F->GetHandle(), CM_RELEASE);
+      else F->Release();
+    }
+  }
+  std::vector<TCustomForm*> Forms_;
+};
+
+TDeferredReleases& DeferredReleases() {
+  static auto* D = new TDeferredReleases();
+  return *D;
+}
+
+// The form or one that owns it was released and waits for the nested loops to return.
+bool ReleasePending(const TCustomForm* Form) {
+  for (const TComponent* C = Form; C; C = C->GetOwner())
+    if (DeferredReleases().Contains(C)) return true;
+  return false;
+}
+}  // namespace
+
 int TCustomForm::ShowModal() {
   if (Visible_ || !Enabled_ || FormState.Contains(fsModal) || FormStyle_ == fsMDIChild)
     throw EInvalidOperation("Cannot make a visible window modal");
@@ -232,24 +279,35 @@ int TCustomForm::ShowModal() {
       Disabled.push_back(W);
     }
   }
+  // The form, or the form that owns it, may be freed by a handler the loop runs: then the loop
+  // ends without touching it again.
+  TComponentWatch Watch(this);
+  TNestedLoop Loop;
   auto Restore = [&]() {
     for (HWND W : Disabled)
       if (IsWindow(W)) EnableWindow(W, true);
-    FormState.Exclude(fsModal);
+    if (!Watch.Gone()) FormState.Exclude(fsModal);
     if (Application) Application->ModalFinished();
   };
   int Result = mrNone;
   try {
     Show();
     ModalResult_ = mrNone;
-    do {
+    for (;;) {
       Application->HandleMessage();
-      if (Application->GetTerminated()) ModalResult_ = mrCancel;
+      if (Watch.Gone()) break;
+      // A form released inside the loop (or whose owner was) is freed once the loops return.
+      if (Application->GetTerminated() || ReleasePending(this)) ModalResult_ = mrCancel;
       else if (ModalResult_ != mrNone) CloseModal();
-    } while (ModalResult_ == mrNone);
-    Result = ModalResult_;
+      if (Watch.Gone() || ModalResult_ != mrNone) break;
+    }
     Restore();
-    Hide();
+    if (Watch.Gone()) {
+      Result = mrCancel;
+    } else {
+      Result = ModalResult_;
+      Hide();
+    }
   } catch (...) {
     Restore();
     throw;
@@ -258,10 +316,14 @@ int TCustomForm::ShowModal() {
   return Result;
 }
 
+// Release frees the form once the messages now pending are handled and no nested loop (a modal
+// form, a menu, a drag, a capture) runs any more; a modal loop of the form, or of a form it
+// owns, ends meanwhile.
 void TCustomForm::Release() {
   if (Handle_) PostMessage(Handle_, CM_RELEASE);
   else delete this;
 }
+
 
 void TCustomForm::SetActiveControl(TWinControl* C) {
   if (C == ActiveControl_) {
@@ -379,7 +441,13 @@ void TCustomForm::WndProc(TMessage& M) {
       }
       return;
     case WM_CLOSE: Close(); return;
-    case CM_RELEASE: delete this; return;
+    case CM_RELEASE:
+      if (NestedLoopDepth() > 0) {
+        DeferredReleases().Add(this);
+        return;
+      }
+      delete this;
+      return;
     case WM_SYSCOMMAND:
       // Alt without a menu bar: a control that acts as one (a menu toolbar) may take it.
       if ((M.WParam & 0xFFF0) == SC_KEYMENU && OfferKeyMenu(this, M)) return;

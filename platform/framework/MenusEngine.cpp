@@ -12,7 +12,9 @@
 
 #include "platform/core/Colors.h"
 #include "platform/framework/Menus.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/windows/Backend.h"
+#include "platform/windows/NestedLoop.h"
 
 std::function<void()> MenuIdleHandler;
 
@@ -1094,7 +1096,9 @@ void menu_detail::TrackPopupMenu(TPopupMenu* Menu, int X, int Y) {
     return;
   }
   bool Headless = GetWindowBackend() && GetWindowBackend()->Name() == "headless";
-  while (S.Active && S.Menu == Menu) {
+  TComponentWatch Watch(Menu);
+  TNestedLoop Loop;
+  while (!Watch.Gone() && S.Active && S.Menu == Menu) {
     TMsg Msg;
     if (PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) {
       if (Msg.message == WM_QUIT) {
@@ -1118,7 +1122,7 @@ void menu_detail::TrackPopupMenu(TPopupMenu* Menu, int X, int Y) {
         throw;
       }
     }
-    if (!S.Active || S.Menu != Menu) break;
+    if (Watch.Gone() || !S.Active || S.Menu != Menu) break;
     if (!PeekMessage(&Msg, nullptr, 0, 0, PM_NOREMOVE)) {
       // Nothing will ever arrive on the headless screen: give up rather than hang.
       if (Headless) EndActive();

@@ -5,6 +5,7 @@
 
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Menus.h"
+#include "platform/core/ComponentWatch.h"
 
 // ---- Shortcuts ----
 
@@ -504,8 +505,13 @@ void TPopupMenu::DoPopup(TObject* Sender) {
 
 void TPopupMenu::Popup(int X, int Y) {
   PopupPoint_ = Point(X, Y);
+  // OnPopup, an item's click or a message the menu's loop hands out may free the menu (with
+  // its form): then nothing of it is touched again.
+  TComponentWatch Watch(this);
   DoPopup(this);
+  if (Watch.Gone()) return;
   menu_detail::TrackPopupMenu(this, X, Y);
+  if (Watch.Gone()) return;
   if (OnClose) OnClose(this);
 }
 

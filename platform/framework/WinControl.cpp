@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
 
@@ -353,12 +354,17 @@ void TWinControl::WndProc(TMessage& M) {
       if (TCustomForm* F = GetParentForm(this)) F->SetFocusedControl(this);
       break;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      if (DoKeyDown(M)) return;
+    case WM_SYSKEYDOWN: {
+      // A key's handlers (OnKeyDown, a grid's OnTopLeftChanged ...) may free the control.
+      TComponentWatch Watch(this);
+      if (DoKeyDown(M) || Watch.Gone()) return;
       break;
-    case WM_CHAR:
-      if (DoKeyPress(M)) return;
+    }
+    case WM_CHAR: {
+      TComponentWatch Watch(this);
+      if (DoKeyPress(M) || Watch.Gone()) return;
       break;
+    }
     case WM_KEYUP:
     case WM_SYSKEYUP:
       if (DoKeyUp(M)) return;

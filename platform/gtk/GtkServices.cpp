@@ -17,6 +17,8 @@
 #include "platform/gtk/GtkBackend.h"
 #include "platform/gtk/GtkInternal.h"
 #include "platform/windows/Backend.h"
+#include "platform/windows/NestedLoop.h"
+#include "platform/windows/WindowTree.h"
 
 namespace {
 
@@ -160,6 +162,7 @@ void ParseUriList(const std::string& List, std::vector<std::string>& Files, std:
 // (OnQuit is told, the request stays queued for the outer loop).
 template <typename TDone, typename TQuit>
 void RunNestedLoop(TDone Done, TQuit OnQuit) {
+  TNestedLoop Loop;
   while (!Done()) {
     ProcessPendingMessages();
     if (Done()) break;
@@ -371,7 +374,8 @@ bool NativeChooser(const TDialogRequest& Req, TDialogAnswer& A) {
                                 : Req.Kind == dkFolder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                        : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* Accept = Req.Kind == dkSaveFile ? "_Save" : Req.Kind == dkFolder ? "_Select" : "_Open";
-  GtkWidget* Parent = NativeWindowOf(GetActiveWindow());
+  HWND Owner = GetActiveWindow();
+  GtkWidget* Parent = NativeWindowOf(Owner);
   GtkWidget* D = gtk_file_chooser_dialog_new(Req.Caption.c_str(), Parent ? GTK_WINDOW(Parent) : nullptr, Action, "_Cancel",
                                              GTK_RESPONSE_CANCEL, Accept, GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* FC = GTK_FILE_CHOOSER(D);
@@ -421,7 +425,10 @@ bool NativeChooser(const TDialogRequest& Req, TDialogAnswer& A) {
   g_signal_connect(D, "key-release-event", G_CALLBACK(OnChooserKey), &Run);
   gtk_widget_show(D);
   gtk_window_present(GTK_WINDOW(D));
-  RunNestedLoop([&] { return Run.Done; }, [&] { Run.Response = GTK_RESPONSE_CANCEL; });
+  // The form the chooser belongs to may be freed meanwhile (a timer, a message): the chooser
+  // then ends as cancelled.
+  const wl::TWindowWatch OwnerWatch(Owner);
+  RunNestedLoop([&] { return Run.Done || (Owner && OwnerWatch.Gone()); }, [&] { Run.Response = GTK_RESPONSE_CANCEL; });
   // Keys still held when the chooser closes were typed for it: they go with it.
   if (Run.ReplaySource) g_source_remove(Run.ReplaySource);
   for (GdkEvent* E : Run.HeldKeys) gdk_event_free(E);

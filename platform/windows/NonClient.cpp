@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/Colors.h"
+#include "platform/windows/NestedLoop.h"
 #include "platform/windows/WindowTree.h"
 
 using namespace wl;
@@ -330,14 +331,20 @@ static void TrackScrollBar(HWND W, int Bar, TPoint Screen) {
   else if (!RectEmpty(Parts.Thumb) && PtIn(Parts.Thumb, P)) Thumb = true;
   else if (!RectEmpty(Parts.Thumb)) Code = (Vert ? P.Y < Parts.Thumb.Top : P.X < Parts.Thumb.Left) ? SB_PAGEUP : SB_PAGEDOWN;
   if (Code < 0 && !Thumb) return;
+  // Every scroll message may free the control, its form, or only its window (a style change
+  // re-creates it): the loop then ends and touches nothing more.
+  TWindowWatch Watch(W);
+  TNestedLoop Loop;
   if (Code >= 0) SendMessage(W, Msg, MakeWParam(Code, 0), 0);
+  if (Watch.Gone()) return;
   int Grab = Thumb ? (Vert ? P.Y - Parts.Thumb.Top : P.X - Parts.Thumb.Left) : 0;
   int TrackPos = W->Scroll[Bar].Info.nPos;
   W->Scroll[Bar].Info.nTrackPos = TrackPos;
   SetCapture(W);
   TMsg M;
-  while (Alive(W) && GetCapture() == W && GetMessage(&M, nullptr, 0, 0)) {
+  while (!Watch.Gone() && GetCapture() == W && GetMessage(&M, nullptr, 0, 0)) {
     if (CallMsgFilter(&M, MSGF_SCROLLBAR)) continue;
+    if (Watch.Gone()) break;
     if (M.message == WM_LBUTTONUP && M.hwnd == W) break;
     if (M.message == WM_KEYDOWN && M.wParam == VK_ESCAPE) break;
     if (M.message == WM_MOUSEMOVE && M.hwnd == W && Thumb) {
@@ -360,9 +367,11 @@ static void TrackScrollBar(HWND W, int Bar, TPoint Screen) {
     TranslateMessage(&M);
     DispatchMessage(&M);
   }
+  if (Watch.Gone()) return;
   if (GetCapture() == W) ReleaseCapture();
-  if (!Alive(W)) return;
+  if (Watch.Gone()) return;
   if (Thumb) SendMessage(W, Msg, MakeWParam(SB_THUMBPOSITION, TrackPos), 0);
+  if (Watch.Gone()) return;
   SendMessage(W, Msg, MakeWParam(SB_ENDSCROLL, 0), 0);
 }
 
@@ -371,11 +380,15 @@ static void TrackScrollBar(HWND W, int Bar, TPoint Screen) {
 static void MoveSizeLoop(HWND W, LRESULT Hit, TPoint Start) {
   TRect StartRect;
   GetWindowRect(W, &StartRect);
+  // A handler may destroy the window (or free its form) at any message: the loop then ends.
+  TWindowWatch Watch(W);
+  TNestedLoop Loop;
   SendMessage(W, WM_ENTERSIZEMOVE, 0, 0);
+  if (Watch.Gone()) return;
   SetCapture(W);
   bool Cancelled = false;
   TMsg M;
-  while (Alive(W) && GetCapture() == W && GetMessage(&M, nullptr, 0, 0)) {
+  while (!Watch.Gone() && GetCapture() == W && GetMessage(&M, nullptr, 0, 0)) {
     if (M.message == WM_LBUTTONUP) break;
     if (M.message == WM_KEYDOWN && M.wParam == VK_ESCAPE) {
       Cancelled = true;
@@ -400,7 +413,7 @@ static void MoveSizeLoop(HWND W, LRESULT Hit, TPoint Start) {
       if (R.Right < R.Left + 1) R.Right = R.Left + 1;
       if (R.Bottom < R.Top + 1) R.Bottom = R.Top + 1;
       SendMessage(W, Hit == HTCAPTION ? WM_MOVING : WM_SIZING, Edge, reinterpret_cast<LPARAM>(&R));
-      if (!Alive(W)) break;
+      if (Watch.Gone()) break;
       TPoint TL = R.TopLeft();
       if (!IsTopLevel(W)) ScreenToClient(W->Parent, &TL);
       SetWindowPos(W, nullptr, TL.X, TL.Y, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -410,12 +423,14 @@ static void MoveSizeLoop(HWND W, LRESULT Hit, TPoint Start) {
     TranslateMessage(&M);
     DispatchMessage(&M);
   }
+  if (Watch.Gone()) return;
   if (GetCapture() == W) ReleaseCapture();
-  if (!Alive(W)) return;
+  if (Watch.Gone()) return;
   if (Cancelled) {
     TPoint TL = StartRect.TopLeft();
     if (!IsTopLevel(W)) ScreenToClient(W->Parent, &TL);
     SetWindowPos(W, nullptr, TL.X, TL.Y, StartRect.Width(), StartRect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Watch.Gone()) return;
   }
   SendMessage(W, WM_EXITSIZEMOVE, 0, 0);
 }

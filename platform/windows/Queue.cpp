@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/SysUtils.h"
+#include "platform/windows/NestedLoop.h"
 #include "platform/windows/WindowTree.h"
 
 using namespace wl;
@@ -997,6 +998,34 @@ TRect GetMonitorRect(TPoint) { return GetWindowBackend()->ScreenRect(); }
 TRect GetWorkArea() { return GetWindowBackend()->WorkArea(); }
 void MessageBeep(UINT) {}
 
+// ---- Nested loops ----
+
+namespace {
+int LoopDepth = 0;
+std::vector<std::function<void()>>& LoopEndActions() {
+  static std::vector<std::function<void()>> A;
+  return A;
+}
+}  // namespace
+
+TNestedLoop::TNestedLoop() { ++LoopDepth; }
+
+TNestedLoop::~TNestedLoop() {
+  if (LoopDepth > 0) --LoopDepth;
+  if (LoopDepth > 0) return;
+  std::vector<std::function<void()>> Due;
+  Due.swap(LoopEndActions());
+  for (auto& A : Due) A();
+}
+
+int NestedLoopDepth() { return LoopDepth; }
+
+void WhenLoopsEnd(std::function<void()> Action) {
+  if (!Action) return;
+  if (LoopDepth == 0) Action();
+  else LoopEndActions().push_back(std::move(Action));
+}
+
 void ResetWindowLayer() {
   DestroyAll();
   auto& QS = Q();
@@ -1015,4 +1044,6 @@ void ResetWindowLayer() {
   S().Focus = S().Active = S().Capture = S().Hover = nullptr;
   S().Cursor = crDefault;
   S().CursorPos = {-1, -1};
+  LoopDepth = 0;
+  LoopEndActions().clear();
 }

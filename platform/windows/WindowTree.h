@@ -34,6 +34,7 @@ struct TWindow {
   bool MessageOnly = false;
   bool Destroying = false;
   bool Created = false;
+  uint64_t Serial = 0;  // tells a window from a later one at the same address
 
   // Painting state (client coordinates).
   bool HasUpdate = false;
@@ -57,6 +58,17 @@ namespace wl {
 
 bool IsTopLevel(HWND W);
 bool Alive(HWND W);
+// A window a loop goes on using after it handed out messages: Gone() once the window was
+// destroyed, even when a new one took its address.
+class TWindowWatch {
+ public:
+  explicit TWindowWatch(HWND W) : W_(W), Serial_(Alive(W) ? W->Serial : 0) {}
+  bool Gone() const { return !Alive(W_) || W_->Serial != Serial_; }
+
+ private:
+  HWND W_;
+  uint64_t Serial_;
+};
 TPoint ClientOriginInRoot(HWND W);  // client 0,0 in root window coordinates
 TPoint WindowOriginInRoot(HWND W);  // window 0,0 in root window coordinates
 TPoint ClientOriginOnScreen(HWND W);

@@ -27,6 +27,11 @@ TRect Union(const TRect& A, const TRect& B) {
 TRect OffsetRect(const TRect& R, int DX, int DY) { return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; }
 bool PtIn(const TRect& R, TPoint P) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; }
 
+static uint64_t NextWindowSerial() {
+  static uint64_t Serial = 0;
+  return ++Serial;
+}
+
 bool Alive(HWND W) { return W && S().Live.count(W) != 0; }
 bool IsTopLevel(HWND W) { return !(W->Style & WS_CHILD) || !W->Parent; }
 
@@ -368,6 +373,7 @@ HWND CreateWindowEx(const TCreateWindowParams& P) {
     W->Style &= ~WS_CHILD;
     W->Owner = Alive(P.Parent) ? Root(P.Parent) : nullptr;
   }
+  W->Serial = NextWindowSerial();
   S().Live.insert(W);
   if (IsTopLevel(W)) InsertTopLevel(W);
   if (!SendMessage(W, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(P.CreateParam))) {
@@ -395,6 +401,7 @@ HWND AllocateHWnd(WNDPROC Proc) {
   W->MessageOnly = true;
   W->Proc = std::move(Proc);
   W->Created = true;
+  W->Serial = NextWindowSerial();
   S().Live.insert(W);
   return W;
 }

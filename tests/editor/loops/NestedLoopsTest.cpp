@@ -1,0 +1,311 @@
+// The framework's nested loops and stored hooks, each ended with its owner freed inside it.
+#include "editor/loops/LoopTable.h"
+
+#include <memory>
+
+#include "platform/framework/DateTimePicker.h"
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/StdCtrls.h"
+
+namespace {
+
+using loops::TLoopRow;
+using loops::TLoopScene;
+
+TPoint Center(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
+
+void Press(TPoint P) {
+  InputMouseMove(P);
+  InputMouseDown(mbLeft, P);
+}
+void Release(TPoint P) {
+  InputMouseMove(P);
+  InputMouseUp(mbLeft, P);
+}
+
+// ---- Modal forms and message boxes ----
+
+void BuildModal(TLoopScene& S) {
+  auto* M = new TForm(S.Form);
+  M->SetBounds(150, 150, 200, 120);
+  S.Component = M;
+}
+void RunModal(TLoopScene& S) { static_cast<TForm*>(S.Component)->ShowModal(); }
+void ReleaseComponentForm(TLoopScene& S) { static_cast<TCustomForm*>(S.Component)->Release(); }
+
+// A message box as the framework builds it, run modally over the form it asks about.
+void BuildBox(TLoopScene& S) {
+  TForm* Box = CreateMessageDialog("Continue?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo});
+  Application->RemoveComponent(Box);
+  S.Form->InsertComponent(Box);
+  S.Component = Box;
+}
+
+// ---- Popup menus ----
+
+TPopupMenu* NewPopup(TComponent* Owner, TForm* ReadOnClose) {
+  auto* P = new TPopupMenu(Owner);
+  for (const char* C : {"First", "Second"}) {
+    auto* I = new TMenuItem(P);
+    I->SetCaption(C);
+    P->GetItems()->Add(I);
+  }
+  // OnClose reads the form: it must not run once the menu went.
+  P->OnClose = [ReadOnClose](TObject*) { (void)ReadOnClose->GetCaption(); };
+  return P;
+}
+void BuildPopup(TLoopScene& S) { S.Component = NewPopup(S.Form, S.Form); }
+void RunPopup(TLoopScene& S) { static_cast<TPopupMenu*>(S.Component)->Popup(200, 200); }
+
+// A popup menu opened from a modal form's loop: the menu's loop lies above the modal one, and a
+// release met in the upper loop must wait for both.
+void BuildPopupInModal(TLoopScene& S) {
+  auto* M = new TForm(S.Form);
+  M->SetBounds(150, 150, 200, 120);
+  S.Data = M;
+  S.Component = NewPopup(M, M);
+}
+void RunPopupInModal(TLoopScene& S) {
+  auto* M = static_cast<TForm*>(S.Data);
+  auto* P = static_cast<TPopupMenu*>(S.Component);
+  // Opened by a timer of the modal loop, before the harness's own tick.
+  auto Menu = std::make_shared<TComponentWatch>(P);
+  SetTimer(nullptr, 0, 10, [P, Menu](HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    if (!Menu->Gone()) P->Popup(220, 220);
+  });
+  M->ShowModal();
+}
+void EndPopupInModal(TLoopScene& S) {
+  // Ends the menu, then (if it still runs) the modal form.
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  } else {
+    InputMouseMove({5, 900});
+    InputMouseDown(mbLeft, {5, 900});
+    InputMouseUp(mbLeft, {5, 900});
+  }
+  auto* M = static_cast<TForm*>(S.Data);
+  if (!S.FormGone() && S.Free != loops::frFormRelease) M->SetModalResult(mrCancel);
+}
+
+// ---- Dragging a control onto another ----
+
+struct TDragScene {
+  TListBox* Source = nullptr;
+  TPanel* Bin = nullptr;
+};
+
+void BuildDrag(TLoopScene& S) {
+  static TDragScene D;
+  D = TDragScene{};
+  // A focusable source: the drag hears Escape through it.
+  D.Source = new TListBox(S.Form);
+  D.Source->SetParent(S.Form);
+  D.Source->SetBounds(10, 10, 80, 60);
+  D.Source->GetItems()->Add("item");
+  D.Bin = new TPanel(S.Form);
+  D.Bin->SetParent(S.Form);
+  D.Bin->SetBounds(200, 10, 80, 40);
+  // The bin takes the item and deletes it (with a drop) or, on a cancelled drag, its leave
+  // handler frees what the case frees.
+  D.Bin->OnDragOver = [&S](TObject*, TObject*, int, int, TDragState St, bool& Accept) {
+    Accept = true;
+    if (St == dsDragLeave && S.End == loops::enKey) S.FreeNow();
+  };
+  D.Bin->OnDragDrop = [&S](TObject*, TObject*, int, int) { S.FreeNow(); };
+  D.Source->OnEndDrag = [](TObject* Sender, TObject*, int, int) { (void)static_cast<TControl*>(Sender)->GetName(); };
+  S.Data = &D;
+  S.Component = D.Source;
+}
+void RunDrag(TLoopScene& S) {
+  auto& D = *static_cast<TDragScene*>(S.Data);
+  D.Source->SetFocus();
+  Press(Center(D.Source));
+  Application->ProcessMessages();
+  D.Source->BeginDrag(false);
+  TPoint Over = Center(D.Bin);
+  InputMouseMove({Over.X - 40, Over.Y});
+  InputMouseMove(Over);
+  Application->ProcessMessages();
+  AdvanceTestClock(60);  // the harness's tick: inside the drag
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  } else {
+    Release(Over);
+  }
+  Application->ProcessMessages();
+}
+
+// ---- Drop-down lists ----
+
+void BuildCombo(TLoopScene& S) {
+  auto* C = new TComboBox(S.Form);
+  C->SetParent(S.Form);
+  C->SetBounds(10, 10, 150, 24);
+  C->SetStyle(csDropDownList);
+  for (const char* T : {"alpha", "beta", "gamma"}) C->GetItems()->Add(T);
+  C->SetItemIndex(0);
+  C->OnCloseUp = [&S](TObject*) { S.FreeNow(); };
+  S.Component = C;
+}
+void RunCombo(TLoopScene& S) {
+  auto* C = static_cast<TComboBox*>(S.Component);
+  TPoint P = C->ClientToScreen({C->GetWidth() - 6, C->GetHeight() / 2});
+  Press(P);
+  Release(P);
+  Application->ProcessMessages();
+  if (!C->GetDroppedDown()) return;
+  AdvanceTestClock(60);
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  } else {
+    // The third item of the list, below the box.
+    TPoint Item = C->ClientToScreen({20, C->GetHeight() + 2 * C->GetItemHeight() + C->GetItemHeight() / 2});
+    Press(Item);
+    Release(Item);
+  }
+  Application->ProcessMessages();
+}
+
+void BuildCalendar(TLoopScene& S) {
+  auto* D = new TDateTimePicker(S.Form);
+  D->SetParent(S.Form);
+  D->SetBounds(10, 10, 160, 24);
+  D->SetDateTime(EncodeDate(2024, 6, 15));
+  D->OnCloseUp = [&S](TObject*) { S.FreeNow(); };
+  D->OnChange = [&S](TObject*) { S.FreeNow(); };
+  S.Component = D;
+}
+void RunCalendar(TLoopScene& S) {
+  auto* D = static_cast<TDateTimePicker*>(S.Component);
+  TPoint P = D->ClientToScreen({D->GetWidth() - 6, D->GetHeight() / 2});
+  Press(P);
+  Release(P);
+  Application->ProcessMessages();
+  if (!D->GetDroppedDown()) return;
+  AdvanceTestClock(60);
+  HWND Cal = GetCapture();
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  } else if (Cal) {
+    // A day in the middle of the month grid.
+    TRect R;
+    GetWindowRect(Cal, &R);
+    TPoint Day{(R.Left + R.Right) / 2, R.Bottom - (R.Bottom - R.Top) / 3};
+    Press(Day);
+    Release(Day);
+  }
+  Application->ProcessMessages();
+}
+
+// ---- Scroll-bar tracking ----
+
+// A list box whose first scroll message frees what the case frees.
+void BuildScroll(TLoopScene& S) {
+  auto* L = new TListBox(S.Form);
+  L->SetParent(S.Form);
+  L->SetBounds(10, 10, 150, 120);
+  for (int i = 0; i < 40; ++i) L->GetItems()->Add("item " + std::to_string(i));
+  TWndMethod Saved = L->WindowProc;
+  TLoopScene* Scene = &S;
+  L->WindowProc = [Saved, Scene](TMessage& M) {
+    Saved(M);
+    if (M.Msg == WM_VSCROLL && !Scene->FreedOnce_) {
+      // Freeing the list box frees this handler too: only locals from here on.
+      TLoopScene* Sc = Scene;
+      Sc->FreeNow();
+      Sc->EndNow();
+    }
+  };
+  S.Component = L;
+}
+void RunScroll(TLoopScene& S) {
+  auto* L = static_cast<TListBox*>(S.Component);
+  Application->ProcessMessages();
+  TRect R;
+  GetWindowRect(L->GetHandle(), &R);
+  // The down arrow at the foot of the vertical bar.
+  TPoint Arrow{R.Right - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2, R.Bottom - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2};
+  S.Entered_ = true;
+  Press(Arrow);
+  Application->ProcessMessages();
+}
+void EndScroll(TLoopScene& S) {
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  } else {
+    InputMouseUp(mbLeft, {5, 900});
+  }
+}
+void RecreateHandle(TLoopScene& S) { static_cast<TWinControl*>(S.Component)->RecreateWnd(); }
+
+// ---- Moving a window by the pointer ----
+
+// A panel that answers as a caption everywhere, so that a press moves it.
+class TMovablePanel : public TPanel {
+ public:
+  using TPanel::TPanel;
+  void WndProc(TMessage& M) override {
+    if (M.Msg == WM_NCHITTEST) {
+      M.Result = HTCAPTION;
+      return;
+    }
+    TPanel::WndProc(M);
+  }
+};
+
+void BuildMove(TLoopScene& S) {
+  auto* P = new TMovablePanel(S.Form);
+  P->SetParent(S.Form);
+  P->SetBounds(20, 20, 100, 60);
+  S.Component = P;
+}
+void RunMove(TLoopScene& S) {
+  TPoint P = Center(static_cast<TControl*>(S.Component));
+  Press(P);
+  InputMouseMove({P.X + 20, P.Y + 10});
+  Application->ProcessMessages();
+}
+void EndMove(TLoopScene& S) {
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  } else {
+    InputMouseUp(mbLeft, {300, 300});
+  }
+}
+
+const std::vector<TLoopRow>& FrameworkRows() {
+  using loops::frComponent;
+  using loops::frFormDelete;
+  using loops::frFormRelease;
+  using loops::kAllFrees;
+  using loops::kComponentStays;
+  using loops::kFreeInHandler;
+  static const std::vector<TLoopRow> Rows{
+      {"modal form", BuildModal, RunModal},
+      {"modal form released", BuildModal, RunModal, frComponent, 0, ReleaseComponentForm},
+      {"message box", BuildBox, RunModal},
+      {"popup menu", BuildPopup, RunPopup},
+      {"popup menu in a modal form", BuildPopupInModal, RunPopupInModal, kAllFrees, 0, nullptr, nullptr, EndPopupInModal},
+      {"control drag", BuildDrag, RunDrag, kAllFrees, kFreeInHandler},
+      {"combo box drop-down", BuildCombo, RunCombo, kAllFrees, kFreeInHandler},
+      {"date picker calendar", BuildCalendar, RunCalendar, kAllFrees, kFreeInHandler},
+      {"scroll-bar tracking", BuildScroll, RunScroll, kAllFrees, kFreeInHandler, nullptr, nullptr, EndScroll},
+      {"scroll-bar tracking, handle re-created", BuildScroll, RunScroll, frComponent, kFreeInHandler | kComponentStays,
+       RecreateHandle, nullptr, EndScroll},
+      {"move loop", BuildMove, RunMove, kAllFrees, 0, nullptr, nullptr, EndMove},
+  };
+  return Rows;
+}
+
+}  // namespace
+
+QUENLOW_LOOP_TABLE(FrameworkLoops, FrameworkRows);
