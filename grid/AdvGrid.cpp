@@ -25,6 +25,13 @@ Integer GetFileVersionMS(const std::string& FileName) {
 
 namespace {
 TCursor URLCursor = crDefault;
+
+// The handler a grid puts in its form's OnResize. Several grids on one form chain their
+// handlers; the type lets a grid that goes find its place in the chain and unlink itself.
+struct TFormResizeHook {
+  TAdvStringGrid* Grid;
+  void operator()(TObject* Sender) const { Grid->FormResized(Sender); }
+};
 }  // namespace
 
 TCursor GridURLCursor() { return URLCursor; }
@@ -134,7 +141,7 @@ TAdvStringGrid::TAdvStringGrid(TComponent* AOwner) : TBaseGrid(AOwner) {
   if (auto* Form = dynamic_cast<TCustomForm*>(AOwner); Form && !Designing()) {
     HookedForm_ = Form;
     RememberedFormResize_ = Form->OnResize;
-    Form->OnResize = [this](TObject* Sender) { FormResized(Sender); };
+    Form->OnResize = TFormResizeHook{this};
     FormWidth_ = Form->GetWidth();
     FormHeight_ = Form->GetHeight();
     Form->FreeNotification(this);
@@ -157,8 +164,25 @@ TAdvStringGrid::~TAdvStringGrid() {
   delete SearchPanel_;
   SearchPanel_ = nullptr;
   if (HookedForm_) {
-    if (auto* Form = dynamic_cast<TCustomForm*>(HookedForm_)) Form->OnResize = RememberedFormResize_;
+    if (auto* Form = dynamic_cast<TCustomForm*>(HookedForm_)) {
+      // The grid's handler is the form's own or remembered by a grid hooked later: the handler
+      // below this grid's takes its place, so no grid keeps a handler of a freed grid.
+      const auto* Top = Form->OnResize.target<TFormResizeHook>();
+      if (Top && Top->Grid == this) {
+        Form->OnResize = RememberedFormResize_;
+      } else {
+        for (TAdvStringGrid* Above = Top ? Top->Grid : nullptr; Above;) {
+          const auto* Below = Above->RememberedFormResize_.target<TFormResizeHook>();
+          if (Below && Below->Grid == this) {
+            Above->RememberedFormResize_ = RememberedFormResize_;
+            break;
+          }
+          Above = Below ? Below->Grid : nullptr;
+        }
+      }
+    }
     HookedForm_->RemoveFreeNotification(this);
+    HookedForm_ = nullptr;
   }
   DestroyBalloon();
   SetCursor(RememberedCursor_);

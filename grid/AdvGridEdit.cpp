@@ -26,6 +26,14 @@ bool IsDefaultEditorKind(TEditorType K) {
 
 namespace {
 
+// Whether a form is still on the screen's list: a freed form has left it.
+bool FormExists(const TCustomForm* F) {
+  if (!Screen) return false;
+  for (int i = 0; i < Screen->GetFormCount(); ++i)
+    if (Screen->GetForms(i) == F) return true;
+  return false;
+}
+
 // Clears the flag on every way out, exceptions included.
 struct TFlagGuard {
   bool& Flag;
@@ -370,14 +378,24 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       L->SetEditedCell(TPoint{RealCol, ARow});
       if (L->GetEditStyle() == esPopup) {
         if (L->GetAutoPopupWidth()) L->SetPopupWidth(R.Right - R.Left);
+        // A host freed elsewhere (by the application) is forgotten: a form that is no longer
+        // on the screen's list is not touched.
+        if (TCustomForm* Host = L->GetPopupHostForm(); Host && !FormExists(Host)) L->SetPopupHostForm(nullptr);
         if (!L->GetPopupHostForm()) {
-          // One popup host per application.
-          if (TComponent* Old = Application->FindComponent("gridform")) delete Old;
-          auto* F = new TForm(Application);
-          F->SetName("gridform");
+          // One popup host per application, shared by every link: freeing it here would pull
+          // it (and the controls on it) from under the links of other grids.
+          auto* F = dynamic_cast<TCustomForm*>(Application->FindComponent("gridform"));
+          if (!F) {
+            if (TComponent* Old = Application->FindComponent("gridform")) delete Old;
+            F = new TForm(Application);
+            F->SetName("gridform");
+          }
           L->SetPopupHostForm(F);
         }
         TCustomForm* F = L->GetPopupHostForm();
+        // Another link's control on the shared host stays hidden under this link's.
+        for (int i = 0; i < F->GetControlCount(); ++i)
+          if (TControl* C = F->GetControls(i); C != L->GetEditorControl()) C->SetVisible(false);
         const TPoint P = (L->GetPopupLeft() == -1 || L->GetPopupTop() == -1)
                              ? ClientToScreen(TPoint{R.Left, R.Top})
                              : TPoint{L->GetPopupLeft(), L->GetPopupTop()};

@@ -585,6 +585,13 @@ void TEditLink::CommitAndHide() {
 
 void TEditLink::ClosePopup() {
   CommitAndHide();
+  // The host may have been freed meanwhile (by the application): a form no longer on the
+  // screen's list is not touched.
+  if (PopupHostForm_ && Screen) {
+    bool Exists = false;
+    for (int i = 0; i < Screen->GetFormCount() && !Exists; ++i) Exists = Screen->GetForms(i) == PopupHostForm_;
+    if (!Exists) PopupHostForm_ = nullptr;
+  }
   if (EditStyle_ == esPopup && PopupHostForm_) {
     PopupClosing();
     PopupHostForm_->Hide();

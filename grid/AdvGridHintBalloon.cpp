@@ -85,14 +85,17 @@ void Notify(TTip& T, const TOOLINFO& I, UINT Code) {
   SendMessage(I.hwnd, WM_NOTIFY, I.uId, reinterpret_cast<LPARAM>(&H));
 }
 
-void Hide(TTip& T) {
+// False when the owner's TTN_POP handler took the tooltip down (T is gone then).
+bool Hide(TTip& T) {
   KillTimer(T.Self, kHideTimer);
-  if (T.Shown < 0) return;
+  if (T.Shown < 0) return true;
   const TOOLINFO I = T.Tools[static_cast<size_t>(T.Shown)].Info;
   T.Shown = -1;
   T.Text.clear();
   ShowWindow(T.Self, SW_HIDE);
+  const HWND Self = T.Self;
   Notify(T, I, TTN_POP);
+  return TipOf(Self) == &T;
 }
 
 void CancelPending(TTip& T) {
@@ -282,12 +285,11 @@ void Relay(TTip& T, const TMsg& M) {
       const Integer At = ToolAt(T, M.hwnd);
       if (At < 0) {
         T.Reshowing = false;
-        Hide(T);
-        CancelPending(T);
+        if (Hide(T)) CancelPending(T);
         return;
       }
       if (T.Shown >= 0 && At != T.Shown) {
-        Hide(T);
+        if (!Hide(T)) return;
         T.Reshowing = true;
       }
       // The tip comes once the pointer rests: every move starts the wait again. Over the tip's
@@ -309,8 +311,7 @@ void Relay(TTip& T, const TMsg& M) {
     case WM_SYSKEYDOWN:
     case WM_MOUSELEAVE:
       T.Reshowing = false;
-      Hide(T);
-      CancelPending(T);
+      if (Hide(T)) CancelPending(T);
       return;
     default: return;
   }
@@ -366,7 +367,7 @@ LRESULT TipProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
     case TTM_DELTOOL: {
       const auto* I = reinterpret_cast<const TOOLINFO*>(LP);
       if (!I) return 0;
-      Hide(*T);
+      if (!Hide(*T)) return 0;
       CancelPending(*T);
       auto& L = T->Tools;
       L.erase(std::remove_if(L.begin(), L.end(),
@@ -396,10 +397,7 @@ LRESULT TipProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
     }
     case TTM_ACTIVATE:
       T->Active = WP != 0;
-      if (!T->Active) {
-        Hide(*T);
-        CancelPending(*T);
-      }
+      if (!T->Active && Hide(*T)) CancelPending(*T);
       return 0;
     case TTM_SETDELAYTIME: {
       const Integer V = static_cast<Integer>(static_cast<int16_t>(LP & 0xFFFF));
@@ -469,8 +467,13 @@ HWND CreateTooltipWindow(const TCreateWindowParams& Params) {
   Tips()[W] = std::move(Tip);
   T->Hook = SetWindowsHookEx(WH_GETMESSAGE, [W](int Code, WPARAM WP, LPARAM LP) -> LRESULT {
     TTip* Me = TipOf(W);
+    if (!Me) return 0;
+    // The later hooks see the message first: relaying it may take the tooltip down, and this
+    // hook with it, after which the chain could not be followed.
+    const LRESULT R = CallNextHookEx(Me->Hook, Code, WP, LP);
+    Me = TipOf(W);
     if (Me && Code == HC_ACTION && LP) Relay(*Me, *reinterpret_cast<const TMsg*>(LP));
-    return Me ? CallNextHookEx(Me->Hook, Code, WP, LP) : 0;
+    return R;
   });
   return W;
 }

@@ -6,6 +6,7 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
+#include "platform/core/ComponentWatch.h"
 #include "grid/AdvGridInputSupport.h"
 #include "htmltext/MiniHtmlGrid.h"
 
@@ -198,7 +199,9 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     }
   }
   if (RunFramework) {
+    TComponentWatch Watch(this);
     SearchFooterKeyDown(Key, [&] { TBaseGrid::WndProc(M); });
+    if (Watch.Gone()) return false;  // handled: nothing of the grid is left to pass it on
     RestoreLeft();
   }
   if (SelectionRectangle_ && !(GetSelection() == KeySelection_)) {

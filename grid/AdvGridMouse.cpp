@@ -12,6 +12,7 @@
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlGrid.h"
 #include "grid/AdvObj.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Shell.h"
 
@@ -1045,9 +1046,13 @@ void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
     DragPending_ = false;
     bool Allow = true;
     const Integer RC = MapDisplayToRealCol(ACol);
+    // The drag's handlers (here and on the target) may free this grid or its form.
+    TComponentWatch Watch(this);
     if (OnOleDrag) OnOleDrag(this, ARow, RC, GetCells(RC, ARow), Allow);
+    if (Watch.Gone()) return;
     if (Allow) {
       StartOleDrag(ARow, RC);
+      if (Watch.Gone()) return;
     } else if (GetGridState() == gsNormal) {
       SetGridState(gsSelecting);
     }

@@ -3,6 +3,7 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvObj.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 
 namespace {
@@ -80,7 +81,11 @@ void TGridDropTarget::DragOverTarget(TPoint Pt, bool& Accept, TDropFormats Offer
   } else if (ARow < FR && !(G->GetRowCount() == 1 && G->GetFixedRowAlways())) {
     Accept = false;
   }
-  if (G->OnOleDragOver) G->OnOleDragOver(G, ARow, ACol, Accept);
+  if (G->OnOleDragOver) {
+    TComponentWatch Watch(G);
+    G->OnOleDragOver(G, ARow, ACol, Accept);
+    if (Watch.Gone()) return;
+  }
   Accept = Accept && ARow >= 0 && ACol >= 0;
 
   auto Arrow = [&](Integer D) { return G->ArrowWindows_[D]; };
@@ -114,8 +119,11 @@ void TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
   const bool RowSel = G->GetOptions().Contains(goRowSelect);
   if (RowSel) ACol = DD->GetOleEntireRows() ? 0 : FC;
   // The grid's own cells dropped back where they came from: nothing moves.
+  // The handlers may free the grid, and this target with it: then nothing more is touched.
+  TComponentWatch Watch(G);
   if (G->OleDropOnOwnSource(ACol, ARow)) Allow = false;
   else if (G->OnOleDrop) G->OnOleDrop(G, ARow, ACol, Text, Allow);
+  if (Watch.Gone()) return;
   if (Allow && ACol >= 0 && ARow >= 0) {
     if (DD->GetOleRemoveRows() && DD->GetOleInsertRows() && G->DragSourceRange_.Top >= ARow) {
       // Row insertion below moves the selected-row flags with their rows.
@@ -162,8 +170,10 @@ void TGridDropTarget::DropRTF(TPoint Pt, const std::string& Rtf) {
   Integer ACol, ARow;
   G->ScreenToCell(Pt, ACol, ARow);
   bool Allow = true;
+  TComponentWatch Watch(G);
   if (G->OleDropOnOwnSource(ACol, ARow)) Allow = false;
   else if (G->OnOleDrop) G->OnOleDrop(G, ARow, ACol, Rtf, Allow);
+  if (Watch.Gone()) return;
   if (Allow && ACol >= 0 && ARow >= 0 && ACol < G->GetColCount() && ARow < G->GetRowCount()) {
     G->SetCells(ACol, ARow, Rtf);
     if (G->OleOwnDrag_) {
@@ -179,6 +189,7 @@ void TGridDropTarget::DropRTF(TPoint Pt, const std::string& Rtf) {
 
 void TGridDropTarget::DropFiles(TPoint Pt, const std::vector<std::string>& Files) {
   TAdvStringGrid* G = Grid_;
+  TComponentWatch Watch(G);
   if (Files.size() == 1) {
     const std::string& Name = Files.front();
     bool Allow = true;
@@ -186,15 +197,18 @@ void TGridDropTarget::DropFiles(TPoint Pt, const std::vector<std::string>& Files
       Integer ACol, ARow;
       G->ScreenToCell(Pt, ACol, ARow);
       G->OnOleDropFile(G, ARow, ACol, Name, Allow);
+      if (Watch.Gone()) return;
     }
     // By the name's extension: "data.csv.bak" is no CSV file.
     const std::string Ext = LowerExt(Name);
     try {
       if (Allow && Ext == ".csv") {
         if (G->OnOleDrop) G->OnOleDrop(G, -1, -1, Name, Allow);
+        if (Watch.Gone()) return;
         if (Allow) G->ImportCsvFile(Name, -1);
       } else if (Allow && (Ext == ".xls" || Ext == ".xlsx" || Ext == ".ods")) {
         if (G->OnOleDrop) G->OnOleDrop(G, -1, -1, Name, Allow);
+        if (Watch.Gone()) return;
         if (Allow) G->ImportExcelFile(Name);
       } else {
         Allow = false;
@@ -204,6 +218,7 @@ void TGridDropTarget::DropFiles(TPoint Pt, const std::vector<std::string>& Files
       Allow = false;
       if (Application) Application->HandleException(G, &E);
     }
+    if (Watch.Gone()) return;
     if (!Allow) Taken = false;
   } else {
     Taken = false;
@@ -233,9 +248,28 @@ std::string TAdvStringGrid::OleDragText() {
   return GetSelectionText(DragField);
 }
 
+namespace {
+
+// The drag's source while the drag runs: a target's handler may free the grid (or its form),
+// after which the source asks nothing of it.
+class TWatchedDropSource : public TGridDropSource {
+ public:
+  explicit TWatchedDropSource(TAdvStringGrid* AGrid) : TGridDropSource(AGrid), Watch_(AGrid) {}
+  bool GridGone() const { return Watch_.Gone(); }
+  void DragContinues() override {
+    if (!Watch_.Gone()) TGridDropSource::DragContinues();
+  }
+
+ private:
+  TComponentWatch Watch_;
+};
+
+}  // namespace
+
 void TAdvStringGrid::StartOleDrag(Integer ARow, Integer ACol) {
-  TGridDropSource Source(this);
+  TWatchedDropSource Source(this);
   if (OnOleDragStart) OnOleDragStart(this, ARow, ACol);
+  if (Source.GridGone()) return;
   int Effect = DROPEFFECT_NONE;
   if (ARow < GetFixedRows() && DragDropSettings_->GetOleColumnDragDrop()) {
     if (PopupButton_) {
@@ -250,7 +284,10 @@ void TAdvStringGrid::StartOleDrag(Integer ARow, Integer ACol) {
       PopupButton_->SetVisible(true);
     }
     const int R = StartColumnDrag(&Source, ACol, DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
+    // The target's handlers may have freed this grid or its form.
+    if (Source.GridGone()) return;
     if (R != DRAGDROP_S_CANCEL && OnOleDragStop) OnOleDragStop(this, Effect);
+    if (Source.GridGone()) return;
     HideOleMarkers(true, false, true);
     return;
   }
@@ -262,9 +299,11 @@ void TAdvStringGrid::StartOleDrag(Integer ARow, Integer ACol) {
   try {
     R = StartTextDrag(&Source, Text, GetCells(ACol, ARow), DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
   } catch (...) {
-    OleOwnDrag_ = false;
+    if (!Source.GridGone()) OleOwnDrag_ = false;
     throw;
   }
+  // The target's handlers may have freed this grid or its form.
+  if (Source.GridGone()) return;
   OleOwnDrag_ = false;
   if (R == DRAGDROP_S_CANCEL) return;
   if (Effect == DROPEFFECT_MOVE) {

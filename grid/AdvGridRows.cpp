@@ -7,6 +7,7 @@
 #include "grid/AdvGrid.h"
 #include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
+#include "platform/core/ComponentWatch.h"
 
 namespace {
 
@@ -110,7 +111,10 @@ Integer TAdvStringGrid::SaveRowCount() const {
 // Current row and selection hiding
 
 void TAdvStringGrid::SetRow(Integer ARow) {
+  // OnTopLeftChanged (a row brought into view) may free the grid.
+  TComponentWatch Watch(this);
   TBaseGrid::SetRow(ARow);
+  if (Watch.Gone()) return;
   const Integer Now = TBaseGrid::GetRow();
   if (Now != LastRowUpdate_ && OnRowUpdate) {
     const Integer Old = LastRowUpdate_;

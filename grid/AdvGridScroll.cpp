@@ -6,6 +6,7 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvGridInputSupport.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 
 namespace {
@@ -153,16 +154,20 @@ bool TAdvStringGrid::WMScroll(TMessage& M, bool Horizontal) {
       M.WParam = MakeWParam(Code, Pos);
     }
   }
+  // OnTopLeftChanged may free the grid: then the message is done.
+  TComponentWatch Watch(this);
   if (Code == SB_THUMBTRACK && ScrollSynch_) {
     const Integer T = std::max(Horizontal ? FC : FR, Target(Pos));
     if (Horizontal) SetLeftCol(std::min(T, GetColCount() - 1));
     else SetTopRow(std::min(T, GetRowCount() - 1));
+    if (Watch.Gone()) return false;
   }
   // A picture fixed in place: the cells under it before and after the scroll are painted again
   // once the thumb is let go.
   TGridRect PicBefore, PicAfter;
   const bool Pic = FixedPictureCells(PicBefore);
   TBaseGrid::WndProc(M);
+  if (Watch.Gone()) return false;
   if (!Horizontal) SearchFooterScrolled(Code);
   if (Pic && FixedPictureCells(PicAfter) && Code != SB_THUMBTRACK && !(PicBefore == PicAfter)) {
     InvalidateGridRect(PicBefore);

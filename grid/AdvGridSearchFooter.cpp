@@ -5,6 +5,7 @@
 
 #include "grid/AdvGridSearch.h"
 #include "grid/AdvUtil.h"
+#include "platform/core/ComponentWatch.h"
 
 namespace {
 constexpr Integer SearchStripHeight = 32;
@@ -420,16 +421,21 @@ void TAdvStringGrid::SearchFooterKeyDown(Word Key, const std::function<void()>& 
     // At the end of the rows the strip covers the last one; other keys must not scroll it back.
     const Integer Top = GetTopRow();
     BeginUpdate();
+    TComponentWatch Watch(this);
     try {
       FrameworkKey();
     } catch (...) {
-      EndUpdate();
+      if (!Watch.Gone()) EndUpdate();
       throw;
     }
+    if (Watch.Gone()) return;
     SetTopRow(Top);
     EndUpdate();
   } else {
+    // The key's events (OnTopLeftChanged among them) may free the grid.
+    TComponentWatch Watch(this);
     FrameworkKey();
+    if (Watch.Gone()) return;
   }
   if (Shown && (Key == VK_DOWN || Key == VK_NEXT) && GetRow() == GetRowCount() - 1) {
     const Integer Limit = GetClientHeight() + 2;

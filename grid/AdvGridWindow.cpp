@@ -13,6 +13,7 @@
 #include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlUtils.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 
 namespace {
@@ -781,7 +782,9 @@ void TAdvStringGrid::TopLeftChanged() {
   }
   // Then the search footer keeps the current cell above it.
   SearchFooterTopLeftStep();
+  TComponentWatch Watch(this);
   TBaseGrid::TopLeftChanged();
+  if (Watch.Gone()) return;
   const TGridRect S = GetSelection();
   if (SelectionRectangle_ && S.Bottom > S.Top) Invalidate();
   if (Pic) {

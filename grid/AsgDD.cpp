@@ -63,11 +63,29 @@ int TASGDropTarget::DragEnter(const TDataObject& Data, int KeyState, TPoint Pt, 
   return Effect;
 }
 
+namespace {
+
+// A target goes with its control, and the control's window with it: a handler called by the
+// target may free both, after which the target reads nothing of its own.
+class TTargetWatch {
+ public:
+  TTargetWatch(IDropTarget* Target, TPoint Pt) {
+    if (DropTargetAt(Pt, &Wnd_) != Target) Wnd_ = nullptr;
+  }
+  bool Gone() const { return Wnd_ && !IsWindow(Wnd_); }
+
+ private:
+  HWND Wnd_ = nullptr;
+};
+
+}  // namespace
+
 int TASGDropTarget::DragOver(int KeyState, TPoint Pt, int Allowed) {
   int Effect = Ok ? DropEffectFromKeys(ShiftStateOfKeys(KeyState), Allowed) : DROPEFFECT_NONE;
   bool Accept = Effect != DROPEFFECT_NONE;
+  const TTargetWatch Watch(this, Pt);
   DragOverTarget(Pt, Accept, Formats);
-  if (!Accept) Effect = DROPEFFECT_NONE;
+  if (Watch.Gone() || !Accept) Effect = DROPEFFECT_NONE;
   return Effect;
 }
 
@@ -78,6 +96,7 @@ int TASGDropTarget::Drop(const TDataObject& Data, int KeyState, TPoint Pt, int A
   ReadFormats(Data);
   if (!Ok) return DROPEFFECT_NONE;
   Taken = true;
+  const TTargetWatch Watch(this, Pt);
   if (Formats.Contains(dfColumn)) {
     const std::string B = Data.GetData(CF_GRIDCOLUMN());
     Integer Column = -1;
@@ -95,8 +114,10 @@ int TASGDropTarget::Drop(const TDataObject& Data, int KeyState, TPoint Pt, int A
     } else if (Formats.Contains(dfText)) {
       DropText(Pt, Data.GetText());
     }
-    if (Formats.Contains(dfFiles)) DropFiles(Pt, Data.GetFiles());
+    if (!Watch.Gone() && Formats.Contains(dfFiles)) DropFiles(Pt, Data.GetFiles());
   }
+  // A target freed by its own handler (with its grid) took nothing the source may delete.
+  if (Watch.Gone()) return DROPEFFECT_NONE;
   return Taken ? DropEffectFromKeys(ShiftStateOfKeys(KeyState), Allowed) : DROPEFFECT_NONE;
 }
 

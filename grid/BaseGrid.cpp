@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "grid/AdvUtil.h"
+#include "platform/core/ComponentWatch.h"
 
 // ---------------------------------------------------------------------------------------------
 // TCellGraphic
@@ -691,7 +692,10 @@ void TBaseGrid::KeyDown(Word& Key, TShiftState Shift) {
     else if (Key == VK_DOWN && B.Y + SY >= Row && Row < GetRowCount() - 1 && B.Y < GetRowCount() - 1)
       SetRow(B.Y + SY);
   }
+  // OnTopLeftChanged and the selection's events may free the grid.
+  TComponentWatch Watch(this);
   TStringGrid::KeyDown(Key, Shift);
+  if (Watch.Gone()) return;
   SnapCurrentToBaseCell();
 }
 
@@ -710,7 +714,10 @@ bool TBaseGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 }
 
 void TBaseGrid::TopLeftChanged() {
+  // OnTopLeftChanged may free the grid.
+  TComponentWatch Watch(this);
   TStringGrid::TopLeftChanged();
+  if (Watch.Gone()) return;
   RepaintMergedFixedCols();
   RepaintMergedFixedRows();
 }

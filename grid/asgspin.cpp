@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/graphics/Themes.h"
 
@@ -77,10 +78,12 @@ void TAdvTimerSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
 void TAdvTimerSpeedButton::TimerExpired(TObject*) {
   RepeatTimer_->SetInterval(SpinRepeatPause);
   if (GetState() == bsDown && GetMouseCapture()) {
+    // The click's handlers may free the button (with the edit it belongs to).
+    TComponentWatch Watch(this);
     try {
       Click();
     } catch (...) {
-      RepeatTimer_->SetEnabled(false);
+      if (!Watch.Gone()) RepeatTimer_->SetEnabled(false);
       throw;
     }
   }
@@ -442,7 +445,10 @@ int TAsgSpinEdit::GetValue() const {
 }
 
 void TAsgSpinEdit::SetValue(int V) {
+  // OnChange may free the edit (also while a spin button repeats).
+  TComponentWatch Watch(this);
   SetText(IntToStr(CheckValue(V)));
+  if (Watch.Gone()) return;
   if (!EditorEnabled_) SelectAll();
 }
 
@@ -466,7 +472,9 @@ TDateTime TAsgSpinEdit::GetDateValue() const {
 
 void TAsgSpinEdit::SetTextKeepCaret(const std::string& S) {
   int Caret = GetSelStart();
+  TComponentWatch Watch(this);
   SetText(S);
+  if (Watch.Gone()) return;
   SetSelStart(std::min(Caret, GetTextLen()));
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/framework/Grids.h"
+#include "platform/core/ComponentWatch.h"
 
 namespace {
 
@@ -599,15 +600,23 @@ void TCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) {
     if (Options_.Contains(goRowSelect)) Anchor_.X = ColCount_ - 1;
   }
   if (Options_.Contains(goRowSelect)) Current_.X = FixedCols_;
-  if (Show) ClampInView(Current_);
+  if (Show) {
+    // OnTopLeftChanged may free the grid.
+    TComponentWatch Watch(this);
+    ClampInView(Current_);
+    if (Watch.Gone()) return;
+  }
   SelectionMoved(OldSel);
   InvalidateCell(OldCurrent.X, OldCurrent.Y);
   InvalidateCell(ACol, ARow);
 }
 
 void TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
+  TComponentWatch Watch(this);
   MoveCurrent(ACol, ARow, MoveAnchor, true);
+  if (Watch.Gone()) return;
   UpdateEdit();
+  if (Watch.Gone()) return;
   Click();
 }
 

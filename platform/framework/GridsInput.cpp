@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/framework/Grids.h"
+#include "platform/core/ComponentWatch.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ void TCustomGrid::WndProc(TMessage& M) {
         if (P.Y < Info.Vert.FixedBoundary && Anchor_.Y > FixedRows_) --NewAnchor.Y, --NewTopLeft.Y;
         else if (P.Y > Info.Vert.FullVisBoundary && Anchor_.Y < RowCount_ - 1) ++NewAnchor.Y, ++NewTopLeft.Y;
         if (!(NewAnchor == Anchor_)) {
+          TComponentWatch Watch(this);
           MoveTopLeft(NewTopLeft.X, NewTopLeft.Y);
+          if (Watch.Gone()) return;
           MoveAnchor(NewAnchor);
         }
         return;
@@ -236,7 +239,12 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
   }
   TGridCoord Max = CalcMaxTopLeft({ColCount_ - 1, RowCount_ - 1}, Info);
   Restrict(NewTopLeft, FixedCols_, FixedRows_, Max.X, Max.Y);
-  if (!(NewTopLeft == TopLeft_)) MoveTopLeft(NewTopLeft.X, NewTopLeft.Y);
+  if (!(NewTopLeft == TopLeft_)) {
+    // OnTopLeftChanged may free the grid.
+    TComponentWatch Watch(this);
+    MoveTopLeft(NewTopLeft.X, NewTopLeft.Y);
+    if (Watch.Gone()) return;
+  }
   Restrict(NewCurrent, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
   if (!(NewCurrent == Current_)) FocusCell(NewCurrent.X, NewCurrent.Y, !Shift.Contains(ssShift));
 }
