@@ -267,3 +267,47 @@ TEST_F(GridFreedInsideTest, SpinEditDeletedByItsChangeWhileTheButtonRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The balloon hint's message hook sees the pointer leave and takes the balloon down; the grid's
+// TTN_POP handler frees the grid (and the balloon with it) or its form: the hook stops there.
+TEST_F(GridFreedInsideTest, BalloonHookWhenThePopFreesTheGrid) {
+  for (bool WholeForm : {false, true}) {
+    ResetApplication();
+    UseTestClock(true);
+    Form = new TForm(Application);
+    Form->SetBounds(50, 50, 500, 300);
+    TAdvStringGrid* G = MakeGrid(Form, 0);
+    ShowForm();
+    G->GetBalloon()->SetEnable(true);
+    G->SetCells(1, 1, "a balloon text");
+    HWND B = G->GetBalloonWindow();
+    ASSERT_NE(B, nullptr);
+    const TPoint P = At(G, 1, 1);
+    MoveTo(G, G->ScreenToClient(P).X, G->ScreenToClient(P).Y);
+    AdvanceTestClock(600);
+    ASSERT_TRUE(GetTooltipShown(B).Visible);
+    TComponent* Victim = WholeForm ? static_cast<TComponent*>(Form) : G;
+    TComponentWatch Gone(Victim);
+    auto Old = G->WindowProc;
+    G->WindowProc = [Old, Victim](TMessage& M) {
+      if (M.Msg == WM_NOTIFY && M.LParam && reinterpret_cast<NMHDR*>(M.LParam)->code == TTN_POP) {
+        // Freeing the grid frees this handler: only locals from here on.
+        TComponent* V = Victim;
+        delete V;
+        return;
+      }
+      Old(M);
+    };
+    const TPoint Beside = Form->ClientToScreen(TPoint{470, 200});
+    InputMouseMove(Beside);
+    Pump();
+    EXPECT_TRUE(Gone.Gone()) << WholeForm;
+    // Later messages pass the hook chain untroubled.
+    InputMouseMove({Beside.X - 200, Beside.Y});
+    Pump();
+  }
+}
+
+}  // namespace
