@@ -540,10 +540,10 @@ void TAdvCustomToolBarButton::Click() {
   if (auto* P = dynamic_cast<TOptionSelectorPanel*>(Parent_); P && P->GetAdvQuickAccessToolBar())
     if (auto* W = dynamic_cast<TCustomForm*>(P->GetParent()); W && W->GetVisible()) W->Hide();
   TAdvCustomToolBar* TB = OwnerToolBar_;
-  TComponentWatch Watch(this);
+  TComponentWatch Watch(this), ToolBarWatch(TB);
   TAdvCustomToolBarControl::Click();
-  // The handler may have freed the button or taken it off its toolbar.
-  if (!Watch.Gone() && TB && TB == OwnerToolBar_) TB->ControlUsed(this);
+  // The handler may have freed the button or its toolbar, or taken it off the toolbar.
+  if (!Watch.Gone() && TB && !ToolBarWatch.Gone() && TB == OwnerToolBar_) TB->ControlUsed(this);
 }
 
 void TAdvCustomToolBarButton::SetHot(bool Value) {
