@@ -76,7 +76,8 @@ int TAEDropTarget::DragOver(int KeyState, TPoint Pt, int) {
 
 int TAEDropTarget::Drop(const TDataObject& Data, int KeyState, TPoint Pt, int) {
   if (!Accept_) return DROPEFFECT_NONE;
-  if (Data.HasFormat(CF_TEXT)) DropText(Pt, Data.GetText());
+  // A refused text reports no effect, so that a moving source keeps it.
+  if (Data.HasFormat(CF_TEXT) && !DropText(Pt, Data.GetText())) return DROPEFFECT_NONE;
   if (Data.HasFormat(CF_HDROP)) DropFiles(Pt, Data.GetFiles());
   return EffectFor(KeyState);
 }
@@ -88,6 +89,6 @@ void TEditDropTarget::DragOverTarget(TPoint Pt, bool& Allow) {
   Edit_->MoveDropCaret(Edit_->ScreenToClient(Pt));
 }
 
-void TEditDropTarget::DropText(TPoint Pt, const std::string& Text) {
-  Edit_->DropTextAt(Edit_->ScreenToClient(Pt), Text);
+bool TEditDropTarget::DropText(TPoint Pt, const std::string& Text) {
+  return Edit_->DropTextAt(Edit_->ScreenToClient(Pt), Text);
 }

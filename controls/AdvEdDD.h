@@ -51,7 +51,8 @@ class TAEDropTarget : public IDropTarget {
   void DragLeave() override {}
   int Drop(const TDataObject& Data, int KeyState, TPoint Pt, int Allowed) override;
 
-  virtual void DropText(TPoint, const std::string&) {}
+  // False when the target refused the text: the drop then reports no effect.
+  virtual bool DropText(TPoint, const std::string&) { return true; }
   virtual void DropRTF(TPoint, const std::string&) {}
   virtual void DropFiles(TPoint, const std::vector<std::string>&) {}
   virtual void DragOverTarget(TPoint, bool& Allow) { Allow = true; }
@@ -67,7 +68,7 @@ class TAEDropTarget : public IDropTarget {
 class TEditDropTarget : public AdvEdDD::TAEDropTarget {
  public:
   explicit TEditDropTarget(TAdvEdit* Edit) : Edit_(Edit) {}
-  void DropText(TPoint Pt, const std::string& Text) override;
+  bool DropText(TPoint Pt, const std::string& Text) override;
   void DragOverTarget(TPoint Pt, bool& Allow) override;
 
  private:

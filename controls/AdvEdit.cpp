@@ -111,6 +111,44 @@ double ParseFloatValue(const std::string& S) {
   return static_cast<double>(V);
 }
 
+bool FixedDecimalText(const std::string& S, int Places, bool Grouped, std::string& Out) {
+  std::string T = StripThousandSeparators(S);
+  const bool Negative = !T.empty() && T[0] == '-';
+  if (Negative) T.erase(0, 1);
+  const size_t D = T.find(DecSep());
+  std::string Int = T.substr(0, D), Frac = D == std::string::npos ? "" : T.substr(D + 1);
+  auto Digits = [](const std::string& X) {
+    return std::all_of(X.begin(), X.end(), [](char C) { return C >= '0' && C <= '9'; });
+  };
+  if (Int.empty() && Frac.empty()) return false;
+  if (!Digits(Int) || !Digits(Frac) || Places < 0) return false;
+  const size_t P = static_cast<size_t>(Places);
+  const bool Up = Frac.size() > P && Frac[P] >= '5';
+  Frac.resize(P, '0');
+  std::string All = (Int.empty() ? "0" : Int) + Frac;
+  if (Up) {
+    size_t I = All.size();
+    while (I > 0 && All[I - 1] == '9') All[--I] = '0';
+    if (I == 0) All.insert(All.begin(), '1');
+    else ++All[I - 1];
+  }
+  Int = All.substr(0, All.size() - P);
+  Frac = All.substr(All.size() - P);
+  const size_t First = Int.find_first_not_of('0');
+  Int = First == std::string::npos ? "0" : Int.substr(First);
+  if (Grouped) {
+    std::string G;
+    for (size_t I = 0; I < Int.size(); ++I) {
+      if (I > 0 && (Int.size() - I) % 3 == 0) G += ThouSep();
+      G += Int[I];
+    }
+    Int = G;
+  }
+  const bool Zero = All.find_first_not_of('0') == std::string::npos;
+  Out = (Negative && !Zero ? "-" : "") + Int + (P > 0 ? std::string(1, DecSep()) + Frac : "");
+  return true;
+}
+
 int HexTextToInt(const std::string& S) {
   Int64 Sum = 0, Power = 1;
   for (size_t k = S.size(); k-- > 0;) {
@@ -215,9 +253,12 @@ void TAdvEdit::SetText(const std::string& Value) {
   std::string V = Value;
   if (V.empty() && (EditType_ == etNumeric || EditType_ == etFloat || EditType_ == etMoney || EditType_ == etHex))
     V = "0";
-  if (Precision_ > 0 && !V.empty()) {
-    if (EditType_ == etMoney) V = Format("%." + IntToStr(Precision_) + "n", ParseFloatValue(V));
-    else if (EditType_ == etFloat) V = Format("%." + IntToStr(Precision_) + "f", ParseFloatValue(V));
+  if (Precision_ > 0 && !V.empty() && (EditType_ == etMoney || EditType_ == etFloat)) {
+    // A plain number keeps its digits; anything else is read as the conversion reads it.
+    std::string Fixed;
+    if (FixedDecimalText(V, Precision_, EditType_ == etMoney, Fixed)) V = Fixed;
+    else if (EditType_ == etMoney) V = Format("%." + IntToStr(Precision_) + "n", ParseFloatValue(V));
+    else V = Format("%." + IntToStr(Precision_) + "f", ParseFloatValue(V));
   }
   if (EditType_ == etHex) V = AnsiUpperCase(V);
   SetWindowText(Prefix_ + V + Suffix_);

@@ -58,6 +58,10 @@ TValueType ClassifyValue(const std::string& S);
 std::string CapitalizeName(const std::string& S);
 std::string StripThousandSeparators(const std::string& S);
 double ParseFloatValue(const std::string& S);
+// A plain decimal number (a minus in front, separators of thousands allowed) written with
+// Places decimals, rounded half away from zero on its digits, grouped by thousands when Grouped:
+// every digit given stays, which a double cannot promise past about 15. False for other text.
+bool FixedDecimalText(const std::string& S, int Places, bool Grouped, std::string& Out);
 int HexTextToInt(const std::string& S);  // EIntOverflow beyond 32-bit signed
 int IntegerPartLength(const std::string& S);
 
@@ -264,7 +268,8 @@ class TAdvEdit : public TCustomEdit {
   // The drop caret follows a drag over the edit (client point); a drop inserts the first line.
   void MoveDropCaret(TPoint ClientPt);
   void HideDropCaret();
-  void DropTextAt(TPoint ClientPt, const std::string& Text);
+  // False when the edit refuses the text (read-only, its type, MaxLength).
+  bool DropTextAt(TPoint ClientPt, const std::string& Text);
 
   // ---- state ----
   bool GetModifiedState() const { return ModifiedState_; }

@@ -167,7 +167,7 @@ void TAdvEdit::HideDropCaret() {
   Invalidate();
 }
 
-void TAdvEdit::DropTextAt(TPoint ClientPt, const std::string& Dropped) {
+bool TAdvEdit::DropTextAt(TPoint ClientPt, const std::string& Dropped) {
   std::string T = Dropped;
   size_t Brk = T.find_first_of("\r\n");
   if (Brk != std::string::npos) T.resize(Brk);
@@ -177,10 +177,10 @@ void TAdvEdit::DropTextAt(TPoint ClientPt, const std::string& Dropped) {
     // Onto its own selection: nothing moves, so the source must not delete it either.
     DroppedOntoSelection_ = true;
     HideDropCaret();
-    return;
+    return true;
   }
   HideDropCaret();
-  if (GetReadOnly()) return;
+  if (GetReadOnly()) return false;
   // A drop is typed input: the same checks as a paste, and only into the value.
   const std::string Before = TControl::GetText();
   const bool Move = DragFromSelf_ && GetKeyState(VK_CONTROL) >= 0 && SelL > 0;
@@ -188,7 +188,8 @@ void TAdvEdit::DropTextAt(TPoint ClientPt, const std::string& Dropped) {
     ClearSelection();
     if (C > SelS) C -= SelL;
   }
-  if (!InsertChecked(T, C, 0, false) && Move) {
+  const bool Taken = InsertChecked(T, C, 0, false);
+  if (!Taken && Move) {
     // Refused where it was dropped: the moved text stays where it was.
     SetWindowText(Before);
     SetSelStart(SelS);
@@ -196,6 +197,7 @@ void TAdvEdit::DropTextAt(TPoint ClientPt, const std::string& Dropped) {
     DroppedOntoSelection_ = true;
   }
   Invalidate();
+  return Taken;
 }
 
 void TAdvEdit::ApplyTextMargins() {
@@ -940,7 +942,14 @@ void TAdvEdit::FocusLost(HWND NewFocus) {
   if ((EditType_ == etFloat || EditType_ == etMoney) && Precision_ > 0 &&
       !(GetText().empty() && AllowNumericNullValue_)) {
     bool Was = ModifiedState_;
-    SetValueAsFloat(GetValueAsFloat());
+    // The typed digits stay: a double holds only about 15 of them.
+    std::string Fixed;
+    if (FixedDecimalText(GetText(), Precision_, false, Fixed)) {
+      SetText(Fixed);
+      if (EditType_ == etMoney) FormatMoneyLive();
+    } else {
+      SetValueAsFloat(GetValueAsFloat());
+    }
     SetModifiedState(Was);
   }
   if (EditType_ == etNumeric && GetText().empty() && !AllowNumericNullValue_) SetText("0");
@@ -1084,7 +1093,9 @@ void TAdvEdit::WndProc(TMessage& M) {
         int Effect = DROPEFFECT_NONE;
         int R = AdvEdDD::StartTextDrag(Sel, "", DROPEFFECT_COPY | DROPEFFECT_MOVE, Effect);
         DragFromSelf_ = false;
-        if (GetKeyState(VK_CONTROL) >= 0 && R == DRAGDROP_S_DROP && !DroppedOntoSelection_) {
+        // Only a drop that took the text as a move takes it away from here.
+        if (GetKeyState(VK_CONTROL) >= 0 && R == DRAGDROP_S_DROP && (Effect & DROPEFFECT_MOVE) &&
+            !DroppedOntoSelection_) {
           ClearSelection();
           HideDropCaret();
           Invalidate();

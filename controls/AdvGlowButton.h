@@ -417,6 +417,8 @@ class TAdvCustomGlowButton : public TCustomControl, public IAppearanceStyle {
   bool Hot_ = false, MouseIn_ = false, Entered_ = false, Tracking_ = false;
   bool Pressed_ = false, PressFade_ = false, PendingPressFade_ = false;
   bool DropDownHot_ = false, MenuShowing_ = false, Active_ = false;
+  // A press that drops the menu runs it after the framework's press handling, which reads us.
+  bool InPress_ = false, DropPending_ = false;
   Integer StepHot_ = 0, StepDown_ = 0, FadeInc_ = 20;
   TFadeKind FadeKind_ = fkNone;
   bool FadeTimer_ = false;

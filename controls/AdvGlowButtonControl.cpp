@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "controls/AdvGlowButton.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Menus.h"
 
 using namespace AdvGlowButton;
@@ -637,8 +638,11 @@ void TAdvCustomGlowButton::PopupAt() {
 }
 
 void TAdvCustomGlowButton::DoDropDown() {
+  // The handler, the menu's items or a release of the form run inside may free us.
+  TComponentWatch Watch(this);
   MouseIn_ = false;
   if (OnDropDown) OnDropDown(this);
+  if (Watch.Gone()) return;
   if (DropDownMenu_) {
     PressFade_ = false;
     Hot_ = false;
@@ -646,6 +650,7 @@ void TAdvCustomGlowButton::DoDropDown() {
     Entered_ = true;
     Repaint();
     PopupAt();
+    if (Watch.Gone()) return;
     MenuShowing_ = false;
     TPoint Cur;
     GetCursorPos(&Cur);
@@ -676,7 +681,8 @@ void TAdvCustomGlowButton::MouseDown(TMouseButton Button, TShiftState Shift, int
   if (Drop) {
     ControlState.Exclude(csClicked);  // a drop-down press is no click
     StopRepeat();
-    DoDropDown();
+    if (InPress_) DropPending_ = true;
+    else DoDropDown();
     return;
   }
   if (Style_ == bsCheck) SetDown(!Down_);
@@ -772,7 +778,12 @@ void TAdvCustomGlowButton::KeyDown(Word& Key, TShiftState Shift) {
     State_ = gpsPressed;
     Repaint();
   } else if (Key == VK_F4) {
+    TComponentWatch Watch(this);
     KeyboardDropDown();
+    if (Watch.Gone()) {
+      Key = 0;  // the key is spent: the framework goes no further with us
+      return;
+    }
   }
   if (OnInternalKeyDown) OnInternalKeyDown(this, Key, Shift);
 }
@@ -795,10 +806,13 @@ void TAdvCustomGlowButton::KeyPress(char& Key) {
 void TAdvCustomGlowButton::KeyboardDropDown() {
   if (!IsMenuButton() && !DropDownMenu_) return;
   if (!DropDownMenu_) return;
+  TComponentWatch Watch(this);
   State_ = gpsPressed;
   if (OnDropDown) OnDropDown(this);
+  if (Watch.Gone() || !DropDownMenu_) return;
   Repaint();
   PopupAt();
+  if (Watch.Gone()) return;
   State_ = gpsUp;
   Repaint();
 }
@@ -873,15 +887,30 @@ void TAdvCustomGlowButton::WndProc(TMessage& M) {
       ReleaseLogic(P.X, P.Y);
       break;  // then the framework's release handling (Click) and MouseUp
     }
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A drop-down asked for by the press runs once the framework is done with the press:
+      // what runs inside it may free us, and nothing reads us after it.
+      TComponentWatch Watch(this);
+      InPress_ = true;
+      DropPending_ = false;
+      TCustomControl::WndProc(M);
+      if (Watch.Gone()) return;
+      InPress_ = false;
+      if (DropPending_) {
+        DropPending_ = false;
+        DoDropDown();
+        return;
+      }
+      if (M.Msg == WM_LBUTTONDOWN) return;
       // The second press of a double click clicks at once (unless it dropped a menu down);
       // its release then does not click again.
-      TCustomControl::WndProc(M);
       if (ControlState.Contains(csClicked)) {
         ControlState.Exclude(csClicked);
         Click();
       }
       return;
+    }
     case CM_MOUSEENTER:
       TCustomControl::WndProc(M);
       DoMouseEnter();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 #include "platform/graphics/Themes.h"
 
@@ -185,8 +186,14 @@ void TAdvToolButton::DoDropDown() {
   State_ = absUp;
   Hot_ = false;
   Repaint();
+  // Nothing of ours is used after the handler or the menu: either may free us.
+  if (InPress_) {
+    DropPending_ = true;
+    return;
+  }
+  TComponentWatch Watch(this);
   if (OnDropDown) OnDropDown(this);
-  if (DropDownMenu_ && PopupMenuHandler) {
+  if (!Watch.Gone() && DropDownMenu_ && PopupMenuHandler) {
     TPoint P{GetLeft(), GetTop() + GetHeight()};
     if (Parent_) P = Parent_->ClientToScreen(P);
     PopupMenuHandler(DropDownMenu_, P.X, P.Y, this);
@@ -283,6 +290,21 @@ void TAdvToolButton::MouseLeaveHandling() {
 
 void TAdvToolButton::WndProc(TMessage& M) {
   switch (M.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A drop-down asked for by the press runs once the framework is done with the press.
+      TComponentWatch Watch(this);
+      InPress_ = true;
+      DropPending_ = false;
+      TGraphicControl::WndProc(M);
+      if (Watch.Gone()) return;
+      InPress_ = false;
+      if (DropPending_) {
+        DropPending_ = false;
+        DoDropDown();
+      }
+      return;
+    }
     case CM_MOUSEENTER:
       MouseEnterHandling();
       break;  // the framework then fires OnMouseEnter

@@ -168,6 +168,8 @@ class TAdvToolButton : public TGraphicControl, public IAppearanceStyle {
   TAdvButtonState State_ = absUp;
   bool Hot_ = false;
   bool Tracking_ = false;
+  // A press that drops the menu runs it after the framework's press handling, which reads us.
+  bool InPress_ = false, DropPending_ = false;
 };
 
 // Draws a 16-band top-to-bottom gradient over R (outlined when Outline is not clNone); with

@@ -4,6 +4,7 @@
 #include "htmltext/MiniHtml.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <memory>
 
@@ -853,14 +854,32 @@ void TEngine::Body(const std::string& Tag) {
       pic->SetStretch(false);
       int pw = pic->GetWidth(), ph = pic->GetHeight();
       clipped([&] {
-        // Only the tiles that can show: an auto-sizing text lays out over a far larger body.
+        // Only the part that can show: an auto-sizing text lays out over a far larger body.
         const TRect v = c->GetClipRect();
         if (v.Width() <= 0 || v.Height() <= 0) return;
-        const int x0 = v.Left > b.Left ? (v.Left - b.Left) / pw * pw : 0;
-        const int y0 = v.Top > b.Top ? (v.Top - b.Top) / ph * ph : 0;
         const int w = std::min(b.Width(), v.Right - b.Left), h = std::min(b.Height(), v.Bottom - b.Top);
-        for (int y = y0; y < h; y += ph)
-          for (int x = x0; x < w; x += pw) c->Draw(b.Left + x, b.Top + y, pic);
+        if (w <= 0 || h <= 0) return;
+        // One tile drawn once, then repeated by a single pattern fill: a tiny tile would
+        // otherwise cost one draw per pixel or so.
+        cairo_t* cr = c->CairoContext();
+        if (!cr) return;
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+        {
+          TCanvas tc(tile);
+          tc.Draw(0, 0, pic);
+        }
+        cairo_surface_flush(tile);
+        const TPoint o = c->DeviceOffset();
+        const int x0 = v.Left > b.Left ? v.Left - b.Left : 0, y0 = v.Top > b.Top ? v.Top - b.Top : 0;
+        cairo_save(cr);
+        cairo_set_source_surface(cr, tile, b.Left + o.X, b.Top + o.Y);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, b.Left + o.X + x0, b.Top + o.Y + y0, w - x0, h - y0);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(tile);
       });
     }
   }

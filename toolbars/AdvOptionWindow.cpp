@@ -1,5 +1,6 @@
 // The option window of a toolbar and its content panel.
 
+#include "platform/core/ComponentWatch.h"
 #include "toolbars/AdvOptionWindow.h"
 #include "toolbars/AdvToolBarCustomizer.h"
 
@@ -359,7 +360,10 @@ void TControlSelectorPanel::ShowOptions() {
   if (P.X + PopupWidth > GetWorkArea().Right) P.X = ClientToScreen({Options_.Bounds.Left, 0}).X - PopupWidth;
   if (OW) OW->SetHideOnDeactivate(false);
   if (OptionMenu_) {
+    // An item of the menu may free the toolbar, and with it this window.
+    TComponentWatch Watch(this);
     OptionMenu_->Popup(P.X, P.Y);
+    if (Watch.Gone()) return;
     OptionsHot_ = OptionsDown_ = false;
     MenuWatchTimer_->SetEnabled(false);
     TPoint Cur;

@@ -1,5 +1,6 @@
 // The quick access toolbar, its vista buttons and the compact window.
 
+#include "platform/core/ComponentWatch.h"
 #include "toolbars/AdvQuickAccessToolBar.h"
 
 #include <algorithm>
@@ -385,8 +386,10 @@ void TAdvCustomQuickAccessToolBar::SetShowCustomizeOption(bool Value) {
       if (!DropDownPopupMenu_ || !CustomizeButton_) return;
       const TPoint P = CustomizeButton_->ClientToScreen({0, CustomizeButton_->GetHeight()});
       CustomizeButton_->SetHeldDown(true);
+      // An item of the menu may free us, the button or the form.
+      TComponentWatch Watch(this);
       DropDownPopupMenu_->Popup(P.X, P.Y);
-      if (CustomizeButton_) CustomizeButton_->SetHeldDown(false);
+      if (!Watch.Gone() && CustomizeButton_) CustomizeButton_->SetHeldDown(false);
     };
     CustomizeButton_->SetParent(this);
   }

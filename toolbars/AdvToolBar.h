@@ -1146,6 +1146,10 @@ class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
   std::unique_ptr<TAdvHintInfo> OfficeHint_;
   bool DropDownSplit_ = true;
   bool CustomizerMade_ = false;
+  // A press that drops a menu runs it after the framework's press handling, which reads us.
+  enum TPendingDrop { pdNone, pdMenuButton, pdDropDownPart };
+  bool InPress_ = false;
+  TPendingDrop PendingDrop_ = pdNone;
   Integer CommandIndex_ = -1;
 };
 
@@ -1478,6 +1482,11 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void PendingTick();
   bool MenuModeMessage(TMessage& Message);
   bool Dragging_ = false;
+  // A drag asked for by a press runs once the framework is done with the press, which reads us.
+  bool InPress_ = false, DragPending_ = false;
+  TShiftState PendingShift_;
+  TPoint PendingAt_{};
+  void StartDrag(TShiftState Shift, Integer X, Integer Y);
   TPoint DragStart_{};
   TCustomForm* OwnerForm_ = nullptr;
   bool HiddenWithForm_ = false;

@@ -1,6 +1,7 @@
 // The controls of a toolbar: the common base, the separator and the push buttons with their
 // groups, drop-down parts, menus and mouse tracking.
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 #include "toolbars/AdvToolBar.h"
 #include "toolbars/AdvOptionWindow.h"
@@ -433,7 +434,8 @@ void TAdvCustomToolBarButton::MouseDown(TMouseButton Button, TShiftState Shift, 
     const bool Tracking = OwnerToolBar_ && OwnerToolBar_->GetMenuTracking();
     if ((!Tracking && !MenuClosedByClick && !MenuOpen) || MenuClickPending) {
       MenuClickPending = false;
-      PressMenuButton();
+      if (InPress_) PendingDrop_ = pdMenuButton;
+      else PressMenuButton();
     } else if (MenuClosedByClick) {
       MenuClosedByClick = false;
     }
@@ -451,7 +453,8 @@ void TAdvCustomToolBarButton::MouseDown(TMouseButton Button, TShiftState Shift, 
     Tracking_ = true;
     return;
   }
-  DoDropDownPart();
+  if (InPress_) PendingDrop_ = pdDropDownPart;
+  else DoDropDownPart();
 }
 
 void TAdvCustomToolBarButton::DoDropDownPart() {
@@ -459,7 +462,10 @@ void TAdvCustomToolBarButton::DoDropDownPart() {
   MouseInControl_ = false;
   MousePressed_ = false;
   Invalidate();
+  // The handler, the menu's items or a release of the form run inside may free us.
+  TComponentWatch Watch(this);
   if (OnDropDown) OnDropDown(this);
+  if (Watch.Gone()) return;
   if (DropDownMenu_) {
     Down_ = false;
     DropDownOpen_ = true;
@@ -469,6 +475,7 @@ void TAdvCustomToolBarButton::DoDropDownPart() {
     if (auto* M = dynamic_cast<TAdvPopupMenu*>(DropDownMenu_))
       if (TCustomAdvToolBarStyler* S = OwnerStyler()) M->SetMenuStyler(S->GetActiveMenuStyler());
     DropDownMenu_->Popup(P.X, P.Y);
+    if (Watch.Gone()) return;
     DropDownOpen_ = false;
     Repaint();
   }
@@ -519,7 +526,11 @@ void TAdvCustomToolBarButton::MouseUp(TMouseButton Button, TShiftState Shift, in
     }
     if (In && State_ != tbsPressed && State_ != tbsLatched) Invalidate();
   }
-  if (In) Click();
+  if (In) {
+    TComponentWatch Watch(this);
+    Click();
+    if (Watch.Gone()) return;  // its handler freed us
+  }
   UpdateHover();
 }
 
@@ -529,9 +540,10 @@ void TAdvCustomToolBarButton::Click() {
   if (auto* P = dynamic_cast<TOptionSelectorPanel*>(Parent_); P && P->GetAdvQuickAccessToolBar())
     if (auto* W = dynamic_cast<TCustomForm*>(P->GetParent()); W && W->GetVisible()) W->Hide();
   TAdvCustomToolBar* TB = OwnerToolBar_;
+  TComponentWatch Watch(this), ToolBarWatch(TB);
   TAdvCustomToolBarControl::Click();
-  // The handler may have taken the button off its toolbar.
-  if (TB && TB == OwnerToolBar_) TB->ControlUsed(this);
+  // The handler may have freed the button or its toolbar, or taken it off the toolbar.
+  if (!Watch.Gone() && TB && !ToolBarWatch.Gone() && TB == OwnerToolBar_) TB->ControlUsed(this);
 }
 
 void TAdvCustomToolBarButton::SetHot(bool Value) {
@@ -598,6 +610,22 @@ bool TAdvCustomToolBarButton::TryDropDownMenu() {
 
 void TAdvCustomToolBarButton::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A menu asked for by the press drops once the framework is done with the press: what
+      // runs inside it may free us, and nothing reads us after it.
+      TComponentWatch Watch(this);
+      InPress_ = true;
+      PendingDrop_ = pdNone;
+      TAdvCustomToolBarControl::WndProc(Message);
+      if (Watch.Gone()) return;
+      InPress_ = false;
+      const TPendingDrop Drop = PendingDrop_;
+      PendingDrop_ = pdNone;
+      if (Drop == pdMenuButton) PressMenuButton();
+      else if (Drop == pdDropDownPart) DoDropDownPart();
+      return;
+    }
     case CM_MOUSEENTER:
       TAdvCustomToolBarControl::WndProc(Message);
       MouseEntered();

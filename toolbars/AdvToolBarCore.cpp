@@ -1,5 +1,6 @@
 // The docking toolbar: properties, life cycle, control lists and the styler hand-over.
 
+#include "platform/core/ComponentWatch.h"
 #include "controls/AdvEdit.h"
 #include "controls/AdvGlowButton.h"
 #include "controls/AdvStyleIF.h"
@@ -174,6 +175,22 @@ void TAdvCustomToolBar::WndProc(TMessage& Message) {
     case WM_ERASEBKGND:
       Message.Result = 1;
       return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A drag asked for by the press runs once the framework is done with the press: what
+      // runs inside its loop may free us, and nothing reads us after it.
+      TComponentWatch Watch(this);
+      InPress_ = true;
+      DragPending_ = false;
+      TCustomControl::WndProc(Message);
+      if (Watch.Gone()) return;
+      InPress_ = false;
+      if (DragPending_) {
+        DragPending_ = false;
+        DragToolBar(PendingShift_, PendingAt_.X, PendingAt_.Y);
+      }
+      return;
+    }
     case CM_CONTROLCHANGE: {
       TCustomControl::WndProc(Message);
       auto* C = reinterpret_cast<TControl*>(Message.WParam);
@@ -274,7 +291,11 @@ void TAdvCustomToolBar::ControlAdded(TControl* Control) {
   if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(Control)) {
     G->SetAppearance(Styler_->GetGlowButtonAppearance());
     // Used from the option window, it closes the window as a toolbar button does.
-    if (DockState_ == tdsDocked && !InState(csDesigning)) G->OnInternalClick = [this](TObject*) { HideOptionWindow(); };
+    // Taken back when the button leaves us; should it outlive us elsewhere, it finds us gone.
+    if (DockState_ == tdsDocked && !InState(csDesigning))
+      G->OnInternalClick = [this, Alive = std::weak_ptr<bool>(Alive_)](TObject*) {
+        if (auto A = Alive.lock(); A && *A) HideOptionWindow();
+      };
   }
   PlaceInArranged(Control);
   if (HidingOrder_->IndexOf(Control) < 0) HidingOrder_->Add(Control);
@@ -295,6 +316,8 @@ void TAdvCustomToolBar::ControlRemoved(TControl* Control) {
   if (Control == static_cast<TControl*>(TrackedButton_)) TrackedButton_ = nullptr;
   if (Control == static_cast<TControl*>(OpenMenuButton_)) OpenMenuButton_ = nullptr;
   if (Control == static_cast<TControl*>(PendingButton_)) PendingButton_ = nullptr;
+  // The click hook we gave it stays with us.
+  if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(Control)) G->OnInternalClick = nullptr;
   if (!ArrangedControls_) return;
   if (auto* TC = dynamic_cast<TAdvCustomToolBarControl*>(Control))
     if (TC->OwnerToolBar_ == this) TC->OwnerToolBar_ = nullptr;

@@ -1,5 +1,6 @@
 // The toolbar customizer's layout store and the customize entry of the option window.
 
+#include "platform/core/ComponentWatch.h"
 #include "toolbars/AdvToolBarCustomizer.h"
 
 #include "toolbars/AdvToolBarCustomizerForm.h"
@@ -37,7 +38,23 @@ AdvGlowButton::TButtonLayout LayoutFor(Integer Pos) {
 }
 }  // namespace
 
+namespace {
+TCustomizerForm* CustomizerDialog = nullptr;  // one dialog at a time
+}
+
 TToolBarLayoutCustomizer::~TToolBarLayoutCustomizer() {
+  // Freed while our dialog runs its modal loop (a handler, or a release of our form, inside
+  // it): the loop below still uses the dialog, so it outlives us, cut loose and cancelled;
+  // ShowCustomizer frees it once the loop has ended.
+  if (CustomizerDialog && CustomizerDialog->GetOwner() == this) {
+    if (auto* B = dynamic_cast<TCusBtnForm*>(TCustomizerForm::ActiveButtonDialog())) {
+      B->SetCustomizer(nullptr);
+      B->SetModalResult(mrCancel);
+    }
+    CustomizerDialog->SetCustomizer(nullptr);
+    RemoveComponent(CustomizerDialog);
+    CustomizerDialog->SetModalResult(mrCancel);
+  }
   Destroying();
   if (ToolBar_ && ToolBar_->GetCustomizer() == this) ToolBar_->SetCustomizer(nullptr);
 }
@@ -269,21 +286,21 @@ void TToolBarLayoutCustomizer::RestoreInitialLayout() {
   Ini.EraseSection(GetName());
 }
 
-namespace {
-TCustomizerForm* CustomizerDialog = nullptr;  // one dialog at a time
-}
-
 TCustomForm* TToolBarLayoutCustomizer::ActiveDialog() { return CustomizerDialog; }
 
 void TToolBarLayoutCustomizer::ShowCustomizer() {
   if (!ToolBar_ || CustomizerDialog) return;
   auto* D = new TCustomizerForm(this);
   CustomizerDialog = D;
+  // The dialog is ours: freeing us (or our form) inside its modal loop frees it too; then
+  // neither it nor we are touched again.
+  TComponentWatch Watch(this);
   struct TGuard {
     TCustomizerForm* D;
+    TComponentWatch DialogWatch{D};
     ~TGuard() {
       CustomizerDialog = nullptr;
-      delete D;
+      if (!DialogWatch.Gone()) delete D;
     }
   } Guard{D};
   D->SetCustomizer(this);
@@ -337,6 +354,7 @@ void TToolBarLayoutCustomizer::ShowCustomizer() {
   D->SetBounds(At.X, At.Y, D->GetWidth(), D->GetHeight());
   if (OnBeforeShow) OnBeforeShow(this);
   const int R = D->ShowModal();
+  if (Watch.Gone() || Guard.DialogWatch.Gone()) return;
   if (R == mrOk && D->GetModified()) {
     LoadCustomizedLayout();
     if (OnApplied) OnApplied(this);

@@ -1,5 +1,6 @@
 // The customizer's dialogs: the item list beside the commands, and the editor of one item.
 
+#include "platform/core/ComponentWatch.h"
 #include "toolbars/AdvToolBarCustomizerForm.h"
 
 #include <algorithm>
@@ -454,11 +455,15 @@ void TCustomizerForm::BtnEditClick(TObject*) {
   TATBItemProp* P = Record(Sel);
   auto* D = new TCusBtnForm(this);
   ButtonDialog = D;
+  // Freeing this dialog (its owner) inside the modal loop frees that one too: neither is
+  // touched again then.
+  TComponentWatch Watch(this);
   struct TGuard {
     TCusBtnForm* D;
+    TComponentWatch DialogWatch{D};
     ~TGuard() {
       ButtonDialog = nullptr;
-      delete D;
+      if (!DialogWatch.Gone()) delete D;
     }
   } Guard{D};
   D->SetCustomizer(Customizer_);
@@ -524,7 +529,8 @@ void TCustomizerForm::BtnEditClick(TObject*) {
   }
   const TPoint At = ClientToScreen({75, 120});
   D->SetBounds(At.X, At.Y, D->GetWidth(), D->GetHeight());
-  if (D->ShowModal() != mrOk || !P) return;
+  const int R = D->ShowModal();
+  if (Watch.Gone() || Guard.DialogWatch.Gone() || R != mrOk || !P) return;
   if (!(dynamic_cast<TAdvToolBarButton*>(P->Item) || dynamic_cast<TAdvCustomGlowButton*>(P->Item) || P->NewButton ||
         P->NewGlowButton))
     return;

@@ -1,6 +1,7 @@
 // A toolbar on the move: the floating window, dragging by grip or caption, floating, docking
 // into any panel that accepts it, closing, and the floating window following its form.
 
+#include "platform/core/ComponentWatch.h"
 #include "toolbars/AdvToolBar.h"
 
 namespace {
@@ -207,7 +208,7 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
   if (DockState_ == tdsFloating) {
     if (PtInFloatingCaption(X, Y)) {
       if (::GetCursor() != crSizeAll) ::SetCursor(crSizeAll);
-      DragToolBar(Shift, X, Y);
+      StartDrag(Shift, X, Y);
     } else if (PtInOptionButton(X, Y)) {
       if (!OptionDown) {
         OptionDown = true;
@@ -223,7 +224,7 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, int X,
     return;
   }
   if (PtInDragGrip(X, Y)) {
-    if (!Locked_) DragToolBar(Shift, X, Y);
+    if (!Locked_) StartDrag(Shift, X, Y);
     return;
   }
   if (!InState(csDesigning) && PtInRightHandle(X, Y)) {
@@ -429,20 +430,45 @@ void TAdvCustomToolBar::FillCandidates() {
   ReadCandidateRects();
 }
 
+void TAdvCustomToolBar::StartDrag(TShiftState Shift, Integer X, Integer Y) {
+  if (!InPress_) {
+    DragToolBar(Shift, X, Y);
+    return;
+  }
+  DragPending_ = true;
+  PendingShift_ = Shift;
+  PendingAt_ = {X, Y};
+}
+
 void TAdvCustomToolBar::DragToolBar(TShiftState, Integer X, Integer Y) {
   FillCandidates();
+  // A message handed out below (a timer, a release of a form) may free us or a dock panel.
+  TComponentWatch Watch(this);
+  std::vector<std::unique_ptr<TComponentWatch>> PanelWatches;
+  for (const TDockCandidate& C : Candidates_) PanelWatches.push_back(std::make_unique<TComponentWatch>(C.Panel));
+  auto DropGonePanels = [&] {
+    for (size_t I = Candidates_.size(); I-- > 0;)
+      if (PanelWatches[I]->Gone()) {
+        Candidates_.erase(Candidates_.begin() + static_cast<std::ptrdiff_t>(I));
+        PanelWatches.erase(PanelWatches.begin() + static_cast<std::ptrdiff_t>(I));
+      }
+  };
   DragStart_ = {X, Y};
   HWND H = GetHandle();
   SetCapture(H);
   Dragging_ = true;
-  auto End = [this, H] {
+  auto End = [this, H, &Watch] {
     if (::GetCursor() == crSizeAll) ::SetCursor(crDefault);
+    if (Watch.Gone()) {
+      if (::GetCapture() == H) ReleaseCapture();
+      return;
+    }
     Dragging_ = false;
     if (::GetCapture() == H && HandleAllocated() && GetHandle() == H) ReleaseCapture();
     Candidates_.clear();
   };
   try {
-    while (HandleAllocated() && ::GetCapture() == GetHandle()) {
+    while (!Watch.Gone() && HandleAllocated() && ::GetCapture() == GetHandle()) {
       TMsg M{};
       if (!GetMessage(&M)) {
         PostQuitMessage(static_cast<int>(M.wParam));
@@ -458,6 +484,7 @@ void TAdvCustomToolBar::DragToolBar(TShiftState, Integer X, Integer Y) {
       } else {
         TranslateMessage(&M);
         DispatchMessage(&M);
+        if (!Watch.Gone()) DropGonePanels();
       }
     }
   } catch (...) {

@@ -2,6 +2,7 @@
 // it with the controls that do not fit) and of the MDI buttons, which never show here: the
 // platform has no MDI, so a toolbar's form never has a maximised MDI child.
 
+#include "platform/core/ComponentWatch.h"
 #include "controls/AdvMenus.h"
 #include "platform/framework/Forms.h"
 #include "toolbars/AdvOptionWindow.h"
@@ -22,7 +23,9 @@ void TAdvCustomToolBar::OptionClick() {
       CP = {Left_ + Width_ - 12, Top_ + Height_ + 1};
       SP = Parent_->ClientToScreen(CP);
     }
+    TComponentWatch Watch(this);
     if (OnOptionClick) OnOptionClick(this, CP, SP);
+    if (Watch.Gone()) return;  // the handler freed us
     ShowOptionWindow(0, 0, false);
     if (RightHandleHot || RightHandleDown) {
       RightHandleHot = RightHandleDown = false;
@@ -122,10 +125,14 @@ void TAdvCustomToolBar::ShowOptionWindow(Integer X, Integer Y, bool UsePoint) {
     // work area's where the work area lies on it.
     const TRect Mon = GetMonitorRect(P);
     const TRect WA = GetWorkArea();
-    Integer Bottom = Mon.Bottom;
-    if (WA.Top < Mon.Bottom && WA.Bottom > Mon.Top && WA.Left < Mon.Right && WA.Right > Mon.Left)
+    Integer Bottom = Mon.Bottom, Top = Mon.Top;
+    if (WA.Top < Mon.Bottom && WA.Bottom > Mon.Top && WA.Left < Mon.Right && WA.Right > Mon.Left) {
       Bottom = std::min(Bottom, WA.Bottom);
+      Top = std::max(Top, WA.Top);
+    }
     if (Y + W->GetHeight() > Bottom - 2) Y -= Y + W->GetHeight() - (Bottom - 2);
+    // A window taller than the monitor keeps its first buttons reachable.
+    if (Y < Top) Y = Top;
     if (X + W->GetWidth() > Mon.Right) {
       if (Position_ == daRight && DockState_ != tdsFloating)
         X = Parent_->ClientToScreen({Left_ - W->GetWidth(), Top_ + Height_ + 1}).X;

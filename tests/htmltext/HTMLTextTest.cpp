@@ -303,3 +303,38 @@ TEST_F(StaticText, AutoSizingTextTilesOnlyWhatShows) {
   Pump();
   EXPECT_EQ(Pixel(1, Text->GetHeight() - 2), RGB(30, 120, 90));
 }
+
+// A small tile of six colours fills the whole body as one pattern: every pixel is the tile's
+// pixel at its place from the body's top left, also after a repaint of a part that starts
+// inside a tile.
+TEST_F(StaticText, ASmallTileRepeatsFromTheBodysTopLeft) {
+  const TColor Tile[2][3] = {{RGB(200, 0, 0), RGB(0, 150, 0), RGB(0, 0, 220)},
+                             {RGB(250, 220, 0), RGB(0, 200, 200), RGB(120, 0, 120)}};
+  TBitmap b(3, 2);
+  for (int Y = 0; Y < 2; ++Y)
+    for (int X = 0; X < 3; ++X) b.GetCanvas()->SetPixels(X, Y, Tile[Y][X]);
+  const std::string path = OutputPath("body-six.png");
+  b.SaveToPNGFile(path);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto* Pictures = new TPictureContainer(Form);
+  TPictureItem* item = Pictures->GetItems()->Add();
+  item->Name = "six";
+  item->GetPicture()->LoadFromMemory(bytes.data(), bytes.size());
+  Text->SetPictureContainer(Pictures);
+  SetHtml(R"(<BODY BACKGROUND="six"> </BODY>)");
+  auto Check = [&](const TRect& R, const char* What) {
+    int Wrong = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X)
+        if (Pixel(X, Y) != Tile[Y % 2][X % 3]) ++Wrong;
+    EXPECT_EQ(Wrong, 0) << What;
+  };
+  Check(Rect(0, 0, Text->GetWidth(), Text->GetHeight()), "the whole text");
+  // A part that starts in the middle of a tile repaints with the same tiles.
+  TRect Part = Rect(7, 5, 101, 33);
+  InvalidateRect(Text->GetHandle(), &Part, false);
+  Pump();
+  ASSERT_TRUE(SaveWindowToPNG(Text->GetHandle(), OutputPath("statictext-six.png")));
+  Check(Part, "the repainted part");
+}

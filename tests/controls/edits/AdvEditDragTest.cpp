@@ -138,6 +138,41 @@ TEST_F(AdvEditDragTest, DropsPassThePasteChecksAndLandInTheValue) {
   }
 }
 
+// A move onto another edit that refuses the text: the drop reports no effect and the source
+// keeps every character of it; a target that takes it gets it once.
+TEST_F(AdvEditDragTest, AMoveOntoAnEditThatRefusesItKeepsTheSourceText) {
+  const struct {
+    const char* Name;
+    TAdvEditType Type;
+    int MaxLength;
+    bool ReadOnly;
+    const char* Source;  // what the source shows after the drop
+    const char* Target;
+  } Cases[] = {
+      {"letters onto a number", etNumeric, 0, false, "hello world", "12"},
+      {"past the target's MaxLength", etString, 4, false, "hello world", "12"},
+      {"onto a read-only edit", etString, 0, true, "hello world", "12"},
+      {"onto an edit that takes it", etString, 0, false, " world", "12hello"},
+  };
+  for (const auto& C : Cases) {
+    TAdvEdit* Source = DragEdit("hello world");
+    TAdvEdit* Target = Make(120, 60, 200);
+    Target->SetEditType(C.Type);
+    Target->SetText("12");
+    Target->SetMaxLength(C.MaxLength);
+    Target->SetReadOnly(C.ReadOnly);
+    Target->SetOleDropTarget(true);
+    Focus(Source);
+    Source->SetSelStart(0);
+    Source->SetSelLength(5);
+    DragSelection(Source, 2, At(Target, 2), false);
+    EXPECT_EQ(Source->GetText(), C.Source) << C.Name;
+    EXPECT_EQ(Target->GetText(), C.Target) << C.Name;
+    delete Target;
+    delete Source;
+  }
+}
+
 TEST_F(AdvEditDragTest, CancelledOrIneffectiveDragsReportCancel) {
   int Effect = 0;
   QueueSimulatedDrag({{{5, 5}, MK_LBUTTON}}, true);

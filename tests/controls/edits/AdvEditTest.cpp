@@ -65,6 +65,41 @@ TEST_F(AdvEditTest, TextWriteFormatsByType) {
   }
 }
 
+// Leaving a money or float edit with decimals writes the value with its decimals, and every
+// digit typed stays: past about 15 of them a double would change the amount.
+TEST_F(AdvEditTest, LeavingADecimalEditKeepsEveryTypedDigit) {
+  const struct {
+    TAdvEditType Type;
+    bool Grouped;
+    const char* Typed;
+    const char* Left;
+  } Cases[] = {
+      {etMoney, true, "98765432109876.54", "98,765,432,109,876.54"},
+      {etMoney, true, "-123456789012345678901234.56", "-123,456,789,012,345,678,901,234.56"},
+      {etMoney, true, "1234", "1,234.00"},
+      {etMoney, false, "9999999999999999.995", "10000000000000000.00"},
+      {etMoney, true, "0.004", "0.00"},
+      {etFloat, false, "12345678901234567.25", "12345678901234567.25"},
+      {etFloat, false, "-0.5", "-0.50"},
+  };
+  for (const auto& C : Cases) {
+    TAdvEdit* E = Make();
+    E->SetEditType(C.Type);
+    E->SetAutoThousandSeparator(C.Grouped);
+    E->SetPrecision(2);
+    Focus(E);
+    E->TCustomEdit::SetText(C.Typed);
+    Focus(Other());
+    EXPECT_EQ(E->GetText(), C.Left) << C.Typed;
+    // Written by the program, the value keeps its digits too (money is always grouped then).
+    if (C.Grouped || C.Type == etFloat) {
+      E->SetText(C.Typed);
+      EXPECT_EQ(E->GetText(), C.Left) << C.Typed;
+    }
+    delete E;
+  }
+}
+
 TEST_F(AdvEditTest, PrefixSuffixAndPrecisionRules) {
   TAdvEdit* E = Make();
   E->SetText("42");

@@ -155,6 +155,24 @@ TEST_F(OptionWindowTest, TheWindowStaysAboveTheMonitorsBottom) {
   EXPECT_EQ(W->GetTop() + W->GetHeight(), Mon.Bottom - 2);
 }
 
+// So many hidden buttons that the window is taller than the monitor: its top stays on the
+// monitor, where the first of them can be reached.
+TEST_F(OptionWindowTest, AWindowTallerThanTheMonitorKeepsItsTopOnIt) {
+  for (int I = 0; I < 150; ++I) {
+    auto* B = AddButton(40, 24);
+    B->SetCaption("More" + std::to_string(I));
+    B->SetShowCaption(true);
+  }
+  RowGives(120);
+  Application->ProcessMessages();
+  OpenByRightHandle();
+  TOptionSelectorWindow* W = TB->GetOptionWindow();
+  ASSERT_TRUE(W->GetVisible());
+  const TRect Mon = GetMonitorRect({0, 0});
+  ASSERT_GT(W->GetHeight(), Mon.Height());
+  EXPECT_EQ(W->GetTop(), Mon.Top);
+}
+
 TEST_F(OptionWindowTest, EntryWidthsFollowTheLongerCaption) {
   TControlSelectorPanel* P = new TControlSelectorPanel(Form);
   P->SetParent(Form);
