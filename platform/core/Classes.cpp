@@ -1,6 +1,7 @@
 #include "platform/core/Classes.h"
 
 #include <algorithm>
+#include <iterator>
 
 std::string VersionNumberToText(Cardinal Number) {
   return std::to_string(Number >> 24) + "." + std::to_string((Number >> 16) & 0xFF) + "." +
@@ -95,11 +96,25 @@ Integer TStrings::AddObject(const std::string& S, TObject* AObject) {
   InsertObject(i, S, AObject);
   return i;
 }
+void TStrings::AddMany(const std::vector<std::string>& Strings, const std::vector<TObject*>& Objects) {
+  for (size_t i = 0; i < Strings.size(); ++i)
+    if (Objects.empty()) Add(Strings[i]);
+    else AddObject(Strings[i], Objects[i]);
+}
 void TStrings::AddStrings(const TStrings* Strings) {
   if (!Strings) return;
+  std::vector<std::string> s;
+  std::vector<TObject*> o;
+  const Integer n = Strings->GetCount();
+  s.reserve(static_cast<size_t>(n));
+  o.reserve(static_cast<size_t>(n));
+  for (Integer i = 0; i < n; ++i) {
+    s.push_back(Strings->Get(i));
+    o.push_back(Strings->GetObject(i));
+  }
   BeginUpdate();
   try {
-    for (Integer i = 0; i < Strings->GetCount(); ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
+    AddMany(s, o);
   } catch (...) {
     EndUpdate();
     throw;
@@ -109,7 +124,7 @@ void TStrings::AddStrings(const TStrings* Strings) {
 void TStrings::AddStrings(const std::vector<std::string>& Strings) {
   BeginUpdate();
   try {
-    for (const std::string& s : Strings) Add(s);
+    AddMany(Strings, {});
   } catch (...) {
     EndUpdate();
     throw;
@@ -182,14 +197,16 @@ void TStrings::SetText(const std::string& Value) {
   BeginUpdate();
   try {
     Clear();
+    std::vector<std::string> lines;
     size_t i = 0;
     while (i < Value.size()) {
       size_t e = Value.find_first_of("\r\n", i);
       if (e == std::string::npos) e = Value.size();
-      Add(Value.substr(i, e - i));
+      lines.push_back(Value.substr(i, e - i));
       if (e < Value.size() && Value[e] == '\r' && e + 1 < Value.size() && Value[e + 1] == '\n') ++e;
       i = e + 1;
     }
+    AddMany(lines, {});
   } catch (...) {
     EndUpdate();
     throw;
@@ -453,6 +470,55 @@ Integer TStringList::AddObject(const std::string& S, TObject* AObject) {
   }
   InsertItem(index, S, AObject);
   return index;
+}
+// A sorted list takes many items as one-by-one adds would place them, sorting once: an added
+// item goes before the equal items already there (so equal items end up latest first), a
+// duplicate is dropped (dupIgnore) or the first one refused ends the load with the items
+// before it in the list (dupError).
+void TStringList::AddMany(const std::vector<std::string>& Strings, const std::vector<TObject*>& Objects) {
+  if (!sorted_ || Strings.empty()) {
+    TStrings::AddMany(Strings, Objects);
+    return;
+  }
+  const size_t n = Strings.size();
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = n - 1 - i;  // equal items stay latest first
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return CompareStrings(Strings[a], Strings[b]) < 0; });
+  std::vector<char> keep(n, 1);
+  size_t refused = n;  // dupError: where in the input the first duplicate stands
+  if (duplicates_ != dupAccept) {
+    for (size_t g = 0; g < n;) {
+      size_t h = g + 1;
+      while (h < n && CompareStrings(Strings[order[g]], Strings[order[h]]) == 0) ++h;
+      // [g, h) holds equal items, latest first: order[h - 1] came first.
+      Integer at;
+      const bool inList = Find(Strings[order[g]], at);
+      for (size_t k = g; k < h; ++k) keep[order[k]] = !inList && k == h - 1;
+      if (inList) refused = std::min(refused, order[h - 1]);
+      else if (h - g > 1) refused = std::min(refused, order[h - 2]);
+      g = h;
+    }
+    if (duplicates_ == dupError)
+      for (size_t i = 0; i < n; ++i) keep[i] = i < refused;
+  }
+  std::vector<TItem> added;
+  added.reserve(n);
+  for (size_t i : order)
+    if (keep[i]) added.push_back(TItem{Strings[i], Objects.empty() ? nullptr : Objects[i]});
+  if (!added.empty()) {
+    std::vector<TItem> merged;
+    merged.reserve(items_.size() + added.size());
+    // On equal items std::merge takes the first range first: the added items go before.
+    std::merge(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+               std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
+               std::back_inserter(merged),
+               [this](const TItem& a, const TItem& b) { return CompareStrings(a.S, b.S) < 0; });
+    Changing();
+    items_.swap(merged);
+    Changed();
+  }
+  if (duplicates_ == dupError && refused < n) throw EStringListError("String list does not allow duplicates");
 }
 bool TStringList::Find(const std::string& S, Integer& Index) const {
   Integer lo = 0, hi = GetCount() - 1;

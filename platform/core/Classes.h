@@ -265,6 +265,9 @@ class TStrings : public TPersistent {
  protected:
   // Called when BeginUpdate starts / EndUpdate ends an update.
   virtual void SetUpdateState(bool Updating) { (void)Updating; }
+  // Adds many items at once, inside an update (AddStrings, SetText); without Objects each goes
+  // through Add, else through AddObject. A list may place them all in one go.
+  virtual void AddMany(const std::vector<std::string>& Strings, const std::vector<TObject*>& Objects);
   // Compares two items as IndexOf does.
   virtual Integer CompareStrings(const std::string& S1, const std::string& S2) const;
   [[noreturn]] void Error(const std::string& Msg, Integer Data) const;
@@ -320,6 +323,7 @@ class TStringList : public TStrings {
 
  protected:
   void SetUpdateState(bool Updating) override;
+  void AddMany(const std::vector<std::string>& Strings, const std::vector<TObject*>& Objects) override;
   Integer CompareStrings(const std::string& S1, const std::string& S2) const override;
   virtual void Changed();
   virtual void Changing();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <unordered_set>
 
 namespace {
 
@@ -153,13 +154,11 @@ bool TIniDocument::EraseSection(const std::string& Section) {
 bool TIniDocument::SectionExists(const std::string& Section) const { return SectionIndex(Section) >= 0; }
 
 std::vector<std::string> TIniDocument::Sections() const {
+  // A name repeated in another letter case counts once, as it first stands.
   std::vector<std::string> r;
+  std::unordered_set<std::string> seen;
   for (const TLine& l : lines_)
-    if (l.Kind == lkSection) {
-      bool seen = false;
-      for (const std::string& s : r) seen = seen || AnsiSameText(s, l.Name);
-      if (!seen) r.push_back(l.Name);
-    }
+    if (l.Kind == lkSection && seen.insert(AnsiUpperCase(l.Name)).second) r.push_back(l.Name);
   return r;
 }
 
@@ -173,12 +172,10 @@ std::vector<std::pair<std::string, std::string>> TIniDocument::Values(const std:
   std::vector<std::pair<std::string, std::string>> r;
   long h = SectionIndex(Section);
   if (h < 0) return r;
+  std::unordered_set<std::string> seen;
   for (size_t i = static_cast<size_t>(h) + 1, e = SectionEnd(static_cast<size_t>(h)); i < e; ++i)
-    if (lines_[i].Kind == lkKey) {
-      bool seen = false;
-      for (auto& kv : r) seen = seen || AnsiSameText(kv.first, lines_[i].Name);
-      if (!seen) r.emplace_back(lines_[i].Name, lines_[i].Value);
-    }
+    if (lines_[i].Kind == lkKey && seen.insert(AnsiUpperCase(lines_[i].Name)).second)
+      r.emplace_back(lines_[i].Name, lines_[i].Value);
   return r;
 }
 

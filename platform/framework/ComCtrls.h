@@ -102,6 +102,8 @@ class TTreeNode : public TPersistent {
   friend class TCustomTreeView;
   explicit TTreeNode(TTreeNodes* Owner) : Owner_(Owner) {}
   std::vector<TTreeNode*>& Siblings() const;
+  // Orders the children (and with Recurse the whole subtree) without telling the tree view.
+  void SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse);
   TTreeNodes* Owner_;
   TTreeNode* Parent_ = nullptr;
   std::vector<TTreeNode*> Children_;
@@ -186,6 +188,10 @@ class TCustomTreeView : public TCustomControl {
   void FullCollapse();
   bool AlphaSort(bool Recurse = true);
   bool CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse = true);
+  // True while a whole subtree opens or closes at once (FullExpand, FullCollapse, a recursive
+  // Expand or Collapse); the origin is the node it was asked for, none for the whole tree.
+  bool InSubtreeWalk() const { return SubtreeWalk_ > 0; }
+  TTreeNode* GetSubtreeWalkOrigin() const { return SubtreeOrigin_; }
 
   bool GetReadOnly() const { return ReadOnly_; }
   void SetReadOnly(bool V) { ReadOnly_ = V; }
@@ -249,6 +255,7 @@ class TCustomTreeView : public TCustomControl {
   void NodeRemoving(TTreeNode* Node);
   void NodesChanged();
   void ExpandNode(TTreeNode* Node, bool Recurse);
+  void ExpandSubtree(TTreeNode* Node);
   void CollapseNode(TTreeNode* Node, bool Recurse);
   void MakeNodeVisible(TTreeNode* Node);
   void SelectByUser(TTreeNode* Node);
@@ -286,6 +293,9 @@ class TCustomTreeView : public TCustomControl {
   bool RowsValid_ = false;
   bool Destroying_ = false;
   bool ScrollShown_ = false;
+  int SubtreeWalk_ = 0;
+  TTreeNode* SubtreeOrigin_ = nullptr;
+  friend class TSubtreeWalk;
 };
 
 class TTreeView : public TCustomTreeView {

@@ -2,9 +2,12 @@
 // clipboard and undo, and the memo.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/graphics/TextPositions.h"
 
 namespace {
 
@@ -187,43 +190,99 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   while (true) {
     size_t E = T.find_first_of("\r\n", B);
     size_t ParaEnd = E == std::string::npos ? T.size() : E;
-    // Wrap the paragraph [B, ParaEnd) at word boundaries within the formatting width.
-    size_t LB = B;
-    int LCh = Ch;
-    while (true) {
-      size_t End = ParaEnd;
-      int Count = static_cast<int>(Utf8Length(T.substr(LB, ParaEnd - LB)));
-      if (Wrap && W > 0 && LB < ParaEnd && C.TextWidth(T.substr(LB, ParaEnd - LB)) > W) {
-        // Longest prefix that fits, preferably ending after a blank.
-        size_t Fit = LB, LastBlank = std::string::npos;
-        int FitCount = 0, BlankCount = 0;
-        size_t P = LB;
-        int N = 0;
-        while (P < ParaEnd) {
-          size_t Q = Utf8NextChar(T, P);
-          if (C.TextWidth(T.substr(LB, Q - LB)) > W) break;
-          ++N;
-          if (T[P] == ' ' || T[P] == '\t') LastBlank = Q, BlankCount = N;
-          Fit = Q;
-          FitCount = N;
-          P = Q;
-        }
-        if (LastBlank != std::string::npos) End = LastBlank, Count = BlankCount;
-        else if (FitCount > 0) End = Fit, Count = FitCount;
-        else End = Utf8NextChar(T, LB), Count = 1;
-      }
-      Lines_.push_back({LCh, Count, LB, End - LB});
-      LCh += Count;
-      LB = End;
-      if (LB >= ParaEnd) break;
-    }
-    Ch = LCh;
+    Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Lines_);
     if (E == std::string::npos) break;
     size_t BreakLen = (T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1;
     Ch += static_cast<int>(BreakLen);
     B = E + BreakLen;
   }
   return Lines_;
+}
+
+// Breaks the paragraph T[B, ParaEnd), whose first character is number Ch, into lines of at most
+// W pixels (W 0: one line) and returns the number after its last character. A line is the
+// longest run from its start that TextWidth finds within W, cut after its last blank when it
+// has one, else where it stops fitting, and one character at least. The paragraph is laid out
+// once and each run's width is read from where its characters lie; text that cannot be read that
+// way (tabs, right to left, clusters of several characters) measures runs on their own, found by
+// halving instead of one character at a time.
+int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_t ParaEnd, int Ch, int W,
+                               std::vector<TLine>& Out) {
+  if (B >= ParaEnd || W <= 0) {
+    const int Count = static_cast<int>(Utf8Length(T.substr(B, ParaEnd - B)));
+    Out.push_back({Ch, Count, B, ParaEnd - B});
+    return Ch + Count;
+  }
+  // Byte offset of each character of the paragraph, and one past the end.
+  std::vector<size_t> At;
+  for (size_t P = B; P < ParaEnd; P = Utf8NextChar(T, P)) At.push_back(P);
+  const size_t N = At.size();
+  At.push_back(ParaEnd);
+  auto Blank = [&](size_t I) { return T[At[I]] == ' ' || T[At[I]] == '\t'; };
+
+  // Width in pixels of characters [A, Z), as TextWidth would give it.
+  std::function<int(size_t, size_t)> Width;
+  std::vector<int64_t> X;
+  std::unordered_map<char32_t, int64_t> Alone;
+  const std::string Para = T.substr(B, ParaEnd - B);
+  if (Para.find('\t') == std::string::npos && TextCharPositions(&C, Para, X)) {
+    // Laid out alone, a run differs from its place in the paragraph only in its last character,
+    // which no longer moves closer to the one that followed it.
+    Width = [&](size_t A, size_t Z) {
+      const char32_t Last = Utf8CodePoint(T, At[Z - 1]);
+      auto It = Alone.find(Last);
+      if (It == Alone.end()) It = Alone.emplace(Last, TextWidthUnits(&C, T.substr(At[Z - 1], At[Z] - At[Z - 1]))).first;
+      return TextWidthFromUnits(X[Z - 1] - X[A] + It->second);
+    };
+  } else {
+    Width = [&](size_t A, size_t Z) { return C.TextWidth(T.substr(At[A], At[Z] - At[A])); };
+  }
+
+  size_t A = 0;
+  while (A < N) {
+    size_t Fit = N;  // the most characters from A that still fit
+    if (!X.empty()) {
+      if (Width(A, N) > W) {
+        Fit = A;
+        while (Fit < N && Width(A, Fit + 1) <= W) ++Fit;
+      }
+    } else {
+      // Runs twice as long until one does not fit (the rest of a long paragraph is never
+      // measured whole), then halving between the last that fit and it.
+      size_t Lo = A, Hi = A + 1;
+      while (Width(A, Hi) <= W) {
+        Lo = Hi;
+        if (Hi == N) break;
+        Hi = std::min(N, A + (Hi - A) * 2);
+      }
+      if (Lo != N) {
+        while (Hi - Lo > 1) {
+          const size_t Mid = Lo + (Hi - Lo) / 2;
+          (Width(A, Mid) <= W ? Lo : Hi) = Mid;
+        }
+        Fit = Lo;
+      }
+    }
+    size_t Z = N;  // end of this line
+    if (Fit < N) {
+      // Cut after the last blank that fits, else where the run stops fitting, else after one
+      // character.
+      size_t LastBlank = N;
+      for (size_t I = Fit; I > A; --I)
+        if (Blank(I - 1)) {
+          LastBlank = I;
+          break;
+        }
+      if (LastBlank != N) Z = LastBlank;
+      else if (Fit > A) Z = Fit;
+      else Z = A + 1;
+    }
+    const int Count = static_cast<int>(Z - A);
+    Out.push_back({Ch, Count, At[A], At[Z] - At[A]});
+    Ch += Count;
+    A = Z;
+  }
+  return Ch;
 }
 
 int TCustomEdit::LineIndexOf(int CharIndex) {
@@ -484,6 +543,7 @@ void TCustomEdit::SetEditText(const std::string& S) {
 
 void TCustomEdit::TextChanged() {
   LinesValid_ = false;
+  ++TextVersion_;
   int Len = GetTextLen();
   Caret_ = std::clamp(Caret_, 0, Len);
   SelAnchor_ = std::clamp(SelAnchor_, 0, Len);
@@ -1131,57 +1191,113 @@ void TCustomMemo::KeyPress(char& Key) {
 }
 
 // Lines are the hard lines of the text; a final line break does not start another line.
-std::vector<std::string> TMemoStrings::Split() const {
-  std::vector<std::string> R;
+const std::vector<TMemoStrings::TSpan>& TMemoStrings::Index() const {
   const std::string& T = Memo_->GetText();
+  if (SpansValid_ && SpansVersion_ == Memo_->GetTextVersion() && SpansTextSize_ == T.size()) return Spans_;
+  Spans_.clear();
   size_t B = 0;
   while (B < T.size()) {
     size_t E = T.find_first_of("\r\n", B);
     if (E == std::string::npos) {
-      R.push_back(T.substr(B));
+      Spans_.push_back({B, T.size() - B});
       break;
     }
-    R.push_back(T.substr(B, E - B));
+    Spans_.push_back({B, E - B});
     B = E + ((T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1);
   }
-  return R;
+  SpansValid_ = true;
+  SpansVersion_ = Memo_->GetTextVersion();
+  SpansTextSize_ = T.size();
+  return Spans_;
+}
+
+std::string TMemoStrings::Line(size_t I) const {
+  const TSpan& L = Index()[I];
+  return Memo_->GetText().substr(L.Start, L.Length);
+}
+
+// The lines as a list of their own, for changes made between BeginUpdate and EndUpdate.
+std::vector<std::string>& TMemoStrings::Edited() {
+  if (!HasPending_) {
+    const size_t N = Index().size();
+    Pending_.clear();
+    Pending_.reserve(N);
+    for (size_t I = 0; I < N; ++I) Pending_.push_back(Line(I));
+    HasPending_ = true;
+  }
+  return Pending_;
 }
 
 void TMemoStrings::Join(const std::vector<std::string>& L) {
+  size_t Size = 0;
+  for (const auto& S : L) Size += S.size() + 2;
   std::string T;
-  for (const auto& S : L) T += S + "\r\n";
+  T.reserve(Size);
+  for (const auto& S : L) T.append(S).append("\r\n");
   Memo_->SetText(T);
 }
 
-Integer TMemoStrings::GetCount() const { return static_cast<Integer>(Split().size()); }
+void TMemoStrings::CheckIndex(Integer Index, Integer Count) const {
+  if (Index < 0 || Index >= Count) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+void TMemoStrings::SetUpdateState(bool Updating) {
+  if (Updating || !HasPending_) return;
+  std::vector<std::string> L;
+  L.swap(Pending_);
+  HasPending_ = false;
+  Join(L);
+}
+
+Integer TMemoStrings::GetCount() const {
+  return static_cast<Integer>(HasPending_ ? Pending_.size() : Index().size());
+}
 
 std::string TMemoStrings::Get(Integer Index) const {
-  auto L = Split();
-  if (Index < 0 || Index >= static_cast<Integer>(L.size())) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return L[static_cast<size_t>(Index)];
+  CheckIndex(Index, GetCount());
+  return HasPending_ ? Pending_[static_cast<size_t>(Index)] : Line(static_cast<size_t>(Index));
 }
 
+std::string TMemoStrings::GetText() const {
+  if (HasPending_) return TStrings::GetText();
+  const std::string& T = Memo_->GetText();
+  const auto& Ls = Index();
+  std::string R;
+  R.reserve(T.size() + 2);
+  for (const TSpan& L : Ls) R.append(T, L.Start, L.Length).append("\r\n");
+  return R;
+}
+
+// Each change outside an update writes the memo's whole text once, as the memo is one text.
 void TMemoStrings::Put(Integer Index, const std::string& S) {
-  auto L = Split();
-  if (Index < 0 || Index >= static_cast<Integer>(L.size())) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  CheckIndex(Index, GetCount());
+  std::vector<std::string>& L = Edited();
   L[static_cast<size_t>(Index)] = S;
-  Join(L);
+  if (GetUpdateCount() == 0) SetUpdateState(false);
 }
 
-void TMemoStrings::Clear() { Memo_->SetText(""); }
+void TMemoStrings::Clear() {
+  Pending_.clear();
+  HasPending_ = false;
+  Memo_->SetText("");
+}
 
 void TMemoStrings::Delete(Integer Index) {
-  auto L = Split();
-  if (Index < 0 || Index >= static_cast<Integer>(L.size())) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  CheckIndex(Index, GetCount());
+  std::vector<std::string>& L = Edited();
   L.erase(L.begin() + Index);
-  Join(L);
+  if (GetUpdateCount() == 0) SetUpdateState(false);
 }
 
 void TMemoStrings::InsertObject(Integer Index, const std::string& S, TObject*) {
-  auto L = Split();
-  if (Index < 0 || Index > static_cast<Integer>(L.size())) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
+  CheckIndex(Index, GetCount() + 1);
+  std::vector<std::string>& L = Edited();
   L.insert(L.begin() + Index, S);
-  Join(L);
+  if (GetUpdateCount() == 0) SetUpdateState(false);
 }
 
-void TMemoStrings::SetText(const std::string& Value) { Memo_->SetText(AdjustLineBreaks(Value)); }
+void TMemoStrings::SetText(const std::string& Value) {
+  Pending_.clear();
+  HasPending_ = false;
+  Memo_->SetText(AdjustLineBreaks(Value));
+}

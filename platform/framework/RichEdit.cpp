@@ -456,6 +456,25 @@ void TParaAttributes::SetRightIndent(int V) {
 // ---------------------------------------------------------------------------------------------
 // TRichEditStrings
 
+void TRichEditStrings::ParagraphsChanged(size_t From, size_t To) {
+  auto& D = Editor_->Doc_;
+  for (size_t I = From; I < To && I < D.Paragraphs.size(); ++I) NormalizeParagraph(D.Paragraphs[I]);
+  if (D.Paragraphs.empty()) D.Paragraphs.emplace_back();
+  if (GetUpdateCount() > 0) {
+    Pending_ = true;
+    return;
+  }
+  Editor_->SyncEngine();
+  Editor_->Invalidate();
+}
+
+void TRichEditStrings::SetUpdateState(bool Updating) {
+  if (Updating || !Pending_) return;
+  Pending_ = false;
+  Editor_->SyncEngine();
+  Editor_->Invalidate();
+}
+
 Integer TRichEditStrings::GetCount() const {
   const auto& D = Editor_->Doc_;
   return IsEmptyDoc(D) ? 0 : static_cast<Integer>(D.Paragraphs.size());
@@ -474,7 +493,7 @@ void TRichEditStrings::Put(Integer Index, const std::string& S) {
   TRtfCharFormat F = P.Runs.empty() ? P.EndFormat : P.Runs.front().Format;
   P.Runs.clear();
   if (!S.empty()) P.Runs.push_back(TRtfRun{S, F});
-  Editor_->DocChanged();
+  ParagraphsChanged(static_cast<size_t>(Index), static_cast<size_t>(Index) + 1);
 }
 
 void TRichEditStrings::Clear() {
@@ -487,7 +506,7 @@ void TRichEditStrings::Delete(Integer Index) {
   auto& D = Editor_->Doc_;
   D.Paragraphs.erase(D.Paragraphs.begin() + Index);
   if (D.Paragraphs.empty()) D = PlainTextDocument("", Editor_->Default_);
-  Editor_->DocChanged();
+  ParagraphsChanged(0, 0);
 }
 
 void TRichEditStrings::InsertObject(Integer Index, const std::string& S, TObject* AObject) {
@@ -507,9 +526,8 @@ void TRichEditStrings::InsertObject(Integer Index, const std::string& S, TObject
   // Lines added with a line break become several paragraphs.
   TRtfDocument Parts = PlainTextDocument(S, F);
   if (Count == 0) D.Paragraphs.clear();
-  for (size_t I = 0; I < Parts.Paragraphs.size(); ++I)
-    D.Paragraphs.insert(D.Paragraphs.begin() + Index + static_cast<std::ptrdiff_t>(I), Parts.Paragraphs[I]);
-  Editor_->DocChanged();
+  D.Paragraphs.insert(D.Paragraphs.begin() + Index, Parts.Paragraphs.begin(), Parts.Paragraphs.end());
+  ParagraphsChanged(static_cast<size_t>(Index), static_cast<size_t>(Index) + Parts.Paragraphs.size());
 }
 
 std::string TRichEditStrings::GetText() const {

@@ -100,8 +100,15 @@ class TRichEditStrings : public TStrings {
   void LoadFromFile(const std::string& FileName);
   void SaveToFile(const std::string& FileName) const;
 
+ protected:
+  // Between BeginUpdate and EndUpdate the document changes and the edit gets its text once.
+  void SetUpdateState(bool Updating) override;
+
  private:
+  // Paragraphs [From, To) changed: they alone are tidied, then the edit follows.
+  void ParagraphsChanged(size_t From, size_t To);
   TCustomRichEdit* Editor_;
+  bool Pending_ = false;
 };
 
 class TCustomRichEdit : public TCustomMemo {

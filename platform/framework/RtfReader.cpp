@@ -630,16 +630,18 @@ TRtfDocument ReadRtf(const std::string& Bytes, const TRtfCharFormat& Default, bo
   return P.Parse();
 }
 
-void NormalizeDocument(TRtfDocument& Doc) {
-  for (auto& P : Doc.Paragraphs) {
-    std::vector<TRtfRun> R;
-    for (auto& Run : P.Runs) {
-      if (Run.Text.empty()) continue;
-      if (!R.empty() && R.back().Format == Run.Format) R.back().Text += Run.Text;
-      else R.push_back(std::move(Run));
-    }
-    P.Runs = std::move(R);
+void NormalizeParagraph(TRtfParagraph& P) {
+  std::vector<TRtfRun> R;
+  for (auto& Run : P.Runs) {
+    if (Run.Text.empty()) continue;
+    if (!R.empty() && R.back().Format == Run.Format) R.back().Text += Run.Text;
+    else R.push_back(std::move(Run));
   }
+  P.Runs = std::move(R);
+}
+
+void NormalizeDocument(TRtfDocument& Doc) {
+  for (auto& P : Doc.Paragraphs) NormalizeParagraph(P);
   if (Doc.Paragraphs.empty()) Doc.Paragraphs.emplace_back();
 }
 

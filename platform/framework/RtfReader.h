@@ -83,6 +83,7 @@ std::string WriteRtf(const TRtfDocument& Doc);
 
 // Joins neighbouring runs of equal format and drops empty ones.
 void NormalizeDocument(TRtfDocument& Doc);
+void NormalizeParagraph(TRtfParagraph& P);
 
 // Rendering. Lays the paragraphs out in Rect (pixels of the canvas; WordWrap wraps at its
 // width), from character FirstChar to LastChar (-1: to the end), in whole lines that fit the

@@ -130,6 +130,8 @@ class TCustomEdit : public TWinControl {
   int LineFromChar(int Index);
   TRect GetFormatRect() const { return FmtRect_; }
   int GetCaretPos() const { return Caret_; }
+  // Counts the changes of the text, so a reader can tell whether what it derived still holds.
+  unsigned GetTextVersion() const { return TextVersion_; }
 
   TNotifyEvent OnChange;
 
@@ -164,6 +166,8 @@ class TCustomEdit : public TWinControl {
     size_t ByteLength = 0;
   };
   const std::vector<TLine>& Lines();
+  static int WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_t ParaEnd, int Ch, int W,
+                           std::vector<TLine>& Out);
   int LineHeight();
   int LineIndexOf(int CharIndex);
   std::string DisplayText(const TLine& L);
@@ -206,6 +210,7 @@ class TCustomEdit : public TWinControl {
   bool LinesValid_ = false;
   int LinesWidth_ = -1;
   int CreatingText_ = 0;
+  unsigned TextVersion_ = 0;
   DWORD ExtraStyle_ = 0;  // styles a descendant adds that the engine must know before a window exists
   DWORD RemovedStyle_ = 0;
   bool WantsAllChars_ = false;
@@ -228,12 +233,31 @@ class TMemoStrings : public TStrings {
   void Clear() override;
   void Delete(Integer Index) override;
   void InsertObject(Integer Index, const std::string& S, TObject* AObject) override;
+  std::string GetText() const override;
   void SetText(const std::string& Value) override;
 
+ protected:
+  // Between BeginUpdate and EndUpdate the lines change in a list of their own and the memo gets
+  // its text once at the end.
+  void SetUpdateState(bool Updating) override;
+
  private:
-  std::vector<std::string> Split() const;
+  struct TSpan {
+    size_t Start, Length;  // bytes of the memo's text, without the line break
+  };
+  // Where each line of the memo's text lies, found again only when the text changed.
+  const std::vector<TSpan>& Index() const;
+  std::string Line(size_t I) const;
+  std::vector<std::string>& Edited();
   void Join(const std::vector<std::string>& L);
+  void CheckIndex(Integer Index, Integer Count) const;
   TCustomEdit* Memo_;
+  mutable std::vector<TSpan> Spans_;
+  mutable bool SpansValid_ = false;
+  mutable unsigned SpansVersion_ = 0;
+  mutable size_t SpansTextSize_ = 0;
+  std::vector<std::string> Pending_;
+  bool HasPending_ = false;
 };
 
 class TCustomMemo : public TCustomEdit {

@@ -206,10 +206,15 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
   Owner_->Attach(this, Destination, Mode);
 }
 
-bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
-  std::stable_sort(Children_.begin(), Children_.end(), [&](TTreeNode* A, TTreeNode* B) { return Compare(A, B) < 0; });
+void TTreeNode::SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse) {
+  std::stable_sort(Children_.begin(), Children_.end(), Less);
   if (Recurse)
-    for (TTreeNode* C : Children_) C->CustomSort(Compare, true);
+    for (TTreeNode* C : Children_) C->SortChildren(Less, true);
+}
+
+bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
+  // The rows are laid out again once for the whole subtree, not once per node sorted.
+  SortChildren([&](TTreeNode* A, TTreeNode* B) { return Compare(A, B) < 0; }, Recurse);
   Owner_->Changed();
   return true;
 }
@@ -496,8 +501,32 @@ void TCustomTreeView::NodesChanged() {
   Invalidate();
 }
 
+// A whole subtree opening or closing: the visible rows are laid out again once at the end, not
+// for every node, and the tree tells its handlers that the walk is under way.
+class TSubtreeWalk {
+ public:
+  TSubtreeWalk(TCustomTreeView* Tree, TTreeNode* Origin) : Tree_(Tree) {
+    if (Tree_->SubtreeWalk_++ == 0) Tree_->SubtreeOrigin_ = Origin;
+    Tree_->Items_->BeginUpdate();
+  }
+  ~TSubtreeWalk() {
+    if (--Tree_->SubtreeWalk_ == 0) Tree_->SubtreeOrigin_ = nullptr;
+    Tree_->Items_->EndUpdate();
+  }
+  TSubtreeWalk(const TSubtreeWalk&) = delete;
+  TSubtreeWalk& operator=(const TSubtreeWalk&) = delete;
+
+ private:
+  TCustomTreeView* Tree_;
+};
+
 void TCustomTreeView::ExpandNode(TTreeNode* Node, bool Recurse) {
   if (!Node) return;
+  if (Recurse) {
+    TSubtreeWalk Walk(this, Node);
+    ExpandSubtree(Node);
+    return;
+  }
   if (!Node->Expanded_ && Node->GetHasChildren()) {
     if (CanExpand(Node)) {
       Node->Expanded_ = !Node->Children_.empty() || Node->HasChildrenFlag_;
@@ -505,14 +534,19 @@ void TCustomTreeView::ExpandNode(TTreeNode* Node, bool Recurse) {
       Expand(Node);
     }
   }
-  if (Recurse)
-    for (TTreeNode* C : std::vector<TTreeNode*>(Node->Children_)) ExpandNode(C, true);
+}
+
+void TCustomTreeView::ExpandSubtree(TTreeNode* Node) {
+  ExpandNode(Node, false);
+  for (TTreeNode* C : std::vector<TTreeNode*>(Node->Children_)) ExpandSubtree(C);
 }
 
 void TCustomTreeView::CollapseNode(TTreeNode* Node, bool Recurse) {
   if (!Node) return;
-  if (Recurse)
+  if (Recurse) {
+    TSubtreeWalk Walk(this, Node);
     for (TTreeNode* C : std::vector<TTreeNode*>(Node->Children_)) CollapseNode(C, true);
+  }
   if (!Node->Expanded_) return;
   if (!CanCollapse(Node)) return;
   Node->Expanded_ = false;
@@ -653,10 +687,12 @@ void TCustomTreeView::SetTopItem(TTreeNode* Node) {
 }
 
 void TCustomTreeView::FullExpand() {
+  TSubtreeWalk Walk(this, nullptr);
   for (TTreeNode* N = Items_->GetFirstNode(); N; N = N->GetNextSibling()) ExpandNode(N, true);
 }
 
 void TCustomTreeView::FullCollapse() {
+  TSubtreeWalk Walk(this, nullptr);
   for (TTreeNode* N = Items_->GetFirstNode(); N; N = N->GetNextSibling()) CollapseNode(N, true);
 }
 
@@ -664,7 +700,7 @@ bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)
   auto Less = [&](TTreeNode* A, TTreeNode* B) { return Compare(A, B) < 0; };
   std::stable_sort(Items_->Roots_.begin(), Items_->Roots_.end(), Less);
   if (Recurse)
-    for (TTreeNode* R : Items_->Roots_) R->CustomSort(Compare, true);
+    for (TTreeNode* R : Items_->Roots_) R->SortChildren(Less, true);
   Items_->Changed();
   return true;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/graphics/TextPositions.h"
 
 namespace {
 
@@ -360,6 +361,54 @@ TSize TCanvas::TextExtent(const AnsiString& Text) {
   PangoRectangle Log;
   pango_layout_get_pixel_extents(L, nullptr, &Log);
   return {Log.width, Log.height};
+}
+
+bool TextCharPositions(TCanvas* Canvas, const std::string& Text, std::vector<int64_t>& X) {
+  X.clear();
+  TFont* F = Canvas->GetFont();
+  if (IsSymbolFace(F->GetName()) || !g_utf8_validate(Text.data(), static_cast<gssize>(Text.size()), nullptr))
+    return false;
+  PangoLayout* L = PlainLayout(Canvas, F, Text);
+  if (pango_layout_get_line_count(L) != 1) return false;
+  // Byte offset of each character start -> its index.
+  std::vector<int> CharAt(Text.size() + 1, -1);
+  int N = 0;
+  for (const char* P = Text.data(); P < Text.data() + Text.size(); P = g_utf8_next_char(P)) CharAt[static_cast<size_t>(P - Text.data())] = N++;
+  CharAt[Text.size()] = N;
+  std::vector<int64_t> Advance(static_cast<size_t>(N), 0);
+  std::vector<char> Seen(static_cast<size_t>(N), 0);
+  PangoLayoutLine* Line = pango_layout_get_line_readonly(L, 0);
+  for (GSList* R = Line->runs; R; R = R->next) {
+    auto* Run = static_cast<PangoGlyphItem*>(R->data);
+    if (Run->item->analysis.level % 2) return false;  // right to left
+    const PangoGlyphString* G = Run->glyphs;
+    for (int I = 0; I < G->num_glyphs; ++I) {
+      const size_t Byte = static_cast<size_t>(Run->item->offset + G->log_clusters[I]);
+      if (Byte >= Text.size() || CharAt[Byte] < 0) return false;
+      // The cluster must end where the next character starts: one character per cluster.
+      int Next = I + 1;
+      while (Next < G->num_glyphs && G->log_clusters[Next] == G->log_clusters[I]) ++Next;
+      const size_t End = Next < G->num_glyphs ? static_cast<size_t>(Run->item->offset + G->log_clusters[Next])
+                                              : static_cast<size_t>(Run->item->offset + Run->item->length);
+      if (End > Text.size() || CharAt[End] != CharAt[Byte] + 1) return false;
+      Advance[static_cast<size_t>(CharAt[Byte])] += G->glyphs[I].geometry.width;
+      Seen[static_cast<size_t>(CharAt[Byte])] = 1;
+    }
+  }
+  for (char S : Seen)
+    if (!S) return false;
+  X.resize(static_cast<size_t>(N) + 1);
+  X[0] = 0;
+  for (int I = 0; I < N; ++I) X[static_cast<size_t>(I) + 1] = X[static_cast<size_t>(I)] + Advance[static_cast<size_t>(I)];
+  return true;
+}
+
+int64_t TextWidthUnits(TCanvas* Canvas, const std::string& Text) {
+  TFont* F = Canvas->GetFont();
+  PangoLayout* L = PlainLayout(Canvas, F, PrepareText(Text, IsSymbolFace(F->GetName())));
+  PangoRectangle Log;
+  pango_layout_get_extents(L, nullptr, &Log);
+  return Log.x + Log.width;
 }
 
 bool ExtTextOut(HDC DC, Integer X, Integer Y, Cardinal Options, const TRect* R, const AnsiString& Text) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "platform/core/Classes.h"
 
@@ -60,6 +62,102 @@ TEST(StringList, SortedDuplicatesAndCase) {
   EXPECT_EQ(u.IndexOf("B"), 1);
   EXPECT_THROW(u.Get(2), EStringListError);
   EXPECT_THROW(u.Delete(-1), EStringListError);
+}
+
+// A sorted list loaded in bulk (AddStrings, SetText) holds exactly what adding the same items one
+// by one gives: the same order of equal items, the same duplicates dropped or refused, the same
+// objects, for every duplicates rule and letter case, into an empty list and into one with items.
+TEST(StringList, SortedBulkLoadsMatchOneByOne) {
+  const std::vector<std::string> input = {"pear", "Apple", "apple", "fig", "APPLE", "Fig", "kiwi", "apple",
+                                          "", "pear", "b", "B", "a", ""};
+  const std::vector<std::vector<std::string>> before = {{}, {"apple", "Kiwi", "zz"}, {"x"}};
+  struct TState {
+    std::vector<std::string> Items;
+    std::vector<TObject*> Objects;
+    bool Refused = false;
+  };
+  auto snapshot = [](const TStringList& l, bool refused) {
+    TState s{l.ToVector(), {}, refused};
+    for (Integer i = 0; i < l.GetCount(); ++i) s.Objects.push_back(l.GetObject(i));
+    return s;
+  };
+  std::vector<TObject> tags(input.size());
+  auto fresh = [&](TDuplicates d, bool cs, const std::vector<std::string>& b) {
+    auto l = std::make_unique<TStringList>();
+    l->SetSorted(true);
+    l->SetDuplicates(dupAccept);
+    l->SetCaseSensitive(cs);
+    for (const auto& s : b) l->Add(s);
+    l->SetDuplicates(d);
+    return l;
+  };
+  TStringList source;
+  for (size_t i = 0; i < input.size(); ++i) source.AddObject(input[i], &tags[i]);
+  std::string text;
+  for (const auto& s : input) text += s + "\r\n";
+
+  for (TDuplicates d : {dupIgnore, dupAccept, dupError})
+    for (bool cs : {false, true})
+      for (const auto& b : before) {
+        SCOPED_TRACE("duplicates " + std::to_string(d) + (cs ? " case-sensitive" : " case ignored") + ", " +
+                     std::to_string(b.size()) + " items before");
+        // One by one, stopping where a duplicate is refused.
+        auto one = fresh(d, cs, b);
+        bool refused = false;
+        try {
+          for (size_t i = 0; i < input.size(); ++i) one->AddObject(input[i], &tags[i]);
+        } catch (const EStringListError&) {
+          refused = true;
+        }
+        const TState expected = snapshot(*one, refused);
+        EXPECT_EQ(refused, d == dupError);
+
+        auto bulk = fresh(d, cs, b);
+        refused = false;
+        try {
+          bulk->AddStrings(&source);
+        } catch (const EStringListError&) {
+          refused = true;
+        }
+        const TState got = snapshot(*bulk, refused);
+        EXPECT_EQ(got.Items, expected.Items);
+        EXPECT_EQ(got.Objects, expected.Objects);
+        EXPECT_EQ(got.Refused, expected.Refused);
+
+        auto plain = fresh(d, cs, b);
+        refused = false;
+        try {
+          plain->AddStrings(input);
+        } catch (const EStringListError&) {
+          refused = true;
+        }
+        EXPECT_EQ(plain->ToVector(), expected.Items);
+        EXPECT_EQ(refused, expected.Refused);
+
+        // SetText starts from an empty list.
+        auto empty = fresh(d, cs, {});
+        refused = false;
+        try {
+          for (const auto& s : input) empty->Add(s);
+        } catch (const EStringListError&) {
+          refused = true;
+        }
+        auto loaded = fresh(d, cs, b);
+        bool loadRefused = false;
+        try {
+          loaded->SetText(text);
+        } catch (const EStringListError&) {
+          loadRefused = true;
+        }
+        EXPECT_EQ(loaded->ToVector(), empty->ToVector());
+        EXPECT_EQ(loadRefused, refused);
+      }
+
+  // The order itself, pinned for the rule most easily got wrong: equal items latest first, and
+  // before the equal items already in the list.
+  auto l = fresh(dupAccept, false, {"apple"});
+  l->AddStrings(std::vector<std::string>{"b", "Apple", "APPLE", "a"});
+  EXPECT_EQ(l->ToVector(), (std::vector<std::string>{"a", "APPLE", "Apple", "apple", "b"}));
 }
 
 TEST(StringList, NamesValuesObjectsAndEvents) {

@@ -180,6 +180,45 @@ TEST_F(ComCtrlsTest, RichEditLoadsSavesAndFormatsTheSelection) {
   EXPECT_EQ(Plain.DataString(), "Hello world!\r\nSecond line\r\nred line\r\n");
 }
 
+// Lines changed one by one and changed between BeginUpdate and EndUpdate leave the same document
+// and the same text in the edit; a changed paragraph keeps one run per format.
+TEST_F(ComCtrlsTest, RichEditLinesChangedInOrOutOfAnUpdate) {
+  TForm* F = MakeForm();
+  std::string Texts[2], Plain[2];
+  for (int Batched = 0; Batched < 2; ++Batched) {
+    auto* R = new TRichEdit(F);
+    R->SetParent(F);
+    R->SetBounds(0, 0, 300, 200);
+    F->Show();
+    Pump();
+    R->SetText("{\\rtf1 first {\\b bold} end\\par second\\par third}");
+    TStrings* L = R->GetLines();
+    if (Batched) L->BeginUpdate();
+    L->Add("fourth");
+    L->Insert(0, "zero\r\nand a half");
+    L->Put(3, "second again");
+    L->Delete(4);
+    L->Add("");
+    EXPECT_EQ(L->GetCount(), 6);
+    EXPECT_EQ(L->Get(3), "second again");
+    if (Batched) {
+      EXPECT_EQ(R->GetText(), "first bold end\r\nsecond\r\nthird") << "the edit follows at the end";
+      L->EndUpdate();
+    }
+    Texts[Batched] = R->GetText();
+    Plain[Batched] = L->GetText();
+    for (const auto& P : R->GetDocument().Paragraphs)
+      for (size_t I = 0; I < P.Runs.size(); ++I) {
+        EXPECT_FALSE(P.Runs[I].Text.empty());
+        if (I) EXPECT_FALSE(P.Runs[I].Format == P.Runs[I - 1].Format);
+      }
+    delete R;
+  }
+  EXPECT_EQ(Texts[0], "zero\r\nand a half\r\nfirst bold end\r\nsecond again\r\nfourth\r\n");
+  EXPECT_EQ(Texts[1], Texts[0]);
+  EXPECT_EQ(Plain[1], Plain[0]);
+}
+
 TEST_F(ComCtrlsTest, FormatRangeWrapsAtTheRectangleWhateverTheWordWrapSetting) {
   TForm* F = MakeForm();
   auto* R = new TRichEdit(F);

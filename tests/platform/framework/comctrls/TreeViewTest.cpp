@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,74 @@ TEST_F(ComCtrlsTest, ExpandAndCollapseEventsRefusalAndHiddenSelection) {
   EXPECT_EQ(S.Tree->GetSelected(), S.Root);
   EXPECT_EQ(Log, (std::vector<std::string>{"collapsing root", "change root", "collapsed root"}));
   EXPECT_TRUE(S.A->GetExpanded());  // a non-recursive collapse keeps inner states
+}
+
+// Opening or closing a whole subtree tells the handlers so, with the node it was asked for; the
+// rows shown afterwards are those of the opened tree, and a handler that throws ends the walk.
+TEST_F(ComCtrlsTest, SubtreeWalksTellTheirHandlersAndLeaveTheRowsRight) {
+  TForm* F = MakeForm();
+  TSampleTree S(F);
+  S.Tree->SetParent(F);
+  S.Tree->SetBounds(0, 0, 200, 180);
+  F->Show();
+  Pump();
+  std::vector<std::string> Log;
+  auto Note = [&](const char* What, TTreeNode* N) {
+    TTreeNode* O = S.Tree->GetSubtreeWalkOrigin();
+    Log.push_back(std::string(What) + " " + N->GetText() + " " +
+                  (S.Tree->InSubtreeWalk() ? "walk from " + (O ? O->GetText() : std::string("all")) : "alone"));
+  };
+  S.Tree->OnExpanding = [&](TObject*, TTreeNode* N, bool&) { Note("expanding", N); };
+  S.Tree->OnCollapsing = [&](TObject*, TTreeNode* N, bool&) { Note("collapsing", N); };
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Run;
+    std::vector<std::string> Expect;
+  };
+  const std::vector<TRoad> Roads = {
+      {"Expand(true)", [&] { S.Root->Expand(true); }, {"expanding root walk from root", "expanding a walk from root"}},
+      {"FullExpand", [&] { S.Tree->FullExpand(); }, {"expanding root walk from all", "expanding a walk from all"}},
+      {"numpad *",
+       [&] {
+         S.Tree->SetSelected(S.Root);
+         S.Tree->SetFocus();
+         Key(VK_MULTIPLY);
+       },
+       {"expanding root walk from root", "expanding a walk from root"}},
+      {"Expand(false)", [&] { S.Root->Expand(false); }, {"expanding root alone"}},
+  };
+  for (const TRoad& R : Roads) {
+    SCOPED_TRACE(R.Name);
+    S.Tree->OnCollapsing = nullptr;
+    S.Tree->FullCollapse();
+    S.Tree->OnCollapsing = [&](TObject*, TTreeNode* N, bool&) { Note("collapsing", N); };
+    Log.clear();
+    R.Run();
+    EXPECT_EQ(Log, R.Expect);
+    EXPECT_FALSE(S.Tree->InSubtreeWalk());
+    EXPECT_EQ(S.Tree->GetSubtreeWalkOrigin(), nullptr);
+  }
+  // The rows after an expand-all: every node, in tree order (rows hit anywhere along them).
+  S.Tree->SetRowSelect(true);
+  S.Tree->FullExpand();
+  std::string Rows;
+  for (TTreeNode* N = S.Tree->GetTopItem(); N; N = N->GetNextVisible()) Rows += N->GetText() + ",";
+  EXPECT_EQ(Rows, "root,a,a1,a2,b,c,d,");
+  EXPECT_EQ(S.Tree->GetNodeAt(150, S.Tree->GetItemHeight() * 3 + 2), S.A2);
+  Log.clear();
+  S.Tree->FullCollapse();
+  EXPECT_EQ(Log, (std::vector<std::string>{"collapsing a walk from all", "collapsing root walk from all"}));
+  EXPECT_EQ(S.Tree->GetNodeAt(150, S.Tree->GetItemHeight() + 2), S.D);
+
+  // A handler that throws part way: the walk is over and the tree lays its rows out again.
+  S.Tree->OnExpanding = [&](TObject*, TTreeNode* N, bool&) {
+    if (N == S.A) throw Exception("refused");
+  };
+  EXPECT_THROW(S.Tree->FullExpand(), Exception);
+  EXPECT_FALSE(S.Tree->InSubtreeWalk());
+  EXPECT_FALSE(S.Tree->GetItems()->Updating());
+  EXPECT_TRUE(S.Root->GetExpanded());
+  EXPECT_EQ(S.Tree->GetNodeAt(150, S.Tree->GetItemHeight() * 2 + 2), S.B);
 }
 
 TEST_F(ComCtrlsTest, KeyboardNavigatesExpandsAndCollapses) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/SysUtils.h"
 #include "platform/framework/Clipbrd.h"
 #include "platform/framework/stdctrls/StdTestSupport.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 
@@ -265,6 +267,136 @@ TEST_F(EditTest, MemoTakesReturnsAndTabsAsItsPropertiesSay) {
   M->SetSelStart(3);
   Key(VK_BACK);
   EXPECT_EQ(M->GetText(), "ab");
+}
+
+// Where a word-wrapping memo starts each line: found by measuring every run on its own, one
+// character more at a time, as plainly as it can be said. The memo must break at the same places.
+std::vector<int> LineStartsMeasuredOneByOne(TFont* Font, const std::string& T, int W) {
+  TBitmap Bitmap(1, 1);
+  TCanvas& C = *Bitmap.GetCanvas();
+  C.GetFont()->Assign(Font);
+  std::vector<int> Starts;
+  size_t B = 0;
+  int Ch = 0;
+  for (;;) {
+    const size_t E = T.find_first_of("\r\n", B);
+    const size_t ParaEnd = E == std::string::npos ? T.size() : E;
+    size_t LB = B;
+    do {
+      Starts.push_back(Ch);
+      size_t End = ParaEnd;
+      if (LB < ParaEnd && C.TextWidth(T.substr(LB, ParaEnd - LB)) > W) {
+        size_t Fit = LB, LastBlank = std::string::npos;
+        for (size_t P = LB; P < ParaEnd;) {
+          const size_t Q = Utf8NextChar(T, P);
+          if (C.TextWidth(T.substr(LB, Q - LB)) > W) break;
+          if (T[P] == ' ' || T[P] == '\t') LastBlank = Q;
+          Fit = Q;
+          P = Q;
+        }
+        End = LastBlank != std::string::npos ? LastBlank : Fit > LB ? Fit : Utf8NextChar(T, LB);
+      }
+      Ch += static_cast<int>(Utf8Length(T.substr(LB, End - LB)));
+      LB = End;
+    } while (LB < ParaEnd);
+    if (E == std::string::npos) break;
+    const size_t Len = T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n' ? 2 : 1;
+    Ch += static_cast<int>(Len);
+    B = E + Len;
+  }
+  return Starts;
+}
+
+TEST_F(EditTest, WordWrapBreaksWhereMeasuringEachRunDoes) {
+  ShowForm();
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  Pump();
+  const std::string Texts[] = {
+      "The quick brown fox jumps over the lazy dog and keeps on running past the end of the line",
+      "AVAVAVAV WAVE Type To Yo LTA VA AWAY Tr. Ty, P. F. AT&T yo-yo kerning pairs at every break AV",
+      "Supercalifragilisticexpialidociousandthensomemorewithoutanyblankatallanywhereinsight",
+      "  leading blanks,   runs   of   blanks,  and trailing ones     ",
+      "tab\tseparated\tcolumns\tthat\tgo\ton\tand\ton\tpast\tthe\tedge",
+      "first paragraph that wraps once or twice\r\n\r\nsecond after an empty one\nthird\rfourth wraps too here",
+      "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8\u3092\u6298\u308a\u8fd4\u3059\u3068\u3053\u308d\u3092\u898b\u308b\u30c6\u30b9\u30c8\u3067\u3059",
+      "cafe\u0301 re\u0301sume\u0301 na\u0308ive combining marks e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
+      "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd and English mixed \u05e2\u05d1\u05e8\u05d9\u05ea text here",
+      "office affine ffi fl fluffy waffle ligatures where a font has them affluent officer",
+      "emoji \U0001F600\U0001F600 and \U0001F44D\U0001F3FD skin tone, flags \U0001F1E9\U0001F1EA end",
+      "x",
+      "",
+      "W",
+  };
+  for (int Width : {24, 60, 97, 150, 260}) {
+    M->SetBounds(10, 10, Width, 200);
+    const int W = M->GetFormatRect().Width();
+    for (const std::string& T : Texts) {
+      M->SetText(T);
+      std::vector<int> Got;
+      const int Count = static_cast<int>(M->Perform(EM_GETLINECOUNT));
+      for (int L = 0; L < Count; ++L) Got.push_back(static_cast<int>(M->Perform(EM_LINEINDEX, static_cast<WPARAM>(L))));
+      EXPECT_EQ(Got, LineStartsMeasuredOneByOne(M->GetFont(), T, W)) << "width " << W << ": " << T;
+    }
+  }
+}
+
+// The memo's lines read, changed one by one and changed between BeginUpdate and EndUpdate all
+// give the text a list of the same lines would.
+TEST_F(EditTest, MemoLinesFollowTheText) {
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  M->SetBounds(10, 10, 200, 100);
+  ShowForm();
+  TStrings* L = M->GetLines();
+  M->SetText("one\ntwo\r\nthree\rfour");
+  EXPECT_EQ(L->GetCount(), 4);
+  EXPECT_EQ(L->GetText(), "one\r\ntwo\r\nthree\r\nfour\r\n");
+  EXPECT_EQ(L->Get(3), "four");
+  // Typed text is read again.
+  M->SetSelStart(3);
+  Type("!");
+  EXPECT_EQ(L->Get(0), "one!");
+  EXPECT_EQ(L->GetText(), "one!\r\ntwo\r\nthree\r\nfour\r\n");
+
+  TStringList Same;
+  Same.SetText(L->GetText());
+  auto Check = [&](const char* Step) {
+    EXPECT_EQ(L->GetText(), Same.GetText()) << Step;
+    EXPECT_EQ(L->GetCount(), Same.GetCount()) << Step;
+    for (Integer I = 0; I < Same.GetCount(); ++I) EXPECT_EQ(L->Get(I), Same.Get(I)) << Step;
+  };
+  L->Add("five");
+  Same.Add("five");
+  Check("add");
+  L->Insert(0, "zero");
+  Same.Insert(0, "zero");
+  Check("insert");
+  L->Delete(2);
+  Same.Delete(2);
+  Check("delete");
+  L->Put(1, "ONE");
+  Same.Put(1, "ONE");
+  Check("put");
+  L->BeginUpdate();
+  Same.BeginUpdate();
+  for (int I = 0; I < 50; ++I) {
+    L->Add("line " + std::to_string(I));
+    Same.Add("line " + std::to_string(I));
+  }
+  L->Delete(0);
+  Same.Delete(0);
+  L->Put(3, "three again");
+  Same.Put(3, "three again");
+  Check("inside an update");
+  L->EndUpdate();
+  Same.EndUpdate();
+  Check("after the update");
+  EXPECT_EQ(M->GetText(), Same.GetText());
+  EXPECT_THROW(L->Get(Same.GetCount()), EStringListError);
+  L->Clear();
+  EXPECT_EQ(L->GetCount(), 0);
+  EXPECT_EQ(M->GetText(), "");
 }
 
 TEST_F(EditTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
