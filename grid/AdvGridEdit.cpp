@@ -843,6 +843,11 @@ bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
     }
   } Finish{this};
   if (NewValue == OrigText_) return true;
+  // The editor left with the text it was given: nothing was edited, whatever the cell holds.
+  if (IsEditorGivenText(RealCol, EditRow_, NewValue) && EditGivenFrom_ == OrigText_) {
+    if (GetRawCell(RealCol, EditRow_) != OrigText_) SetCells(RealCol, EditRow_, OrigText_);
+    return true;
+  }
 
   const bool AdvanceOnEnter = Navigation_->GetAdvanceOnEnter();
   Navigation_->SetAdvanceOnEnter(false);
