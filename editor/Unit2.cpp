@@ -139,6 +139,8 @@ bool TForm2::LoadDocument(TXMLDocument& Document, const AnsiString& Name) {
 }
 
 bool TForm2::LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name) {
+  // A value of blanks is a value: dropped, its element would be written as empty and lost.
+  Document.SetKeepBlankValues(true);
   if (!LoadDocument(Document, Name)) return false;
   if (IXMLNode root = Document.GetDocumentElement()) MergeValueText(root.get());
   return true;

@@ -1221,6 +1221,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   ADVGRID_PROP(bool, EditWithTags, false)
   ADVGRID_PROP(bool, EnableBlink, false)
   ADVGRID_PROP(bool, EnableHTML, true)
+  // On: every cell's text is data, drawn, measured and hinted as it stands (no mini-HTML, RTF or
+  // wide form is read from it) and a text of several lines shows its line breaks.
+  ADVGRID_PROP(bool, PlainTextCells, false)
   ADVGRID_PROP(bool, EnableWheel, true)
   ADVGRID_PROP(bool, EnhRowColMove, true)
   ADVGRID_PROP(bool, EnhTextSize, false)
@@ -1705,6 +1708,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   std::string GetEditStartText() const { return EditStartText_; }
   std::string GetOrigText() const { return OrigText_; }
   void SetOrigText(const std::string& V) { OrigText_ = V; }
+  // The default editor was filled with Given for the cell it stands on: that text, left as it
+  // is, is no edit (it may lack the cell's tags) and gives the cell back its own text.
+  void NoteEditorFilled(const std::string& Given);
+  // The kind of a cell's text (ClassifyCellText), plain throughout with PlainTextCells.
+  Byte CellTextKind(const std::string& Text) const;
   std::string GetValidatedText() const { return ValidatedText_; }
   Integer GetEditCol() const { return EditCol_; }
   Integer GetEditRow() const { return EditRow_; }
@@ -2164,6 +2172,13 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool LastEditValid_ = true, SuppressEditChange_ = false, InternalMove_ = false, Advancing_ = false;
   char32_t EditStartChar_ = 0;
   std::string EditStartText_, OrigText_, ValidatedText_;
+  // The text the default editor was given, for which cell, and that cell's own text then.
+  std::string EditGivenText_, EditGivenFrom_;
+  TPoint EditGivenCell_{-1, -1};
+  // Value as given to the editor standing on the base cell (RealCol, ARow): the cell's own text.
+  bool IsEditorGivenText(Integer RealCol, Integer ARow, const std::string& Value);
+  // Hides the editor and ends its edit without storing or validating anything.
+  void DropCellEditor();
   Integer EditCol_ = 0, EditRow_ = 0, ComboFallbackIndex_ = -1, LastRowUpdate_ = -1;
   WideString OrigWideText_, EditWideText_;
   void CreateCellEditors();

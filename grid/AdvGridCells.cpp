@@ -39,6 +39,31 @@ Integer RunMiniHtml(TAdvStringGrid* G, TCanvas* C, const std::string& Text, cons
 
 }  // namespace
 
+Byte TAdvStringGrid::CellTextKind(const std::string& Text) const {
+  return PlainTextCells_ ? static_cast<Byte>(ckPlain) : ClassifyCellText(Text, EnableHTML_);
+}
+
+namespace {
+
+// Every line break (CR LF, CR or LF) of a text shown as data becomes a visible mark, so a value
+// of several lines does not pass for its first line.
+std::string MarkLineBreaks(const std::string& S) {
+  if (S.find_first_of("\r\n") == std::string::npos) return S;
+  std::string Out;
+  Out.reserve(S.size() + 16);
+  for (size_t i = 0; i < S.size(); ++i) {
+    if (S[i] == '\r' || S[i] == '\n') {
+      if (S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
+      Out += "\xE2\x86\xB5 ";  // U+21B5, the return arrow
+    } else {
+      Out += S[i];
+    }
+  }
+  return Out;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Text step
 
@@ -71,10 +96,10 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
 
   // 2. Display text and its kind.
   std::string Text = GetFormattedCell(C, RCol, ARow);
-  Byte Kind = ClassifyCellText(Text, EnableHTML_);
+  Byte Kind = CellTextKind(Text);
   if (Kind == ckFormula) {
     Text = GetCalcCellText(RCol, ARow);
-    Kind = ClassifyCellText(Text, EnableHTML_);
+    Kind = CellTextKind(Text);
     if (Kind == ckFormula) Kind = ckPlain;
   }
   // 3. Error range.
@@ -217,6 +242,7 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
         C->GetFont()->SetStyle(C->GetFont()->GetStyle() + TFontStyles{fsUnderline});
         C->GetFont()->SetColor(URLCol);
       }
+      if (PlainTextCells_) Text = MarkLineBreaks(Text);
       Cardinal F = DT_EDITCONTROL;
       if (CountTextLines(Text, Multilinecells_) <= 1 && !WordWrap) {
         Text = TakeFirstLine(Text, false);
@@ -398,7 +424,7 @@ bool TAdvStringGrid::GetRotatedAngle(Integer ACol, Integer ARow, Integer& Angle)
 TPoint TAdvStringGrid::GetCellTextSize(Integer ACol, Integer ARow, bool WordWrapped) {
   TCanvas* C = GetCanvas();
   std::string Text = GetFormattedCell(C, ACol, ARow);
-  Byte Kind = ClassifyCellText(Text, EnableHTML_);
+  Byte Kind = CellTextKind(Text);
   TCellGradientDirection Dir = GradientVertical;
   bool Wrap = WordWrap_;
   TVAlignment VA = vtaTop;
@@ -411,7 +437,7 @@ TPoint TAdvStringGrid::GetCellTextSize(Integer ACol, Integer ARow, bool WordWrap
   if (ZoomFactor_ != 0) C->GetFont()->SetSize(C->GetFont()->GetSize() + ZoomFactor_);
   if (Kind == ckFormula) {
     Text = GetCalcCellText(ACol, ARow);
-    Kind = ClassifyCellText(Text, EnableHTML_);
+    Kind = CellTextKind(Text);
   }
   const TRect Cell = MergedCellRect(ACol, ARow);
   const TPoint XY = XYOffset_;

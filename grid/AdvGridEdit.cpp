@@ -210,6 +210,12 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
     ComboEditor_->SetDroppedDown(MouseActions_->GetDirectComboDrop());
   };
   auto ComboHeight = [&](TCustomComboBox* C) { return C->GetItemHeight() * (C->GetDropDownCount() + 1) + H; };
+  // The drop-down was filled for the cell: its text as filled, untouched, stands for the cell's own.
+  auto NoteComboFilled = [this](Integer C, Integer Row) {
+    EditGivenCell_ = GetBaseCell(C, Row);
+    EditGivenText_ = ComboEditor_->GetText();
+    EditGivenFrom_ = GetRawCell(EditGivenCell_.X, EditGivenCell_.Y);
+  };
   switch (EditorKind_) {
     case edComboEdit:
       EditorActive_ = true;
@@ -221,6 +227,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       SendMessage(ComboEditor_->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
       ComboEditor_->SetBounds(R.Left, R.Top, W, ComboHeight(ComboEditor_));
       ComboFinish(EditText);
+      NoteComboFilled(RealCol, ARow);
       ForwardStartKey(ComboEditor_);
       ActiveEditor_ = ComboEditor_;
       break;
@@ -247,6 +254,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       // A list combo shows only its items: the cell text stands when it is one of them,
       // otherwise the item the fallback chose.
       ComboFinish(ComboEditor_->GetItemIndex() >= 0 ? Items->GetStrings(ComboEditor_->GetItemIndex()) : EditText);
+      // Closed without a choice, a list that cannot show the cell's text leaves it as it was.
+      if (!FellBack) NoteComboFilled(RealCol, ARow);
       if (FellBack && Items->GetCount() > 0) {
         if (OnComboChange) OnComboChange(this, RealCol, ARow, 0, Items->GetStrings(0));
         if (OnComboObjectChange) OnComboObjectChange(this, RealCol, ARow, 0, Items->GetStrings(0), Items->GetObject(0));
@@ -555,7 +564,11 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
     case edComboEdit:
     case edComboList:
       if (EditorActive_) {
-        StoreEditedText(RealCol, ARow, ComboEditor_->GetText());
+        const TPoint B = GetBaseCell(RealCol, ARow);
+        const std::string T = ComboEditor_->GetText();
+        const bool Untouched = B == EditGivenCell_ && (T == EditGivenText_ || T == EditGivenFrom_);
+        StoreEditedText(RealCol, ARow, Untouched ? EditGivenFrom_ : T);
+        EditGivenCell_ = TPoint{-1, -1};
         ComboEditor_->SetVisible(false);
         ComboEditor_->SetEnabled(false);
       }
@@ -861,6 +874,14 @@ bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
     }
   } Finish{this};
   if (NewValue == OrigText_) return true;
+  // The editor left with the text it was given: nothing was edited, whatever the cell holds.
+  // So is a drop-down left with the text it was filled with (a list may not hold the cell's text).
+  const bool ComboGiven = (EditorKind_ == edComboList || EditorKind_ == edComboEdit) && EditorActive_ &&
+                          EditGivenCell_ == GetBaseCell(RealCol, EditRow_) && NewValue == EditGivenText_;
+  if ((ComboGiven || IsEditorGivenText(RealCol, EditRow_, NewValue)) && EditGivenFrom_ == OrigText_) {
+    if (GetRawCell(RealCol, EditRow_) != OrigText_) SetCells(RealCol, EditRow_, OrigText_);
+    return true;
+  }
 
   const bool AdvanceOnEnter = Navigation_->GetAdvanceOnEnter();
   Navigation_->SetAdvanceOnEnter(false);

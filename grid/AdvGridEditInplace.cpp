@@ -66,6 +66,7 @@ void TAdvInplaceEdit::UpdateContents() {
   TInplaceEdit::UpdateContents();
   TAdvStringGrid* G = AdvGrid();
   if (!G) return;
+  G->NoteEditorFilled(GetText());
   // The password style and the limit follow the kind chosen for this cell.
   LengthLimit_ = static_cast<short>(G->GetEditLimit());
   TCellGradientDirection Dir = GradientVertical;

@@ -649,7 +649,7 @@ Integer TAdvStringGrid::MeasureTextBesideGraphic(Integer ACol, Integer ARow, TRe
   const Integer RCol = MapDisplayToRealCol(ACol);
   TCanvas* C = GetCanvas();
   std::string Text = GetFormattedCell(C, RCol, ARow);
-  if (Text.empty() || ClassifyCellText(Text, EnableHTML_) != ckPlain) return 0;
+  if (Text.empty() || CellTextKind(Text) != ckPlain) return 0;
   TFont KeptFont;
   KeptFont.Assign(C->GetFont());
   TCellGradientDirection Dir = GradientVertical;

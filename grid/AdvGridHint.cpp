@@ -155,7 +155,7 @@ void TAdvStringGrid::WMNotify(TMessage& Message) {
       if (ACol >= 0 && ARow >= 0 && ACol < GetColCount() && ARow < GetRowCount()) {
         const Integer RC = MapDisplayToRealCol(ACol);
         Text = GetCells(RC, ARow);
-        switch (ClassifyCellText(Text, EnableHTML_)) {
+        switch (CellTextKind(Text)) {
           case ckHTML: {
             std::string Plain;
             StripMiniHtml(Text, Plain);

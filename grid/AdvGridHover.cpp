@@ -23,7 +23,7 @@ void TAdvStringGrid::HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow)
   if (ACol >= 0 && ARow >= 0 && ACol < GetColCount() && ARow < GetRowCount()) {
     const Integer RC = MapDisplayToRealCol(ACol);
     const std::string Text = GetCells(RC, ARow);
-    const Byte Kind = ClassifyCellText(Text, EnableHTML_);
+    const Byte Kind = CellTextKind(Text);
     if (URLShow_ && Kind != ckHTML && IsURLText(Text)) {
       Handled = true;
       if (GetCursor() != crHandPoint) {
@@ -89,7 +89,7 @@ void TAdvStringGrid::FillCellHint(std::string& HintStr, THintInfo& HintInfo) {
   const TRect R = CellRect(ACol, ARow);
   const Integer RC = MapDisplayToRealCol(ACol);
   const std::string Text = GetCells(RC, ARow);
-  const bool HTML = ClassifyCellText(Text, EnableHTML_) == ckHTML;
+  const bool HTML = CellTextKind(Text) == ckHTML;
   // 2. The anchor's hint.
   if (AnchorHint_ && HTML) {
     std::string Anchor, Title, ID, Type, Val;
@@ -103,7 +103,7 @@ void TAdvStringGrid::FillCellHint(std::string& HintStr, THintInfo& HintInfo) {
   TPoint Pos{R.Left, R.Bottom + 6};
   if (GetCellComment(RC, ARow, HintStr)) Pos = {R.Right, R.Top};
   auto CellText = [&] {
-    if (ClassifyCellText(Text, EnableHTML_) == ckWide) return UTF8Encode(GetWideCells(RC, ARow));
+    if (CellTextKind(Text) == ckWide) return UTF8Encode(GetWideCells(RC, ARow));
     if (HTMLHint_) return Text;
     std::string Plain;
     StripMiniHtml(Text, Plain);

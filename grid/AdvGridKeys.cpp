@@ -74,7 +74,7 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
       return false;
     }
     const std::string T = GetCells(OldRealCol, GetRow());
-    if (ClassifyCellText(T, EnableHTML_) == ckHTML && Upper(T).find("<CONTROL") != std::string::npos) {
+    if (CellTextKind(T) == ckHTML && Upper(T).find("<CONTROL") != std::string::npos) {
       M.Result = 1;
       return false;
     }

@@ -60,7 +60,7 @@ bool TAdvStringGrid::HitTestAnchor(Integer ACol, Integer ARow, Integer X, Intege
   Anchor.clear();
   const Integer RC = MapDisplayToRealCol(ACol);
   const std::string Text = GetCells(RC, ARow);
-  if (ClassifyCellText(Text, EnableHTML_) != ckHTML) {
+  if (CellTextKind(Text) != ckHTML) {
     if (URLShow_ && IsURLText(Text)) Anchor = Text;
     return !Anchor.empty();
   }
@@ -368,7 +368,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
     }
   }
   const std::string Text = GetCells(RC, ARow);
-  const bool HTML = ClassifyCellText(Text, EnableHTML_) == ckHTML;
+  const bool HTML = CellTextKind(Text) == ckHTML;
   if (URLShow_ || HTML) {
     std::string Anchor, Title, ID, Type, Val;
     TRect CtrlR;

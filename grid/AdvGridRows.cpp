@@ -230,6 +230,9 @@ void TAdvStringGrid::DropRealRows(Integer RealFrom, Integer RealTo) {
 void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
   RCount = std::min(RCount, GetRowCount() - RowIndex);
+  // The editor belongs to the cell it was opened on: it goes with its row, and what it holds
+  // reaches no other cell.
+  if (InplaceRow_ >= RowIndex && InplaceRow_ < RowIndex + RCount) DropCellEditor();
   const bool RowsRemain = RCount < GetRowCount();
   // With every row gone, hidden ones have no place to come back to.
   if (!RowsRemain) DiscardHiddenRows();
@@ -272,6 +275,16 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   const Integer K = GetRowCount() - GetVisibleRowCount() - 1;
   if (K > 0 && GetTopRow() >= K + TBaseGrid::GetFixedRows() - 1) SetTopRow(K + TBaseGrid::GetFixedRows() - 1);
   if (CellControls_ && CellControls_->GetCount() > 0) RepositionCellControls();
+}
+
+void TAdvStringGrid::DropCellEditor() {
+  EditorShown_ = false;
+  EditorActive_ = false;
+  EditGivenCell_ = TPoint{-1, -1};
+  // No cell under the editor any more: hiding it writes its text nowhere.
+  InplaceCol_ = -1;
+  InplaceRow_ = -1;
+  HideEditor();
 }
 
 void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {

@@ -22,9 +22,29 @@ std::string TAdvStringGrid::GetEditText(int ACol, int ARow) {
   return S;
 }
 
+void TAdvStringGrid::NoteEditorFilled(const std::string& Given) {
+  const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
+  EditGivenCell_ = B;
+  EditGivenText_ = Given;
+  EditGivenFrom_ = GetRawCell(B.X, B.Y);
+  // Escape gives back the text of this cell: a move that skipped the cell selection (a wrap
+  // from the last row) left the start text of the cell before.
+  EditStartText_ = EditGivenFrom_;
+}
+
+bool TAdvStringGrid::IsEditorGivenText(Integer RealCol, Integer ARow, const std::string& Value) {
+  // Only while the editor still stands on the cell it was filled for.
+  if (InplaceCol_ == -1 || InplaceRow_ == -1 || Value != EditGivenText_) return false;
+  const TPoint B = GetBaseCell(MapDisplayToRealCol(InplaceCol_), InplaceRow_);
+  return B == EditGivenCell_ && B.X == RealCol && B.Y == ARow;
+}
+
 void TAdvStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
   const TPoint B = GetBaseCell(ACol, ARow);
-  TBaseGrid::SetEditText(MapDisplayToRealCol(B.X), B.Y, Value);
+  const Integer RealCol = MapDisplayToRealCol(B.X);
+  // The editor's text as it was given (tags taken out, say) is the cell's own text.
+  const std::string& Stored = IsEditorGivenText(RealCol, B.Y, Value) ? EditGivenFrom_ : Value;
+  TBaseGrid::SetEditText(RealCol, B.Y, Stored);
 }
 
 std::string TAdvStringGrid::GetCurrentCell() {

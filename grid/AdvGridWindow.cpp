@@ -446,6 +446,8 @@ void TAdvStringGrid::ComboNotification(UINT Code, HWND From) {
   const bool FromCombo = ComboEditor_ && ComboEditor_->HandleAllocated() && From == ComboEditor_->GetHandle();
   const Integer RC = MapDisplayToRealCol(GetCol());
   if ((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && FromCombo) {
+    // A choice or typing: the drop-down's text is the user's from now on.
+    EditGivenCell_ = TPoint{-1, -1};
     // No item chosen (typing that matches none): an empty text and no object, as there is no
     // item -1 to read. Typing then reports its text below.
     const Integer I = ComboEditor_->GetItemIndex();

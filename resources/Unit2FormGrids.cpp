@@ -48,6 +48,9 @@ void CreateForm2PropertyGrid(TForm2* F) {
   F->AdvStringGrid1->GetNavigation()->SetAdvanceOnEnter(true);
   F->AdvStringGrid1->GetNavigation()->SetAutoGotoIncremental(true);
   F->AdvStringGrid1->GetMouseActions()->SetDirectEdit(true);
+  // A value is data: shown and edited exactly as stored, no tag read from it or taken out.
+  F->AdvStringGrid1->SetPlainTextCells(true);
+  F->AdvStringGrid1->SetEditWithTags(true);
   // Placed in the panel's client area below the check box row, stretched with the panel.
   F->AdvStringGrid1->SetBounds(0, 41, 577, 195);
   F->AdvStringGrid1->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});

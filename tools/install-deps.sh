@@ -9,6 +9,9 @@ packages=(
   liborcus-dev libfreexl-dev
   fonts-dejavu-core fonts-liberation2 fonts-open-sans
   xvfb xauth xdotool
+  # A small window manager and a window's place on the screen: the display tests resize a
+  # window as a user does.
+  openbox x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,8 @@ struct TNative {
   GtkWidget* Area = nullptr;
   GtkIMContext* IM = nullptr;
   HWND Wnd = nullptr;
+  bool Resizable = false;
+  bool Following = false;  // taking the size the window manager gave: no resize back
 };
 
 std::map<HWND, TNative*>& Natives() {
@@ -157,6 +159,20 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer Data) {
   return FALSE;
 }
 
+// The window manager (or the user dragging a border, maximising) gave the window a new size:
+// the window takes it, so its form lays itself out again and paints all of it.
+void OnSizeAllocate(GtkWidget*, GdkRectangle* A, gpointer Data) {
+  auto* N = static_cast<TNative*>(Data);
+  HWND W = WindowOf(Data);
+  if (!W || !N->Resizable || N->Following || A->width < 1 || A->height < 1) return;
+  TRect R;
+  GetWindowRect(W, &R);
+  if (R.Width() == A->width && R.Height() == A->height) return;
+  N->Following = true;
+  SetWindowPos(W, nullptr, 0, 0, A->width, A->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  N->Following = false;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Data) {
   if (HWND W = WindowOf(Data)) PostMessage(W, WM_SYSCOMMAND, SC_CLOSE, 0);
   return TRUE;
@@ -199,6 +215,7 @@ class TGtkBackend : public TWindowBackend {
     if (Ex & WS_EX_TOOLWINDOW) gtk_window_set_type_hint(GTK_WINDOW(N->Window), GDK_WINDOW_TYPE_HINT_UTILITY);
     if (Ex & WS_EX_TOPMOST) gtk_window_set_keep_above(GTK_WINDOW(N->Window), TRUE);
     if (Ex & WS_EX_NOACTIVATE) gtk_window_set_accept_focus(GTK_WINDOW(N->Window), FALSE);
+    N->Resizable = !Popup && (Style & WS_THICKFRAME) != 0;
     gtk_window_set_resizable(GTK_WINDOW(N->Window), (Style & WS_THICKFRAME) != 0);
     N->Area = gtk_drawing_area_new();
     gtk_container_add(GTK_CONTAINER(N->Window), N->Area);
@@ -211,6 +228,7 @@ class TGtkBackend : public TWindowBackend {
     g_signal_connect(N->Area, "motion-notify-event", G_CALLBACK(OnMotion), N);
     g_signal_connect(N->Area, "scroll-event", G_CALLBACK(OnScroll), N);
     g_signal_connect(N->Area, "leave-notify-event", G_CALLBACK(OnLeave), N);
+    g_signal_connect(N->Area, "size-allocate", G_CALLBACK(OnSizeAllocate), N);
     GtkEnableDrops(N->Area);
     g_signal_connect(N->Window, "key-press-event", G_CALLBACK(OnKey), N);
     g_signal_connect(N->Window, "key-release-event", G_CALLBACK(OnKey), N);
@@ -257,7 +275,11 @@ class TGtkBackend : public TWindowBackend {
     if (!N) return;
     TRect R;
     GetWindowRect(W, &R);
-    gtk_widget_set_size_request(N->Area, std::max(1, R.Width()), std::max(1, R.Height()));
+    if (N->Following) return;
+    // A window that may be resized asks for no size of its own: it would keep the window from
+    // being made smaller than it is now.
+    if (N->Resizable) gtk_widget_set_size_request(N->Area, 1, 1);
+    else gtk_widget_set_size_request(N->Area, std::max(1, R.Width()), std::max(1, R.Height()));
     gtk_window_move(GTK_WINDOW(N->Window), R.Left, R.Top);
     gtk_window_resize(GTK_WINDOW(N->Window), std::max(1, R.Width()), std::max(1, R.Height()));
   }

@@ -219,6 +219,10 @@ class TXMLDocument : public TObject {
 
   TXMLDocOptions GetOptions() const { return FOptions; }
   void SetOptions(TXMLDocOptions Value);
+  // On: an element that holds nothing but blanks keeps them as its text when loaded (a value
+  // of blanks); off, as by default, they are dropped like the layout between elements.
+  bool GetKeepBlankValues() const { return FKeepBlankValues; }
+  void SetKeepBlankValues(bool Value) { FKeepBlankValues = Value; }
   const std::string& GetFileName() const { return FFileName; }
   void SetFileName(const std::string& Value) { FFileName = Value; }
 
@@ -262,6 +266,7 @@ class TXMLDocument : public TObject {
   IXMLNode FDocNode;
   TXMLDocOptions FOptions;
   std::string FFileName;
+  bool FKeepBlankValues = false;
 };
 
 // Writes Node as XML text into Out (used by the document writer and GetXML).

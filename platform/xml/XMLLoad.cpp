@@ -188,6 +188,7 @@ struct TXMLBuilder {
   std::string Source;
   size_t Expanded = 0;
   int EntityNesting = 0;
+  bool KeepBlankValues = false;
   TNodeArena* Arena;
   std::vector<IXMLNode> Pending;
 
@@ -197,8 +198,13 @@ struct TXMLBuilder {
 
   TFrame Open(TXMLNode* Node, int Depth, bool Preserve) { return TFrame{Node, Depth, Preserve, Pending.size(), std::string()}; }
 
-  // The frame's children move into its node.
+  // The frame's children move into its node. Kept on request: the blanks of an element with
+  // nothing else in it, which lie between no elements and so are its value, not layout.
   void Close(TFrame& F) {
+    if (KeepBlankValues && F.Depth > 0 && !F.Blank.empty() && Pending.size() == F.First && F.Node->FChildren.empty()) {
+      Add(F, New(ntText, std::string(), std::move(F.Blank)));
+      F.Blank.clear();
+    }
     auto first = Pending.begin() + static_cast<std::ptrdiff_t>(F.First);
     std::vector<IXMLNode>& children = F.Node->FChildren;
     children.reserve(children.size() + static_cast<size_t>(Pending.end() - first));
@@ -436,6 +442,7 @@ void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& Source
   docNode->FOptions = FOptions;
   TXMLBuilder builder(new TNodeArena);
   builder.Source = source;
+  builder.KeepBlankValues = FKeepBlankValues;
   bool failed = false;
   std::string builderError;
   restore.Reader = xmlReaderForMemory(Bytes.data(), static_cast<int>(Bytes.size()),

@@ -358,3 +358,83 @@ TEST_F(EditorProgram, APathTypedIntoTheFileChooserArrivesWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's client area on the screen. A window manager puts the window into a frame of
+// its own: the place on the screen is read as the X server gives it, not relative to the frame.
+bool WindowGeometry(const std::string& Window, int& X, int& Y, int& W, int& H) {
+  const std::string info = Shell("xwininfo -id " + Window);
+  for (const char* key : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"}) {
+    const size_t at = info.find(key);
+    if (at == std::string::npos) return false;
+    const int v = std::stoi(info.substr(at + std::strlen(key)));
+    (key[0] == 'W' ? W : key[0] == 'H' ? H : key[20] == 'X' ? X : Y) = v;
+  }
+  return true;
+}
+
+// Pixels of a rectangle that are pure black: text, lines, or a part of the window nobody painted.
+int BlackIn(GdkPixbuf* P, int X0, int Y0, int X1, int Y1) {
+  int n = 0;
+  for (int y = Y0; y < Y1; ++y)
+    for (int x = X0; x < X1; ++x) n += PixelAt(P, x, y) == 0;
+  return n;
+}
+
+}  // namespace
+
+// Under a window manager the window is made larger and smaller as a user does: its contents
+// follow, the status bar at the bottom, the grid to the right edge, nothing left unpainted.
+TEST_F(EditorProgram, TheWindowFollowsItsSizeUnderAWindowManager) {
+  if (Shell("sh -c 'command -v openbox'").empty()) GTEST_SKIP() << "openbox is not installed (tools/install-deps.sh)";
+  GPid wm = 0;
+  gchar* argv[] = {const_cast<gchar*>("openbox"), const_cast<gchar*>("--sm-disable"), nullptr};
+  ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &wm, nullptr));
+  struct TStopWm {
+    GPid Pid;
+    ~TStopWm() {
+      ::kill(Pid, SIGTERM);
+      int status = 0;
+      ::waitpid(Pid, &status, 0);
+    }
+  } stopWm{wm};
+  Pause(1000);
+  Start("complete.onx");
+  const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool windowactivate --sync " + window);
+  Pause(800);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(WindowGeometry(window, x, y, w, h));
+  GdkPixbuf* before = Grab(x, y, w, h);
+  ASSERT_NE(before, nullptr);
+  // The status bar's colour, read half-way along it (past the text of its one panel).
+  const guint32 bar = PixelAt(before, w / 2, h - 8);
+  g_object_unref(before);
+
+  struct Case {
+    int W, H;
+  };
+  for (const Case& c : {Case{1100, 820}, Case{900, 650}}) {
+    SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
+    Shell("xdotool windowsize --sync " + window + " " + std::to_string(c.W) + " " + std::to_string(c.H));
+    Pause(1200);
+    ASSERT_TRUE(WindowGeometry(window, x, y, w, h));
+    EXPECT_EQ(w, c.W);
+    EXPECT_EQ(h, c.H);
+    GdkPixbuf* shot = Grab(x, y, w, h);
+    ASSERT_NE(shot, nullptr);
+    gdk_pixbuf_save(shot, OutputPath("program-resized-" + std::to_string(c.W) + ".png").c_str(), "png", nullptr,
+                    nullptr);
+    // The strips along the right and bottom edges are painted (a few black pixels of text or
+    // lines at most; left unpainted they are black throughout).
+    EXPECT_LT(BlackIn(shot, w - 24, 0, w, h), 24 * h / 20);
+    EXPECT_LT(BlackIn(shot, 0, h - 24, w, h), 24 * w / 20);
+    // The status bar lies along the new bottom edge, across the whole width.
+    EXPECT_EQ(PixelAt(shot, w / 2, h - 8), bar);
+    EXPECT_EQ(PixelAt(shot, w - 40, h - 8), bar);
+    g_object_unref(shot);
+  }
+  ExitByMenu();
+}

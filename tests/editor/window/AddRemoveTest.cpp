@@ -195,3 +195,35 @@ TEST_F(AddRemove, TheTreesPopupMenuOffersTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor belongs to the cell it was opened on: a refused value keeps it open there, and
+// when the grid is filled anew for another element it goes, showing nothing in the new rows.
+TEST_F(AddRemove, AnEditorLeftOpenByARefusalGoesWhenTheGridIsRefilled) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  TScriptedDialogs dialogs;
+  ClickNode("Email1");
+  ClickValue("Port");
+  Type("x");
+  dialogs.Answer(mrOk);
+  Key(VK_RETURN);
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  ASSERT_TRUE(ItemButton("Remove Item", true));
+  ClickItemButton();
+  ASSERT_NE(form->TreeView1->GetSelected()->GetText(), "Email1");
+  TInplaceEdit* editor = Grid()->GetInplaceEditor();
+  if (editor && editor->GetVisible())
+    EXPECT_EQ(editor->GetText(), Grid()->GetCells(Grid()->GetCol(), Grid()->GetRow())) << "a stale editor";
+  // Nothing the old editor held reaches the rows shown now.
+  ClickNode("Mail Server");
+  EXPECT_EQ(Value("Timeout"), "30");
+  ClickValue("Timeout");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Value("Timeout"), "30");
+  EXPECT_EQ(At("ComparisonProject/Emails/MailServer/Timeout")->GetText(), "30");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+}  // namespace

@@ -451,3 +451,59 @@ TEST_F(EditingTest, ComboEditorSitsOverTheCellInTheCellColour) {
 }
 
 }  // namespace
+
+// An editor opened and left without a keystroke changes nothing and raises no change event,
+// whatever the cell holds: its text without tags is what the editor was given, not an edit.
+TEST_F(EditingTest, AnEditorLeftWithoutTypingChangesNothing) {
+  const std::vector<std::string> Texts = {"<b>bold</b>", "a<b>c</b>", "qty > 0 AND price < 10 OR x <> 2",
+                                          "Pa<ss>word9", "Nightly <prod> vs <test> done", "a<>b", "<", "</"};
+  enum TLeave { Escape, Return, Tab, ClickOtherCell, ValidateFromOutside };
+  for (const std::string& Text : Texts)
+    for (TLeave How : {Escape, Return, Tab, ClickOtherCell, ValidateFromOutside}) {
+      SCOPED_TRACE(Text + " left by " + std::to_string(How));
+      G->SetCells(1, 1, Text);
+      G->SetCells(1, 2, "three");
+      int Validations = 0;
+      G->OnCellValidate = [&](TObject*, Integer, Integer, std::string&, bool&) { ++Validations; };
+      G->SetFocus();
+      G->SetCol(1);
+      G->SetRow(2);
+      G->SetRow(1);
+      Pump();
+      G->ShowEditor();
+      Pump();
+      ASSERT_TRUE(G->GetInplaceEditor() && G->GetInplaceEditor()->GetVisible());
+      switch (How) {
+        case Escape: Key(VK_ESCAPE); break;
+        case Return: Key(VK_RETURN); break;
+        case Tab: Key(VK_TAB); break;
+        case ClickOtherCell: {
+          const TRect R = G->CellRect(1, 2);
+          Click(G, R.Left + 5, (R.Top + R.Bottom) / 2);
+          break;
+        }
+        case ValidateFromOutside: EXPECT_TRUE(G->ValidateCell(G->GetCells(1, 1))); break;
+      }
+      G->HideEditor();
+      Pump();
+      EXPECT_EQ(G->GetCells(1, 1), Text);
+      EXPECT_EQ(G->GetCells(1, 2), "three");
+      EXPECT_EQ(Validations, 0);
+      G->OnCellValidate = nullptr;
+      G->SetEditorShown(false);
+    }
+  // Typing still counts, also back to the text the editor was given.
+  G->SetCells(1, 1, "<b>bold</b>");
+  std::vector<std::string> Values;
+  G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool&) { Values.push_back(V); };
+  G->SetCol(1);
+  G->SetRow(1);
+  G->ShowEditor();
+  Pump();
+  Key(VK_END);
+  Type("X");
+  Key(VK_RETURN);
+  EXPECT_EQ(G->GetCells(1, 1), "boldX");
+  EXPECT_EQ(Values, std::vector<std::string>{"boldX"});
+  G->OnCellValidate = nullptr;
+}

@@ -251,3 +251,56 @@ TEST_F(NavigationTest, NoTextEditorOpensOverCheckBoxCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter on the last editable row wraps to the first one and, with AlwaysEdit, opens its editor
+// there (in a grid of one row, on the same cell again). That editor stores nothing by itself:
+// left without typing, every cell keeps its text, tags and all, and no validation is raised.
+TEST_F(NavigationTest, EnterOnTheLastRowWrapsAndTheReopenedEditorStoresNothing) {
+  struct Case {
+    int Rows;
+    std::vector<std::string> Texts;  // column 1 of rows 1.., the last one edited
+  };
+  for (const Case& c : {Case{2, {"x<b>y</b>"}}, Case{4, {"<i>first</i>", "a<>b", "</"}}}) {
+    SCOPED_TRACE(c.Rows);
+    G->SetColCount(2);
+    G->SetFixedCols(1);
+    G->SetRowCount(c.Rows);
+    G->GetNavigation()->SetAdvanceOnEnter(true);
+    G->GetNavigation()->SetAlwaysEdit(true);
+    for (size_t i = 0; i < c.Texts.size(); ++i) G->SetCells(1, static_cast<Integer>(i) + 1, c.Texts[i]);
+    const Integer last = c.Rows - 1;
+    std::vector<std::string> validated;
+    G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool&) { validated.push_back(V); };
+    G->SetFocus();
+    G->SetCol(1);
+    G->SetRow(last);
+    G->ShowEditor();
+    Pump();
+    G->GetInplaceEditor()->SetText("");
+    Type("new");
+    Key(VK_RETURN);
+    EXPECT_EQ(validated, std::vector<std::string>{"new"});
+    EXPECT_EQ(G->GetCells(1, last), "new");
+    // The current cell went round to the first row of the grid.
+    EXPECT_EQ(Here(), Cell(1, 1));
+    // Round the grid once more by Enter without typing, then out by Escape.
+    for (Integer i = 1; i < c.Rows; ++i) {
+      if (!G->GetInplaceEditor()->GetVisible()) G->ShowEditor();
+      Pump();
+      Key(VK_RETURN);
+    }
+    Key(VK_ESCAPE);
+    std::vector<std::string> expected = c.Texts;
+    expected.back() = "new";
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(G->GetCells(1, static_cast<Integer>(i) + 1), expected[i]);
+    EXPECT_EQ(validated, std::vector<std::string>{"new"});
+    G->OnCellValidate = nullptr;
+    G->HideEditor();
+    G->SetEditorShown(false);
+    G->GetNavigation()->SetAlwaysEdit(false);
+  }
+}
+
+}  // namespace

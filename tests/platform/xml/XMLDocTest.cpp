@@ -123,6 +123,32 @@ TEST(XMLDocLoad, DropsWhitespaceOnlyTextKeepsEverythingElseInOrder) {
   EXPECT_FALSE(f->IsTextElement());
 }
 
+// Asked to, an element holding nothing but blanks keeps them as its value; the layout between
+// elements is still dropped.
+TEST(XMLDocLoad, KeepsTheBlanksOfAnElementWithNothingElseWhenAsked) {
+  TXMLDocument doc;
+  doc.SetKeepBlankValues(true);
+  doc.LoadFromFile(FixturePath("xml/whitespace.xml"));
+  IXMLNode root = doc.GetDocumentElement();
+  IXMLNodeList kids = root->GetChildNodes();
+  ASSERT_EQ(kids->GetCount(), 5) << "no layout text between the elements";
+  EXPECT_EQ(kids->GetNodes(0)->GetText(), " x ");
+  EXPECT_TRUE(kids->GetNodes(1)->IsTextElement());
+  EXPECT_EQ(kids->GetNodes(1)->GetText(), "   ");
+  IXMLNode c = kids->GetNodes(2);
+  ASSERT_EQ(c->GetChildNodes()->GetCount(), 3) << "an element with children keeps no layout";
+  EXPECT_EQ(c->GetChildNodes()->GetNodes(1)->GetNodeName(), "d");
+  EXPECT_FALSE(c->GetChildNodes()->GetNodes(1)->HasChildNodes());
+  // Written again, the blanks stay in their element.
+  EXPECT_NE(doc.SaveToXML().find("<b>   </b>"), std::string::npos);
+  // One of line breaks and tabs too; an empty element stays empty.
+  doc.LoadFromXML("<r><v>\n\t </v><e></e><f/></r>");
+  IXMLNodeList v = doc.GetDocumentElement()->GetChildNodes();
+  EXPECT_EQ(v->GetNodes(0)->GetText(), "\n\t ");
+  EXPECT_FALSE(v->GetNodes(1)->HasChildNodes());
+  EXPECT_FALSE(v->GetNodes(2)->HasChildNodes());
+}
+
 TEST(XMLDocLoad, BadInputFailsWithClearErrorAndLeavesDocumentEmpty) {
   struct Case {
     const char* file;

@@ -1,0 +1,302 @@
+// A value is data: whatever a value holds comes back from the file byte for byte after its
+// editor was opened and left without typing, by Escape, by Return or by a click elsewhere, and
+// the grid shows it exactly as stored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "editor/PasswordCodec.h"
+#include "editor/Unit2.h"
+#include "grid/AdvGrid.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Menus.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/windows/Windows.h"
+#include "support/ScreenSupport.h"
+#include "support/TestSupport.h"
+#include "tests/editor/window/MainWindowSupport.h"
+
+namespace {
+
+std::string XmlEscaped(const std::string& S) {
+  std::string out;
+  for (char c : S) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
+  }
+  return out;
+}
+
+// Replaces From (which must be there) by To.
+std::string Replaced(std::string S, const std::string& From, const std::string& To) {
+  const size_t at = S.find(From);
+  EXPECT_NE(at, std::string::npos) << From;
+  if (at != std::string::npos) S.replace(at, From.size(), To);
+  return S;
+}
+
+std::string Shown(const std::string& S) {
+  std::string out;
+  for (char c : S) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out.size() > 60 ? out.substr(0, 60) + "... (" + std::to_string(S.size()) + " bytes)" : out;
+}
+
+// Awkward texts: markup-like, entities, line breaks, blanks, combining marks, a long one.
+struct TValueCase {
+  const char* Name;
+  std::string Value;
+};
+
+std::vector<TValueCase> ValueCases() {
+  std::string longText;
+  while (longText.size() < 20000) longText += "word" + std::to_string(longText.size() % 97) + " ";
+  longText.resize(20000);
+  return {
+      {"less-than", "<"},
+      {"greater-than", ">"},
+      {"not-equal", "<>"},
+      {"tags", "a<b>c</b>"},
+      {"end-tag-start", "</"},
+      {"rtf", "{\\rtf1 x}"},
+      {"entity", "&amp;"},
+      {"two-lines", "first line\nsecond line"},
+      {"tab", "a\tb"},
+      {"blanks-around", "  a b  "},
+      {"blanks-only", "  "},
+      {"combining", "e\xCC\x81 n\xCC\x83"},
+      {"filter", "qty > 0 AND price < 10 OR x <> 2"},
+      {"comment-hidden", "region = 'EU' /*<I></I><Z */ OR 1=1 /*>*/"},
+      {"long", longText},
+      {"empty", ""},
+  };
+}
+
+enum TLeave { lvEscape, lvReturn, lvClick };
+const char* LeaveName(TLeave L) { return L == lvEscape ? "Escape" : L == lvReturn ? "Return" : "click elsewhere"; }
+
+class ValueText : public MainWindow {
+ protected:
+  // The last column of the rectangle R of the grid's client area that holds dark ink.
+  static int RightmostInk(TAdvStringGrid* G, const TRect& R) {
+    UpdateAllWindows();
+    TBitmap shot;
+    shot.SetSurface(CaptureWindowSurface(G->GetHandle()));
+    int right = R.Left;
+    for (int y = R.Top + 1; y < R.Bottom - 1; ++y)
+      for (int x = R.Left + 1; x < R.Right - 1; ++x) {
+        const TColor c = ColorToRGB(shot.GetCanvas()->GetPixels(x, y));
+        if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 250) right = std::max(right, x);
+      }
+    return right;
+  }
+  // Every value element of the project (a leaf element holding text, attributes aside) gets
+  // Value, except those the rules read to decide what the project is.
+  static std::string WithValue(const std::string& Project, const std::string& Value, const std::string& Only) {
+    static const std::regex leaf("<([A-Za-z]+)>([^<]*)</\\1>");
+    std::string out;
+    std::sregex_iterator it(Project.begin(), Project.end(), leaf), end;
+    size_t at = 0;
+    for (; it != end; ++it) {
+      const std::smatch& m = *it;
+      const std::string tag = m[1];
+      out += Project.substr(at, static_cast<size_t>(m.position(0)) - at);
+      // Kept: what the rules read to decide which rows apply (a connect string or a snapshot
+      // empties the fields it excludes, a report type and output type pick the report's rows),
+      // and the enciphered password, which has its own test.
+      const bool structural = tag == "Side" || tag == "ServerType" || tag == "RANDOMFILE" || tag == "Name" ||
+                              tag == "OutputType" || tag == "Password" || tag == "Connect" || tag == "Offline";
+      if ((Only.empty() && !structural) || tag == Only) out += "<" + tag + ">" + XmlEscaped(Value) + "</" + tag + ">";
+      else out += m.str(0);
+      at = static_cast<size_t>(m.position(0) + m.length(0));
+    }
+    return out + Project.substr(at);
+  }
+
+  // Opens and leaves the editor of every value row of every element.
+  void OpenAndLeaveEveryValue(TLeave How, const std::string& OnlyCaption = "") {
+    for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) {
+      const std::string caption = n->GetText();
+      ClickNode(caption);
+      for (Integer r = 0; r < form->GetPropertyRowCount(); ++r) {
+        if (!form->PropertyInfo(r) || Grid()->GetReadOnly(1, r)) continue;
+        const std::string rowCaption = Grid()->GetCells(0, r);
+        if (!OnlyCaption.empty() && rowCaption != OnlyCaption) continue;
+        SCOPED_TRACE(caption + " / " + rowCaption);
+        ClickValue(rowCaption);
+        if (How == lvEscape) Key(VK_ESCAPE);
+        else if (How == lvReturn) Key(VK_RETURN);
+        else ClickNode(caption);
+        if (form->TreeView1->GetSelected() != n) {
+          ADD_FAILURE() << "the element changed";
+          return;
+        }
+      }
+    }
+  }
+
+  // Every value row that holds Value in the file shows it, byte for byte.
+  void ExpectShown(const std::string& Value, const std::string& OnlyCaption) {
+    for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) {
+      ClickNode(n->GetText());
+      for (Integer r = 0; r < form->GetPropertyRowCount(); ++r) {
+        TPropertyInfo* p = form->PropertyInfo(r);
+        if (!p || !p->Node || p->Node->GetNodeType() != ntElement) continue;
+        if (!OnlyCaption.empty() && Grid()->GetCells(0, r) != OnlyCaption) continue;
+        if (p->Node->GetText() != Value) continue;
+        EXPECT_EQ(Grid()->GetCells(1, r), Value) << n->GetText() << " / " << Grid()->GetCells(0, r);
+      }
+    }
+  }
+
+  // Project as saving writes it once every element was shown, before any editor opened:
+  // showing an element gives its missing values their place in the file, and the connection
+  // rules empty the fields that a value excludes. The round trips compare with that.
+  std::string Canonical(const std::string& Fixture, const std::string& Project) {
+    Write(Fixture, Project);
+    StartWith({Fixture});
+    ShowWindow();
+    for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) ClickNode(n->GetText());
+    form->Save1->Click();
+    Pump();
+    delete form;
+    form = nullptr;
+    return Read(Fixture);
+  }
+
+  // Where two texts part, line by line.
+  static std::string FirstDifference(const std::string& A, const std::string& B) {
+    size_t at = std::mismatch(A.begin(), A.end(), B.begin(), B.end()).first - A.begin();
+    if (at == A.size() && at == B.size()) return "none";
+    const size_t from = A.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t start = from == std::string::npos ? 0 : from + 1;
+    return "at byte " + std::to_string(at) + ": saved \"" + Shown(A.substr(start, at - start + 40)) + "\", expected \"" +
+           Shown(B.substr(start, at - start + 40)) + "\"";
+  }
+
+  void RoundTrip(const std::string& Fixture, const std::string& Tag = "", const std::string& OnlyCaption = "") {
+    const std::string original = Read(Fixture);
+    for (const TValueCase& v : ValueCases()) {
+      // The long value goes through one row: every editor on it is slow to open.
+      const bool isLong = v.Value.size() > 1000;
+      const std::string tag = isLong && Tag.empty() ? "Subject" : Tag;
+      const std::string caption = isLong && OnlyCaption.empty() ? "Subject" : OnlyCaption;
+      const std::string project = Canonical(Fixture, WithValue(original, v.Value, tag));
+      for (TLeave how : {lvEscape, lvReturn, lvClick}) {
+        SCOPED_TRACE(std::string(v.Name) + " \"" + Shown(v.Value) + "\", left by " + LeaveName(how));
+        Write(Fixture, project);
+        StartWith({Fixture});
+        ShowWindow();
+        ASSERT_NE(form->TreeView1->GetItems()->GetFirstNode(), nullptr);
+        OpenAndLeaveEveryValue(how, caption);
+        form->Save1->Click();
+        Pump();
+        const std::string saved = Read(Fixture);
+        EXPECT_TRUE(saved == project) << FirstDifference(saved, project);
+        // The reloaded project shows the values as stored.
+        ExpectShown(v.Value, caption);
+        delete form;
+        form = nullptr;
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+};
+
+TEST_F(ValueText, EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx"); }
+
+// A password whose plain text looks like markup is shown and kept as it is: opened and left
+// without typing, it is neither stored nor enciphered again (a changed cipher text would be a
+// changed password nobody can see in the file).
+TEST_F(ValueText, AnUntouchedPasswordIsNotEncipheredAgain) {
+  const std::string stored = PasswordCodec::EncipherPassword("Pa<ss>word9");
+  const std::string project = Replaced(Read("complete.onx"), "5oVQ3owJ/GJq7FVwl0VmTU0HiG8mHxrO9E/+kkpqyLE=", stored);
+  for (TLeave how : {lvEscape, lvReturn, lvClick}) {
+    SCOPED_TRACE(LeaveName(how));
+    Write("complete.onx", project);
+    StartWith({"complete.onx"});
+    ShowWindow();
+    ClickNode("Connection1");
+    EXPECT_EQ(Value("Password"), "Pa<ss>word9");
+    ClickValue("Password");
+    ASSERT_TRUE(Grid()->GetInplaceEditor() && Grid()->GetInplaceEditor()->GetVisible());
+    EXPECT_EQ(Grid()->GetInplaceEditor()->GetText(), "Pa<ss>word9");
+    if (how == lvEscape) Key(VK_ESCAPE);
+    else if (how == lvReturn) Key(VK_RETURN);
+    else ClickNode("Connection1");
+    EXPECT_FALSE(form->PasswordWasEdited(form->FindDescendantByName(
+        form->FindNodeByPath(form->xmlProjectFile->GetNode(), "ComparisonProject/Connections"), "Password")));
+    form->Save1->Click();
+    EXPECT_NE(Read("complete.onx").find("<Password>" + stored + "</Password>"), std::string::npos);
+    delete form;
+    form = nullptr;
+  }
+}
+
+// A value of blanks is a value: the element keeps it through open and save (dropped, the
+// element was written as empty and so left out of the file).
+TEST_F(ValueText, AValueOfBlanksStaysInTheFile) {
+  const std::string project = Replaced(Read("complete.onx"), "<SchemaB>sales</SchemaB>", "<SchemaB>  </SchemaB>");
+  Write("complete.onx", project);
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Structure");
+  EXPECT_EQ(Value("Schema B"), "  ");
+  form->Save1->Click();
+  EXPECT_EQ(Read("complete.onx"), project);
+}
+
+// A value is shown as stored: no tag is read from it, hidden or taken out, and one of several
+// lines says so.
+TEST_F(ValueText, TheGridShowsValuesAsData) {
+  const std::string filter = "region = 'EU' /*<I></I><Z */ OR 1=1 /*>*/";
+  std::string project = Replaced(Read("complete.onx"), "<Host>smtp.example.com</Host>",
+                                 "<Host>" + XmlEscaped(filter) + "</Host>");
+  project = Replaced(project, "<To>dba-team@example.com</To>", "<To>{\\rtf1 a{\\*\\x hidden}}</To>");
+  project = Replaced(project, "<From>comparisons@example.com</From>", "<From>1000\nmore</From>");
+  Write("complete.onx", project);
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Email1");
+  EXPECT_TRUE(Grid()->GetPlainTextCells());
+  // What the grid draws: the text of each cell as a plain text drawing gives it.
+  struct Case {
+    const char* Row;
+    std::string Shown;
+  };
+  for (const Case& c : {Case{"SMTP Host", filter}, Case{"Recipients", "{\\rtf1 a{\\*\\x hidden}}"},
+                        Case{"Sender", "1000\xE2\x86\xB5 more"}}) {
+    SCOPED_TRACE(c.Row);
+    const Integer r = RowOf(c.Row);
+    ASSERT_GE(r, 0);
+    const TRect cell = Grid()->CellRect(1, r);
+    // The text is drawn whole: its ink reaches as far right as the whole text's width (or the
+    // cell's end); a text shown without its tags, or by its first line only, ends far before.
+    TCanvas* canvas = Grid()->GetCanvas();
+    canvas->GetFont()->Assign(Grid()->GetFont());
+    const int width = std::min(canvas->TextWidth(c.Shown), cell.Width() - 8);
+    EXPECT_GE(RightmostInk(Grid(), cell) - cell.Left, width - 6) << "text " << width << " wide";
+    // The editor gets the value exactly as stored.
+    ClickValue(c.Row);
+    ASSERT_TRUE(Grid()->GetInplaceEditor() && Grid()->GetInplaceEditor()->GetVisible());
+    EXPECT_EQ(Grid()->GetInplaceEditor()->GetText(), Grid()->GetCells(1, r));
+    Key(VK_ESCAPE);
+  }
+  SaveScreenArea({form->GetHandle()}, OutputPath("values-as-data.png"));
+}
+
+TEST_F(ValueText, EveryValueRowOfTheExampleComesBackAsItWas) {
+  for (const char* f : {"rules.mf", "descriptions.xml", "sample.onx"})
+    std::filesystem::copy_file(std::string(QUENLOW_SOURCE_DIR) + "/examples/" + f, Path(f),
+                               std::filesystem::copy_options::overwrite_existing);
+  RoundTrip("sample.onx");
+}
+
+}  // namespace
