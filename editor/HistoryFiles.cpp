@@ -8,7 +8,7 @@
 THistoryFiles::THistoryFiles(TComponent* AOwner) : TComponent(AOwner), Files_(std::make_unique<TStringList>()) {
   const AnsiString folder = GetUserConfigFolder();
   if (!folder.empty()) {
-    if (!DirectoryExists(folder)) ForceDirectories(folder);
+    if (!DirectoryExists(folder)) ForceDirectories(folder, PrivateFolderMode);
     IniFile_ = folder + "/History.ini";
   }
 }

@@ -147,12 +147,18 @@ uint32_t Dword(const std::string& S, size_t At) {
   return P[0] | (P[1] << 8) | (P[2] << 16) | (static_cast<uint32_t>(P[3]) << 24);
 }
 
-int FindFileByExtension(chmFile*, chmUnitInfo* UI, void* Context) {
+// Called by the help library, which is C: nothing may be thrown through it.
+int FindFileByExtension(chmFile*, chmUnitInfo* UI, void* Context) noexcept {
   auto* Wanted = static_cast<std::pair<std::string, std::string>*>(Context);
-  std::string Path = UI->path;
-  if (Path.size() > Wanted->first.size() && LowerCase(Path.substr(Path.size() - Wanted->first.size())) == Wanted->first) {
-    Wanted->second = Path;
-    return CHM_ENUMERATOR_SUCCESS;
+  try {
+    std::string Path = UI->path;
+    if (Path.size() > Wanted->first.size() &&
+        LowerCase(Path.substr(Path.size() - Wanted->first.size())) == Wanted->first) {
+      Wanted->second = Path;
+      return CHM_ENUMERATOR_SUCCESS;
+    }
+  } catch (...) {
+    return CHM_ENUMERATOR_FAILURE;
   }
   return CHM_ENUMERATOR_CONTINUE;
 }

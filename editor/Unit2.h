@@ -474,6 +474,13 @@ class TForm2 : public TForm {
   // stops nothing.
   void UpdateHistory(const std::function<void()>& Step);
   bool FHistoryFailureShown = false;
+  // The file ProjectFileName named when the project was opened or last saved. A save to that
+  // name asks first when the name has come to lead to another file since (replaced, or a link
+  // planted in its place).
+  TFileIdentity FProjectFileIdentity;
+  AnsiString FProjectIdentityName;
+  void RememberProjectFile(const TFileIdentity& Identity);
+  bool ConfirmProjectFileUnchanged();
   // The master file read afresh before anything is thrown away; false (reported) when a project
   // is open and the master cannot be read, so that the project stays.
   bool ReadMasterFile(std::unique_ptr<TXMLDocument>& Master);

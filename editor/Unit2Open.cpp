@@ -78,6 +78,7 @@ void TForm2::OpenProjectRoad(const AnsiString& Name) {
   if (!ProjectMatchesMaster(*project, *master, Name)) return;
   ResetProject(std::move(master));
   ProjectFileName = Name;
+  RememberProjectFile(project->GetFileIdentity());
   xmlProjectFile = std::move(project);
   ClearPasswordMarks();
   ShowProject();
@@ -150,6 +151,7 @@ void TForm2::NewProject() {
   ClearPasswordMarks();
   ResetProject(std::move(master));
   ProjectFileName = "untitled.onx";
+  RememberProjectFile(TFileIdentity());
   xmlProjectFile->SetActive(true);
   xmlProjectFile->SetVersion("1.0");
   xmlProjectFile->SetEncoding("UTF-8");

@@ -23,7 +23,7 @@ void TForm2::RunScript1Click(TObject*) {
   AnsiString folder;
   const AnsiString userFolder = GetUserConfigFolder();
   if (!userFolder.empty()) {
-    if (!DirectoryExists(userFolder)) ForceDirectories(userFolder);
+    if (!DirectoryExists(userFolder)) ForceDirectories(userFolder, PrivateFolderMode);
     const AnsiString file = userFolder + "/Locations.ini";
     TIniFile ini(file);
     if (FileExists(file)) {

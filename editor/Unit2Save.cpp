@@ -112,7 +112,25 @@ bool TForm2::SaveProject(bool AlwaysAsk, bool CheckPendingEdit) {
 
 // ---- Writing --------------------------------------------------------------------------------------
 
+void TForm2::RememberProjectFile(const TFileIdentity& Identity) {
+  FProjectFileIdentity = Identity;
+  FProjectIdentityName = Identity ? ProjectFileName : AnsiString();
+}
+
+bool TForm2::ConfirmProjectFileUnchanged() {
+  if (!FProjectFileIdentity || ProjectFileName != FProjectIdentityName) return true;
+  const TFileIdentity now = FileIdentity(ProjectFileName);
+  // A name that leads nowhere now is the writer's to judge (a link to nothing is refused there).
+  if (!now || now == FProjectFileIdentity) return true;
+  return MessageBox(GetHandle(),
+                    "The file " + ProjectFileName +
+                        " is no longer the file that was opened: it was replaced, or the name now leads to "
+                        "another file through a link.\r\nSave the project there all the same?",
+                    Application->GetTitle(), MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 bool TForm2::WriteProject() {
+  if (!ConfirmProjectFileUnchanged()) return false;
   try {
     xmlModifiedProject->Clear();
     xmlModifiedProject->SetActive(true);
@@ -130,8 +148,10 @@ bool TForm2::WriteProject() {
   // What the user sees from now on is what the file holds; the window changes only once it has
   // loaded (a file that does not load is reported, and the project on screen stays).
   xmlModifiedProject->Clear();
+  RememberProjectFile(FileIdentity(ProjectFileName));
   std::unique_ptr<TXMLDocument> saved = NewProjectDocument();
   if (!LoadProjectDocument(*saved, ProjectFileName)) return true;
+  RememberProjectFile(saved->GetFileIdentity());
   ClearPropertyGrid();
   TTreeNodes* items = TreeView1->GetItems();
   if (items->GetCount() > 0) {

@@ -26,13 +26,13 @@ bool DirectoryExists(const std::string& Directory) {
 
 bool CreateDir(const std::string& Dir) { return !Dir.empty() && mkdir(Dir.c_str(), 0777) == 0; }
 
-bool ForceDirectories(const std::string& Dir) {
+bool ForceDirectories(const std::string& Dir, unsigned Mode) {
   if (Dir.empty()) return false;
   std::string d = ExcludeTrailingPathDelimiter(Dir);
   if (d.empty() || DirectoryExists(d)) return DirectoryExists(d.empty() ? "/" : d);
   std::string parent = ExtractFileDir(d);
-  if (!parent.empty() && parent != d && !ForceDirectories(parent)) return false;
-  return CreateDir(d) || DirectoryExists(d);
+  if (!parent.empty() && parent != d && !ForceDirectories(parent, Mode)) return false;
+  return mkdir(d.c_str(), static_cast<mode_t>(Mode & 07777)) == 0 || DirectoryExists(d);
 }
 
 bool RemoveDir(const std::string& Dir) { return rmdir(Dir.c_str()) == 0; }
@@ -164,6 +164,26 @@ int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason)
   return fd;
 }
 
+namespace {
+TFileIdentity IdentityOf(const struct stat& St) {
+  TFileIdentity r;
+  r.Device = static_cast<unsigned long long>(St.st_dev);
+  r.Inode = static_cast<unsigned long long>(St.st_ino);
+  r.Known = true;
+  return r;
+}
+}  // namespace
+
+TFileIdentity FileIdentity(const std::string& FileName) {
+  struct stat st;
+  return !FileName.empty() && stat(FileName.c_str(), &st) == 0 ? IdentityOf(st) : TFileIdentity();
+}
+
+TFileIdentity FileIdentityOf(int Fd) {
+  struct stat st;
+  return Fd >= 0 && fstat(Fd, &st) == 0 ? IdentityOf(st) : TFileIdentity();
+}
+
 bool WriteAll(int Fd, const std::string& Data) {
   size_t done = 0;
   while (done < Data.size()) {
@@ -181,7 +201,7 @@ bool WriteAll(int Fd, const std::string& Data) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason) {
+bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason, size_t MaxBytes) {
   Data.clear();
   int fd = OpenRegularFile(FileName, O_RDONLY, Reason);
   if (fd < 0) return false;
@@ -196,6 +216,13 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
       return false;
     }
     if (n == 0) break;
+    // Counted as read: a file in /proc says it holds nothing and never ends.
+    if (static_cast<size_t>(n) > MaxBytes - Data.size()) {
+      Reason = "It is larger than " + std::to_string(MaxBytes) + " bytes";
+      close(fd);
+      Data.clear();
+      return false;
+    }
     Data.append(buf, static_cast<size_t>(n));
   }
   close(fd);
@@ -210,13 +237,35 @@ std::string ReadFileBytes(const std::string& FileName) {
 
 namespace {
 
-// The file a save must replace: the final target of a chain of symbolic links (which need not
-// exist yet), so that saving keeps the link and changes what it points to.
+// Whether a save may follow the link Link (lstat gave LinkSt): the rule the kernel applies to
+// opens. In a sticky folder that everybody may write to (/tmp), a link is followed only when it
+// belongs to the user or to the folder's owner; anybody else could have planted it there to
+// make the save replace a file of the user's.
+bool MayFollowLink(const std::string& Link, const struct stat& LinkSt, std::string& Reason) {
+  std::string dir = ExtractFileDir(Link);
+  if (dir.empty()) dir = ".";
+  struct stat ds;
+  if (stat(dir.c_str(), &ds) != 0) return true;  // the rename will say why it cannot be done
+  const bool shared = (ds.st_mode & S_ISVTX) && (ds.st_mode & S_IWOTH);
+  if (!shared || LinkSt.st_uid == geteuid() || LinkSt.st_uid == ds.st_uid) return true;
+  Reason = "It is a symbolic link that another user made in the shared folder \"" + dir + "\"; it is not followed";
+  return false;
+}
+
+// The file a save must replace: the final target of a chain of symbolic links, so that saving
+// keeps the link and changes what it points to. A link that leads nowhere is refused: a save
+// never creates a file where a link points.
 bool FollowLinks(const std::string& FileName, std::string& Target, std::string& Reason) {
   Target = FileName;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (lstat(Target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (lstat(Target.c_str(), &st) != 0) {
+      if (hops == 0) return true;
+      Reason = "It is a symbolic link to \"" + Target + "\", which does not exist";
+      return false;
+    }
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (!MayFollowLink(Target, st, Reason)) return false;
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = readlink(Target.c_str(), buf.data(), buf.size());
     if (n < 0) {
@@ -230,18 +279,18 @@ bool FollowLinks(const std::string& FileName, std::string& Target, std::string& 
   return false;
 }
 
-mode_t NewFileMode() {
+mode_t NewFileMode(unsigned Mode) {
   // umask() is the only way to read the mask; set it straight back.
   static std::mutex lock;
   std::lock_guard<std::mutex> g(lock);
   mode_t um = umask(0);
   umask(um);
-  return 0666 & ~um;
+  return static_cast<mode_t>(Mode & 0777) & ~um;
 }
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason) {
+bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason, unsigned NewMode) {
   if (FileName.empty()) {
     Reason = "No file name";
     return false;
@@ -250,7 +299,7 @@ bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::
   if (!FollowLinks(FileName, target, Reason)) return false;
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
-  mode_t mode = NewFileMode();
+  mode_t mode = NewFileMode(NewMode);
   if (exists) {
     if (!S_ISREG(st.st_mode)) {
       Reason = NotAFileReason(st.st_mode);
@@ -262,7 +311,9 @@ bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::
       Reason = "The file is read-only";
       return false;
     }
-    mode = st.st_mode & 07777;
+    // The replacement keeps the file's mode, but never set-user-ID or set-group-ID: those are
+    // nothing a saved document should carry, and the temporary file's owner may differ.
+    mode = st.st_mode & 01777;
   }
   const std::string dir = ExtractFilePath(target);
   const std::string dirName = dir.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(dir);
@@ -331,9 +382,9 @@ bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::
   return true;
 }
 
-void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data) {
+void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data, unsigned NewMode) {
   std::string reason;
-  if (!WriteFileAtomic(FileName, Data, reason))
+  if (!WriteFileAtomic(FileName, Data, reason, NewMode))
     throw EFCreateError("Cannot create file \"" + FileName + "\". " + reason);
 }
 

@@ -7,17 +7,68 @@
 
 namespace {
 
-// Names and values cannot hold line breaks in a line-based file; they become blanks.
-std::string OneLine(const std::string& S) {
-  std::string r = S;
-  for (char& c : r)
-    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+// A name the line format cannot hold would be written and never read back (and written again at
+// every save): refused before anything changes.
+void CheckName(const std::string& Name, bool Section) {
+  const char* why = nullptr;
+  if (Name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) why = "holds a line break or NUL";
+  else if (Section && Name.find(']') != std::string::npos) why = "holds \"]\"";
+  else if (!Section && Name.empty()) why = "is empty";
+  else if (!Section && Name.find('=') != std::string::npos) why = "holds \"=\"";
+  else if (!Section && (Name[0] == ';' || Name[0] == '[')) why = "starts with \";\" or \"[\"";
+  if (why)
+    throw EIniFileException(std::string(Section ? "Section" : "Key") + " name \"" + Name.substr(0, 64) + "\" " + why +
+                            ": an INI file cannot hold it");
+}
+
+// Values that a line cannot carry as they stand (line breaks, NUL) are written escaped after the
+// mark "\:"; a value that begins with the mark itself is escaped too, so that every value reads
+// back as written. Values without the mark read as they always did.
+const char EscapeMark[] = "\\:";
+
+bool NeedsEscape(const std::string& V) {
+  return V.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || V.compare(0, 2, EscapeMark) == 0;
+}
+
+std::string Escape(const std::string& V) {
+  std::string r = EscapeMark;
+  for (char c : V) {
+    switch (c) {
+      case '\\': r += "\\\\"; break;
+      case '\r': r += "\\r"; break;
+      case '\n': r += "\\n"; break;
+      case '\0': r += "\\0"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+// The value an escaped text stands for; the text as it is when it is not a whole escape.
+std::string Unescape(const std::string& V) {
+  if (V.compare(0, 2, EscapeMark) != 0) return V;
+  std::string r;
+  for (size_t i = 2; i < V.size(); ++i) {
+    if (V[i] != '\\') {
+      r += V[i];
+      continue;
+    }
+    if (++i == V.size()) return V;
+    switch (V[i]) {
+      case '\\': r += '\\'; break;
+      case 'r': r += '\r'; break;
+      case 'n': r += '\n'; break;
+      case '0': r += '\0'; break;
+      default: return V;
+    }
+  }
   return r;
 }
 
 // A value as it must stand after "=" to read back as itself: reading trims the value and takes
 // off one pair of outer quotes, so a value with outer blanks or outer quotes gets a pair added.
-std::string StoredValue(const std::string& V) {
+std::string StoredValue(const std::string& Value) {
+  const std::string V = NeedsEscape(Value) ? Escape(Value) : Value;
   if (V.empty()) return V;
   bool blanks = static_cast<unsigned char>(V.front()) <= ' ' || static_cast<unsigned char>(V.back()) <= ' ';
   bool quoted = V.size() >= 2 && (V[0] == '"' || V[0] == '\'') && V.back() == V[0];
@@ -57,6 +108,7 @@ void TIniDocument::Parse(const std::string& Text) {
         if (line.Value.size() >= 2 && (line.Value[0] == '"' || line.Value[0] == '\'') &&
             line.Value.back() == line.Value[0])
           line.Value = line.Value.substr(1, line.Value.size() - 2);
+        line.Value = Unescape(line.Value);
       }
     }
     lines_.push_back(std::move(line));
@@ -97,20 +149,22 @@ bool TIniDocument::Find(const std::string& Section, const std::string& Key, std:
 }
 
 void TIniDocument::EnsureSection(const std::string& Section) {
+  CheckName(Section, true);
   if (SectionIndex(Section) >= 0) return;
   TLine l;
   l.Kind = lkSection;
-  l.Name = Trim(OneLine(Section));
+  l.Name = Trim(Section);
   l.Raw = "[" + l.Name + "]";
   lines_.push_back(l);
 }
 
 void TIniDocument::Set(const std::string& Section, const std::string& Key, const std::string& Value) {
+  std::string k = Trim(Key);
+  CheckName(k, false);
   EnsureSection(Section);
   size_t h = static_cast<size_t>(SectionIndex(Section));
   size_t e = SectionEnd(h);
-  std::string k = Trim(OneLine(Key));
-  std::string v = OneLine(Value);
+  const std::string& v = Value;
   for (size_t i = h + 1; i < e; ++i)
     if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
       lines_[i].Value = v;
@@ -182,11 +236,10 @@ std::vector<std::pair<std::string, std::string>> TIniDocument::Values(const std:
 TIniDocument LoadIniDocument(const std::string& FileName) {
   TIniDocument d;
   if (FileName.empty() || !FileExists(FileName)) return d;
-  try {
-    d.Parse(ReadFileBytes(FileName));
-  } catch (const Exception&) {
-    // An unreadable file reads as empty: every value comes back as its default.
-  }
+  // An unreadable file (or one too large to be settings) reads as empty: every value comes back
+  // as its default.
+  std::string text, reason;
+  if (ReadWholeFile(FileName, text, reason, MaxIniFileSize)) d.Parse(text);
   return d;
 }
 
@@ -196,7 +249,7 @@ TIniDocument LoadIniDocumentForUpdate(const std::string& FileName) {
   if (FileName.empty() || (stat(FileName.c_str(), &st) != 0 && errno == ENOENT)) return d;
   // Whatever is there must be read, else writing the one new key would throw the rest away.
   std::string text, reason;
-  if (!ReadWholeFile(FileName, text, reason))
+  if (!ReadWholeFile(FileName, text, reason, MaxIniFileSize))
     throw EIniFileException("Unable to write to " + FileName + ": the file cannot be read: " + reason);
   d.Parse(text);
   return d;
@@ -204,7 +257,7 @@ TIniDocument LoadIniDocumentForUpdate(const std::string& FileName) {
 
 void StoreIniDocument(const std::string& FileName, const TIniDocument& Doc) {
   std::string reason;
-  if (!WriteFileAtomic(FileName, Doc.Serialize(), reason))
+  if (!WriteFileAtomic(FileName, Doc.Serialize(), reason, PrivateFileMode))
     throw EIniFileException("Unable to write to " + FileName + ": " + reason);
 }
 

@@ -13,6 +13,9 @@
 
 class EIniFileException : public Exception { using Exception::Exception; };
 
+// The largest INI file read, in bytes; a larger one reads as empty and is never rewritten.
+constexpr size_t MaxIniFileSize = size_t(16) << 20;
+
 // The parsed lines of an INI text. Comments, blank and malformed lines are kept as they are so
 // that a rewrite changes only what was asked.
 class TIniDocument {

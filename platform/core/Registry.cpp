@@ -52,7 +52,7 @@ static TIniDocument LoadRegistryForUpdate(HKEY Root) {
 
 static void StoreRegistry(HKEY Root, const TIniDocument& Doc) {
   std::string f = RegistryFileName(Root);
-  if (!f.empty()) ForceDirectories(ExtractFileDir(f));
+  if (!f.empty()) ForceDirectories(ExtractFileDir(f), PrivateFolderMode);
   try {
     StoreIniDocument(f, Doc);
   } catch (const EIniFileException& e) {

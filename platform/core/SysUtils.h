@@ -328,8 +328,11 @@ bool FileExists(const std::string& FileName);  // a regular file (or link to one
 bool DirectoryExists(const std::string& Directory);
 // Creates one folder level; false when it cannot (also when it exists).
 bool CreateDir(const std::string& Dir);
-// Creates every missing level; true when the folder exists afterwards.
-bool ForceDirectories(const std::string& Dir);
+// Creates every missing level (with Mode less the umask); true when the folder exists afterwards.
+bool ForceDirectories(const std::string& Dir, unsigned Mode = 0777);
+// Folders and files that may hold the user's settings or passwords: for the user alone.
+constexpr unsigned PrivateFolderMode = 0700;
+constexpr unsigned PrivateFileMode = 0600;
 bool RemoveDir(const std::string& Dir);
 bool DeleteFile(const std::string& FileName);
 bool RenameFile(const std::string& OldName, const std::string& NewName);
@@ -352,20 +355,38 @@ bool SetCurrentDir(const std::string& Dir);
 // (never waited on). Flags are open() flags; with O_CREAT a missing file is created (mode 0666
 // less the umask). Returns the descriptor, or -1 with Reason set.
 int OpenRegularFile(const std::string& FileName, int Flags, std::string& Reason);
+// Which file a name leads to (device and inode), to tell whether a name still names the file it
+// named before; empty (false) when the name leads to no file.
+struct TFileIdentity {
+  unsigned long long Device = 0, Inode = 0;
+  bool Known = false;
+  explicit operator bool() const { return Known; }
+  bool operator==(const TFileIdentity& O) const { return Known == O.Known && Device == O.Device && Inode == O.Inode; }
+};
+// The file the name leads to now, through symbolic links.
+TFileIdentity FileIdentity(const std::string& FileName);
+// The file an open descriptor reads or writes.
+TFileIdentity FileIdentityOf(int Fd);
 // Writes all of Data to the descriptor, going on after interruptions and short writes; false with
 // errno set when a write fails (ENOSPC when nothing more could be written).
 bool WriteAll(int Fd, const std::string& Data);
-// Whole file as bytes; false with Reason set when it cannot be opened or read.
-bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason);
+// Whole file as bytes; false with Reason set when it cannot be opened or read, or holds more than
+// MaxBytes (counted as read, whatever size the file states).
+bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason,
+                   size_t MaxBytes = static_cast<size_t>(-1));
 // Whole file as bytes; raises EFOpenError "Cannot open file \"F\". <reason>" when it cannot.
 std::string ReadFileBytes(const std::string& FileName);
 // Writes through a temporary file renamed over the target, so a failure never leaves half a
 // file. A symbolic link is written through (the temporary file goes beside the link's final
-// target, which is replaced); a file without write permission, or not a regular file, is refused
-// and kept. Returns false with Reason set when the file could not be written.
-bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason);
+// target, which is replaced), except a link that leads to no file and a link that another user
+// made in a sticky folder everybody may write to (as the kernel refuses to follow it on open);
+// a file without write permission, or not a regular file, is refused and kept. A new file gets
+// NewMode less the umask; a replaced file keeps its mode without set-user-ID and set-group-ID.
+// Returns false with Reason set when the file could not be written.
+bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason,
+                     unsigned NewMode = 0666);
 // The same; raises EFCreateError "Cannot create file \"F\". <reason>".
-void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data);
+void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data, unsigned NewMode = 0666);
 
 // The running program: its full file name and its folder (with trailing separator), and the
 // command-line arguments (ParamStr(0) is the program's file name).

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/core/Process.h"
@@ -14,6 +15,51 @@ bool StartsNoCase(const std::string& S, const char* P) { return strncasecmp(S.c_
 TLinkOpener& Opener() {
   static TLinkOpener O;
   return O;
+}
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
+// A header name of a mail link as the mail client reads it: percent escapes decoded, any case.
+std::string HeaderName(const std::string& S) {
+  std::string R;
+  for (size_t I = 0; I < S.size(); ++I) {
+    if (S[I] == '%' && I + 2 < S.size() && HexDigit(S[I + 1]) >= 0 && HexDigit(S[I + 2]) >= 0) {
+      R += static_cast<char>(HexDigit(S[I + 1]) * 16 + HexDigit(S[I + 2]));
+      I += 2;
+    } else {
+      R += S[I];
+    }
+  }
+  for (char& C : R) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return R;
+}
+
+// A mail link with its address and only the headers that compose a message: subject, body, cc
+// and bcc. Anything else (attach, attachment, to, ...) could make the mail client send the
+// user's files or write to someone the link does not show.
+std::string MailLink(const std::string& L) {
+  const size_t Q = L.find('?');
+  std::string R = L.substr(0, Q);
+  if (Q == std::string::npos) return R;
+  std::string Kept;
+  size_t I = Q + 1;
+  while (I <= L.size()) {
+    size_t E = L.find('&', I);
+    if (E == std::string::npos) E = L.size();
+    const std::string Field = L.substr(I, E - I);
+    const size_t Eq = Field.find('=');
+    if (Eq != std::string::npos) {
+      const std::string Name = HeaderName(Field.substr(0, Eq));
+      if (Name == "subject" || Name == "body" || Name == "cc" || Name == "bcc") Kept += (Kept.empty() ? "" : "&") + Field;
+    }
+    I = E + 1;
+  }
+  return Kept.empty() ? R : R + "?" + Kept;
 }
 
 }  // namespace
@@ -34,6 +80,7 @@ std::string NormalizeLink(const std::string& Link) {
   else if (StartsNoCase(L, "mailto:")) Rest = 7;
   else return "";
   if (L.size() <= Rest) return "";
+  if (Rest == 7 && StartsNoCase(L, "mailto:")) return MailLink(L);
   // A web link needs a host.
   if (Rest != 7 || !StartsNoCase(L, "mailto:")) {
     char C = L[Rest];

@@ -4,10 +4,39 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <exception>
 #include <map>
 
 #include "platform/gtk/GtkInternal.h"
 #include "platform/windows/Backend.h"
+
+namespace {
+std::exception_ptr& PendingCallbackException() {
+  static std::exception_ptr E;
+  return E;
+}
+}  // namespace
+
+void KeepCallbackException() noexcept {
+  // The first one counts: later ones are most likely its consequences.
+  if (!PendingCallbackException()) PendingCallbackException() = std::current_exception();
+}
+
+void RethrowCallbackException() {
+  std::exception_ptr E = PendingCallbackException();
+  if (!E) return;
+  PendingCallbackException() = nullptr;
+  // The message loop hands an Exception to the application's handler; give it one.
+  try {
+    std::rethrow_exception(E);
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& X) {
+    throw Exception(X.what());
+  } catch (...) {
+    throw Exception("Unknown exception in a window event");
+  }
+}
 
 namespace {
 
@@ -222,20 +251,20 @@ class TGtkBackend : public TWindowBackend {
     gtk_widget_add_events(N->Area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                        GDK_SCROLL_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK);
     gtk_widget_add_events(N->Window, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
-    g_signal_connect(N->Area, "draw", G_CALLBACK(OnDraw), N);
-    g_signal_connect(N->Area, "button-press-event", G_CALLBACK(OnButton), N);
-    g_signal_connect(N->Area, "button-release-event", G_CALLBACK(OnButton), N);
-    g_signal_connect(N->Area, "motion-notify-event", G_CALLBACK(OnMotion), N);
-    g_signal_connect(N->Area, "scroll-event", G_CALLBACK(OnScroll), N);
-    g_signal_connect(N->Area, "leave-notify-event", G_CALLBACK(OnLeave), N);
-    g_signal_connect(N->Area, "size-allocate", G_CALLBACK(OnSizeAllocate), N);
+    g_signal_connect(N->Area, "draw", GUARDED_CALLBACK(OnDraw), N);
+    g_signal_connect(N->Area, "button-press-event", GUARDED_CALLBACK(OnButton), N);
+    g_signal_connect(N->Area, "button-release-event", GUARDED_CALLBACK(OnButton), N);
+    g_signal_connect(N->Area, "motion-notify-event", GUARDED_CALLBACK(OnMotion), N);
+    g_signal_connect(N->Area, "scroll-event", GUARDED_CALLBACK(OnScroll), N);
+    g_signal_connect(N->Area, "leave-notify-event", GUARDED_CALLBACK(OnLeave), N);
+    g_signal_connect(N->Area, "size-allocate", GUARDED_CALLBACK(OnSizeAllocate), N);
     GtkEnableDrops(N->Area);
-    g_signal_connect(N->Window, "key-press-event", G_CALLBACK(OnKey), N);
-    g_signal_connect(N->Window, "key-release-event", G_CALLBACK(OnKey), N);
-    g_signal_connect(N->Window, "focus-in-event", G_CALLBACK(OnFocusIn), N);
-    g_signal_connect(N->Window, "delete-event", G_CALLBACK(OnDelete), N);
+    g_signal_connect(N->Window, "key-press-event", GUARDED_CALLBACK(OnKey), N);
+    g_signal_connect(N->Window, "key-release-event", GUARDED_CALLBACK(OnKey), N);
+    g_signal_connect(N->Window, "focus-in-event", GUARDED_CALLBACK(OnFocusIn), N);
+    g_signal_connect(N->Window, "delete-event", GUARDED_CALLBACK(OnDelete), N);
     N->IM = gtk_im_multicontext_new();
-    g_signal_connect(N->IM, "commit", G_CALLBACK(OnCommit), N);
+    g_signal_connect(N->IM, "commit", GUARDED_CALLBACK(OnCommit), N);
     Natives()[W] = N;
     if (HWND Owner = GetWindowOwner(W)) {
       auto It = Natives().find(Owner);
@@ -330,6 +359,7 @@ class TGtkBackend : public TWindowBackend {
       }, &Source);
     g_main_context_iteration(nullptr, TRUE);
     if (Source) g_source_remove(Source);
+    RethrowCallbackException();
   }
 
   void Wake() override { g_main_context_wakeup(nullptr); }

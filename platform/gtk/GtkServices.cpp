@@ -213,7 +213,7 @@ void ClipPublish(const TClipboardData& Data) {
   gint N = 0;
   GtkTargetEntry* T = gtk_target_table_new_from_list(L, &N);
   gtk_target_list_unref(L);
-  if (gtk_clipboard_set_with_data(C, T, static_cast<guint>(N), ClipGet, ClipClear, O)) {
+  if (gtk_clipboard_set_with_data(C, T, static_cast<guint>(N), GUARDED(ClipGet), GUARDED(ClipClear), O)) {
     CurrentOffer = O;
     gtk_clipboard_set_can_store(C, nullptr, 0);
   } else {
@@ -333,7 +333,7 @@ gboolean OnChooserKey(GtkWidget* D, GdkEventKey* E, gpointer P) {
   Run->HeldKeys.push_back(gdk_event_copy(reinterpret_cast<GdkEvent*>(E)));
   if (!Run->ReplaySource) {
     Run->HeldSince = g_get_monotonic_time();
-    Run->ReplaySource = g_timeout_add(10, ReplayWhenReady, Run);
+    Run->ReplaySource = g_timeout_add(10, GUARDED(ReplayWhenReady), Run);
   }
   return TRUE;
 }
@@ -416,13 +416,13 @@ bool NativeChooser(const TDialogRequest& Req, TDialogAnswer& A) {
   }
   TChooserRun Run;
   Run.Req = &Req;
-  g_signal_connect(D, "response", G_CALLBACK(OnChooserResponse), &Run);
+  g_signal_connect(D, "response", GUARDED_CALLBACK(OnChooserResponse), &Run);
   // Escape and the close button answer through "response" but would also destroy the chooser
   // before its choice is read; it is hidden instead and destroyed below, once.
   g_signal_connect(D, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
   Run.Dialog = D;
-  g_signal_connect(D, "key-press-event", G_CALLBACK(OnChooserKey), &Run);
-  g_signal_connect(D, "key-release-event", G_CALLBACK(OnChooserKey), &Run);
+  g_signal_connect(D, "key-press-event", GUARDED_CALLBACK(OnChooserKey), &Run);
+  g_signal_connect(D, "key-release-event", GUARDED_CALLBACK(OnChooserKey), &Run);
   gtk_widget_show(D);
   gtk_window_present(GTK_WINDOW(D));
   // The form the chooser belongs to may be freed meanwhile (a timer, a message): the chooser
@@ -652,7 +652,7 @@ gboolean LeaveLater(gpointer) {
 
 void OnDragLeave(GtkWidget*, GdkDragContext* Ctx, guint, gpointer) {
   if (Ctx != In.Ctx || In.LeaveIdle) return;
-  In.LeaveIdle = g_idle_add(LeaveLater, nullptr);
+  In.LeaveIdle = g_idle_add(GUARDED(LeaveLater), nullptr);
 }
 
 gboolean OnDragDrop(GtkWidget* W, GdkDragContext* Ctx, gint X, gint Y, guint Time, gpointer) {
@@ -726,10 +726,10 @@ int NativeDrag(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
   if (Out.Formats.empty()) return DRAGDROP_S_CANCEL;
   GtkTargetList* Targets = TargetsFor(Out.Formats);
   gulong Ids[4] = {
-      g_signal_connect(Area, "drag-data-get", G_CALLBACK(OnDragDataGet), nullptr),
-      g_signal_connect(Area, "drag-data-delete", G_CALLBACK(OnDragDataDelete), nullptr),
-      g_signal_connect(Area, "drag-end", G_CALLBACK(OnDragEnd), nullptr),
-      g_signal_connect(Area, "drag-failed", G_CALLBACK(OnDragFailed), nullptr),
+      g_signal_connect(Area, "drag-data-get", GUARDED_CALLBACK(OnDragDataGet), nullptr),
+      g_signal_connect(Area, "drag-data-delete", GUARDED_CALLBACK(OnDragDataDelete), nullptr),
+      g_signal_connect(Area, "drag-end", GUARDED_CALLBACK(OnDragEnd), nullptr),
+      g_signal_connect(Area, "drag-failed", GUARDED_CALLBACK(OnDragFailed), nullptr),
   };
   Outgoing = &Out;
   int Keys = PointerKeyState(nullptr);
@@ -741,7 +741,7 @@ int NativeDrag(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
   int Result = DRAGDROP_S_CANCEL;
   if (Ctx) {
     g_object_ref(Ctx);
-    gulong ActionId = g_signal_connect(Ctx, "action-changed", G_CALLBACK(OnActionChanged), nullptr);
+    gulong ActionId = g_signal_connect(Ctx, "action-changed", GUARDED_CALLBACK(OnActionChanged), nullptr);
     RunNestedLoop(
         [&] {
           if (Out.Ended) return true;
@@ -791,17 +791,20 @@ bool OpenUri(const std::string& Uri) {
 
 }  // namespace
 
+namespace {
+void OnDropAreaDestroy(GtkWidget* W, gpointer) {
+  if (In.Widget == W) ResetIncoming();
+}
+}  // namespace
+
 void GtkEnableDrops(GtkWidget* Area) {
   gtk_drag_dest_set(Area, static_cast<GtkDestDefaults>(0), nullptr, 0,
                     static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
-  g_signal_connect(Area, "drag-motion", G_CALLBACK(OnDragMotion), nullptr);
-  g_signal_connect(Area, "drag-leave", G_CALLBACK(OnDragLeave), nullptr);
-  g_signal_connect(Area, "drag-drop", G_CALLBACK(OnDragDrop), nullptr);
-  g_signal_connect(Area, "drag-data-received", G_CALLBACK(OnDataReceived), nullptr);
-  g_signal_connect(Area, "destroy", G_CALLBACK(+[](GtkWidget* W, gpointer) {
-                     if (In.Widget == W) ResetIncoming();
-                   }),
-                   nullptr);
+  g_signal_connect(Area, "drag-motion", GUARDED_CALLBACK(OnDragMotion), nullptr);
+  g_signal_connect(Area, "drag-leave", GUARDED_CALLBACK(OnDragLeave), nullptr);
+  g_signal_connect(Area, "drag-drop", GUARDED_CALLBACK(OnDragDrop), nullptr);
+  g_signal_connect(Area, "drag-data-received", GUARDED_CALLBACK(OnDataReceived), nullptr);
+  g_signal_connect(Area, "destroy", GUARDED_CALLBACK(OnDropAreaDestroy), nullptr);
 }
 
 void InstallGtkServices() {

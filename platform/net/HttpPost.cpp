@@ -41,9 +41,27 @@ std::string HostPart(const std::string& Host) {
   return Host.find(':') != std::string::npos ? "[" + Host + "]" : Host;
 }
 
-size_t Collect(char* Data, size_t Size, size_t Count, void* User) {
-  static_cast<std::string*>(User)->append(Data, Size * Count);
-  return Size * Count;
+// The reply as it arrives, up to a limit: a server that floods must not eat the memory. A short
+// count stops the transfer. No exception may leave this function: libcurl is C.
+struct TReply {
+  std::string& Body;
+  bool TooLarge = false;
+};
+
+size_t Collect(char* Data, size_t Size, size_t Count, void* User) noexcept {
+  auto* R = static_cast<TReply*>(User);
+  const size_t N = Size * Count;
+  if (N > MaxHttpReplySize - R->Body.size()) {
+    R->TooLarge = true;
+    return 0;
+  }
+  try {
+    R->Body.append(Data, N);
+  } catch (...) {
+    R->TooLarge = true;
+    return 0;
+  }
+  return N;
 }
 
 void GlobalInit() {
@@ -135,11 +153,18 @@ THttpPostResult HttpPostForm(const THttpPostRequest& Request) {
     curl_easy_setopt(h, CURLOPT_PROXY, p.c_str());
   }
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &result.Response);
+  TReply reply{result.Response};
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
 
   CURLcode code = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.Status);
+  if (reply.TooLarge) {
+    result.ErrorCode = CURLE_WRITE_ERROR;
+    result.ErrorText = "The server's reply is larger than " + std::to_string(MaxHttpReplySize) + " bytes";
+    result.Response.clear();
+    return result;
+  }
   if (code != CURLE_OK) {
     result.ErrorCode = code;
     result.ErrorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);

@@ -2,6 +2,7 @@
 // path, the reply read as bytes. Failures are returned, never raised.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct THttpPostRequest {
 };
 
 constexpr int DefaultHttpTimeOutMs = 60000;
+// The longest reply read; a longer one stops the transfer and fails.
+constexpr size_t MaxHttpReplySize = size_t(1) << 20;
 
 struct THttpPostResult {
   bool Success = false;   // the reply was read and its status is below 400

@@ -51,6 +51,14 @@ constexpr int MaxXMLNestingDepth = 256;
 // saved file loads again.
 constexpr size_t MaxXMLTextLength = 10000000;
 constexpr size_t MaxXMLNameLength = 50000;
+// The largest file a document is read from or saved to, in bytes. Reading counts what it reads
+// (a file's stated size can be 0 and the data never end, as in /proc).
+constexpr size_t MaxXMLFileSize = size_t(64) << 20;
+// The longest piece of markup (a start tag with its attributes, a comment, a CDATA section, a
+// processing instruction) as it stands in the file, escapes and all: the parser reads each whole
+// before it goes on and refuses to hold 10,000,000 bytes at once, with a little of what
+// follows. The writer refuses longer ones.
+constexpr size_t MaxXMLMarkupLength = MaxXMLTextLength - 16384;
 
 class TXMLNode;
 class TXMLNodeList;
@@ -229,6 +237,8 @@ class TXMLDocument : public TObject {
   // Replace the document with the parsed file or bytes; on failure the document is left
   // inactive and EXMLDocError names the file and the line.
   void LoadFromFile(const std::string& FileName);
+  // The file LoadFromFile read last (device and inode of what it opened), empty before.
+  const TFileIdentity& GetFileIdentity() const { return FFileIdentity; }
   void LoadFromXML(std::string_view Bytes, const std::string& SourceName = "");
   // Writes the document as UTF-8 to a temporary file beside the target and renames it over
   // the target; on failure EXMLDocError is raised and the previous file is left as it was.
@@ -267,6 +277,7 @@ class TXMLDocument : public TObject {
   TXMLDocOptions FOptions;
   std::string FFileName;
   bool FKeepBlankValues = false;
+  TFileIdentity FFileIdentity;
 };
 
 // Writes Node as XML text into Out (used by the document writer and GetXML).

@@ -44,13 +44,18 @@ struct TParseErrors {
 };
 thread_local TParseErrors* CurrentErrors = nullptr;
 
-void CollectError(void*, xmlErrorPtr Err) {
+// Called by libxml2, which is C: nothing may be thrown through it.
+void CollectError(void*, xmlErrorPtr Err) noexcept {
   if (!CurrentErrors || !Err || Err->level < XML_ERR_ERROR || CurrentErrors->Have) return;
   CurrentErrors->Have = true;
   CurrentErrors->Line = Err->line;
   CurrentErrors->Column = Err->int2;  // libxml2 keeps the column there
   CurrentErrors->Code = Err->code;
-  CurrentErrors->Message = Err->message ? Err->message : "unknown error";
+  try {
+    CurrentErrors->Message = Err->message ? Err->message : "unknown error";
+  } catch (...) {
+    CurrentErrors->Message.clear();  // no memory for the text: the error itself still counts
+  }
   while (!CurrentErrors->Message.empty() &&
          (CurrentErrors->Message.back() == '\n' || CurrentErrors->Message.back() == ' '))
     CurrentErrors->Message.pop_back();
@@ -484,6 +489,7 @@ void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& Source
 
 void TXMLDocument::LoadFromFile(const std::string& FileName) {
   SetActive(false);
+  FFileIdentity = TFileIdentity();
   auto fail = [&](int err) {
     throw EXMLDocError("Cannot read file \"" + FileName + "\": " + std::strerror(err));
   };
@@ -493,7 +499,8 @@ void TXMLDocument::LoadFromFile(const std::string& FileName) {
   struct stat st {};
   ::fstat(fd, &st);
   std::string bytes;
-  bytes.resize(static_cast<size_t>(st.st_size));
+  // The stated size only sizes the first buffer; what counts is what is read.
+  bytes.resize(std::min(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0), MaxXMLFileSize));
   size_t got = 0;
   // Reading up to the size stat gave fills the buffer; past it, a small probe finds the end (or
   // what a growing file gained) without reallocating, which would copy the whole file.
@@ -508,11 +515,20 @@ void TXMLDocument::LoadFromFile(const std::string& FileName) {
       fail(err);
     }
     if (r == 0) break;
-    if (full) bytes.append(probe, static_cast<size_t>(r));
+    if (full) {
+      if (got + static_cast<size_t>(r) > MaxXMLFileSize) {
+        ::close(fd);
+        throw EXMLDocError("Cannot read file \"" + FileName + "\": it is larger than " + std::to_string(MaxXMLFileSize) +
+                           " bytes, more than a document may hold");
+      }
+      bytes.append(probe, static_cast<size_t>(r));
+    }
     got += static_cast<size_t>(r);
   }
+  const TFileIdentity identity = FileIdentityOf(fd);
   ::close(fd);
   bytes.resize(got);
   LoadFromXML(bytes, FileName);
   FFileName = FileName;
+  FFileIdentity = identity;
 }

@@ -8,9 +8,9 @@
 
 struct TXMLWriter {
   std::string& Out;
-  // Set when the text goes to a file: what the loader would refuse is refused here, before
-  // anything is written, so a saved file always opens again.
-  bool CheckLoadable = false;
+  // What the loader would refuse is refused here, before anything is written, in the file save
+  // and the string form alike, so that whatever is written opens again.
+  bool CheckLoadable = true;
   int Depth = 0;  // of the element being written; the document element is 1
 
   [[noreturn]] static void Refuse(const std::string& What) { throw EXMLDocError(What); }
@@ -50,6 +50,16 @@ struct TXMLWriter {
       else if (c->FNodeType == ntComment) CheckTextLength(c->FValue.size(), "a comment", &N);
       else if (c->FNodeType == ntProcessingInstr) CheckTextLength(c->FValue.size(), "a processing instruction", &N);
     }
+  }
+
+  // A piece of markup written from Start on, as the parser will have to hold it.
+  void CheckMarkup(size_t Start, const char* What, const TXMLNode* Element) const {
+    if (!CheckLoadable) return;
+    const size_t length = Out.size() - Start;
+    if (length > MaxXMLMarkupLength)
+      Refuse(std::string(What) + Where(Element) + " is " + std::to_string(length) +
+             " bytes long as written; a file can hold at most " + std::to_string(MaxXMLMarkupLength) +
+             " bytes in one piece of markup");
   }
 
   // Appends Text escaped for content or attribute values. Characters XML cannot carry
@@ -134,6 +144,7 @@ struct TXMLWriter {
       case ntElement: {
         ++Depth;
         if (CheckLoadable) CheckElement(N);
+        const size_t start = Out.size();
         Out += '<';
         Out += N.FName;
         for (const auto& a : N.FAttributes) {
@@ -145,10 +156,12 @@ struct TXMLWriter {
         }
         if (N.FChildren.empty()) {
           Out += "/>";
+          CheckMarkup(start, "the start tag", &N);
           --Depth;
           break;
         }
         Out += '>';
+        CheckMarkup(start, "the start tag", &N);
         for (const auto& a : N.FAttributes)
           if (a->FName == "xml:space") Preserve = a->FValue == "preserve";
         for (const auto& c : N.FChildren) Node(*c, Preserve);
@@ -166,6 +179,7 @@ struct TXMLWriter {
         break;
       case ntCData: {
         // "]]>" cannot stand inside a CDATA section: split it over two sections.
+        const size_t start = Out.size();
         Out += "<![CDATA[";
         std::string v = N.FValue;
         for (size_t p; (p = v.find("]]>")) != std::string::npos;) {
@@ -175,22 +189,26 @@ struct TXMLWriter {
         }
         Escaped(v, mLiteral);
         Out += "]]>";
+        CheckMarkup(start, "a CDATA section", N.FParent);
         break;
       }
       case ntComment: {
         std::string v = N.FValue;
         for (size_t p; (p = v.find("--")) != std::string::npos;) v.insert(p + 1, " ");
         if (!v.empty() && v.back() == '-') v += ' ';
+        const size_t start = Out.size();
         Out += "<!--";
         Escaped(v, mLiteral);  // keeps control characters and broken UTF-8 out
         Out += "-->";
+        CheckMarkup(start, "a comment", nullptr);
         break;
       }
-      case ntProcessingInstr:
+      case ntProcessingInstr: {
         if (N.FName == "xml") {
           Declaration(N);
           break;
         }
+        const size_t start = Out.size();
         Out += "<?";
         Out += N.FName;
         if (!N.FValue.empty()) {
@@ -198,7 +216,9 @@ struct TXMLWriter {
           Raw(N.FValue, "?>");
         }
         Out += "?>";
+        CheckMarkup(start, "a processing instruction", nullptr);
         break;
+      }
       case ntAttribute:
         Out += N.FName;
         Out += "=\"";
@@ -229,34 +249,45 @@ struct TXMLWriter {
 };
 
 void WriteXMLNode(const TXMLNode& Node, std::string& Out) {
+  // A node's text for display or comparison: no file is made of it.
   TXMLWriter w{Out};
+  w.CheckLoadable = false;
   w.Node(Node);
 }
 
-std::string TXMLDocument::SaveToXML() const {
-  std::string out;
-  if (FDocNode) WriteXMLNode(*FDocNode, out);
-  return out;
+namespace {
+
+// The document as text, refused (EXMLDocError) when the loader would not read it back.
+std::string LoadableXML(const TXMLNode* DocNode) {
+  std::string text;
+  if (!DocNode) return text;
+  TXMLWriter w{text};
+  // Comments and processing instructions beside the document element count too.
+  w.CheckElement(*DocNode);
+  w.Node(*DocNode);
+  if (text.size() > MaxXMLFileSize)
+    TXMLWriter::Refuse("the document is " + std::to_string(text.size()) + " bytes long; a file can hold at most " +
+                       std::to_string(MaxXMLFileSize) + " bytes");
+  return text;
 }
+
+}  // namespace
+
+std::string TXMLDocument::SaveToXML() const { return LoadableXML(FDocNode.get()); }
 
 void TXMLDocument::SaveToFile(const std::string& FileName) {
   if (FileName.empty()) throw EXMLDocError("Cannot save the XML document: no file name");
   std::string text;
   try {
-    TXMLWriter w{text};
-    w.CheckLoadable = true;
-    if (FDocNode) {
-      // Comments and processing instructions beside the document element count too.
-      w.CheckElement(*FDocNode);
-      w.Node(*FDocNode);
-    }
+    text = LoadableXML(FDocNode.get());
   } catch (const EXMLDocError& e) {
     throw EXMLDocError("Cannot save file \"" + FileName + "\": " + e.Message);
   }
   // Through a temporary file renamed over the target (through links, never over a read-only
-  // file), so a failed save leaves the previous file as it was.
+  // file), so a failed save leaves the previous file as it was. A new file is for the user
+  // alone: projects hold passwords.
   std::string reason;
-  if (!WriteFileAtomic(FileName, text, reason))
+  if (!WriteFileAtomic(FileName, text, reason, PrivateFileMode))
     throw EXMLDocError("Cannot save file \"" + FileName + "\": " + reason);
   FFileName = FileName;
 }

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "editor/HistoryFiles.h"
 #include "platform/core/IniFiles.h"
@@ -215,3 +218,28 @@ TEST_F(HistoryFiles, MisconfigurationIsReported) {
 }
 
 }  // namespace
+
+// The settings folder and the list of recent projects are for the user alone; a folder that is
+// there keeps its mode.
+TEST_F(HistoryFiles, TheUserFolderAndTheListAreForTheUserAlone) {
+  const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  const mode_t oldMask = ::umask(022);
+  ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  {
+    THistoryFiles h(nullptr);
+    h.SetParentMenu(parent_);
+    h.AddFile(File("a.onx"));
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(GetUserConfigFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(::stat((GetUserConfigFolder() + "/History.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ::chmod(GetUserConfigFolder().c_str(), 0750);
+  { THistoryFiles h(nullptr); }
+  ASSERT_EQ(::stat(GetUserConfigFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  ::umask(oldMask);
+  if (saved.empty()) ::unsetenv("XDG_CONFIG_HOME");
+  else ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}

@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as an INI text, writes every value back and one new value, and reads
-// the text again: each value must read back as it was written, and the rest must not change.
+// Reads arbitrary bytes as an INI text, writes every value back and new values (with line breaks
+// and NUL among them), and reads the text again: each value must read back as it was written,
+// and the rest must not change. A name the format cannot hold is refused and changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,15 +22,15 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > 20000) return 0;
   std::string all(reinterpret_cast<const char*>(Data), Size);
-  // A NUL cannot be written into a line of text (a write turns it into a blank), so none is read.
-  for (char& c : all)
-    if (c == '\0') c = ' ';
-  // The last line of the input is the new value; a value holds one line.
+  // The last line of the input is the new value, as it is (CR and NUL included); the text before
+  // it has no NUL, which no section or key name can hold.
   size_t cut = all.rfind('\n');
   std::string text = cut == std::string::npos ? all : all.substr(0, cut);
   std::string value = cut == std::string::npos ? std::string() : all.substr(cut + 1);
-  for (char& c : value)
-    if (c == '\r') c = ' ';
+  for (char& c : text)
+    if (c == '\0') c = ' ';
+  // The same value over several lines.
+  const std::string lines = value + "\n" + value + "\r\n";
 
   TIniDocument doc;
   doc.Parse(text);
@@ -43,7 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   back.Parse(text);
   for (const TEntry& e : before) back.Set(e.Section, e.Key, e.Value);
   back.Set("fuzz", "value", value);
+  back.Set("fuzz", "lines", lines);
   std::string written = back.Serialize();
+  // The value as a name: refused when the format cannot hold it, and nothing changes.
+  for (bool section : {false, true}) {
+    try {
+      if (section) back.Set(value, "k", "v");
+      else back.Set("fuzz", value, "v");
+      std::string got;
+      if (!back.Find(section ? value : std::string("fuzz"), section ? std::string("k") : value, got) || got != "v")
+        Fail("the name [" + value + "] was written but does not read back", back.Serialize());
+    } catch (const EIniFileException&) {
+      if (back.Serialize() != written) Fail("a refused name changed the text", back.Serialize());
+    }
+    back.Parse(written);
+  }
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0 && written.compare(0, 3, "\xEF\xBB\xBF") != 0)
     Fail("the byte-order mark was lost", written);
 
@@ -51,13 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   again.Parse(written);
   for (const TEntry& e : before) {
     std::string want = e.Value, got;
-    if (AnsiSameText(Trim(e.Section), "fuzz") && AnsiSameText(Trim(e.Key), "value")) continue;
+    if (AnsiSameText(Trim(e.Section), "fuzz") && (AnsiSameText(Trim(e.Key), "value") || AnsiSameText(Trim(e.Key), "lines")))
+      continue;
     if (!again.Find(e.Section, e.Key, got) || got != want)
       Fail("[" + e.Section + "] " + e.Key + " was [" + want + "], reads back [" + got + "]", written);
   }
   std::string got;
   if (!again.Find("fuzz", "value", got) || got != value)
     Fail("wrote [" + value + "], reads back [" + got + "]", written);
+  if (!again.Find("fuzz", "lines", got) || got != lines)
+    Fail("wrote [" + lines + "], reads back [" + got + "]", written);
   if (again.Serialize() != written) Fail("a second write-back changed the text", written);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -278,3 +279,52 @@ TEST_F(Reliability, TheFileSizeLimitFailsASaveInsteadOfKillingTheProgram) {
 }
 
 }  // namespace
+
+// Between open and save the name can come to lead to another file: a link planted in place of
+// the project (another user's, in a shared folder), or a file renamed over it. The save says so
+// and asks; "No" writes nothing anywhere. A save that finds the file it opened (or last saved)
+// asks nothing, also on the second save, and a new project saved, written and saved again neither.
+TEST_F(Reliability, ASaveAsksWhenTheNameNowLeadsToAnotherFile) {
+  struct Swap {
+    const char* Name;
+    std::function<void()> Do;
+  } swaps[] = {
+      {"a link to another file", [this] {
+         fs::remove(Path("complete.onx"));
+         fs::create_symlink(Path("keys"), Path("complete.onx"));
+       }},
+      {"another file renamed over it", [this] {
+         Write("newer.onx", "someone else's");
+         fs::rename(Path("newer.onx"), Path("complete.onx"));
+       }},
+  };
+  Open("complete.onx");
+  for (const Swap& s : swaps) {
+    SCOPED_TRACE(s.Name);
+    fs::remove(Path("complete.onx"));
+    Copy("complete.onx");
+    Write("keys", "ssh-ed25519 AAAA mine\n");
+    form->OpenProjectFile("complete.onx");
+    TScriptedDialogs dialogs;
+    // Saving twice: nobody swapped anything, nothing is asked.
+    form->Save1->Click();
+    form->Save1->Click();
+    EXPECT_EQ(dialogs.Requests().size(), 0u);
+    s.Do();
+    const std::string there = Read("complete.onx");
+    dialogs.Answer(IDNO);
+    form->Save1->Click();
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_NE(dialogs.Requests()[0].Text.find("complete.onx is no longer the file that was opened"), std::string::npos)
+        << dialogs.Requests()[0].Text;
+    EXPECT_EQ(Read("keys"), "ssh-ed25519 AAAA mine\n");
+    EXPECT_EQ(Read("complete.onx"), there);
+    // Asked again, "Yes" saves there; from then on that is the project's file.
+    dialogs.Answer(IDYES);
+    form->Save1->Click();
+    EXPECT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_NE(Read("complete.onx").find("<?xml"), std::string::npos);
+    form->Save1->Click();
+    EXPECT_EQ(dialogs.Requests().size(), 2u);
+  }
+}

@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <functional>
 
+#include <iostream>
+
 #include "platform/core/Classes.h"
+#include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
@@ -96,7 +99,6 @@ TEST(Files, SaveWritesThroughSymbolicLinks) {
       {"abs", real + "/target.txt", real + "/target.txt"},
       {"rel", "../real/target.txt", real + "/target.txt"},
       {"chain", at + "/abs", real + "/target.txt"},     // a link to a link
-      {"dangling", "../real/new.txt", real + "/new.txt"},  // the save makes the target
   };
   int n = 0;
   for (auto& c : cases) {
@@ -115,8 +117,7 @@ TEST(Files, SaveWritesThroughSymbolicLinks) {
   size_t entries = 0;
   for (const std::string& f : {at, real})
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(f)) ++entries;
-  EXPECT_EQ(entries, 6u);
-  EXPECT_EQ(Kind(real + "/new.txt"), "file");
+  EXPECT_EQ(entries, 4u);
   // A loop of links is refused and stays.
   symlink((at + "/loop2").c_str(), (at + "/loop1").c_str());
   symlink((at + "/loop1").c_str(), (at + "/loop2").c_str());
@@ -124,6 +125,118 @@ TEST(Files, SaveWritesThroughSymbolicLinks) {
   EXPECT_EQ(Kind(at + "/loop1"), "link");
 }
 
+// Links a save must not follow: one that leads to no file (the save would create a file where
+// the link says) and one that another user planted in a sticky folder everybody may write to
+// (the kernel refuses to follow those on open). Each is refused, the link stays, and the file it
+// names is untouched. Links the user made there are followed as anywhere.
+TEST(Files, SaveRefusesLinksItMustNotFollow) {
+  std::string shared = Dir("sticky"), home = Dir("victim");
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string keys = home + "/authorized_keys";
+  WriteFileBytesAtomic(keys, "ssh-ed25519 AAAA mine");
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* Name;
+    std::string To;
+    uid_t Owner;  // of the link
+    const char* Says;
+  } refused[] = {
+      {"dangling.onx", home + "/created-by-save", geteuid(), "does not exist"},
+      {"planted.onx", keys, root ? 12345u : geteuid(), "another user"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.Name);
+    if (c.Owner == geteuid() && std::string(c.Says) == "another user") {
+      std::cout << "[  SKIPPED ] a link of another user needs root to make\n";
+      continue;
+    }
+    const std::string link = shared + "/" + c.Name;
+    ASSERT_EQ(symlink(c.To.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.Owner, static_cast<gid_t>(-1)), 0);
+    try {
+      WriteFileBytesAtomic(link, "<project/>\nssh-ed25519 AAAA attacker");
+      ADD_FAILURE() << "saved through the link";
+    } catch (const EFCreateError& e) {
+      EXPECT_NE(e.Message.find(c.Says), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find(link), std::string::npos) << e.Message;
+    }
+    EXPECT_EQ(Kind(link), "link");
+  }
+  EXPECT_EQ(ReadFileBytes(keys), "ssh-ed25519 AAAA mine");
+  EXPECT_EQ(Kind(home + "/created-by-save"), "missing");
+  // The user's own link in the same folder, and another user's link in a folder that is not
+  // shared, are followed.
+  const std::string own = shared + "/own.onx";
+  ASSERT_EQ(symlink(keys.c_str(), own.c_str()), 0);
+  WriteFileBytesAtomic(own, "own");
+  EXPECT_EQ(ReadFileBytes(keys), "own");
+  if (root) {
+    const std::string other = home + "/other.onx";
+    ASSERT_EQ(symlink(keys.c_str(), other.c_str()), 0);
+    ASSERT_EQ(lchown(other.c_str(), 12345, static_cast<gid_t>(-1)), 0);
+    WriteFileBytesAtomic(other, "through a link in a folder of one's own");
+    EXPECT_EQ(ReadFileBytes(keys), "through a link in a folder of one's own");
+  }
+  chmod(shared.c_str(), 0755);
+}
+
+// A new file is for the user alone (it may hold passwords, and the key to them is in the
+// program); a file that is there keeps its mode, without set-user-ID and set-group-ID.
+TEST(Files, NewFilesArePrivateAndReplacementsDropSetIdBits) {
+  const std::string d = Dir("modes");
+  const mode_t old = umask(022);
+  struct { const char* Name; mode_t Before; mode_t After; } cases[] = {
+      {"new.ini", 0, 0600},        {"shared.ini", 0644, 0644}, {"setuid.ini", 04755, 0755},
+      {"setgid.ini", 02750, 0750}, {"both.ini", 06700, 0700},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string f = d + "/" + c.Name;
+    if (c.Before) {
+      WriteFileBytesAtomic(f, "[a]\n");
+      ASSERT_EQ(chmod(f.c_str(), c.Before), 0);
+    }
+    TIniFile(f).WriteString("a", "b", "c");
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.After);
+  }
+  // The folder for the settings.
+  const std::string folder = d + "/config/Quenlow";
+  ASSERT_TRUE(ForceDirectories(folder, PrivateFolderMode));
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  umask(old);
+}
+
+// Settings are small: an INI file that never ends (a link to /proc/self/pagemap states a size
+// of 0) or is merely huge is read up to a limit, counted as read; reading gives the defaults,
+// and a write refuses, naming the file, without replacing it.
+TEST(Files, IniReadsStopAtTheLimit) {
+  const std::string d = Dir("bigini");
+  const std::string pagemap = d + "/pagemap.ini", huge = d + "/huge.ini";
+  ASSERT_EQ(symlink("/proc/self/pagemap", pagemap.c_str()), 0);
+  {
+    std::string head = "[a]\nb=from the file\n";
+    WriteFileBytesAtomic(huge, head);
+    ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(MaxIniFileSize) + 1), 0);
+  }
+  for (const std::string& f : {pagemap, huge}) {
+    SCOPED_TRACE(f);
+    TIniFile ini(f);
+    EXPECT_EQ(ini.ReadString("a", "b", "default"), "default");
+    try {
+      ini.WriteString("a", "b", "x");
+      ADD_FAILURE() << "written";
+    } catch (const EIniFileException& e) {
+      EXPECT_NE(e.Message.find(f), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find("larger than " + std::to_string(MaxIniFileSize) + " bytes"), std::string::npos) << e.Message;
+    }
+  }
+  EXPECT_EQ(Kind(pagemap), "link");
+  EXPECT_EQ(FileSize(huge), static_cast<Int64>(MaxIniFileSize) + 1);
+}
 
 // A save killed half way (here by the file-size limit's signal, as a SIGKILL would) leaves the
 // old file as it was and no temporary file beside it.

@@ -76,13 +76,13 @@ TEST(IniFile, WriteRoundTripKeepsTheRest) {
   ini.WriteString("A", "z", " padded ");  // new key, outer blanks kept by quotes
   ini.WriteInteger("New", "n", -5);
   ini.WriteBool("New", "b", true);
-  ini.WriteString("New", "evil", "a\nb=c\r[Z]");  // stays on one line
+  ini.WriteString("New", "evil", "a\nb=c\r[Z]");  // stays on one line, reads back as written
   TIniFile again(f);
   EXPECT_EQ(again.ReadString("A", "x", ""), "one");
   EXPECT_EQ(again.ReadString("A", "z", ""), " padded ");
   EXPECT_EQ(again.ReadInteger("new", "N", 0), -5);
   EXPECT_TRUE(again.ReadBool("new", "b", false));
-  EXPECT_EQ(again.ReadString("New", "evil", ""), "a b=c [Z]");
+  EXPECT_EQ(again.ReadString("New", "evil", ""), "a\nb=c\r[Z]");
   EXPECT_FALSE(again.SectionExists("Z"));
   std::string text = ReadFileBytes(f);
   EXPECT_EQ(text.find("; keep me\n[A]\nx=one\nz=\" padded \"\n\n[B]\ny=2\n"), 0u) << text;
@@ -146,6 +146,64 @@ TEST(IniFile, WriteBackKeepsEveryValueAsRead) {
   for (const std::string& v : values) {
     ini.WriteString("T", "v", v);
     EXPECT_EQ(TIniFile(f).ReadString("T", "v", "?"), v) << "[" << v << "]";
+  }
+}
+
+// Values a line cannot carry as they stand (line breaks, NUL, the escape mark itself) read back
+// as written, also after a write of another key; a file written before reads as it always did.
+TEST(IniFile, EveryValueReadsBackAsWritten) {
+  const std::string f = Dir("ini7") + "/v.ini";
+  const std::string values[] = {std::string("a\0b", 3), "two\nlines", "cr\rlf\r\n", "\n lead and trail \n",
+                                "\\:", "\\:a\\nb", "\\n", "C:\\new\\r", std::string("\0", 1), "\"\n\""};
+  for (const std::string& v : values) {
+    SCOPED_TRACE(v);
+    TIniFile ini(f);
+    ini.WriteString("S", "v", v);
+    ini.WriteString("S", "w", "1");
+    EXPECT_EQ(TIniFile(f).ReadString("S", "v", "?"), v);
+    TStringList l;
+    TIniFile(f).ReadSection("S", &l);
+    EXPECT_EQ(l.GetCount(), 2);
+  }
+  WriteText(f, "[S]\npath=C:\\new\\table\nodd=\\:\\q\n");
+  EXPECT_EQ(TIniFile(f).ReadString("S", "path", "?"), "C:\\new\\table");
+  EXPECT_EQ(TIniFile(f).ReadString("S", "odd", "?"), "\\:\\q");
+}
+
+// A name the format cannot hold is refused with a reason, and the file stays as it was: it would
+// otherwise be written, read back as the default, and written once more at every save.
+TEST(IniFile, NamesTheFormatCannotHoldAreRefused) {
+  const std::string f = Dir("ini8") + "/n.ini";
+  WriteText(f, "[S]\nk=1\n");
+  struct { std::string Section, Key, Says; } cases[] = {
+      {"S", "a=b", "holds \"=\""},
+      {"S", ";k", "starts with"},
+      {"S", "[k", "starts with"},
+      {"S", "", "is empty"},
+      {"S", "  ", "is empty"},
+      {"S", "two\nlines", "line break"},
+      {"S", std::string("n\0ul", 4), "line break or NUL"},
+      {"a]b", "k", "holds \"]\""},
+      {"two\nlines", "k", "line break"},
+      {"S\r", "k", "line break"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE("[" + c.Section + "] " + c.Key);
+    try {
+      TIniFile(f).WriteString(c.Section, c.Key, "v");
+      ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(dynamic_cast<const EIniFileException*>(&e)) << e.Message;
+      EXPECT_NE(e.Message.find(c.Says), std::string::npos) << e.Message;
+    }
+    EXPECT_EQ(ReadFileBytes(f), "[S]\nk=1\n");
+  }
+  // Names that the format holds, odd as they are, read back.
+  const std::pair<std::string, std::string> fine[] = {{"a[b", "k]"}, {"", "x;y"}, {"; s", "k\"q\""}, {"S", " spaced "}};
+  for (auto& n : fine) {
+    TIniFile(f).WriteString(n.first, n.second, "v");
+    TIniFile(f).WriteString(n.first, n.second, "w");
+    EXPECT_EQ(TIniFile(f).ReadString(n.first, n.second, "?"), "w") << n.first << "/" << n.second;
   }
 }
 

@@ -125,6 +125,25 @@ TEST_F(HttpPost, PostsFieldsToLocalServerAndReadsReply) {
   EXPECT_EQ(server.Body(), "COMMENT=abc%0D%0A&EMAIL=a.b%40c.de&VERSION=4.0.1+%26+more&EMPTY=");
 }
 
+// The reply is read up to a limit: a server that floods stops the transfer, which fails with a
+// reason, and nothing of the reply is kept.
+TEST_F(HttpPost, TheReplyIsReadUpToALimit) {
+  struct { size_t Size; bool Read; } cases[] = {{MaxHttpReplySize, true}, {MaxHttpReplySize + 1, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Size);
+    TinyServer server(Reply(200, std::string(c.Size, 'r')));
+    THttpPostRequest request;
+    request.Server = "127.0.0.1";
+    request.Port = server.Port();
+    request.TimeOutMs = 5000;
+    THttpPostResult result = HttpPostForm(request);
+    EXPECT_EQ(result.Success, c.Read) << result.ErrorText;
+    EXPECT_EQ(result.Response.size(), c.Read ? c.Size : 0u);
+    if (!c.Read)
+      EXPECT_EQ(result.ErrorText, "The server's reply is larger than " + std::to_string(MaxHttpReplySize) + " bytes");
+  }
+}
+
 TEST_F(HttpPost, FailuresAreReportedWithText) {
   {  // the server answers with an error status: the body is still there
     TinyServer server(Reply(500, "broken"));

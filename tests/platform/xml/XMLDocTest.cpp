@@ -653,6 +653,28 @@ TEST(XMLDocSave, EverySavedFileLoadsAgain) {
        },
        false},
       {"long attribute", [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", longest + "x"); }, false},
+      // The parser holds a whole start tag, comment or CDATA section at once, as written.
+      {"attribute of the longest text", [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", longest); }, false},
+      {"comment of the longest text", [&](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(longest, ntComment)); }, false},
+      {"CDATA of the longest text", [&](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(longest, ntCData)); }, false},
+      {"attribute whose escaped form passes the limit",
+       [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", std::string(MaxXMLTextLength / 6 + 1, '"')); }, false},
+      {"two attributes that together pass the limit",
+       [&](TXMLDocument& d) {
+         IXMLNode r = d.AddChild("r");
+         r->SetAttribute("a", longest.substr(0, 6000000));
+         r->SetAttribute("b", longest.substr(0, 6000000));
+       },
+       false},
+      {"the longest start tag",
+       [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", longest.substr(0, MaxXMLMarkupLength - 9)); }, true},
+      {"the longest comment beside the document element",
+       [&](TXMLDocument& d) {
+         d.GetNode()->AppendChild(d.CreateNode(longest.substr(0, MaxXMLMarkupLength - 7), ntComment));
+         d.AddChild("r");
+       },
+       true},
+      {"text escaped past the limit", [&](TXMLDocument& d) { d.AddChild("r")->SetText(std::string(MaxXMLTextLength / 5, '&')); }, true},
       {"long comment", [&](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(longest + "x", ntComment)); }, false},
       {"long name", [&](TXMLDocument& d) { d.AddChild(std::string(MaxXMLNameLength + 1, 'n')); }, false},
       {"too deep",
@@ -667,6 +689,14 @@ TEST(XMLDocSave, EverySavedFileLoadsAgain) {
     SCOPED_TRACE(c.name);
     TXMLDocument doc;
     c.build(doc);
+    // The string form refuses what the file save refuses: one rule for both.
+    bool written = true;
+    try {
+      doc.SaveToXML();
+    } catch (const EXMLDocError&) {
+      written = false;
+    }
+    EXPECT_EQ(written, c.saves);
     std::string message;
     try {
       doc.SaveToFile(path);
@@ -730,6 +760,52 @@ TEST(XMLDocSave, WritesThroughLinksAndNeverOverReadOnlyFiles) {
   }
   EXPECT_EQ(ReadBytes(target), ReadBytes(dir.Path + "/kept"));
   EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A document is read up to a limit, counted as read: a link to /proc/self/pagemap states a size
+// of 0 and never ends; a sparse file states a size past the limit. Each is refused, naming the file.
+TEST(XMLDocLoad, ReadingStopsAtTheFileSizeLimit) {
+  TempFolder dir("huge");
+  const std::string pagemap = dir.Path + "/pagemap.onx", sparse = dir.Path + "/sparse.onx";
+  fs::create_symlink("/proc/self/pagemap", pagemap);
+  WriteBytes(sparse, "<project/>");
+  ASSERT_EQ(::truncate(sparse.c_str(), static_cast<off_t>(MaxXMLFileSize) + 1), 0);
+  for (const std::string& f : {pagemap, sparse}) {
+    SCOPED_TRACE(f);
+    TXMLDocument doc;
+    try {
+      doc.LoadFromFile(f);
+      ADD_FAILURE() << "loaded";
+    } catch (const EXMLDocError& e) {
+      EXPECT_EQ(e.Message, "Cannot read file \"" + f + "\": it is larger than " + std::to_string(MaxXMLFileSize) +
+                               " bytes, more than a document may hold");
+    }
+    EXPECT_FALSE(doc.GetActive());
+  }
+}
+
+// A new project is for the user alone (its passwords are enciphered with a key in the program);
+// a project that is there keeps its mode, without set-user-ID and set-group-ID.
+TEST(XMLDocSave, NewFilesAreForTheUserAlone) {
+  TempFolder dir("modes");
+  const mode_t oldMask = ::umask(022);
+  struct { const char* Name; mode_t Before, After; } cases[] = {
+      {"new.onx", 0, 0600}, {"shared.onx", 0644, 0644}, {"setid.onx", 06755, 0755}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.Path + "/" + c.Name;
+    if (c.Before) {
+      WriteBytes(path, "<old/>");
+      ASSERT_EQ(::chmod(path.c_str(), c.Before), 0);
+    }
+    TXMLDocument doc;
+    doc.AddChild("project");
+    doc.SaveToFile(path);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.After);
+  }
+  ::umask(oldMask);
 }
 
 TEST(XMLDocLoad, NamedPipeIsRefusedAtOnce) {

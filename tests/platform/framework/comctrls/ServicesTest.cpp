@@ -277,6 +277,15 @@ TEST_F(ComCtrlsTest, LinkOpenerOpensOnlyWebAndMailLinks) {
       {"HTTPS://example.com", "HTTPS://example.com"},
       {"www.example.com", "http://www.example.com"},
       {"mailto:support@example.com", "mailto:support@example.com"},
+      // A mail link reaches the mail client with its address and only subject, body, cc and bcc:
+      // "attach" and the like would send the user's files.
+      {"mailto:a@example.com?subject=Hi&attach=/etc/passwd", "mailto:a@example.com?subject=Hi"},
+      {"mailto:a@example.com?ATTACH=/etc/passwd&Body=x%20y&cc=b@example.com&bcc=c@example.com&attachment=~/.ssh/id_rsa",
+       "mailto:a@example.com?Body=x%20y&cc=b@example.com&bcc=c@example.com"},
+      {"mailto:a@example.com?%61ttach=/etc/passwd", "mailto:a@example.com"},
+      {"mailto:a@example.com?attach=/etc/passwd", "mailto:a@example.com"},
+      {"mailto:?to=a@example.com&subject=x", "mailto:?subject=x"},
+      {"mailto:a@example.com?%73ubject=x&&=y&subject", "mailto:a@example.com?%73ubject=x"},
       {"  https://example.com  ", "https://example.com"},
       {"/etc/passwd", ""},
       {"file:///etc/passwd", ""},
