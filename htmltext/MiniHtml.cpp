@@ -126,6 +126,9 @@ class TEngine {
   }
   // Sizes written in the text, kept where positions added to them cannot overflow.
   static int BoundedSize(int v) { return std::max(0, std::min(v, 32767)); }
+  // Positions written in the text (<OFS> is a canvas coordinate, an indent may pull a line
+  // left): the same bound either way.
+  static int BoundedOffset(int v) { return std::max(-32767, std::min(v, 32767)); }
   int ToDeviceX(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSX) / 96.0)); }
   int ToDeviceY(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSY) / 96.0)); }
 
@@ -611,7 +614,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
     case mtIndent: {
       std::string x = MiniHtmlAttrNoCase(Tag, "x");
       if (MiniHtmlIsInt(x)) {
-        int v = MiniHtmlToInt(x);
+        int v = BoundedSize(MiniHtmlToInt(x));
         if (w_ < v) {
           penX_ = p_.Bounds.Left + v;
           w_ = v;
@@ -622,7 +625,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
     case mtImage: Image(Tag, Mode); break;
     case mtListItem: ListItem(Mode); break;
     case mtOffset: {
-      int x = MiniHtmlToInt(MiniHtmlAttrNoCase(Tag, "x"));
+      int x = BoundedOffset(MiniHtmlToInt(MiniHtmlAttrNoCase(Tag, "x")));
       penX_ = x;
       w_ = x;
       offset_ = x;
@@ -834,12 +837,12 @@ void TEngine::Body(const std::string& Tag) {
   TCanvas* c = Canvas();
   std::string a = UpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
   const TRect& b = p_.Bounds;
+  // Inside whatever clip the caller set (a grid cell's): the caller's clip comes back after.
   auto clipped = [&](const std::function<void()>& draw) {
-    HRGN rgn = CreateRectRgn(b.Left, b.Top, b.Right, b.Bottom);
-    SelectClipRgn(c, rgn);
+    const Integer saved = SaveDC(c);
+    IntersectClipRect(c, b.Left, b.Top, b.Right, b.Bottom);
     draw();
-    SelectClipRgn(c, nullptr);
-    DeleteObject(rgn);
+    RestoreDC(c, saved);
   };
   auto usable = [](THTMLPicture* p) { return p && !p->GetEmpty() && p->GetWidth() > 0 && p->GetHeight() > 0; };
   THTMLPicture* pic = nullptr;
@@ -928,7 +931,7 @@ void TEngine::Paragraph(const std::string& Tag, TPassMode Mode) {
     if (v.find("LEFT") != std::string::npos) align_ = 0;
     if (v.find("CENTER") != std::string::npos) align_ = 2;
   }
-  if (MiniHtmlHasAttr(a, "INDENT")) indent_ = MiniHtmlToInt(MiniHtmlAttr(a, a, "INDENT"));
+  if (MiniHtmlHasAttr(a, "INDENT")) indent_ = BoundedOffset(MiniHtmlToInt(MiniHtmlAttr(a, a, "INDENT")));
   if (Mode != pmPainting || !MiniHtmlHasAttr(a, "BGCOLOR")) return;
   std::string v = MiniHtmlAttr(a, a, "BGCOLOR");
   TColor from = v.empty() ? clNone : MiniHtmlColorValue(v);

@@ -85,3 +85,60 @@ TEST(MiniHtmlBounds, FontSizeBoundedWhereItIsSet) {
   f.SetHeight(-13);
   EXPECT_EQ(f.GetHeight(), -13);
 }
+
+// A word longer than the line can show draws as the part that can show: the same pixels for any
+// length past that, the whole word in the plain text, and an extent past the rectangle.
+TEST(MiniHtmlBounds, LongWordDrawsWhatShows) {
+  for (bool Grid : {false, true})
+    for (bool Wrap : {true, false}) {
+      SCOPED_TRACE(std::string(Grid ? "grid" : "panel") + (Wrap ? ", wrapped" : ", single line"));
+      std::unique_ptr<TBitmap> Shown[2];
+      const size_t Lengths[2] = {400, 200000};
+      for (int K = 0; K < 2; ++K) {
+        Shown[K] = WhiteBitmap(200, 60);
+        TMiniHtmlParams p;
+        p.Canvas = Shown[K]->GetCanvas();
+        p.Html = "<b>go</b> " + std::string(Lengths[K], 'w') + " &lt;end&gt;";
+        p.Bounds = Rect(10, 10, 110, 50);
+        p.WrapWords = Wrap;
+        TMiniHtmlOutput o;
+        MiniHtmlRender(p, Grid ? GridMiniHtmlVariant() : TMiniHtmlVariant(), o);
+        // The lines below the rectangle are not laid out; the word is whole in the plain text.
+        const std::string Word = "go " + std::string(Lengths[K], 'w');
+        EXPECT_TRUE(o.PlainText.compare(0, Word.size(), Word) == 0) << "the plain text holds " << o.PlainText.size()
+                                                                     << " bytes";
+        EXPECT_GT(o.ExtentX, 100);
+      }
+      SavePicture(Shown[1].get(), std::string("minihtml_long_word") + (Grid ? "_grid" : "") + (Wrap ? "_wrap" : "") + ".png");
+      int Differ = 0;
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+          if (Shown[0]->GetCanvas()->GetPixels(x, y) != Shown[1]->GetCanvas()->GetPixels(x, y)) ++Differ;
+      EXPECT_EQ(Differ, 0);
+      EXPECT_GT(CountDark(Shown[1]->GetCanvas(), Rect(10, 10, 110, 50)), 30);
+    }
+}
+
+// Indents and offsets written as any whole number lay out without overflow, and what they push
+// past the rectangle is not drawn.
+TEST(MiniHtmlBounds, IndentsAndOffsetsAreBounded) {
+  for (const char* Html : {"<ind x=\"2147483647\">WWW", "WW<ind x=\"2147483600\">WW<ind x=\"2147483647\">WW",
+                           "<ofs x=\"-2147483648\">WWW", "<ofs x=\"2147483647\">WWW</ofs><br>WWW",
+                           "<p indent=\"2147483647\">WWW</p>", "<p indent=\"-2147483648\">WWW",
+                           "<ul><li>a<ind x=\"2147483647\">b<li>c</ul>"}) {
+    SCOPED_TRACE(Html);
+    for (bool Grid : {false, true}) {
+      auto B = WhiteBitmap(200, 60);
+      TMiniHtmlParams p;
+      p.Canvas = B->GetCanvas();
+      p.Html = Html;
+      p.Bounds = Rect(50, 10, 150, 50);
+      TMiniHtmlOutput o;
+      MiniHtmlRender(p, Grid ? GridMiniHtmlVariant() : TMiniHtmlVariant(), o);
+      EXPECT_LE(o.ExtentX, 2 * 32767 + 1000);
+      EXPECT_GE(o.ExtentX, 0);
+      p.MeasureOnly = true;
+      MiniHtmlRender(p, Grid ? GridMiniHtmlVariant() : TMiniHtmlVariant(), o);
+    }
+  }
+}
