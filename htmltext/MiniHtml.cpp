@@ -755,20 +755,7 @@ bool TEngine::ResolvePicture(std::string Src, TPassMode Mode, THTMLPicture*& Pic
     }
   }
   if (Src.find(':') == std::string::npos && p_.PictureContainer) Pic = p_.PictureContainer->PictureByName(Src);
-  if (Src.find("://") != std::string::npos && p_.Cache) {
-    if (!p_.Cache->PictureByAddress(Src)) {
-      THTMLPicture* np = p_.Cache->NewPicture();
-      np->LoadInBackground = false;
-      try {
-        np->LoadFromAddress(Src);
-      } catch (const Exception&) {
-        // A picture that cannot be decoded stays in the cache, empty, and takes no room.
-      }
-      // The address is remembered even when the load gave up early, so it is not tried again.
-      if (np->PictureAddress.empty()) np->PictureAddress = Src;
-    }
-    Pic = p_.Cache->PictureByAddress(Src);
-  }
+  if (Src.find("://") != std::string::npos && p_.Cache) Pic = p_.Cache->PictureFor(Src);
   return special;
 }
 
