@@ -3,8 +3,11 @@
 // at its final place.
 #include "htmltext/MiniHtml.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "htmltext/MiniHtmlGrid.h"
@@ -102,6 +105,8 @@ class TEngine {
   void Control(const std::string& Tag, TPassMode Mode);
   void DrawControl(const std::string& Type, const std::string& Value, int X, int W, int& H);
   bool ResolvePicture(std::string Src, TPassMode Mode, THTMLPicture*& Pic, TSize& Size, bool Draw, bool RightAlign);
+  // Bytes of the run of Len bytes at Pos that can show on the line (all of them when few).
+  size_t ShownPart(const std::string& Text, size_t Pos, size_t Len);
   void DrawRun(const std::string& Run, TRect R);
   void Zigzag(int X, int Right, int Bottom);
   TColor BrushOrNone() { auto* b = Canvas()->GetBrush(); return b->GetStyle() == bsClear ? clNone : b->GetColor(); }
@@ -355,14 +360,19 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
     }
     end -= Pos;
     if (end > 0) {
-      std::string original = Text.substr(Pos, end);
+      // Of a run longer than the line can show, only the part that can show is measured and
+      // drawn (it overflows the line all the same); the plain text still gets all of it.
+      const size_t shown = ShownPart(Text, Pos, end);
+      const bool cut = shown < end;
+      std::string original = Text.substr(Pos, shown);
       std::string run = MiniHtmlReplaceRunEntities(original);
+      auto wholeRun = [&] { return cut ? MiniHtmlReplaceRunEntities(Text.substr(Pos, end)) : run; };
       int th = c->TextHeight(run);
       if (sub_) subExtra_ = std::max(subExtra_, int(unsigned(th) / 4));
       if (sup_) supExtra_ = std::max(supExtra_, int(unsigned(th) / 4));
       h_ = std::max(h_, th);
       if (hidden_) {
-        if (FirstPass) o_.PlainText += run;
+        if (FirstPass) o_.PlainText += wholeRun();
         Pos += end;
         continue;
       }
@@ -429,10 +439,13 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
       }
       if (taken) {
         markup += original;
-        Pos += end;
         lineText_ += run;
-        if (FirstPass) o_.PlainText += run;
-        trailingBlank = (!run.empty() && run.back() == ' ' && run.size() == original.size()) ? c->TextWidth(" ") : 0;
+        // A cut run keeps its last blank for the fitting of the runs after it.
+        if (cut && Text[Pos + end - 1] == ' ') lineText_ += ' ';
+        if (FirstPass) o_.PlainText += wholeRun();
+        Pos += end;
+        trailingBlank =
+            (!cut && !run.empty() && run.back() == ' ' && run.size() == original.size()) ? c->TextWidth(" ") : 0;
         if (truncate) {
           if (FirstPass) {
             Src.Drop();
@@ -482,6 +495,38 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
     focusLeft_ = line_.Left + 1;
   }
   return markup;
+}
+
+size_t TEngine::ShownPart(const std::string& Text, size_t Pos, size_t Len) {
+  // As the plain text does: no character counts narrower than a fifth of the average, zero-width
+  // ones not at all; an entity or a prefixed character may take more bytes for one that shows.
+  const int room = std::max({line_.Width(), line_.Right - penX_, 0});
+  TTextMetric tm;
+  GetTextMetrics(Canvas(), tm);
+  size_t limit = size_t(room) * 5 / size_t(std::max(1, tm.tmAveCharWidth)) + 2;
+  if (Len <= limit) return Len;
+  size_t counted = 0, i = Pos;
+  const size_t end = Pos + Len;
+  while (i < end && counted < limit) {
+    const unsigned char b = static_cast<unsigned char>(Text[i]);
+    if (b == '&') {
+      // An entity shows as one character; a "&" prefix takes one byte more for it.
+      const void* semi = std::memchr(Text.data() + i, ';', std::min<size_t>(11, end - i));
+      i = semi ? size_t(static_cast<const char*>(semi) - Text.data()) + 1 : std::min(end, i + 2);
+      ++counted;
+      continue;
+    }
+    if (b < 0x80) {
+      ++i;
+      ++counted;
+      continue;
+    }
+    const gunichar ch = g_utf8_get_char_validated(Text.data() + i, gssize(end - i));
+    size_t n = size_t(Utf8SequenceLength(b));
+    i = std::min(end, i + std::max<size_t>(1, n));
+    if (ch == gunichar(-1) || ch == gunichar(-2) || !g_unichar_iszerowidth(ch)) ++counted;
+  }
+  return i - Pos;
 }
 
 void TEngine::DrawRun(const std::string& Run, TRect R) {
