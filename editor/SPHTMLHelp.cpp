@@ -68,7 +68,9 @@ std::string DecodeEntities(const std::string& S) {
       Out += S[I];
       continue;
     }
-    size_t End = S.find(';', I);
+    // An entity is short: looking further for its ";" made a text of many "&" quadratic.
+    size_t End = S.substr(I, 11).find(';');
+    if (End != std::string::npos) End += I;
     if (End == std::string::npos || End - I > 10) {
       Out += '&';
       continue;
@@ -248,6 +250,8 @@ std::string THelpFileData::TopicForContext(uint32_t Context) const {
 
 std::string HelpHtmlToText(const std::string& Source) {
   std::string Html = ToUtf8(Source);
+  // Lower-cased once: searching it again for every skipped element made a topic quadratic.
+  const std::string Lower = LowerCase(Html);
   std::string Out;
   bool Space = false;
   auto NewLine = [&](int Count) {
@@ -275,7 +279,7 @@ std::string HelpHtmlToText(const std::string& Source) {
       Name = Name.substr(0, Name.find_first_of(" \t\r\n/"));
       I = End + 1;
       if (!Closing && (Name == "script" || Name == "style" || Name == "head" || Name == "title")) {
-        size_t E = LowerCase(Html).find("</" + Name, I);
+        size_t E = Lower.find("</" + Name, I);
         I = E == std::string::npos ? Html.size() : Html.find('>', E) + 1;
         if (I == 0) I = Html.size();
         continue;

@@ -2,6 +2,7 @@
 // margins, alignment, word wrap, ellipsis, links, password masking and the sort indicator; the
 // display text with number formatting; the room a cell's text needs; and the accessors of cell
 // values and of the graphic a cell carries.
+#include <algorithm>
 #include <cmath>
 
 #include "grid/AdvGrid.h"
@@ -201,7 +202,14 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
       if (Sort) R.Right -= 10;
       Integer YS = 0;
       const bool Down = HTMLControlDown && ControlCell_.X == RCol && ControlCell_.Y == ARow;
-      Taken = RunMiniHtml(this, C, Text, Orientation.ToDevice(R), false, URLCol, YS, Down ? &PressPoint_ : nullptr) + 2;
+      {
+        // The markup places text and pictures where it says: none of it may reach other cells.
+        const TRect Clip = Orientation.ToDevice(Cell);
+        const Integer Saved = SaveDC(C);
+        IntersectClipRect(C, std::min(Clip.Left, Clip.Right), Clip.Top, std::max(Clip.Left, Clip.Right), Clip.Bottom);
+        Taken = RunMiniHtml(this, C, Text, Orientation.ToDevice(R), false, URLCol, YS, Down ? &PressPoint_ : nullptr) + 2;
+        RestoreDC(C, Saved);
+      }
       if (Sort) DrawSortIndicator(C, RCol, SortY(Cell), Orientation.ToDevice(R).Right + 2);
       break;
     }

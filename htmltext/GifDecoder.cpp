@@ -2,6 +2,7 @@
 // descriptors; each image is LZW-coded in sub-blocks.
 #include "htmltext/GifDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -116,8 +117,9 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
       r.Skip(len);
     }
 
+    // The buffers grow with what the data decodes to, not with what the descriptor declares: a
+    // few bytes may declare a frame of 8192 x 8192.
     std::vector<uint8_t> indexes;
-    indexes.reserve(size_t(w) * size_t(h));
     const size_t total = size_t(w) * size_t(h);
     // LZW dictionary as prefix/suffix chains.
     uint16_t prefix[4096];
@@ -179,9 +181,6 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
       prev = code;
     }
 
-    Out.Width = w;
-    Out.Height = h;
-    Out.Pixels.assign(total, 0u);
     // Interlaced images store rows in four passes.
     std::vector<int> rowOf(static_cast<size_t>(h));
     if (interlaced) {
@@ -193,6 +192,15 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
     } else {
       for (int y = 0; y < h; ++y) rowOf[size_t(y)] = y;
     }
+    // The image ends below the last row the data reached: rows the data never reached would
+    // only be clear, and they are what a hostile descriptor asks memory for.
+    const size_t rowsDecoded = (indexes.size() + size_t(w) - 1) / size_t(w);
+    int rows = 0;
+    for (size_t k = 0; k < rowsDecoded; ++k) rows = std::max(rows, rowOf[k] + 1);
+    if (rows == 0) rows = 1;
+    Out.Width = w;
+    Out.Height = rows;
+    Out.Pixels.assign(size_t(w) * size_t(rows), 0u);
     for (size_t i = 0; i < indexes.size(); ++i) {
       int row = rowOf[i / size_t(w)];
       int col = int(i % size_t(w));

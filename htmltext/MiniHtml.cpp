@@ -3,9 +3,12 @@
 // at its final place.
 #include "htmltext/MiniHtml.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "htmltext/MiniHtmlGrid.h"
@@ -103,6 +106,8 @@ class TEngine {
   void Control(const std::string& Tag, TPassMode Mode);
   void DrawControl(const std::string& Type, const std::string& Value, int X, int W, int& H);
   bool ResolvePicture(std::string Src, TPassMode Mode, THTMLPicture*& Pic, TSize& Size, bool Draw, bool RightAlign);
+  // Bytes of the run of Len bytes at Pos that can show on the line (all of them when few).
+  size_t ShownPart(const std::string& Text, size_t Pos, size_t Len);
   void DrawRun(const std::string& Run, TRect R);
   void Zigzag(int X, int Right, int Bottom);
   TColor BrushOrNone() { auto* b = Canvas()->GetBrush(); return b->GetStyle() == bsClear ? clNone : b->GetColor(); }
@@ -127,6 +132,9 @@ class TEngine {
   }
   // Sizes written in the text, kept where positions added to them cannot overflow.
   static int BoundedSize(int v) { return std::max(0, std::min(v, 32767)); }
+  // Positions written in the text (<OFS> is a canvas coordinate, an indent may pull a line
+  // left): the same bound either way.
+  static int BoundedOffset(int v) { return std::max(-32767, std::min(v, 32767)); }
   int ToDeviceX(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSX) / 96.0)); }
   int ToDeviceY(int v) { return int(std::lround(double(v) * GetDeviceCaps(Canvas(), LOGPIXELSY) / 96.0)); }
 
@@ -353,14 +361,19 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
     }
     end -= Pos;
     if (end > 0) {
-      std::string original = Text.substr(Pos, end);
+      // Of a run longer than the line can show, only the part that can show is measured and
+      // drawn (it overflows the line all the same); the plain text still gets all of it.
+      const size_t shown = ShownPart(Text, Pos, end);
+      const bool cut = shown < end;
+      std::string original = Text.substr(Pos, shown);
       std::string run = MiniHtmlReplaceRunEntities(original);
+      auto wholeRun = [&] { return cut ? MiniHtmlReplaceRunEntities(Text.substr(Pos, end)) : run; };
       int th = c->TextHeight(run);
       if (sub_) subExtra_ = std::max(subExtra_, int(unsigned(th) / 4));
       if (sup_) supExtra_ = std::max(supExtra_, int(unsigned(th) / 4));
       h_ = std::max(h_, th);
       if (hidden_) {
-        if (FirstPass) o_.PlainText += run;
+        if (FirstPass) o_.PlainText += wholeRun();
         Pos += end;
         continue;
       }
@@ -427,10 +440,13 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
       }
       if (taken) {
         markup += original;
-        Pos += end;
         lineText_ += run;
-        if (FirstPass) o_.PlainText += run;
-        trailingBlank = (!run.empty() && run.back() == ' ' && run.size() == original.size()) ? c->TextWidth(" ") : 0;
+        // A cut run keeps its last blank for the fitting of the runs after it.
+        if (cut && Text[Pos + end - 1] == ' ') lineText_ += ' ';
+        if (FirstPass) o_.PlainText += wholeRun();
+        Pos += end;
+        trailingBlank =
+            (!cut && !run.empty() && run.back() == ' ' && run.size() == original.size()) ? c->TextWidth(" ") : 0;
         if (truncate) {
           if (FirstPass) {
             Src.Drop();
@@ -480,6 +496,38 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
     focusLeft_ = line_.Left + 1;
   }
   return markup;
+}
+
+size_t TEngine::ShownPart(const std::string& Text, size_t Pos, size_t Len) {
+  // As the plain text does: no character counts narrower than a fifth of the average, zero-width
+  // ones not at all; an entity or a prefixed character may take more bytes for one that shows.
+  const int room = std::max({line_.Width(), line_.Right - penX_, 0});
+  TTextMetric tm;
+  GetTextMetrics(Canvas(), tm);
+  size_t limit = size_t(room) * 5 / size_t(std::max(1, tm.tmAveCharWidth)) + 2;
+  if (Len <= limit) return Len;
+  size_t counted = 0, i = Pos;
+  const size_t end = Pos + Len;
+  while (i < end && counted < limit) {
+    const unsigned char b = static_cast<unsigned char>(Text[i]);
+    if (b == '&') {
+      // An entity shows as one character; a "&" prefix takes one byte more for it.
+      const void* semi = std::memchr(Text.data() + i, ';', std::min<size_t>(11, end - i));
+      i = semi ? size_t(static_cast<const char*>(semi) - Text.data()) + 1 : std::min(end, i + 2);
+      ++counted;
+      continue;
+    }
+    if (b < 0x80) {
+      ++i;
+      ++counted;
+      continue;
+    }
+    const gunichar ch = g_utf8_get_char_validated(Text.data() + i, gssize(end - i));
+    size_t n = size_t(Utf8SequenceLength(b));
+    i = std::min(end, i + std::max<size_t>(1, n));
+    if (ch == gunichar(-1) || ch == gunichar(-2) || !g_unichar_iszerowidth(ch)) ++counted;
+  }
+  return i - Pos;
 }
 
 void TEngine::DrawRun(const std::string& Run, TRect R) {
@@ -612,7 +660,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
     case mtIndent: {
       std::string x = MiniHtmlAttrNoCase(Tag, "x");
       if (MiniHtmlIsInt(x)) {
-        int v = MiniHtmlToInt(x);
+        int v = BoundedSize(MiniHtmlToInt(x));
         if (w_ < v) {
           penX_ = p_.Bounds.Left + v;
           w_ = v;
@@ -623,7 +671,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
     case mtImage: Image(Tag, Mode); break;
     case mtListItem: ListItem(Mode); break;
     case mtOffset: {
-      int x = MiniHtmlToInt(MiniHtmlAttrNoCase(Tag, "x"));
+      int x = BoundedOffset(MiniHtmlToInt(MiniHtmlAttrNoCase(Tag, "x")));
       penX_ = x;
       w_ = x;
       offset_ = x;
@@ -753,20 +801,7 @@ bool TEngine::ResolvePicture(std::string Src, TPassMode Mode, THTMLPicture*& Pic
     }
   }
   if (Src.find(':') == std::string::npos && p_.PictureContainer) Pic = p_.PictureContainer->PictureByName(Src);
-  if (Src.find("://") != std::string::npos && p_.Cache) {
-    if (!p_.Cache->PictureByAddress(Src)) {
-      THTMLPicture* np = p_.Cache->NewPicture();
-      np->LoadInBackground = false;
-      try {
-        np->LoadFromAddress(Src);
-      } catch (const Exception&) {
-        // A picture that cannot be decoded stays in the cache, empty, and takes no room.
-      }
-      // The address is remembered even when the load gave up early, so it is not tried again.
-      if (np->PictureAddress.empty()) np->PictureAddress = Src;
-    }
-    Pic = p_.Cache->PictureByAddress(Src);
-  }
+  if (Src.find("://") != std::string::npos && p_.Cache) Pic = p_.Cache->PictureFor(Src);
   return special;
 }
 
@@ -835,12 +870,12 @@ void TEngine::Body(const std::string& Tag) {
   TCanvas* c = Canvas();
   std::string a = UpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
   const TRect& b = p_.Bounds;
+  // Inside whatever clip the caller set (a grid cell's): the caller's clip comes back after.
   auto clipped = [&](const std::function<void()>& draw) {
-    HRGN rgn = CreateRectRgn(b.Left, b.Top, b.Right, b.Bottom);
-    SelectClipRgn(c, rgn);
+    const Integer saved = SaveDC(c);
+    IntersectClipRect(c, b.Left, b.Top, b.Right, b.Bottom);
     draw();
-    SelectClipRgn(c, nullptr);
-    DeleteObject(rgn);
+    RestoreDC(c, saved);
   };
   auto usable = [](THTMLPicture* p) { return p && !p->GetEmpty() && p->GetWidth() > 0 && p->GetHeight() > 0; };
   THTMLPicture* pic = nullptr;
@@ -947,7 +982,7 @@ void TEngine::Paragraph(const std::string& Tag, TPassMode Mode) {
     if (v.find("LEFT") != std::string::npos) align_ = 0;
     if (v.find("CENTER") != std::string::npos) align_ = 2;
   }
-  if (MiniHtmlHasAttr(a, "INDENT")) indent_ = MiniHtmlToInt(MiniHtmlAttr(a, a, "INDENT"));
+  if (MiniHtmlHasAttr(a, "INDENT")) indent_ = BoundedOffset(MiniHtmlToInt(MiniHtmlAttr(a, a, "INDENT")));
   if (Mode != pmPainting || !MiniHtmlHasAttr(a, "BGCOLOR")) return;
   std::string v = MiniHtmlAttr(a, a, "BGCOLOR");
   TColor from = v.empty() ? clNone : MiniHtmlColorValue(v);

@@ -1,6 +1,9 @@
 #include "htmltext/MiniHtmlMarkup.h"
 
+#include <algorithm>
+
 #include "htmltext/MiniHtmlUtils.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 
@@ -125,7 +128,8 @@ int MiniHtmlFontSize(int Size) {
     case 3: return 12;
     case 4: return 14;
     case 5: return 16;
-    default: return Size;
+    // Any other number is points, kept to what a font can be made at.
+    default: return std::clamp(Size, -TFont::MaxHeight * 72 / 96, TFont::MaxHeight * 72 / 96);
   }
 }
 

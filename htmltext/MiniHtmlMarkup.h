@@ -84,7 +84,8 @@ std::string MiniHtmlAnchorValue(const std::string& Tag);
 std::string MiniHtmlAttrNoCase(const std::string& Tag, const std::string& Name);
 // A colour value: "#RRGGBB" or a colour name of the table (black for an unknown name).
 TColor MiniHtmlColorValue(const std::string& Value);
-// <FONT SIZE>: 1 to 5 give 8 to 16 points; any other number is the size in points.
+// <FONT SIZE>: 1 to 5 give 8 to 16 points; any other number is the size in points, kept
+// within what a font can be made at.
 int MiniHtmlFontSize(int Size);
 
 // The tag at the start of Rest up to and including its first ">"; empty when there is none.

@@ -203,9 +203,25 @@ std::string MiniHtmlReplaceRunEntities(const std::string& Run) {
   if (r.find('&') == std::string::npos) return r;
   // Each is replaced while the run holds it in lower case; each replacement takes the first
   // occurrence in any case.
+  // A replacement holds no "&" or ";", so it never forms a new occurrence: the loop ends having
+  // replaced, in order, every occurrence up to the last one in lower case. That is done in one
+  // pass (one replacement at a time made a run of many entities quadratic).
   static const TEntity runEntities[] = {{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}};
-  for (const auto& e : runEntities)
-    while (r.find(e.Name) != std::string::npos) MiniHtmlReplaceFirst(e.Name, e.Text, r);
+  for (const auto& e : runEntities) {
+    const std::string name = e.Name;
+    size_t last = r.rfind(name);
+    if (last == std::string::npos) continue;
+    std::string out;
+    out.reserve(r.size());
+    size_t from = 0;
+    for (size_t p = FindNoCase(r, name); p != std::string::npos && p <= last; p = FindNoCase(r, name, from)) {
+      out.append(r, from, p - from);
+      out += e.Text;
+      from = p + name.size();
+    }
+    out.append(r, from, std::string::npos);
+    r.swap(out);
+  }
   return r;
 }
 

@@ -1,9 +1,12 @@
 #include "htmltext/PictureContainer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "htmltext/GifDecoder.h"
 #include "platform/core/Resources.h"
@@ -40,6 +43,29 @@ std::unique_ptr<TGraphic> DecodeBytes(const std::string& bytes) {
 }
 
 }  // namespace
+
+bool ReadPictureFile(const std::string& FileName, std::string& Bytes) {
+  Bytes.clear();
+  // Opened without waiting and then checked: a device or pipe named in markup must not block the
+  // drawing, and the file checked is the file read.
+  const int fd = open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // Counted as read, not by the size the file states: some files state 0 and never end.
+  char block[65536];
+  while (ok) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    else if (n == 0) break;
+    else if (Bytes.size() + size_t(n) > MaxPictureFileBytes) ok = false;
+    else Bytes.append(block, size_t(n));
+  }
+  close(fd);
+  if (!ok) Bytes.clear();
+  return ok;
+}
 
 THTMLPicture::THTMLPicture() = default;
 THTMLPicture::~THTMLPicture() = default;
@@ -121,12 +147,8 @@ void THTMLPicture::ReadData(const std::string& Bytes) {
 
 void THTMLPicture::LoadFromFile(const std::string& FileName) {
   try {
-    // Only regular files: a device or pipe named in markup must not block the drawing.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(FileName, ec)) throw EFOpenError("Cannot open file \"" + FileName + "\"");
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in) throw EFOpenError("Cannot open file \"" + FileName + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadPictureFile(FileName, bytes)) throw EFOpenError("Cannot open file \"" + FileName + "\"");
     LoadFromMemory(bytes.data(), bytes.size());
   } catch (...) {
     EmptyFlag = true;
@@ -319,7 +341,57 @@ THTMLPicture* THTMLPictureCache::PictureAt(Integer Index) const {
   return Items_[size_t(Index)].get();
 }
 
-void THTMLPictureCache::FreePictures() { Items_.clear(); }
+THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
+  if (THTMLPicture* p = PictureByAddress(Address)) return p;
+  for (const auto& [alias, pic] : Aliases_)
+    if (alias == Address) return pic;
+  // A file is found under any spelling of its path: by the file the path leads to.
+  std::string file;
+  std::string upper = Address.substr(0, 7);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  struct stat st {};
+  if (upper == "FILE://" && Address.size() > 7 && stat(Address.c_str() + 7, &st) == 0 && S_ISREG(st.st_mode))
+    file = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  if (!file.empty())
+    for (const auto& [key, pic] : Files_)
+      if (key == file) {
+        Aliases_.emplace_back(Address, pic);
+        return pic;
+      }
+  THTMLPicture* np = NewPicture();
+  np->LoadInBackground = false;
+  try {
+    np->LoadFromAddress(Address);
+  } catch (const Exception&) {
+    // A picture that cannot be decoded stays in the cache, empty, and takes no room.
+  }
+  // The address is remembered even when the load gave up early, so it is not tried again.
+  if (np->PictureAddress.empty()) np->PictureAddress = Address;
+  const size_t bytes = BytesOf(np);
+  if (BytesHeld_ + bytes > ByteBudget) {
+    // Past the budget a picture is not kept: it stays, empty, under its address.
+    np->ImageData.clear();
+    np->Assign(nullptr);
+  } else {
+    BytesHeld_ += bytes;
+  }
+  if (!file.empty()) Files_.emplace_back(file, np);
+  return np;
+}
+
+size_t THTMLPictureCache::BytesOf(const THTMLPicture* P) {
+  size_t n = P->ImageData.size();
+  if (const TGraphic* g = P->Decoded()) n += size_t(std::max(0, g->GetWidth())) * size_t(std::max(0, g->GetHeight())) * 4;
+  return n;
+}
+
+void THTMLPictureCache::FreePictures() {
+  Files_.clear();
+  Aliases_.clear();
+  BytesHeld_ = 0;
+  Items_.clear();
+}
 
 bool THTMLPictureCache::StepAnimations() {
   bool any = false;

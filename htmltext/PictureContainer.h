@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -16,6 +17,11 @@ using TDownloadProgressEvent = std::function<void(TObject* Sender, Cardinal dwSi
 using TDownloadCancelEvent = std::function<void(TObject* Sender, bool& Cancel)>;
 using TDownloadCompleteEvent = std::function<void(TObject* Sender)>;
 using TDownloadErrorEvent = std::function<void(TObject* Sender, const std::string& err)>;
+
+// A picture file is read up to this many bytes; a longer one is refused.
+constexpr size_t MaxPictureFileBytes = size_t(32) << 20;
+// Reads a regular file whole, within MaxPictureFileBytes; false (and no bytes) otherwise.
+bool ReadPictureFile(const std::string& FileName, std::string& Bytes);
 
 class THTMLPicture : public TGraphic {
  public:
@@ -35,7 +41,8 @@ class THTMLPicture : public TGraphic {
   void LoadFromMemory(const void* Data, size_t Size) override;
   std::string SaveToBytes() const override { return ImageData; }
   void Draw(TCanvas* Canvas, const TRect& Rect) override;
-  // Reads the whole file; any failure (a missing file too) leaves the picture empty.
+  // Reads the whole file (within MaxPictureFileBytes); any failure (a missing file, a longer
+  // one too) leaves the picture empty.
   void LoadFromFile(const std::string& FileName);
   // The whole stream from its start (null: nothing); failures propagate.
   void LoadFromStream(TStream* Stream);
@@ -110,6 +117,12 @@ class THTMLPictureCache : public TObject {
   THTMLPicture* NewPicture();
   // Exact, case-sensitive match; null when none.
   THTMLPicture* PictureByAddress(const std::string& Address) const;
+  // What the renderer asks for: the picture of the address, made and loaded when there is none.
+  // A "FILE://" address also finds the picture of the same file named another way. A picture that
+  // would take the cache past ByteBudget (encoded and decoded bytes together) is kept empty.
+  THTMLPicture* PictureFor(const std::string& Address);
+  size_t ByteBudget = size_t(128) << 20;
+  size_t GetBytesHeld() const { return BytesHeld_; }
   // Raises EListError for a bad index.
   THTMLPicture* PictureAt(Integer Index) const;
   Integer GetCount() const { return static_cast<Integer>(Items_.size()); }
@@ -117,7 +130,11 @@ class THTMLPictureCache : public TObject {
   bool StepAnimations();
 
  private:
+  static size_t BytesOf(const THTMLPicture* P);
   std::vector<std::unique_ptr<THTMLPicture>> Items_;
+  std::vector<std::pair<std::string, THTMLPicture*>> Files_;    // device and inode of FILE:// pictures
+  std::vector<std::pair<std::string, THTMLPicture*>> Aliases_;  // other addresses of those files
+  size_t BytesHeld_ = 0;
 };
 
 class TPictureCollection;

@@ -322,7 +322,8 @@ TGPFont::TGPFont(const std::string& FamilyName, float Size, Integer Style, TGPUn
   pango_font_description_set_family(D, FamilyName.c_str());
   pango_font_description_set_weight(D, (Style & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(D, (Style & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_font_description_set_absolute_size(D, std::max(1.0f, Pixels_) * PANGO_SCALE);
+    // As for TFont: a size the font engine cannot make would break the face for every later text.
+  pango_font_description_set_absolute_size(D, std::min(std::max(1.0f, Pixels_), float(TFont::MaxHeight)) * PANGO_SCALE);
   Desc_ = D;
 }
 

@@ -144,6 +144,9 @@ class TFont : public TGraphicsObject {
   std::string GetName() const { return Name_; }
   void SetName(const std::string& Value);
   // Points at 96 pixels per inch; stored as a negative pixel height like the framework does.
+  // Heights are kept within MaxHeight pixels either way: beyond that the font engine cannot make
+  // the font, and a font it failed to make stays broken for every text of its face.
+  static constexpr Integer MaxHeight = 32767;
   Integer GetSize() const;
   void SetSize(Integer Value);
   Integer GetHeight() const { return Height_; }

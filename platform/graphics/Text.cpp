@@ -191,8 +191,12 @@ void TFont::SetName(const std::string& Value) {
   FontChanged();
 }
 Integer TFont::GetSize() const { return -MulDiv(Height_, 72, 96); }
-void TFont::SetSize(Integer Value) { SetHeight(-MulDiv(Value, 96, 72)); }
+void TFont::SetSize(Integer Value) {
+  const Integer MaxSize = MaxHeight * 72 / 96;
+  SetHeight(-MulDiv(std::clamp(Value, -MaxSize, MaxSize), 96, 72));
+}
 void TFont::SetHeight(Integer Value) {
+  Value = std::clamp(Value, -MaxHeight, MaxHeight);
   if (Height_ == Value) return;
   Height_ = Value;
   FontChanged();
@@ -244,7 +248,7 @@ void TFont::SetHandle(HFONT Value) {
   if (!Value) return;
   const TLogFont& L = Value->LogFont;
   if (!L.lfFaceName.empty()) Name_ = L.lfFaceName;
-  Height_ = L.lfHeight;
+  Height_ = std::clamp(L.lfHeight, -MaxHeight, MaxHeight);
   Orientation_ = L.lfEscapement;
   TFontStyles S;
   if (L.lfWeight >= 600) S.Include(fsBold);
@@ -286,9 +290,10 @@ void* CreatePangoFontDescription(const TFont* F) {
   pango_font_description_set_style(D, S.Contains(fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   double Px;
   Integer H = F->GetHeight();
-  if (H < 0) Px = -H;
+  if (H < 0) Px = -double(H);
   else if (H > 0) Px = H / CellRatio(Family);
   else Px = 11;
+  Px = std::min(Px, double(TFont::MaxHeight));
   pango_font_description_set_absolute_size(D, Px * PANGO_SCALE);
   return D;
 }

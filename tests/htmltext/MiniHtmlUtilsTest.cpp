@@ -62,6 +62,11 @@ TEST(MiniHtmlPreparation, HashLineBreaksAndEntities) {
   EXPECT_EQ(MiniHtmlReplaceEntities("&nbsp;&lt;"), "&nbsp;&lt;") << "run entities wait for the runs";
   EXPECT_EQ(MiniHtmlReplaceRunEntities("&lt;b&gt;&nbsp;x"), "<b> x");
   EXPECT_EQ(MiniHtmlReplaceRunEntities("&LT;"), "&LT;") << "only while written in lower case";
+  // While one in lower case is left, the first in any case goes: those after the last one in
+  // lower case stay.
+  EXPECT_EQ(MiniHtmlReplaceRunEntities("&LT;&lt;&LT;"), "<<&LT;");
+  EXPECT_EQ(MiniHtmlReplaceRunEntities("&GT;a&Nbsp;&gt;b&nbsp;&NBSP;&lt;&lT;"), ">a >b &NBSP;<&lT;");
+  EXPECT_EQ(MiniHtmlReplaceRunEntities("&&lt;lt;;"), "&<lt;;");
 }
 
 TEST(MiniHtmlStrip, PlainText) {

@@ -227,6 +227,7 @@ TEST(HelpTextTest, HtmlBecomesReadableText) {
       {"<head><title>T</title><style>p{}</style></head><body>Body <!-- note --> text</body>", "Body text"},
       {"<script>if (a < b) x();</script>After", "After"},
       {"&lt;tag&gt; &amp; &quot;q&quot; &#65;&#x42; &nbsp;x &bogus; & alone", "<tag> & \"q\" AB x &bogus; & alone"},
+      {"&#65;&#00000066; &#000000067; &&amp; &&&", "AB &#000000067; && &&&"},  // ";" within 10
       {"caf\xE9", "caf\xC3\xA9"},  // Latin-1 text becomes UTF-8
       {"  spread \n\n  over\tlines  ", "spread over lines"},
       {"<p>unclosed <b", "unclosed"},

@@ -1,0 +1,40 @@
+// Mini-HTML operations that take a user's large input.
+#include "ScalingTable.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "htmltext/MiniHtml.h"
+#include "htmltext/MiniHtmlGrid.h"
+
+namespace {
+
+// One unbroken word of N characters drawn into a cell of the grid's form, wrapped: only what
+// fits can show, so the cost follows the copying of the text, not the measuring of the word.
+void MiniHtmlLongWordInCell(benchmark::State& State, int64_t N) {
+  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+  TBitmap B(120, 40);
+  TMiniHtmlParams P;
+  P.Canvas = B.GetCanvas();
+  P.Canvas->GetFont()->SetName("Arial");
+  P.Canvas->GetFont()->SetHeight(-13);
+  P.Html = "<b>x</b>" + std::string(size_t(N), 'x');
+  P.Bounds = Rect(2, 2, 100, 38);
+  const TMiniHtmlVariant V = GridMiniHtmlVariant();
+  for (auto _ : State) {
+    TMiniHtmlOutput O;
+    MiniHtmlRender(P, V, O);
+    benchmark::DoNotOptimize(O.ExtentX);
+  }
+}
+QUENLOW_SCALING(MiniHtmlLongWordInCell, 1000000);
+
+// A run of N entities: each replaced once, not searched for from the start again.
+void MiniHtmlRunOfEntities(benchmark::State& State, int64_t N) {
+  std::string Run;
+  for (int64_t I = 0; I < N; ++I) Run += (I % 2) ? "&lt;" : "&gt;";
+  for (auto _ : State) benchmark::DoNotOptimize(MiniHtmlReplaceRunEntities(Run));
+}
+QUENLOW_SCALING(MiniHtmlRunOfEntities, 20000);
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Pictures named by markup cost what their data holds: a GIF's declared size, a file's length,
+// the spellings of its path and the number of pictures do not make memory or reading grow past
+// fixed bounds.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "htmltext/GifDecoder.h"
+#include "htmltext/MiniHtml.h"
+#include "htmltext/PictureContainer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+void Put16(std::string& S, int V) {
+  S += char(V & 0xFF);
+  S += char((V >> 8) & 0xFF);
+}
+
+// A GIF of one Width x Height image on a ScreenW x ScreenH screen, two colours (red, blue),
+// whose image data holds Pixels literal codes of colour 0 (a clear code before every two keeps
+// the code size at 3 bits).
+std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixels) {
+  std::string S = "GIF89a";
+  Put16(S, ScreenW);
+  Put16(S, ScreenH);
+  S += char(0x80);  // global table of 2 colours
+  S += char(0);
+  S += char(0);
+  S += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
+  S += char(0x2C);
+  Put16(S, 0);
+  Put16(S, 0);
+  Put16(S, Width);
+  Put16(S, Height);
+  S += char(0);
+  const int MinCode = 2, Clear = 4, Eoi = 5, Size = 3;
+  std::string Data;
+  uint32_t Bits = 0;
+  int N = 0;
+  auto Code = [&](int C) {
+    Bits |= uint32_t(C) << N;
+    N += Size;
+    while (N >= 8) {
+      Data += char(Bits & 0xFF);
+      Bits >>= 8;
+      N -= 8;
+    }
+  };
+  for (size_t I = 0; I < Pixels; ++I) {
+    if (I % 2 == 0) Code(Clear);
+    Code(0);
+  }
+  Code(Eoi);
+  if (N) Data += char(Bits & 0xFF);
+  S += char(MinCode);
+  for (size_t I = 0; I < Data.size(); I += 255) {
+    const std::string Chunk = Data.substr(I, 255);
+    S += char(Chunk.size());
+    S += Chunk;
+  }
+  S += char(0);
+  S += char(0x3B);
+  return S;
+}
+
+class PictureBoundsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = OutputPath("picture-bounds");
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir + "/sub");
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+  std::string Write(const std::string& Name, const std::string& Bytes) {
+    const std::string Path = Dir + "/" + Name;
+    std::ofstream(Path, std::ios::binary) << Bytes;
+    return Path;
+  }
+  std::string Dir;
+};
+
+}  // namespace
+
+// The hostile file of a few bytes that declares an 8192 x 8192 frame decodes to no more than its
+// data reaches; a picture whose data fills its frame keeps its whole size.
+TEST(GifDecodeBounds, BuffersFollowTheData) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    int Width, Height;  // of the decoded image
+  };
+  const TCase Cases[] = {
+      {"declares 8192 x 8192, holds 2 pixels", MakeGif(8192, 8192, 8192, 8192, 2), 8192, 1},
+      {"declares 8192 x 8192 on a small screen", MakeGif(4, 4, 8192, 8192, 3), 8192, 1},
+      {"declares 10 x 8192, holds 35 pixels", MakeGif(10, 8192, 10, 8192, 35), 10, 4},
+      {"whole 20 x 10", MakeGif(20, 10, 20, 10, 200), 20, 10},
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    TDecodedImage Img;
+    ASSERT_TRUE(DecodeGifFirstImage(reinterpret_cast<const uint8_t*>(K.Bytes.data()), K.Bytes.size(), Img));
+    EXPECT_EQ(Img.Width, K.Width);
+    EXPECT_EQ(Img.Height, K.Height);
+    EXPECT_EQ(Img.Pixels.size(), size_t(K.Width) * size_t(K.Height));
+    EXPECT_EQ(Img.Pixels[0], 0xFFFF0000u);  // red, opaque
+  }
+  EXPECT_LT(MakeGif(8192, 8192, 8192, 8192, 2).size(), 40u);
+}
+
+// A file is read only up to a bound, counted as it is read: a file that states no size and never
+// ends, and one past the bound, leave the picture empty; one within it loads.
+TEST_F(PictureBoundsTest, FileReadIsBounded) {
+  const std::string Small = Write("small.gif", MakeGif(20, 10, 20, 10, 200));
+  const std::string Long = Dir + "/long.gif";
+  {
+    std::ofstream(Long, std::ios::binary) << MakeGif(20, 10, 20, 10, 200);
+    std::filesystem::resize_file(Long, MaxPictureFileBytes + 1);
+  }
+  std::string Bytes;
+  EXPECT_TRUE(ReadPictureFile(Small, Bytes));
+  EXPECT_FALSE(ReadPictureFile(Long, Bytes));
+  EXPECT_TRUE(Bytes.empty());
+  EXPECT_FALSE(ReadPictureFile(Dir, Bytes));  // a folder
+
+  THTMLPicture Ok;
+  Ok.LoadFromAddress("FILE://" + Small);
+  EXPECT_FALSE(Ok.GetEmpty());
+  EXPECT_EQ(Ok.GetWidth(), 20);
+  for (const std::string& Path : {Long, std::string("/proc/self/pagemap")}) {
+    SCOPED_TRACE(Path);
+    THTMLPicture P;
+    P.LoadFromAddress("FILE://" + Path);
+    EXPECT_TRUE(P.GetEmpty());
+    EXPECT_TRUE(P.ImageData.empty());
+  }
+}
+
+// Every spelling of one file's path finds the one picture of that file; the cache keeps its
+// pictures within its byte budget.
+TEST_F(PictureBoundsTest, CacheKeysByFileAndKeepsItsBudget) {
+  const std::string Gif = MakeGif(64, 64, 64, 64, 64 * 64);
+  Write("a.gif", Gif);
+  THTMLPictureCache Cache;
+  const std::string Spellings[] = {
+      "file://" + Dir + "/a.gif",       "file://" + Dir + "//a.gif",     "file://" + Dir + "/./a.gif",
+      "FILE://" + Dir + "/sub/../a.gif", "file://" + Dir + "/sub/.//../a.gif",
+  };
+  THTMLPicture* First = Cache.PictureFor(Spellings[0]);
+  ASSERT_NE(First, nullptr);
+  EXPECT_FALSE(First->GetEmpty());
+  for (const std::string& S : Spellings) EXPECT_EQ(Cache.PictureFor(S), First) << S;
+  EXPECT_EQ(Cache.GetCount(), 1);
+  // The exact lookup still finds only the address it was loaded by.
+  EXPECT_EQ(Cache.PictureByAddress(Spellings[0]), First);
+  EXPECT_EQ(Cache.PictureByAddress(Spellings[1]), nullptr);
+
+  // Through the renderer: twelve references, one decoded picture.
+  THTMLPictureCache Drawn;
+  std::string Html;
+  for (int I = 0; I < 12; ++I) Html += "<img src=\"file://" + Dir + std::string(size_t(I % 4) + 1, '/') + "a.gif\">";
+  TBitmap Bmp(400, 200);
+  TMiniHtmlParams P;
+  P.Canvas = Bmp.GetCanvas();
+  P.Html = Html;
+  P.Bounds = Rect(0, 0, 400, 200);
+  P.Cache = &Drawn;
+  TMiniHtmlOutput O;
+  MiniHtmlRender(P, TMiniHtmlVariant(), O);
+  EXPECT_EQ(Drawn.GetCount(), 1);
+
+  // Budget: each picture holds its bytes and 64 x 64 x 4 decoded; room for two.
+  THTMLPictureCache Small;
+  const size_t Each = Gif.size() + 64 * 64 * 4;
+  Small.ByteBudget = 2 * Each + Each / 2;
+  std::vector<THTMLPicture*> Pics;
+  for (int I = 0; I < 4; ++I) {
+    Write("p" + std::to_string(I) + ".gif", Gif);
+    Pics.push_back(Small.PictureFor("file://" + Dir + "/p" + std::to_string(I) + ".gif"));
+  }
+  EXPECT_FALSE(Pics[0]->GetEmpty());
+  EXPECT_FALSE(Pics[1]->GetEmpty());
+  EXPECT_TRUE(Pics[2]->GetEmpty());
+  EXPECT_TRUE(Pics[2]->ImageData.empty());
+  EXPECT_TRUE(Pics[3]->GetEmpty());
+  EXPECT_LE(Small.GetBytesHeld(), Small.ByteBudget);
+  // A picture kept empty is not read again.
+  EXPECT_EQ(Small.PictureFor("file://" + Dir + "/p3.gif"), Pics[3]);
+  EXPECT_EQ(Small.GetCount(), 4);
+  Small.FreePictures();
+  EXPECT_EQ(Small.GetBytesHeld(), 0u);
+}
