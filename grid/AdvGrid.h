@@ -1367,7 +1367,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SelectionToColSelect(bool AAll);
   Integer RowSelectCount();
   // Selected row numbers in the order they were selected.
-  const std::vector<Integer>& SelectedRows() const { return SelectedRowList_; }
+  const std::vector<Integer>& SelectedRows() const {
+    CompactSelectedRows();
+    return SelectedRowList_;
+  }
   bool GetRowModified(Integer ARow) const;
   void SetRowModified(Integer ARow, bool Value);
   void HighlightInGrid(bool AAll, bool ACase, const std::string& AText);
@@ -1392,6 +1395,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   virtual Integer NumHiddenColumns() const;
   // ColCount plus the hidden columns: the number of real columns.
   Integer AllColCount() const;
+  Integer MergeColLimit() const override { return AllColCount(); }
   virtual Integer MapRealToDisplayRow(Integer ARow) const;
   virtual Integer MapDisplayToRealRow(Integer ARow) const;
   virtual Integer MapDisplayToRealCol(Integer ACol) const;
@@ -2135,7 +2139,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer RememberedFixedRows_ = 1, RememberedFixedCols_ = 1;
   Integer PeakRowCount_ = 0, PeakColCount_ = 0;
   std::vector<Byte> RowSelectList_, ColSelectList_, ModifiedRows_;
-  std::vector<Integer> SelectedRowList_;
+  // Rows leave the list lazily: a deselected row's flag in RowSelectList_ goes to 0 at once and
+  // its entry stays until the list is compacted, in one pass, before it is read or shifted.
+  mutable std::vector<Integer> SelectedRowList_;
+  mutable size_t SelectedRowStale_ = 0;
+  void CompactSelectedRows() const;
   std::unique_ptr<TIntList> MergeColumns_;
   bool ZeroDate_ = true;
   std::string CheckTrue_ = "Y", CheckFalse_ = "N";

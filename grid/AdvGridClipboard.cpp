@@ -169,6 +169,12 @@ void TAdvStringGrid::CellsPasted(TPoint, const TGridRect&, bool) {}
 
 void TAdvStringGrid::PasteCell(Integer ACol, Integer ARow, const std::string& Value) {
   const Integer RC = MapDisplayToRealCol(ACol);
+  // A field that lands on a covered cell of a merged area is that cell's own text (shown again
+  // once the area is split); written through Cells it would overwrite the base cell's field.
+  if (IsCoveredCell(RC, ARow)) {
+    SetRawCell(RC, ARow, Value);
+    return;
+  }
   if (HasCheckBox(RC, ARow)) {
     std::string TrueText;
     GetCheckTrue(RC, ARow, TrueText);
@@ -392,7 +398,7 @@ Integer TAdvStringGrid::PasteClipboardAt(Integer ACol, Integer ARow) {
   if (Navigation_->GetAllowRTFClipboard() && CB->HasFormat(CF_RTF())) {
     std::string S = CB->GetData(CF_RTF());
     if (const size_t Z = S.find('\0'); Z != std::string::npos) S.resize(Z);
-    if (IsCellEditable(ACol, ARow)) PasteCell(ACol, ARow, S);
+    if (IsCellEditable(ACol, ARow) && ARow < GetRowCount() - (FooterRowShown() ? 1 : 0)) PasteCell(ACol, ARow, S);
     return 0;
   }
   if (CB->HasFormat(CF_TEXT)) return PasteTextAt(ACol, ARow, CB->GetAsText());
@@ -411,7 +417,9 @@ void TAdvStringGrid::PasteFromClipboard() {
   // A block of the selection's size fills it exactly: nothing to repeat or continue.
   if (Block.X == SelCols && Block.Y == SelRows) return;
   const bool Always = Navigation_->GetAllowClipboardAlways();
-  auto Editable = [&](Integer c, Integer r) { return Always || IsCellEditable(c, r); };
+  // A shown footer row holds the totals: no repeat, series or fill reaches it.
+  const Integer DataEnd = GetRowCount() - (FooterRowShown() ? 1 : 0);
+  auto Editable = [&](Integer c, Integer r) { return r < DataEnd && (Always || IsCellEditable(c, r)); };
   // Offers a value to the event (never for the top-left cell) and stores it.
   auto Store = [&](Integer c, Integer r, std::string Value) {
     bool Allow = true;

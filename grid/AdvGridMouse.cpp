@@ -1372,6 +1372,7 @@ void TAdvStringGrid::DoMoveRow(Integer FromIndex, Integer ToIndex) {
 }
 
 void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
+  TMergeKeeper KeepMerges(this);
   const Integer RF = MapDisplayToRealCol(FromIndex), RT = MapDisplayToRealCol(ToIndex);
   if (RF >= 0 && RT >= 0 && RF < static_cast<Integer>(ColumnOrder_.size()) &&
       RT < static_cast<Integer>(ColumnOrder_.size())) {
@@ -1398,6 +1399,8 @@ void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
   if (FloatingFooter_->GetVisible() && FloatingFooter_->GetFooterStyle() == fsFixedLastRow &&
       ToIndex == GetRowCount() - 1)
     return;
+  // Only areas holding the moved row or the row it lands before can be cut.
+  TMergeKeeper KeepMerges(this, RowsTouchMerges(FromIndex, FromIndex) || RowsTouchMerges(ToIndex, ToIndex));
   TMovedEvent Kept = OnRowMoved;
   OnRowMoved = nullptr;
   try {

@@ -12,6 +12,8 @@
 // Dimensions
 
 void TAdvStringGrid::SetRowCount(Integer Value) {
+  // Rows dropped keep their cells; a merged area reaching into them is split.
+  TMergeKeeper KeepMerges(this, Value < GetRowCount() && RowsTouchMerges(std::max(0, Value), GetRowCount() - 1));
   if (FixedRowAlways_ && GetRowCount() == GetFixedRows() && SelectionHidden_) UnHideSelection();
   TBaseGrid::SetRowCount(Value);
   if (GetRowCount() > RememberedFixedRows_ && FixedRowAlways_ && TBaseGrid::GetFixedRows() != RememberedFixedRows_)
@@ -25,6 +27,7 @@ void TAdvStringGrid::SetRowCount(Integer Value) {
 }
 
 void TAdvStringGrid::SetColCount(Integer Value) {
+  TMergeKeeper KeepMerges(this, Value < GetColCount());
   TBaseGrid::SetColCount(Value);
   if (GetColCount() > RememberedFixedCols_ && FixedColAlways_ && TBaseGrid::GetFixedCols() != RememberedFixedCols_)
     TBaseGrid::SetFixedCols(RememberedFixedCols_);
@@ -352,16 +355,17 @@ void TAdvStringGrid::SetRowSelect(Integer ARow, bool AValue) {
   if (!Allow) return;
   GrowList(RowSelectList_, ARow + 1);
   Byte& E = RowSelectList_[static_cast<size_t>(ARow)];
+  // The flag says whether the row is listed: no search of the list.
   if (AValue) {
-    if (E != 1) RepaintRow(MapRealToDisplayRow(ARow));
-    E = 1;
-    if (std::find(SelectedRowList_.begin(), SelectedRowList_.end(), ARow) == SelectedRowList_.end())
+    if (E != 1) {
+      RepaintRow(MapRealToDisplayRow(ARow));
+      E = 1;
       SelectedRowList_.push_back(ARow);
-  } else {
-    if (E != 0) RepaintRow(MapRealToDisplayRow(ARow));
+    }
+  } else if (E != 0) {
+    RepaintRow(MapRealToDisplayRow(ARow));
     E = 0;
-    SelectedRowList_.erase(std::remove(SelectedRowList_.begin(), SelectedRowList_.end(), ARow),
-                           SelectedRowList_.end());
+    if (++SelectedRowStale_ > 64 && SelectedRowStale_ * 2 > SelectedRowList_.size()) CompactSelectedRows();
   }
   if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, ARow);
 }
@@ -387,6 +391,24 @@ void TAdvStringGrid::ClearRowSelect() {
     RowSelectList_[i] = 0;
   }
   SelectedRowList_.clear();
+  SelectedRowStale_ = 0;
+}
+
+void TAdvStringGrid::CompactSelectedRows() const {
+  if (!SelectedRowStale_) return;
+  // A row deselected and selected again is listed twice: its last entry is the one that counts.
+  std::vector<Byte> Seen(RowSelectList_.size(), 0);
+  size_t Out = SelectedRowList_.size();
+  for (size_t i = SelectedRowList_.size(); i-- > 0;) {
+    const Integer R = SelectedRowList_[i];
+    if (R < 0 || static_cast<size_t>(R) >= RowSelectList_.size() || !RowSelectList_[static_cast<size_t>(R)] ||
+        Seen[static_cast<size_t>(R)])
+      continue;
+    Seen[static_cast<size_t>(R)] = 1;
+    SelectedRowList_[--Out] = R;
+  }
+  SelectedRowList_.erase(SelectedRowList_.begin(), SelectedRowList_.begin() + static_cast<ptrdiff_t>(Out));
+  SelectedRowStale_ = 0;
 }
 
 void TAdvStringGrid::ClearColSelect() {

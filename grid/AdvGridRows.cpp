@@ -202,6 +202,7 @@ void TAdvStringGrid::DiscardHiddenRows() {
 void TAdvStringGrid::DropRealRows(Integer RealFrom, Integer RealTo) {
   if (RealTo < RealFrom) return;
   const Integer Removed = RealTo - RealFrom + 1;
+  CompactSelectedRows();
   if (RealFrom < static_cast<Integer>(RowSelectList_.size()))
     RowSelectList_.erase(RowSelectList_.begin() + RealFrom,
                          RowSelectList_.begin() + std::min<Integer>(RealTo + 1, static_cast<Integer>(RowSelectList_.size())));
@@ -236,6 +237,7 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   const bool RowsRemain = RCount < GetRowCount();
   // With every row gone, hidden ones have no place to come back to.
   if (!RowsRemain) DiscardHiddenRows();
+  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex + RCount - 1));
   const Integer RealFrom = MapDisplayToRealRow(RowIndex);
   const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
   FreeStoredRowProperties(RealFrom, RealTo);
@@ -290,6 +292,7 @@ void TAdvStringGrid::DropCellEditor() {
 void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
   if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
   RCount = std::min(RCount, GetRowCount() - RowIndex);
+  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex + RCount - 1));
   const Integer RealFrom = MapDisplayToRealRow(RowIndex);
   const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
   const Integer LastW = GetColWidths(GetColCount() - 1);
@@ -331,6 +334,7 @@ void TAdvStringGrid::DeleteRowRange(Integer ARow, Integer ACount) {
 void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustHidden) {
   if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
   RCount = std::min(RCount, GetRowCount() - RowIndex);
+  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex + RCount - 1));
   const bool FooterVisible = FloatingFooter_->GetVisible();
   if (FooterVisible) {
     BeginUpdate();
@@ -399,6 +403,8 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
 void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateControls) {
   if (RCount <= 0) return;
   if (RowIndex < 0 || RowIndex > GetRowCount()) throw EAdvGridError("Invalid row accessed");
+  // Rows inserted cut an area only when it holds the row they go before (and the one above).
+  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex));
   const Integer Real = MapDisplayToRealRow(RowIndex);
   const Integer LastW = GetColWidths(GetColCount() - 1);
   const Integer Hidden = HiddenColCount_;
@@ -414,6 +420,7 @@ void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateCon
   // in the storage).
   if (Real < static_cast<Integer>(RowSelectList_.size()))
     RowSelectList_.insert(RowSelectList_.begin() + Real, static_cast<size_t>(RCount), Byte(0));
+  CompactSelectedRows();
   for (Integer& R : SelectedRowList_)
     if (R >= Real) R += RCount;
   if (CellControls_ && CellControls_->GetCount() > 0 && UpdateControls) {
@@ -430,6 +437,7 @@ void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateCon
 void TAdvStringGrid::RemoveCols(Integer ColIndex, Integer CCount) {
   if (ColIndex < 0 || CCount <= 0 || ColIndex >= GetColCount()) return;
   CCount = std::min(CCount, GetColCount() - ColIndex);
+  TMergeKeeper KeepMerges(this);
   ClearCols(ColIndex, CCount);
   const Integer Hidden = HiddenColCount_;
   if (Hidden) SetColCount(AllColCount());
@@ -448,6 +456,7 @@ void TAdvStringGrid::RemoveCols(Integer ColIndex, Integer CCount) {
 void TAdvStringGrid::InsertCols(Integer ColIndex, Integer CCount) {
   if (CCount <= 0) return;
   if (ColIndex < 0 || ColIndex > GetColCount()) throw EAdvGridError("Invalid column accessed");
+  TMergeKeeper KeepMerges(this);
   const Integer OldCount = GetColCount();
   SetColCount(OldCount + CCount);
   for (Integer i = GetColCount() - 1; i >= ColIndex + CCount; --i) SetColWidths(i, GetColWidths(i - CCount));
@@ -514,11 +523,62 @@ void TAdvStringGrid::ClearNormalCells() {
 
 void TAdvStringGrid::RemoveSelectedRows() {
   TUpdateBlock Update(this);
+  TMergeKeeper KeepMerges(this);
   if (MouseActions_->GetDisjunctRowSelect()) {
-    for (Integer r = GetRowCount() - FixedFooters_ - 1; r >= TBaseGrid::GetFixedRows(); --r) {
-      const Integer Q = MouseActions_->GetRowSelectPersistent() ? MapDisplayToRealRow(r) : r;
-      if (GetRowSelect(Q)) DeleteRowRange(r, 1);
+    // The rows are chosen before any goes (a removal moves only the rows below it, and those
+    // were looked at already), then removed a run of adjacent rows at a time, from the bottom.
+    // The selection and modified-row lists are taken out meanwhile and brought up to date in one
+    // pass at the end, so that the cost stays linear however the selection is scattered.
+    std::vector<Integer> Rows, Real;
+    const bool Persistent = MouseActions_->GetRowSelectPersistent();
+    for (Integer r = TBaseGrid::GetFixedRows(); r < GetRowCount() - FixedFooters_; ++r)
+      if (GetRowSelect(Persistent ? MapDisplayToRealRow(r) : r)) {
+        Rows.push_back(r);
+        Real.push_back(MapDisplayToRealRow(r));
+      }
+    if (Rows.empty()) return;
+    CompactSelectedRows();
+    std::vector<Byte> Flags, Modified;
+    std::vector<Integer> Listed;
+    Flags.swap(RowSelectList_);
+    Modified.swap(ModifiedRows_);
+    Listed.swap(SelectedRowList_);
+    try {
+      for (size_t e = Rows.size(); e > 0;) {
+        size_t b = e - 1;
+        while (b > 0 && Rows[b - 1] == Rows[b] - 1 && Real[b - 1] == Real[b] - 1) --b;
+        DeleteRowRange(Rows[b], static_cast<Integer>(e - b));
+        e = b;
+      }
+    } catch (...) {
+      RowSelectList_.swap(Flags);
+      ModifiedRows_.swap(Modified);
+      SelectedRowList_.swap(Listed);
+      throw;
     }
+    // Real rows gone (each later real index moves up by the number gone before it), displayed
+    // rows gone for the modified marks.
+    auto Compact = [](std::vector<Byte>& V, const std::vector<Integer>& Gone) {
+      size_t Out = 0, g = 0;
+      for (size_t i = 0; i < V.size(); ++i) {
+        while (g < Gone.size() && static_cast<size_t>(Gone[g]) < i) ++g;
+        if (g < Gone.size() && static_cast<size_t>(Gone[g]) == i) continue;
+        V[Out++] = V[i];
+      }
+      V.resize(Out);
+    };
+    Compact(Flags, Real);
+    Compact(Modified, Rows);
+    std::vector<Integer> Kept;
+    Kept.reserve(Listed.size());
+    for (Integer R : Listed) {
+      auto It = std::lower_bound(Real.begin(), Real.end(), R);
+      if (It != Real.end() && *It == R) continue;
+      Kept.push_back(R - static_cast<Integer>(It - Real.begin()));
+    }
+    RowSelectList_.swap(Flags);
+    ModifiedRows_.swap(Modified);
+    SelectedRowList_.swap(Kept);
   } else {
     const TGridRect S = GetSelection();
     for (Integer r = std::max(S.Top, S.Bottom); r >= std::min(S.Top, S.Bottom); --r) DeleteRowRange(r, 1);
@@ -589,6 +649,10 @@ void TAdvStringGrid::MergeColumnCells(Integer ACol, bool EqualTextOnly) {
 // Hiding and showing rows
 
 Integer TAdvStringGrid::HideRealRows(const std::vector<Integer>& Rows) {
+  bool Touch = false;
+  for (size_t i = 0; i < Rows.size() && !Touch; ++i)
+    if (!IsHiddenRow(Rows[i])) Touch = RowsTouchMerges(MapRealToDisplayRow(Rows[i]), MapRealToDisplayRow(Rows[i]));
+  TMergeKeeper KeepMerges(this, Touch);
   // Modified marks go by displayed row: those of the rows leaving the view leave with them.
   std::vector<Integer> Gone;
   if (!ModifiedRows_.empty())
@@ -656,6 +720,7 @@ void TAdvStringGrid::HideRowList(const std::vector<Integer>& Rows) {
 void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
   if (FromRow > ToRow) std::swap(FromRow, ToRow);
   if (!IsHiddenRow(FromRow)) return;
+  TMergeKeeper KeepMerges(this);
   std::vector<int> Back;
   {
     TUpdateBlock Update(this);
@@ -680,6 +745,7 @@ void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
 
 void TAdvStringGrid::UnHideAllRows() {
   if (!NumHiddenRows()) return;
+  TMergeKeeper KeepMerges(this);
   BeginUpdate();
   std::vector<int> Back;
   const Integer Count = ShowStoredRows(-1, -1, ModifiedRows_.empty() ? nullptr : &Back);

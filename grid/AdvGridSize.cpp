@@ -358,6 +358,7 @@ std::string TAdvStringGrid::GetSelectionText(const std::function<std::string(con
 void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
   if (ARow1 == ARow2 || ARow1 < 0 || ARow2 < 0) return;
   if (ARow1 >= GetRowCount() || ARow2 >= GetRowCount()) throw EAdvGridError("Invalid row accessed");
+  TMergeKeeper KeepMerges(this, RowsTouchMerges(ARow1, ARow1) || RowsTouchMerges(ARow2, ARow2));
   const Integer N = static_cast<Integer>(OriginalOrder_.size());
   if (ARow1 < N && ARow2 < N) std::swap(OriginalOrder_[static_cast<size_t>(ARow1)], OriginalOrder_[static_cast<size_t>(ARow2)]);
   if (SortSettings_->GetSingleColumn()) {
@@ -376,6 +377,7 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
     InvalidateRow(ARow1);
     InvalidateRow(ARow2);
     if (MouseActions_->GetDisjunctRowSelect() && Navigation_->GetMoveRowOnSort()) {
+      CompactSelectedRows();
       const size_t A = static_cast<size_t>(MapDisplayToRealRow(ARow1)), B = static_cast<size_t>(MapDisplayToRealRow(ARow2));
       GrowList(RowSelectList_, static_cast<Integer>(std::max(A, B)) + 1);
       std::swap(RowSelectList_[A], RowSelectList_[B]);

@@ -86,6 +86,10 @@ struct TAdvStringGrid::TSortCache {
     TRowArray<Byte> NumKind;
     TRowArray<double> Num;
     std::unordered_map<size_t, Extended> Full;  // few: only rounded numbers with equal doubles
+    // Unicode keys, made at a row's first compare: the folded text with its marks (Marked) and
+    // without them (Bare, used without a locale order only).
+    TRowArray<Byte> UniHave;
+    std::vector<std::wstring> UniMarked, UniBare;
 
     void StartNumbers() {
       if (!NumKind.empty()) return;
@@ -323,6 +327,9 @@ void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<I
                                           const std::vector<Integer>& Src) {
   const size_t N = Src.size();
   if (N < 2) return;
+  TMergeKeeper KeepMerges(G);
+  // Stale entries of the selected-row list must not meet the flags moved below.
+  G->CompactSelectedRows();
   auto Dst = [&](size_t k) { return DstList ? (*DstList)[k] : DstLo + static_cast<Integer>(k); };
   const bool AnyHidden = G->HiddenStoredRowCount() > 0;
   auto Shown = [&](Integer Real) { return AnyHidden ? (G->IsStoredRowHidden(Real) ? -1 : G->DisplayedRowOf(Real)) : Real; };
@@ -567,13 +574,19 @@ std::wstring FoldedKey(const WideString& S, bool KeepMarks) {
 
 // Unicode text in the order of the user's locale, ignoring case. Without a locale that has
 // an order of its own, letters come first without their accents ("apfel", "äpfel",
-// "Zebra"), then with them.
+// "Zebra"), then with them. The keys of FoldedKey, made once per text.
+Integer CompareWideKeys(const std::wstring& MarkedA, const std::wstring& BareA, const std::wstring& MarkedB,
+                       const std::wstring& BareB) {
+  if (const locale_t L = UserCollation()) return Sign(wcscoll_l(MarkedA.c_str(), MarkedB.c_str(), L));
+  const Integer Base = Sign(BareA.compare(BareB));
+  return Base != 0 ? Base : Sign(MarkedA.compare(MarkedB));
+}
+
 Integer CompareWideNoCase(const WideString& A, const WideString& B) {
   if (A == B) return 0;
-  const std::wstring KA = FoldedKey(A, true), KB = FoldedKey(B, true);
-  if (const locale_t L = UserCollation()) return Sign(wcscoll_l(KA.c_str(), KB.c_str(), L));
-  const Integer Base = Sign(FoldedKey(A, false).compare(FoldedKey(B, false)));
-  return Base != 0 ? Base : Sign(KA.compare(KB));
+  const bool Plain = UserCollation() == locale_t(nullptr);
+  return CompareWideKeys(FoldedKey(A, true), Plain ? FoldedKey(A, false) : std::wstring(), FoldedKey(B, true),
+                         Plain ? FoldedKey(B, false) : std::wstring());
 }
 
 }  // namespace
@@ -668,7 +681,28 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
       Res = S1 == S2 ? 0 : (S1 ? 1 : -1);
       break;
     }
-    case ssUnicode: Res = CompareWideNoCase(GetWideCells(ACol, ARow1), GetWideCells(ACol, ARow2)); break;
+    case ssUnicode:
+      if (C) {
+        // Each row's keys are made once, not in every compare it takes part in.
+        auto Keys = [&](size_t K, Integer Row) {
+          if (C->UniHave.empty()) {
+            C->UniHave.Assign(static_cast<size_t>(SortCache_->Count), 0);
+            C->UniMarked.resize(static_cast<size_t>(SortCache_->Count));
+            C->UniBare.resize(static_cast<size_t>(SortCache_->Count));
+          }
+          if (C->UniHave[K]) return;
+          const WideString W = GetWideCells(ACol, Row);
+          C->UniMarked[K] = FoldedKey(W, true);
+          if (!UserCollation()) C->UniBare[K] = FoldedKey(W, false);
+          C->UniHave[K] = 1;
+        };
+        Keys(I1, ARow1);
+        Keys(I2, ARow2);
+        Res = CompareWideKeys(C->UniMarked[I1], C->UniBare[I1], C->UniMarked[I2], C->UniBare[I2]);
+      } else {
+        Res = CompareWideNoCase(GetWideCells(ACol, ARow1), GetWideCells(ACol, ARow2));
+      }
+      break;
     default: Res = Sign(T1->compare(*T2)); break;
   }
   Res = Sign(Res);

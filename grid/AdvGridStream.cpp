@@ -701,7 +701,10 @@ void TAdvStringGrid::SaveCellStream(const TGridRect& Range, TStream* Stream) {
 namespace {
 
 // Stores a checked stream at Target. GrowCols/GrowRows: whether the block may enlarge the grid.
-void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool GrowCols, bool GrowRows) {
+// RowEnd: the first row the block may not reach (-1: the grid's end).
+void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool GrowCols, bool GrowRows,
+                     Int64 RowEnd = -1) {
+  TBaseGrid::TMergeKeeper KeepMerges(G);
   TUpdateBlock Update(G);
   if (S.FullGrid) {
     G->ClearAll();
@@ -717,13 +720,15 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
     for (Integer r = 0; r < Rows && r < static_cast<Integer>(S.Heights.size()); ++r) G->SetRowHeights(r, S.Heights[r]);
   }
   const Int64 OX = S.FullGrid ? 0 : S.Left, OY = S.FullGrid ? 0 : S.Top;
-  const Int64 ColLimit = G->GetColCount(), RowLimit = G->GetRowCount();
+  const Int64 ColLimit = G->GetColCount(), RowLimit = RowEnd >= 0 && !S.FullGrid ? RowEnd : G->GetRowCount();
   auto Inside = [&](Int64 C, Int64 R) { return C >= 0 && R >= 0 && C < ColLimit && R < RowLimit; };
   for (TGridCellIO& C : S.Cells) {
     const Int64 TC = Target.X + static_cast<Int64>(C.Col) - OX, TR = Target.Y + static_cast<Int64>(C.Row) - OY;
     if (!Inside(TC, TR)) continue;
     const Integer ACol = static_cast<Integer>(TC), ARow = static_cast<Integer>(TR);
-    G->SetCells(ACol, ARow, C.Text);
+    // A covered cell keeps its own text: through Cells it would land in its area's base.
+    if (G->IsCoveredCell(ACol, ARow)) G->SetRawCell(ACol, ARow, C.Text);
+    else G->SetCells(ACol, ARow, C.Text);
     if (!C.HasProp) continue;
     const TGridCellPropIO& P = C.Props;
     TCellProperties Tmp(nullptr, ACol, ARow);
@@ -794,7 +799,8 @@ Integer TAdvStringGrid::PasteCellStreamAt(Integer ACol, Integer ARow, const std:
       GrowRowsAboveFooter(
           AllowedCount(static_cast<Int64>(S.RowCount) + ARow + Footer, GetRowCount(), true, MaxClipboardRowCount));
   }
-  ApplyCellStream(this, S, {ACol, ARow}, ColGrow, RowGrow);
+  // Nor is a shown footer row room for what is pasted.
+  ApplyCellStream(this, S, {ACol, ARow}, ColGrow, RowGrow, GetRowCount() - (FooterRowShown() ? 1 : 0));
   PastedBlock_ = {static_cast<Integer>(std::min<uint32_t>(S.ColCount, kMaxInt)),
                   static_cast<Integer>(std::min<uint32_t>(S.RowCount, kMaxInt))};
   const TGridRect Area{ACol, ARow, static_cast<Integer>(std::min<Int64>(Int64(ACol) + S.ColCount - 1, kMaxInt)),

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "grid/AdvUtil.h"
 #include "platform/core/ComponentWatch.h"
@@ -85,6 +86,7 @@ void TCellProperties::Assign(TPersistent* Source) {
   IsBaseCell = S->IsBaseCell;
   CellSpanX = S->CellSpanX;
   CellSpanY = S->CellSpanY;
+  if (Grid_ && (CellSpanX != -1 || CellSpanY != -1)) Grid_->MayHaveMerges_ = true;
   OwnerRow = S->OwnerRow;
   OwnerCol = S->OwnerCol;
   Alignment_ = S->Alignment_;
@@ -409,6 +411,7 @@ void TBaseGrid::SplitCells(Integer ACol, Integer ARow) {
 void TBaseGrid::MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer NumRows) {
   // The block is clipped to the grid, and merged areas it overlaps are split first, so that no
   // cell ends up pointing to a base cell outside its own area.
+  MayHaveMerges_ = true;
   if (ACol < 0) NumCols += ACol, ACol = 0;
   if (ARow < 0) NumRows += ARow, ARow = 0;
   NumCols = std::min(NumCols, GetColCount() - ACol);
@@ -427,6 +430,159 @@ void TBaseGrid::MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer 
     }
   for (Integer c = ACol; c < ACol + NumCols; ++c)
     for (Integer r = ARow; r < ARow + NumRows; ++r) RepaintMergedCell(c, r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keeping merged areas whole through moves, removals, insertions and hiding
+
+namespace {
+bool IsMergedBase(const TCellProperties* P) {
+  return P->IsBaseCell && P->CellSpanX >= 0 && P->CellSpanY >= 0 && (P->CellSpanX > 0 || P->CellSpanY > 0);
+}
+bool IsCovering(const TCellProperties* P) { return !P->IsBaseCell && P->CellSpanX >= 0 && P->CellSpanY >= 0; }
+bool LooksMerged(const TCellProperties* P) { return P->CellSpanX != -1 || P->CellSpanY != -1; }
+void Unmerge(TCellProperties* P) {
+  P->IsBaseCell = true;
+  P->CellSpanX = -1;
+  P->CellSpanY = -1;
+}
+}  // namespace
+
+TBaseGrid::TMergeKeeper::TMergeKeeper(TBaseGrid* G, bool Needed) : Grid_(G) {
+  Active_ = Grid_->MergeKeepDepth_++ == 0 && Needed && Grid_->MayHaveMerges_;
+  if (Active_) Grid_->MergeKeepBefore_ = Grid_->CaptureMergedAreas();
+}
+
+TBaseGrid::TMergeKeeper::~TMergeKeeper() {
+  --Grid_->MergeKeepDepth_;
+  if (!Active_) return;
+  std::vector<TMergedArea> Before;
+  Before.swap(Grid_->MergeKeepBefore_);
+  if (!Grid_->MayHaveMerges_) return;
+  try {
+    Grid_->KeepMergedAreas(&Before);
+  } catch (...) {
+    // Only memory can fail here; the areas are looked at again by the next keeper.
+  }
+}
+
+bool TBaseGrid::RowsTouchMerges(Integer FromRow, Integer ToRow) const {
+  if (!MayHaveMerges_) return false;
+  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r) {
+    const TRowRef* Row = StoredRow(StoredRowOf(r));
+    if (!Row || !Row->Objects) continue;
+    for (int c = 0; c < Row->Size; ++c)
+      if (const auto* P = static_cast<const TCellProperties*>(Row->Objects[c]); P && LooksMerged(P)) return true;
+  }
+  return false;
+}
+
+void TBaseGrid::MendMergedAreas() {
+  if (MayHaveMerges_) KeepMergedAreas(nullptr);
+}
+
+std::vector<TBaseGrid::TMergedArea> TBaseGrid::CaptureMergedAreas() const {
+  std::vector<TMergedArea> Areas;
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+    auto* P = static_cast<TCellProperties*>(Obj);
+    if (!IsMergedBase(P) || IsStoredRowHidden(AStored)) return;
+    const Integer Row = DisplayedRowOf(AStored);
+    TMergedArea A{P, P->CellSpanX, P->CellSpanY, {}};
+    A.Cells.reserve(static_cast<size_t>(A.SX + 1) * static_cast<size_t>(A.SY + 1));
+    for (Integer dy = 0; dy <= A.SY; ++dy)
+      for (Integer dx = 0; dx <= A.SX; ++dx) {
+        TCellProperties* Q = dx == 0 && dy == 0 ? P : GetRawObject(ACol + dx, Row + dy);
+        const bool Member = Q == P || (Q && IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy);
+        A.Cells.push_back(Member ? Q : nullptr);
+      }
+    Areas.push_back(std::move(A));
+  });
+  return Areas;
+}
+
+void TBaseGrid::KeepMergedAreas(const std::vector<TMergedArea>* Before) {
+  // Where every cell that takes part in a merge lies now: displayed rows, or stored rows for
+  // cells out of view.
+  struct TAt {
+    Integer Col, Row;
+    bool Hidden;
+  };
+  std::unordered_map<TCellProperties*, TAt> Where;
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+    auto* P = static_cast<TCellProperties*>(Obj);
+    if (!LooksMerged(P)) return;
+    const bool Hidden = IsStoredRowHidden(AStored);
+    Where[P] = {ACol, Hidden ? AStored : DisplayedRowOf(AStored), Hidden};
+  });
+  if (Where.empty()) {
+    MayHaveMerges_ = false;
+    return;
+  }
+  const Integer Cols = MergeColLimit(), Rows = GetRowCount();
+  bool Split = false;
+  auto Drop = [&](TCellProperties* P) {
+    if (LooksMerged(P)) Unmerge(P), Split = true;
+  };
+  // An area stays when its base and every cell of its block moved together: all in view, each
+  // at its place beside the base and inside the grid, or all out of view together.
+  if (Before)
+    for (const TMergedArea& A : *Before) {
+      auto B = Where.find(A.Base);
+      bool Whole = B != Where.end() && A.Base->IsBaseCell && A.Base->CellSpanX == A.SX && A.Base->CellSpanY == A.SY;
+      if (Whole) {
+        const TAt At = B->second;
+        Whole = At.Hidden || (At.Col + A.SX < Cols && At.Row + A.SY < Rows);
+        for (size_t k = 0; Whole && k < A.Cells.size(); ++k) {
+          auto C = A.Cells[k] ? Where.find(A.Cells[k]) : Where.end();
+          if (C == Where.end()) {
+            Whole = false;
+            break;
+          }
+          const Integer dx = static_cast<Integer>(k) % (A.SX + 1), dy = static_cast<Integer>(k) / (A.SX + 1);
+          Whole = (k == 0 || (IsCovering(A.Cells[k]) && A.Cells[k]->CellSpanX == dx && A.Cells[k]->CellSpanY == dy)) &&
+                  (At.Hidden ? C->second.Hidden
+                             : !C->second.Hidden && C->second.Col == At.Col + dx && C->second.Row == At.Row + dy);
+        }
+      }
+      if (Whole) continue;
+      // Split: the members still held by the grid and still marked as this area's become
+      // plain cells again (a member freed with its row is not in Where and is not touched).
+      for (size_t k = 0; k < A.Cells.size(); ++k) {
+        TCellProperties* P = A.Cells[k];
+        if (!P || !Where.count(P)) continue;
+        const Integer dx = static_cast<Integer>(k) % (A.SX + 1), dy = static_cast<Integer>(k) / (A.SX + 1);
+        if (k == 0 ? P->IsBaseCell && P->CellSpanX == A.SX && P->CellSpanY == A.SY
+                   : IsCovering(P) && P->CellSpanX == dx && P->CellSpanY == dy)
+          Drop(P);
+      }
+    }
+  // What the snapshot did not know (areas that came back into view, or merges made before
+  // any keeper): a base whose block is not intact, and a covered cell whose base does not
+  // cover it, are split as well.
+  for (auto& [P, At] : Where) {
+    if (At.Hidden || !IsMergedBase(P)) continue;
+    bool Intact = At.Col + P->CellSpanX < Cols && At.Row + P->CellSpanY < Rows;
+    for (Integer dy = 0; Intact && dy <= P->CellSpanY; ++dy)
+      for (Integer dx = 0; Intact && dx <= P->CellSpanX; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        TCellProperties* Q = GetRawObject(At.Col + dx, At.Row + dy);
+        Intact = Q && IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy;
+      }
+    if (Intact) continue;
+    const Integer SX = P->CellSpanX, SY = P->CellSpanY;
+    Drop(P);
+    for (Integer dy = 0; dy <= SY; ++dy)
+      for (Integer dx = 0; dx <= SX; ++dx)
+        if (TCellProperties* Q = GetRawObject(At.Col + dx, At.Row + dy);
+            Q && IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy)
+          Drop(Q);
+  }
+  for (auto& [P, At] : Where) {
+    if (At.Hidden || !LooksMerged(P) || P->IsBaseCell) continue;
+    TCellProperties* BP = IsCovering(P) ? GetRawObject(At.Col - P->CellSpanX, At.Row - P->CellSpanY) : nullptr;
+    if (!BP || !IsMergedBase(BP) || BP->CellSpanX < P->CellSpanX || BP->CellSpanY < P->CellSpanY) Drop(P);
+  }
+  if (Split && HandleAllocated()) Invalidate();
 }
 
 TRect TBaseGrid::AbsoluteCellRect(Integer ACol, Integer ARow) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Classes.h"
 #include "platform/core/Component.h"
@@ -200,6 +201,26 @@ class TBaseGrid : public TStringGrid {
   void RepaintMergedCell(Integer ACol, Integer ARow);
   // Repaints the cell that holds these properties now, when it can be seen.
   void RepaintCellOf(TCellProperties* P);
+  // Held around any change that moves, removes, inserts, hides or drops rows or columns: when
+  // the outermost one ends, each merged area whose cells still lie together as merged stays,
+  // every other one is split, so that a covered cell only ever resolves to a base covering it.
+  // Needed false: the caller knows that no area can be cut (a look at the few rows concerned,
+  // RowsTouchMerges), so the keeper only keeps the keepers nested in it from looking.
+  class TMergeKeeper {
+   public:
+    explicit TMergeKeeper(TBaseGrid* G, bool Needed = true);
+    ~TMergeKeeper();
+    TMergeKeeper(const TMergeKeeper&) = delete;
+    TMergeKeeper& operator=(const TMergeKeeper&) = delete;
+
+   private:
+    TBaseGrid* Grid_;
+    bool Active_ = false;
+  };
+  // Whether a cell of the displayed rows FromRow .. ToRow takes part in a merged area.
+  bool RowsTouchMerges(Integer FromRow, Integer ToRow) const;
+  // Splits every merged area that is not whole inside the grid as it stands.
+  void MendMergedAreas();
   void SnapCurrentToBaseCell();
   Integer FixedColsWidth() const;
   Integer FixedRowsHeight() const;
@@ -220,6 +241,8 @@ class TBaseGrid : public TStringGrid {
                                  TColor& AColorTo, TBrush* ABrush, bool MapColumn, bool Selectable, bool APrinting,
                                  TGridDrawState& AState);
   virtual Integer DisplayColOf(Integer ACol);
+  // The stored columns a merged area may reach (hidden columns counted).
+  virtual Integer MergeColLimit() const { return GetColCount(); }
 
   // ---- Published ----
   bool GetActiveRowShow() const { return ActiveRowShow_; }
@@ -268,6 +291,21 @@ class TBaseGrid : public TStringGrid {
  private:
   template <class S>
   void StoreCellText(Integer ACol, Integer ARow, S&& Value);
+  friend class TCellProperties;
+  // A merged area as it was when the outermost keeper began: its base and every cell of its
+  // block (row by row, the base first), nil where the block was not intact.
+  struct TMergedArea {
+    TCellProperties* Base;
+    Integer SX, SY;
+    std::vector<TCellProperties*> Cells;
+  };
+  std::vector<TMergedArea> CaptureMergedAreas() const;
+  void KeepMergedAreas(const std::vector<TMergedArea>* Before);
+  // Set once a merge was made or copied in; cleared when a mend finds none left, so that grids
+  // without merged areas pay nothing for the keeper.
+  bool MayHaveMerges_ = false;
+  Integer MergeKeepDepth_ = 0;
+  std::vector<TMergedArea> MergeKeepBefore_;
   bool ActiveRowShow_ = false;
   TColor ActiveRowColor_;
   bool DefaultDrawingValue_ = false;

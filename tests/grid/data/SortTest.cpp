@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvUtil.h"
 
 namespace {
 
@@ -99,6 +100,38 @@ TEST_F(SortTest, EachStyleBothDirectionsAndStable) {
     EXPECT_EQ(Tags(), C.Desc) << "style " << C.Style << " first text " << C.Texts[0];
     G->RestoreOriginalOrder();
     EXPECT_EQ(Tags(), std::string("abcdefgh").substr(0, C.Texts.size()));
+  }
+}
+
+// The Unicode style makes each row's keys once per sort; the order is that of the compare made
+// afresh for every pair (as CompareCells does outside a sort): folded case, ligatures, combining
+// marks against precomposed letters, the wide cell form, blanks and equal keys in their order.
+TEST_F(SortTest, UnicodeOrderMatchesThePairwiseCompare) {
+  std::vector<std::string> Texts = {
+      "",        "a",        "A",        "\xC3\xA4",  "\xC3\x84",     "a\xCC\x88", "A\xCC\x88", "\xC3\x9F",
+      "ss",      "SS",       "sS",       "\xEF\xAC\x81", "fi",     "FI",         "\xC7\x84", "\xC7\x85",
+      "\xC4\xB0", "i",     "\xC4\xB1", "I",             "\xCE\xA9", "\xCF\x89",  "\xE2\x84\xA6", "\xC3\xA9",
+      "e\xCC\x81", "E\xCC\x81", "eau", "Eau",        "zebra",      "Zebra",      "10",         "9",
+      "\xF0\x9F\x98\x80", "\xE6\x97\xA5\xE6\x9C\xAC", "r\xC3\xA9sum\xC3\xA9", "RESUME", "resume ", " resume",
+      "a\tb",    "a b",      "\xC3\xA5",  "a\xCC\x8A",     "\xE2\x84\xAB", "x",      "X",          "a"};
+  Texts.push_back(EncodeWideCellText(u"\u00C4pfel"));
+  Texts.push_back(EncodeWideCellText(u"apfel"));
+  Texts.push_back(EncodeWideCellText(u"\u00E4PFEL"));
+  for (TSortDirection D : {sdAscending, sdDescending}) {
+    Fill(Texts);
+    for (size_t i = 0; i < Texts.size(); ++i) G->SetCells(0, static_cast<Integer>(i) + 1, std::to_string(i));
+    G->OnGetFormat = [](TObject*, Integer, TSortStyle& S, std::string&, std::string&) { S = ssUnicode; };
+    G->GetSortSettings()->SetFull(false);
+    std::vector<Integer> Want(Texts.size());
+    std::iota(Want.begin(), Want.end(), 1);
+    std::stable_sort(Want.begin(), Want.end(), [&](Integer A, Integer B) {
+      const Integer R = G->CompareCells(1, A, B, D);
+      return D == sdAscending ? R < 0 : R > 0;
+    });
+    Sort(D);
+    std::vector<Integer> Got;
+    for (size_t i = 0; i < Texts.size(); ++i) Got.push_back(StrToIntDef(G->GetCells(0, static_cast<Integer>(i) + 1), -1) + 1);
+    EXPECT_EQ(Got, Want) << (D == sdAscending ? "ascending" : "descending");
   }
 }
 

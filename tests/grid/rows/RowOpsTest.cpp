@@ -3,6 +3,7 @@
 // columns with both index mappings, the save range, swaps, and the current row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,68 @@ TEST_F(RowsTest, InsertionShiftsHiddenRowsAndTheDisjunctSelection) {
   G->UnHideAllRows();
   G->RemoveSelectedRows();
   EXPECT_EQ(Rows(), "r1 r2   r3 r5 r6 r7 r9 r10");
+}
+
+// The disjunct row selection as a sequence of selects and deselects, then the removal of the
+// selected rows: the order of SelectedRows (a row selected again goes last), the rows left, their
+// selection flags, modified marks and selected row numbers afterwards. The removal goes by runs
+// of adjacent rows, with hidden rows between them staying.
+TEST_F(RowsTest, DisjunctSelectionListsAndRemovalOfScatteredRows) {
+  struct Step {
+    int Row;
+    bool On;
+  };
+  struct Case {
+    const char* Name;
+    bool Persistent;
+    std::vector<int> Hidden;      // real rows hidden before the selection
+    std::vector<Step> Steps;
+    std::vector<Integer> Listed;  // SelectedRows after the steps
+    std::vector<int> KeepSelected;  // rows selected at the end but in fixed row 0 (kept)
+    std::string Left;             // Rows() after RemoveSelectedRows (hidden rows shown again)
+  };
+  const std::vector<Case> Cases = {
+      {"scattered", false, {}, {{2, true}, {3, true}, {7, true}, {9, true}, {10, true}},
+       {2, 3, 7, 9, 10}, {}, "r1 r4 r5 r6 r8"},
+      {"deselected and selected again", false, {}, {{5, true}, {2, true}, {5, false}, {8, true}, {5, true}, {8, true}},
+       {2, 8, 5}, {}, "r1 r3 r4 r6 r7 r9 r10"},
+      {"everything deselected", false, {}, {{4, true}, {6, true}, {4, false}, {6, false}}, {}, {}, "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10"},
+      {"all rows", false, {}, {{1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}, {7, true}, {8, true},
+                             {9, true}, {10, true}}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}, ""},
+      {"fixed row kept", false, {}, {{0, true}, {3, true}, {4, true}}, {0, 3, 4}, {0}, "r1 r2 r5 r6 r7 r8 r9 r10"},
+      {"persistent with a hidden row inside a run", true, {5}, {{4, true}, {6, true}, {7, true}, {2, true}},
+       {4, 6, 7, 2}, {}, "r1 r3 r5 r8 r9 r10"},
+  };
+  for (const Case& C : Cases) {
+    SetUp();
+    G->GetMouseActions()->SetDisjunctRowSelect(true);
+    G->GetMouseActions()->SetRowSelectPersistent(C.Persistent);
+    G->GetShowModified()->SetEnabled(true);
+    for (int r = 1; r < 11; r += 3) G->SetRowModified(r, true);  // rows 1, 4, 7, 10
+    for (int h : C.Hidden) G->HideRow(h);
+    for (const Step& S : C.Steps) G->SetRowSelect(S.Row, S.On);
+    EXPECT_EQ(G->SelectedRows(), C.Listed) << C.Name;
+    EXPECT_EQ(G->RowSelectCount(), static_cast<Integer>(C.Listed.size())) << C.Name;
+    // Modified marks of the rows that stay, by their texts.
+    std::vector<std::string> Marked;
+    for (int r = 1; r < G->GetRowCount(); ++r)
+      if (G->GetRowModified(r)) Marked.push_back(G->GetCells(1, r));
+    G->RemoveSelectedRows();
+    std::vector<std::string> MarkedAfter, Shown;
+    for (int r = 1; r < G->GetRowCount(); ++r) {
+      if (G->GetRowModified(r)) MarkedAfter.push_back(G->GetCells(1, r));
+      Shown.push_back(G->GetCells(1, r));
+    }
+    std::vector<std::string> MarkedLeft;
+    for (const std::string& M : Marked)
+      if (std::find(Shown.begin(), Shown.end(), M) != Shown.end()) MarkedLeft.push_back(M);
+    EXPECT_EQ(MarkedAfter, MarkedLeft) << C.Name;
+    std::vector<Integer> Kept(C.KeepSelected.begin(), C.KeepSelected.end());
+    EXPECT_EQ(G->SelectedRows(), Kept) << C.Name;
+    for (int r = 1; r < G->GetRowCount(); ++r) EXPECT_FALSE(G->GetRowSelect(r)) << C.Name << " row " << r;
+    G->UnHideAllRows();
+    EXPECT_EQ(Rows(), C.Left) << C.Name;
+  }
 }
 
 TEST_F(RowsTest, ModifiedMarksFollowTheirRows) {

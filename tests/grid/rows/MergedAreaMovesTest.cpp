@@ -1,0 +1,194 @@
+// Merged areas through every operation that moves, removes, inserts, hides or drops rows and
+// columns, and through a paste: afterwards each covered cell resolves to a base whose spans
+// cover it, and F2 + typing on any cell changes that cell's area only.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
+#include "grid/editors/EditorTestSupport.h"
+#include "platform/framework/Clipbrd.h"
+
+namespace {
+
+class MergedAreaMovesTest : public EditorTest {
+ public:
+  void SetUp() override {
+    EditorTest::SetUp();
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 400, 240);
+    G->SetColCount(6);
+    G->SetRowCount(9);
+    for (int r = 0; r < 9; ++r) G->SetRowHeights(r, 22);
+    TGridOptions O = G->GetOptions();
+    O.Include(goEditing);
+    G->SetOptions(O);
+    for (int c = 1; c < 6; ++c)
+      for (int r = 1; r < 9; ++r) G->SetCells(c, r, std::string(1, static_cast<char>('a' + c - 1)) + std::to_string(r));
+    ShowForm();
+    G->SetFocus();
+    Pump();
+    G->MergeCells(2, 3, 2, 2);
+  }
+  TPoint Mid(int C, int R) const {
+    const TRect Rc = G->CellRect(C, R);
+    return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};
+  }
+  void Drag(TPoint From, TPoint To) {
+    Press(G, From.X, From.Y);
+    MoveTo(G, (From.X + To.X) / 2, (From.Y + To.Y) / 2);
+    MoveTo(G, To.X, To.Y);
+    Release(G, To.X, To.Y);
+    AdvanceTestClock(1000);
+  }
+  // Every covered cell resolves to a base covering it, and every base's block is covered by it.
+  void ExpectAreasSound(const std::string& Op) {
+    const int Cols = G->GetColCount(), Rows = G->GetRowCount();
+    for (int c = 0; c < Cols; ++c)
+      for (int r = 0; r < Rows; ++r) {
+        if (!G->IsMergedCell(c, r)) continue;
+        const TPoint B = G->GetBaseCell(c, r);
+        ASSERT_TRUE(B.X >= 0 && B.Y >= 0 && G->IsBaseCell(B.X, B.Y)) << Op << " cell " << c << "," << r;
+        const TPoint S = G->GetCellSpan(B.X, B.Y);
+        EXPECT_TRUE(c >= B.X && c <= B.X + S.X && r >= B.Y && r <= B.Y + S.Y)
+            << Op << ": cell " << c << "," << r << " resolves to " << B.X << "," << B.Y << " not covering it";
+        EXPECT_LT(B.X + S.X, Cols) << Op;
+        EXPECT_LT(B.Y + S.Y, Rows) << Op;
+        for (int x = B.X; x <= B.X + S.X; ++x)
+          for (int y = B.Y; y <= B.Y + S.Y; ++y) {
+            const TPoint Q = G->GetBaseCell(x, y);
+            EXPECT_TRUE(Q.X == B.X && Q.Y == B.Y) << Op << ": " << x << "," << y << " inside the area of " << B.X
+                                                  << "," << B.Y << " resolves elsewhere";
+          }
+      }
+  }
+  // F2 + typing on each normal cell writes exactly one stored text, that of the clicked cell's
+  // own base, and the clicked cell then shows it.
+  void ExpectTypingStaysInItsCell(const std::string& Op) {
+    const int Cols = G->GetColCount(), Rows = G->GetRowCount();
+    auto Raw = [&] {
+      std::vector<std::string> V;
+      for (int c = 0; c < Cols; ++c)
+        for (int r = 0; r < Rows; ++r) V.push_back(G->GetRawCell(c, r));
+      return V;
+    };
+    for (int c = G->GetFixedCols(); c < Cols; ++c)
+      for (int r = G->GetFixedRows(); r < Rows; ++r) {
+        const TPoint B = G->GetBaseCell(c, r);
+        const std::vector<std::string> Before = Raw();
+        G->SetTopRow(G->GetFixedRows());
+        G->SetLeftCol(G->GetFixedCols());
+        const TPoint P = Mid(c, r);
+        Click(G, P.X, P.Y);
+        AdvanceTestClock(1000);
+        Key(VK_F2);
+        Key(VK_END);
+        Type("X");
+        Key(VK_RETURN);
+        const std::vector<std::string> After = Raw();
+        int Changed = 0;
+        for (int x = 0; x < Cols; ++x)
+          for (int y = 0; y < Rows; ++y) {
+            const size_t k = static_cast<size_t>(x * Rows + y);
+            if (Before[k] == After[k]) continue;
+            ++Changed;
+            EXPECT_TRUE(x == B.X && y == B.Y) << Op << ": typing in " << c << "," << r << " changed " << x << "," << y;
+          }
+        EXPECT_EQ(Changed, 1) << Op << ": typing in " << c << "," << r;
+        EXPECT_EQ(G->GetCells(c, r), Before[static_cast<size_t>(B.X * Rows + B.Y)] + "X") << Op;
+        G->SetRawCell(B.X, B.Y, Before[static_cast<size_t>(B.X * Rows + B.Y)]);
+      }
+  }
+  TAdvStringGrid* G = nullptr;
+};
+
+TEST_F(MergedAreaMovesTest, AreasStayWholeOrSplitThroughEveryMove) {
+  struct Case {
+    const char* Name;
+    std::function<void(MergedAreaMovesTest&)> Run;
+  };
+  const std::vector<Case> Cases = {
+      {"column moved by its header",
+       [](MergedAreaMovesTest& T) {
+         T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
+         T.Drag(T.Mid(3, 0), T.Mid(5, 0));
+         EXPECT_EQ(T.G->GetRawCell(5, 1), "c1");
+       }},
+      {"row moved by its header",
+       [](MergedAreaMovesTest& T) {
+         T.G->SetOptions(T.G->GetOptions() + TGridOptions{goRowMoving});
+         T.Drag(T.Mid(0, 4), T.Mid(0, 7));
+         EXPECT_EQ(T.G->GetRawCell(1, 7), "a4");
+       }},
+      {"whole area moved by a row header",
+       [](MergedAreaMovesTest& T) {
+         // Rows 5 and 6 move above the area: it moves down whole and stays merged.
+         T.G->SetOptions(T.G->GetOptions() + TGridOptions{goRowMoving});
+         T.Drag(T.Mid(0, 5), T.Mid(0, 3));
+         T.Drag(T.Mid(0, 6), T.Mid(0, 4));
+         EXPECT_EQ(T.G->GetCellSpan(2, 5), (TPoint{1, 1}));
+         EXPECT_EQ(T.G->GetCells(3, 6), "b3");
+       }},
+      {"sorted by a call",
+       [](MergedAreaMovesTest& T) {
+         T.G->GetSortSettings()->SetDirection(sdDescending);
+         T.G->SortByColumn(1);
+         EXPECT_EQ(T.G->GetRawCell(1, 1), "a8");
+       }},
+      {"sorted by a header click",
+       [](MergedAreaMovesTest& T) {
+         T.G->GetSortSettings()->SetShow(true);
+         T.G->GetSortSettings()->SetColumn(1);
+         T.G->GetSortSettings()->SetDirection(sdAscending);
+         const TPoint P = T.Mid(1, 0);
+         Click(T.G, P.X, P.Y);
+         AdvanceTestClock(1000);
+         EXPECT_EQ(T.G->GetRawCell(1, 1), "a8");
+       }},
+      {"base row removed", [](MergedAreaMovesTest& T) { T.G->RemoveRows(3, 1); }},
+      {"covered row removed", [](MergedAreaMovesTest& T) { T.G->RemoveRows(4, 1); }},
+      {"base column removed", [](MergedAreaMovesTest& T) { T.G->RemoveCols(2, 1); }},
+      {"row inserted inside", [](MergedAreaMovesTest& T) { T.G->InsertRows(4, 1); }},
+      {"column inserted inside", [](MergedAreaMovesTest& T) { T.G->InsertCols(3, 1); }},
+      {"rows inserted above",
+       [](MergedAreaMovesTest& T) {
+         T.G->InsertRows(1, 2);
+         EXPECT_EQ(T.G->GetCellSpan(2, 5), (TPoint{1, 1}));
+       }},
+      {"base row hidden", [](MergedAreaMovesTest& T) { T.G->HideRow(3); }},
+      {"row hidden and shown again",
+       [](MergedAreaMovesTest& T) {
+         T.G->HideRow(4);
+         T.G->UnHideRows(4, 4);
+       }},
+      {"node contracted over the base row",
+       [](MergedAreaMovesTest& T) {
+         T.G->AddNode(1, 3);
+         T.G->ContractNode(1);
+       }},
+      {"row count shrunk through the area", [](MergedAreaMovesTest& T) { T.G->SetRowCount(4); }},
+      {"column count shrunk through the area", [](MergedAreaMovesTest& T) { T.G->SetColCount(3); }},
+      {"block pasted onto the area",
+       [](MergedAreaMovesTest& T) {
+         Clipboard()->SetAsText("P\tQ\r\nR\tS\r\n");
+         T.G->SetSelection(TGridRect{2, 3, 3, 4});
+         T.G->PasteFromClipboard();
+         EXPECT_EQ(T.G->GetCells(2, 3), "P");
+         EXPECT_EQ(T.G->GetRawCell(3, 4), "S");
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TearDown();
+    SetUp();
+    C.Run(*this);
+    ExpectAreasSound(C.Name);
+    ExpectTypingStaysInItsCell(C.Name);
+  }
+}
+
+}  // namespace
