@@ -412,6 +412,7 @@ class TForm2 : public TForm {
   // ---- Save-time validation (Unit2Validate.cpp) ---------------------------------------------
   // Text followed by one CR LF and message per problem of Node's sibling list and below.
   AnsiString ValidateProject(TTreeNode* Node, const AnsiString& Text) const;
+  void ValidateProjectInto(TTreeNode* Node, AnsiString& Text) const;
 
   // ---- Project status and the problem list (Unit2Status.cpp, Unit2StatusDiagram.cpp) --------
   // Each "activeValid", "inactive" or "activeInvalid"; read by the flow diagram.

@@ -69,11 +69,19 @@ void TForm2::TreeView1Change(TObject*, TTreeNode* Node) {
   ShowSelectedElement(TreeView1);
 }
 
+// A node the user opens or closes becomes the selected one; the nodes below it that an
+// expand-all or collapse-all opens or closes on the way do not (each would refill the pane).
+static bool ReachedOnTheWay(TTreeView* Tree, TTreeNode* Node) {
+  return Tree->InSubtreeWalk() && Node != Tree->GetSubtreeWalkOrigin();
+}
+
 void TForm2::TreeView1Collapsing(TObject*, TTreeNode* Node, bool&) {
+  if (ReachedOnTheWay(TreeView1, Node)) return;
   if (Node && TreeView1->GetSelected() != Node) TreeView1->SetSelected(Node);
 }
 
 void TForm2::TreeView1Expanding(TObject*, TTreeNode* Node, bool&) {
+  if (ReachedOnTheWay(TreeView1, Node)) return;
   // Selecting a node opens its ancestors on the way: the selection stays where it goes.
   TTreeNode* selected = TreeView1->GetSelected();
   for (TTreeNode* n = selected ? selected->GetParent() : nullptr; n; n = n->GetParent())

@@ -67,6 +67,12 @@ void TestConnection(const TForm2& Form, const TTreeNode* Node, bool Pair, AnsiSt
 
 AnsiString TForm2::ValidateProject(TTreeNode* Node, const AnsiString& Text) const {
   AnsiString text = Text;
+  ValidateProjectInto(Node, text);
+  return text;
+}
+
+// Every level appends to the one text: a copy per level would grow with the square of the reports.
+void TForm2::ValidateProjectInto(TTreeNode* Node, AnsiString& text) const {
   bool structureInactive = false, dataInactive = false;
   for (TTreeNode* n = Node; n; n = n->GetNextSibling()) {
     TInfo* info = NodeInfo(n);
@@ -122,7 +128,6 @@ AnsiString TForm2::ValidateProject(TTreeNode* Node, const AnsiString& Text) cons
       if (IsEmailNode(n))
         for (const TFinding& f : OutputFieldFindings(*this, n)) AddLine(text, OutputFieldLine(f));
     }
-    if (n->GetFirstChild()) text = ValidateProject(n->GetFirstChild(), text);
+    if (n->GetFirstChild()) ValidateProjectInto(n->GetFirstChild(), text);
   }
-  return text;
 }

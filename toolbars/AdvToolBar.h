@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "controls/AdvGlowButton.h"
@@ -33,36 +34,60 @@ class TDbgList {
  public:
   Integer Add(T Item) {
     Items_.push_back(Item);
+    ++Count_[Item];
     return static_cast<Integer>(Items_.size()) - 1;
   }
   void Insert(Integer Index, T Item) {
     if (Index < 0 || Index > GetCount()) throw EListError("Index out of bounds in list insert access");
     Items_.insert(Items_.begin() + Index, Item);
+    ++Count_[Item];
   }
   void Delete(Integer Index) {
     if (Index < 0 || Index >= GetCount()) throw EListError("Index out of bounds in list delete access");
+    Forget(Items_[static_cast<size_t>(Index)]);
     Items_.erase(Items_.begin() + Index);
   }
   // Removes the first occurrence; its former index, or -1.
   Integer Remove(T Item) {
-    Integer I = IndexOf(Item);
-    if (I >= 0) Items_.erase(Items_.begin() + I);
+    auto C = Count_.find(Item);
+    if (C == Count_.end()) return -1;
+    // Standing once, it is found from the end as well: lists lose their latest items most.
+    Integer I = -1;
+    if (C->second == 1) {
+      auto It = std::find(Items_.rbegin(), Items_.rend(), Item);
+      I = static_cast<Integer>(Items_.rend() - It) - 1;
+    } else {
+      I = IndexOf(Item);
+    }
+    Items_.erase(Items_.begin() + I);
+    Forget(Item);
     return I;
   }
   Integer IndexOf(T Item) const {
+    if (!Contains(Item)) return -1;
     auto It = std::find(Items_.begin(), Items_.end(), Item);
     return It == Items_.end() ? -1 : static_cast<Integer>(It - Items_.begin());
   }
+  // Membership without a search: asked for every control while a toolbar is laid out.
+  bool Contains(T Item) const { return Count_.find(Item) != Count_.end(); }
   T GetItems(Integer Index) const {
     if (Index < 0 || Index >= GetCount()) throw EListError("Index out of bounds in list read access");
     return Items_[static_cast<size_t>(Index)];
   }
   T operator[](Integer Index) const { return GetItems(Index); }
   Integer GetCount() const { return static_cast<Integer>(Items_.size()); }
-  void Clear() { Items_.clear(); }
+  void Clear() {
+    Items_.clear();
+    Count_.clear();
+  }
 
  private:
+  void Forget(T Item) {
+    auto It = Count_.find(Item);
+    if (It != Count_.end() && --It->second == 0) Count_.erase(It);
+  }
   std::vector<T> Items_;
+  std::unordered_map<T, Integer> Count_;  // how often each item stands in the list
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1395,7 +1420,7 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   TCustomAdvToolBarStyler* GetInternalStyler() const { return InternalStyler_; }
   TCustomAdvToolBarStyler* GetStyler() const { return Styler_; }
   bool IsHorizontal() const { return Position_ == daTop || Position_ == daBottom; }
-  bool IsHidden(TControl* C) const { return HiddenControls_ && HiddenControls_->IndexOf(C) >= 0; }
+  bool IsHidden(TControl* C) const { return HiddenControls_ && HiddenControls_->Contains(C); }
   // Whether the focused window lies within the toolbar.
   bool GetFocusWithin() const { return FocusWithin_; }
 

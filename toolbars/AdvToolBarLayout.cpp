@@ -262,13 +262,60 @@ void TAdvCustomToolBar::UpdateHiddenControls() {
   const Integer N = ArrangedControls_->GetCount();
   const Integer Available = (IsHorizontal() ? Width_ : Height_) - HandleSize_;
   auto Shown = [this](TControl* C) { return C->GetVisible() && !IsHidden(C); };
+
+  // Each group of controls between separators, with how many of its members are shown and the
+  // separator that bounds it (the one before it, else the one after), known once: hiding or
+  // restoring a control then asks nothing of the others, however many buttons there are.
+  std::unordered_map<TControl*, Integer> Place;
+  std::vector<Integer> GroupOf(static_cast<size_t>(N), -1);
+  std::vector<Integer> GroupShown, GroupSep;
+  {
+    Integer LastSep = -1;
+    bool Open = false;  // the last group has no separator after it yet
+    for (Integer I = 0; I < N; ++I) {
+      TControl* C = ArrangedControls_->GetItems(I);
+      Place.emplace(C, I);
+      if (IsSeparator(C)) {
+        if (Open && GroupSep.back() < 0) GroupSep.back() = I;
+        Open = false;
+        LastSep = I;
+        continue;
+      }
+      if (!Open) {
+        GroupShown.push_back(0);
+        GroupSep.push_back(LastSep);
+        Open = true;
+      }
+      GroupOf[static_cast<size_t>(I)] = static_cast<Integer>(GroupShown.size()) - 1;
+      if (Shown(C)) ++GroupShown.back();
+    }
+  }
+  auto GroupOfControl = [&](TControl* C) -> Integer {
+    const auto At = Place.find(C);
+    return At == Place.end() ? -1 : GroupOf[static_cast<size_t>(At->second)];
+  };
+  auto Count = [&](TControl* C, Integer D) {
+    const Integer G = GroupOfControl(C);
+    if (G >= 0) GroupShown[static_cast<size_t>(G)] += D;
+  };
+  // The separator of C's group when no other member of the group is shown, else none.
+  auto LoneGroupSeparator = [&](TControl* C) -> TControl* {
+    const Integer G = GroupOfControl(C);
+    if (G < 0 || GroupShown[static_cast<size_t>(G)] != 0) return nullptr;
+    const Integer S = GroupSep[static_cast<size_t>(G)];
+    return S >= 0 ? ArrangedControls_->GetItems(S) : nullptr;
+  };
   auto Restore = [&](TControl* C) {
+    const bool Was = Shown(C);
     HiddenControls_->Remove(C);
     ReparentHidden(C);
+    if (!Was && Shown(C)) Count(C, 1);
     Changed = true;
   };
   auto Hide = [&](TControl* C) {
+    const bool Was = Shown(C);
     HiddenControls_->Add(C);
+    if (Was) Count(C, -1);
     Changed = true;
   };
 
@@ -292,17 +339,19 @@ void TAdvCustomToolBar::UpdateHiddenControls() {
     const Integer End = CoordOf(Last) + LengthOf(Last);
     if (End < Available && HiddenControls_->GetCount() > 0) {
       Integer Free = Available - End;
+      // Hidden separators before the cursor stay where they are while controls come back.
+      Integer Cursor = HiddenControls_->GetCount() - 1;
       for (;;) {
         TControl* C = nullptr;
-        for (Integer I = HiddenControls_->GetCount() - 1; I >= 0 && !C; --I)
-          if (!IsSeparator(HiddenControls_->GetItems(I))) C = HiddenControls_->GetItems(I);
+        Cursor = std::min(Cursor, HiddenControls_->GetCount() - 1);
+        for (; Cursor >= 0 && !C; --Cursor)
+          if (!IsSeparator(HiddenControls_->GetItems(Cursor))) C = HiddenControls_->GetItems(Cursor);
         if (!C) break;
+        ++Cursor;  // C leaves the list below; the search goes on from its place
         const Integer Len = LengthOf(C);
         if (Len > Free) break;
-        const Integer Idx = ArrangedControls_->IndexOf(C);
-        const Integer SepIdx = Idx >= 0 ? GroupSeparator(Idx) : -1;
-        TControl* Sep = SepIdx >= 0 ? ArrangedControls_->GetItems(SepIdx) : nullptr;
-        if (Idx >= 0 && GroupOthersHidden(Idx) && Sep && IsHidden(Sep)) {
+        TControl* Sep = LoneGroupSeparator(C);
+        if (Sep && IsHidden(Sep)) {
           if (Len + LengthOf(Sep) > Free) break;
           Restore(Sep);
           Free -= LengthOf(Sep);
@@ -312,23 +361,22 @@ void TAdvCustomToolBar::UpdateHiddenControls() {
       }
     } else if (End >= Available) {
       Integer Excess = End - Available;
+      // Controls past the cursor are hidden, invisible or separators, and stay so here.
+      Integer Cursor = HidingOrder_->GetCount() - 1;
       while (Excess > 0) {
         TControl* C = nullptr;
-        for (Integer I = HidingOrder_->GetCount() - 1; I >= 0 && !C; --I) {
-          TControl* H = HidingOrder_->GetItems(I);
+        for (; Cursor >= 0 && !C; --Cursor) {
+          TControl* H = HidingOrder_->GetItems(Cursor);
           // An invisible control takes no room; hiding it frees none.
           if (H->GetVisible() && !IsHidden(H) && !IsSeparator(H)) C = H;
         }
         if (!C) break;
         Hide(C);
         Excess -= LengthOf(C);
-        const Integer Idx = ArrangedControls_->IndexOf(C);
-        if (Idx >= 0 && GroupOthersHidden(Idx)) {
-          const Integer SepIdx = GroupSeparator(Idx);
-          if (SepIdx >= 0 && Shown(ArrangedControls_->GetItems(SepIdx))) {
-            Hide(ArrangedControls_->GetItems(SepIdx));
-            Excess -= LengthOf(ArrangedControls_->GetItems(SepIdx));
-          }
+        TControl* Sep = LoneGroupSeparator(C);
+        if (Sep && Shown(Sep)) {
+          Hide(Sep);
+          Excess -= LengthOf(Sep);
         }
       }
     }

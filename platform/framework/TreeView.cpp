@@ -208,6 +208,8 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
 
 void TTreeNode::SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse) {
   std::stable_sort(Children_.begin(), Children_.end(), Less);
+  // Each child is found at once where it now stands (walking the siblings asks for it).
+  for (size_t I = 0; I < Children_.size(); ++I) Children_[I]->IndexHint_ = I;
   if (Recurse)
     for (TTreeNode* C : Children_) C->SortChildren(Less, true);
 }
@@ -699,6 +701,7 @@ void TCustomTreeView::FullCollapse() {
 bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
   auto Less = [&](TTreeNode* A, TTreeNode* B) { return Compare(A, B) < 0; };
   std::stable_sort(Items_->Roots_.begin(), Items_->Roots_.end(), Less);
+  for (size_t I = 0; I < Items_->Roots_.size(); ++I) Items_->Roots_[I]->IndexHint_ = I;
   if (Recurse)
     for (TTreeNode* R : Items_->Roots_) R->SortChildren(Less, true);
   Items_->Changed();

@@ -314,6 +314,64 @@ TEST_F(MainWindow, SelectingNodesFillsTheRightPane) {
   EXPECT_EQ(form->TreeView1->GetSelected(), Node("Reports"));
 }
 
+// Opening a whole subtree at once selects only the node it was asked for: none of the nodes
+// below it on the way, whichever road opens it.
+TEST_F(MainWindow, ExpandAllSelectsNothingOnTheWay) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  TTreeView* tree = form->TreeView1;
+  TTreeNode* root = tree->GetItems()->GetFirstNode();
+  ASSERT_EQ(tree->GetSelected(), root);
+  int changes = 0;
+  auto change = tree->OnChange;
+  tree->OnChange = [&](TObject* S, TTreeNode* N) {
+    ++changes;
+    change(S, N);
+  };
+  auto expectAllExpanded = [&] {
+    for (TTreeNode* n = root; n; n = n->GetNext())
+      if (n->GetHasChildren()) EXPECT_TRUE(n->GetExpanded()) << n->GetText();
+  };
+  struct Road {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const std::vector<Road> roads = {
+      {"numpad * on the selected root",
+       [&] {
+         tree->SetFocus();
+         Key(VK_MULTIPLY);
+       }},
+      {"FullExpand", [&] { tree->FullExpand(); }},
+      {"Expand(true) on the root", [&] { root->Expand(true); }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.Name);
+    tree->FullCollapse();
+    tree->SetSelected(root);
+    Pump();
+    changes = 0;
+    r.Run();
+    Pump();
+    expectAllExpanded();
+    EXPECT_EQ(tree->GetSelected(), root);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(form->GetDescriptionCaption(), root->GetText() + " Element Description");
+  }
+
+  // Asked for a node that is not selected, the expand-all selects that node alone.
+  tree->FullCollapse();
+  tree->SetSelected(root);
+  Pump();
+  changes = 0;
+  Node("Connections")->Expand(true);
+  Pump();
+  EXPECT_EQ(tree->GetSelected(), Node("Connections"));
+  EXPECT_EQ(changes, 1);
+  for (TTreeNode* n = Node("Connections")->GetFirstChild(); n; n = n->GetNextSibling())
+    if (n->GetHasChildren()) EXPECT_TRUE(n->GetExpanded()) << n->GetText();
+}
+
 }  // namespace
 
 namespace {

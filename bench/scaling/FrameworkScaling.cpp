@@ -1,0 +1,340 @@
+// Operations of the framework's controls and services that take a user's large input: the tree
+// view opening, closing and sorting everything, a memo's and a rich edit's lines, sorted string
+// lists and list boxes, INI sections, and a word-wrapping edit opened on a long text and typed in.
+#include "ScalingTable.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/core/Classes.h"
+#include "platform/core/IniFiles.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/RichEdit.h"
+#include "platform/framework/StdCtrls.h"
+
+namespace {
+
+// A shown form on the headless screen, fresh for each run.
+struct TShownForm {
+  TShownForm() {
+    setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 640, 480);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TShownForm() { ResetApplication(); }
+  TForm* Form;
+};
+
+std::vector<std::string> Words(int64_t N, unsigned Seed = 7) {
+  std::mt19937 R(Seed);
+  std::vector<std::string> W;
+  W.reserve(static_cast<size_t>(N));
+  for (int64_t I = 0; I < N; ++I) W.push_back("item " + std::to_string(R() % 1000000) + (R() % 2 ? " Alpha" : " beta"));
+  return W;
+}
+
+// A tree of N parents under one root, each with two children, every node collapsed.
+TTreeView* ParentsTree(TForm* Form, int64_t N) {
+  auto* T = new TTreeView(Form);
+  T->SetParent(Form);
+  T->SetBounds(0, 0, 300, 400);
+  TTreeNodes* Items = T->GetItems();
+  Items->BeginUpdate();
+  TTreeNode* Root = Items->Add(nullptr, "root");
+  const auto W = Words(N);
+  for (int64_t I = 0; I < N; ++I) {
+    TTreeNode* P = Items->AddChild(Root, W[static_cast<size_t>(I)]);
+    Items->AddChild(P, "a");
+    Items->AddChild(P, "b");
+  }
+  Items->EndUpdate();
+  return T;
+}
+
+void TreeFullExpand(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TTreeView* T = ParentsTree(F.Form, N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    T->FullCollapse();
+    State.ResumeTiming();
+    T->FullExpand();
+  }
+  benchmark::DoNotOptimize(T->GetItems()->GetCount());
+}
+QUENLOW_SCALING(TreeFullExpand, 2000);
+
+void TreeFullCollapse(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TTreeView* T = ParentsTree(F.Form, N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    T->FullExpand();
+    State.ResumeTiming();
+    T->FullCollapse();
+  }
+}
+QUENLOW_SCALING(TreeFullCollapse, 2000);
+
+// Numpad * on the selected root: every node below it opens.
+void TreeExpandAllKey(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TTreeView* T = ParentsTree(F.Form, N);
+  TTreeNode* Root = T->GetItems()->GetFirstNode();
+  T->SetSelected(Root);
+  T->SetFocus();
+  for (auto _ : State) {
+    State.PauseTiming();
+    T->FullCollapse();
+    State.ResumeTiming();
+    T->Perform(WM_KEYDOWN, VK_MULTIPLY, 0);
+  }
+}
+QUENLOW_SCALING(TreeExpandAllKey, 2000);
+
+// Every node sorted, the whole tree open; the order turns each time, so each sort has work.
+void TreeAlphaSort(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TTreeView* T = ParentsTree(F.Form, N);
+  T->FullExpand();
+  bool Up = false;
+  for (auto _ : State) {
+    Up = !Up;
+    if (Up) T->AlphaSort(true);
+    else T->CustomSort([](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(B->GetText(), A->GetText()); }, true);
+  }
+}
+QUENLOW_SCALING(TreeAlphaSort, 2000);
+
+std::string LinesText(int64_t N) {
+  std::string T;
+  for (const auto& W : Words(N)) T += W + " of a pasted log line\r\n";
+  return T;
+}
+
+TMemo* ShownMemo(TForm* Form) {
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  M->SetBounds(0, 0, 400, 300);
+  M->SetScrollBars(ssVertical);
+  Application->ProcessMessages();
+  return M;
+}
+
+// Reading every line of a memo, its count and its text, as a dialog does when it closes.
+void MemoLinesRead(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TMemo* M = ShownMemo(F.Form);
+  M->SetText(LinesText(N));
+  TStrings* L = M->GetLines();
+  for (auto _ : State) {
+    size_t Total = 0;
+    for (Integer I = 0; I < L->GetCount(); ++I) Total += L->Get(I).size();
+    Total += L->GetText().size();
+    benchmark::DoNotOptimize(Total);
+  }
+}
+QUENLOW_SCALING(MemoLinesRead, 2000);
+
+// Lines added to a memo between BeginUpdate and EndUpdate (AddStrings does the same).
+void MemoLinesAdd(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TMemo* M = ShownMemo(F.Form);
+  const auto W = Words(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    M->SetText("");
+    State.ResumeTiming();
+    TStrings* L = M->GetLines();
+    L->BeginUpdate();
+    for (const auto& S : W) L->Add(S);
+    L->EndUpdate();
+  }
+}
+QUENLOW_SCALING(MemoLinesAdd, 2000);
+
+void SortedStringListSetText(benchmark::State& State, int64_t N) {
+  std::string Text;
+  for (const auto& W : Words(N)) Text += W + "\r\n";
+  for (auto _ : State) {
+    TStringList L;
+    L.SetSorted(true);
+    L.SetDuplicates(dupAccept);
+    L.SetText(Text);
+    benchmark::DoNotOptimize(L.GetCount());
+  }
+}
+QUENLOW_SCALING(SortedStringListSetText, 10000);
+
+void SortedStringListAddStrings(benchmark::State& State, int64_t N) {
+  const auto W = Words(N);
+  for (auto _ : State) {
+    TStringList L;
+    L.SetSorted(true);
+    L.AddStrings(W);
+    benchmark::DoNotOptimize(L.GetCount());
+  }
+}
+QUENLOW_SCALING(SortedStringListAddStrings, 10000);
+
+void SortedListBoxAddStrings(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  const auto W = Words(N);
+  TStringList Source;
+  Source.AddStrings(W);
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto* B = new TListBox(F.Form);
+    B->SetParent(F.Form);
+    B->SetBounds(0, 0, 200, 300);
+    B->SetSorted(true);
+    State.ResumeTiming();
+    B->GetItems()->AddStrings(&Source);
+    State.PauseTiming();
+    delete B;
+    State.ResumeTiming();
+  }
+}
+QUENLOW_SCALING(SortedListBoxAddStrings, 10000);
+
+struct TIniOnDisk {
+  explicit TIniOnDisk(int64_t N) {
+    Path = (std::filesystem::temp_directory_path() / ("quenlow-scaling-" + std::to_string(getpid()) + ".ini")).string();
+    std::ofstream Out(Path, std::ios::binary);
+    Out << "[Keys]\n";
+    for (int64_t I = 0; I < N; ++I) Out << "key" << I << "=value " << I << "\n";
+    for (int64_t I = 0; I < N; ++I) Out << "[Section " << I << "]\nx=1\n";
+  }
+  ~TIniOnDisk() { std::filesystem::remove(Path); }
+  std::string Path;
+};
+
+void IniReadSection(benchmark::State& State, int64_t N) {
+  TIniOnDisk F(N);
+  TIniFile Ini(F.Path);
+  for (auto _ : State) {
+    TStringList L;
+    Ini.ReadSection("Keys", &L);
+    benchmark::DoNotOptimize(L.GetCount());
+  }
+}
+QUENLOW_SCALING(IniReadSection, 2000);
+
+void IniReadSectionValues(benchmark::State& State, int64_t N) {
+  TIniOnDisk F(N);
+  TIniFile Ini(F.Path);
+  for (auto _ : State) {
+    TStringList L;
+    Ini.ReadSectionValues("Keys", &L);
+    benchmark::DoNotOptimize(L.GetCount());
+  }
+}
+QUENLOW_SCALING(IniReadSectionValues, 2000);
+
+void IniReadSections(benchmark::State& State, int64_t N) {
+  TIniOnDisk F(N);
+  TIniFile Ini(F.Path);
+  for (auto _ : State) {
+    TStringList L;
+    Ini.ReadSections(&L);
+    benchmark::DoNotOptimize(L.GetCount());
+  }
+}
+QUENLOW_SCALING(IniReadSections, 2000);
+
+// Paragraphs added to a rich edit's lines between BeginUpdate and EndUpdate.
+void RichEditLinesAdd(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  auto* R = new TRichEdit(F.Form);
+  R->SetParent(F.Form);
+  R->SetBounds(0, 0, 400, 300);
+  Application->ProcessMessages();
+  const auto W = Words(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    R->SetText("");
+    State.ResumeTiming();
+    TStrings* L = R->GetLines();
+    L->BeginUpdate();
+    for (const auto& S : W) L->Add(S);
+    L->EndUpdate();
+  }
+}
+QUENLOW_SCALING(RichEditLinesAdd, 1000);
+
+// Replacing every paragraph of a rich edit in turn, inside one update.
+void RichEditLinesPut(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  auto* R = new TRichEdit(F.Form);
+  R->SetParent(F.Form);
+  R->SetBounds(0, 0, 400, 300);
+  Application->ProcessMessages();
+  std::string Text;
+  for (const auto& W : Words(N)) Text += W + "\r\n";
+  R->SetText(Text);
+  TStrings* L = R->GetLines();
+  bool Odd = false;
+  for (auto _ : State) {
+    Odd = !Odd;  // a new text every time, so the edit has it to take
+    L->BeginUpdate();
+    for (Integer I = 0; I < L->GetCount(); ++I) L->Put(I, (Odd ? "changed " : "altered ") + std::to_string(I));
+    L->EndUpdate();
+  }
+}
+QUENLOW_SCALING(RichEditLinesPut, 1000);
+
+// A long text of words, as a user pastes it into a value.
+std::string Prose(int64_t Chars) {
+  static const char* const Vocabulary[] = {"comparison", "of", "the", "two", "databases", "shows", "AVA", "Type",
+                                           "rows", "that", "differ", "in", "their", "values", "and", "keys"};
+  std::mt19937 R(11);
+  std::string T;
+  while (static_cast<int64_t>(T.size()) < Chars) {
+    T += Vocabulary[R() % 16];
+    T += ' ';
+  }
+  T.resize(static_cast<size_t>(Chars));
+  return T;
+}
+
+// A word-wrapping edit given a long text: the text is laid out in lines.
+void WrapEditOpen(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TMemo* M = ShownMemo(F.Form);
+  const std::string T = Prose(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    M->SetText("");
+    State.ResumeTiming();
+    M->SetText(T);
+    benchmark::DoNotOptimize(M->Perform(EM_GETLINECOUNT));
+  }
+}
+QUENLOW_SCALING(WrapEditOpen, 20000);
+
+// One key typed in the middle of that text.
+void WrapEditKeystroke(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TMemo* M = ShownMemo(F.Form);
+  M->SetText(Prose(N));
+  M->SetFocus();
+  M->SetSelStart(static_cast<int>(N / 2));
+  for (auto _ : State) {
+    M->Perform(WM_CHAR, 'x', 0);
+    benchmark::DoNotOptimize(M->Perform(EM_GETLINECOUNT));
+  }
+}
+QUENLOW_SCALING(WrapEditKeystroke, 20000);
+
+}  // namespace

@@ -1,0 +1,154 @@
+// A word-wrapping edit opened on a long text and a key typed into it, beside the reference: the
+// same text, in the same font and at the same width, laid out once by Pango with its own
+// wrapping. Both lay out every character; the edit should cost no more than about twice that.
+#include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
+
+namespace {
+
+std::string Prose(int64_t Chars) {
+  static const char* const Vocabulary[] = {"comparison", "of", "the", "two", "databases", "shows", "AVA", "Type",
+                                           "rows", "that", "differ", "in", "their", "values", "and", "keys"};
+  std::mt19937 R(11);
+  std::string T;
+  while (static_cast<int64_t>(T.size()) < Chars) {
+    T += Vocabulary[R() % 16];
+    T += ' ';
+  }
+  T.resize(static_cast<size_t>(Chars));
+  return T;
+}
+
+// The edit as the grid's default editor shows a long value: a word-wrapping memo.
+struct TEditWindow {
+  TEditWindow() {
+    setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 640, 480);
+    Form->Show();
+    Memo = new TMemo(Form);
+    Memo->SetParent(Form);
+    Memo->SetBounds(0, 0, 400, 300);
+    Memo->SetScrollBars(ssVertical);
+    Application->ProcessMessages();
+  }
+  ~TEditWindow() { ResetApplication(); }
+  TForm* Form;
+  TMemo* Memo;
+};
+
+void BM_EditOpen(benchmark::State& State) {
+  TEditWindow E;
+  const std::string T = Prose(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    E.Memo->SetText("");
+    State.ResumeTiming();
+    E.Memo->SetText(T);
+    benchmark::DoNotOptimize(E.Memo->Perform(EM_GETLINECOUNT));
+  }
+  State.counters["lines"] = static_cast<double>(E.Memo->Perform(EM_GETLINECOUNT));
+}
+
+void BM_EditKeystroke(benchmark::State& State) {
+  TEditWindow E;
+  E.Memo->SetText(Prose(State.range(0)));
+  E.Memo->SetSelStart(static_cast<int>(State.range(0) / 2));
+  for (auto _ : State) {
+    E.Memo->Perform(WM_CHAR, 'x', 0);
+    benchmark::DoNotOptimize(E.Memo->Perform(EM_GETLINECOUNT));
+  }
+}
+
+// Pango's own word wrapping of the same text in the edit's font at the edit's width.
+void BM_PangoWrapReference(benchmark::State& State) {
+  TEditWindow E;
+  const std::string T = Prose(State.range(0));
+  const int Width = E.Memo->GetFormatRect().Width();
+  auto* Desc = static_cast<PangoFontDescription*>(CreatePangoFontDescription(E.Memo->GetFont()));
+  auto* Context = static_cast<PangoContext*>(SharedPangoContext());
+  int Lines = 0;
+  for (auto _ : State) {
+    PangoLayout* L = pango_layout_new(Context);
+    pango_layout_set_font_description(L, Desc);
+    pango_layout_set_width(L, Width * PANGO_SCALE);
+    pango_layout_set_wrap(L, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(L, T.data(), static_cast<int>(T.size()));
+    Lines = pango_layout_get_line_count(L);
+    benchmark::DoNotOptimize(Lines);
+    g_object_unref(L);
+  }
+  State.counters["lines"] = Lines;
+  pango_font_description_free(Desc);
+}
+
+// The grid's default editor opened on a cell of that text, and a key typed into it.
+struct TGridEditor {
+  TGridEditor() {
+    setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 640, 480);
+    Grid = new TAdvStringGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 600, 400);
+    Grid->SetColWidths(1, 400);
+    Grid->SetDefaultRowHeight(200);
+    TGridOptions O = Grid->GetOptions();
+    O.Include(goEditing);
+    Grid->SetOptions(O);
+    Form->Show();
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Application->ProcessMessages();
+  }
+  ~TGridEditor() { ResetApplication(); }
+  TForm* Form;
+  TAdvStringGrid* Grid;
+};
+
+void BM_GridEditorOpen(benchmark::State& State) {
+  TGridEditor E;
+  E.Grid->SetCells(1, 1, Prose(State.range(0)));
+  for (auto _ : State) {
+    E.Grid->ShowEditor();
+    benchmark::DoNotOptimize(E.Grid->GetInplaceEditor()->Perform(EM_GETLINECOUNT));
+    State.PauseTiming();
+    E.Grid->HideEditor();
+    State.ResumeTiming();
+  }
+  E.Grid->ShowEditor();
+  State.counters["lines"] = static_cast<double>(E.Grid->GetInplaceEditor()->Perform(EM_GETLINECOUNT));
+}
+
+void BM_GridEditorKeystroke(benchmark::State& State) {
+  TGridEditor E;
+  E.Grid->SetCells(1, 1, Prose(State.range(0)));
+  E.Grid->ShowEditor();
+  TInplaceEdit* Ed = E.Grid->GetInplaceEditor();
+  Ed->SetSelStart(static_cast<int>(State.range(0) / 2));
+  Ed->SetSelLength(0);
+  for (auto _ : State) {
+    SendMessage(Ed->GetHandle(), WM_CHAR, 'x', 0);
+    benchmark::DoNotOptimize(Ed->Perform(EM_GETLINECOUNT));
+  }
+}
+
+BENCHMARK(BM_PangoWrapReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditKeystroke)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridEditorOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridEditorKeystroke)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
