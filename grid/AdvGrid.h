@@ -2056,6 +2056,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
 
  protected:
   std::string GetEditText(int ACol, int ARow) override;
+  std::string EditorTextOf(const std::string& Stored) const override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
                        TGridDrawInfo& FixedInfo) override;

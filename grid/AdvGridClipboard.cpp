@@ -250,6 +250,9 @@ void TAdvStringGrid::CopyRangeToClipboard(const TGridRect& Range, bool Disjunct)
         Value = GetHiddenRichEdit()->GetLines()->GetText();
         while (!Value.empty() && (Value.back() == '\n' || Value.back() == '\r')) Value.pop_back();
       }
+      // The clipboard's text ends at a NUL: one inside a cell is dropped there, so that the rest of
+      // the cell and of the block are copied.
+      if (Value.find('\0') != std::string::npos) Value.erase(std::remove(Value.begin(), Value.end(), '\0'), Value.end());
       if (k) Line += '\t';
       Line += QuoteField(CellBreaksToLF(Value));
     }
@@ -372,7 +375,9 @@ Integer TAdvStringGrid::PasteTextAt(Integer ACol, Integer ARow, const std::strin
       std::string Value = L.Fields[fi];
       bool Allow = true;
       if (Value.size() >= 2 && Value[0] == '|' && Value[1] == '\\') {
-        WideString W = DecodeWideCellText(Value);
+        // A copy writes a wide cell as its text: a field that is text (UTF-8 without a NUL) is a
+        // text beginning with "|\", kept as it reads; only other bytes are the stored wide form.
+        WideString W = IsTypedBarBackslashText(Value) ? UTF8Decode(Value) : DecodeWideCellText(Value);
         if (OnClipboardBeforePasteWideCell) OnClipboardBeforePasteWideCell(this, c, r, W, Allow);
         Value = EncodeWideCellText(W);
       } else if (OnClipboardBeforePasteCell) {

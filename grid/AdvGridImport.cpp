@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -150,14 +152,22 @@ class TCsvParser {
  public:
   TCsvParser(std::string_view Text, char Delim, bool Oem) : R_(Text), Delim_(Delim), Oem_(Oem) {}
 
-  // Reads up to MaxRecords records (-1: all), each into D.
-  void Run(TCsvData& D, Integer MaxRecords, Integer RowLimit) {
+  // Reads up to MaxRecords records (-1: all), each into D. Every record is weighed as it is read:
+  // what it costs here and in the grid (a row as wide as its own fields, after FirstCol cells),
+  // against ByteLimit; a file over it is refused before it is read on.
+  void Run(TCsvData& D, Integer MaxRecords, Integer RowLimit, Integer FirstCol, size_t ByteLimit) {
     Integer Records = 0;
+    size_t Bytes = 0;
     while ((MaxRecords == -1 || Records < MaxRecords) && ReadLine()) {
       if (Records >= RowLimit) throw EAdvGridError("Too many lines to import: more than " + IntToStr(RowLimit));
+      const size_t Fields = D.FieldEnd.size(), Text = D.Text.size();
       ParseRecord(D);
       D.RecordEnd.push_back(D.FieldEnd.size());
       D.LineEnd.push_back(R_.LinesRead());
+      const size_t N = D.FieldEnd.size() - Fields;
+      Bytes += (D.Text.size() - Text) + N * sizeof(size_t) + 64 +
+               (N ? (static_cast<size_t>(FirstCol) + N) * sizeof(TStringGrid::TCell) : 0);
+      if (Bytes > ByteLimit) throw std::length_error("the cells need more than " + IntToStr(static_cast<Int64>(ByteLimit >> 20)) + " MB");
       ++Records;
     }
   }
@@ -252,6 +262,47 @@ bool NextStreamLine(const std::string& Data, size_t& Pos, std::string_view& Line
 
 Integer StreamNumber(std::string_view S) { return StrToInt(std::string(S)); }
 
+// A cell line's text: CR as TAB and LF as BS reads back only when the text has neither of these
+// and a CR comes with a LF (the reader turns TAB and BS back only in a text holding a BS). Any
+// other text (a TAB beside a line break, a lone CR, a wide cell's bytes) is written after an ESC,
+// with CR as ESC "r" and ESC doubled; older streams never begin a text with ESC.
+constexpr char StreamEsc = '\x1B';
+
+std::string StreamCellText(const std::string& S) {
+  const bool CR = S.find('\r') != std::string::npos;
+  const bool Plain = (S.empty() || S[0] != StreamEsc) && S.find('\b') == std::string::npos &&
+                     !(CR && (S.find('\t') != std::string::npos || S.find('\n') == std::string::npos));
+  if (Plain) return LineBreaksToTabBs(S);
+  std::string R(1, StreamEsc);
+  for (char C : S) {
+    if (C == '\r') R += "\x1Br";
+    else if (C == StreamEsc) R += "\x1B\x1B";
+    else R += C;
+  }
+  return R;
+}
+
+// The reverse of StreamCellText for a text written after an ESC.
+std::string StreamEscapedText(std::string_view S) {
+  std::string R;
+  for (size_t i = 1; i < S.size(); ++i) {
+    if (S[i] == StreamEsc && i + 1 < S.size()) {
+      R += S[i + 1] == 'r' ? '\r' : S[i + 1];
+      ++i;
+    } else {
+      R += S[i];
+    }
+  }
+  return R;
+}
+
+// What an import may take for the cells of a file: 50 times its size, at least 64 MB, at most 1 GB
+// (the bound the workbook import puts on unpacked parts and cell text).
+size_t ImportByteLimit(size_t FileSize) {
+  constexpr size_t Floor = size_t(64) << 20, Ceiling = size_t(1) << 30;
+  return FileSize >= Ceiling / 50 ? Ceiling : std::max(Floor, FileSize * 50);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -273,14 +324,23 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     Delim = DetectCsvDelimiter(L1, L2);
   }
   TCsvData Csv;
-  TCsvParser(Data, Delim, GetOemConvert()).Run(Csv, MaxLines, MaxImportRows - StartRow);
+  try {
+    // Bounded as the workbook import is: by the file's size.
+    TCsvParser(Data, Delim, GetOemConvert()).Run(Csv, MaxLines, MaxImportRows - StartRow, FirstCol, ImportByteLimit(Data.size()));
+  } catch (const EAdvGridError&) {
+    throw;
+  } catch (const std::exception& E) {
+    throw EAdvGridError("Cannot read CSV file " + FileName + ": " + (dynamic_cast<const std::bad_alloc*>(&E) ? "out of memory" : E.what()));
+  }
   // Columns grow as far as the file reaches; only the grid's column index bounds them.
   const Int64 MaxCols = std::numeric_limits<Integer>::max();
   if (FirstCol + static_cast<Int64>(Csv.MaxFields) > MaxCols)
     throw EAdvGridError("Too many columns to import: the grid holds at most " + IntToStr(static_cast<Integer>(MaxCols)) +
                         " columns");
 
-  // Checked: from here on the grid changes.
+  // Checked: from here on the grid changes. Should it fail all the same (memory, an OnLoadCell
+  // handler), the grid's dimensions and the footer row go back to what they were.
+  const Integer OldCols = GetColCount(), OldRows = GetRowCount(), OldPeak = PeakRowCount_;
   std::vector<std::string> FooterTexts;
   std::vector<TCellProperties*> FooterObjects;
   if (Footer) {
@@ -289,50 +349,116 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
       FooterTexts.push_back(GetRawCell(c, Last));
       FooterObjects.push_back(GetRawObject(c, Last));
     }
-    ResetRowCells(Last);
   }
-  if (!Append) ClearCellRange(FirstCol, FirstRow, GetColCount() - 1, GetRowCount() - FixedFooters_ - 1);
-
-  const Integer Records = static_cast<Integer>(Csv.RecordEnd.size());
-  const Integer NeedCols = FirstCol + static_cast<Integer>(Csv.MaxFields);
-  if (NeedCols > GetColCount()) SetColCount(NeedCols);
-  // The footer row set aside goes below the data even when no fixed footer row is counted.
-  const Integer Footers = Footer ? std::max<Integer>(FixedFooters_, 1) : FixedFooters_;
-  SetRowCount(StartRow + Records + Footers);
-  PeakRowCount_ = GetRowCount();
-
-  Integer TotalLines = 0;
-  if (OnFileProgress) {
-    TLineReader R(Data);
-    std::string_view L;
-    while (R.Next(L)) ++TotalLines;
-  }
-  Integer LastProgress = -1;
-  size_t K = 0, Start = 0;
-  for (Integer r = 0; r < Records; ++r) {
-    const Integer Row = StartRow + r;
-    Integer Col = FirstCol;
-    for (; K < Csv.RecordEnd[static_cast<size_t>(r)]; ++K, ++Col) {
-      const size_t End = Csv.FieldEnd[K];
-      LoadCell(Col, Row, Csv.Text.substr(Start, End - Start));
-      Start = End;
-    }
-    if (OnFileProgress && TotalLines > 0) {
-      const Integer P = static_cast<Integer>(
-          std::lround(static_cast<double>(Csv.LineEnd[static_cast<size_t>(r)]) * 100.0 / TotalLines));
-      if (P != LastProgress) {
-        LastProgress = P;
-        OnFileProgress(this, static_cast<SmallInt>(P));
-      }
-    }
-  }
-  if (Footer) {
+  auto RestoreFooter = [&] {
     const Integer Last = GetRowCount() - 1;
     for (size_t c = 0; c < FooterTexts.size(); ++c) {
       SetRawCell(static_cast<Integer>(c), Last, FooterTexts[c]);
       SetRawObject(static_cast<Integer>(c), Last, FooterObjects[c]);
     }
+  };
+  // The cells an import over the grid replaces are set aside, not cleared, until it has succeeded:
+  // texts and properties of the data rows, and the texts of the fixed footer rows it may write.
+  struct TAside {
+    Integer Col, Row;
+    std::string Text;
+    TCellProperties* Props;
+  };
+  std::vector<TAside> Aside;
+  const Integer DataEnd = OldRows - FixedFooters_;
+  auto StoredWidth = [&](Integer Row) {
+    const TRowRef* R = CellRow(FirstCol, Row);
+    return R ? std::min(R->Size, GetColCount()) : 0;
+  };
+  auto ClearTexts = [&](Integer From, Integer To) {  // only the texts: the import writes no others
+    for (Integer r = From; r <= To; ++r) {
+      const TRowRef* R = CellRow(FirstCol, r);
+      const Integer Width = R ? R->Size : 0;
+      for (Integer c = FirstCol; c < Width; ++c)
+        if (!GetRawCell(c, r).empty()) SetRawCell(c, r, std::string());
+    }
+  };
+  try {
+    if (Footer) ResetRowCells(GetRowCount() - 1);
+    if (!Append)
+      for (Integer r = FirstRow; r < OldRows; ++r)
+        for (Integer c = FirstCol, W = StoredWidth(r); c < W; ++c) {
+          TCellProperties* P = r < DataEnd ? GetRawObject(c, r) : nullptr;
+          std::string T = GetRawCell(c, r);
+          if (T.empty() && !P) continue;
+          Aside.push_back({c, r, std::move(T), P});
+          if (r < DataEnd) {
+            SetRawObject(c, r, nullptr);
+            SetRawCell(c, r, std::string());
+          }
+        }
+
+    const Integer Records = static_cast<Integer>(Csv.RecordEnd.size());
+    const Integer NeedCols = FirstCol + static_cast<Integer>(Csv.MaxFields);
+    // The footer row set aside goes below the data even when no fixed footer row is counted.
+    const Integer Footers = Footer ? std::max<Integer>(FixedFooters_, 1) : FixedFooters_;
+    SetRowCount(StartRow + Records + Footers);
+    PeakRowCount_ = GetRowCount();
+
+    Integer TotalLines = 0;
+    if (OnFileProgress) {
+      TLineReader R(Data);
+      std::string_view L;
+      while (R.Next(L)) ++TotalLines;
+    }
+    Integer LastProgress = -1;
+    size_t K = 0, Start = 0;
+    for (Integer r = 0; r < Records; ++r) {
+      const Integer Row = StartRow + r;
+      Integer Col = FirstCol;
+      // Each row as wide as its own fields: a short line beside one very long one stays short.
+      const size_t RecordStart = r ? Csv.RecordEnd[static_cast<size_t>(r) - 1] : 0;
+      if (Csv.RecordEnd[static_cast<size_t>(r)] > RecordStart)
+        ReserveRowCells(Row, FirstCol + static_cast<Integer>(Csv.RecordEnd[static_cast<size_t>(r)] - RecordStart));
+      for (; K < Csv.RecordEnd[static_cast<size_t>(r)]; ++K, ++Col) {
+        const size_t End = Csv.FieldEnd[K];
+        LoadCell(Col, Row, Csv.Text.substr(Start, End - Start));
+        Start = End;
+      }
+      if (OnFileProgress && TotalLines > 0) {
+        const Integer P = static_cast<Integer>(
+            std::lround(static_cast<double>(Csv.LineEnd[static_cast<size_t>(r)]) * 100.0 / TotalLines));
+        if (P != LastProgress) {
+          LastProgress = P;
+          OnFileProgress(this, static_cast<SmallInt>(P));
+        }
+      }
+    }
+    // The columns grow once the rows are stored, so that no row is sized to the new width.
+    if (NeedCols > GetColCount()) SetColCount(NeedCols);
+    if (Footer) RestoreFooter();
+  } catch (const std::exception& E) {
+    if (Footer) ResetRowCells(GetRowCount() - 1);
+    // Every imported text goes, also in rows past the old end (the storage keeps rows beyond
+    // RowCount); then what was set aside comes back.
+    ClearTexts(Append ? StartRow : FirstRow, std::max(GetRowCount(), StartRow + static_cast<Integer>(Csv.RecordEnd.size())) - 1);
+    for (TAside& A : Aside) {
+      SetRawCell(A.Col, A.Row, A.Text);
+      if (A.Props) SetRawObject(A.Col, A.Row, A.Props);
+    }
+    if (GetColCount() != OldCols) SetColCount(OldCols);
+    if (GetRowCount() != OldRows) SetRowCount(OldRows);
+    PeakRowCount_ = OldPeak;
+    if (Footer) RestoreFooter();
+    CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
+    AllCellsChanged();
+    if (dynamic_cast<const EAdvGridError*>(&E)) throw;
+    throw EAdvGridError("Cannot read CSV file " + FileName + ": " + (dynamic_cast<const std::bad_alloc*>(&E) ? "out of memory" : E.what()));
   }
+  // The properties of the replaced cells are freed as clearing them frees them.
+  for (TAside& A : Aside) {
+    if (!A.Props) continue;
+    if (TCellGraphic* G = A.Props->GetGraphic();
+        G && (G->CellType == ctVirtCheckBox || G->CellType == ctRowCheckBox) && G == SharedGraphic_)
+      A.Props->ReleaseGraphic();
+    delete A.Props;
+  }
+  if (!Append) CellsChanged(Rect(FirstCol, FirstRow, OldCols - 1, DataEnd - 1));
   CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();
 }
@@ -352,7 +478,7 @@ void TAdvStringGrid::SaveCellsToStream(TStream* Stream) {
     for (Integer c = FC; c <= SaveLastCol(); ++c) {
       const std::string S = SaveCell(c, r);
       if (S.empty()) continue;
-      Out += IntToStr(c - FC) + "," + IntToStr(r - FR) + "," + LineBreaksToTabBs(S) + "\r\n";
+      Out += IntToStr(c - FC) + "," + IntToStr(r - FR) + "," + StreamCellText(S) + "\r\n";
     }
     if (!Out.empty()) Stream->WriteString(Out);
   }
@@ -419,7 +545,8 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
   }
   for (const TWidth& W : Widths) SetColWidths(W.Col, W.Width);
   const bool Multi = GetMultilinecells();
-  for (const TCellLine& L : Cells) LoadCell(L.Col, L.Row, TabBsToLineBreaks(std::string(L.Text), Multi));
+  for (const TCellLine& L : Cells)
+    LoadCell(L.Col, L.Row, !L.Text.empty() && L.Text[0] == StreamEsc ? StreamEscapedText(L.Text) : TabBsToLineBreaks(std::string(L.Text), Multi));
   Stream->SetPosition(Origin + static_cast<Int64>(Stop));
   CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();

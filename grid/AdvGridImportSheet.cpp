@@ -68,6 +68,18 @@ struct TWorkbookData {
 
 std::string NumberText(double V) { return FloatToStr(V); }
 
+// A time of day (no date part) reads as a time, not as a time on the first day of the calendar;
+// a duration of a day or more keeps its hours.
+std::string TimeText(Integer H, Integer N, double S) {
+  if (H >= 0 && H < 24 && N >= 0 && S >= 0) return TimeToStr((H * 3600.0 + N * 60.0 + S) / 86400.0);
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%d:%02d:%02d", H, N, static_cast<int>(S));
+  return Buf;
+}
+
+// A serial date-time: without a date part it is a time of day.
+std::string SerialText(double V) { return V >= 0 && V < 1 ? TimeToStr(V) : DateTimeToStr(V); }
+
 std::string DateText(Integer Y, Integer M, Integer D, Integer H, Integer N, double S) {
   TDateTime T = 0;
   if (!TryEncodeDate(static_cast<Word>(Y), static_cast<Word>(M), static_cast<Word>(D), T)) return IntToStr(Y) + "-" + IntToStr(M) + "-" + IntToStr(D);
@@ -246,6 +258,7 @@ class TSheet : public ss::iface::import_sheet {
   void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { Put(row, col, std::string(s)); }
   void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override {
     Put(row, col, sindex < Str_.Items.size() ? Str_.Items[sindex] : std::string());
+    if (row >= 0 && col >= 0 && row <= MaxRow && col <= MaxCol) StringIds_[{row, col}] = sindex;
   }
   void set_value(ss::row_t row, ss::col_t col, double value) override {
     Put(row, col, NumberText(value));
@@ -278,12 +291,19 @@ class TSheet : public ss::iface::import_sheet {
   }
 
  public:
+  // The shared strings as read from their part: liborcus 0.17 hands an empty text (<t/>) on as the
+  // text before it.
+  void ApplySharedStrings(const std::vector<std::string>& Items) {
+    for (const auto& [RC, Id] : StringIds_)
+      if (Id < Items.size()) B_.Store(Data(), RC, Items[Id]);
+  }
+
   // A number whose cell format is a date format is a serial date (days since 1899-12-30); the
   // formats may come after the sheets, so this waits for the end of the file.
   void ApplyDateFormats() {
     for (const auto& [RC, Xf] : Xf_) {
       auto N = Numbers_.find(RC);
-      if (N != Numbers_.end() && Sty_.IsDate(Xf)) Data().Cells[RC] = DateTimeToStr(N->second);
+      if (N != Numbers_.end() && Sty_.IsDate(Xf)) Data().Cells[RC] = SerialText(N->second);
     }
   }
 
@@ -296,6 +316,7 @@ class TSheet : public ss::iface::import_sheet {
   TFormula Formula_;
   std::map<std::pair<Integer, Integer>, double> Numbers_;
   std::map<std::pair<Integer, Integer>, size_t> Xf_;
+  std::map<std::pair<Integer, Integer>, size_t> StringIds_;
 };
 
 // A1 references ("B2", "$A$1", "Sheet1!A1:C3"); the sheet part is not needed here.
@@ -351,6 +372,9 @@ class TOrcusFactory : public ss::iface::import_factory {
   void finalize() override {
     for (auto& S : Sheets_) S->ApplyDateFormats();
   }
+  void ApplySharedStrings(const std::vector<std::string>& Items) {
+    for (auto& S : Sheets_) S->ApplySharedStrings(Items);
+  }
 
  private:
   TWorkbookData& B_;
@@ -359,6 +383,221 @@ class TOrcusFactory : public ss::iface::import_factory {
   TStyles Styles_;
   std::vector<std::unique_ptr<TSheet>> Sheets_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// .xlsx cells liborcus 0.17 passes to no interface: inline strings <c t="inlineStr"><is>...</is></c>
+// (the form streaming writers use), ISO dates, error values and string results without a formula;
+// and shared strings, of which it gives an empty one as the one before it. The sheet and shared
+// strings parts are read here for them.
+
+std::string ZipEntry(const std::string& Data, const char* Name);
+
+std::string XmlStr(const xmlChar* S) { return S ? reinterpret_cast<const char*>(S) : std::string(); }
+
+std::string XmlAttr(xmlTextReaderPtr R, const char* Name, const char* Uri = nullptr) {
+  xmlChar* V = Uri ? xmlTextReaderGetAttributeNs(R, reinterpret_cast<const xmlChar*>(Name), reinterpret_cast<const xmlChar*>(Uri))
+                   : xmlTextReaderGetAttribute(R, reinterpret_cast<const xmlChar*>(Name));
+  std::string S = XmlStr(V);
+  xmlFree(V);
+  return S;
+}
+
+// Walks the elements of a part: Visit(reader, node type, local name) for each node.
+template <class TVisit>
+void WalkXml(const std::string& Xml, const std::string& Part, TVisit&& Visit) {
+  xmlTextReaderPtr R = xmlReaderForMemory(Xml.data(), static_cast<int>(Xml.size()), Part.c_str(), nullptr,
+                                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!R) throw std::runtime_error(Part + " cannot be read");
+  struct TFree {
+    xmlTextReaderPtr R;
+    ~TFree() { xmlFreeTextReader(R); }
+  } Free{R};
+  int Rc;
+  while ((Rc = xmlTextReaderRead(R)) == 1) Visit(R, xmlTextReaderNodeType(R), XmlStr(xmlTextReaderConstLocalName(R)));
+  if (Rc < 0) throw std::runtime_error(Part + " is not well-formed");
+}
+
+// The part a relationship's target names, from the folder of the part that holds the relationship.
+std::string PartPath(const std::string& From, const std::string& Target) {
+  std::string Path = !Target.empty() && Target[0] == '/' ? Target.substr(1) : From.substr(0, From.rfind('/') + 1) + Target;
+  std::vector<std::string> Parts;
+  for (size_t B = 0; B <= Path.size();) {
+    const size_t E = std::min(Path.find('/', B), Path.size());
+    const std::string Seg = Path.substr(B, E - B);
+    if (Seg == "..") {
+      if (!Parts.empty()) Parts.pop_back();
+    } else if (!Seg.empty() && Seg != ".") {
+      Parts.push_back(Seg);
+    }
+    B = E + 1;
+  }
+  std::string R;
+  for (const std::string& P : Parts) R += (R.empty() ? "" : "/") + P;
+  return R;
+}
+
+// Relationship id -> target part of the part Owner.
+std::map<std::string, std::string> Relationships(const std::string& Data, const std::string& Owner) {
+  const size_t Slash = Owner.rfind('/');
+  const std::string Rels = (Slash == std::string::npos ? std::string() : Owner.substr(0, Slash + 1)) + "_rels/" +
+                           Owner.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".rels";
+  std::map<std::string, std::string> Map;
+  WalkXml(ZipEntry(Data, Rels.c_str()), Rels, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+    if (Type == XML_READER_TYPE_ELEMENT && Name == "Relationship" && XmlAttr(R, "TargetMode") != "External")
+      Map[XmlAttr(R, "Id")] = PartPath(Owner, XmlAttr(R, "Target"));
+  });
+  return Map;
+}
+
+// "B12" -> row 11, column 1; false for anything else.
+bool CellRef(const std::string& A, Integer& Row, Integer& Col) {
+  size_t i = 0;
+  long C = 0, Rw = 0;
+  while (i < A.size() && std::isalpha(static_cast<unsigned char>(A[i])) && C <= 1 << 20)
+    C = C * 26 + (std::toupper(static_cast<unsigned char>(A[i++])) - 'A' + 1);
+  const size_t D = i;
+  while (i < A.size() && std::isdigit(static_cast<unsigned char>(A[i])) && Rw <= 1 << 24) Rw = Rw * 10 + (A[i++] - '0');
+  if (D == 0 || D == i || i != A.size() || C == 0 || Rw == 0) return false;
+  Row = static_cast<Integer>(Rw - 1), Col = static_cast<Integer>(C - 1);
+  return true;
+}
+
+// The cells of one sheet part that liborcus 0.17 drops: inline strings (their text the runs of <is>
+// without the phonetic guide <rPh>), and the values of ISO dates (t="d"), errors (t="e") and string
+// results without a formula (t="str") where it stored nothing. Positions are counted as liborcus
+// counts them (an element without "r" follows the one before).
+void ReadDroppedCells(const std::string& Xml, const std::string& Part, TWorkbookData& B, TSheetData& S, Integer MaxRow, Integer MaxCol) {
+  enum { None, Inline, Date, Value } Kind = None;
+  Integer Row = -1, Col = -1;
+  bool InText = false;
+  Integer Is = 0, Phonetic = 0;
+  std::string Text;
+  WalkXml(Xml, Part, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+    if (Type == XML_READER_TYPE_ELEMENT) {
+      const bool Empty = xmlTextReaderIsEmptyElement(R) == 1;
+      if (Name == "row") {
+        Integer N = 0;
+        const std::string Ref = XmlAttr(R, "r");
+        Row = !Ref.empty() && TryStrToInt(Ref, N) && N >= 1 ? N - 1 : Row + 1;
+        Col = -1;
+      } else if (Name == "c") {
+        Integer RR = 0, CC = 0;
+        if (CellRef(XmlAttr(R, "r"), RR, CC)) Row = RR, Col = CC;
+        else ++Col;
+        const std::string T = XmlAttr(R, "t");
+        Kind = Empty ? None : T == "inlineStr" ? Inline : T == "d" ? Date : T == "e" || T == "str" ? Value : None;
+        Text.clear();
+      } else if (Kind == Inline && Name == "is" && !Empty) {
+        ++Is;
+      } else if (Is && Name == "rPh" && !Empty) {
+        ++Phonetic;
+      } else if (Is && !Phonetic && Name == "t" && !Empty) {
+        InText = true;
+      } else if ((Kind == Date || Kind == Value) && Name == "v" && !Empty) {
+        InText = true;
+      }
+    } else if (Type == XML_READER_TYPE_END_ELEMENT) {
+      if (Name == "t" || Name == "v") InText = false;
+      else if (Name == "rPh" && Phonetic) --Phonetic;
+      else if (Name == "is" && Is) --Is;
+      else if (Name == "c" && Kind != None) {
+        const bool Inside = Row >= 0 && Col >= 0 && Row <= MaxRow && Col <= MaxCol;
+        if (Inside && (Kind == Inline || !S.Cells.count({Row, Col}))) {
+          int Y = 0, M = 0, D = 0, H = 0, N = 0;
+          double Sec = 0;
+          if (Kind == Date && std::sscanf(Text.c_str(), "%d-%d-%dT%d:%d:%lf", &Y, &M, &D, &H, &N, &Sec) >= 3)
+            Text = DateText(Y, M, D, H, N, Sec);
+          else if (Kind == Date && std::sscanf(Text.c_str(), "%d:%d:%lf", &H, &N, &Sec) == 3)
+            Text = TimeText(H, N, Sec);
+          if (Kind == Inline || !Text.empty()) B.Store(S, {Row, Col}, Text);
+        }
+        Kind = None;
+      }
+    } else if (InText && (Type == XML_READER_TYPE_TEXT || Type == XML_READER_TYPE_CDATA ||
+                          Type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || Type == XML_READER_TYPE_WHITESPACE)) {
+      Text += XmlStr(xmlTextReaderConstValue(R));
+    }
+  });
+}
+
+// The texts of a shared strings part, each <si> its runs without the phonetic guide.
+std::vector<std::string> ReadSharedStrings(const std::string& Xml, const std::string& Part) {
+  std::vector<std::string> Items;
+  std::string Cur;
+  bool InSi = false, InText = false;
+  Integer Phonetic = 0;
+  WalkXml(Xml, Part, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+    if (Type == XML_READER_TYPE_ELEMENT) {
+      const bool Empty = xmlTextReaderIsEmptyElement(R) == 1;
+      if (Name == "si") {
+        Cur.clear();
+        if (Empty) Items.push_back(std::string());
+        else InSi = true;
+      } else if (InSi && Name == "rPh" && !Empty) {
+        ++Phonetic;
+      } else if (InSi && !Phonetic && Name == "t" && !Empty) {
+        InText = true;
+      }
+    } else if (Type == XML_READER_TYPE_END_ELEMENT) {
+      if (Name == "t") InText = false;
+      else if (Name == "rPh" && Phonetic) --Phonetic;
+      else if (Name == "si" && InSi) {
+        Items.push_back(Cur);
+        InSi = false;
+      }
+    } else if (InText && (Type == XML_READER_TYPE_TEXT || Type == XML_READER_TYPE_CDATA ||
+                          Type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || Type == XML_READER_TYPE_WHITESPACE)) {
+      Cur += XmlStr(xmlTextReaderConstValue(R));
+    }
+  });
+  return Items;
+}
+
+// liborcus reads bytes that are not UTF-8 (the cell texts get U+FFFD for them); the XML parser
+// here would stop at them, so they are replaced first, as the cell texts would have them.
+std::string ValidPart(const std::string& Data, const std::string& Part) {
+  std::string Xml = ZipEntry(Data, Part.c_str());
+  return IsValidUtf8(Xml) ? Xml : TWorkbookData::ValidUtf8(Xml);
+}
+
+void ReadXlsxDroppedCells(const std::string& Data, TWorkbookData& B, TOrcusFactory& Factory, Integer MaxRow, Integer MaxCol) {
+  std::string Workbook = "xl/workbook.xml";
+  // The package's main part is the one of type officeDocument.
+  WalkXml(ZipEntry(Data, "_rels/.rels"), "_rels/.rels", [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+    if (Type == XML_READER_TYPE_ELEMENT && Name == "Relationship") {
+      const std::string T = XmlAttr(R, "Type");
+      if (T.size() >= 15 && T.compare(T.size() - 15, 15, "/officeDocument") == 0) Workbook = PartPath("", XmlAttr(R, "Target"));
+    }
+  });
+  const std::map<std::string, std::string> Rels = Relationships(Data, Workbook);
+  std::string Strings;
+  {
+    const size_t Slash = Workbook.rfind('/');
+    const std::string RelsPart = (Slash == std::string::npos ? std::string() : Workbook.substr(0, Slash + 1)) + "_rels/" +
+                                 Workbook.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".rels";
+    WalkXml(ZipEntry(Data, RelsPart.c_str()), RelsPart, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+      const std::string T = Type == XML_READER_TYPE_ELEMENT && Name == "Relationship" ? XmlAttr(R, "Type") : std::string();
+      if (T.size() >= 14 && T.compare(T.size() - 14, 14, "/sharedStrings") == 0) Strings = PartPath(Workbook, XmlAttr(R, "Target"));
+    });
+  }
+  if (!Strings.empty()) Factory.ApplySharedStrings(ReadSharedStrings(ValidPart(Data, Strings), Strings));
+  static constexpr const char* RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::vector<std::pair<std::string, std::string>> Sheets;  // name, part, in the workbook's order
+  WalkXml(ZipEntry(Data, Workbook.c_str()), Workbook, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+    if (Type == XML_READER_TYPE_ELEMENT && Name == "sheet") {
+      auto It = Rels.find(XmlAttr(R, "id", RelNs));
+      Sheets.push_back({XmlAttr(R, "name"), It == Rels.end() ? std::string() : It->second});
+    }
+  });
+  for (const auto& [SheetName, Part] : Sheets) {
+    if (Part.empty()) continue;
+    TSheetData* S = nullptr;
+    for (TSheetData& T : B.Sheets)
+      if (T.Name == SheetName) S = &T;
+    if (!S) continue;
+    ReadDroppedCells(ValidPart(Data, Part), Part, B, *S, MaxRow, MaxCol);
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // OpenDocument: content.xml read here, because liborcus 0.17 passes no Boolean cells and keeps only
@@ -375,8 +614,10 @@ std::string ZipEntry(const std::string& Data, const char* Name) {
   return std::string(Buf.begin(), Buf.end());
 }
 
-// A sheet this big is refused rather than expanded from its repeat counts.
+// A sheet this big is refused rather than expanded from its repeat counts; nor may its cells cost
+// more than the bound on the file's text, at what one stored cell takes at least.
 constexpr size_t MaxSheetCells = 20000000;
+constexpr size_t CellCost = 64;
 
 class TOdsReader {
  public:
@@ -473,7 +714,7 @@ class TOdsReader {
       int H = 0, N = 0;
       double Sec = 0;
       const std::string V = Attr(R, "time-value", OfficeNs);
-      Value_ = std::sscanf(V.c_str(), "PT%dH%dM%lfS", &H, &N, &Sec) == 3 ? DateTimeToStr((H * 3600.0 + N * 60.0 + Sec) / 86400.0) : V;
+      Value_ = std::sscanf(V.c_str(), "PT%dH%dM%lfS", &H, &N, &Sec) == 3 ? TimeText(H, N, Sec) : V;
     } else if (VT == "boolean") {
       Value_ = Attr(R, "boolean-value", OfficeNs) == "true" ? "True" : "False";
     } else {
@@ -487,11 +728,18 @@ class TOdsReader {
       for (size_t i = 0; i < Paras_.size(); ++i) Text += (i ? "\r\n" : "") + Paras_[i];
     if (!Text.empty() && Row_ >= 0 && !B_.Sheets.empty()) {
       TSheetData& S = B_.Sheets.back();
-      for (Integer rr = 0; rr < RowRepeat_ && Row_ + rr <= TSheet::MaxRow; ++rr)
-        for (Integer cc = 0; cc < ColRepeat_ && Col_ + cc <= TSheet::MaxCol; ++cc) {
-          if (S.Cells.size() >= MaxSheetCells) throw std::runtime_error("the sheet has too many cells");
-          B_.Store(S, {Row_ + rr, Col_ + cc}, Text);
-        }
+      // The repeat counts are weighed before they are expanded: their text, and the cells, each of
+      // which costs far more than its text.
+      const size_t Rows = static_cast<size_t>(std::max<Integer>(0, std::min(RowRepeat_, TSheet::MaxRow + 1 - Row_)));
+      const size_t Cols = static_cast<size_t>(std::max<Integer>(0, std::min(ColRepeat_, TSheet::MaxCol + 1 - Col_)));
+      const size_t Cells = Rows * Cols;
+      if (Cells && Text.size() > (B_.TextLimit - B_.TextBytes) / Cells)
+        throw std::runtime_error("the cells hold more than " + Megabytes(B_.TextLimit) + " of text");
+      const size_t CellLimit = std::min(MaxSheetCells, B_.TextLimit / CellCost);
+      if (Cells > CellLimit - std::min(CellLimit, S.Cells.size()))
+        throw std::runtime_error("the sheet has more than " + IntToStr(static_cast<Int64>(CellLimit)) + " cells");
+      for (size_t rr = 0; rr < Rows; ++rr)
+        for (size_t cc = 0; cc < Cols; ++cc) B_.Store(S, {Row_ + static_cast<Integer>(rr), Col_ + static_cast<Integer>(cc)}, Text);
     }
     Col_ += ColRepeat_;
   }
@@ -718,7 +966,7 @@ std::string XlsDateText(const std::string& S) {
   int Y = 0, M = 0, D = 0, H = 0, N = 0;
   double Sec = 0;
   if (std::sscanf(S.c_str(), "%d-%d-%d %d:%d:%lf", &Y, &M, &D, &H, &N, &Sec) >= 3) return DateText(Y, M, D, H, N, Sec);
-  if (std::sscanf(S.c_str(), "%d:%d:%lf", &H, &N, &Sec) == 3) return DateTimeToStr((H * 3600.0 + N * 60.0 + Sec) / 86400.0);
+  if (std::sscanf(S.c_str(), "%d:%d:%lf", &H, &N, &Sec) == 3) return TimeText(H, N, Sec);
   return S;
 }
 
@@ -926,6 +1174,7 @@ void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
     if (Kind == orcus::format_t::xlsx) {
       orcus::orcus_xlsx Filter(&Factory);
       Filter.read_stream(Data);
+      ReadXlsxDroppedCells(Data, B, Factory, TSheet::MaxRow, TSheet::MaxCol);
     } else if (Kind == orcus::format_t::ods) {
       ReadOds(Data, B);
       const std::string Active = OdsActiveTable(Data);

@@ -475,8 +475,13 @@ void TAdvStringGrid::InsertCols(Integer ColIndex, Integer CCount) {
 
 void TAdvStringGrid::ClearCellRange(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
   const bool Destroying = InState(csDestroying);
-  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
-    for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
+  for (Integer r = std::max(0, FromRow); r <= ToRow; ++r) {
+    // A stored row holds nothing past its own width: a short row beside a wide grid is not walked
+    // cell by cell to the grid's last column.
+    const TRowRef* Row = CellRow(std::max(0, FromCol), r);
+    if (!Row) continue;
+    const Integer Last = std::min(ToCol, Row->Size - 1);
+    for (Integer c = std::max(0, FromCol); c <= Last; ++c) {
       if (TCellProperties* P = GetRawObject(c, r)) {
         if (ClearingScratchRows_) {
           SetRawCell(c, r, std::string());
@@ -490,6 +495,7 @@ void TAdvStringGrid::ClearCellRange(Integer FromCol, Integer FromRow, Integer To
       }
       if (!Destroying && !GetRawCell(c, r).empty()) SetRawCell(c, r, std::string());
     }
+  }
   if (!Destroying) CellsChanged(Rect(FromCol, FromRow, ToCol, ToRow));
 }
 

@@ -18,6 +18,8 @@ std::string TAdvStringGrid::GetEditText(int ACol, int ARow) {
     E->SetVAlign(static_cast<TAlignment>(GetCellAlignment(RCol, ARow) & 0xFF) == taRightJustify);
   const TPoint B = GetBaseCell(RCol, ARow);
   std::string S = TBaseGrid::GetEditText(B.X, B.Y);
+  // The text editor edits a wide cell's text, not the bytes of its stored form.
+  S = EditorTextOf(S);
   if (!GetEditWithTags()) S = StripMiniHtml(S);
   return S;
 }
@@ -37,6 +39,10 @@ bool TAdvStringGrid::IsEditorGivenText(Integer RealCol, Integer ARow, const std:
   if (InplaceCol_ == -1 || InplaceRow_ == -1 || Value != EditGivenText_) return false;
   const TPoint B = GetBaseCell(MapDisplayToRealCol(InplaceCol_), InplaceRow_);
   return B == EditGivenCell_ && B.X == RealCol && B.Y == ARow;
+}
+
+std::string TAdvStringGrid::EditorTextOf(const std::string& Stored) const {
+  return Stored.size() >= 2 && Stored[0] == '|' && Stored[1] == '\\' ? UTF8Encode(DecodeWideCellText(Stored)) : Stored;
 }
 
 void TAdvStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) {

@@ -708,16 +708,19 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
   TUpdateBlock Update(G);
   if (S.FullGrid) {
     G->ClearAll();
-    const Integer Rows = static_cast<Int64>(S.RowCount) <= G->GetRowCount()
-                             ? static_cast<Integer>(S.RowCount)
-                             : AllowedCount(S.RowCount, G->GetRowCount(), GrowRows, TAdvStringGrid::MaxClipboardRowCount);
-    const Integer Cols = static_cast<Int64>(S.ColCount) <= G->GetColCount()
-                             ? static_cast<Integer>(S.ColCount)
-                             : AllowedCount(S.ColCount, G->GetColCount(), GrowCols, TAdvStringGrid::MaxClipboardColCount);
+    // The source's size: a range written without the fixed cells starts after them, and its cells
+    // keep their indexes, so the grid reaches as far as the range does.
+    const Int64 WantRows = static_cast<Int64>(S.Top) + S.RowCount, WantCols = static_cast<Int64>(S.Left) + S.ColCount;
+    const Integer Rows = WantRows <= G->GetRowCount()
+                             ? static_cast<Integer>(WantRows)
+                             : AllowedCount(WantRows, G->GetRowCount(), GrowRows, TAdvStringGrid::MaxClipboardRowCount);
+    const Integer Cols = WantCols <= G->GetColCount()
+                             ? static_cast<Integer>(WantCols)
+                             : AllowedCount(WantCols, G->GetColCount(), GrowCols, TAdvStringGrid::MaxClipboardColCount);
     G->SetRowCount(Rows);
     G->SetColCount(Cols);
-    for (Integer c = 0; c < Cols && c < static_cast<Integer>(S.Widths.size()); ++c) G->SetColWidths(c, S.Widths[c]);
-    for (Integer r = 0; r < Rows && r < static_cast<Integer>(S.Heights.size()); ++r) G->SetRowHeights(r, S.Heights[r]);
+    for (Integer c = 0; S.Left + c < Cols && c < static_cast<Integer>(S.Widths.size()); ++c) G->SetColWidths(S.Left + c, S.Widths[c]);
+    for (Integer r = 0; S.Top + r < Rows && r < static_cast<Integer>(S.Heights.size()); ++r) G->SetRowHeights(S.Top + r, S.Heights[r]);
   }
   const Int64 OX = S.FullGrid ? 0 : S.Left, OY = S.FullGrid ? 0 : S.Top;
   const Int64 ColLimit = G->GetColCount(), RowLimit = RowEnd >= 0 && !S.FullGrid ? RowEnd : G->GetRowCount();

@@ -95,6 +95,9 @@ const WideChar* WideStrPos(const WideChar* S, const WideChar* Needle);
 
 WideString DecodeWideCellText(const std::string& S);
 std::string EncodeWideCellText(const WideString& W);
+// A text typed into a cell's text editor that begins with "|\" as the wide form does: UTF-8 without
+// a NUL, which no stored wide form of such a text is.
+bool IsTypedBarBackslashText(const std::string& S);
 
 // ---------------------------------------------------------------------------------------------
 // Dates

@@ -507,6 +507,12 @@ class TStringGrid : public TDrawGrid {
   // SetCells with the cell's row already looked up (CellRow), so a write costs one lookup.
   void PutCellText(TRowRef* Row, int ACol, int ARow, const std::string& Value);
   void PutCellText(TRowRef* Row, int ACol, int ARow, std::string&& Value);
+  // The text an open editor shows for a stored cell text; a grid whose cells hold texts in a
+  // stored form of their own shows them as text.
+  virtual std::string EditorTextOf(const std::string& Stored) const { return Stored; }
+  // Sizes the stored row of ARow (displayed) to hold at least Cells cells, not the grid's width: a
+  // loader that knows a row's length stores a short row short.
+  void ReserveRowCells(int ARow, int Cells);
 
  public:
   void DeleteColumn(int ACol) override;

@@ -142,6 +142,18 @@ TStringGrid::TRowRef& TStringGrid::EnsureRow(int ACol, int ARow) {
   return R;
 }
 
+void TStringGrid::ReserveRowCells(int ARow, int Cells) {
+  if (Cells <= 0) return;
+  CheckIndex(Cells - 1, ARow);
+  ARow = StoredRowOf(ARow);
+  if (ARow >= static_cast<int>(Data_.Size())) {
+    const int Known = std::min(RowCount_ + HiddenStoredRowCount(), ARow + 1 + (1 << 20));
+    Data_.Resize(static_cast<size_t>(std::max(ARow + 1, Known)), TRowRef{});
+  }
+  TRowRef& R = Data_.Ref(static_cast<size_t>(ARow));
+  if (Cells > R.Size) Rewiden(R, Cells);
+}
+
 std::string TStringGrid::GetCells(int ACol, int ARow) const {
   CheckIndex(ACol, ARow);
   const TRowRef* R = CellRow(ACol, ARow);
@@ -163,9 +175,10 @@ void TStringGrid::StoreText(TRowRef* Row, int ACol, int ARow, S&& Value) {
   InvalidateCell(ACol, ARow);
   // The open editor of this cell shows the new text (a copy: the editor's handlers may write
   // to the grid).
-  if (EditorMode_ && InplaceEdit_ && InplaceCol_ == ACol && InplaceRow_ == ARow && !InplaceEdit_->IsFilling() &&
-      InplaceEdit_->GetText() != *Text)
-    InplaceEdit_->SetText(std::string(*Text));
+  if (EditorMode_ && InplaceEdit_ && InplaceCol_ == ACol && InplaceRow_ == ARow && !InplaceEdit_->IsFilling()) {
+    std::string Shown = EditorTextOf(*Text);
+    if (InplaceEdit_->GetText() != Shown) InplaceEdit_->SetText(std::move(Shown));
+  }
 }
 
 void TStringGrid::PutCellText(TRowRef* Row, int ACol, int ARow, const std::string& Value) {

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as the grid's text stream. A stream is either read within the grid's
-// limits or refused with a conversion or grid error, and then nothing in the grid has changed.
+// limits or refused with a conversion or grid error, and then nothing in the grid has changed; what
+// was read, written out again, reads back to the same cells.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   G.SaveCellsToStream(&M);
   TAdvStringGrid T(nullptr);
   T.SetSaveFixedCells(G.GetSaveFixedCells());
+  T.SetMultilinecells(true);
   M.SetPosition(0);
   T.LoadCellsFromStream(&M);
+  // A stream this grid writes reads back to the same cells.
+  if (Snapshot(T) != Snapshot(G)) std::abort();
   return 0;
 }

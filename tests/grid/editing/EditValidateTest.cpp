@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvUtil.h"
+#include "platform/framework/Clipbrd.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -507,3 +509,24 @@ TEST_F(EditingTest, AnEditorLeftWithoutTypingChangesNothing) {
   EXPECT_EQ(Values, std::vector<std::string>{"boldX"});
   G->OnCellValidate = nullptr;
 }
+
+namespace {
+
+// The text editor edits a wide cell's text, not the bytes of its stored form; a pasted text that
+// begins with "|\" is that text, and only bytes that are no text are the stored wide form.
+TEST_F(EditingTest, WideCellsEditAndPasteAsTheirText) {
+  G->SetWideCells(2, 2, u"\u65E5\u672C");
+  G->SetCol(2);
+  G->SetRow(2);
+  Pump();
+  G->ShowEditor();
+  Pump();
+  EXPECT_EQ(G->GetInplaceEditor()->GetText(), "\xE6\x97\xA5\xE6\x9C\xAC");
+  G->HideEditor();
+  G->PasteTextAt(1, 2, "|\\server");
+  EXPECT_EQ(UTF8Encode(G->GetWideCells(1, 2)), "|\\server");
+  G->PasteTextAt(1, 1, EncodeWideCellText(u"\u65E5\u672C"));
+  EXPECT_EQ(G->GetWideCells(1, 1), u"\u65E5\u672C");
+}
+
+}  // namespace

@@ -175,6 +175,15 @@ TEST(CellStreamTest, FullGridEmptiesTheTargetAndTakesTheSourceSize) {
   EXPECT_EQ(B->GetRowHeights(2), 33);
   EXPECT_EQ(B->GetCells(2, 3), "corner");
   EXPECT_EQ(B->GetCells(5, 8), "");
+
+  // The whole grid without its fixed cells: the last column and row are not cut off.
+  A->SetSaveFixedCells(false);
+  Load(B.get(), {0, 0}, Save(A.get(), TGridRect{1, 1, 2, 3}));
+  EXPECT_EQ(B->GetColCount(), 3);
+  EXPECT_EQ(B->GetRowCount(), 4);
+  EXPECT_EQ(B->GetColWidths(1), 90);
+  EXPECT_EQ(B->GetRowHeights(2), 33);
+  EXPECT_EQ(B->GetCells(2, 3), "corner");
 }
 
 TEST(CellStreamTest, GraphicsTravelWhenTheGraphicOwnsTheirObject) {

@@ -19,16 +19,19 @@ class ImportBoundsTest : public ImportTest {
     const char* Name;
     std::string Bytes, Reason;
   };
-  // Each file is refused with its reason and leaves the grid as it was.
+  // Each file is refused with its reason and leaves the grid as it was; a ".csv" goes to the CSV
+  // import, any other to the workbook import.
   void ExpectRefused(const std::vector<TRefusal>& Cases) {
     const std::string Before = Snapshot(*G);
     for (const TRefusal& C : Cases) {
       const std::string P = Write(C.Name, C.Bytes);
+      const bool Csv = P.size() > 4 && P.compare(P.size() - 4, 4, ".csv") == 0;
       try {
-        G->ImportExcelFile(P);
+        if (Csv) G->ImportCsvFile(P);
+        else G->ImportExcelFile(P);
         ADD_FAILURE() << C.Name << " was imported";
       } catch (const EAdvGridError& E) {
-        EXPECT_EQ(std::string(E.what()), "Cannot read workbook " + P + ": " + C.Reason);
+        EXPECT_EQ(std::string(E.what()), (Csv ? "Cannot read CSV file " : "Cannot read workbook ") + P + ": " + C.Reason);
       }
       EXPECT_EQ(Snapshot(*G), Before) << C.Name;
     }
@@ -37,6 +40,12 @@ class ImportBoundsTest : public ImportTest {
 using workbook::OdsParts;
 using workbook::XlsxParts;
 using workbook::Zip;
+
+// One row of one cell "x", repeated down and across.
+std::string Row(int Rows, int Cols) {
+  return "<table:table-row table:number-rows-repeated=\"" + std::to_string(Rows) + "\"><table:table-cell office:value-type=\"string\" "
+         "table:number-columns-repeated=\"" + std::to_string(Cols) + "\"><text:p>x</text:p></table:table-cell></table:table-row>";
+}
 
 TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
   G->SetCells(1, 1, "keep");
@@ -65,6 +74,10 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
       {"deflated.xlsx", Zip(Deflated), "xl/worksheets/sheet1.xml unpacks to more than 64 MB"},
       {"shared.xlsx", Zip(Shared), "the cells hold more than 64 MB of text"},
       {"repeated.ods", Zip(Repeated), "the cells hold more than 64 MB of text"},
+      // A few hundred bytes whose repeat counts would make two million cells of one character, and
+      // a whole sheet of them: weighed before they are expanded.
+      {"cells.ods", Zip(OdsParts(Row(2000, 1000))), "the sheet has more than 1048576 cells"},
+      {"sheet.ods", Zip(OdsParts(Row(1048576, 16384))), "the cells hold more than 64 MB of text"},
   });
 
   // The same shapes within bounds import whole.
@@ -72,6 +85,68 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
   G->ImportExcelFile(Write("small.xlsx", Zip(Small)));
   EXPECT_EQ(G->GetRowCount(), 100);
   EXPECT_EQ(G->GetCells(0, 99), std::string(1000, 'a'));
+}
+
+// A CSV file is weighed as it is read, each row at its own width: a line of 100,000 fields before
+// short ones imports in a few megabytes (not 3.2 MB for every short line), and only cells beyond
+// the bound are refused.
+TEST_F(ImportBoundsTest, CsvCellsAreWeighedRowByRowAtTheirOwnWidth) {
+  G->SetCells(1, 1, "keep");
+  std::string Empty;  // 27 MB of empty fields: 27 million cells
+  const std::string Line = std::string(999, ',') + "\n";
+  for (int i = 0; i < 27000; ++i) Empty += Line;
+  ExpectRefused({{"empty-fields.csv", Empty, "the cells need more than 1024 MB"}});
+
+  std::string Wide = "w";
+  for (int i = 1; i < 100000; ++i) Wide += ",w";
+  Wide += "\n";
+  for (int i = 0; i < 200; ++i) Wide += "s,t\n";
+  const std::string P = Write("wide.csv", Wide);
+  for (int Run = 0; Run < 2; ++Run) {  // the second import meets a grid already 100,000 columns wide
+    G->ImportCsvFile(P);
+    ASSERT_EQ(G->GetColCount(), 100000) << Run;
+    EXPECT_EQ(G->GetCells(99999, 0), "w");
+    EXPECT_EQ(G->GetCells(1, 200), "t");
+    const TStringGrid::TRowRef* Short = G->StoredRow(100);
+    ASSERT_NE(Short, nullptr);
+    EXPECT_LE(Short->Size, 8) << Run;
+  }
+}
+
+// An import that fails after its checks (here an OnLoadCell handler) gives the grid back as it was
+// and names the reason.
+TEST_F(ImportBoundsTest, CsvImportThatFailsHalfwayLeavesTheGridAsItWas) {
+  G->SetCells(1, 1, "keep");
+  const std::string Before = Snapshot(*G);
+  int Loaded = 0;
+  G->OnLoadCell = [&](TObject*, int, int, std::string&) {
+    if (++Loaded == 30) throw std::runtime_error("the handler gave up");
+  };
+  std::string Csv;
+  for (int r = 0; r < 20; ++r) Csv += "a,b,c,d,e,f,g,h\n";
+  const std::string P = Write("half.csv", Csv);
+  try {
+    G->ImportCsv(P, true, -1);
+    ADD_FAILURE() << "imported";
+  } catch (const EAdvGridError& E) {
+    EXPECT_EQ(std::string(E.what()), "Cannot read CSV file " + P + ": the handler gave up");
+  }
+  EXPECT_EQ(Snapshot(*G), Before);
+  // Nothing of the import comes back when the rows do.
+  G->SetRowCount(40);
+  G->SetColCount(10);
+  EXPECT_EQ(G->GetCells(2, 10), "");
+
+  // Over the grid's cells: they come back with their properties.
+  G->SetRowCount(5);
+  G->SetColCount(5);
+  G->SetColors(1, 1, clRed);
+  G->SetCells(2, 3, "also");
+  const std::string Over = Snapshot(*G);
+  Loaded = 0;
+  EXPECT_THROW(G->ImportCsvFile(P), EAdvGridError);
+  EXPECT_EQ(Snapshot(*G), Over);
+  EXPECT_EQ(G->GetColors(1, 1), clRed);
 }
 
 // The .xls reader allocates every sheet's stated range before it reads a cell, so the ranges are

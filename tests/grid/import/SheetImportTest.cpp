@@ -4,6 +4,7 @@
 #include <string>
 
 #include "grid/import/ImportTestSupport.h"
+#include "grid/import/WorkbookBuilder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -91,6 +92,59 @@ TEST_F(SheetImportTest, RefusedWorkbooksNameTheirReasonAndChangeNothing) {
   }
   // However the import ends, the grid's dependants hear of it.
   EXPECT_EQ(Changed, static_cast<int>(std::size(Cases)));
+}
+
+// Every cell form of an .xlsx sheet reaches the grid: inline strings (plain, in rich runs, with a
+// phonetic guide that is not part of the text), shared strings in runs, numbers and Booleans, ISO
+// dates, error values, string results with and without a formula, in rows with and without cell
+// references.
+TEST_F(SheetImportTest, XlsxInlineStringsAndRichRunsImportWithEveryOtherCell) {
+  auto Inline = [](const std::string& Ref, const std::string& Is) {
+    return "<c" + (Ref.empty() ? std::string() : " r=\"" + Ref + "\"") + " t=\"inlineStr\"><is>" + Is + "</is></c>";
+  };
+  const std::string Rows =
+      "<row r=\"1\">" + Inline("A1", "<t>hello</t>") + "<c r=\"B1\"><v>5</v></c>" +
+      Inline("C1", "<r><t>ri</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">ch </t></r>") +
+      "<c r=\"D1\" t=\"b\"><v>1</v></c></row>"
+      "<row>" + Inline("", "<t>no ref</t>") + "<c><v>7</v></c>" + Inline("", "<t>x</t><rPh sb=\"0\" eb=\"1\"><t>guide</t></rPh>") +
+      "<c t=\"s\"><v>0</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>1</v></c>" + Inline("B4", "<t>two&#10;lines</t>") + Inline("C4", "<t/>") +
+      "<c r=\"D4\" t=\"s\"><v>2</v></c></row>"
+      "<row r=\"5\"><c r=\"A5\" t=\"d\"><v>2024-03-05T13:45:00</v></c><c r=\"B5\" t=\"e\"><v>#N/A</v></c>"
+      "<c r=\"C5\" t=\"str\"><v>no formula</v></c><c r=\"D5\" t=\"str\"><f>1&amp;2</f><v>12</v></c></row>";
+  G->ImportExcelFile(Write("inline.xlsx", workbook::Zip(workbook::XlsxParts(Rows, "<si><r><t>sh</t></r><r><t>ared</t></r></si><si><t/></si><si><r><t>X</t></r><r><t/></r></si>"))));
+  const std::string Date = DateTimeToStr(EncodeDate(2024, 3, 5) + (13 * 3600 + 45 * 60) / 86400.0);
+  const std::string Expected[5][4] = {
+      {"hello", "5", "rich ", "True"},
+      {"no ref", "7", "x", "shared"},
+      {"", "", "", ""},
+      {"", "two\r\nlines", "", "X"},  // an empty shared string, and an empty run, add nothing
+      {Date, "#N/A", "no formula", "12"},
+  };
+  ASSERT_EQ(G->GetColCount(), 4);
+  ASSERT_EQ(G->GetRowCount(), 5);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(G->GetCells(c, r), Expected[r][c]) << c << "," << r;
+
+  // A sheet of inline strings alone is no empty sheet.
+  G->ImportExcelFile(Write("only.xlsx", workbook::Zip(workbook::XlsxParts("<row r=\"2\">" + Inline("C2", "<t>a</t>") + Inline("D2", "<t>b</t>") + "</row>"))));
+  EXPECT_EQ(G->GetColCount(), 2);
+  EXPECT_EQ(G->GetRowCount(), 1);
+  EXPECT_EQ(G->GetCells(0, 0), "a");
+  EXPECT_EQ(G->GetCells(1, 0), "b");
+}
+
+// A time cell is a time of day, not a time on the calendar's first day; a duration of a day or
+// more keeps its hours; a date-time keeps both.
+TEST_F(SheetImportTest, OdsTimesImportAsTimes) {
+  auto Cell = [](const std::string& Attrs) { return "<table:table-cell " + Attrs + "><text:p>shown</text:p></table:table-cell>"; };
+  G->ImportExcelFile(Write("times.ods", workbook::Zip(workbook::OdsParts(
+      "<table:table-row>" + Cell("office:value-type=\"time\" office:time-value=\"PT13H45M00S\"") +
+      Cell("office:value-type=\"time\" office:time-value=\"PT36H05M09S\"") +
+      Cell("office:value-type=\"date\" office:date-value=\"2024-03-05T13:45:00\"") + "</table:table-row>"))));
+  EXPECT_EQ(G->GetCells(0, 0), TimeToStr((13 * 3600 + 45 * 60) / 86400.0));
+  EXPECT_EQ(G->GetCells(1, 0), "36:05:09");
+  EXPECT_EQ(G->GetCells(2, 0), DateTimeToStr(EncodeDate(2024, 3, 5) + (13 * 3600 + 45 * 60) / 86400.0));
 }
 
 }  // namespace
