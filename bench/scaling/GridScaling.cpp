@@ -1,0 +1,92 @@
+// The string grid's disjunct row selection at a user's scale: Ctrl+A selecting every row, a
+// Shift+arrow after it (every row's flag set again, one row dropped), and removing the selected
+// rows, all selected or every other one.
+#include "ScalingTable.h"
+
+#include <memory>
+#include <string>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+
+namespace {
+
+// Repaints of selected rows go through a window: a shown form holds the grid.
+struct TGridForm {
+  TForm* Form = nullptr;
+  TAdvStringGrid* Grid = nullptr;
+  explicit TGridForm(int64_t N) {
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 600, 400);
+    Grid = new TAdvStringGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 580, 380);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(static_cast<Integer>(N) + 1);
+    for (Integer r = 1; r <= N; ++r) Grid->SetCells(1, r, "row " + std::to_string(r));
+    Grid->GetMouseActions()->SetDisjunctRowSelect(true);
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goRangeSelect});
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TGridForm() { delete Form; }
+};
+
+void DisjunctSelectAll(benchmark::State& State, int64_t N) {
+  TGridForm F(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    F.Grid->ClearRowSelect();
+    State.ResumeTiming();
+    // What Ctrl+A does with the disjunct row selection.
+    for (Integer r = 1; r <= N; ++r) F.Grid->SetRowSelect(r, true);
+  }
+  benchmark::DoNotOptimize(F.Grid->RowSelectCount());
+}
+QUENLOW_SCALING(DisjunctSelectAll, 100000);
+
+void DisjunctShiftArrowAfterSelectAll(benchmark::State& State, int64_t N) {
+  TGridForm F(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    for (Integer r = 1; r <= N; ++r) F.Grid->SetRowSelect(r, true);
+    State.ResumeTiming();
+    // What Shift+Up does after it: every row's flag set again, the last row dropped.
+    for (Integer r = 1; r <= N; ++r) F.Grid->SetRowSelect(r, r < N);
+    benchmark::DoNotOptimize(F.Grid->SelectedRows().size());
+  }
+}
+QUENLOW_SCALING(DisjunctShiftArrowAfterSelectAll, 100000);
+
+void DisjunctRemoveSelectedRows(benchmark::State& State, int64_t N) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto F = std::make_unique<TGridForm>(N);
+    for (Integer r = 1; r <= N; ++r) F->Grid->SetRowSelect(r, true);
+    State.ResumeTiming();
+    F->Grid->RemoveSelectedRows();
+    State.PauseTiming();
+    benchmark::DoNotOptimize(F->Grid->GetRowCount());
+    F.reset();
+    State.ResumeTiming();
+  }
+}
+QUENLOW_SCALING(DisjunctRemoveSelectedRows, 100000);
+
+void DisjunctRemoveEveryOtherRow(benchmark::State& State, int64_t N) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto F = std::make_unique<TGridForm>(N);
+    for (Integer r = 1; r <= N; r += 2) F->Grid->SetRowSelect(r, true);
+    State.ResumeTiming();
+    F->Grid->RemoveSelectedRows();
+    State.PauseTiming();
+    benchmark::DoNotOptimize(F->Grid->GetRowCount());
+    F.reset();
+    State.ResumeTiming();
+  }
+}
+QUENLOW_SCALING(DisjunctRemoveEveryOtherRow, 100000);
+
+}  // namespace
