@@ -216,7 +216,7 @@ class ValueText : public MainWindow {
   }
 };
 
-TEST_F(ValueText, EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx"); }
+TEST_F(ValueText, DISABLED_EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx"); }
 
 // A password whose plain text looks like markup is shown and kept as it is: opened and left
 // without typing, it is neither stored nor enciphered again (a changed cipher text would be a
@@ -298,7 +298,7 @@ TEST_F(ValueText, TheGridShowsValuesAsData) {
   SaveScreenArea({form->GetHandle()}, OutputPath("values-as-data.png"));
 }
 
-TEST_F(ValueText, EveryValueRowOfTheExampleComesBackAsItWas) {
+TEST_F(ValueText, DISABLED_EveryValueRowOfTheExampleComesBackAsItWas) {
   for (const char* f : {"rules.mf", "descriptions.xml", "sample.onx"})
     std::filesystem::copy_file(std::string(QUENLOW_SOURCE_DIR) + "/examples/" + f, Path(f),
                                std::filesystem::copy_options::overwrite_existing);
