@@ -1,6 +1,6 @@
 #include "editor/AboutBox.h"
 
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 TAboutBox* AboutBox = nullptr;
 

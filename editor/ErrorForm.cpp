@@ -5,7 +5,7 @@
 #include "htmltext/HTMLText.h"
 #include "htmltext/MiniHtmlUtils.h"
 #include "platform/framework/StdCtrls.h"
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 TfError* fError = nullptr;
 

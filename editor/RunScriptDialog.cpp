@@ -6,7 +6,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Dialogs.h"
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 TRunScriptDialog* RunScriptDialog = nullptr;
 

@@ -4,7 +4,7 @@
 #include "grid/AdvGrid.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Dialogs.h"
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 namespace {
 

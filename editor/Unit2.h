@@ -1,7 +1,7 @@
 // The main window of the editor: its project documents, the element paths that tie them
 // together, and the logic behind its element tree and property grid.
 //
-// The layout comes from the form resource (resources/Unit2Form.cpp), built by the constructor;
+// The layout comes from the form resource (editor/forms/Unit2Form.cpp), built by the constructor;
 // the window is shown only by the program, so tests create and drive it headless.
 #pragma once
 

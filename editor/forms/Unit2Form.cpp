@@ -1,5 +1,5 @@
 // The main window's form resource: its layout, stored property values and event bindings.
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 #include "controls/AdvMenuStylers.h"
 #include "controls/AdvMenus.h"

@@ -1,5 +1,5 @@
 // The run dialog's form resource.
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 #include "controls/AdvDirectoryEdit.h"
 #include "controls/AdvPanel.h"

@@ -1,7 +1,7 @@
 // The main window's two grids (a unit of their own: the grid's names clash with the panels').
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 namespace {
 

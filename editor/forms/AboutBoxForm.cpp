@@ -1,5 +1,5 @@
 // The About box's form resource.
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 #include "controls/AdvPanel.h"
 #include "controls/AdvToolBtn.h"

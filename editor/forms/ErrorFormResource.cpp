@@ -1,5 +1,5 @@
 // The problem dialog's form resource.
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 #include "controls/AdvEdit.h"
 #include "controls/AdvPanel.h"

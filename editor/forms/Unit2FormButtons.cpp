@@ -1,7 +1,7 @@
 // The six image buttons of the main window's status diagram.
 #include "editor/ImgButton.h"
 #include "editor/Unit2.h"
-#include "resources/FormResources.h"
+#include "editor/forms/FormResources.h"
 
 namespace {
 
