@@ -1,7 +1,8 @@
 // Forms: showing, modal loops, closing, activation and focus bookkeeping.
 #include "platform/framework/Forms.h"
-#include "platform/framework/Menus.h"
+
 #include "platform/core/ComponentWatch.h"
+#include "platform/framework/Menus.h"
 #include "platform/windows/NestedLoop.h"
 
 #include <algorithm>

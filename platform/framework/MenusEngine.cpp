@@ -11,8 +11,8 @@
 #include <unordered_set>
 
 #include "platform/core/Colors.h"
-#include "platform/framework/Menus.h"
 #include "platform/core/ComponentWatch.h"
+#include "platform/framework/Menus.h"
 #include "platform/windows/Backend.h"
 #include "platform/windows/NestedLoop.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Menus.h"
-#include "platform/core/ComponentWatch.h"
 
 // ---- Shortcuts ----
 

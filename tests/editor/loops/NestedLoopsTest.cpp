@@ -3,9 +3,11 @@
 
 #include <memory>
 
+#include "grid/AdvGrid.h"
 #include "platform/framework/DateTimePicker.h"
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/ExtCtrls.h"
+#include "platform/framework/DragDrop.h"
 #include "platform/framework/StdCtrls.h"
 
 namespace {
@@ -282,6 +284,108 @@ void EndMove(TLoopScene& S) {
   }
 }
 
+
+// ---- The grid's drag and hooks ----
+
+TPoint CellAt(TAdvStringGrid* G, int C, int R) {
+  const TRect Rc = G->CellRect(C, R);
+  return G->ClientToScreen({(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2});
+}
+
+TAdvStringGrid* NewGrid(TForm* F, int Left) {
+  auto* G = new TAdvStringGrid(F);
+  G->SetParent(F);
+  G->SetBounds(Left, 0, 180, 200);
+  G->SetColCount(4);
+  G->SetRowCount(12);
+  return G;
+}
+
+// A cell dragged from the form's grid onto a grid of another form, whose drop handler frees what
+// the case frees; by key the drag is cancelled, and the target's drag-over handler frees first.
+void BuildGridDrag(TLoopScene& S) {
+  ResetDragDrop();
+  auto* A = NewGrid(S.Form, 0);
+  auto* Other = new TForm(Application);
+  Other->SetBounds(600, 100, 300, 300);
+  auto* B = NewGrid(Other, 0);
+  for (TAdvStringGrid* G : {A, B}) {
+    G->GetDragDropSettings()->SetOleDropSource(true);
+    G->GetDragDropSettings()->SetOleDropTarget(true);
+  }
+  Other->Show();
+  A->SetCells(1, 1, "moved");
+  A->SetSelection({1, 1, 1, 1});
+  B->OnOleDrop = [&S](TObject*, Integer, Integer, const std::string&, bool&) { S.FreeNow(); };
+  B->OnOleDragOver = [&S](TObject*, Integer, Integer, bool&) {
+    if (S.End == loops::enKey) S.FreeNow();
+  };
+  S.Data = B;
+  S.Component = A;
+}
+void RunGridDrag(TLoopScene& S) {
+  auto* A = static_cast<TAdvStringGrid*>(S.Component);
+  auto* B = static_cast<TAdvStringGrid*>(S.Data);
+  AdvanceTestClock(60);
+  const TPoint To = CellAt(B, 2, 3);
+  QueueSimulatedDrag({{CellAt(A, 1, 1)}, {To}, {To, 0}}, S.End == loops::enKey);
+  A->StartOleDrag(1, 1);
+  Application->ProcessMessages();
+}
+
+// Two grids hook the form's OnResize; the first is freed (or the form), then the second, then
+// the form is resized.
+void BuildGridHooks(TLoopScene& S) {
+  auto* First = NewGrid(S.Form, 0);
+  S.Data = NewGrid(S.Form, 200);
+  S.Component = First;
+}
+void RunGridHooks(TLoopScene& S) {
+  AdvanceTestClock(60);
+  Application->ProcessMessages();
+  if (S.FormGone()) return;
+  delete static_cast<TAdvStringGrid*>(S.Data);
+  S.Form->SetBounds(100, 100, 460, 330);
+  Application->ProcessMessages();
+}
+
+// The balloon hint's message hook: the grid's handler of the balloon going away frees what the
+// case frees, as the pointer leaves (mouse) or a key is pressed (key).
+void BuildGridBalloon(TLoopScene& S) {
+  auto* G = NewGrid(S.Form, 0);
+  G->GetBalloon()->SetEnable(true);
+  G->SetCells(1, 1, "a balloon text");
+  TLoopScene* Scene = &S;
+  auto Old = G->WindowProc;
+  G->WindowProc = [Old, Scene](TMessage& M) {
+    if (M.Msg == WM_NOTIFY && M.LParam && reinterpret_cast<NMHDR*>(M.LParam)->code == TTN_POP && !Scene->FreedOnce_) {
+      // Freeing the grid frees this handler: only locals from here on.
+      TLoopScene* Sc = Scene;
+      auto Chain = Old;
+      Chain(M);
+      Sc->FreeNow();
+      return;
+    }
+    Old(M);
+  };
+  S.Component = G;
+}
+void RunGridBalloon(TLoopScene& S) {
+  auto* G = static_cast<TAdvStringGrid*>(S.Component);
+  G->SetFocus();
+  const TPoint P = CellAt(G, 1, 1);
+  InputMouseMove(P);
+  Application->ProcessMessages();
+  AdvanceTestClock(600);
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_DOWN);
+    InputKeyUp(VK_DOWN);
+  } else {
+    InputMouseMove(S.Form->ClientToScreen(TPoint{360, 250}));
+  }
+  Application->ProcessMessages();
+}
+
 const std::vector<TLoopRow>& FrameworkRows() {
   using loops::frComponent;
   using loops::frFormDelete;
@@ -302,6 +406,9 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"scroll-bar tracking, handle re-created", BuildScroll, RunScroll, frComponent, kFreeInHandler | kComponentStays,
        RecreateHandle, nullptr, EndScroll},
       {"move loop", BuildMove, RunMove, kAllFrees, 0, nullptr, nullptr, EndMove},
+      {"grid drag", BuildGridDrag, RunGridDrag, kAllFrees, kFreeInHandler},
+      {"grid form resize hook", BuildGridHooks, RunGridHooks},
+      {"grid balloon hook", BuildGridBalloon, RunGridBalloon, kAllFrees, kFreeInHandler},
   };
   return Rows;
 }
