@@ -139,8 +139,9 @@ TEST_F(HttpPost, TheReplyIsReadUpToALimit) {
     THttpPostResult result = HttpPostForm(request);
     EXPECT_EQ(result.Success, c.Read) << result.ErrorText;
     EXPECT_EQ(result.Response.size(), c.Read ? c.Size : 0u);
-    if (!c.Read)
+    if (!c.Read) {
       EXPECT_EQ(result.ErrorText, "The server's reply is larger than " + std::to_string(MaxHttpReplySize) + " bytes");
+    }
   }
 }
 

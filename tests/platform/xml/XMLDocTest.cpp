@@ -374,11 +374,15 @@ TEST(XMLDocNodes, PositionsAndNeighboursFollowEveryEdit) {
       IXMLNode k = kids->GetNodes(i);
       EXPECT_EQ(k->GetIndex(), i) << expected;
       EXPECT_EQ(k->GetPreviousSibling(), previous) << expected;
-      if (previous) EXPECT_EQ(previous->GetNextSibling(), k) << expected;
+      if (previous) {
+        EXPECT_EQ(previous->GetNextSibling(), k) << expected;
+      }
       previous = k;
       names += k->GetNodeName() + " ";
     }
-    if (previous) EXPECT_FALSE(previous->GetNextSibling());
+    if (previous) {
+      EXPECT_FALSE(previous->GetNextSibling());
+    }
     EXPECT_EQ(names, expected);
   };
   check("a b #text #comment #cdata-section e ");  // layout dropped on load

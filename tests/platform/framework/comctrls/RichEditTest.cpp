@@ -210,7 +210,9 @@ TEST_F(ComCtrlsTest, RichEditLinesChangedInOrOutOfAnUpdate) {
     for (const auto& P : R->GetDocument().Paragraphs)
       for (size_t I = 0; I < P.Runs.size(); ++I) {
         EXPECT_FALSE(P.Runs[I].Text.empty());
-        if (I) EXPECT_FALSE(P.Runs[I].Format == P.Runs[I - 1].Format);
+        if (I) {
+          EXPECT_FALSE(P.Runs[I].Format == P.Runs[I - 1].Format);
+        }
       }
     delete R;
   }
