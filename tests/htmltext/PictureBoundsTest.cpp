@@ -74,7 +74,8 @@ std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixe
 class PictureBoundsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = OutputPath("picture-bounds");
+    // One folder per test: CTest runs the tests of this fixture side by side.
+    Dir = OutputPath(std::string("picture-bounds-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir + "/sub");
   }
