@@ -891,12 +891,8 @@ void TAdvCustomGlowButton::WndProc(TMessage& M) {
     case WM_LBUTTONDBLCLK: {
       // A drop-down asked for by the press runs once the framework is done with the press:
       // what runs inside it may free us, and nothing reads us after it.
-      TComponentWatch Watch(this);
-      InPress_ = true;
       DropPending_ = false;
-      TCustomControl::WndProc(M);
-      if (Watch.Gone()) return;
-      InPress_ = false;
+      if (!HandlePressFirst(this, InPress_, [&] { TCustomControl::WndProc(M); })) return;
       if (DropPending_) {
         DropPending_ = false;
         DoDropDown();

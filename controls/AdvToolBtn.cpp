@@ -293,12 +293,8 @@ void TAdvToolButton::WndProc(TMessage& M) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       // A drop-down asked for by the press runs once the framework is done with the press.
-      TComponentWatch Watch(this);
-      InPress_ = true;
       DropPending_ = false;
-      TGraphicControl::WndProc(M);
-      if (Watch.Gone()) return;
-      InPress_ = false;
+      if (!HandlePressFirst(this, InPress_, [&] { TGraphicControl::WndProc(M); })) return;
       if (DropPending_) {
         DropPending_ = false;
         DoDropDown();

@@ -614,12 +614,8 @@ void TAdvCustomToolBarButton::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK: {
       // A menu asked for by the press drops once the framework is done with the press: what
       // runs inside it may free us, and nothing reads us after it.
-      TComponentWatch Watch(this);
-      InPress_ = true;
       PendingDrop_ = pdNone;
-      TAdvCustomToolBarControl::WndProc(Message);
-      if (Watch.Gone()) return;
-      InPress_ = false;
+      if (!HandlePressFirst(this, InPress_, [&] { TAdvCustomToolBarControl::WndProc(Message); })) return;
       const TPendingDrop Drop = PendingDrop_;
       PendingDrop_ = pdNone;
       if (Drop == pdMenuButton) PressMenuButton();

@@ -179,12 +179,8 @@ void TAdvCustomToolBar::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK: {
       // A drag asked for by the press runs once the framework is done with the press: what
       // runs inside its loop may free us, and nothing reads us after it.
-      TComponentWatch Watch(this);
-      InPress_ = true;
       DragPending_ = false;
-      TCustomControl::WndProc(Message);
-      if (Watch.Gone()) return;
-      InPress_ = false;
+      if (!HandlePressFirst(this, InPress_, [&] { TCustomControl::WndProc(Message); })) return;
       if (DragPending_) {
         DragPending_ = false;
         DragToolBar(PendingShift_, PendingAt_.X, PendingAt_.Y);

@@ -18,3 +18,16 @@ class TComponentWatch : public TComponent {
  private:
   TComponent* Watched_;
 };
+
+// Runs a control's press handling (Handle) with InPress set, so that what the press asks for (a
+// drop-down, a drag) is only noted and runs after the framework is done with the press. True when
+// the control is still there to run it: what runs inside the handling may free it.
+template <class THandle>
+bool HandlePressFirst(TComponent* Control, bool& InPress, THandle Handle) {
+  TComponentWatch Watch(Control);
+  InPress = true;
+  Handle();
+  if (Watch.Gone()) return false;
+  InPress = false;
+  return true;
+}
