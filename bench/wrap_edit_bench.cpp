@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchText.h"
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
@@ -15,18 +16,6 @@
 
 namespace {
 
-std::string Prose(int64_t Chars) {
-  static const char* const Vocabulary[] = {"comparison", "of", "the", "two", "databases", "shows", "AVA", "Type",
-                                           "rows", "that", "differ", "in", "their", "values", "and", "keys"};
-  std::mt19937 R(11);
-  std::string T;
-  while (static_cast<int64_t>(T.size()) < Chars) {
-    T += Vocabulary[R() % 16];
-    T += ' ';
-  }
-  T.resize(static_cast<size_t>(Chars));
-  return T;
-}
 
 // The edit as the grid's default editor shows a long value: a word-wrapping memo.
 struct TEditWindow {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchText.h"
 #include "platform/core/Classes.h"
 #include "platform/core/IniFiles.h"
 #include "platform/framework/ComCtrls.h"
@@ -220,36 +221,30 @@ struct TIniOnDisk {
   std::string Path;
 };
 
-void IniReadSection(benchmark::State& State, int64_t N) {
+// Reads the file's names into a list with Read, once per iteration.
+template <class TRead>
+void IniRead(benchmark::State& State, int64_t N, TRead Read) {
   TIniOnDisk F(N);
   TIniFile Ini(F.Path);
   for (auto _ : State) {
     TStringList L;
-    Ini.ReadSection("Keys", &L);
+    Read(Ini, L);
     benchmark::DoNotOptimize(L.GetCount());
   }
+}
+
+void IniReadSection(benchmark::State& State, int64_t N) {
+  IniRead(State, N, [](TIniFile& Ini, TStringList& L) { Ini.ReadSection("Keys", &L); });
 }
 QUENLOW_SCALING(IniReadSection, 2000);
 
 void IniReadSectionValues(benchmark::State& State, int64_t N) {
-  TIniOnDisk F(N);
-  TIniFile Ini(F.Path);
-  for (auto _ : State) {
-    TStringList L;
-    Ini.ReadSectionValues("Keys", &L);
-    benchmark::DoNotOptimize(L.GetCount());
-  }
+  IniRead(State, N, [](TIniFile& Ini, TStringList& L) { Ini.ReadSectionValues("Keys", &L); });
 }
 QUENLOW_SCALING(IniReadSectionValues, 2000);
 
 void IniReadSections(benchmark::State& State, int64_t N) {
-  TIniOnDisk F(N);
-  TIniFile Ini(F.Path);
-  for (auto _ : State) {
-    TStringList L;
-    Ini.ReadSections(&L);
-    benchmark::DoNotOptimize(L.GetCount());
-  }
+  IniRead(State, N, [](TIniFile& Ini, TStringList& L) { Ini.ReadSections(&L); });
 }
 QUENLOW_SCALING(IniReadSections, 2000);
 
@@ -294,19 +289,6 @@ void RichEditLinesPut(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(RichEditLinesPut, 1000);
 
-// A long text of words, as a user pastes it into a value.
-std::string Prose(int64_t Chars) {
-  static const char* const Vocabulary[] = {"comparison", "of", "the", "two", "databases", "shows", "AVA", "Type",
-                                           "rows", "that", "differ", "in", "their", "values", "and", "keys"};
-  std::mt19937 R(11);
-  std::string T;
-  while (static_cast<int64_t>(T.size()) < Chars) {
-    T += Vocabulary[R() % 16];
-    T += ' ';
-  }
-  T.resize(static_cast<size_t>(Chars));
-  return T;
-}
 
 // A word-wrapping edit given a long text: the text is laid out in lines.
 void WrapEditOpen(benchmark::State& State, int64_t N) {
