@@ -343,8 +343,7 @@ THTMLPicture* THTMLPictureCache::PictureAt(Integer Index) const {
 
 THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
   if (THTMLPicture* p = PictureByAddress(Address)) return p;
-  for (const auto& [alias, pic] : Aliases_)
-    if (alias == Address) return pic;
+  if (const auto It = Aliases_.find(Address); It != Aliases_.end()) return It->second;
   // A file is found under any spelling of its path: by the file the path leads to.
   std::string file;
   std::string upper = Address.substr(0, 7);
@@ -354,11 +353,10 @@ THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
   if (upper == "FILE://" && Address.size() > 7 && stat(Address.c_str() + 7, &st) == 0 && S_ISREG(st.st_mode))
     file = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   if (!file.empty())
-    for (const auto& [key, pic] : Files_)
-      if (key == file) {
-        Aliases_.emplace_back(Address, pic);
-        return pic;
-      }
+    if (const auto It = Files_.find(file); It != Files_.end()) {
+      Aliases_.emplace(Address, It->second);
+      return It->second;
+    }
   THTMLPicture* np = NewPicture();
   np->LoadInBackground = false;
   try {
@@ -376,7 +374,7 @@ THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
   } else {
     BytesHeld_ += bytes;
   }
-  if (!file.empty()) Files_.emplace_back(file, np);
+  if (!file.empty()) Files_.emplace(file, np);
   return np;
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -132,8 +132,9 @@ class THTMLPictureCache : public TObject {
  private:
   static size_t BytesOf(const THTMLPicture* P);
   std::vector<std::unique_ptr<THTMLPicture>> Items_;
-  std::vector<std::pair<std::string, THTMLPicture*>> Files_;    // device and inode of FILE:// pictures
-  std::vector<std::pair<std::string, THTMLPicture*>> Aliases_;  // other addresses of those files
+  // Looked up at every picture a text names: maps, not lists searched whole.
+  std::unordered_map<std::string, THTMLPicture*> Files_;    // device and inode of FILE:// pictures
+  std::unordered_map<std::string, THTMLPicture*> Aliases_;  // other addresses of those files
   size_t BytesHeld_ = 0;
 };
 
