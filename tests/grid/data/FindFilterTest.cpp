@@ -109,7 +109,9 @@ TEST_F(FindFilterTest, MatchOptions) {
     G->SetCells(2, 2, C.Cell);
     const TPoint F = Find(C.Find, C.Options);
     EXPECT_EQ(F.X >= 0, C.Match) << C.Name;
-    if (C.Match) EXPECT_EQ(F, (TPoint{2, 2})) << C.Name;
+    if (C.Match) {
+      EXPECT_EQ(F, (TPoint{2, 2})) << C.Name;
+    }
   }
 }
 

@@ -423,10 +423,14 @@ TEST_F(SortTest, FewTiesGoOnToTheFollowingColumns) {
         for (Integer R = 1; R < N; ++R) {
           const Integer C = G->CompareRows(1, R, R + 1) * (D == sdAscending ? 1 : -1);
           ASSERT_LE(C, 0) << What << ", row " << R;
-          if (C == 0) ASSERT_LT(G->OriginalOrder()[R], G->OriginalOrder()[R + 1]) << What << ", row " << R;
+          if (C == 0) {
+            ASSERT_LT(G->OriginalOrder()[R], G->OriginalOrder()[R + 1]) << What << ", row " << R;
+          }
         }
       }
-      if (Handler) EXPECT_GT(Calls, 0);
+      if (Handler) {
+        EXPECT_GT(Calls, 0);
+      }
     }
   G->OnGetFormat = nullptr;
   G->OnCustomCompare = nullptr;

@@ -274,9 +274,15 @@ TEST_F(CellTypesTest, CheckBoxHitsTheWholeCellOrTheDrawnBox) {
     EXPECT_FALSE(G->IsCheckBoxHit(1, 2, B.Right + 2, B.Top + 1));
     EXPECT_FALSE(G->IsCheckBoxHit(1, 2, B.Left + 1, B.Bottom + 1));
     // Inside the grid line and the cell margin.
-    if (K.H == taLeftJustify) EXPECT_LE(B.Left - C.Left, 4);
-    if (K.H == taRightJustify) EXPECT_LE(C.Right - B.Right, 4);
-    if (K.V == vtaBottom) EXPECT_LE(C.Bottom - B.Bottom, 4);
+    if (K.H == taLeftJustify) {
+      EXPECT_LE(B.Left - C.Left, 4);
+    }
+    if (K.H == taRightJustify) {
+      EXPECT_LE(C.Right - B.Right, 4);
+    }
+    if (K.V == vtaBottom) {
+      EXPECT_LE(C.Bottom - B.Bottom, 4);
+    }
   }
   // Under-text and full alignments test where the box is drawn, not the top edge.
   G->OnGetAlignment = nullptr;

@@ -50,7 +50,9 @@ TEST_F(SheetImportTest, NamedSheetAndValueTexts) {
     EXPECT_EQ(G->GetColCount(), 3) << B;
     EXPECT_EQ(G->GetRowCount(), 2) << B;
     EXPECT_EQ(G->GetCells(0, 0), DateToStr(EncodeDate(2024, 3, 5))) << B;
-    if (std::string(B) != "book.xls") EXPECT_EQ(G->GetCells(1, 0), "3") << B;  // xlwt stores no formula result
+    if (std::string(B) != "book.xls") {  // xlwt stores no formula result
+      EXPECT_EQ(G->GetCells(1, 0), "3") << B;
+    }
     EXPECT_EQ(G->GetCells(2, 0), "Gr\xC3\xBC\xC3\x9F" "e") << B;
     EXPECT_EQ(G->GetCells(0, 1), "two\r\nlines") << B;
     EXPECT_EQ(G->GetCells(1, 1), "") << B;
@@ -86,7 +88,9 @@ TEST_F(SheetImportTest, RefusedWorkbooksNameTheirReasonAndChangeNothing) {
     } catch (const EAdvGridError& E) {
       const std::string M = E.what();
       EXPECT_EQ(M.substr(0, C.Message.size()), C.Message) << M;
-      if (C.Message.back() == ' ') EXPECT_GT(M.size(), C.Message.size()) << "no reason: " << M;
+      if (C.Message.back() == ' ') {
+        EXPECT_GT(M.size(), C.Message.size()) << "no reason: " << M;
+      }
     }
     EXPECT_EQ(Snapshot(*G), Before) << C.Path;
   }

@@ -52,7 +52,7 @@ class OleDragDropTest : public EditorTest {
   }
   // Drags the selection of From, pressed at (C, R), to the screen point To.
   static void DragTo(TAdvStringGrid* From, int C, int R, TPoint To, int Keys = MK_LBUTTON) {
-    QueueSimulatedDrag({{At(From, C, R), Keys}, {To, Keys}, {To, Keys & ~MK_LBUTTON}});
+    QueueSimulatedDrag({{At(From, C, R), Keys}, {To, Keys}, {To, Keys & ~static_cast<int>(MK_LBUTTON)}});
     From->StartOleDrag(R, C);
     Pump();
   }
