@@ -96,17 +96,37 @@ bool MiniHtmlReplaceFirst(const std::string& Find, const std::string& Replacemen
 }
 
 std::string MiniHtmlUnescapeHash(const std::string& S, bool AllOccurrences) {
-  std::string r = S;
-  size_t from = 0;
-  for (;;) {
-    size_t p = r.find("<#", from);
+  if (!AllOccurrences) {
+    std::string r = S;
+    size_t p = r.find("<#");
     if (p == std::string::npos) return r;
     size_t gt = r.find('>', p + 1);
     r.erase(p, 1);
     if (gt != std::string::npos) r.erase(gt - 1, 1);
-    if (!AllOccurrences) return r;
-    from = 0;  // the grid's form scans again from the start
+    return r;
   }
+  std::string r;
+  r.reserve(S.size());
+  size_t pending = 0, trailingLt = 0;
+  for (char c : S) MiniHtmlUnescapeHashStep(c, r, pending, trailingLt);
+  return r;
+}
+
+void MiniHtmlUnescapeHashStep(char C, std::string& Out, size_t& Pending, size_t& TrailingLt) {
+  // Taking out the first "<#" joins the character before it to the "#" and taking out a ">"
+  // joins its neighbours, so each removal can make a new "<#" at or before the next one. The
+  // "<"s that end the text so far all go before a "#"; every such "<#" takes the first ">" left
+  // after it, which are the next ones to come, in turn.
+  if (C == '#' && TrailingLt > 0) {
+    Out.resize(Out.size() - TrailingLt);
+    Pending += TrailingLt;
+    TrailingLt = 0;
+  } else if (C == '>' && Pending > 0) {
+    --Pending;
+    return;
+  }
+  Out += C;
+  TrailingLt = C == '<' ? TrailingLt + 1 : 0;
 }
 
 std::string MiniHtmlLineBreaksToBr(const std::string& S, bool CRToBr) {

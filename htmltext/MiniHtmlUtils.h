@@ -26,6 +26,9 @@ bool MiniHtmlReplaceFirst(const std::string& Find, const std::string& Replacemen
 // The first "<#" becomes "#" and the first ">" after it goes; with AllOccurrences every "<#"
 // is treated (the grid's form).
 std::string MiniHtmlUnescapeHash(const std::string& S, bool AllOccurrences = false);
+// One character of the every-"<#" form, for text that comes in pieces: appends C to Out, or
+// takes it or Out's last "<"s away. Pending and TrailingLt start at 0 and carry over.
+void MiniHtmlUnescapeHashStep(char C, std::string& Out, size_t& Pending, size_t& TrailingLt);
 std::string MiniHtmlLineBreaksToBr(const std::string& S, bool CRToBr);
 bool MiniHtmlIsDirectory(const std::string& Path);
 

@@ -37,4 +37,13 @@ void MiniHtmlRunOfEntities(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(MiniHtmlRunOfEntities, 20000);
 
+// A text of N "<#" colour tags, each unescaped in the grid's form: one pass, not one search from
+// the start and one shift of the rest per tag.
+void MiniHtmlUnescapeEveryHash(benchmark::State& State, int64_t N) {
+  std::string Text;
+  for (int64_t I = 0; I < N; ++I) Text += "<#FF0000>x";
+  for (auto _ : State) benchmark::DoNotOptimize(MiniHtmlUnescapeHash(Text, true));
+}
+QUENLOW_SCALING(MiniHtmlUnescapeEveryHash, 20000);
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Text helpers and markup reading of the mini-HTML engine.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "htmltext/MiniHtmlMarkup.h"
 #include "htmltext/MiniHtmlUtils.h"
 #include "platform/core/Colors.h"
@@ -67,6 +70,43 @@ TEST(MiniHtmlPreparation, HashLineBreaksAndEntities) {
   EXPECT_EQ(MiniHtmlReplaceRunEntities("&LT;&lt;&LT;"), "<<&LT;");
   EXPECT_EQ(MiniHtmlReplaceRunEntities("&GT;a&Nbsp;&gt;b&nbsp;&NBSP;&lt;&lT;"), ">a >b &NBSP;<&lT;");
   EXPECT_EQ(MiniHtmlReplaceRunEntities("&&lt;lt;;"), "&<lt;;");
+}
+
+namespace {
+
+// Every "<#" taken one at a time, the first one left in the text each time: the rule, written
+// plainly.
+std::string UnescapeEveryHashOneByOne(std::string S) {
+  for (size_t P = S.find("<#"); P != std::string::npos; P = S.find("<#")) {
+    const size_t Gt = S.find('>', P + 1);
+    S.erase(P, 1);
+    if (Gt != std::string::npos) S.erase(Gt - 1, 1);
+  }
+  return S;
+}
+
+}  // namespace
+
+// Taking a "<#" away can make a new one of the characters around it; the every-"<#" form ends
+// where taking them one by one ends.
+TEST(MiniHtmlPreparation, EveryHashAsIfTakenOneByOne) {
+  std::vector<std::string> Texts = {
+      "<#FF0000>a<#00FF00>", "<<#>>x>", "<#a<>#b>", "<<<#>>", "<#", "#<#<#>", "<>#<#>", "<\r#>", ">><#",
+      "<<##>>", "a<#b<#c>>d>e",
+  };
+  unsigned Seed = 12345;
+  for (int I = 0; I < 3000; ++I) {
+    std::string T;
+    for (int K = 0, N = I % 17; K < N; ++K) {
+      Seed = Seed * 1103515245u + 12345u;
+      T += "<#>a\r"[(Seed >> 16) % 5];
+    }
+    Texts.push_back(T);
+  }
+  for (const std::string& T : Texts) {
+    const std::string Expected = UnescapeEveryHashOneByOne(T);
+    EXPECT_EQ(MiniHtmlUnescapeHash(T, true), Expected) << T;
+  }
 }
 
 TEST(MiniHtmlStrip, PlainText) {
