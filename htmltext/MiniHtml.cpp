@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -688,7 +689,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
     case mtSup: sup_ = true; break;
     case mtUnderline: style(fsUnderline, true); break;
     case mtList:
-      ++listLevel_;
+      if (listLevel_ < INT_MAX) ++listLevel_;
       lineEnded_ = true;
       break;
     case mtHidden: hidden_ = true; break;
@@ -1016,8 +1017,11 @@ void TEngine::ListItem(TPassMode Mode) {
     return;
   }
   hasItem_ = true;
-  w_ += listLevel_ * 12;
-  penX_ += (listLevel_ - 1) * 12;
+  // Lists nest as deep as the text says, but indent only as far as other positions written in
+  // the text may reach.
+  const int indentLevel = std::min(listLevel_, 32767 / 12);
+  w_ += indentLevel * 12;
+  penX_ += (indentLevel - 1) * 12;
   if (Mode == pmPainting && (!hidden_ || v_.BulletInHidden)) {
     // The symbol font's bullet and its "o" are drawn as their Unicode look-alikes in the
     // current font.

@@ -142,3 +142,45 @@ TEST(MiniHtmlBounds, IndentsAndOffsetsAreBounded) {
     }
   }
 }
+
+// Lists nested deeper than any line can indent: the item is drawn where the deepest indent a
+// line can reach puts it, the same for any depth past that, and the extent stays within it.
+TEST(MiniHtmlBounds, DeepListsIndentNoFurtherThanALineReaches) {
+  for (bool Grid : {false, true}) {
+    SCOPED_TRACE(Grid ? "grid" : "panel");
+    const TMiniHtmlVariant V = Grid ? GridMiniHtmlVariant() : TMiniHtmlVariant();
+    std::unique_ptr<TBitmap> Shown[2];
+    const size_t Depths[2] = {3000, 30000};
+    for (int K = 0; K < 2; ++K) {
+      std::string Lists;
+      Lists.reserve(Depths[K] * 4);
+      for (size_t I = 0; I < Depths[K]; ++I) Lists += "<UL>";
+      // Every "<UL>" ends a line: the item's line is the last, placed at the bitmap's top.
+      // The bitmap shows the right end of a line 33,000 pixels wide.
+      auto B = WhiteBitmap(24000, 24);
+      TMiniHtmlParams p;
+      p.Canvas = B->GetCanvas();
+      p.Html = Lists;
+      p.Bounds = Rect(-9000, 0, 24000, INT_MAX / 2);
+      p.MeasureOnly = true;
+      TMiniHtmlOutput Measured;
+      MiniHtmlRender(p, V, Measured);
+      p.Html = Lists + "<LI>item";
+      TMiniHtmlOutput o;
+      MiniHtmlRender(p, V, o);
+      EXPECT_LE(o.ExtentX, 32767 + 100) << "a depth of " << Depths[K];
+      p.MeasureOnly = false;
+      p.Bounds = Rect(-9000, 4 - (Measured.ExtentY - (V.ExtentPadding ? 2 : 0)), 24000, 24);
+      MiniHtmlRender(p, V, o);
+      Shown[K] = std::move(B);
+    }
+    int Differ = 0, Dark = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24000; ++x) {
+        if (Shown[0]->GetCanvas()->GetPixels(x, y) != Shown[1]->GetCanvas()->GetPixels(x, y)) ++Differ;
+        if (::Dark(Shown[1]->GetCanvas()->GetPixels(x, y))) ++Dark;
+      }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Dark, 20) << "the bullet and the item show";
+  }
+}
