@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/Colors.h"
 
@@ -206,14 +207,33 @@ std::string MiniHtmlReplaceEntities(const std::string& S, bool Grid) {
     }
     if (from > 0) return out + MiniHtmlReplaceEntities(S.substr(from), true);
   }
-  std::string r = S;
-  // Sweeps repeat until none replaces anything, since "&amp;" can form a new entity with the
-  // text after it. Each sweep takes every occurrence at once, which ends in the same text as
-  // taking the first one per sweep, in linear rather than quadratic time for plain texts.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const auto& e : Entities)
-      if (ReplaceAllNoCase(r, e.Name, (Grid && e.Text[0] == '&') ? "&" : e.Text)) changed = true;
+  // "&amp;" can form a new entity with the text after it, so replacing goes on until none is
+  // left. Entities never overlap and a replacement holds no ";", so one pass reaches the same
+  // text: at each ";" the text so far may end in an entity, which is replaced at once, and only
+  // the "&" it may leave can start another. (Sweeping the whole text until nothing changed took
+  // one sweep per link of a chain like "&amp;amp;amp;".)
+  std::string r;
+  r.reserve(S.size());
+  for (char ch : S) {
+    r += ch;
+    if (ch != ';') continue;
+    size_t amp = std::string::npos;
+    for (size_t i = r.size() - 1; i > 0 && r.size() - i <= 8; --i)
+      if (r[i - 1] == '&') {
+        amp = i - 1;
+        break;
+      }
+    if (amp == std::string::npos) continue;
+    for (const auto& e : Entities) {
+      const size_t n = std::strlen(e.Name);
+      if (r.size() - amp != n) continue;
+      size_t k = 1;
+      while (k < n && Up(r[amp + k]) == Up(e.Name[k])) ++k;
+      if (k < n) continue;
+      r.resize(amp);
+      r += (Grid && e.Text[0] == '&') ? "&" : e.Text;
+      break;
+    }
   }
   return r;
 }

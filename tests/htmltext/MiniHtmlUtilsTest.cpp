@@ -1,6 +1,8 @@
 // Text helpers and markup reading of the mini-HTML engine.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,52 @@ TEST(MiniHtmlPreparation, EveryHashAsIfTakenOneByOne) {
     const std::string Expected = UnescapeEveryHashOneByOne(T);
     EXPECT_EQ(MiniHtmlUnescapeHash(T, true), Expected) << T;
   }
+}
+
+namespace {
+
+// The nine entities replaced everywhere, then again, until nothing changes: the rule, written
+// plainly.
+std::string SweepEntities(std::string S, bool Grid) {
+  const char* Names[] = {"&amp;", "&quot;", "&sect;", "&permil;", "&reg;", "&copy;", "&para;", "&trade;", "&euro;"};
+  const char* Texts[] = {Grid ? "&" : "&&", "\"", "\xC2\xA7", "\xE2\x80\xB0", "\xC2\xAE", "\xC2\xA9",
+                         "\xC2\xB6", "\xE2\x84\xA2", "\xE2\x82\xAC"};
+  auto Lower = [](std::string T) {
+    for (char& C : T) C = char(std::tolower(static_cast<unsigned char>(C)));
+    return T;
+  };
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (int E = 0; E < 9; ++E) {
+      const std::string Name = Names[E];
+      for (size_t P = Lower(S).find(Name); P != std::string::npos; P = Lower(S).find(Name, P + std::strlen(Texts[E]))) {
+        S.replace(P, Name.size(), Texts[E]);
+        Changed = true;
+      }
+    }
+  }
+  return S;
+}
+
+}  // namespace
+
+// "&amp;" forms new entities with the text after it, in chains of any length: one pass ends
+// where replacing until nothing changes ends, in both forms.
+TEST(MiniHtmlPreparation, EntitiesAsIfReplacedUntilNoneIsLeft) {
+  std::vector<std::string> Texts = {"&amp;amp;amp;quot;", "&AMP;Amp;euro;", "&&amp;;amp;", "&amp;&quot;",
+                                    "x&amp;pa&amp;ra;", "&amp;amp;amp;amp;amp;amp;amp;amp;"};
+  const char* Pieces[] = {"&", "amp;", "AMP", ";", "quot", "euro;", "a", "x", "&amp;"};
+  unsigned Seed = 777;
+  for (int I = 0; I < 3000; ++I) {
+    std::string T;
+    for (int K = 0, N = I % 11; K < N; ++K) {
+      Seed = Seed * 1103515245u + 12345u;
+      T += Pieces[(Seed >> 16) % 9];
+    }
+    Texts.push_back(T);
+  }
+  for (bool Grid : {false, true})
+    for (const std::string& T : Texts) EXPECT_EQ(MiniHtmlReplaceEntities(T, Grid), SweepEntities(T, Grid)) << T;
 }
 
 TEST(MiniHtmlStrip, PlainText) {
