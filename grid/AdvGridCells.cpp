@@ -22,20 +22,39 @@ Cardinal HorzFlag(TAlignment A) { return A == taRightJustify ? DT_RIGHT : (A == 
 Cardinal VertFlag(TVAlignment V) { return V == vtaCenter ? DT_VCENTER : (V == vtaBottom ? DT_BOTTOM : DT_TOP); }
 
 
-// Applies a mini-HTML draw or measure with the grid's switches.
+// Applies a mini-HTML draw or measure with the grid's switches. The text is taken, not copied,
+// and no plain text is gathered: a cell's text can be long, and only what shows should cost.
 // DownAt: the press point when a CONTROL button of this cell is held down, else null.
-Integer RunMiniHtml(TAdvStringGrid* G, TCanvas* C, const std::string& Text, const TRect& R, bool Measure,
+Integer RunMiniHtml(TAdvStringGrid* G, TCanvas* C, std::string Text, const TRect& R, bool Measure,
                     TColor AnchorColor, Integer& ExtentY, const TPoint* DownAt = nullptr) {
-  std::string Link, Plain, Focused, Title, CtrlID, CtrlValue, CtrlType;
-  Integer XS = 0, YS = 0, LinkCount = 0, Pointed = -1;
-  TRect PR, CR;
   const TPoint At = DownAt ? *DownAt : TPoint{R.Left, R.Top};
-  DrawMiniHtml(C, Text, R, G->GetGridImages(), At.X, At.Y, -1, -1, 1, false, Measure, false, false, G->BlinkOn,
-               true, !G->GetEnhTextSize(), DownAt != nullptr, 1.0, AnchorColor, clNone, clNone, 0x808080, Link,
-               Plain, Focused, Title, XS, YS, LinkCount, Pointed, PR, CR, CtrlID, CtrlValue, CtrlType,
-               G->GetPictureCache(), G->GetPictureContainer(), G->HandleAllocated() ? G->GetHandle() : nullptr);
-  ExtentY = YS;
-  return XS;
+  TMiniHtmlParams P;
+  P.Canvas = C;
+  P.Html = std::move(Text);
+  P.Bounds = R;
+  P.Images = G->GetGridImages();
+  P.PointX = At.X;
+  P.PointY = At.Y;
+  P.FocusIndex = -1;
+  P.HoverIndex = -1;
+  P.ShadowOffset = 1;
+  P.MeasureOnly = Measure;
+  P.BlinkVisible = G->BlinkOn;
+  P.HoverOnly = true;
+  P.WrapWords = !G->GetEnhTextSize();
+  P.ControlDown = DownAt != nullptr;
+  P.URLColor = AnchorColor;
+  P.HoverColor = clNone;
+  P.HoverFontColor = clNone;
+  P.ShadowColor = 0x808080;
+  P.Cache = G->GetPictureCache();
+  P.PictureContainer = G->GetPictureContainer();
+  P.OwnerWindow = G->HandleAllocated() ? G->GetHandle() : nullptr;
+  P.PlainTextWanted = false;
+  TMiniHtmlOutput O;
+  MiniHtmlRender(P, GridMiniHtmlVariant(), O);
+  ExtentY = O.ExtentY;
+  return O.ExtentX;
 }
 
 }  // namespace
@@ -207,7 +226,9 @@ Integer TAdvStringGrid::DrawCellText(TCanvas* C, Integer ACol, Integer ARow, TRe
         const TRect Clip = Orientation.ToDevice(Cell);
         const Integer Saved = SaveDC(C);
         IntersectClipRect(C, std::min(Clip.Left, Clip.Right), Clip.Top, std::max(Clip.Left, Clip.Right), Clip.Bottom);
-        Taken = RunMiniHtml(this, C, Text, Orientation.ToDevice(R), false, URLCol, YS, Down ? &PressPoint_ : nullptr) + 2;
+        Taken = RunMiniHtml(this, C, std::move(Text), Orientation.ToDevice(R), false, URLCol, YS,
+                            Down ? &PressPoint_ : nullptr) +
+                2;
         RestoreDC(C, Saved);
       }
       if (Sort) DrawSortIndicator(C, RCol, SortY(Cell), Orientation.ToDevice(R).Right + 2);

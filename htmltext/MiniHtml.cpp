@@ -5,6 +5,10 @@
 
 #include <glib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cairo.h>
 #include <climits>
@@ -19,20 +23,45 @@ namespace {
 
 enum TPassMode { pmMeasuring, pmPainting };
 
+// Characters that preparation or the cutting of runs may act on; any other byte stands for itself
+// in the prepared text, inside a run.
+bool PlainByte(char C) {
+  switch (C) {
+    case '<': case '>': case '&': case ';': case '#': case '\r': case '\n': case ' ': return false;
+    default: return true;
+  }
+}
+
+// Index of the first byte at or after From that is not plain, or End.
+size_t SkipPlain(const char* S, size_t From, size_t End) {
+#if defined(__SSE2__)
+  const __m128i Marks[8] = {_mm_set1_epi8('<'), _mm_set1_epi8('>'), _mm_set1_epi8('&'), _mm_set1_epi8(';'),
+                            _mm_set1_epi8('#'), _mm_set1_epi8('\r'), _mm_set1_epi8('\n'), _mm_set1_epi8(' ')};
+  while (From + 16 <= End) {
+    const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + From));
+    __m128i Hit = _mm_cmpeq_epi8(B, Marks[0]);
+    for (int K = 1; K < 8; ++K) Hit = _mm_or_si128(Hit, _mm_cmpeq_epi8(B, Marks[K]));
+    if (const int Mask = _mm_movemask_epi8(Hit)) return From + size_t(__builtin_ctz(unsigned(Mask)));
+    From += 16;
+  }
+#endif
+  while (From < End && PlainByte(S[From])) ++From;
+  return From;
+}
+
 // The text the lines are cut from. Prepared text (entities, "<#", line breaks) is made chunk by
 // chunk as the lines reach it, so a long text drawn into a small rectangle costs what shows, not
 // what the whole text holds. A chunk ends only where the preparation and the cutting of runs
-// cannot see across it: outside every tag, before a "<" that no "<#" takes away, after a CR, or,
-// when words wrap, after a blank (a run ends there anyway). A tag can still reach into the next
-// chunk when unescaping a "<#" took its ">" away.
+// cannot see across it: outside every tag, before a "<" that no "<#" takes away, after a CR,
+// when words wrap after a blank (a run ends there anyway), or inside a long stretch of plain
+// characters, far enough from any "&" or ";" that no entity reaches across. A tag can still
+// reach into the next chunk when unescaping a "<#" took its ">" away, and a run into the next
+// chunk when a stretch was cut.
 class TSource {
  public:
   // A text that is whole already: the markup of one line in the second pass.
   explicit TSource(std::string Whole) : Text(std::move(Whole)) {}
-  // Where every "<#" is unescaped, each one can take away a ">" far after it, so such a text is
-  // prepared whole.
-  TSource(const std::string& Raw, const TMiniHtmlVariant& V, bool WrapWords)
-      : raw_(&Raw), v_(&V), wrap_(WrapWords), whole_(V.UnescapeEveryHash && Raw.find("<#") != std::string::npos) {}
+  TSource(const std::string& Raw, const TMiniHtmlVariant& V, bool WrapWords) : raw_(&Raw), v_(&V), wrap_(WrapWords) {}
 
   std::string Text;  // prepared so far
 
@@ -49,6 +78,34 @@ class TSource {
   // The rest of the text is dropped: nothing more is prepared.
   void Drop() { next_ = raw_ ? raw_->size() : 0; }
 
+  // Moves Pos, inside a run, to the run's end: the next "<", or past the next blank when words
+  // wrap. The rest of the run is not kept in the prepared text; Kept, when given, gets it.
+  // Returns whether the run ended with a blank.
+  bool SkipRun(size_t& Pos, bool Wrap, std::string* Kept) {
+    for (;;) {
+      size_t End = Pos;
+      while (End < Text.size() && Text[End] != '<' && !(Wrap && Text[End] == ' ')) ++End;
+      if (End < Text.size()) {
+        const bool Blank = Text[End] == ' ';
+        if (Blank) ++End;
+        if (Kept) Kept->append(Text, Pos, End - Pos);
+        Pos = End;
+        return Blank;
+      }
+      if (Kept) Kept->append(Text, Pos, std::string::npos);
+      Text.resize(Pos);
+      if (!raw_ || next_ >= raw_->size()) return false;
+      // A stretch of plain characters is the run's and needs no preparation.
+      const size_t Plain = SkipPlain(raw_->data(), next_, raw_->size());
+      if (Plain > next_) {
+        if (Kept) Kept->append(*raw_, next_, Plain - next_);
+        next_ = Plain;
+        trailingLt_ = 0;
+      }
+      Grow();
+    }
+  }
+
   // Prepares the next chunk; false when the text is all prepared.
   bool Grow() {
     if (!raw_ || next_ >= raw_->size()) return false;
@@ -56,22 +113,38 @@ class TSource {
     const size_t From = next_;
     size_t Cut = R.size();
     bool Open = false;  // inside a tag: from a "<" to the first ">" after it
-    for (size_t I = From; I < R.size() && !whole_; ++I) {
+    size_t PlainBefore = 0;  // plain characters right before I
+    for (size_t I = From; I < R.size(); ++I) {
       if (I >= From + ChunkSize && !Open &&
           ((R[I] == '<' && (I + 1 >= R.size() || (R[I + 1] != '#' && R[I + 1] != '<'))) || R[I - 1] == '\r' ||
-           (wrap_ && R[I - 1] == ' '))) {
+           (wrap_ && R[I - 1] == ' ') || (PlainBefore >= Margin && InsidePlain(R, I)))) {
         Cut = I;
         break;
       }
       if (R[I] == '<') Open = true;
       else if (R[I] == '>') Open = false;
+      PlainBefore = PlainByte(R[I]) ? PlainBefore + 1 : 0;
     }
     std::string Piece = R.substr(From, Cut - From);
     next_ = Cut;
     if (Piece.find('&') != std::string::npos) Piece = MiniHtmlReplaceEntities(Piece, v_->SingleAmpersand);
-    // Only the text's first "<#" is unescaped, unless every one is.
-    if ((v_->UnescapeEveryHash || !hashDone_) && Piece.find("<#") != std::string::npos) {
-      Piece = MiniHtmlUnescapeHash(Piece, v_->UnescapeEveryHash);
+    if (v_->UnescapeEveryHash) {
+      // Every "<#", one character at a time: its ">" may come in a later chunk.
+      for (char C : Piece) {
+        if (C == '\r' || C == '\n') {
+          // Line breaks are converted after the unescaping, for which they are characters.
+          trailingLt_ = 0;
+          if (C == '\r') Text += "<BR>";
+          continue;
+        }
+        MiniHtmlUnescapeHashStep(C, Text, pending_, trailingLt_);
+      }
+      return true;
+    }
+    // Only the text's first "<#" is unescaped; its ">" is in the same chunk, since no chunk ends
+    // inside a tag.
+    if (!hashDone_ && Piece.find("<#") != std::string::npos) {
+      Piece = MiniHtmlUnescapeHash(Piece, false);
       hashDone_ = true;
     }
     Text += MiniHtmlLineBreaksToBr(Piece, true);
@@ -80,13 +153,24 @@ class TSource {
 
  private:
   static constexpr size_t ChunkSize = 2048;
+  // No entity reaches over more characters than this from its "&" or a ";" before it.
+  static constexpr size_t Margin = 8;
+
+  // Whether a cut at I leaves Margin plain characters on either side, and no UTF-8 sequence cut.
+  static bool InsidePlain(const std::string& R, size_t I) {
+    if (I + Margin > R.size() || (static_cast<unsigned char>(R[I]) & 0xC0) == 0x80) return false;
+    for (size_t K = I; K < I + Margin; ++K)
+      if (!PlainByte(R[K])) return false;
+    return true;
+  }
 
   const std::string* raw_ = nullptr;
   const TMiniHtmlVariant* v_ = nullptr;
   bool wrap_ = false;
-  bool whole_ = false;
   size_t next_ = 0;
   bool hashDone_ = false;
+  // The every-"<#" form: ">"s still to be taken away, and "<"s that end the text so far.
+  size_t pending_ = 0, trailingLt_ = 0;
 };
 
 class TEngine {
@@ -107,8 +191,10 @@ class TEngine {
   void Control(const std::string& Tag, TPassMode Mode);
   void DrawControl(const std::string& Type, const std::string& Value, int X, int W, int& H);
   bool ResolvePicture(std::string Src, TPassMode Mode, THTMLPicture*& Pic, TSize& Size, bool Draw, bool RightAlign);
+  // Characters of a run that can show on the line at most.
+  size_t ShownLimit();
   // Bytes of the run of Len bytes at Pos that can show on the line (all of them when few).
-  size_t ShownPart(const std::string& Text, size_t Pos, size_t Len);
+  size_t ShownPart(const std::string& Text, size_t Pos, size_t Len, size_t Limit);
   void DrawRun(const std::string& Run, TRect R);
   void Zigzag(int X, int Right, int Bottom);
   TColor BrushOrNone() { auto* b = Canvas()->GetBrush(); return b->GetStyle() == bsClear ? clNone : b->GetColor(); }
@@ -351,31 +437,53 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
   }
 
   while (!lineEnded_ && !lineFull_ && Src.Has(Pos)) {
-    // Cut the next run: up to the next tag, or after the first blank when wrapping.
+    // Cut the next run: up to the next tag, or after the first blank when wrapping. Of a run
+    // longer than the line can show, only the part that can show is looked at, measured and
+    // drawn (it overflows the line all the same); the rest is passed over when the run is taken,
+    // into the plain text when that is wanted.
+    const size_t limit = ShownLimit();
+    const size_t cap = (limit + 1) * 11;
     size_t end = Pos;
-    while (end < Text.size() && Text[end] != '<') {
-      if (Text[end] == ' ' && p_.WrapWords) {
-        ++end;
-        break;
+    bool longRun = false;
+    for (bool ended = false; !ended;) {
+      while (end < Text.size() && Text[end] != '<') {
+        if (end - Pos >= cap) {
+          longRun = true;
+          break;
+        }
+        if (Text[end++] == ' ' && p_.WrapWords) {
+          ended = true;
+          break;
+        }
       }
-      ++end;
+      ended = ended || longRun || end < Text.size() || !Src.Grow();
     }
     end -= Pos;
     if (end > 0) {
-      // Of a run longer than the line can show, only the part that can show is measured and
-      // drawn (it overflows the line all the same); the plain text still gets all of it.
-      const size_t shown = ShownPart(Text, Pos, end);
-      const bool cut = shown < end;
+      const size_t shown = ShownPart(Text, Pos, end, limit);
+      const bool cut = longRun || shown < end;
       std::string original = Text.substr(Pos, shown);
       std::string run = MiniHtmlReplaceRunEntities(original);
-      auto wholeRun = [&] { return cut ? MiniHtmlReplaceRunEntities(Text.substr(Pos, end)) : run; };
+      // Takes the whole run off the text; returns whether it ended with a blank.
+      auto consume = [&] {
+        const bool plain = FirstPass && p_.PlainTextWanted;
+        if (!longRun) {
+          if (plain) o_.PlainText += cut ? MiniHtmlReplaceRunEntities(Text.substr(Pos, end)) : run;
+          const bool blank = Text[Pos + end - 1] == ' ';
+          Pos += end;
+          return blank;
+        }
+        std::string whole;
+        const bool blank = Src.SkipRun(Pos, p_.WrapWords, plain ? &whole : nullptr);
+        if (plain) o_.PlainText += MiniHtmlReplaceRunEntities(whole);
+        return blank;
+      };
       int th = c->TextHeight(run);
       if (sub_) subExtra_ = std::max(subExtra_, int(unsigned(th) / 4));
       if (sup_) supExtra_ = std::max(supExtra_, int(unsigned(th) / 4));
       h_ = std::max(h_, th);
       if (hidden_) {
-        if (FirstPass) o_.PlainText += wholeRun();
-        Pos += end;
+        consume();
         continue;
       }
       int before = w_;
@@ -443,9 +551,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
         markup += original;
         lineText_ += run;
         // A cut run keeps its last blank for the fitting of the runs after it.
-        if (cut && Text[Pos + end - 1] == ' ') lineText_ += ' ';
-        if (FirstPass) o_.PlainText += wholeRun();
-        Pos += end;
+        if (consume() && cut) lineText_ += ' ';
         trailingBlank =
             (!cut && !run.empty() && run.back() == ' ' && run.size() == original.size()) ? c->TextWidth(" ") : 0;
         if (truncate) {
@@ -499,13 +605,17 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
   return markup;
 }
 
-size_t TEngine::ShownPart(const std::string& Text, size_t Pos, size_t Len) {
-  // As the plain text does: no character counts narrower than a fifth of the average, zero-width
-  // ones not at all; an entity or a prefixed character may take more bytes for one that shows.
+size_t TEngine::ShownLimit() {
+  // As the plain text does: no character counts narrower than a fifth of the average.
   const int room = std::max({line_.Width(), line_.Right - penX_, 0});
   TTextMetric tm;
   GetTextMetrics(Canvas(), tm);
-  size_t limit = size_t(room) * 5 / size_t(std::max(1, tm.tmAveCharWidth)) + 2;
+  return size_t(room) * 5 / size_t(std::max(1, tm.tmAveCharWidth)) + 2;
+}
+
+size_t TEngine::ShownPart(const std::string& Text, size_t Pos, size_t Len, size_t limit) {
+  // Zero-width characters count not at all; an entity or a prefixed character may take more
+  // bytes for one that shows.
   if (Len <= limit) return Len;
   size_t counted = 0, i = Pos;
   const size_t end = Pos + Len;
@@ -621,7 +731,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
       break;
     case mtBreak:
       lineEnded_ = true;
-      if (FirstPass) o_.PlainText += "\r";
+      if (FirstPass && p_.PlainTextWanted) o_.PlainText += "\r";
       break;
     case mtError: errorLine_ = true; break;
     case mtFont: {

@@ -36,6 +36,8 @@ struct TMiniHtmlParams {
   THTMLPictureCache* Cache = nullptr;
   TPictureContainer* PictureContainer = nullptr;
   Integer LineGap = 0;
+  // False for callers that do not read PlainText: a long text then costs what shows.
+  bool PlainTextWanted = true;
   // The grid's form.
   bool ControlDown = false;  // a push button under the point is drawn pressed
   HWND OwnerWindow = nullptr;

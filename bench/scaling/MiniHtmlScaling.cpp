@@ -9,8 +9,8 @@
 
 namespace {
 
-// One unbroken word of N characters drawn into a cell of the grid's form, wrapped: only what
-// fits can show, so the cost follows the copying of the text, not the measuring of the word.
+// One unbroken word of N characters drawn into a cell of the grid's form, wrapped, as the grid
+// draws it (no plain text gathered): only what fits can show, and only that should cost.
 void MiniHtmlLongWordInCell(benchmark::State& State, int64_t N) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   TBitmap B(120, 40);
@@ -20,6 +20,7 @@ void MiniHtmlLongWordInCell(benchmark::State& State, int64_t N) {
   P.Canvas->GetFont()->SetHeight(-13);
   P.Html = "<b>x</b>" + std::string(size_t(N), 'x');
   P.Bounds = Rect(2, 2, 100, 38);
+  P.PlainTextWanted = false;
   const TMiniHtmlVariant V = GridMiniHtmlVariant();
   for (auto _ : State) {
     TMiniHtmlOutput O;
@@ -45,5 +46,13 @@ void MiniHtmlUnescapeEveryHash(benchmark::State& State, int64_t N) {
   for (auto _ : State) benchmark::DoNotOptimize(MiniHtmlUnescapeHash(Text, true));
 }
 QUENLOW_SCALING(MiniHtmlUnescapeEveryHash, 20000);
+
+// An "&" followed by N "amp;": each sweep over the text shortens the chain by one.
+void MiniHtmlEntityChain(benchmark::State& State, int64_t N) {
+  std::string Text = "&";
+  for (int64_t I = 0; I < N; ++I) Text += "amp;";
+  for (auto _ : State) benchmark::DoNotOptimize(MiniHtmlReplaceEntities(Text, true));
+}
+QUENLOW_SCALING(MiniHtmlEntityChain, 2000);
 
 }  // namespace

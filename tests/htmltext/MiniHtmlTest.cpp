@@ -441,6 +441,43 @@ TEST_F(MiniHtmlFixture, RendersAPageOfMixedMarkup) {
   EXPECT_GT(Count(clYellow, Rect(0, 0, 420, 260)), 20);
 }
 
+// Long words are cut into pieces too, far from any entity, and in the grid's form a "<#" takes
+// its ">" from a later piece: wherever the pieces fall, every line comes out as if the whole
+// text had been prepared first, in both forms, and a word passed over where it cannot show still
+// reaches the plain text whole.
+TEST_F(MiniHtmlFixture, PiecesCutInsideLongWordsShowAsIfPreparedWhole) {
+  const TMiniHtmlVariant Grid = GridMiniHtmlVariant(), Panel;
+  for (const TMiniHtmlVariant* Form : {&Panel, &Grid})
+    for (size_t Shift = 0; Shift < 24; Shift += 5) {
+      std::string T = "<#c " + std::string(3000 + Shift, 'w') + "&amp;amp;quot;" + std::string(2100, 'v') +
+                      "<b>x</b>" + std::string(4000, 'y') + "\xC3\xA9" + std::string(2500, 'e') + "\r\nz " +
+                      (Form->UnescapeEveryHash ? "<<#q>> " : "") + std::string(2200 - Shift, 'u') + "&euro;&lt;" +
+                      std::string(3000, 'k') + (Form->UnescapeEveryHash ? " end<#" : " end");
+      const std::string Whole = MiniHtmlLineBreaksToBr(
+          MiniHtmlUnescapeHash(MiniHtmlReplaceEntities(T, Form->SingleAmpersand), Form->UnescapeEveryHash), true);
+      ASSERT_EQ(Whole.find("<#"), std::string::npos);
+      for (bool Wrap : {true, false})
+        for (bool MeasureOnly : {true, false}) {
+          SCOPED_TRACE(std::string(Form == &Grid ? "grid" : "panel") + (Wrap ? ", wrapping" : "") +
+                       (MeasureOnly ? ", measuring" : "") + ", shift " + std::to_string(Shift));
+          auto Run = [&](const std::string& Html) {
+            TMiniHtmlOutput O;
+            TMiniHtmlParams P = Params(Html, Rect(0, 0, 300, 200000));
+            P.WrapWords = Wrap;
+            P.MeasureOnly = MeasureOnly;
+            P.NoPaint = !MeasureOnly;
+            MiniHtmlRender(P, *Form, O);
+            return O;
+          };
+          const TMiniHtmlOutput A = Run(T), B = Run(Whole);
+          EXPECT_EQ(A.PlainText, B.PlainText);
+          EXPECT_NE(A.PlainText.find(std::string(4000, 'y')), std::string::npos);
+          EXPECT_EQ(A.ExtentX, B.ExtentX);
+          EXPECT_EQ(A.ExtentY, B.ExtentY);
+        }
+    }
+}
+
 // A long text is prepared piece by piece as its lines reach it: every line must come out as if
 // the whole text had been prepared first. The same text prepared by hand (entities, line breaks;
 // its one "<#" unescaped) cuts its pieces elsewhere, so the two must agree line for line.

@@ -68,3 +68,50 @@ TEST_F(GridHtmlClipTest, CellMarkupStaysInsideItsCell) {
       if (Shown->GetCanvas()->GetPixels(X, Y) != Before->GetCanvas()->GetPixels(X, Y)) ++Changed;
   EXPECT_GT(Changed, 30);
 }
+
+// A word far longer than its cell shows as the part that fits, the same as a shorter word that
+// still overflows; lists nested in a cell indent by their levels.
+TEST_F(GridHtmlClipTest, LongWordsAndNestedListsInACell) {
+  G->SetRowHeights(3, 70);
+  G->SetColWidths(3, 160);
+  G->SetCells(3, 3, "<ul><li>one<ul><li>two<ul><li>three</ul></ul><li>four");
+  const TRect Cell = G->CellRect(2, 2);
+  std::unique_ptr<TBitmap> Shown[2];
+  const size_t Lengths[2] = {2000, 10000000};
+  for (int K = 0; K < 2; ++K) {
+    G->SetCells(2, 2, "<b>x</b>" + std::string(Lengths[K], 'x'));
+    Shown[K] = Snapshot();
+  }
+  std::filesystem::create_directories(OutputPath(""));
+  Shown[1]->SaveToPNGFile(OutputPath("grid-html-long-word-and-lists.png"));
+  int Differ = 0, Dark = 0;
+  for (int Y = 0; Y < Shown[0]->GetHeight(); ++Y)
+    for (int X = 0; X < Shown[0]->GetWidth(); ++X) {
+      const TColor P = Shown[1]->GetCanvas()->GetPixels(X, Y);
+      if (P != Shown[0]->GetCanvas()->GetPixels(X, Y)) ++Differ;
+      if (X >= Cell.Left && X < Cell.Right && Y >= Cell.Top && Y < Cell.Bottom &&
+          GetRValue(P) + GetGValue(P) + GetBValue(P) < 3 * 128)
+        ++Dark;
+    }
+  EXPECT_EQ(Differ, 0);
+  EXPECT_GT(Dark, 100) << "the word fills its cell";
+  // Each level of the list starts further right: the first dark column of each item line.
+  const TRect L = G->CellRect(3, 3);
+  auto FirstDark = [&](int Top, int Bottom) {
+    for (int X = L.Left; X < L.Right; ++X)
+      for (int Y = Top; Y < Bottom; ++Y) {
+        const TColor P = Shown[1]->GetCanvas()->GetPixels(X, Y);
+        if (GetRValue(P) + GetGValue(P) + GetBValue(P) < 3 * 128) return X;
+      }
+    return -1;
+  };
+  TBitmap Measure(10, 10);
+  Measure.GetCanvas()->GetFont()->Assign(G->GetFont());
+  const int Gh = Measure.GetCanvas()->TextHeight("gh");
+  // The first line is the one "<ul>" ends; an item on each line after it.
+  auto Item = [&](int K) { return FirstDark(L.Top + K * Gh, L.Top + (K + 1) * Gh); };
+  const int One = Item(1), Two = Item(2), Three = Item(3);
+  EXPECT_GT(One, L.Left);
+  EXPECT_GT(Two, One + 6);
+  EXPECT_GT(Three, Two + 6);
+}
