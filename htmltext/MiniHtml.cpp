@@ -93,8 +93,12 @@ class TSource {
         return Blank;
       }
       if (Kept) Kept->append(Text, Pos, std::string::npos);
+      if (!raw_) {
+        Pos = Text.size();
+        return false;
+      }
       Text.resize(Pos);
-      if (!raw_ || next_ >= raw_->size()) return false;
+      if (next_ >= raw_->size()) return false;
       // A stretch of plain characters is the run's and needs no preparation.
       const size_t Plain = SkipPlain(raw_->data(), next_, raw_->size());
       if (Plain > next_) {

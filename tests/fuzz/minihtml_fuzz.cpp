@@ -48,15 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Text prepared as its lines reach it lays out as the same text prepared whole beforehand
   // (where preparing it twice changes nothing more: no "<#" left, the same " & " either way), in
   // the labels' form and the grid's.
+  // A byte 1 stands for a long word, so that pieces are also cut inside words, wherever the
+  // input puts them.
+  std::string expanded;
+  for (char ch : html) {
+    if (ch == '\x01') expanded.append(2500, 'w');
+    else expanded += ch;
+  }
   TMiniHtmlVariant g = GridMiniHtmlVariant();
   for (const TMiniHtmlVariant* form : {&v, &g}) {
     const std::string prepared = MiniHtmlLineBreaksToBr(
-        MiniHtmlUnescapeHash(MiniHtmlReplaceEntities(html, form->SingleAmpersand), form->UnescapeEveryHash), true);
+        MiniHtmlUnescapeHash(MiniHtmlReplaceEntities(expanded, form->SingleAmpersand), form->UnescapeEveryHash),
+        true);
     if (prepared.find("<#") != std::string::npos ||
-        (html.find(" & ") == std::string::npos) != (prepared.find(" & ") == std::string::npos))
+        (expanded.find(" & ") == std::string::npos) != (prepared.find(" & ") == std::string::npos))
       continue;
     for (bool wrap : {true, false}) {
       TMiniHtmlParams q = p;
+      q.Html = expanded;
       q.MeasureOnly = true;
       q.WrapWords = wrap;
       TMiniHtmlOutput a, b;
@@ -64,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       q.Html = prepared;
       MiniHtmlRender(q, *form, b);
       if (a.PlainText != b.PlainText || a.ExtentX != b.ExtentX || a.ExtentY != b.ExtentY) __builtin_trap();
+      // Without the plain text, as the grid's cells ask, the same lines.
+      q.Html = expanded;
+      q.PlainTextWanted = false;
+      TMiniHtmlOutput c;
+      MiniHtmlRender(q, *form, c);
+      if (!c.PlainText.empty() || c.ExtentX != a.ExtentX || c.ExtentY != a.ExtentY) __builtin_trap();
     }
   }
   // The grid's form, its control walks and highlighting.
