@@ -23,20 +23,23 @@ namespace {
 
 enum TPassMode { pmMeasuring, pmPainting };
 
-// Characters that preparation or the cutting of runs may act on; any other byte stands for itself
-// in the prepared text, inside a run.
-bool PlainByte(char C) {
+// Characters that preparation or the cutting of runs may act on (a blank only where words wrap);
+// any other byte stands for itself in the prepared text, inside a run.
+bool PlainByte(char C, bool Wrap) {
   switch (C) {
-    case '<': case '>': case '&': case ';': case '#': case '\r': case '\n': case ' ': return false;
+    case '<': case '>': case '&': case ';': case '#': case '\r': case '\n': return false;
+    case ' ': return !Wrap;
     default: return true;
   }
 }
 
 // Index of the first byte at or after From that is not plain, or End.
-size_t SkipPlain(const char* S, size_t From, size_t End) {
+size_t SkipPlain(const char* S, size_t From, size_t End, bool Wrap) {
 #if defined(__SSE2__)
+  // Without wrapping a blank is looked for as a "<" once more, which changes nothing.
   const __m128i Marks[8] = {_mm_set1_epi8('<'), _mm_set1_epi8('>'), _mm_set1_epi8('&'), _mm_set1_epi8(';'),
-                            _mm_set1_epi8('#'), _mm_set1_epi8('\r'), _mm_set1_epi8('\n'), _mm_set1_epi8(' ')};
+                            _mm_set1_epi8('#'), _mm_set1_epi8('\r'), _mm_set1_epi8('\n'),
+                            _mm_set1_epi8(Wrap ? ' ' : '<')};
   while (From + 16 <= End) {
     const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + From));
     __m128i Hit = _mm_cmpeq_epi8(B, Marks[0]);
@@ -45,7 +48,7 @@ size_t SkipPlain(const char* S, size_t From, size_t End) {
     From += 16;
   }
 #endif
-  while (From < End && PlainByte(S[From])) ++From;
+  while (From < End && PlainByte(S[From], Wrap)) ++From;
   return From;
 }
 
@@ -100,7 +103,7 @@ class TSource {
       Text.resize(Pos);
       if (next_ >= raw_->size()) return false;
       // A stretch of plain characters is the run's and needs no preparation.
-      const size_t Plain = SkipPlain(raw_->data(), next_, raw_->size());
+      const size_t Plain = SkipPlain(raw_->data(), next_, raw_->size(), Wrap);
       if (Plain > next_) {
         if (Kept) Kept->append(*raw_, next_, Plain - next_);
         next_ = Plain;
@@ -127,7 +130,7 @@ class TSource {
       }
       if (R[I] == '<') Open = true;
       else if (R[I] == '>') Open = false;
-      PlainBefore = PlainByte(R[I]) ? PlainBefore + 1 : 0;
+      PlainBefore = PlainByte(R[I], wrap_) ? PlainBefore + 1 : 0;
     }
     std::string Piece = R.substr(From, Cut - From);
     next_ = Cut;
@@ -161,10 +164,10 @@ class TSource {
   static constexpr size_t Margin = 8;
 
   // Whether a cut at I leaves Margin plain characters on either side, and no UTF-8 sequence cut.
-  static bool InsidePlain(const std::string& R, size_t I) {
+  bool InsidePlain(const std::string& R, size_t I) const {
     if (I + Margin > R.size() || (static_cast<unsigned char>(R[I]) & 0xC0) == 0x80) return false;
     for (size_t K = I; K < I + Margin; ++K)
-      if (!PlainByte(R[K])) return false;
+      if (!PlainByte(R[K], wrap_)) return false;
     return true;
   }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchText.h"
 #include "htmltext/MiniHtml.h"
 #include "htmltext/MiniHtmlGrid.h"
 
@@ -29,6 +30,28 @@ void MiniHtmlLongWordInCell(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(MiniHtmlLongWordInCell, 1000000);
+
+// N characters of prose without tags in a cell of the grid's form that does not wrap: the line
+// is one run, and only its start can show.
+void MiniHtmlLongProseInCellNoWrap(benchmark::State& State, int64_t N) {
+  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
+  TBitmap B(120, 40);
+  TMiniHtmlParams P;
+  P.Canvas = B.GetCanvas();
+  P.Canvas->GetFont()->SetName("Arial");
+  P.Canvas->GetFont()->SetHeight(-13);
+  P.Html = "<b>x</b>" + Prose(N);
+  P.Bounds = Rect(2, 2, 100, 38);
+  P.WrapWords = false;
+  P.PlainTextWanted = false;
+  const TMiniHtmlVariant V = GridMiniHtmlVariant();
+  for (auto _ : State) {
+    TMiniHtmlOutput O;
+    MiniHtmlRender(P, V, O);
+    benchmark::DoNotOptimize(O.ExtentX);
+  }
+}
+QUENLOW_SCALING(MiniHtmlLongProseInCellNoWrap, 1000000);
 
 // A run of N entities: each replaced once, not searched for from the start again.
 void MiniHtmlRunOfEntities(benchmark::State& State, int64_t N) {
