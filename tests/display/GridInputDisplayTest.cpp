@@ -230,3 +230,23 @@ TEST_F(GtkGridInput, SelectionResizerDraggedByThePointerContinuesTheSeries) {
 }
 
 }  // namespace
+
+// Mini-HTML cells in a real window, for a person to look at: a 10,000,000-character word shows
+// the part of it that fits its cell, also while the pointer passes over it; nested lists indent
+// by level.
+TEST_F(GtkGridInput, LongHtmlWordAndNestedListsShowInARealWindow) {
+  F->SetCaption("Quenlow grid mini-HTML");
+  G->SetColWidths(2, 150);
+  G->SetRowHeights(2, 70);
+  G->SetCells(1, 1, "<b>x</b>" + std::string(10000000, 'x'));
+  G->SetCells(2, 2, "<ul><li>one<ul><li>two<ul><li>three</ul></ul><li>four");
+  Show();
+  if (HasFatalFailure()) return;
+  const TPoint P = At(1, 1);
+  for (int I = 0; I < 5; ++I) Pointer(GDK_MOTION_NOTIFY, {P.X + I, P.Y});
+  Pump(100);
+  G->Invalidate();
+  Pump(100);
+  ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), OutputPath("gtk-grid-minihtml.png")));
+}
+
