@@ -1037,6 +1037,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
                        TAlignment& AAlignment, TVAlignment& AVAlignment, bool& AWordWrap,
                        TCellGradientDirection& AGradientDirection) override;
 
+  // A stored cell text as the text editors show and take it: a wide cell as its text.
+  std::string EditTextOf(const std::string& Stored) const { return EditorTextOf(Stored); }
+  std::string GetCurrentCellText() { return EditorTextOf(GetCurrentCell()); }
+
   // ---- Virtual operations, in slot order. Those whose layer is not built yet answer safely. ----
   virtual void CalcFooter(Integer FooterCol);
   virtual void StoreEditedText(Integer ACol, Integer ARow, const std::string& Value);
