@@ -2312,6 +2312,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void AppendEmptyRow();
   // Rows, hidden rows and their bookkeeping (AdvGridRows.cpp).
   void DropRealRows(Integer RealFrom, Integer RealTo);
+  // Removes the displayed rows Rows (ascending; Real their real rows, none hidden) as removing
+  // them a run at a time does, with the storage, the heights and the cell controls brought up
+  // to date in one pass each. The caller brings the row selection and modified-row lists up to date.
+  void DeleteRowsAtOnce(const std::vector<Integer>& Rows, const std::vector<Integer>& Real);
   void FreeRowProperties(Integer FromRow, Integer ToRow);
   // Frees the properties of stored rows, hidden ones included.
   void FreeStoredRowProperties(Integer RealFrom, Integer RealTo);
