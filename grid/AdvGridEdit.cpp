@@ -863,8 +863,13 @@ void TAdvStringGrid::CellsChanged(const TRect& R) {
 
 void TAdvStringGrid::AllCellsChanged() { RecalcFooter(-1); }
 
-bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
+bool TAdvStringGrid::ValidateCell(const std::string& Given) {
   if (!EditorShown_ || Validating_) return true;
+  // A caller that read the cell (the grid when the focus left its editor, a form reading its
+  // grid) may give the stored wide form: what is validated, handed to the handlers and stored
+  // is its text, as the editors show it.
+  const bool StoredWide = Given.size() >= 2 && Given[0] == '|' && Given[1] == '\\' && !IsTypedBarBackslashText(Given);
+  const std::string NewValue = StoredWide ? EditorTextOf(Given) : Given;
   EditorShown_ = false;
   Validating_ = true;
   bool Valid = true;
@@ -877,7 +882,7 @@ bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
       G->Validating_ = false;
     }
   } Finish{this};
-  if (NewValue == OrigText_ || StoredTextOf(NewValue) == OrigText_) return true;
+  if (Given == OrigText_ || StoredTextOf(NewValue) == OrigText_) return true;
   // The editor left with the text it was given: nothing was edited, whatever the cell holds.
   // So is a drop-down left with the text it was filled with (a list may not hold the cell's text).
   const bool ComboGiven = (EditorKind_ == edComboList || EditorKind_ == edComboEdit) && EditorActive_ &&

@@ -571,6 +571,18 @@ TEST_F(EditingTest, TypedBarBackslashTextReadsBackAsTyped) {
          Type(T.substr(1));
          Key(VK_RETURN);
        }},
+      {"typed, validated from the cell as a form reads it",
+       [](TAdvStringGrid* Gr, const std::string& T) {
+         Gr->SetCol(1);
+         Gr->SetRow(2);
+         Pump();
+         Key(VK_F2);
+         Gr->GetInplaceEditor()->SetText("");
+         Type(T);
+         Gr->ValidateCell(Gr->GetCells(1, 2));
+         Gr->HideEditor();
+         Pump();
+       }},
       {"pasted", [](TAdvStringGrid* Gr, const std::string& T) { Gr->PasteTextAt(1, 2, T); }},
       {"wide cell", [](TAdvStringGrid* Gr, const std::string& T) { Gr->SetWideCells(1, 2, UTF8Decode(T)); }},
   };
@@ -579,7 +591,11 @@ TEST_F(EditingTest, TypedBarBackslashTextReadsBackAsTyped) {
     for (const std::string& T : Texts) {
       SCOPED_TRACE(std::string(R.Name) + ": " + T);
       G->SetCells(1, 2, "three");
+      std::vector<std::string> Validated;
+      G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool&) { Validated.push_back(V); };
       R.Put(G, T);
+      G->OnCellValidate = nullptr;
+      if (!Validated.empty()) EXPECT_EQ(Validated.back(), T) << "validated";
       EXPECT_EQ(UTF8Encode(G->GetWideCells(1, 2)), T) << "as shown";
       // The editor opened on it.
       G->SetCol(1);
