@@ -1037,6 +1037,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
                        TAlignment& AAlignment, TVAlignment& AVAlignment, bool& AWordWrap,
                        TCellGradientDirection& AGradientDirection) override;
 
+  // A stored cell text as the text editors show and take it: a wide cell as its text.
+  std::string EditTextOf(const std::string& Stored) const { return EditorTextOf(Stored); }
+  std::string GetCurrentCellText() { return EditorTextOf(GetCurrentCell()); }
+
   // ---- Virtual operations, in slot order. Those whose layer is not built yet answer safely. ----
   virtual void CalcFooter(Integer FooterCol);
   virtual void StoreEditedText(Integer ACol, Integer ARow, const std::string& Value);
@@ -2308,6 +2312,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void AppendEmptyRow();
   // Rows, hidden rows and their bookkeeping (AdvGridRows.cpp).
   void DropRealRows(Integer RealFrom, Integer RealTo);
+  // Removes the displayed rows Rows (ascending; Real their real rows, none hidden) as removing
+  // them a run at a time does, with the storage, the heights and the cell controls brought up
+  // to date in one pass each. The caller brings the row selection and modified-row lists up to date.
+  void DeleteRowsAtOnce(const std::vector<Integer>& Rows, const std::vector<Integer>& Real);
   void FreeRowProperties(Integer FromRow, Integer ToRow);
   // Frees the properties of stored rows, hidden ones included.
   void FreeStoredRowProperties(Integer RealFrom, Integer RealTo);

@@ -691,8 +691,9 @@ void TAdvStringGrid::DoEditingDone(Integer ACol, Integer ARow) {
 }
 
 void TAdvStringGrid::StoreEditedText(Integer ACol, Integer ARow, const std::string& Value) {
-  TBaseGrid::SetEditText(DisplayColOf(ACol), ARow, Value);
-  SetCells(ACol, ARow, Value);
+  const std::string Stored = StoredTextOf(Value);
+  TBaseGrid::SetEditText(DisplayColOf(ACol), ARow, Stored);
+  SetCells(ACol, ARow, Stored);
 }
 
 void TAdvStringGrid::RestoreCellText() {
@@ -782,7 +783,10 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
     Result = false;
   } else if (EditorShown_ && !EditorFocused) {
     const std::string Current = GetCurrentCell();
-    const bool Wide = Current.size() >= 2 && Current[0] == '|' && Current[1] == '\\';
+    // The wide text a Unicode editor left; the text editor shows a wide cell as its text and has
+    // stored what it holds already, where the empty wide text would wipe the cell.
+    const bool Wide = Current.size() >= 2 && Current[0] == '|' && Current[1] == '\\' && EditorKind_ >= edUniEdit &&
+                      EditorKind_ <= edUniMemo;
     Result = Wide ? ValidateWideCell(EditWideText_) : ValidateCell(Current);
     if (Result) Result = TBaseGrid::SelectCell(ACol, ARow);
   } else if (IsFixed(ACol, ARow)) {
@@ -859,8 +863,13 @@ void TAdvStringGrid::CellsChanged(const TRect& R) {
 
 void TAdvStringGrid::AllCellsChanged() { RecalcFooter(-1); }
 
-bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
+bool TAdvStringGrid::ValidateCell(const std::string& Given) {
   if (!EditorShown_ || Validating_) return true;
+  // A caller that read the cell (the grid when the focus left its editor, a form reading its
+  // grid) may give the stored wide form: what is validated, handed to the handlers and stored
+  // is its text, as the editors show it.
+  const bool StoredWide = Given.size() >= 2 && Given[0] == '|' && Given[1] == '\\' && !IsTypedBarBackslashText(Given);
+  const std::string NewValue = StoredWide ? EditorTextOf(Given) : Given;
   EditorShown_ = false;
   Validating_ = true;
   bool Valid = true;
@@ -873,7 +882,7 @@ bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
       G->Validating_ = false;
     }
   } Finish{this};
-  if (NewValue == OrigText_) return true;
+  if (Given == OrigText_ || StoredTextOf(NewValue) == OrigText_) return true;
   // The editor left with the text it was given: nothing was edited, whatever the cell holds.
   // So is a drop-down left with the text it was filled with (a list may not hold the cell's text).
   const bool ComboGiven = (EditorKind_ == edComboList || EditorKind_ == edComboEdit) && EditorActive_ &&
@@ -894,20 +903,22 @@ bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
   std::string V = NewValue;
   if (CellChecker_ && CellChecker_->GetAutoCorrect()) V = CellChecker_->Correct(RealCol, EditRow_, V);
   if (OnCellValidate) OnCellValidate(this, RealCol, EditRow_, V, Valid);
-  if (ShowModified_->GetEnabled() && TBaseGrid::GetFixedCols() > 0 && V != OrigText_) {
+  if (ShowModified_->GetEnabled() && TBaseGrid::GetFixedCols() > 0 && StoredTextOf(V) != OrigText_) {
     SetRowModified(GetRow(), true);
     RepaintCell(0, GetRow());
   }
   if (Valid) CellValidated(RealCol, EditRow_, V, Valid);
   if (CellChecker_ && CellChecker_->GetAutoMarkError()) V = CellChecker_->MarkError(RealCol, EditRow_, V);
-  if (Valid && GetUndoRedo()) GetUndoRedo()->RegisterChange(RealCol, EditRow_, OrigText_, V);
+  // Handlers see the text as typed; the cell keeps its stored form.
+  const std::string Stored = StoredTextOf(V);
+  if (Valid && GetUndoRedo()) GetUndoRedo()->RegisterChange(RealCol, EditRow_, OrigText_, Stored);
   if (Valid) CellsChanged(Rect(RealCol, EditRow_, RealCol, EditRow_));
   ValidatedText_ = V;
   if (Valid) {
-    SetCells(RealCol, EditRow_, V);
+    SetCells(RealCol, EditRow_, Stored);
     if (!IsBaseCell(RealCol, EditRow_)) {
       const TPoint B = GetBaseCell(RealCol, EditRow_);
-      SetCells(B.X, B.Y, V);
+      SetCells(B.X, B.Y, Stored);
     }
   } else {
     LastEditValid_ = false;
@@ -915,7 +926,7 @@ bool TAdvStringGrid::ValidateCell(const std::string& NewValue) {
     const bool Changed = V != NewValue;
     if (!Changed && EditorActive_) Validating_ = false;
     HideEditor();
-    SetCells(RealCol, EditRow_, Changed ? V : OrigText_);
+    SetCells(RealCol, EditRow_, Changed ? Stored : OrigText_);
     // Back to the edited cell, without the move asking for another validation.
     {
       InternalMove_ = true;

@@ -47,13 +47,13 @@ bool ValidateOut(TAdvStringGrid* G, Edit* E, bool SetCurrent) {
   const std::string Text = E->GetText();
   if (SetCurrent) G->SetCurrentCell(Text);
   if (!G->ValidateCell(Text)) {
-    E->SetText(G->GetCurrentCell());
+    E->SetText(G->GetCurrentCellText());
     E->SetSelStart(CharCount(E->GetText()));
     E->SetSelLength(0);
     E->Invalidate();
     return false;
   }
-  E->SetText(G->GetCurrentCell());
+  E->SetText(G->GetCurrentCellText());
   return true;
 }
 
@@ -111,7 +111,7 @@ void TGridCheckBox::KeyDown(Word& Key, TShiftState Shift) {
     TCheckBox::KeyDown(Key, Shift);
     return;
   }
-  if (Key == VK_ESCAPE) SetCaption(Grid_->GetCurrentCell());
+  if (Key == VK_ESCAPE) SetCaption(Grid_->GetCurrentCellText());
   Grid_->HideCellEditor();
   if (Grid_->CanFocus()) Grid_->SetFocus();
   if (Key == VK_RETURN)
@@ -537,7 +537,7 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
   Word K = Key;
   Key = 0;
   if (K == VK_ESCAPE) {
-    const std::string Cur = G->GetCurrentCell();
+    const std::string Cur = G->GetCurrentCellText();
     SetText(Cur);
     const Integer I = GetItems()->IndexOf(Cur);
     if (I >= 0) SetItemIndex(I);
@@ -915,7 +915,7 @@ void TGridUnitEditBtn::KeyDown(Word& Key, TShiftState Shift) {
   Key = 0;
   if (K == VK_ESCAPE) {
     SetUnitID("");
-    SetText(G->GetCurrentCell());
+    SetText(G->GetCurrentCellText());
   }
   if (K == VK_TAB || K == VK_RETURN || K == VK_UP || K == VK_DOWN) {
     const std::string Value = GetText() + GetUnitID();
@@ -924,7 +924,7 @@ void TGridUnitEditBtn::KeyDown(Word& Key, TShiftState Shift) {
     if (!G->ValidateCell(Value)) {
       // Only the value part goes back; the unit stays where it is shown.
       std::string Number, Unit;
-      SplitUnitText(G->GetCurrentCell(), Number, Unit);
+      SplitUnitText(G->GetCurrentCellText(), Number, Unit);
       SetText(Number);
       SetSelStart(std::min<Integer>(Caret, GetTextLen()));
       Invalidate();
@@ -1090,7 +1090,7 @@ bool TGridTransEdit::CommitEdit() {
   if (G->OnCellValidate) G->OnCellValidate(G, Col_, Row_, Text, Valid);
   if (Valid) {
     if (G->OnEditingDone) G->OnEditingDone(G);
-    G->SetCells(Col_, Row_, Text);
+    G->SetCells(Col_, Row_, StoredTextOf(Text));
     SetVisible(false);
     return true;
   }

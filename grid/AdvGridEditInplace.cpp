@@ -311,7 +311,7 @@ void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
 void TAdvInplaceEdit::KeyPress(char& Key) {
   TAdvStringGrid* G = AdvGrid();
   if (G && Key == 13 && !G->GetNavigation()->GetLineFeedOnEnter() && !G->ValidateCell(GetText())) {
-    TCustomMaskEdit::SetText(G->GetCurrentCell());
+    TCustomMaskEdit::SetText(G->GetCurrentCellText());
     Key = 0;
     return;
   }
@@ -393,7 +393,7 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
           G->AdvanceOnTab(Shift);
           return;
         }
-        Restore(G->GetCurrentCell());
+        Restore(G->GetCurrentCellText());
         return;
       }
       const Integer Len = static_cast<Integer>(GetText().size());
@@ -412,7 +412,7 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
         }
         Valid = G->ValidateCell(GetText());
         if (!Valid) {
-          Restore(Saved);
+          Restore(G->EditTextOf(Saved));
           Invalidate();
           G->SetOrigText(Saved);
         } else {
@@ -434,7 +434,7 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
           G->SetCurrentCell(GetText());
         }
         if (!G->ValidateCell(GetText())) {
-          Restore(Saved);
+          Restore(G->EditTextOf(Saved));
           Invalidate();
           G->SetOrigText(Saved);
           return;
@@ -455,11 +455,11 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       if (Key == VK_RETURN && !G->GetNavigation()->GetLineFeedOnEnter() && !CtrlDown()) {
         const std::string Saved = G->GetOrigText();
         if (!G->ValidateCell(GetText())) {
-          Restore(Saved);
+          Restore(G->EditTextOf(Saved));
           G->SetOrigText(Saved);
           return;
         }
-        TCustomMaskEdit::SetText(G->GetCurrentCell());
+        TCustomMaskEdit::SetText(G->GetCurrentCellText());
       }
       break;
     }
@@ -511,11 +511,11 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
             }
           } End{G};
           G->ValidateCell(GetText());
-          TCustomMaskEdit::SetText(G->GetCurrentCell());
+          TCustomMaskEdit::SetText(G->GetCurrentCellText());
         }
         G->SelectCell(ContentCol_, ContentRow_);
         G->SetSuppressEditChange(true);
-        TCustomMaskEdit::SetText(G->GetCurrentCell());
+        TCustomMaskEdit::SetText(G->GetCurrentCellText());
         G->SetSuppressEditChange(false);
       } else {
         // Another window became active: the value waits for the next cell move.

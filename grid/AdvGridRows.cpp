@@ -397,6 +397,79 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
   }
 }
 
+void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const std::vector<Integer>& Real) {
+  const Integer Count = static_cast<Integer>(Rows.size());
+  if (Count == 0) return;
+  const bool FooterVisible = FloatingFooter_->GetVisible();
+  if (FooterVisible) {
+    BeginUpdate();
+    FloatingFooter_->SetVisible(false);
+  }
+  const Integer LastW = GetColWidths(GetColCount() - 1);
+  bool RowSelectTaken = false;
+  {
+    TRestore<bool> KeepEditor(EditorShown_);
+    EditorShown_ = false;
+    TUpdateBlock Update(this);
+    const Integer Hidden = HiddenColCount_;
+    if (Hidden) SetColCount(AllColCount());
+    const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
+    if (GetOptions().Contains(goRowSelect)) {
+      SetOptions(GetOptions() - TGridOptions{goRowSelect});
+      RowSelectTaken = true;
+    }
+    if (HasNodes()) SetCol(1);
+    // Each later real index moves up by the number of rows gone before it.
+    auto GoneBefore = [&](Integer R) { return static_cast<Integer>(std::lower_bound(Real.begin(), Real.end(), R) - Real.begin()); };
+    auto Gone = [&](Integer R) { return std::binary_search(Real.begin(), Real.end(), R); };
+    if (CellControls_) {
+      for (Integer i = CellControls_->GetCount() - 1; i >= 0; --i) {
+        TControlItem* I = CellControls_->GetItem(i);
+        if (Gone(I->Y)) {
+          if (I->Control) I->Control->SetVisible(false);
+          CellControls_->Delete(i);
+        } else {
+          I->Y -= GoneBefore(I->Y);
+        }
+      }
+    }
+    std::vector<TStringGrid::TRowRef> Taken;
+    ExtractStoredRows(Real, Taken);
+    for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
+    std::vector<int> Heights;
+    ExtractRowExtents(Real, Heights);
+    SetRowCount(GetRowCount() - Count);
+    PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - Count);
+    if (SavedRow < GetRowCount() - FixedFooters_) {
+      if (GetRow() != SavedRow) SetRow(SavedRow);
+      SetTopRow(std::min(SavedTop, GetRowCount() - 1));
+    } else if (TBaseGrid::GetFixedRows() < GetRowCount() - FixedFooters_) {
+      SetRow(GetRowCount() - FixedFooters_ - 1);
+      if (GetRow() >= GetRowCount()) HideSelection();
+      SelectionHidden_ = false;
+    }
+    if (Hidden) SetColCount(GetColCount() - Hidden);
+    if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
+  }
+  CellsChanged(Rect(0, Rows.front(), GetColCount() - 1, Rows.back() + 1));
+  if (GetTopRow() >= GetRowCount() - 1) SetTopRow(GetRowCount() - 1);
+  if (GetRow() >= GetRowCount()) {
+    TRestore<bool> Quiet(InternalMove_);
+    InternalMove_ = true;
+    SetRow(TBaseGrid::GetFixedRows());
+    if (RowSelectTaken && TBaseGrid::GetFixedRows() < GetRowCount())
+      SetOptions(GetOptions() + TGridOptions{goRowSelect});
+    HideSelection();
+    SelectionHidden_ = false;
+  } else if (RowSelectTaken) {
+    SetOptions(GetOptions() + TGridOptions{goRowSelect});
+  }
+  if (FooterVisible) {
+    FloatingFooter_->SetVisible(true);
+    EndUpdate();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Insertion
 
@@ -531,10 +604,9 @@ void TAdvStringGrid::RemoveSelectedRows() {
   TUpdateBlock Update(this);
   TMergeKeeper KeepMerges(this);
   if (MouseActions_->GetDisjunctRowSelect()) {
-    // The rows are chosen before any goes (a removal moves only the rows below it, and those
-    // were looked at already), then removed a run of adjacent rows at a time, from the bottom.
-    // The selection and modified-row lists are taken out meanwhile and brought up to date in one
-    // pass at the end, so that the cost stays linear however the selection is scattered.
+    // The rows are chosen, then removed all at once. The selection and modified-row lists are
+    // taken out meanwhile and brought up to date in one pass at the end, so that the cost stays
+    // linear however the selection is scattered.
     std::vector<Integer> Rows, Real;
     const bool Persistent = MouseActions_->GetRowSelectPersistent();
     for (Integer r = TBaseGrid::GetFixedRows(); r < GetRowCount() - FixedFooters_; ++r)
@@ -550,11 +622,16 @@ void TAdvStringGrid::RemoveSelectedRows() {
     Modified.swap(ModifiedRows_);
     Listed.swap(SelectedRowList_);
     try {
-      for (size_t e = Rows.size(); e > 0;) {
-        size_t b = e - 1;
-        while (b > 0 && Rows[b - 1] == Rows[b] - 1 && Real[b - 1] == Real[b] - 1) --b;
-        DeleteRowRange(Rows[b], static_cast<Integer>(e - b));
-        e = b;
+      // A few runs of adjacent rows go a run at a time, from the bottom; scattered rows all at
+      // once, where a removal per run would move the rows below it every time.
+      std::vector<size_t> Starts;
+      for (size_t k = 0; k < Rows.size(); ++k)
+        if (k == 0 || Rows[k - 1] != Rows[k] - 1 || Real[k - 1] != Real[k] - 1) Starts.push_back(k);
+      if (Starts.size() <= 8) {
+        for (size_t e = Rows.size(), s = Starts.size(); s > 0; e = Starts[--s])
+          DeleteRowRange(Rows[Starts[s - 1]], static_cast<Integer>(e - Starts[s - 1]));
+      } else {
+        DeleteRowsAtOnce(Rows, Real);
       }
     } catch (...) {
       RowSelectList_.swap(Flags);

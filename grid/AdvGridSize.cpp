@@ -49,7 +49,7 @@ void TAdvStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
   const TPoint B = GetBaseCell(ACol, ARow);
   const Integer RealCol = MapDisplayToRealCol(B.X);
   // The editor's text as it was given (tags taken out, say) is the cell's own text.
-  const std::string& Stored = IsEditorGivenText(RealCol, B.Y, Value) ? EditGivenFrom_ : Value;
+  const std::string Stored = IsEditorGivenText(RealCol, B.Y, Value) ? EditGivenFrom_ : StoredTextOf(Value);
   TBaseGrid::SetEditText(RealCol, B.Y, Stored);
 }
 
@@ -60,7 +60,7 @@ std::string TAdvStringGrid::GetCurrentCell() {
 
 void TAdvStringGrid::SetCurrentCell(const std::string& Value) {
   const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
-  SetCells(B.X, B.Y, Value);
+  SetCells(B.X, B.Y, StoredTextOf(Value));
 }
 
 void TAdvStringGrid::SetCurrentEditText(const std::string& Value) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <deque>
 #include <memory>
@@ -589,6 +590,54 @@ Integer CompareWideNoCase(const WideString& A, const WideString& B) {
                          Plain ? FoldedKey(B, false) : std::wstring());
 }
 
+// The UTF-8 text of a cell as the Unicode style reads it (GetWideCells, then UTF-8 again):
+// valid UTF-8 without a NUL reads back as it stands.
+std::string UnicodeTextOf(const std::string& Cell) {
+  const bool Wide = Cell.size() >= 2 && Cell[0] == '|' && Cell[1] == '\\';
+  if (!Wide && g_utf8_validate(Cell.data(), static_cast<gssize>(Cell.size()), nullptr)) return Cell;
+  return UTF8Encode(DecodeWideCellText(Cell));
+}
+
+// One key per text whose plain order is the order of CompareWideKeys: the text folded once;
+// without a locale order, the folded text without its marks, a NUL, then the folded text with
+// them (a folded text holds no NUL); with one, the locale's transform of the text with its marks.
+std::wstring UnicodeSortKey(const std::string& Utf8) {
+  gchar* Folded = g_utf8_casefold(Utf8.data(), static_cast<gssize>(Utf8.size()));
+  gchar* Norm = Folded ? g_utf8_normalize(Folded, -1, G_NORMALIZE_NFD) : nullptr;
+  std::wstring Marked, Bare;
+  for (const gchar* P = Norm; P && *P; P = g_utf8_next_char(P)) {
+    const gunichar C = g_utf8_get_char(P);
+    Marked.push_back(static_cast<wchar_t>(C));
+    if (!g_unichar_ismark(C)) Bare.push_back(static_cast<wchar_t>(C));
+  }
+  g_free(Norm);
+  g_free(Folded);
+  if (const locale_t L = UserCollation()) {
+    std::wstring K(Marked.size() * 4 + 16, L'\0');
+    size_t N = wcsxfrm_l(K.data(), Marked.c_str(), K.size(), L);
+    if (N >= K.size()) {
+      K.assign(N + 1, L'\0');
+      N = wcsxfrm_l(K.data(), Marked.c_str(), K.size(), L);
+    }
+    K.resize(N);
+    return K;
+  }
+  Bare.push_back(L'\0');
+  return Bare + Marked;
+}
+
+// The first characters of a key as an unsigned integer in the keys' order (absent ones lowest):
+// three code points of a folded key, two transformed units (signed) of a locale's key.
+uint64_t UnicodeHead(const std::wstring& K, bool Transformed) {
+  uint64_t V = 0;
+  if (Transformed) {
+    for (size_t i = 0; i < 2; ++i) V = V << 32 | (i < K.size() ? static_cast<uint32_t>(K[i]) ^ 0x80000000u : 0u);
+  } else {
+    for (size_t i = 0; i < 3; ++i) V = V << 21 | (i < K.size() ? static_cast<uint32_t>(K[i]) & 0x1FFFFFu : 0u);
+  }
+  return V;
+}
+
 }  // namespace
 
 Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2, TSortDirection Direction) {
@@ -958,6 +1007,22 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
                   const Integer R = K->CompareEqualDoubles(static_cast<size_t>(A.Row - Lo), static_cast<Byte>(A.Length),
                                                            static_cast<size_t>(B.Row - Lo), static_cast<Byte>(B.Length), A.Key);
                   return R != 0 || !Next ? R : RowFrom(ACol + 1, A.Row, B.Row);
+                });
+    } else if (K && K->Style == ssUnicode) {
+      // Each row's key is made once; most rows are told apart by its first characters, the rest
+      // by the whole key.
+      std::vector<std::wstring> Keys(static_cast<size_t>(Cache.Count));
+      for (const Integer R : Order) {
+        const size_t I = static_cast<size_t>(R - Lo);
+        Keys[I] = UnicodeSortKey(UnicodeTextOf(*K->Text[I]));
+      }
+      const bool Transformed = UserCollation() != locale_t(nullptr);
+      SortPairs([&](size_t I) { return UnicodeHead(Keys[I], Transformed); }, [](size_t) { return NotWhole; },
+                [&](bool) { Drop(K->Text, K->Auto); },
+                [&](const auto& A, const auto& B) -> Integer {
+                  const int R = Keys[static_cast<size_t>(A.Row - Lo)].compare(Keys[static_cast<size_t>(B.Row - Lo)]);
+                  if (R != 0) return R < 0 ? -1 : 1;
+                  return Next ? RowFrom(ACol + 1, A.Row, B.Row) : 0;
                 });
     } else if (Indexed)
       std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return RowIndexed(A, B) < 0; });

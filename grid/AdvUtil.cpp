@@ -399,6 +399,10 @@ bool IsTypedBarBackslashText(const std::string& S) {
   return S.size() >= 2 && S[0] == '|' && S[1] == '\\' && S.find('\0') == std::string::npos && IsValidUtf8(S);
 }
 
+std::string StoredTextOf(const std::string& Text) {
+  return IsTypedBarBackslashText(Text) ? EncodeWideCellText(UTF8Decode(Text)) : Text;
+}
+
 std::string EncodeWideCellText(const WideString& W) {
   std::string S = "|\\";
   S.reserve(2 + W.size() * 2);

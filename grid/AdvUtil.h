@@ -98,6 +98,10 @@ std::string EncodeWideCellText(const WideString& W);
 // A text typed into a cell's text editor that begins with "|\" as the wide form does: UTF-8 without
 // a NUL, which no stored wide form of such a text is.
 bool IsTypedBarBackslashText(const std::string& S);
+// How a text a user gave (typed, pasted, chosen in an editor) is stored: one that begins with "|\"
+// goes into the wide form, which reads back as that text; stored as it stands, its bytes would
+// read as wide characters. Any other text is stored as it stands.
+std::string StoredTextOf(const std::string& Text);
 
 // ---------------------------------------------------------------------------------------------
 // Dates

@@ -1,10 +1,11 @@
 // The string grid's disjunct row selection at a user's scale: Ctrl+A selecting every row, a
 // Shift+arrow after it (every row's flag set again, one row dropped), and removing the selected
-// rows, all selected or every other one.
+// rows, all selected or every other one, beside a plain removal of every other row from a vector.
 #include "ScalingTable.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
@@ -88,5 +89,27 @@ void DisjunctRemoveEveryOtherRow(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(DisjunctRemoveEveryOtherRow, 100000);
+
+// The reference: the same rows as plain rows of four texts, every other one removed in one pass
+// of a compaction, as a careful engineer would remove marked rows from a vector.
+void PlainRemoveEveryOtherRow(benchmark::State& State, int64_t N) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::vector<std::vector<std::string>> Rows(static_cast<size_t>(N) + 1, std::vector<std::string>(4));
+    for (int64_t r = 1; r <= N; ++r) Rows[static_cast<size_t>(r)][1] = "row " + std::to_string(r);
+    std::vector<char> Selected(Rows.size(), 0);
+    for (int64_t r = 1; r <= N; r += 2) Selected[static_cast<size_t>(r)] = 1;
+    State.ResumeTiming();
+    size_t Out = 0;
+    for (size_t i = 0; i < Rows.size(); ++i)
+      if (!Selected[i]) Rows[Out++] = std::move(Rows[i]);
+    Rows.resize(Out);
+    State.PauseTiming();
+    benchmark::DoNotOptimize(Rows.size());
+    Rows = {};
+    State.ResumeTiming();
+  }
+}
+QUENLOW_SCALING(PlainRemoveEveryOtherRow, 100000);
 
 }  // namespace

@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   WideString w = DecodeWideCellText(s);
   if (DecodeWideCellText(EncodeWideCellText(w)) != w) std::abort();
   (void)WideTextPos(u"a", w);
+  // A text a user gives is stored so that it reads back as given; a stored form stays as it is.
+  const std::string stored = StoredTextOf(s);
+  if (IsTypedBarBackslashText(s) ? UTF8Encode(DecodeWideCellText(stored)) != s : stored != s) std::abort();
 
   // Dates.
   for (auto parse : {ParseDateMonthFirst, ParseDateDayFirst}) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
+#include "platform/core/Classes.h"
 #include "platform/framework/Clipbrd.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "support/TestSupport.h"
@@ -527,6 +529,109 @@ TEST_F(EditingTest, WideCellsEditAndPasteAsTheirText) {
   EXPECT_EQ(UTF8Encode(G->GetWideCells(1, 2)), "|\\server");
   G->PasteTextAt(1, 1, EncodeWideCellText(u"\u65E5\u672C"));
   EXPECT_EQ(G->GetWideCells(1, 1), u"\u65E5\u672C");
+}
+
+}  // namespace
+
+namespace {
+
+// A text beginning with "|\" that a user types or pastes is that text wherever it goes next: on
+// screen and in the editor, in a copy, in the cell stream and in the text stream. The grid's wide
+// form begins the same way, so such a text must not be stored as bytes the wide form reads.
+TEST_F(EditingTest, TypedBarBackslashTextReadsBackAsTyped) {
+  struct TRoad {
+    const char* Name;
+    std::function<void(TAdvStringGrid*, const std::string&)> Put;  // into cell (1, 2)
+  };
+  const std::vector<TRoad> Roads = {
+      {"typed",
+       [](TAdvStringGrid* Gr, const std::string& T) {
+         Gr->SetCol(1);
+         Gr->SetRow(2);
+         Pump();
+         Key(VK_F2);
+         Gr->GetInplaceEditor()->SetText("");
+         Type(T);
+         Key(VK_RETURN);
+       }},
+      {"typed after the cell's text",
+       [](TAdvStringGrid* Gr, const std::string& T) {
+         Gr->SetCells(1, 2, "");
+         Gr->SetCol(1);
+         Gr->SetRow(2);
+         Pump();
+         Key(VK_F2);
+         Type(T.substr(0, 1));
+         Key(VK_RETURN);
+         Gr->SetCol(1);
+         Gr->SetRow(2);
+         Pump();
+         Key(VK_F2);
+         Key(VK_END);
+         Type(T.substr(1));
+         Key(VK_RETURN);
+       }},
+      {"typed, validated from the cell as a form reads it",
+       [](TAdvStringGrid* Gr, const std::string& T) {
+         Gr->SetCol(1);
+         Gr->SetRow(2);
+         Pump();
+         Key(VK_F2);
+         Gr->GetInplaceEditor()->SetText("");
+         Type(T);
+         Gr->ValidateCell(Gr->GetCells(1, 2));
+         Gr->HideEditor();
+         Pump();
+       }},
+      {"pasted", [](TAdvStringGrid* Gr, const std::string& T) { Gr->PasteTextAt(1, 2, T); }},
+      {"wide cell", [](TAdvStringGrid* Gr, const std::string& T) { Gr->SetWideCells(1, 2, UTF8Decode(T)); }},
+  };
+  const std::vector<std::string> Texts = {"|\\server", "|\\", "|\\\xE6\x97\xA5\xE6\x9C\xAC", "|\\ab c", "|\\|\\x"};
+  for (const TRoad& R : Roads)
+    for (const std::string& T : Texts) {
+      SCOPED_TRACE(std::string(R.Name) + ": " + T);
+      G->SetCells(1, 2, "three");
+      std::vector<std::string> Validated;
+      G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool&) { Validated.push_back(V); };
+      R.Put(G, T);
+      G->OnCellValidate = nullptr;
+      if (!Validated.empty()) EXPECT_EQ(Validated.back(), T) << "validated";
+      EXPECT_EQ(UTF8Encode(G->GetWideCells(1, 2)), T) << "as shown";
+      // The editor opened on it.
+      G->SetCol(1);
+      G->SetRow(2);
+      Pump();
+      G->ShowEditor();
+      Pump();
+      EXPECT_EQ(G->GetInplaceEditor()->GetText(), T) << "in the editor";
+      G->HideEditor();
+      Pump();
+      // A copy, and that copy pasted.
+      G->SetSelection(TGridRect{1, 2, 1, 2});
+      G->CopyToClipboard();
+      EXPECT_EQ(Clipboard()->GetAsText(), T) << "copied";
+      G->PasteTextAt(2, 2, Clipboard()->GetAsText());
+      EXPECT_EQ(UTF8Encode(G->GetWideCells(2, 2)), T) << "copied and pasted";
+      // The cell stream and the text stream, into a grid of their own.
+      {
+        TMemoryStream M;
+        G->SaveCellStream(TGridRect{1, 2, 1, 2}, &M);
+        TAdvStringGrid B(nullptr);
+        B.SetColCount(3);
+        B.SetRowCount(4);
+        M.SetPosition(0);
+        B.LoadCellStream(TPoint{1, 2}, &M);
+        EXPECT_EQ(UTF8Encode(B.GetWideCells(1, 2)), T) << "cell stream";
+      }
+      {
+        TMemoryStream M;
+        G->SaveCellsToStream(&M);
+        TAdvStringGrid B(nullptr);
+        M.SetPosition(0);
+        B.LoadCellsFromStream(&M);
+        EXPECT_EQ(UTF8Encode(B.GetWideCells(1, 2)), T) << "text stream";
+      }
+    }
 }
 
 }  // namespace

@@ -244,6 +244,65 @@ TEST_F(RowsTest, DisjunctSelectionListsAndRemovalOfScatteredRows) {
   }
 }
 
+// Many scattered selected rows go all at once: the grid is left as removing the same rows a
+// run at a time from the bottom leaves it (texts, heights, cell colours, hidden rows, modified
+// marks, the current row), on selections of up to twenty runs, with hidden rows between them.
+TEST_F(RowsTest, ScatteredRowsRemovedAtOnceAsRunByRun) {
+  struct Case {
+    const char* Name;
+    int Step, Run;            // runs of Run rows selected every Step rows from row 1
+    std::vector<int> Hidden;  // real rows hidden before the selection
+  };
+  const std::vector<Case> Cases = {
+      {"every other row", 2, 1, {}},
+      {"pairs every third row", 3, 2, {}},
+      {"every other row, hidden rows between", 2, 1, {4, 10, 31}},
+      {"runs of three every fourth row, a hidden row at the end", 4, 3, {40}},
+  };
+  constexpr int N = 40;
+  auto Build = [](TAdvStringGrid& Gr, const Case& C) {
+    Gr.SetColCount(4);
+    Gr.SetRowCount(N + 1);
+    Gr.GetShowModified()->SetEnabled(true);
+    for (int r = 1; r <= N; ++r) {
+      Gr.SetCells(1, r, "r" + std::to_string(r));
+      Gr.SetRowHeights(r, 20 + r);
+      if (r % 5 == 0) Gr.SetColors(2, r, static_cast<TColor>(r));
+      if (r % 7 == 0) Gr.SetRowModified(r, true);
+    }
+    Gr.SetRow(N - 3);
+    for (int h : C.Hidden) Gr.HideRow(h);
+  };
+  auto Picture = [](TAdvStringGrid& Gr) {
+    std::string S;
+    for (int r = 1; r < Gr.GetRowCount(); ++r)
+      S += Gr.GetCells(1, r) + "/" + std::to_string(Gr.GetRowHeights(r)) + "/" + std::to_string(Gr.GetColors(2, r)) + "/" +
+           (Gr.GetRowModified(r) ? "m" : "-") + " ";
+    S += "row " + std::to_string(Gr.GetRow()) + " hidden";
+    for (const auto& I : Gr.HiddenRowItems()) S += " " + std::to_string(I.GetIdx());
+    Gr.UnHideAllRows();
+    S += " all";
+    for (int r = 1; r < Gr.GetRowCount(); ++r) S += " " + Gr.GetCells(1, r);
+    return S;
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TAdvStringGrid A(nullptr), B(nullptr);
+    Build(A, C);
+    Build(B, C);
+    A.GetMouseActions()->SetDisjunctRowSelect(true);
+    std::vector<int> Runs;  // displayed start of each run
+    for (int r = 1; r <= A.GetRowCount() - 1; r += C.Step) {
+      Runs.push_back(r);
+      for (int k = 0; k < C.Run && r + k < A.GetRowCount(); ++k) A.SetRowSelect(r + k, true);
+    }
+    ASSERT_GT(Runs.size(), 8u);
+    A.RemoveSelectedRows();
+    for (auto R = Runs.rbegin(); R != Runs.rend(); ++R) B.DeleteRowRange(*R, std::min(C.Run, B.GetRowCount() - *R));
+    EXPECT_EQ(Picture(A), Picture(B));
+  }
+}
+
 TEST_F(RowsTest, ModifiedMarksFollowTheirRows) {
   G->GetShowModified()->SetEnabled(true);
   G->SetRowModified(6, true);
