@@ -98,7 +98,9 @@ class ValueText : public MainWindow {
     return right;
   }
   // Every value element of the project (a leaf element holding text, attributes aside) gets
-  // Value, except those the rules read to decide what the project is.
+  // Value, except those the rules read to decide what the project is. An empty value leaves out
+  // the elements a project cannot do without: the save check refuses a project that leaves one
+  // empty and names it, which is a refusal, not a value lost.
   static std::string WithValue(const std::string& Project, const std::string& Value, const std::string& Only) {
     static const std::regex leaf("<([A-Za-z]+)>([^<]*)</\\1>");
     std::string out;
@@ -113,7 +115,10 @@ class ValueText : public MainWindow {
       // and the enciphered password, which has its own test.
       const bool structural = tag == "Side" || tag == "ServerType" || tag == "RANDOMFILE" || tag == "Name" ||
                               tag == "OutputType" || tag == "Password" || tag == "Connect" || tag == "Offline";
-      if ((Only.empty() && !structural) || tag == Only) out += "<" + tag + ">" + XmlEscaped(Value) + "</" + tag + ">";
+      const bool required = tag == "ServerName" || tag == "Database" || tag == "Filename" || tag == "Host" ||
+                            tag == "Port" || tag == "To" || tag == "From";
+      const bool refused = Value.empty() && required;
+      if (((Only.empty() && !structural) || tag == Only) && !refused) out += "<" + tag + ">" + XmlEscaped(Value) + "</" + tag + ">";
       else out += m.str(0);
       at = static_cast<size_t>(m.position(0) + m.length(0));
     }
@@ -126,7 +131,7 @@ class ValueText : public MainWindow {
     int turn = First;
     for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) {
       const std::string caption = n->GetText();
-      ClickNode(caption);
+      ClickNode(n);
       for (Integer r = 0; r < form->GetPropertyRowCount(); ++r) {
         if (!form->PropertyInfo(r) || Grid()->GetReadOnly(1, r)) continue;
         const std::string rowCaption = Grid()->GetCells(0, r);
@@ -136,7 +141,7 @@ class ValueText : public MainWindow {
         ClickValue(rowCaption);
         if (How == lvEscape) Key(VK_ESCAPE);
         else if (How == lvReturn) Key(VK_RETURN);
-        else ClickNode(caption);
+        else ClickNode(n);
         if (form->TreeView1->GetSelected() != n) {
           ADD_FAILURE() << "the element changed";
           return;
@@ -148,7 +153,7 @@ class ValueText : public MainWindow {
   // Every value row that holds Value in the file shows it, byte for byte.
   void ExpectShown(const std::string& Value, const std::string& OnlyCaption) {
     for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) {
-      ClickNode(n->GetText());
+      ClickNode(n);
       for (Integer r = 0; r < form->GetPropertyRowCount(); ++r) {
         TPropertyInfo* p = form->PropertyInfo(r);
         if (!p || !p->Node || p->Node->GetNodeType() != ntElement) continue;
@@ -166,7 +171,7 @@ class ValueText : public MainWindow {
     Write(Fixture, Project);
     StartWith({Fixture});
     ShowWindow();
-    for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) ClickNode(n->GetText());
+    for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) ClickNode(n);
     form->Save1->Click();
     Pump();
     delete form;
@@ -216,7 +221,7 @@ class ValueText : public MainWindow {
   }
 };
 
-TEST_F(ValueText, DISABLED_EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx"); }
+TEST_F(ValueText, EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx"); }
 
 // A password whose plain text looks like markup is shown and kept as it is: opened and left
 // without typing, it is neither stored nor enciphered again (a changed cipher text would be a
@@ -298,7 +303,7 @@ TEST_F(ValueText, TheGridShowsValuesAsData) {
   SaveScreenArea({form->GetHandle()}, OutputPath("values-as-data.png"));
 }
 
-TEST_F(ValueText, DISABLED_EveryValueRowOfTheExampleComesBackAsItWas) {
+TEST_F(ValueText, EveryValueRowOfTheExampleComesBackAsItWas) {
   for (const char* f : {"rules.mf", "descriptions.xml", "sample.onx"})
     std::filesystem::copy_file(std::string(QUENLOW_SOURCE_DIR) + "/examples/" + f, Path(f),
                                std::filesystem::copy_options::overwrite_existing);
