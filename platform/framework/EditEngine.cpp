@@ -168,16 +168,18 @@ int TCustomEdit::LineHeight() {
 void TCustomEdit::ResetFormatRect() {
   TRect C = GetClientRect();
   FmtRect_ = Rect(C.Left + LeftMargin_, C.Top + 1, std::max(C.Left + LeftMargin_, C.Right - RightMargin_), C.Bottom);
-  LinesValid_ = false;
+  // No new lines here: Lines() lays the text out again when the width it wraps at changed.
 }
 
 const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   bool Multi = IsMultiLine();
   bool Wrap = Multi && !(EditStyle() & ES_AUTOHSCROLL);
   int W = FmtRect_.Width();
-  if (LinesValid_ && (!Wrap || W == LinesWidth_)) return Lines_;
+  if (LinesValid_ && Wrap == LinesWrapped_ && Multi == LinesMulti_ && (!Wrap || W == LinesWidth_)) return Lines_;
   Lines_.clear();
   LinesWidth_ = W;
+  LinesWrapped_ = Wrap;
+  LinesMulti_ = Multi;
   LinesValid_ = true;
   const std::string& T = Text_;
   if (!Multi) {
@@ -1020,7 +1022,6 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         FmtRect_ = *reinterpret_cast<const TRect*>(M.LParam);
         FmtRectSet_ = true;
       }
-      LinesValid_ = false;
       ScrollCaretIntoView();
       if (M.Msg == EM_SETRECT) InvalidateText();
       return true;
