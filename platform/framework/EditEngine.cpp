@@ -342,12 +342,20 @@ int TCustomEdit::CharFromPos(TPoint P) {
   Li = std::clamp(Li, 0, static_cast<int>(Ls.size()) - 1);
   const TLine& L = Ls[static_cast<size_t>(Li)];
   int X = P.X - FmtRect_.Left - LineOffsetX(L) + ScrollX_;
-  int Prev = 0;
-  for (int i = 1; i <= L.Length; ++i) {
-    int Cur = LineX(L, i);
-    if (X < (Prev + Cur) / 2 + ((Prev + Cur) % 2)) return L.Start + i - 1;
-    Prev = Cur;
+  // The first character whose middle lies right of X. The prefixes' widths grow with their
+  // length, so halving finds it with a few measurements, where trying each character in turn
+  // measured every prefix of a long line.
+  auto Middle = [&](int I) {
+    const int Prev = LineX(L, I - 1), Cur = LineX(L, I);
+    return (Prev + Cur) / 2 + ((Prev + Cur) % 2);
+  };
+  int Lo = 1, Hi = L.Length + 1;
+  while (Lo < Hi) {
+    const int Mid = Lo + (Hi - Lo) / 2;
+    if (X < Middle(Mid)) Hi = Mid;
+    else Lo = Mid + 1;
   }
+  if (Lo <= L.Length) return L.Start + Lo - 1;
   int End = L.Start + L.Length;
   // Past the end of a wrapped line: before its last character, so the caret stays on it.
   if (Li + 1 < static_cast<int>(Ls.size()) && Ls[static_cast<size_t>(Li) + 1].Start == End && L.Length > 0) return End - 1;
