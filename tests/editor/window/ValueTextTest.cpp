@@ -138,7 +138,9 @@ class ValueText : public MainWindow {
         if (!p) continue;
         const std::string rowCaption = Grid()->GetCells(0, r);
         const bool holdsValue = p->Node && p->Node->GetNodeType() == ntElement && p->Node->GetText() == Value;
-        if (holdsValue) EXPECT_EQ(Grid()->GetCells(1, r), Value) << caption << " / " << rowCaption;
+        if (holdsValue) {
+          EXPECT_EQ(Grid()->GetCells(1, r), Value) << caption << " / " << rowCaption;
+        }
         if (Grid()->GetReadOnly(1, r)) continue;
         const TLeave How = static_cast<TLeave>(turn++ % 3);
         SCOPED_TRACE(caption + " / " + rowCaption + ", left by " + LeaveName(How));
@@ -150,7 +152,9 @@ class ValueText : public MainWindow {
           ADD_FAILURE() << "the element changed";
           return;
         }
-        if (holdsValue) EXPECT_EQ(Grid()->GetCells(1, r), Value);
+        if (holdsValue) {
+          EXPECT_EQ(Grid()->GetCells(1, r), Value);
+        }
       }
     }
   }
