@@ -168,16 +168,18 @@ int TCustomEdit::LineHeight() {
 void TCustomEdit::ResetFormatRect() {
   TRect C = GetClientRect();
   FmtRect_ = Rect(C.Left + LeftMargin_, C.Top + 1, std::max(C.Left + LeftMargin_, C.Right - RightMargin_), C.Bottom);
-  LinesValid_ = false;
+  // No new lines here: Lines() lays the text out again when the width it wraps at changed.
 }
 
 const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   bool Multi = IsMultiLine();
   bool Wrap = Multi && !(EditStyle() & ES_AUTOHSCROLL);
   int W = FmtRect_.Width();
-  if (LinesValid_ && (!Wrap || W == LinesWidth_)) return Lines_;
+  if (LinesValid_ && Wrap == LinesWrapped_ && Multi == LinesMulti_ && (!Wrap || W == LinesWidth_)) return Lines_;
   Lines_.clear();
   LinesWidth_ = W;
+  LinesWrapped_ = Wrap;
+  LinesMulti_ = Multi;
   LinesValid_ = true;
   const std::string& T = Text_;
   if (!Multi) {
@@ -340,12 +342,20 @@ int TCustomEdit::CharFromPos(TPoint P) {
   Li = std::clamp(Li, 0, static_cast<int>(Ls.size()) - 1);
   const TLine& L = Ls[static_cast<size_t>(Li)];
   int X = P.X - FmtRect_.Left - LineOffsetX(L) + ScrollX_;
-  int Prev = 0;
-  for (int i = 1; i <= L.Length; ++i) {
-    int Cur = LineX(L, i);
-    if (X < (Prev + Cur) / 2 + ((Prev + Cur) % 2)) return L.Start + i - 1;
-    Prev = Cur;
+  // The first character whose middle lies right of X. The prefixes' widths grow with their
+  // length, so halving finds it with a few measurements, where trying each character in turn
+  // measured every prefix of a long line.
+  auto Middle = [&](int I) {
+    const int Prev = LineX(L, I - 1), Cur = LineX(L, I);
+    return (Prev + Cur) / 2 + ((Prev + Cur) % 2);
+  };
+  int Lo = 1, Hi = L.Length + 1;
+  while (Lo < Hi) {
+    const int Mid = Lo + (Hi - Lo) / 2;
+    if (X < Middle(Mid)) Hi = Mid;
+    else Lo = Mid + 1;
   }
+  if (Lo <= L.Length) return L.Start + Lo - 1;
   int End = L.Start + L.Length;
   // Past the end of a wrapped line: before its last character, so the caret stays on it.
   if (Li + 1 < static_cast<int>(Ls.size()) && Ls[static_cast<size_t>(Li) + 1].Start == End && L.Length > 0) return End - 1;
@@ -1020,7 +1030,6 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         FmtRect_ = *reinterpret_cast<const TRect*>(M.LParam);
         FmtRectSet_ = true;
       }
-      LinesValid_ = false;
       ScrollCaretIntoView();
       if (M.Msg == EM_SETRECT) InvalidateText();
       return true;

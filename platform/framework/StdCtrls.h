@@ -209,6 +209,7 @@ class TCustomEdit : public TWinControl {
   std::vector<TLine> Lines_;
   bool LinesValid_ = false;
   int LinesWidth_ = -1;
+  bool LinesWrapped_ = false, LinesMulti_ = false;  // how Lines_ was laid out
   int CreatingText_ = 0;
   unsigned TextVersion_ = 0;
   DWORD ExtraStyle_ = 0;  // styles a descendant adds that the engine must know before a window exists

@@ -127,6 +127,10 @@ class MainWindow : public ::testing::Test {
   void ClickNode(const std::string& Caption) {
     TTreeNode* n = Node(Caption);
     ASSERT_NE(n, nullptr) << Caption;
+    ClickNode(n);
+  }
+  // The same on a node of its own, where several share a caption.
+  void ClickNode(TTreeNode* n) {
     for (TTreeNode* p = n->GetParent(); p; p = p->GetParent()) p->Expand(false);
     n->MakeVisible();  // scrolled into view, so the click lands on it
     Pump();

@@ -98,8 +98,10 @@ class ValueText : public MainWindow {
     return right;
   }
   // Every value element of the project (a leaf element holding text, attributes aside) gets
-  // Value, except those the rules read to decide what the project is.
-  static std::string WithValue(const std::string& Project, const std::string& Value, const std::string& Only) {
+  // Value, except those the rules read to decide what the project is. An empty value leaves out
+  // the elements a project cannot do without: the save check refuses a project that leaves one
+  // empty and names it, which is a refusal, not a value lost.
+  static std::string WithValue(const std::string& Project, const std::string& Value) {
     static const std::regex leaf("<([A-Za-z]+)>([^<]*)</\\1>");
     std::string out;
     std::sregex_iterator it(Project.begin(), Project.end(), leaf), end;
@@ -113,7 +115,10 @@ class ValueText : public MainWindow {
       // and the enciphered password, which has its own test.
       const bool structural = tag == "Side" || tag == "ServerType" || tag == "RANDOMFILE" || tag == "Name" ||
                               tag == "OutputType" || tag == "Password" || tag == "Connect" || tag == "Offline";
-      if ((Only.empty() && !structural) || tag == Only) out += "<" + tag + ">" + XmlEscaped(Value) + "</" + tag + ">";
+      const bool required = tag == "ServerName" || tag == "Database" || tag == "Filename" || tag == "Host" ||
+                            tag == "Port" || tag == "To" || tag == "From";
+      const bool refused = Value.empty() && required;
+      if (!structural && !refused) out += "<" + tag + ">" + XmlEscaped(Value) + "</" + tag + ">";
       else out += m.str(0);
       at = static_cast<size_t>(m.position(0) + m.length(0));
     }
@@ -121,40 +126,35 @@ class ValueText : public MainWindow {
   }
 
   // Opens and leaves the editor of every value row of every element, the rows taking the
-  // three ways out in turn from First on.
-  void OpenAndLeaveEveryValue(int First, const std::string& OnlyCaption = "") {
+  // three ways out in turn from First on; each row that holds Value in the file shows it, byte
+  // for byte, before and after.
+  void OpenAndLeaveEveryValue(int First, const std::string& Value) {
     int turn = First;
     for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) {
       const std::string caption = n->GetText();
-      ClickNode(caption);
+      ClickNode(n);
       for (Integer r = 0; r < form->GetPropertyRowCount(); ++r) {
-        if (!form->PropertyInfo(r) || Grid()->GetReadOnly(1, r)) continue;
+        TPropertyInfo* p = form->PropertyInfo(r);
+        if (!p) continue;
         const std::string rowCaption = Grid()->GetCells(0, r);
-        if (!OnlyCaption.empty() && rowCaption != OnlyCaption) continue;
+        const bool holdsValue = p->Node && p->Node->GetNodeType() == ntElement && p->Node->GetText() == Value;
+        if (holdsValue) {
+          EXPECT_EQ(Grid()->GetCells(1, r), Value) << caption << " / " << rowCaption;
+        }
+        if (Grid()->GetReadOnly(1, r)) continue;
         const TLeave How = static_cast<TLeave>(turn++ % 3);
         SCOPED_TRACE(caption + " / " + rowCaption + ", left by " + LeaveName(How));
         ClickValue(rowCaption);
         if (How == lvEscape) Key(VK_ESCAPE);
         else if (How == lvReturn) Key(VK_RETURN);
-        else ClickNode(caption);
+        else ClickNode(n);
         if (form->TreeView1->GetSelected() != n) {
           ADD_FAILURE() << "the element changed";
           return;
         }
-      }
-    }
-  }
-
-  // Every value row that holds Value in the file shows it, byte for byte.
-  void ExpectShown(const std::string& Value, const std::string& OnlyCaption) {
-    for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) {
-      ClickNode(n->GetText());
-      for (Integer r = 0; r < form->GetPropertyRowCount(); ++r) {
-        TPropertyInfo* p = form->PropertyInfo(r);
-        if (!p || !p->Node || p->Node->GetNodeType() != ntElement) continue;
-        if (!OnlyCaption.empty() && Grid()->GetCells(0, r) != OnlyCaption) continue;
-        if (p->Node->GetText() != Value) continue;
-        EXPECT_EQ(Grid()->GetCells(1, r), Value) << n->GetText() << " / " << Grid()->GetCells(0, r);
+        if (holdsValue) {
+          EXPECT_EQ(Grid()->GetCells(1, r), Value);
+        }
       }
     }
   }
@@ -166,7 +166,7 @@ class ValueText : public MainWindow {
     Write(Fixture, Project);
     StartWith({Fixture});
     ShowWindow();
-    for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) ClickNode(n->GetText());
+    for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode(); n; n = n->GetNext()) ClickNode(n);
     form->Save1->Click();
     Pump();
     delete form;
@@ -184,39 +184,32 @@ class ValueText : public MainWindow {
            Shown(B.substr(start, at - start + 40)) + "\"";
   }
 
-  void RoundTrip(const std::string& Fixture, const std::string& Tag = "", const std::string& OnlyCaption = "") {
+  void RoundTrip(const std::string& Fixture) {
     const std::string original = Read(Fixture);
     const std::vector<TValueCase> cases = ValueCases();
     for (size_t k = 0; k < cases.size(); ++k) {
       const TValueCase& v = cases[k];
-      // The long value goes through one row: every editor on it is slow to open.
-      const bool isLong = v.Value.size() > 1000;
-      const std::string tag = isLong && Tag.empty() ? "Subject" : Tag;
-      const std::string caption = isLong && OnlyCaption.empty() ? "Subject" : OnlyCaption;
-      const std::string project = Canonical(Fixture, WithValue(original, v.Value, tag));
-      // Every row is left in each of the three ways over the values of the table.
-      for (int first = 0; first < (isLong ? 3 : 1); ++first) {
-        SCOPED_TRACE(std::string(v.Name) + " \"" + Shown(v.Value) + "\"");
-        Write(Fixture, project);
-        StartWith({Fixture});
-        ShowWindow();
-        ASSERT_NE(form->TreeView1->GetItems()->GetFirstNode(), nullptr);
-        OpenAndLeaveEveryValue(first + static_cast<int>(k), caption);
-        form->Save1->Click();
-        Pump();
-        const std::string saved = Read(Fixture);
-        EXPECT_TRUE(saved == project) << FirstDifference(saved, project);
-        // The reloaded project shows the values as stored.
-        ExpectShown(v.Value, caption);
-        delete form;
-        form = nullptr;
-        if (HasFatalFailure()) return;
-      }
+      const std::string project = Canonical(Fixture, WithValue(original, v.Value));
+      // The rows take the three ways out in turn, and each row a different way from one value
+      // of the table to the next.
+      SCOPED_TRACE(std::string(v.Name) + " \"" + Shown(v.Value) + "\"");
+      Write(Fixture, project);
+      StartWith({Fixture});
+      ShowWindow();
+      ASSERT_NE(form->TreeView1->GetItems()->GetFirstNode(), nullptr);
+      OpenAndLeaveEveryValue(static_cast<int>(k), v.Value);
+      form->Save1->Click();
+      Pump();
+      const std::string saved = Read(Fixture);
+      EXPECT_TRUE(saved == project) << FirstDifference(saved, project);
+      delete form;
+      form = nullptr;
+      if (HasFatalFailure()) return;
     }
   }
 };
 
-TEST_F(ValueText, DISABLED_EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx"); }
+TEST_F(ValueText, EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx"); }
 
 // A password whose plain text looks like markup is shown and kept as it is: opened and left
 // without typing, it is neither stored nor enciphered again (a changed cipher text would be a
@@ -298,7 +291,7 @@ TEST_F(ValueText, TheGridShowsValuesAsData) {
   SaveScreenArea({form->GetHandle()}, OutputPath("values-as-data.png"));
 }
 
-TEST_F(ValueText, DISABLED_EveryValueRowOfTheExampleComesBackAsItWas) {
+TEST_F(ValueText, EveryValueRowOfTheExampleComesBackAsItWas) {
   for (const char* f : {"rules.mf", "descriptions.xml", "sample.onx"})
     std::filesystem::copy_file(std::string(QUENLOW_SOURCE_DIR) + "/examples/" + f, Path(f),
                                std::filesystem::copy_options::overwrite_existing);

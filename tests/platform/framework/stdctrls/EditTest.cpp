@@ -424,3 +424,43 @@ TEST_F(EditTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click lands before the first character whose middle lies right of it, also far into a line
+// longer than the edit, however the characters' widths differ.
+TEST_F(EditTest, AClickFindsTheCharacterUnderIt) {
+  TEdit* E = MakeEdit();
+  std::string Long;
+  for (int i = 0; Long.size() < 3000; ++i) Long += (i % 3 ? "iW " : "mm\xC3\xB1 ");
+  TBitmap B;
+  TCanvas* C = B.GetCanvas();
+  C->GetFont()->Assign(E->GetFont());
+  for (const std::string& Text : {std::string("iiiWWWiii"), std::string("a\xC3\xB1" "b\xE6\x97\xA5" "c"), Long}) {
+    SCOPED_TRACE(Text.substr(0, 20));
+    E->SetText(Text);
+    E->SetSelStart(static_cast<int>(Utf8Length(Text)));  // scrolled to the end
+    const int Count = static_cast<int>(Utf8Length(Text));
+    const LRESULT Origin = E->Perform(EM_POSFROMCHAR, 0);
+    const int X0 = static_cast<int16_t>(LoWord(static_cast<uintptr_t>(Origin)));
+    const int Y = HiWord(static_cast<uintptr_t>(Origin)) + 2;
+    // The character the rule names, from prefixes measured one by one.
+    std::vector<int> Prefix(1, 0);
+    for (int I = 1; I <= Count; ++I)
+      Prefix.push_back(C->TextWidth(Text.substr(0, Utf8ByteOffset(Text, static_cast<size_t>(I)))));
+    for (int X = 1; X < E->GetClientWidth() - 1; X += 3) {
+      int Expect = Count;
+      for (int I = 1; I <= Count; ++I) {
+        const int Sum = Prefix[static_cast<size_t>(I) - 1] + Prefix[static_cast<size_t>(I)];
+        if (X - X0 < Sum / 2 + Sum % 2) {
+          Expect = I - 1;
+          break;
+        }
+      }
+      const LRESULT Got = E->Perform(EM_CHARFROMPOS, 0, MakeLParam(X, Y));
+      EXPECT_EQ(LoWord(static_cast<uintptr_t>(Got)), Expect) << "at x " << X;
+    }
+  }
+}
+
+}  // namespace
