@@ -182,17 +182,23 @@ void TCustomListBox::KeyDown(Word& Key, TShiftState Shift) {
 
 void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {
+    // Entering the list or the click on the item may free it.
+    TComponentWatch Watch(this);
     if (CanFocus() && !Focused()) SetFocus();
+    if (Watch.Gone()) return;
     int I = ItemAtPos({X, Y}, true);
     if (I >= 0) SelectFromUser(I);
+    if (Watch.Gone()) return;
   }
   TWinControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
   if (Shift.Contains(ssLeft) && GetCapture() == Handle_) {
+    TComponentWatch Watch(this);
     int I = ItemAtPos({X, Y}, true);
     if (I >= 0) SelectFromUser(I);
+    if (Watch.Gone()) return;
   }
   TWinControl::MouseMove(Shift, X, Y);
 }
@@ -203,13 +209,17 @@ void TCustomListBox::WndProc(TMessage& M) {
       if (HiWord(M.WParam) == LBN_SELCHANGE) Click();
       else if (HiWord(M.WParam) == LBN_DBLCLK) DblClick();
       return;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
+      TComponentWatch Watch(this);
       TWinControl::WndProc(M);
-      SendCommandNotify(this, LBN_DBLCLK);
+      if (!Watch.Gone()) SendCommandNotify(this, LBN_DBLCLK);
       return;
+    }
     case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
     case WM_KEYDOWN: {
-      TWinControl::WndProc(M);  // OnKeyDown may take the key
+      TComponentWatch Watch(this);
+      TWinControl::WndProc(M);  // OnKeyDown may take the key, or free the list
+      if (Watch.Gone()) return;
       auto Key = static_cast<Word>(M.WParam);
       int I = ItemIndex_, N = GetCount(), Page = VisibleCount();
       switch (Key) {
@@ -225,8 +235,9 @@ void TCustomListBox::WndProc(TMessage& M) {
       return;
     }
     case WM_CHAR: {
-      TWinControl::WndProc(M);  // OnKeyPress may drop the character
-      if (M.WParam < 32) return;
+      TComponentWatch Watch(this);
+      TWinControl::WndProc(M);  // OnKeyPress may drop the character, or free the list
+      if (Watch.Gone() || M.WParam < 32) return;
       std::string Ch = Utf8FromCodePoint(static_cast<char32_t>(M.WParam));
       int N = GetCount();
       for (int k = 1; k <= N; ++k) {
