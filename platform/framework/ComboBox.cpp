@@ -474,13 +474,17 @@ void TComboEditPart::Change() {
 
 void TComboEditPart::WndProc(TMessage& M) {
   switch (M.Msg) {
-    case WM_SETFOCUS:
-      // The combo box is the active control of its form, not its edit part.
+    case WM_SETFOCUS: {
+      // The combo box is the active control of its form, not its edit part. Its OnEnter (or the
+      // old control's OnExit) may free it, and this part with it.
+      TComponentWatch Watch(this);
       if (TCustomForm* F = GetParentForm(this)) F->SetFocusedControl(Combo_);
-      DefaultHandler(M);
+      if (!Watch.Gone()) DefaultHandler(M);
       return;
+    }
     case WM_KILLFOCUS: {
       TComponentWatch Watch(Combo_);
+      if (!Combo_->Edit_) break;  // the box is going
       if (Combo_->Dropped_) Combo_->CloseList(false);
       if (Watch.Gone()) return;
       Combo_->Invalidate();
@@ -488,23 +492,28 @@ void TComboEditPart::WndProc(TMessage& M) {
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      if (Combo_->DoKeyDown(M)) return;
+      // The combo box's key handlers may free it, and this part with it.
+      TComponentWatch Watch(this);
+      if (Combo_->DoKeyDown(M) || Watch.Gone()) return;
       auto Key = static_cast<Word>(M.WParam);
       if (Combo_->ComboKey(Key, KeyDataToShiftState(M.LParam))) return;
       DefaultHandler(M);
       return;
     }
     case WM_CHAR: {
-      if (Combo_->DoKeyPress(M)) return;
+      TComponentWatch Watch(this);
+      if (Combo_->DoKeyPress(M) || Watch.Gone()) return;
       if (Combo_->ComboChar(static_cast<char32_t>(M.WParam))) return;
       DefaultHandler(M);
       return;
     }
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-      if (Combo_->DoKeyUp(M)) return;
+    case WM_SYSKEYUP: {
+      TComponentWatch Watch(this);
+      if (Combo_->DoKeyUp(M) || Watch.Gone()) return;
       DefaultHandler(M);
       return;
+    }
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN:
       if (Combo_->Dropped_ && (M.WParam == VK_RETURN || M.WParam == VK_ESCAPE)) {
@@ -544,6 +553,12 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TCustomComboBox::~TCustomComboBox() {
+  // The edit part goes while the box is whole: losing the focus as it goes, it asks the box.
+  if (Edit_) {
+    TComboEditPart* E = Edit_;
+    Edit_ = nullptr;
+    delete E;
+  }
   if (List_) {
     delete List_;
     List_ = nullptr;
@@ -657,7 +672,10 @@ bool TCustomComboBox::Focused() const {
 }
 
 void TCustomComboBox::SetFocus() {
+  // OnEnter, or the old control's OnExit, may free the box.
+  TComponentWatch Watch(this);
   TWinControl::SetFocus();
+  if (Watch.Gone()) return;
   if (Edit_ && Edit_->HandleAllocated() && Handle_ && GetFocus() == Handle_) ::SetFocus(Edit_->GetHandle());
 }
 

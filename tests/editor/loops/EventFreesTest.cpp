@@ -16,6 +16,7 @@
 #include "controls/AdvGlowButton.h"
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/Buttons.h"
+#include "platform/framework/ComCtrls.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
@@ -83,6 +84,23 @@ const std::vector<TKind>& Kinds() {
          return Place(F, L, 120, 80);
        },
        ListEvents},
+      {"Memo", [](TForm* F) { auto* M = new TMemo(F); M->SetText("one\ntwo"); return Place(F, M, 120, 60); }, All},
+      {"ComboBox",
+       [](TForm* F) {
+         auto* C = new TComboBox(F);
+         for (const char* T : {"alpha", "beta"}) C->GetItems()->Add(T);
+         return Place(F, C, 120);
+       },
+       // Its edit part takes the pointer; the keys and the focus reach the box.
+       {evKeyDown, evKeyUp, evKeyPress, evFormPreview, evEnter, evExit, evExitFreesNext}},
+      {"RadioButton", [](TForm* F) { auto* R = new TRadioButton(F); R->SetCaption("Pick"); return Place(F, R); }, All},
+      {"TreeView",
+       [](TForm* F) {
+         auto* T = new TTreeView(F);
+         T->GetItems()->Add(nullptr, "root");
+         return Place(F, T, 120, 80);
+       },
+       All},
       {"Panel", [](TForm* F) { return Place(F, new TPanel(F), 120, 60); }, Mouse},
       {"SpeedButton", [](TForm* F) { auto* B = new TSpeedButton(F); B->SetCaption("S"); return Place(F, B); }, Mouse},
       {"GlowButton",
