@@ -663,8 +663,10 @@ void TAdvCustomGlowButton::DoDropDown() {
 }
 
 void TAdvCustomGlowButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // OnMouseDown may free the button.
+  TComponentWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
+  if (Watch.Gone() || Button != mbLeft) return;
   // Fade and repeat.
   if (RepeatClick_) StartRepeat();
   PressFade_ = true;
@@ -753,8 +755,9 @@ void TAdvCustomGlowButton::ReleaseLogic(int X, int Y) {
 }
 
 void TAdvCustomGlowButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
+  if (Watch.Gone() || Button != mbLeft) return;
   if (Style_ == bsCheck || GroupIndex_ != 0) Repaint();
   Invalidate();
 }
@@ -772,7 +775,15 @@ void TAdvCustomGlowButton::UpdateTracking() {
 // ---- Keys ----
 
 void TAdvCustomGlowButton::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomControl::KeyDown(Key, Shift);
+  {
+    // OnKeyDown may free the button: the key is then spent.
+    TComponentWatch Watch(this);
+    TCustomControl::KeyDown(Key, Shift);
+    if (Watch.Gone()) {
+      Key = 0;
+      return;
+    }
+  }
   if (Key == VK_RETURN || Key == VK_SPACE) {
     PressFade_ = true;
     State_ = gpsPressed;
@@ -789,14 +800,24 @@ void TAdvCustomGlowButton::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TAdvCustomGlowButton::KeyUp(Word& Key, TShiftState Shift) {
+  TComponentWatch Watch(this);
   TCustomControl::KeyUp(Key, Shift);
+  if (Watch.Gone()) {
+    Key = 0;
+    return;
+  }
   PressFade_ = false;
   State_ = gpsUp;
   Repaint();
 }
 
 void TAdvCustomGlowButton::KeyPress(char& Key) {
+  TComponentWatch Watch(this);
   TCustomControl::KeyPress(Key);
+  if (Watch.Gone()) {
+    Key = 0;
+    return;
+  }
   if (Key == '\r' || Key == ' ') {
     if (TCustomForm* F = GetParentForm(this)) F->SetModalResult(ModalResult_);
     if (OnClick) OnClick(this);
@@ -834,7 +855,11 @@ void TAdvCustomGlowButton::KeyboardClick() {
 
 void TAdvCustomGlowButton::Click() {
   if (TCustomForm* F = GetParentForm(this)) F->SetModalResult(ModalResult_);
-  if (OnInternalClick) OnInternalClick(this);
+  if (OnInternalClick) {
+    TComponentWatch Watch(this);
+    OnInternalClick(this);
+    if (Watch.Gone()) return;
+  }
   TCustomControl::Click();
 }
 
@@ -907,24 +932,34 @@ void TAdvCustomGlowButton::WndProc(TMessage& M) {
       }
       return;
     }
-    case CM_MOUSEENTER:
+    case CM_MOUSEENTER: {
+      TComponentWatch Watch(this);
       TCustomControl::WndProc(M);
-      DoMouseEnter();
+      if (!Watch.Gone()) DoMouseEnter();
       return;
-    case CM_MOUSELEAVE:
+    }
+    case CM_MOUSELEAVE: {
+      TComponentWatch Watch(this);
       TCustomControl::WndProc(M);
-      DoMouseLeave();
+      if (!Watch.Gone()) DoMouseLeave();
       return;
-    case WM_SETFOCUS:
+    }
+    case WM_SETFOCUS: {
+      // OnEnter (or the old control's OnExit) may free the button.
+      TComponentWatch Watch(this);
       TCustomControl::WndProc(M);
-      Invalidate();
+      if (!Watch.Gone()) Invalidate();
       return;
-    case WM_KILLFOCUS:
+    }
+    case WM_KILLFOCUS: {
+      TComponentWatch Watch(this);
       TCustomControl::WndProc(M);
+      if (Watch.Gone()) return;
       PressFade_ = false;
       State_ = gpsUp;
       Invalidate();
       return;
+    }
     case WM_GETDLGCODE:
       M.Result = OnInternalKeyDown ? static_cast<LRESULT>(DLGC_WANTARROWS) : 0;
       return;

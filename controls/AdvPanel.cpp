@@ -9,6 +9,7 @@
 
 #include "htmltext/MiniHtml.h"
 #include "platform/core/ComponentWatch.h"
+#include "platform/framework/DeferredRelease.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 #include "platform/graphics/Themes.h"
@@ -1078,6 +1079,8 @@ void TCustomAdvPanel::WndProc(TMessage& M) {
       }
       return;
     case CM_RELEASE:
+      // A loop below this message (a modal form, a menu, a drag) may still use the panel.
+      if (DeferReleaseInLoops(this)) return;
       delete this;
       return;
     case CM_MOUSEENTER:

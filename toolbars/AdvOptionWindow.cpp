@@ -24,7 +24,34 @@ TSize Measure(TCanvas* C, const AnsiString& Text) {
 
 TOptionSelectorWindow::~TOptionSelectorWindow() { Destroying(); }
 
-void TOptionSelectorWindow::SizeToPanel() { TToolBarPopupForm::SizeToPanel(OptionsPanel_); }
+void TOptionSelectorWindow::SizeToPanel() {
+  ScrollTo(0);
+  TToolBarPopupForm::SizeToPanel(OptionsPanel_);
+}
+
+Integer TOptionSelectorWindow::GetScrollMax() const {
+  return OptionsPanel_ ? std::max<Integer>(0, OptionsPanel_->GetHeight() - GetClientHeight()) : 0;
+}
+
+void TOptionSelectorWindow::ScrollTo(Integer Pos) {
+  Pos = std::clamp<Integer>(Pos, 0, GetScrollMax());
+  ScrollPos_ = Pos;
+  if (OptionsPanel_ && OptionsPanel_->GetTop() != -Pos) OptionsPanel_->SetTop(-Pos);
+}
+
+bool TOptionSelectorWindow::ScrollByKey(Word Key) {
+  if (GetScrollMax() == 0) return false;
+  const Integer Line = 24, Page = std::max<Integer>(Line, GetClientHeight() - Line);
+  switch (Key) {
+    case VK_UP: ScrollTo(ScrollPos_ - Line); return true;
+    case VK_DOWN: ScrollTo(ScrollPos_ + Line); return true;
+    case VK_PRIOR: ScrollTo(ScrollPos_ - Page); return true;
+    case VK_NEXT: ScrollTo(ScrollPos_ + Page); return true;
+    case VK_HOME: ScrollTo(0); return true;
+    case VK_END: ScrollTo(GetScrollMax()); return true;
+    default: return false;
+  }
+}
 
 void TOptionSelectorWindow::DoHide() {
   TCustomForm::DoHide();
@@ -32,6 +59,12 @@ void TOptionSelectorWindow::DoHide() {
 }
 
 void TOptionSelectorWindow::WndProc(TMessage& M) {
+  if (M.Msg == WM_MOUSEWHEEL && GetScrollMax() > 0) {
+    // Three rows of buttons a notch.
+    ScrollTo(ScrollPos_ - GetWheelDeltaWParam(M.WParam) * 3 * 24 / WHEEL_DELTA);
+    M.Result = 1;
+    return;
+  }
   if (M.Msg != WM_ACTIVATE) {
     TToolBarPopupForm::WndProc(M);
     return;
@@ -253,6 +286,8 @@ void TControlSelectorPanel::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TControlSelectorPanel::WndProc(TMessage& M) {
+  if (M.Msg == WM_KEYDOWN)
+    if (TOptionSelectorWindow* W = Window(); W && W->ScrollByKey(static_cast<Word>(M.WParam))) return;
   TOptionSelectorPanel::WndProc(M);
   if (M.Msg == CM_MOUSELEAVE) {
     AddRemoveHot_ = AddRemoveDown_ = false;

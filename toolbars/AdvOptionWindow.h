@@ -30,6 +30,13 @@ class TOptionSelectorWindow : public TToolBarPopupForm {
   TOptionSelectorPanel* GetOptionsPanel() const { return OptionsPanel_; }
   void SetOptionsPanel(TOptionSelectorPanel* Value) { OptionsPanel_ = Value; }
   void SizeToPanel();
+  // A window shorter than its panel (one taller than the monitor) shows a part of the panel,
+  // which the wheel and the keys scroll.
+  void ScrollTo(Integer Pos);
+  Integer GetScrollPos() const { return ScrollPos_; }
+  Integer GetScrollMax() const;
+  // Scrolls by the keys that scroll (arrows, page keys, Home, End): true when Key was one.
+  bool ScrollByKey(Word Key);
 
  protected:
   void DoHide() override;
@@ -37,6 +44,7 @@ class TOptionSelectorWindow : public TToolBarPopupForm {
  private:
   TAdvCustomToolBar* AdvToolBar_ = nullptr;
   TOptionSelectorPanel* OptionsPanel_ = nullptr;
+  Integer ScrollPos_ = 0;
 };
 
 class TOptionSelectorPanel : public TToolBarPopupPanel {

@@ -130,8 +130,9 @@ void TAdvCustomToolBar::ShowOptionWindow(Integer X, Integer Y, bool UsePoint) {
       Bottom = std::min(Bottom, WA.Bottom);
       Top = std::max(Top, WA.Top);
     }
+    // A window taller than the monitor is cut to it, from its top, and scrolls its buttons.
+    if (W->GetHeight() > Bottom - 2 - Top) W->SetHeight(std::max<Integer>(0, Bottom - 2 - Top));
     if (Y + W->GetHeight() > Bottom - 2) Y -= Y + W->GetHeight() - (Bottom - 2);
-    // A window taller than the monitor keeps its first buttons reachable.
     if (Y < Top) Y = Top;
     if (X + W->GetWidth() > Mon.Right) {
       if (Position_ == daRight && DockState_ != tdsFloating)

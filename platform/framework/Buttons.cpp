@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/core/ComponentWatch.h"
+
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   Glyph_ = std::make_unique<TBitmap>();
   Width_ = 23;
@@ -67,7 +69,9 @@ void TSpeedButton::UpdateExclusive() {
 void TSpeedButton::Click() { TGraphicControl::Click(); }
 
 void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TGraphicControl::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   if (Button == mbLeft && IsEnabledAll()) {
     if (!Down_) {
       State_ = bsDown;
@@ -103,7 +107,12 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
       State_ = Down_ ? bsExclusive : bsUp;
       Invalidate();
     }
-    if (In) Click();
+    if (In) {
+      // The click may free the button.
+      TComponentWatch Watch(this);
+      Click();
+      if (Watch.Gone()) return;
+    }
   }
   TGraphicControl::MouseUp(Button, Shift, X, Y);
 }

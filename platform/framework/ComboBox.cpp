@@ -182,17 +182,23 @@ void TCustomListBox::KeyDown(Word& Key, TShiftState Shift) {
 
 void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {
+    // Entering the list or the click on the item may free it.
+    TComponentWatch Watch(this);
     if (CanFocus() && !Focused()) SetFocus();
+    if (Watch.Gone()) return;
     int I = ItemAtPos({X, Y}, true);
     if (I >= 0) SelectFromUser(I);
+    if (Watch.Gone()) return;
   }
   TWinControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
   if (Shift.Contains(ssLeft) && GetCapture() == Handle_) {
+    TComponentWatch Watch(this);
     int I = ItemAtPos({X, Y}, true);
     if (I >= 0) SelectFromUser(I);
+    if (Watch.Gone()) return;
   }
   TWinControl::MouseMove(Shift, X, Y);
 }
@@ -203,13 +209,17 @@ void TCustomListBox::WndProc(TMessage& M) {
       if (HiWord(M.WParam) == LBN_SELCHANGE) Click();
       else if (HiWord(M.WParam) == LBN_DBLCLK) DblClick();
       return;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
+      TComponentWatch Watch(this);
       TWinControl::WndProc(M);
-      SendCommandNotify(this, LBN_DBLCLK);
+      if (!Watch.Gone()) SendCommandNotify(this, LBN_DBLCLK);
       return;
+    }
     case WM_GETDLGCODE: M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
     case WM_KEYDOWN: {
-      TWinControl::WndProc(M);  // OnKeyDown may take the key
+      TComponentWatch Watch(this);
+      TWinControl::WndProc(M);  // OnKeyDown may take the key, or free the list
+      if (Watch.Gone()) return;
       auto Key = static_cast<Word>(M.WParam);
       int I = ItemIndex_, N = GetCount(), Page = VisibleCount();
       switch (Key) {
@@ -225,8 +235,9 @@ void TCustomListBox::WndProc(TMessage& M) {
       return;
     }
     case WM_CHAR: {
-      TWinControl::WndProc(M);  // OnKeyPress may drop the character
-      if (M.WParam < 32) return;
+      TComponentWatch Watch(this);
+      TWinControl::WndProc(M);  // OnKeyPress may drop the character, or free the list
+      if (Watch.Gone() || M.WParam < 32) return;
       std::string Ch = Utf8FromCodePoint(static_cast<char32_t>(M.WParam));
       int N = GetCount();
       for (int k = 1; k <= N; ++k) {
@@ -463,13 +474,17 @@ void TComboEditPart::Change() {
 
 void TComboEditPart::WndProc(TMessage& M) {
   switch (M.Msg) {
-    case WM_SETFOCUS:
-      // The combo box is the active control of its form, not its edit part.
+    case WM_SETFOCUS: {
+      // The combo box is the active control of its form, not its edit part. Its OnEnter (or the
+      // old control's OnExit) may free it, and this part with it.
+      TComponentWatch Watch(this);
       if (TCustomForm* F = GetParentForm(this)) F->SetFocusedControl(Combo_);
-      DefaultHandler(M);
+      if (!Watch.Gone()) DefaultHandler(M);
       return;
+    }
     case WM_KILLFOCUS: {
       TComponentWatch Watch(Combo_);
+      if (!Combo_->Edit_) break;  // the box is going
       if (Combo_->Dropped_) Combo_->CloseList(false);
       if (Watch.Gone()) return;
       Combo_->Invalidate();
@@ -477,23 +492,28 @@ void TComboEditPart::WndProc(TMessage& M) {
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      if (Combo_->DoKeyDown(M)) return;
+      // The combo box's key handlers may free it, and this part with it.
+      TComponentWatch Watch(this);
+      if (Combo_->DoKeyDown(M) || Watch.Gone()) return;
       auto Key = static_cast<Word>(M.WParam);
       if (Combo_->ComboKey(Key, KeyDataToShiftState(M.LParam))) return;
       DefaultHandler(M);
       return;
     }
     case WM_CHAR: {
-      if (Combo_->DoKeyPress(M)) return;
+      TComponentWatch Watch(this);
+      if (Combo_->DoKeyPress(M) || Watch.Gone()) return;
       if (Combo_->ComboChar(static_cast<char32_t>(M.WParam))) return;
       DefaultHandler(M);
       return;
     }
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-      if (Combo_->DoKeyUp(M)) return;
+    case WM_SYSKEYUP: {
+      TComponentWatch Watch(this);
+      if (Combo_->DoKeyUp(M) || Watch.Gone()) return;
       DefaultHandler(M);
       return;
+    }
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN:
       if (Combo_->Dropped_ && (M.WParam == VK_RETURN || M.WParam == VK_ESCAPE)) {
@@ -533,6 +553,12 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TCustomComboBox::~TCustomComboBox() {
+  // The edit part goes while the box is whole: losing the focus as it goes, it asks the box.
+  if (Edit_) {
+    TComboEditPart* E = Edit_;
+    Edit_ = nullptr;
+    delete E;
+  }
   if (List_) {
     delete List_;
     List_ = nullptr;
@@ -646,7 +672,10 @@ bool TCustomComboBox::Focused() const {
 }
 
 void TCustomComboBox::SetFocus() {
+  // OnEnter, or the old control's OnExit, may free the box.
+  TComponentWatch Watch(this);
   TWinControl::SetFocus();
+  if (Watch.Gone()) return;
   if (Edit_ && Edit_->HandleAllocated() && Handle_ && GetFocus() == Handle_) ::SetFocus(Edit_->GetHandle());
 }
 

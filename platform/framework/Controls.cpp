@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Forms.h"
 
@@ -159,10 +160,14 @@ void TControl::WndProc(TMessage& M) {
         if (ControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
         if (ControlStyle.Contains(csClickEvents)) ControlState.Include(csClicked);
       }
+      // The handlers may free the control (or its form): nothing reads it after that.
+      TComponentWatch Watch(this);
       if (Dbl && B == mbLeft) DblClick();
+      if (Watch.Gone()) return;
       TShiftState S = KeysToShiftState(M.WParam);
       if (Dbl) S.Include(ssDouble);
       MouseDown(B, S, GetXLParam(M.LParam), GetYLParam(M.LParam));
+      if (Watch.Gone()) return;
       if (B == mbLeft && !Dbl && DragMode_ == dmAutomatic && !InState(csDesigning)) BeginDrag(false);
       return;
     }
@@ -171,15 +176,19 @@ void TControl::WndProc(TMessage& M) {
     case WM_MBUTTONUP: {
       TMouseButton B = M.Msg == WM_LBUTTONUP ? mbLeft : M.Msg == WM_RBUTTONUP ? mbRight : mbMiddle;
       TPoint P = LParamToPoint(M.LParam);
+      // A click's handler (and OnMouseUp) may free the control: then the release ends there.
+      TComponentWatch Watch(this);
       if (B == mbLeft) {
         if (ControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
         if (ControlState.Contains(csClicked)) {
           ControlState.Exclude(csClicked);
           TRect R = GetClientRect();
           if (P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom) Click();
+          if (Watch.Gone()) return;
         }
       }
       MouseUp(B, KeysToShiftState(M.WParam), P.X, P.Y);
+      if (Watch.Gone()) return;
       if (B == mbRight && (PopupMenu_ || OnContextPopup)) {
         TPoint SP = ClientToScreen(P);
         Perform(WM_CONTEXTMENU, 0, PointToLParam(SP));
@@ -192,8 +201,9 @@ void TControl::WndProc(TMessage& M) {
     case WM_CONTEXTMENU: {
       TPoint SP = LParamToPoint(M.LParam);
       bool Handled = false;
+      TComponentWatch Watch(this);
       if (OnContextPopup) OnContextPopup(this, ScreenToClient(SP), Handled);
-      if (Handled) {
+      if (Handled || Watch.Gone()) {
         M.Result = 1;
         return;
       }
@@ -238,7 +248,8 @@ void TControl::WndProc(TMessage& M) {
     case CM_HITTEST: M.Result = HTCLIENT; return;
     case WM_MOUSEWHEEL: {
       TPoint P = LParamToPoint(M.LParam);
-      if (DoMouseWheel(KeysToShiftState(LoWord(M.WParam)), GetWheelDeltaWParam(M.WParam), P)) {
+      TComponentWatch Watch(this);
+      if (DoMouseWheel(KeysToShiftState(LoWord(M.WParam)), GetWheelDeltaWParam(M.WParam), P) || Watch.Gone()) {
         M.Result = 1;
         return;
       }

@@ -443,10 +443,15 @@ bool TOpenDialog::Execute() {
   Req.FileName = FileName_;
   Req.DefaultExt = DefaultExt_;
   Req.Options = Options_;
+  // The chooser runs a loop of its own, whose messages may free this dialog (with its form),
+  // as may OnShow and OnClose: a dialog that went answers nothing.
+  TComponentWatch Watch(this);
   if (OnShow) OnShow(this);
+  if (Watch.Gone()) return false;
   TDialogAnswer A = RunDialogRequest(Req);
+  if (Watch.Gone()) return false;
   if (OnClose) OnClose(this);
-  if (A.Result != mrOk) return false;
+  if (Watch.Gone() || A.Result != mrOk) return false;
   Files_->Clear();
   std::vector<std::string> Chosen = A.Files;
   if (Chosen.empty() && !A.FileName.empty()) Chosen.push_back(A.FileName);

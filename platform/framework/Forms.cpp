@@ -2,6 +2,7 @@
 #include "platform/framework/Forms.h"
 
 #include "platform/core/ComponentWatch.h"
+#include "platform/framework/DeferredRelease.h"
 #include "platform/framework/Menus.h"
 #include "platform/windows/NestedLoop.h"
 
@@ -218,35 +219,37 @@ void TCustomForm::CloseModal() {
 }
 
 namespace {
-// Forms whose CM_RELEASE came while a nested loop ran: each is released again once the
-// outermost loop has returned, since the loops below may still use it.
+// Controls (forms, panels that free themselves) whose CM_RELEASE came while a nested loop ran:
+// each is released again once the outermost loop has returned, since the loops below may still
+// use it.
 class TDeferredReleases : public TComponent {
  public:
   TDeferredReleases() : TComponent(nullptr) {}
-  bool Contains(const TComponent* C) const { return std::find(Forms_.begin(), Forms_.end(), C) != Forms_.end(); }
-  void Add(TCustomForm* F) {
-    if (std::find(Forms_.begin(), Forms_.end(), F) != Forms_.end()) return;
-    Forms_.push_back(F);
-    F->FreeNotification(this);
+  bool Contains(const TComponent* C) const { return std::find(Controls_.begin(), Controls_.end(), C) != Controls_.end(); }
+  void Add(TWinControl* C) {
+    if (Contains(C)) return;
+    Controls_.push_back(C);
+    C->FreeNotification(this);
     WhenLoopsEnd([this] { Flush(); });
   }
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove)
-      Forms_.erase(std::remove(Forms_.begin(), Forms_.end(), AComponent), Forms_.end());
+      Controls_.erase(std::remove(Controls_.begin(), Controls_.end(), AComponent), Controls_.end());
   }
 
  private:
   void Flush() {
-    std::vector<TCustomForm*> Due;
-    Due.swap(Forms_);
-    for (TCustomForm* F : Due) {
-      F->RemoveFreeNotification(this);
-      if (F->HandleAllocated()) PostMessage(F->GetHandle(), CM_RELEASE);
-      else F->Release();
+    std::vector<TWinControl*> Due;
+    Due.swap(Controls_);
+    for (TWinControl* C : Due) {
+      C->RemoveFreeNotification(this);
+      if (C->HandleAllocated()) PostMessage(C->GetHandle(), CM_RELEASE);
+      else if (auto* F = dynamic_cast<TCustomForm*>(C)) F->Release();
+      else delete C;
     }
   }
-  std::vector<TCustomForm*> Forms_;
+  std::vector<TWinControl*> Controls_;
 };
 
 TDeferredReleases& DeferredReleases() {
@@ -261,6 +264,12 @@ bool ReleasePending(const TCustomForm* Form) {
   return false;
 }
 }  // namespace
+
+bool DeferReleaseInLoops(TWinControl* Control) {
+  if (NestedLoopDepth() == 0) return false;
+  DeferredReleases().Add(Control);
+  return true;
+}
 
 int TCustomForm::ShowModal() {
   if (Visible_ || !Enabled_ || FormState.Contains(fsModal) || FormStyle_ == fsMDIChild)
@@ -353,14 +362,23 @@ void TCustomForm::SetFocusedControl(TWinControl* C) {
   for (TWinControl* X = C; X && X != this; X = X->Parent_) NewChain.push_back(X);
   FocusedControl_ = C;
   if (C != this) ActiveControl_ = C;
-  for (TWinControl* X : OldChain) {
-    if (std::find(NewChain.begin(), NewChain.end(), X) != NewChain.end()) break;
-    X->Perform(CM_EXIT);
+  // OnExit and OnEnter may free any control of both chains, or the form: each is watched, and
+  // one that went hears nothing more.
+  TComponentWatch FormWatch(this);
+  std::vector<std::unique_ptr<TComponentWatch>> OldWatch, NewWatch;
+  for (TWinControl* X : OldChain) OldWatch.push_back(std::make_unique<TComponentWatch>(X));
+  for (TWinControl* X : NewChain) NewWatch.push_back(std::make_unique<TComponentWatch>(X));
+  for (size_t i = 0; i < OldChain.size(); ++i) {
+    if (std::find(NewChain.begin(), NewChain.end(), OldChain[i]) != NewChain.end()) break;
+    if (!OldWatch[i]->Gone()) OldChain[i]->Perform(CM_EXIT);
+    if (FormWatch.Gone()) return;
   }
-  for (auto It = NewChain.rbegin(); It != NewChain.rend(); ++It) {
-    if (std::find(OldChain.begin(), OldChain.end(), *It) != OldChain.end()) continue;
-    (*It)->Perform(CM_ENTER);
+  for (size_t i = NewChain.size(); i-- > 0;) {
+    if (std::find(OldChain.begin(), OldChain.end(), NewChain[i]) != OldChain.end()) continue;
+    if (!NewWatch[i]->Gone()) NewChain[i]->Perform(CM_ENTER);
+    if (FormWatch.Gone()) return;
   }
+  if (!NewWatch.empty() && NewWatch.front()->Gone()) return;
   if (Screen) Screen->SetActiveControl(C);
   Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(C));
 }
@@ -443,10 +461,7 @@ void TCustomForm::WndProc(TMessage& M) {
       return;
     case WM_CLOSE: Close(); return;
     case CM_RELEASE:
-      if (NestedLoopDepth() > 0) {
-        DeferredReleases().Add(this);
-        return;
-      }
+      if (DeferReleaseInLoops(this)) return;
       delete this;
       return;
     case WM_SYSCOMMAND:

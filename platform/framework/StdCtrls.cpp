@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Clipbrd.h"
 
 // ---- Clipboard of the edits ----
@@ -126,14 +127,21 @@ void TButtonControl::WndProc(TMessage& M) {
         SpaceDown_ = false;
         Pressed_ = false;
         Invalidate();
+        // OnKeyUp may free the button: then there is no click.
+        TComponentWatch Watch(this);
         TWinControl::WndProc(M);
-        SendCommandNotify(this, BN_CLICKED);
+        if (!Watch.Gone()) SendCommandNotify(this, BN_CLICKED);
         return;
       }
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (CanFocus() && !Focused()) SetFocus();
+      if (CanFocus() && !Focused()) {
+        // OnEnter, or the old control's OnExit, may free the button.
+        TComponentWatch Watch(this);
+        SetFocus();
+        if (Watch.Gone()) return;
+      }
       Pressed_ = true;
       Invalidate();
       break;
@@ -153,8 +161,13 @@ void TButtonControl::WndProc(TMessage& M) {
       bool Was = Pressed_;
       Pressed_ = false;
       Invalidate();
-      // The window tells its parent it was clicked: released inside after a press.
-      if (Was && In && GetCapture() == Handle_) SendCommandNotify(this, BN_CLICKED);
+      // The window tells its parent it was clicked: released inside after a press. The click
+      // may free the button.
+      if (Was && In && GetCapture() == Handle_) {
+        TComponentWatch Watch(this);
+        SendCommandNotify(this, BN_CLICKED);
+        if (Watch.Gone()) return;
+      }
       break;
     }
     case WM_CANCELMODE:

@@ -2,6 +2,7 @@
 // scrolls them.
 #include <algorithm>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Forms.h"
@@ -793,7 +794,12 @@ void TCustomTreeView::SelectByUser(TTreeNode* Node) {
 }
 
 void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomControl::KeyDown(Key, Shift);
+  {
+    // OnKeyDown may free the tree: the key is then spent.
+    TComponentWatch Watch(this);
+    TCustomControl::KeyDown(Key, Shift);
+    if (Watch.Gone()) Key = 0;
+  }
   if (Key == 0) return;
   const auto& Rs = Rows();
   if (Rs.empty()) return;

@@ -115,10 +115,12 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
 }
 
 void TWinControl::Broadcast(TMessage& M) {
+  // A control that takes a dialog key may click, and the click may free this control.
+  TComponentWatch Watch(this);
   for (int i = 0; i < GetControlCount(); ++i) {
     TControl* C = GetControls(i);
     C->WindowProc(M);
-    if (M.Result != 0) return;
+    if (M.Result != 0 || Watch.Gone()) return;
   }
 }
 
@@ -351,7 +353,12 @@ void TWinControl::WndProc(TMessage& M) {
   if (Dragging() && DragMessage(M)) return;
   switch (M.Msg) {
     case WM_SETFOCUS:
-      if (TCustomForm* F = GetParentForm(this)) F->SetFocusedControl(this);
+      if (TCustomForm* F = GetParentForm(this)) {
+        // The old control's OnExit, or our OnEnter, may free us.
+        TComponentWatch Watch(this);
+        F->SetFocusedControl(this);
+        if (Watch.Gone()) return;
+      }
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -366,9 +373,11 @@ void TWinControl::WndProc(TMessage& M) {
       break;
     }
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-      if (DoKeyUp(M)) return;
+    case WM_SYSKEYUP: {
+      TComponentWatch Watch(this);
+      if (DoKeyUp(M) || Watch.Gone()) return;
       break;
+    }
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN: {
       M.Result = 1;
@@ -504,7 +513,11 @@ void TWinControl::WndProc(TMessage& M) {
 
 bool TWinControl::DoKeyDown(TMessage& M) {
   TCustomForm* F = GetParentForm(this);
-  if (F && F != this && F->GetKeyPreview() && F->DoKeyDown(M)) return true;
+  if (F && F != this && F->GetKeyPreview()) {
+    // The form's preview may free the control: the key is then spent.
+    TComponentWatch Watch(this);
+    if (F->DoKeyDown(M) || Watch.Gone()) return true;
+  }
   auto Key = static_cast<Word>(M.WParam);
   KeyDown(Key, KeyDataToShiftState(M.LParam));
   M.WParam = Key;
@@ -513,7 +526,11 @@ bool TWinControl::DoKeyDown(TMessage& M) {
 
 bool TWinControl::DoKeyPress(TMessage& M) {
   TCustomForm* F = GetParentForm(this);
-  if (F && F != this && F->GetKeyPreview() && F->DoKeyPress(M)) return true;
+  if (F && F != this && F->GetKeyPreview()) {
+    // The form's preview may free the control: the key is then spent.
+    TComponentWatch Watch(this);
+    if (F->DoKeyPress(M) || Watch.Gone()) return true;
+  }
   if (M.WParam >= 128) return false;  // characters beyond ASCII reach WndProc as WM_CHAR only
   char Key = static_cast<char>(M.WParam);
   KeyPress(Key);
@@ -523,7 +540,11 @@ bool TWinControl::DoKeyPress(TMessage& M) {
 
 bool TWinControl::DoKeyUp(TMessage& M) {
   TCustomForm* F = GetParentForm(this);
-  if (F && F != this && F->GetKeyPreview() && F->DoKeyUp(M)) return true;
+  if (F && F != this && F->GetKeyPreview()) {
+    // The form's preview may free the control: the key is then spent.
+    TComponentWatch Watch(this);
+    if (F->DoKeyUp(M) || Watch.Gone()) return true;
+  }
   auto Key = static_cast<Word>(M.WParam);
   KeyUp(Key, KeyDataToShiftState(M.LParam));
   M.WParam = Key;

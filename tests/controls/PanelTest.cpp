@@ -9,6 +9,7 @@
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Shell.h"
+#include "platform/framework/StdCtrls.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -385,6 +386,47 @@ TEST_F(PanelTest, CollapseAnimationStopsWhenThePanelIsFreedMidWay) {
       if (!WholeForm) delete F;
     }
   }
+}
+
+// A panel that frees itself on closing waits while a loop still runs under the code that uses
+// it: here a button on it runs a modal dialog, inside which the panel's close button is pressed.
+TEST_F(PanelTest, PanelFreedOnCloseWaitsForTheLoopsBelow) {
+  TAdvPanel* P = MakePanel(10, 10, 200, 120);
+  P->GetCaption()->SetVisible(true);
+  P->GetCaption()->SetCloseButton(true);
+  P->SetFreeOnClose(true);
+  auto* B = new TButton(P);
+  B->SetParent(P);
+  B->SetBounds(20, 40, 80, 24);
+  B->SetCaption("Ask");
+  Show();
+  TComponentWatch Watch(P);
+  bool AliveAfterDialog = false;
+  std::string CaptionAfterDialog;
+  B->OnClick = [&](TObject* Sender) {
+    auto* Dlg = new TForm(Application);
+    Dlg->SetBounds(150, 150, 200, 100);
+    const TRect X = P->CloseButtonRect();
+    const LPARAM At = MakeLParam((X.Left + X.Right) / 2, (X.Top + X.Bottom) / 2);
+    SetTimer(nullptr, 0, 10, [&, Dlg, At](HWND, UINT, UINT_PTR Id, DWORD) {
+      KillTimer(nullptr, Id);
+      P->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At);
+      P->Perform(WM_LBUTTONUP, 0, At);
+      // The close posted the panel's free: let the dialog's loop meet it, then end the dialog.
+      PostMessage(Dlg->GetHandle(), WM_CLOSE);
+    });
+    Dlg->ShowModal();
+    AliveAfterDialog = !Watch.Gone();
+    // The handler goes on with its sender, as handlers do after a dialog.
+    if (AliveAfterDialog) CaptionAfterDialog = static_cast<TButton*>(Sender)->GetCaption();
+    delete Dlg;
+  };
+  B->Click();
+  EXPECT_TRUE(AliveAfterDialog) << "the panel went under the button's handler";
+  EXPECT_EQ(CaptionAfterDialog, "Ask");
+  EXPECT_FALSE(P->GetVisible());
+  Application->ProcessMessages();
+  EXPECT_TRUE(Watch.Gone()) << "the panel outlived its close";
 }
 
 TEST_F(PanelTest, ChildrenHideWhileCollapsedAndKeepClearOfTheCaption) {

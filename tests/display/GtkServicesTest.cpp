@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Clipbrd.h"
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/DragDrop.h"
@@ -446,6 +448,74 @@ TEST_F(GtkServices, FileChoosersShowTheRequestAndAnswer) {
   }
   for (const char* Name : {"one.onx", "Two.ONX", "notes.xml", "exists.onx"}) g_remove((Dir + "/" + Name).c_str());
   g_rmdir(Dir.c_str());
+}
+
+// The chooser's nested loop: the form it belongs to is released or freed, or the dialog itself
+// is freed, from inside the loop (a GLib timeout while the chooser shows); then the chooser is
+// ended by Escape or by a click on Cancel, where it still shows. Execute returns, touches
+// nothing that went, and what was freed is gone.
+TEST_F(GtkServices, AChooserWhoseFormOrDialogGoesInsideItsLoopReturns) {
+  enum TFree { ReleaseForm, DeleteForm, DeleteDialog };
+  for (TFree Free : {ReleaseForm, DeleteForm, DeleteDialog}) {
+    for (bool ByKey : {true, false}) {
+      const std::string Name = std::string(Free == ReleaseForm ? "form released" : Free == DeleteForm ? "form deleted" : "dialog deleted") +
+                               (ByKey ? ", by key" : ", by mouse");
+      TForm* F = ShowForm("Chooser loop", 80, 80, 320, 200);
+      auto* Open = new TOpenDialog(F);
+      Open->SetTitle("Open in a loop");
+      // Reads the dialog: it must not run once the dialog went.
+      Open->OnClose = [](TObject* Sender) { (void)static_cast<TOpenDialog*>(Sender)->GetTitle(); };
+      TComponentWatch FormWatch(F), DialogWatch(Open);
+      struct TEnd {
+        GtkWidget* Dialog;
+        bool ByKey;
+        bool Fired = false, Sent = false;
+      } End{nullptr, ByKey};
+      TChooserScript S;
+      S.Act = [&](GtkWidget* D) {
+        switch (Free) {
+          case ReleaseForm: F->Release(); break;
+          case DeleteForm: delete F; break;
+          case DeleteDialog: delete Open; break;
+        }
+        End.Dialog = D;
+        g_timeout_add(300, [](gpointer P) -> gboolean {
+          auto* E = static_cast<TEnd*>(P);
+          E->Fired = true;
+          // The chooser may have ended with its form.
+          if (TChooserScript::FindMapped(GTK_TYPE_FILE_CHOOSER_DIALOG) != E->Dialog) return G_SOURCE_REMOVE;
+          E->Sent = true;
+          if (E->ByKey) {
+            EXPECT_EQ(std::system("xdotool key Escape"), 0);
+          } else {
+            GtkWidget* Cancel = gtk_dialog_get_widget_for_response(GTK_DIALOG(E->Dialog), GTK_RESPONSE_CANCEL);
+            gint X = 0, Y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(Cancel), &X, &Y);
+            GtkAllocation A;
+            gtk_widget_get_allocation(Cancel, &A);
+            const std::string Cmd = "xdotool mousemove --sync " + std::to_string(X + A.x + A.width / 2) + " " +
+                                    std::to_string(Y + A.y + A.height / 2) + " click 1";
+            EXPECT_EQ(std::system(Cmd.c_str()), 0);
+          }
+          return G_SOURCE_REMOVE;
+        }, &End);
+      };
+      S.Start();
+      EXPECT_FALSE(Open->Execute()) << Name;
+      EXPECT_TRUE(S.Acted) << Name;
+      // The ending timeout runs before its scene goes.
+      for (int I = 0; I < 100 && S.Acted && !End.Fired; ++I) Pump(20);
+      if (Free != DeleteForm) EXPECT_TRUE(End.Sent) << Name << ": the chooser was ended by the user";
+      Pump(100);
+      if (Free == DeleteDialog) {
+        EXPECT_TRUE(DialogWatch.Gone()) << Name;
+      } else {
+        EXPECT_TRUE(FormWatch.Gone()) << Name << ": the form outlived its release";
+      }
+      if (!FormWatch.Gone()) delete F;
+      Pump(50);
+    }
+  }
 }
 
 }  // namespace

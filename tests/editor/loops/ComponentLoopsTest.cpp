@@ -12,6 +12,7 @@
 
 #include "controls/AdvGlowButton.h"
 #include "controls/AdvMenus.h"
+#include "controls/AdvPanel.h"
 #include "controls/AdvToolBtn.h"
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
@@ -253,6 +254,19 @@ TPoint CancelOfDialog(TLoopScene&) {
   return D ? Center(D->BtnCancel) : TPoint{5, 900};
 }
 
+// A panel's collapse animation hands out messages between its steps.
+void BuildCollapse(TLoopScene& S) {
+  auto* P = new TAdvPanel(S.Form);
+  P->SetParent(S.Form);
+  P->SetBounds(10, 10, 200, 200);
+  P->GetCaption()->SetVisible(true);
+  P->SetCollapsSteps(20);
+  P->SetCollapsDelay(10);
+  P->OnEndCollapsExpand = [](TObject* Sender) { (void)static_cast<TAdvPanel*>(Sender)->GetHeight(); };
+  S.Component = P;
+}
+void RunCollapse(TLoopScene& S) { static_cast<TAdvPanel*>(S.Component)->SetCollaps(true); }
+
 const std::vector<TLoopRow>& ComponentRows() {
   using loops::kAllFrees;
   using loops::kFreeInHandler;
@@ -278,6 +292,7 @@ const std::vector<TLoopRow>& ComponentRows() {
       {"docked toolbar grip drag", BuildGripDrag, RunDrag, kAllFrees, 0, nullptr, nullptr, EndDrag},
       {"floating toolbar caption drag", BuildCaptionDrag, RunDrag, kAllFrees, 0, nullptr, nullptr, EndDrag},
       {"toolbar customizer dialog", BuildCustomizer, RunCustomizer, kAllFrees, 0, nullptr, CancelOfDialog},
+      {"panel collapse animation", BuildCollapse, RunCollapse},
   };
   return Rows;
 }

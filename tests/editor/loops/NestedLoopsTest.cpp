@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
+#include "grid/asgspin.h"
+#include "platform/windows/NestedLoop.h"
 #include "platform/framework/DateTimePicker.h"
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/ExtCtrls.h"
@@ -386,6 +389,152 @@ void RunGridBalloon(TLoopScene& S) {
   Application->ProcessMessages();
 }
 
+// A grid's OnTopLeftChanged frees what the case frees: by key a page down scrolls, by mouse
+// the scroll bar's down arrow (its tracking loop sends the scroll).
+void BuildTopLeft(TLoopScene& S) {
+  auto* G = NewGrid(S.Form, 0);
+  G->SetRowCount(60);
+  G->OnTopLeftChanged = [&S](TObject*) { S.FreeNow(); };
+  S.Component = G;
+}
+void RunTopLeft(TLoopScene& S) {
+  auto* G = static_cast<TAdvStringGrid*>(S.Component);
+  G->SetFocus();
+  G->SetRow(1);
+  Application->ProcessMessages();
+  AdvanceTestClock(60);
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_NEXT);
+    InputKeyUp(VK_NEXT);
+  } else {
+    TRect R;
+    GetWindowRect(G->GetHandle(), &R);
+    const int Bar = GetSystemMetrics(SM_CXVSCROLL);
+    const TPoint Arrow{R.Right - 2 - Bar / 2, R.Bottom - 2 - Bar - Bar / 2};
+    // The press scrolls once as the tracking loop starts; the release queued behind it ends it.
+    Press(Arrow);
+    InputMouseUp(mbLeft, Arrow);
+  }
+  Application->ProcessMessages();
+}
+
+// A spin edit's OnChange during the repeat of a held arrow (the up button by mouse, the up key
+// held by key) frees what the case frees at its second change.
+void BuildSpinRepeat(TLoopScene& S) {
+  auto* E = new TAsgSpinEdit(S.Form);
+  E->SetParent(S.Form);
+  E->SetBounds(10, 10, 120, 24);
+  auto Changes = std::make_shared<int>(0);
+  E->OnChange = [&S, Changes](TObject*) {
+    if (++*Changes == 2) S.FreeNow();
+  };
+  S.Component = E;
+}
+void RunSpinRepeat(TLoopScene& S) {
+  auto* E = static_cast<TAsgSpinEdit*>(S.Component);
+  AdvanceTestClock(60);
+  if (S.End == loops::enKey) {
+    E->SetFocus();
+    Application->ProcessMessages();
+    for (int I = 0; I < 4; ++I) InputKeyDown(VK_UP);
+    InputKeyUp(VK_UP);
+  } else {
+    TControl* Up = E->GetButton()->GetUpButton();
+    const TPoint P = Center(Up);
+    Press(P);
+    Application->ProcessMessages();
+    AdvanceTestClock(1000);
+    Release(P);
+  }
+  Application->ProcessMessages();
+}
+
+// An open dialog: the chooser's loop is stood in by a responder that hands out messages as that
+// loop does, until the harness has freed and asked for the end.
+void BuildFileDialog(TLoopScene& S) {
+  auto* D = new TOpenDialog(S.Form);
+  D->SetTitle("Open");
+  D->OnClose = [](TObject* Sender) { (void)static_cast<TOpenDialog*>(Sender)->GetTitle(); };
+  S.Component = D;
+}
+void RunFileDialog(TLoopScene& S) {
+  TDialogResponder Previous = SetDialogResponder([&S](const TDialogRequest&) {
+    TNestedLoop Loop;
+    while (!S.FreedOnce_) Application->HandleMessage();
+    Application->ProcessMessages();
+    TDialogAnswer A;
+    A.Result = mrCancel;
+    return A;
+  });
+  static_cast<TOpenDialog*>(S.Component)->Execute();
+  SetDialogResponder(Previous);
+}
+
+// A custom editor shown on the popup host form the grids' links share; from inside, the form,
+// the first grid or the shared host goes; then both grids edit again.
+class TPopupLink : public TEditLink {
+ public:
+  using TEditLink::TEditLink;
+  TWinControl* GetEditorControl() override { return Edit; }
+  void CreateEditorControl(TWinControl* AParent) override {
+    if (!Edit) Edit = new TEdit(GetOwner());
+    Edit->SetParent(AParent);
+  }
+  std::string GetEditorText() override { return Edit ? Edit->GetText() : std::string(); }
+  void SetEditorText(const std::string& T) override {
+    if (Edit) Edit->SetText(T);
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TEditLink::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Edit) Edit = nullptr;
+  }
+  TEdit* Edit = nullptr;
+};
+struct TPopupScene {
+  TAdvStringGrid* Grid[2] = {};
+  TPopupLink* Link[2] = {};
+};
+void BuildPopupLinks(TLoopScene& S) {
+  static TPopupScene P;
+  P = TPopupScene{};
+  for (int I = 0; I < 2; ++I) {
+    P.Grid[I] = NewGrid(S.Form, I * 200);
+    P.Link[I] = new TPopupLink(S.Form);
+    P.Link[I]->SetEditStyle(esPopup);
+    P.Link[I]->SetPopupWidth(120);
+    P.Link[I]->SetPopupHeight(24);
+    P.Grid[I]->SetEditLink(P.Link[I]);
+    P.Grid[I]->OnGetEditorType = [](TObject*, Integer, Integer, TEditorType& T) { T = edCustom; };
+    P.Grid[I]->SetOptions(P.Grid[I]->GetOptions() + TGridOptions{goEditing});
+  }
+  S.Data = &P;
+  S.Component = P.Grid[0];
+}
+void RunPopupLinks(TLoopScene& S) {
+  auto& P = *static_cast<TPopupScene*>(S.Data);
+  TComponentWatch First(P.Grid[0]), Second(P.Grid[1]);
+  auto Edit = [&](int I) {
+    if (S.FormGone() || (I == 0 ? First.Gone() : Second.Gone())) return;
+    P.Grid[I]->SetFocus();
+    P.Grid[I]->SetCol(1);
+    P.Grid[I]->SetRow(1);
+    P.Grid[I]->ShowEditor();
+    Application->ProcessMessages();
+  };
+  Edit(0);
+  Edit(1);
+  AdvanceTestClock(60);  // the harness frees and asks for the end
+  Application->ProcessMessages();
+  Edit(1);
+  Edit(0);
+  if (!S.FormGone() && !First.Gone() && P.Link[0]->Edit) P.Link[0]->ClosePopup();
+  Application->ProcessMessages();
+}
+void FreeSharedHost(TLoopScene& S) {
+  auto& P = *static_cast<TPopupScene*>(S.Data);
+  delete P.Link[1]->GetPopupHostForm();
+}
+
 const std::vector<TLoopRow>& FrameworkRows() {
   using loops::frComponent;
   using loops::frFormDelete;
@@ -409,6 +558,12 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"grid drag", BuildGridDrag, RunGridDrag, kAllFrees, kFreeInHandler},
       {"grid form resize hook", BuildGridHooks, RunGridHooks},
       {"grid balloon hook", BuildGridBalloon, RunGridBalloon, kAllFrees, kFreeInHandler},
+      {"grid top-left change", BuildTopLeft, RunTopLeft, kAllFrees, kFreeInHandler},
+      {"spin edit repeat", BuildSpinRepeat, RunSpinRepeat, kAllFrees, kFreeInHandler},
+      {"file dialog", BuildFileDialog, RunFileDialog},
+      {"grid popup edit links", BuildPopupLinks, RunPopupLinks},
+      {"grid popup edit links, shared host freed", BuildPopupLinks, RunPopupLinks, frComponent, kComponentStays,
+       FreeSharedHost},
   };
   return Rows;
 }

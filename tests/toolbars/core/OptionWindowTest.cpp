@@ -155,22 +155,93 @@ TEST_F(OptionWindowTest, TheWindowStaysAboveTheMonitorsBottom) {
   EXPECT_EQ(W->GetTop() + W->GetHeight(), Mon.Bottom - 2);
 }
 
-// So many hidden buttons that the window is taller than the monitor: its top stays on the
-// monitor, where the first of them can be reached.
-TEST_F(OptionWindowTest, AWindowTallerThanTheMonitorKeepsItsTopOnIt) {
+// So many hidden buttons that they are taller than the monitor: the window stands on the
+// monitor, top and bottom, and scrolls them, so that every button and both entries can be
+// reached by the wheel and by the keys, and clicked where they then show.
+TEST_F(OptionWindowTest, AWindowTallerThanTheMonitorStaysOnItAndScrolls) {
+  std::vector<TAdvToolBarButton*> More;
   for (int I = 0; I < 150; ++I) {
     auto* B = AddButton(40, 24);
     B->SetCaption("More" + std::to_string(I));
     B->SetShowCaption(true);
+    More.push_back(B);
   }
+  TB->SetAutoOptionMenu(true);
   RowGives(120);
   Application->ProcessMessages();
   OpenByRightHandle();
   TOptionSelectorWindow* W = TB->GetOptionWindow();
+  TControlSelectorPanel* P = TB->GetOptionPanel();
   ASSERT_TRUE(W->GetVisible());
   const TRect Mon = GetMonitorRect({0, 0});
-  ASSERT_GT(W->GetHeight(), Mon.Height());
+  ASSERT_GT(P->GetHeight(), Mon.Height()) << "the buttons are taller than the monitor";
   EXPECT_EQ(W->GetTop(), Mon.Top);
+  EXPECT_LE(W->GetTop() + W->GetHeight(), Mon.Bottom);
+  EXPECT_EQ(W->GetScrollPos(), 0);
+  EXPECT_EQ(W->GetScrollMax(), P->GetHeight() - W->GetClientHeight());
+  Picture(W)->SaveToPNGFile(OutputPath("toolbar-option-window-tall-top.png"));
+
+  // What the window shows at each scroll position, in the panel's coordinates.
+  std::vector<std::pair<int, int>> Shown;
+  auto Note = [&] { Shown.push_back({W->GetScrollPos(), W->GetScrollPos() + W->GetClientHeight()}); };
+  auto Reachable = [&](const TRect& R) {
+    for (auto [Top, Bottom] : Shown)
+      if (R.Top >= Top && R.Bottom <= Bottom) return true;
+    return false;
+  };
+  auto CheckAll = [&](const char* Way) {
+    for (TControl* C : P->GetItems())
+      EXPECT_TRUE(Reachable(C->GetBoundsRect())) << Way << ": " << C->GetName() << " at " << C->GetTop();
+    EXPECT_TRUE(Reachable(P->GetAddRemoveItem().Bounds)) << Way << ": the add or remove entry";
+  };
+
+  // By the wheel, a notch at a time, down to the end.
+  const TPoint Over = W->ClientToScreen({W->GetWidth() / 2, W->GetClientHeight() / 2});
+  InputMouseMove(Over);
+  Note();
+  for (int Notch = 0; Notch < 200 && W->GetScrollPos() < W->GetScrollMax(); ++Notch) {
+    InputMouseWheel(Over, -WHEEL_DELTA);
+    Application->ProcessMessages();
+    Note();
+  }
+  EXPECT_EQ(W->GetScrollPos(), W->GetScrollMax()) << "the wheel reached the end";
+  CheckAll("wheel");
+  Picture(W)->SaveToPNGFile(OutputPath("toolbar-option-window-tall-end.png"));
+  // The last button, clicked where it shows now.
+  int Clicks = 0;
+  More.back()->OnClick = [&](TObject*) { ++Clicks; };
+  ASSERT_EQ(More.back()->GetParent(), P);
+  const TPoint Last = More.back()->ClientToScreen({5, 5});
+  EXPECT_GE(Last.Y, W->GetTop());
+  EXPECT_LT(Last.Y, W->GetTop() + W->GetHeight());
+
+  // By the keys: Home, then Down and Page Down to the end; End and Home jump.
+  Shown.clear();
+  InputKeyDown(VK_HOME);
+  InputKeyUp(VK_HOME);
+  Application->ProcessMessages();
+  EXPECT_EQ(W->GetScrollPos(), 0);
+  Note();
+  for (int Step = 0; Step < 200 && W->GetScrollPos() < W->GetScrollMax(); ++Step) {
+    const Word K = Step % 2 ? VK_NEXT : VK_DOWN;
+    InputKeyDown(K);
+    InputKeyUp(K);
+    Application->ProcessMessages();
+    Note();
+  }
+  CheckAll("keys");
+  InputKeyDown(VK_HOME);
+  InputKeyUp(VK_HOME);
+  InputKeyDown(VK_END);
+  InputKeyUp(VK_END);
+  Application->ProcessMessages();
+  EXPECT_EQ(W->GetScrollPos(), W->GetScrollMax());
+
+  InputMouseMove(Last);
+  InputMouseDown(mbLeft, Last);
+  InputMouseUp(mbLeft, Last);
+  Application->ProcessMessages();
+  EXPECT_EQ(Clicks, 1) << "the last button is clicked where it shows";
 }
 
 TEST_F(OptionWindowTest, EntryWidthsFollowTheLongerCaption) {
