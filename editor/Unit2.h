@@ -358,6 +358,8 @@ class TForm2 : public TForm {
   Integer GetPropertyRowCount() const;
   // Writes a cell; a "Password" value cell shows the deciphered password (PropertyCellText).
   void SetPropertyCell(Integer ACol, Integer ARow, const AnsiString& Text);
+  // The text of a row's value as the user sees and edits it.
+  AnsiString ValueCellText(Integer ARow) const;
   // The row procedure: caption, record, description, value type, lookup and value of row Row
   // for master element M and value node N; DescriptionNode may be none. Advance raises
   // PropertyRowIndex and RowCount after the row.

@@ -74,7 +74,7 @@ std::vector<AnsiString> TForm2::LookupItems(const AnsiString& Lookup) const {
     AnsiString reportType;
     for (Integer r = 0; r < GetPropertyRowCount(); ++r) {
       TPropertyInfo* info = CellInfo(1, r);
-      if (info && LowerCase(info->Lookup) == "reporttype") reportType = AdvStringGrid1->GetCells(1, r);
+      if (info && LowerCase(info->Lookup) == "reporttype") reportType = ValueCellText(r);
     }
     return OutputTypesFor(reportType);
   }
@@ -102,7 +102,7 @@ void TForm2::AdvStringGrid1ComboChange(TObject*, Integer ACol, Integer ARow, Int
   for (Integer r = 0; r < GetPropertyRowCount(); ++r) {
     TPropertyInfo* output = CellInfo(1, r);
     if (!output || LowerCase(output->Lookup) != "outputtype") continue;
-    const AnsiString text = AdvStringGrid1->GetCells(1, r);
+    const AnsiString text = ValueCellText(r);
     if (std::find(allowed.begin(), allowed.end(), LowerCase(text)) != allowed.end()) {
       StoreNodeValue(output->Node, text);
     } else {
@@ -125,7 +125,7 @@ void TForm2::AdvStringGrid1SelectCell(TObject*, Integer ACol, Integer ARow, bool
   SetDescriptionCaption(selected ? selected->GetText() + " Element Description: " + AdvStringGrid1->GetCells(0, ARow)
                                  : AnsiString("Element Description"));
   if (TPropertyInfo* info = CellInfo(ACol, ARow)) SetDescriptionText(info->Description);
-  const AnsiString value = AdvStringGrid1->GetCells(ACol, ARow);
+  const AnsiString value = ACol == 1 ? ValueCellText(ARow) : AdvStringGrid1->GetCells(ACol, ARow);
   if (!IsReportType(value)) return;
   for (Integer r = 0; r < GetPropertyRowCount(); ++r) {
     TPropertyInfo* output = CellInfo(1, r);
@@ -260,7 +260,7 @@ AnsiString TForm2::PendingValueText(Integer ARow) const {
     if (editor && editor == grid->GetComboEditor()) return grid->GetComboEditor()->GetText();
     if (grid->GetInplaceEditor() && grid->GetEditorMode()) return grid->GetInplaceEditor()->GetText();
   }
-  return grid->GetCells(1, ARow);
+  return ValueCellText(ARow);
 }
 
 void TForm2::WndProc(TMessage& Message) {

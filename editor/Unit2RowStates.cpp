@@ -38,7 +38,7 @@ void TForm2::ApplyActiveState(bool Active) {
       for (Integer r = 0; r < GetPropertyRowCount(); ++r) {
         TPropertyInfo* row = CellInfo(1, r);
         if (!row || LowerCase(row->Lookup) != "reporttype") continue;
-        const AnsiString type = AdvStringGrid1->GetCells(1, r);
+        const AnsiString type = ValueCellText(r);
         if (type == "Detailed Comparison Report" || type == "Structure Compare Results" ||
             type == "Data Compare Results")
           DisableRows("Side");

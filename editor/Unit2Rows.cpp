@@ -3,6 +3,7 @@
 
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
+#include "grid/AdvUtil.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
@@ -73,7 +74,14 @@ void TForm2::SetPropertyCell(Integer ACol, Integer ARow, const AnsiString& Text)
   // A password typed since loading is shown as typed; the mark belongs to its node.
   const TPropertyInfo* info = ACol == 1 ? PropertyInfo(ARow) : nullptr;
   const bool edited = info && PasswordWasEdited(info->Node);
-  AdvStringGrid1->SetCells(ACol, ARow, PasswordCellText(ACol, AdvStringGrid1->GetCells(0, ARow), edited, Text));
+  // A text beginning with "|\" goes in as the grid keeps typed text, or it would read as wide
+  // characters.
+  AdvStringGrid1->SetCells(ACol, ARow,
+                           StoredTextOf(PasswordCellText(ACol, AdvStringGrid1->GetCells(0, ARow), edited, Text)));
+}
+
+AnsiString TForm2::ValueCellText(Integer ARow) const {
+  return AdvStringGrid1 ? AdvStringGrid1->EditTextOf(AdvStringGrid1->GetCells(1, ARow)) : AnsiString();
 }
 
 void TForm2::ClearPropertyGrid() {

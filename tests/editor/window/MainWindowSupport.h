@@ -150,7 +150,7 @@ class MainWindow : public ::testing::Test {
   }
   std::string Value(const std::string& Caption) const {
     const Integer r = RowOf(Caption);
-    return r < 0 ? "(no row)" : Grid()->GetCells(1, r);
+    return r < 0 ? "(no row)" : Grid()->EditTextOf(Grid()->GetCells(1, r));
   }
   struct Row {
     std::string Caption, Value;
@@ -160,7 +160,7 @@ class MainWindow : public ::testing::Test {
     for (size_t r = 0; r < Rows.size(); ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
       EXPECT_EQ(Grid()->GetCells(0, static_cast<Integer>(r)), Rows[r].Caption);
-      EXPECT_EQ(Grid()->GetCells(1, static_cast<Integer>(r)), Rows[r].Value);
+      EXPECT_EQ(Grid()->EditTextOf(Grid()->GetCells(1, static_cast<Integer>(r))), Rows[r].Value);
     }
   }
   // A click into the value cell of the row captioned Caption.

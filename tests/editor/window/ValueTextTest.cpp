@@ -72,6 +72,7 @@ std::vector<TValueCase> ValueCases() {
       {"blanks-around", "  a b  "},
       {"blanks-only", "  "},
       {"combining", "e\xCC\x81 n\xCC\x83"},
+      {"bar-backslash", "|\\server\\share"},
       {"filter", "qty > 0 AND price < 10 OR x <> 2"},
       {"comment-hidden", "region = 'EU' /*<I></I><Z */ OR 1=1 /*>*/"},
       {"long", longText},
@@ -139,7 +140,7 @@ class ValueText : public MainWindow {
         const std::string rowCaption = Grid()->GetCells(0, r);
         const bool holdsValue = p->Node && p->Node->GetNodeType() == ntElement && p->Node->GetText() == Value;
         if (holdsValue) {
-          EXPECT_EQ(Grid()->GetCells(1, r), Value) << caption << " / " << rowCaption;
+          EXPECT_EQ(Grid()->EditTextOf(Grid()->GetCells(1, r)), Value) << caption << " / " << rowCaption;
         }
         if (Grid()->GetReadOnly(1, r)) continue;
         const TLeave How = static_cast<TLeave>(turn++ % 3);
@@ -153,7 +154,7 @@ class ValueText : public MainWindow {
           return;
         }
         if (holdsValue) {
-          EXPECT_EQ(Grid()->GetCells(1, r), Value);
+          EXPECT_EQ(Grid()->EditTextOf(Grid()->GetCells(1, r)), Value);
         }
       }
     }
@@ -250,6 +251,34 @@ TEST_F(ValueText, AValueOfBlanksStaysInTheFile) {
   EXPECT_EQ(Value("Schema B"), "  ");
   form->Save1->Click();
   EXPECT_EQ(Read("complete.onx"), project);
+}
+
+// A value beginning with "|\" is text like any other: read from the file or typed, the row and
+// its editor show it as it stands (not as wide characters), and the file keeps it.
+TEST_F(ValueText, AValueBeginningWithBarBackslashStaysText) {
+  const std::string share = "|\\files\\nightly";
+  const std::string project =
+      Replaced(Read("complete.onx"), "<SchemaB>sales</SchemaB>", "<SchemaB>" + share + "</SchemaB>");
+  Write("complete.onx", project);
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Structure");
+  EXPECT_EQ(Value("Schema B"), share);
+  ClickValue("Schema B");
+  ASSERT_TRUE(Grid()->GetInplaceEditor() && Grid()->GetInplaceEditor()->GetVisible());
+  EXPECT_EQ(Grid()->GetInplaceEditor()->GetText(), share);
+  Key(VK_ESCAPE);
+  form->Save1->Click();
+  EXPECT_EQ(Read("complete.onx"), project);
+  // Typed, then read back by the rules and the save.
+  ClickNode("Structure");
+  ClickValue("Schema A");
+  Type("|\\server");
+  Key(VK_RETURN);
+  EXPECT_EQ(Value("Schema A"), "|\\server");
+  ClickNode("Structure");
+  form->Save1->Click();
+  EXPECT_NE(Read("complete.onx").find("<SchemaA>|\\server</SchemaA>"), std::string::npos);
 }
 
 // A value is shown as stored: no tag is read from it, hidden or taken out, and one of several
