@@ -246,6 +246,26 @@ void SortedStringListSetText(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(SortedStringListSetText, 10000);
 
+// The same job in plain code: the text cut into lines, each folded once, the lines sorted by
+// their folded keys.
+void SortedStringListSetTextReference(benchmark::State& State, int64_t N) {
+  std::string Text;
+  for (const auto& W : Words(N)) Text += W + "\r\n";
+  for (auto _ : State) {
+    std::vector<std::pair<std::string, std::string>> Lines;
+    for (size_t I = 0; I < Text.size();) {
+      const size_t E = Text.find("\r\n", I);
+      std::string Line = Text.substr(I, E - I);
+      std::string Key = AnsiUpperCase(Line);
+      Lines.emplace_back(std::move(Key), std::move(Line));
+      I = E + 2;
+    }
+    std::stable_sort(Lines.begin(), Lines.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    benchmark::DoNotOptimize(Lines.data());
+  }
+}
+QUENLOW_SCALING(SortedStringListSetTextReference, 10000);
+
 void SortedStringListAddStrings(benchmark::State& State, int64_t N) {
   const auto W = Words(N);
   for (auto _ : State) {
