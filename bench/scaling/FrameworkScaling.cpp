@@ -356,6 +356,24 @@ void RichEditLinesAdd(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(RichEditLinesAdd, 1000);
 
+// The same paragraphs added one by one, without BeginUpdate: the edit shows each as it comes.
+void RichEditLinesAddOneByOne(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  auto* R = new TRichEdit(F.Form);
+  R->SetParent(F.Form);
+  R->SetBounds(0, 0, 400, 300);
+  Application->ProcessMessages();
+  const auto W = Words(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    R->SetText("");
+    State.ResumeTiming();
+    TStrings* L = R->GetLines();
+    for (const auto& S : W) L->Add(S);
+  }
+}
+QUENLOW_SCALING(RichEditLinesAddOneByOne, 200);
+
 // Replacing every paragraph of a rich edit in turn, inside one update.
 void RichEditLinesPut(benchmark::State& State, int64_t N) {
   TShownForm F;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/StdCtrls.h"
@@ -24,6 +26,39 @@ bool IsWordChar(char32_t C) {
   if (C == ' ' || C == '\t' || C == '\r' || C == '\n') return false;
   if (C < 128) return std::isalnum(static_cast<int>(C)) || C == '_';
   return true;  // letters of other scripts
+}
+
+// Where each character of a paragraph lies (as TextCharPositions gives it for the paragraph laid
+// out whole), laid out in pieces of a few thousand bytes cut after a blank: a line of a million
+// characters laid out whole costs more than its length and overflows Pango's 32-bit widths. Each
+// piece is laid out with the character after it, so that its last character keeps the kerning
+// it has with the next one.
+bool ParagraphCharPositions(TCanvas* C, const std::string& Para, std::vector<int64_t>& X) {
+  constexpr size_t Piece = 4096;
+  X.assign(1, 0);
+  std::vector<int64_t> Part;
+  for (size_t At = 0; At < Para.size();) {
+    size_t End = Para.size();
+    if (End - At > Piece) {
+      const size_t Blank = Para.rfind(' ', At + Piece);
+      if (Blank != std::string::npos && Blank >= At + Piece / 2) {
+        End = Blank + 1;
+      } else {
+        End = At + Piece;
+        while (End < Para.size() && (static_cast<unsigned char>(Para[End]) & 0xC0) == 0x80) ++End;
+      }
+    }
+    const size_t Next = End < Para.size() ? Utf8NextChar(Para, End) - End : 0;
+    if (!TextCharPositions(C, Para.substr(At, End - At + Next), Part)) {
+      X.clear();
+      return false;
+    }
+    const size_t Chars = Part.size() - 1 - (Next ? 1 : 0);
+    const int64_t Base = X.back();
+    for (size_t I = 1; I <= Chars; ++I) X.push_back(Base + Part[I]);
+    At = End;
+  }
+  return true;
 }
 
 std::string ApplyCase(const std::string& S, TEditCharCase Case) {
@@ -225,7 +260,7 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
   std::vector<int64_t> X;
   std::unordered_map<char32_t, int64_t> Alone;
   const std::string Para = T.substr(B, ParaEnd - B);
-  if (Para.find('\t') == std::string::npos && TextCharPositions(&C, Para, X)) {
+  if (Para.find('\t') == std::string::npos && ParagraphCharPositions(&C, Para, X)) {
     // Laid out alone, a run differs from its place in the paragraph only in its last character,
     // which no longer moves closer to the one that followed it.
     Width = [&](size_t A, size_t Z) {

@@ -341,6 +341,29 @@ TEST_F(EditTest, WordWrapBreaksWhereMeasuringEachRunDoes) {
   }
 }
 
+// A paragraph of many thousand characters, with blanks and without, breaks at the same places as
+// a short one: it is laid out in pieces, and no break moves where two pieces meet.
+TEST_F(EditTest, LongParagraphsBreakWhereMeasuringEachRunDoes) {
+  ShowForm();
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  Pump();
+  std::string Words, Solid;
+  while (Words.size() < 9000) Words += "AVAVAV WAVE Type To Yo LTA VA AWAY Tr. Ty, P. F. AT&T yo-yo kerning AV ";
+  while (Solid.size() < 9000) Solid += "AVWAYToTyLTfjVA\xC3\xA9\xC3\x85";
+  for (int Width : {260}) {
+    M->SetBounds(10, 10, Width, 200);
+    const int W = M->GetFormatRect().Width();
+    for (const std::string& T : {Words, Solid}) {
+      M->SetText(T);
+      std::vector<int> Got;
+      const int Count = static_cast<int>(M->Perform(EM_GETLINECOUNT));
+      for (int L = 0; L < Count; ++L) Got.push_back(static_cast<int>(M->Perform(EM_LINEINDEX, static_cast<WPARAM>(L))));
+      EXPECT_EQ(Got, LineStartsMeasuredOneByOne(M->GetFont(), T, W)) << "width " << W << ", " << T.size() << " bytes";
+    }
+  }
+}
+
 // The memo's lines read, changed one by one and changed between BeginUpdate and EndUpdate all
 // give the text a list of the same lines would.
 TEST_F(EditTest, MemoLinesFollowTheText) {
