@@ -35,6 +35,7 @@ bool IsWordChar(char32_t C) {
 // it has with the next one.
 bool ParagraphCharPositions(TCanvas* C, const std::string& Para, std::vector<int64_t>& X) {
   constexpr size_t Piece = 4096;
+  X.reserve(Para.size() + 1);  // at most one entry per byte
   X.assign(1, 0);
   std::vector<int64_t> Part;
   for (size_t At = 0; At < Para.size();) {
@@ -250,6 +251,7 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
   }
   // Byte offset of each character of the paragraph, and one past the end.
   std::vector<size_t> At;
+  At.reserve(ParaEnd - B + 1);
   for (size_t P = B; P < ParaEnd; P = Utf8NextChar(T, P)) At.push_back(P);
   const size_t N = At.size();
   At.push_back(ParaEnd);
