@@ -372,7 +372,7 @@ void RichEditLinesAddOneByOne(benchmark::State& State, int64_t N) {
     for (const auto& S : W) L->Add(S);
   }
 }
-QUENLOW_SCALING(RichEditLinesAddOneByOne, 200);
+QUENLOW_SCALING(RichEditLinesAddOneByOne, 100);
 
 // Replacing every paragraph of a rich edit in turn, inside one update.
 void RichEditLinesPut(benchmark::State& State, int64_t N) {
