@@ -127,7 +127,7 @@ void TCustomEdit::CreateWnd() {
   // A window created with ES_PASSWORD and no character set shows asterisks.
   if ((S & ES_PASSWORD) && !PasswordChar_) PasswordChar_ = '*';
   if ((S & ES_READONLY)) ReadOnly_ = true;
-  LinesValid_ = false;
+  InvalidateLines();
   FmtRectSet_ = false;
   ResetFormatRect();
   if (AutoSize_) AdjustSize();
@@ -204,7 +204,13 @@ int TCustomEdit::LineHeight() {
 void TCustomEdit::ResetFormatRect() {
   TRect C = GetClientRect();
   FmtRect_ = Rect(C.Left + LeftMargin_, C.Top + 1, std::max(C.Left + LeftMargin_, C.Right - RightMargin_), C.Bottom);
+  InvalidateLines();
+}
+
+void TCustomEdit::InvalidateLines() {
   LinesValid_ = false;
+  LinesText_.clear();
+  LinesTextOnly_ = false;
 }
 
 const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
@@ -212,17 +218,39 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   bool Wrap = Multi && !(EditStyle() & ES_AUTOHSCROLL);
   int W = FmtRect_.Width();
   if (LinesValid_ && (!Wrap || W == LinesWidth_)) return Lines_;
-  Lines_.clear();
+  const std::string& T = Text_;
+  // Only the text changed since the lines were made: the paragraphs before the first changed
+  // byte keep theirs, so text added at the end lays out only what was added.
+  size_t B = 0;
+  int Ch = 0;
+  size_t Kept = 0;
+  if (LinesTextOnly_ && Multi && W == LinesWidth_) {
+    const size_t Same =
+        static_cast<size_t>(std::mismatch(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(std::min(T.size(), LinesText_.size())),
+                                          LinesText_.begin())
+                                .first -
+                            T.begin());
+    size_t ParaStart = T.find_last_of("\r\n", Same == 0 ? std::string::npos : Same - 1);
+    ParaStart = ParaStart == std::string::npos || Same == 0 ? 0 : ParaStart + 1;
+    while (Kept < Lines_.size() && Lines_[Kept].ByteStart < ParaStart) ++Kept;
+    if (Kept > 0) {
+      B = ParaStart;
+      if (T[B - 1] == '\r' && B < T.size() && T[B] == '\n') ++B;  // the break became CR LF
+      const TLine& Last = Lines_[Kept - 1];
+      Ch = Last.Start + Last.Length + static_cast<int>(B - (Last.ByteStart + Last.ByteLength));
+    }
+  }
+  Lines_.resize(Kept);
   LinesWidth_ = W;
   LinesValid_ = true;
-  const std::string& T = Text_;
+  LinesTextOnly_ = false;
   if (!Multi) {
+    LinesText_.clear();
     Lines_.push_back({0, static_cast<int>(Utf8Length(T)), 0, T.size()});
     return Lines_;
   }
+  LinesText_ = T;
   TCanvas& C = MeasureCanvas(Font_.get());
-  size_t B = 0;
-  int Ch = 0;
   while (true) {
     size_t E = T.find_first_of("\r\n", B);
     size_t ParaEnd = E == std::string::npos ? T.size() : E;
@@ -579,6 +607,8 @@ void TCustomEdit::SetEditText(const std::string& S) {
 }
 
 void TCustomEdit::TextChanged() {
+  // Lines made for the text as it was can be partly kept (see Lines).
+  if (LinesValid_ && !LinesText_.empty()) LinesTextOnly_ = true;
   LinesValid_ = false;
   ++TextVersion_;
   int Len = GetTextLen();
@@ -781,7 +811,7 @@ void TCustomEdit::WndProc(TMessage& M) {
       if (AutoSelect_ && !MouseFocusing_ && !IsMultiLine()) SelectAll();
       break;
     case CM_FONTCHANGED:
-      LinesValid_ = false;
+      InvalidateLines();
       TWinControl::WndProc(M);
       if (AutoSize_) AdjustSize();
       return;
@@ -791,7 +821,7 @@ void TCustomEdit::WndProc(TMessage& M) {
       UpdateScrollBars();
       break;
     case WM_STYLECHANGED:
-      LinesValid_ = false;
+      InvalidateLines();
       InvalidateText();
       break;
     default: break;
@@ -993,7 +1023,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         S = PasswordChar_ ? (S | ES_PASSWORD) : (S & ~static_cast<intptr_t>(ES_PASSWORD));
         SetWindowLongPtr(Handle_, GWL_STYLE, S);
       }
-      LinesValid_ = false;
+      InvalidateLines();
       ScrollCaretIntoView();
       InvalidateText();
       return true;
@@ -1057,7 +1087,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         FmtRect_ = *reinterpret_cast<const TRect*>(M.LParam);
         FmtRectSet_ = true;
       }
-      LinesValid_ = false;
+      InvalidateLines();
       ScrollCaretIntoView();
       if (M.Msg == EM_SETRECT) InvalidateText();
       return true;
@@ -1201,7 +1231,7 @@ void TCustomMemo::SetWordWrap(bool V) {
   if (WordWrap_ == V) return;
   WordWrap_ = V;
   RemovedStyle_ = V ? static_cast<DWORD>(ES_AUTOHSCROLL) : 0u;
-  LinesValid_ = false;
+  InvalidateLines();
   RecreateWnd();
 }
 
