@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -59,23 +60,41 @@ void BM_EditKeystroke(benchmark::State& State) {
   }
 }
 
-// Pango's own word wrapping of the same text in the edit's font at the edit's width.
+// Pango's own word wrapping of the same text in the edit's font at the edit's width. Pango keeps
+// widths in 32-bit units of 1/1024 pixel: a paragraph more than about two million pixels long
+// overflows there, and Pango wrapping it whole counts too few lines. So Pango is handed the text
+// in pieces of about 20,000 bytes, each starting where the last line of the one before started:
+// every character is laid out and put in a line once, the lines are those of the whole text.
 void BM_PangoWrapReference(benchmark::State& State) {
   TEditWindow E;
   const std::string T = Prose(State.range(0));
   const int Width = E.Memo->GetFormatRect().Width();
   auto* Desc = static_cast<PangoFontDescription*>(CreatePangoFontDescription(E.Memo->GetFont()));
   auto* Context = static_cast<PangoContext*>(SharedPangoContext());
+  constexpr size_t Piece = 20000;
   int Lines = 0;
   for (auto _ : State) {
-    PangoLayout* L = pango_layout_new(Context);
-    pango_layout_set_font_description(L, Desc);
-    pango_layout_set_width(L, Width * PANGO_SCALE);
-    pango_layout_set_wrap(L, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_text(L, T.data(), static_cast<int>(T.size()));
-    Lines = pango_layout_get_line_count(L);
+    Lines = 0;
+    for (size_t At = 0; At < T.size();) {
+      const size_t Length = std::min(Piece, T.size() - At);
+      const bool Last = At + Length == T.size();
+      PangoLayout* L = pango_layout_new(Context);
+      pango_layout_set_font_description(L, Desc);
+      pango_layout_set_width(L, Width * PANGO_SCALE);
+      pango_layout_set_wrap(L, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_text(L, T.data() + At, static_cast<int>(Length));
+      const int Count = pango_layout_get_line_count(L);
+      if (Last || Count < 2) {
+        Lines += Count;
+        At += Length;
+      } else {
+        // The last line may go on in the next piece: it is laid out again there.
+        Lines += Count - 1;
+        At += static_cast<size_t>(pango_layout_get_line_readonly(L, Count - 1)->start_index);
+      }
+      g_object_unref(L);
+    }
     benchmark::DoNotOptimize(Lines);
-    g_object_unref(L);
   }
   State.counters["lines"] = Lines;
   pango_font_description_free(Desc);

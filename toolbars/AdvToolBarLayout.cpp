@@ -3,13 +3,36 @@
 
 #include "toolbars/AdvToolBar.h"
 
+#include <utility>
+
 bool TAdvCustomToolBar::DragGripShown() const {
   return Styler_ && Styler_->GetDragGripStyle() != dsNone && DockState_ != tdsFloating;
 }
 
+namespace {
+
+// Each control placed asks its parent to lay out all of its controls again; a toolbar placing
+// all of its controls has that done once, when they are placed.
+class TAlignOnce {
+ public:
+  explicit TAlignOnce(TWinControl* Control) : Control_(Control) { Control_->DisableAlign(); }
+  ~TAlignOnce() { Done(); }
+  void Done() {
+    if (Control_) std::exchange(Control_, nullptr)->EnableAlign();
+  }
+  TAlignOnce(const TAlignOnce&) = delete;
+  TAlignOnce& operator=(const TAlignOnce&) = delete;
+
+ private:
+  TWinControl* Control_;
+};
+
+}  // namespace
+
 void TAdvCustomToolBar::ArrangeControls(bool Resize) {
   if (InState(csLoading) || !ArrangedControls_) return;
   if (DockState_ == tdsOther && !AutoPositionControls_) return;
+  TAlignOnce Once(this);
   Arranging_ = true;
   bool SizedFirst = false;
   const Integer N = ArrangedControls_->GetCount();
@@ -60,6 +83,7 @@ void TAdvCustomToolBar::ArrangeControls(bool Resize) {
       }
     }
   }
+  Once.Done();
   Arranging_ = false;
   if (Resize && !SizedFirst) UpdateSize();
 }

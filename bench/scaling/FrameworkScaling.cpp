@@ -5,17 +5,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchText.h"
 #include "platform/core/Classes.h"
 #include "platform/core/IniFiles.h"
+#include "platform/core/SysUtils.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/RichEdit.h"
@@ -104,19 +108,83 @@ void TreeExpandAllKey(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(TreeExpandAllKey, 2000);
 
-// Every node sorted, the whole tree open; the order turns each time, so each sort has work.
+// Every node sorted by its text, the whole tree open. Before each sort every sibling list is put
+// in the same scrambled order again (untimed), so each sort has the same work.
 void TreeAlphaSort(benchmark::State& State, int64_t N) {
   TShownForm F;
   TTreeView* T = ParentsTree(F.Form, N);
   T->FullExpand();
-  bool Up = false;
+  const auto Scramble = [](TTreeNode* A, TTreeNode* B) {
+    const size_t HA = std::hash<std::string>()(A->GetText()), HB = std::hash<std::string>()(B->GetText());
+    return HA < HB ? -1 : HA > HB ? 1 : 0;
+  };
   for (auto _ : State) {
-    Up = !Up;
-    if (Up) T->AlphaSort(true);
-    else T->CustomSort([](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(B->GetText(), A->GetText()); }, true);
+    State.PauseTiming();
+    T->CustomSort(Scramble, true);
+    State.ResumeTiming();
+    T->AlphaSort(true);
   }
 }
-QUENLOW_SCALING(TreeAlphaSort, 2000);
+QUENLOW_SCALING(TreeAlphaSort, 20000);
+
+// The same job in plain code: a tree of the same shape, its nodes allocated in the same order
+// and scrambled the same way, each sibling list sorted by texts folded once, then the shown rows
+// listed again. Sorting puts nodes in an order unrelated to where they lie in memory, so past the
+// caches every step costs more: this row shows how much on this machine.
+struct TPlainNode {
+  std::string Text;
+  std::vector<TPlainNode*> Children;
+  size_t Index = 0;
+};
+
+void PlainSortByText(std::vector<TPlainNode*>& Nodes) {
+  std::vector<std::pair<std::string, TPlainNode*>> Keyed;
+  Keyed.reserve(Nodes.size());
+  for (TPlainNode* Node : Nodes) Keyed.emplace_back(AnsiUpperCase(Node->Text), Node);
+  std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (size_t I = 0; I < Keyed.size(); ++I) {
+    Nodes[I] = Keyed[I].second;
+    Nodes[I]->Index = I;
+  }
+  for (TPlainNode* Node : Nodes) PlainSortByText(Node->Children);
+}
+
+void PlainRows(TPlainNode* Node, std::vector<TPlainNode*>& Rows) {
+  Rows.push_back(Node);
+  for (TPlainNode* C : Node->Children) PlainRows(C, Rows);
+}
+
+void TreeAlphaSortReference(benchmark::State& State, int64_t N) {
+  std::vector<std::unique_ptr<TPlainNode>> All;
+  auto New = [&](std::string Text) {
+    All.push_back(std::make_unique<TPlainNode>());
+    All.back()->Text = std::move(Text);
+    return All.back().get();
+  };
+  TPlainNode* Root = New("root");
+  for (const auto& W : Words(N)) {
+    TPlainNode* P = New(W);
+    Root->Children.push_back(P);
+    P->Children = {New("a"), New("b")};
+  }
+  std::vector<TPlainNode*> Rows;
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::function<void(TPlainNode*)> Scramble = [&](TPlainNode* P) {
+      std::stable_sort(P->Children.begin(), P->Children.end(), [](TPlainNode* A, TPlainNode* B) {
+        return std::hash<std::string>()(A->Text) < std::hash<std::string>()(B->Text);
+      });
+      for (TPlainNode* C : P->Children) Scramble(C);
+    };
+    Scramble(Root);
+    State.ResumeTiming();
+    PlainSortByText(Root->Children);
+    Rows.clear();
+    PlainRows(Root, Rows);
+    benchmark::DoNotOptimize(Rows.data());
+  }
+}
+QUENLOW_SCALING(TreeAlphaSortReference, 20000);
 
 std::string LinesText(int64_t N) {
   std::string T;
@@ -177,6 +245,26 @@ void SortedStringListSetText(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(SortedStringListSetText, 10000);
+
+// The same job in plain code: the text cut into lines, each folded once, the lines sorted by
+// their folded keys.
+void SortedStringListSetTextReference(benchmark::State& State, int64_t N) {
+  std::string Text;
+  for (const auto& W : Words(N)) Text += W + "\r\n";
+  for (auto _ : State) {
+    std::vector<std::pair<std::string, std::string>> Lines;
+    for (size_t I = 0; I < Text.size();) {
+      const size_t E = Text.find("\r\n", I);
+      std::string Line = Text.substr(I, E - I);
+      std::string Key = AnsiUpperCase(Line);
+      Lines.emplace_back(std::move(Key), std::move(Line));
+      I = E + 2;
+    }
+    std::stable_sort(Lines.begin(), Lines.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    benchmark::DoNotOptimize(Lines.data());
+  }
+}
+QUENLOW_SCALING(SortedStringListSetTextReference, 10000);
 
 void SortedStringListAddStrings(benchmark::State& State, int64_t N) {
   const auto W = Words(N);
@@ -267,6 +355,24 @@ void RichEditLinesAdd(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(RichEditLinesAdd, 1000);
+
+// The same paragraphs added one by one, without BeginUpdate: the edit shows each as it comes.
+void RichEditLinesAddOneByOne(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  auto* R = new TRichEdit(F.Form);
+  R->SetParent(F.Form);
+  R->SetBounds(0, 0, 400, 300);
+  Application->ProcessMessages();
+  const auto W = Words(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    R->SetText("");
+    State.ResumeTiming();
+    TStrings* L = R->GetLines();
+    for (const auto& S : W) L->Add(S);
+  }
+}
+QUENLOW_SCALING(RichEditLinesAddOneByOne, 100);
 
 // Replacing every paragraph of a rich edit in turn, inside one update.
 void RichEditLinesPut(benchmark::State& State, int64_t N) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 std::string VersionNumberToText(Cardinal Number) {
   return std::to_string(Number >> 24) + "." + std::to_string((Number >> 16) & 0xFF) + "." +
@@ -474,26 +475,29 @@ Integer TStringList::AddObject(const std::string& S, TObject* AObject) {
 // A sorted list takes many items as one-by-one adds would place them, sorting once: an added
 // item goes before the equal items already there (so equal items end up latest first), a
 // duplicate is dropped (dupIgnore) or the first one refused ends the load with the items
-// before it in the list (dupError).
+// before it in the list (dupError). Each string is folded once, not at every comparison.
 void TStringList::AddMany(const std::vector<std::string>& Strings, const std::vector<TObject*>& Objects) {
   if (!sorted_ || Strings.empty()) {
     TStrings::AddMany(Strings, Objects);
     return;
   }
   const size_t n = Strings.size();
+  std::vector<std::string> keys, have;
+  keys.reserve(n);
+  for (const std::string& s : Strings) keys.push_back(SortKey(s));
+  have.reserve(items_.size());
+  for (const TItem& it : items_) have.push_back(SortKey(it.S));
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = n - 1 - i;  // equal items stay latest first
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return CompareStrings(Strings[a], Strings[b]) < 0; });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
   std::vector<char> keep(n, 1);
   size_t refused = n;  // dupError: where in the input the first duplicate stands
   if (duplicates_ != dupAccept) {
     for (size_t g = 0; g < n;) {
       size_t h = g + 1;
-      while (h < n && CompareStrings(Strings[order[g]], Strings[order[h]]) == 0) ++h;
+      while (h < n && keys[order[g]] == keys[order[h]]) ++h;
       // [g, h) holds equal items, latest first: order[h - 1] came first.
-      Integer at;
-      const bool inList = Find(Strings[order[g]], at);
+      const bool inList = std::binary_search(have.begin(), have.end(), keys[order[g]]);
       for (size_t k = g; k < h; ++k) keep[order[k]] = !inList && k == h - 1;
       if (inList) refused = std::min(refused, order[h - 1]);
       else if (h - g > 1) refused = std::min(refused, order[h - 2]);
@@ -502,24 +506,24 @@ void TStringList::AddMany(const std::vector<std::string>& Strings, const std::ve
     if (duplicates_ == dupError)
       for (size_t i = 0; i < n; ++i) keep[i] = i < refused;
   }
-  std::vector<TItem> added;
-  added.reserve(n);
-  for (size_t i : order)
-    if (keep[i]) added.push_back(TItem{Strings[i], Objects.empty() ? nullptr : Objects[i]});
-  if (!added.empty()) {
-    std::vector<TItem> merged;
-    merged.reserve(items_.size() + added.size());
-    // On equal items std::merge takes the first range first: the added items go before.
-    std::merge(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
-               std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
-               std::back_inserter(merged),
-               [this](const TItem& a, const TItem& b) { return CompareStrings(a.S, b.S) < 0; });
+  if (std::find(keep.begin(), keep.end(), 1) != keep.end()) {
     Changing();
+    std::vector<TItem> merged;
+    merged.reserve(items_.size() + n);
+    size_t j = 0;
+    for (size_t i : order) {
+      if (!keep[i]) continue;
+      // The added item goes before the equal items already there.
+      for (; j < items_.size() && have[j] < keys[i]; ++j) merged.push_back(std::move(items_[j]));
+      merged.push_back(TItem{Strings[i], Objects.empty() ? nullptr : Objects[i]});
+    }
+    for (; j < items_.size(); ++j) merged.push_back(std::move(items_[j]));
     items_.swap(merged);
     Changed();
   }
   if (duplicates_ == dupError && refused < n) throw EStringListError("String list does not allow duplicates");
 }
+std::string TStringList::SortKey(const std::string& S) const { return caseSensitive_ ? S : AnsiUpperCase(S); }
 bool TStringList::Find(const std::string& S, Integer& Index) const {
   Integer lo = 0, hi = GetCount() - 1;
   bool found = false;
@@ -565,9 +569,18 @@ void TStringList::QuickSort(const TStringListSortCompare& Compare) {
   items_.swap(sorted);
 }
 void TStringList::Sort() {
-  CustomSort([](TStringList* L, Integer a, Integer b) {
-    return L->CompareStrings(L->items_[static_cast<size_t>(a)].S, L->items_[static_cast<size_t>(b)].S);
-  });
+  if (items_.size() < 2) return;
+  // Each string folded once, not at every comparison.
+  std::vector<std::pair<std::string, size_t>> keyed;
+  keyed.reserve(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) keyed.emplace_back(SortKey(items_[i].S), i);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  Changing();
+  std::vector<TItem> sorted;
+  sorted.reserve(items_.size());
+  for (const auto& k : keyed) sorted.push_back(std::move(items_[k.second]));
+  items_.swap(sorted);
+  Changed();
 }
 void TStringList::CustomSort(const TStringListSortCompare& Compare) {
   if (items_.size() < 2) return;

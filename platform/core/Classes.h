@@ -324,7 +324,8 @@ class TStringList : public TStrings {
  protected:
   void SetUpdateState(bool Updating) override;
   void AddMany(const std::vector<std::string>& Strings, const std::vector<TObject*>& Objects) override;
-  Integer CompareStrings(const std::string& S1, const std::string& S2) const override;
+  // Final: sorting compares keys made once per string by the same rule (SortKey).
+  Integer CompareStrings(const std::string& S1, const std::string& S2) const final;
   virtual void Changed();
   virtual void Changing();
 
@@ -336,6 +337,8 @@ class TStringList : public TStrings {
   void InsertItem(Integer Index, const std::string& S, TObject* AObject);
   void CheckIndex(Integer Index) const;
   void QuickSort(const TStringListSortCompare& Compare);
+  // S as CompareStrings sees it: two keys compare as bytes the way their strings compare.
+  std::string SortKey(const std::string& S) const;
   std::vector<TItem> items_;
   bool sorted_ = false;
   bool caseSensitive_ = false;

@@ -104,6 +104,8 @@ class TTreeNode : public TPersistent {
   std::vector<TTreeNode*>& Siblings() const;
   // Orders the children (and with Recurse the whole subtree) without telling the tree view.
   void SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse);
+  // Orders Nodes (and with Recurse their subtrees) by text, letter case ignored, likewise.
+  static void SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse);
   TTreeNodes* Owner_;
   TTreeNode* Parent_ = nullptr;
   std::vector<TTreeNode*> Children_;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/StdCtrls.h"
@@ -24,6 +26,40 @@ bool IsWordChar(char32_t C) {
   if (C == ' ' || C == '\t' || C == '\r' || C == '\n') return false;
   if (C < 128) return std::isalnum(static_cast<int>(C)) || C == '_';
   return true;  // letters of other scripts
+}
+
+// Where each character of a paragraph lies (as TextCharPositions gives it for the paragraph laid
+// out whole), laid out in pieces of a few thousand bytes cut after a blank: a line of a million
+// characters laid out whole costs more than its length and overflows Pango's 32-bit widths. Each
+// piece is laid out with the character after it, so that its last character keeps the kerning
+// it has with the next one.
+bool ParagraphCharPositions(TCanvas* C, const std::string& Para, std::vector<int64_t>& X) {
+  constexpr size_t Piece = 4096;
+  X.reserve(Para.size() + 1);  // at most one entry per byte
+  X.assign(1, 0);
+  std::vector<int64_t> Part;
+  for (size_t At = 0; At < Para.size();) {
+    size_t End = Para.size();
+    if (End - At > Piece) {
+      const size_t Blank = Para.rfind(' ', At + Piece);
+      if (Blank != std::string::npos && Blank >= At + Piece / 2) {
+        End = Blank + 1;
+      } else {
+        End = At + Piece;
+        while (End < Para.size() && (static_cast<unsigned char>(Para[End]) & 0xC0) == 0x80) ++End;
+      }
+    }
+    const size_t Next = End < Para.size() ? Utf8NextChar(Para, End) - End : 0;
+    if (!TextCharPositions(C, Para.substr(At, End - At + Next), Part)) {
+      X.clear();
+      return false;
+    }
+    const size_t Chars = Part.size() - 1 - (Next ? 1 : 0);
+    const int64_t Base = X.back();
+    for (size_t I = 1; I <= Chars; ++I) X.push_back(Base + Part[I]);
+    At = End;
+  }
+  return true;
 }
 
 std::string ApplyCase(const std::string& S, TEditCharCase Case) {
@@ -91,7 +127,7 @@ void TCustomEdit::CreateWnd() {
   // A window created with ES_PASSWORD and no character set shows asterisks.
   if ((S & ES_PASSWORD) && !PasswordChar_) PasswordChar_ = '*';
   if ((S & ES_READONLY)) ReadOnly_ = true;
-  LinesValid_ = false;
+  InvalidateLines();
   FmtRectSet_ = false;
   ResetFormatRect();
   if (AutoSize_) AdjustSize();
@@ -171,24 +207,52 @@ void TCustomEdit::ResetFormatRect() {
   // No new lines here: Lines() lays the text out again when the width it wraps at changed.
 }
 
+void TCustomEdit::InvalidateLines() {
+  LinesValid_ = false;
+  LinesText_.clear();
+  LinesTextOnly_ = false;
+}
+
 const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   bool Multi = IsMultiLine();
   bool Wrap = Multi && !(EditStyle() & ES_AUTOHSCROLL);
   int W = FmtRect_.Width();
   if (LinesValid_ && Wrap == LinesWrapped_ && Multi == LinesMulti_ && (!Wrap || W == LinesWidth_)) return Lines_;
-  Lines_.clear();
+  const std::string& T = Text_;
+  // Only the text changed since the lines were made: the paragraphs before the first changed
+  // byte keep theirs, so text added at the end lays out only what was added.
+  size_t B = 0;
+  int Ch = 0;
+  size_t Kept = 0;
+  if (LinesTextOnly_ && Multi && Multi == LinesMulti_ && Wrap == LinesWrapped_ && W == LinesWidth_) {
+    const size_t Same =
+        static_cast<size_t>(std::mismatch(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(std::min(T.size(), LinesText_.size())),
+                                          LinesText_.begin())
+                                .first -
+                            T.begin());
+    size_t ParaStart = T.find_last_of("\r\n", Same == 0 ? std::string::npos : Same - 1);
+    ParaStart = ParaStart == std::string::npos || Same == 0 ? 0 : ParaStart + 1;
+    while (Kept < Lines_.size() && Lines_[Kept].ByteStart < ParaStart) ++Kept;
+    if (Kept > 0) {
+      B = ParaStart;
+      if (T[B - 1] == '\r' && B < T.size() && T[B] == '\n') ++B;  // the break became CR LF
+      const TLine& Last = Lines_[Kept - 1];
+      Ch = Last.Start + Last.Length + static_cast<int>(B - (Last.ByteStart + Last.ByteLength));
+    }
+  }
+  Lines_.resize(Kept);
   LinesWidth_ = W;
   LinesWrapped_ = Wrap;
   LinesMulti_ = Multi;
   LinesValid_ = true;
-  const std::string& T = Text_;
+  LinesTextOnly_ = false;
   if (!Multi) {
+    LinesText_.clear();
     Lines_.push_back({0, static_cast<int>(Utf8Length(T)), 0, T.size()});
     return Lines_;
   }
+  LinesText_ = T;
   TCanvas& C = MeasureCanvas(Font_.get());
-  size_t B = 0;
-  int Ch = 0;
   while (true) {
     size_t E = T.find_first_of("\r\n", B);
     size_t ParaEnd = E == std::string::npos ? T.size() : E;
@@ -217,6 +281,7 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
   }
   // Byte offset of each character of the paragraph, and one past the end.
   std::vector<size_t> At;
+  At.reserve(ParaEnd - B + 1);
   for (size_t P = B; P < ParaEnd; P = Utf8NextChar(T, P)) At.push_back(P);
   const size_t N = At.size();
   At.push_back(ParaEnd);
@@ -227,7 +292,7 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
   std::vector<int64_t> X;
   std::unordered_map<char32_t, int64_t> Alone;
   const std::string Para = T.substr(B, ParaEnd - B);
-  if (Para.find('\t') == std::string::npos && TextCharPositions(&C, Para, X)) {
+  if (Para.find('\t') == std::string::npos && ParagraphCharPositions(&C, Para, X)) {
     // Laid out alone, a run differs from its place in the paragraph only in its last character,
     // which no longer moves closer to the one that followed it.
     Width = [&](size_t A, size_t Z) {
@@ -552,6 +617,8 @@ void TCustomEdit::SetEditText(const std::string& S) {
 }
 
 void TCustomEdit::TextChanged() {
+  // Lines made for the text as it was can be partly kept (see Lines).
+  if (LinesValid_ && !LinesText_.empty()) LinesTextOnly_ = true;
   LinesValid_ = false;
   ++TextVersion_;
   int Len = GetTextLen();
@@ -754,7 +821,7 @@ void TCustomEdit::WndProc(TMessage& M) {
       if (AutoSelect_ && !MouseFocusing_ && !IsMultiLine()) SelectAll();
       break;
     case CM_FONTCHANGED:
-      LinesValid_ = false;
+      InvalidateLines();
       TWinControl::WndProc(M);
       if (AutoSize_) AdjustSize();
       return;
@@ -764,7 +831,7 @@ void TCustomEdit::WndProc(TMessage& M) {
       UpdateScrollBars();
       break;
     case WM_STYLECHANGED:
-      LinesValid_ = false;
+      InvalidateLines();
       InvalidateText();
       break;
     default: break;
@@ -966,7 +1033,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         S = PasswordChar_ ? (S | ES_PASSWORD) : (S & ~static_cast<intptr_t>(ES_PASSWORD));
         SetWindowLongPtr(Handle_, GWL_STYLE, S);
       }
-      LinesValid_ = false;
+      InvalidateLines();
       ScrollCaretIntoView();
       InvalidateText();
       return true;
@@ -1173,7 +1240,7 @@ void TCustomMemo::SetWordWrap(bool V) {
   if (WordWrap_ == V) return;
   WordWrap_ = V;
   RemovedStyle_ = V ? static_cast<DWORD>(ES_AUTOHSCROLL) : 0u;
-  LinesValid_ = false;
+  InvalidateLines();
   RecreateWnd();
 }
 

@@ -166,6 +166,8 @@ class TCustomEdit : public TWinControl {
     size_t ByteLength = 0;
   };
   const std::vector<TLine>& Lines();
+  // The lines are made again from scratch: the font, the width or the style changed.
+  void InvalidateLines();
   static int WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_t ParaEnd, int Ch, int W,
                            std::vector<TLine>& Out);
   int LineHeight();
@@ -210,6 +212,9 @@ class TCustomEdit : public TWinControl {
   bool LinesValid_ = false;
   int LinesWidth_ = -1;
   bool LinesWrapped_ = false, LinesMulti_ = false;  // how Lines_ was laid out
+  // The text Lines_ were made for, and whether only the text changed since.
+  std::string LinesText_;
+  bool LinesTextOnly_ = false;
   int CreatingText_ = 0;
   unsigned TextVersion_ = 0;
   DWORD ExtraStyle_ = 0;  // styles a descendant adds that the engine must know before a window exists

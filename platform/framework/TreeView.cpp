@@ -1,6 +1,9 @@
 // The tree view: nodes, their collection and the control that shows, selects, expands and
 // scrolls them.
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/ComponentWatch.h"
 #include "platform/core/SysUtils.h"
@@ -215,6 +218,20 @@ void TTreeNode::SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& 
     for (TTreeNode* C : Children_) C->SortChildren(Less, true);
 }
 
+void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse) {
+  // Each text is folded once, not twice per comparison: the order is AnsiCompareText's.
+  std::vector<std::pair<std::string, TTreeNode*>> Keyed;
+  Keyed.reserve(Nodes.size());
+  for (TTreeNode* N : Nodes) Keyed.emplace_back(AnsiUpperCase(N->Text_), N);
+  std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (size_t I = 0; I < Keyed.size(); ++I) {
+    Nodes[I] = Keyed[I].second;
+    Nodes[I]->IndexHint_ = I;
+  }
+  if (Recurse)
+    for (TTreeNode* N : Nodes) SortByText(N->Children_, true);
+}
+
 bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
   // The rows are laid out again once for the whole subtree, not once per node sorted.
   SortChildren([&](TTreeNode* A, TTreeNode* B) { return Compare(A, B) < 0; }, Recurse);
@@ -223,7 +240,9 @@ bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Com
 }
 
 bool TTreeNode::AlphaSort(bool Recurse) {
-  return CustomSort([](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(A->GetText(), B->GetText()); }, Recurse);
+  SortByText(Children_, Recurse);
+  Owner_->Changed();
+  return true;
 }
 
 void TTreeNode::Assign(TPersistent* Source) {
@@ -710,6 +729,11 @@ bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)
 }
 
 bool TCustomTreeView::AlphaSort(bool Recurse) {
+  if (!OnCompare) {
+    TTreeNode::SortByText(Items_->Roots_, Recurse);
+    Items_->Changed();
+    return true;
+  }
   return CustomSort(
       [this](TTreeNode* A, TTreeNode* B) {
         int C = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Classes.h"
@@ -158,6 +160,38 @@ TEST(StringList, SortedBulkLoadsMatchOneByOne) {
   auto l = fresh(dupAccept, false, {"apple"});
   l->AddStrings(std::vector<std::string>{"b", "Apple", "APPLE", "a"});
   EXPECT_EQ(l->ToVector(), (std::vector<std::string>{"a", "APPLE", "Apple", "apple", "b"}));
+
+  // A handler told of the change before it happens sees the list as it still is.
+  std::vector<std::vector<std::string>> seen;
+  l->OnChanging = [&](TObject*) { seen.push_back(l->ToVector()); };
+  l->AddStrings(std::vector<std::string>{"c", "A"});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], (std::vector<std::string>{"a", "APPLE", "Apple", "apple", "b"}));
+  EXPECT_EQ(l->ToVector(), (std::vector<std::string>{"A", "a", "APPLE", "Apple", "apple", "b", "c"}));
+}
+
+// Sorting a list already filled keeps equal items in the order they stood, with their objects,
+// letter case ignored or not as the list says.
+TEST(StringList, SortingKeepsEqualItemsInTheirOrder) {
+  const std::vector<std::string> input = {"b", "Apple", "", "apple", "\xC3\xA4", "APPLE", "B", "\xC3\x84", "a"};
+  std::vector<TObject> tags(input.size());
+  for (bool cs : {false, true}) {
+    SCOPED_TRACE(cs ? "case-sensitive" : "case ignored");
+    TStringList l;
+    l.SetCaseSensitive(cs);
+    for (size_t i = 0; i < input.size(); ++i) l.AddObject(input[i], &tags[i]);
+    std::vector<size_t> expected(input.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+      return (cs ? AnsiCompareStr(input[a], input[b]) : AnsiCompareText(input[a], input[b])) < 0;
+    });
+    l.SetSorted(true);
+    ASSERT_EQ(l.GetCount(), static_cast<Integer>(input.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(l.Get(static_cast<Integer>(i)), input[expected[i]]);
+      EXPECT_EQ(l.GetObject(static_cast<Integer>(i)), &tags[expected[i]]);
+    }
+  }
 }
 
 TEST(StringList, NamesValuesObjectsAndEvents) {

@@ -233,4 +233,45 @@ TEST_F(ToolBarLayoutTest, NewImageListChangesTheThickness) {
   EXPECT_EQ(TB->GetHeight(), H) << "sized back to its controls";
 }
 
+
+// A toolbar that counts how often it lays out all of its controls.
+class TCountingToolBar : public TAdvToolBar {
+ public:
+  using TAdvToolBar::TAdvToolBar;
+  void AlignControls(TControl* AControl, TRect& Rect) override {
+    if (!AControl) ++Layouts;
+    TAdvToolBar::AlignControls(AControl, Rect);
+  }
+  int Layouts = 0;
+};
+
+// Hiding and restoring buttons lays the toolbar out a fixed number of times, however many
+// buttons move: not once for every button placed.
+TEST_F(ToolBarLayoutTest, HidingAndRestoringLaysOutOncePerChange) {
+  auto LayoutsFor = [&](int Count) {
+    SetUp();
+    delete TB;
+    auto* Counting = new TCountingToolBar(Form);
+    TB = Counting;
+    TB->SetParent(Panel);
+    TB->SetShowRightHandle(false);
+    for (int I = 0; I < Count; ++I)
+      if (I % 5 == 4) AddSeparator();
+      else AddButton();
+    const Integer Full = TB->GetFullLength();
+    std::vector<int> Layouts;
+    for (Integer Width : {80, Full, 200, Full}) {
+      Counting->Layouts = 0;
+      RowGives(Width);
+      Layouts.push_back(Counting->Layouts);
+    }
+    EXPECT_TRUE(Hidden().empty()) << Count;
+    TearDown();
+    return Layouts;
+  };
+  const std::vector<int> Few = LayoutsFor(10), Many = LayoutsFor(60);
+  EXPECT_EQ(Many, Few);
+  for (int L : Few) EXPECT_LE(L, 4);
+}
+
 }  // namespace

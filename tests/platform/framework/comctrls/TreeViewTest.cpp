@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/framework/comctrls/ComCtrlsTestSupport.h"
+#include "platform/core/SysUtils.h"
 #include "platform/framework/ComCtrls.h"
 
 namespace {
@@ -247,6 +248,75 @@ TEST_F(ComCtrlsTest, SubtreeWalksTellTheirHandlersAndLeaveTheRowsRight) {
   EXPECT_FALSE(S.Tree->GetItems()->Updating());
   EXPECT_TRUE(S.Root->GetExpanded());
   EXPECT_EQ(S.Tree->GetNodeAt(150, S.Tree->GetItemHeight() * 2 + 2), S.B);
+}
+
+// Sorting by text orders each sibling list as AnsiCompareText does, letter case and accents
+// included, equal texts in the order they had; a handler's OnCompare decides when there is one.
+// Indexes, sibling steps and the shown rows follow the new order.
+TEST_F(ComCtrlsTest, AlphaSortOrdersByTextIgnoringCaseAndKeepsEqualTextsInOrder) {
+  TForm* F = MakeForm();
+  auto* T = new TTreeView(F);
+  T->SetParent(F);
+  T->SetBounds(0, 0, 200, 400);
+  T->SetRowSelect(true);
+  F->Show();
+  Pump();
+  const std::vector<std::string> Texts = {"pear", "\xC3\xA4pfel", "Apple", "apple", "", "\xC3\x84pfel", "b", "APPLE",
+                                          "Zebra", "a", "B", "item 10", "item 9"};
+  TTreeNodes* Items = T->GetItems();
+  TTreeNode* Root = Items->Add(nullptr, "root");
+  std::vector<TTreeNode*> Made;
+  for (const auto& X : Texts) {
+    Made.push_back(Items->AddChild(Root, X));
+    Items->AddChild(Made.back(), "z");
+    Items->AddChild(Made.back(), "Y");
+  }
+  std::vector<TTreeNode*> Expected = Made;
+  std::stable_sort(Expected.begin(), Expected.end(),
+                   [](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(A->GetText(), B->GetText()) < 0; });
+  auto Children = [](TTreeNode* P) {
+    std::vector<TTreeNode*> V;
+    for (TTreeNode* C = P->GetFirstChild(); C; C = C->GetNextSibling()) V.push_back(C);
+    return V;
+  };
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Sort;
+    bool Deep;  // the grandchildren are sorted too
+  };
+  const std::vector<TRoad> Roads = {
+      {"tree, recursive", [&] { T->AlphaSort(true); }, true},
+      {"node, recursive", [&] { Root->AlphaSort(true); }, true},
+      {"node, children only", [&] { Root->AlphaSort(false); }, false},
+  };
+  for (const TRoad& R : Roads) {
+    SCOPED_TRACE(R.Name);
+    Root->CustomSort([&](TTreeNode* A, TTreeNode* B) {  // back to the order they were made in
+      return static_cast<int>(std::find(Made.begin(), Made.end(), A) - std::find(Made.begin(), Made.end(), B));
+    });
+    for (TTreeNode* M : Made) M->CustomSort([](TTreeNode* A, TTreeNode* B) { return AnsiCompareStr(B->GetText(), A->GetText()); });
+    T->FullExpand();
+    R.Sort();
+    const std::vector<TTreeNode*> Got = Children(Root);
+    EXPECT_EQ(Got, Expected);
+    for (size_t I = 0; I < Got.size(); ++I) {
+      EXPECT_EQ(Got[I]->GetIndex(), static_cast<int>(I));
+      EXPECT_EQ(Children(Got[I])[0]->GetText(), R.Deep ? "Y" : "z");
+    }
+    // The rows: the root, then each child followed by its own two.
+    std::vector<TTreeNode*> Rows;
+    for (TTreeNode* N = T->GetTopItem(); N; N = N->GetNextVisible()) Rows.push_back(N);
+    ASSERT_EQ(Rows.size(), 1 + 3 * Texts.size());
+    for (size_t I = 0; I < Got.size(); ++I) EXPECT_EQ(Rows[1 + 3 * I], Got[I]);
+    EXPECT_EQ(T->GetNodeAt(150, T->GetItemHeight() * 4 + 2), Got[1]);
+  }
+  // A handler's order: longest text first.
+  T->OnCompare = [](TObject*, TTreeNode* A, TTreeNode* B, int, int& C) {
+    C = static_cast<int>(B->GetText().size()) - static_cast<int>(A->GetText().size());
+  };
+  T->AlphaSort(true);
+  const std::vector<TTreeNode*> Got = Children(Root);
+  for (size_t I = 1; I < Got.size(); ++I) EXPECT_GE(Got[I - 1]->GetText().size(), Got[I]->GetText().size());
 }
 
 TEST_F(ComCtrlsTest, KeyboardNavigatesExpandsAndCollapses) {

@@ -341,6 +341,85 @@ TEST_F(EditTest, WordWrapBreaksWhereMeasuringEachRunDoes) {
   }
 }
 
+// A paragraph of many thousand characters, with blanks and without, breaks at the same places as
+// a short one: it is laid out in pieces, and no break moves where two pieces meet.
+TEST_F(EditTest, LongParagraphsBreakWhereMeasuringEachRunDoes) {
+  ShowForm();
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  Pump();
+  std::string Words, Solid;
+  while (Words.size() < 9000) Words += "AVAVAV WAVE Type To Yo LTA VA AWAY Tr. Ty, P. F. AT&T yo-yo kerning AV ";
+  while (Solid.size() < 9000) Solid += "AVWAYToTyLTfjVA\xC3\xA9\xC3\x85";
+  for (int Width : {260}) {
+    M->SetBounds(10, 10, Width, 200);
+    const int W = M->GetFormatRect().Width();
+    for (const std::string& T : {Words, Solid}) {
+      M->SetText(T);
+      std::vector<int> Got;
+      const int Count = static_cast<int>(M->Perform(EM_GETLINECOUNT));
+      for (int L = 0; L < Count; ++L) Got.push_back(static_cast<int>(M->Perform(EM_LINEINDEX, static_cast<WPARAM>(L))));
+      EXPECT_EQ(Got, LineStartsMeasuredOneByOne(M->GetFont(), T, W)) << "width " << W << ", " << T.size() << " bytes";
+    }
+  }
+}
+
+// A memo whose text changes keeps the lines of the paragraphs before the change and lays out the
+// rest: after every change its lines are those a memo given the same text at once has.
+TEST_F(EditTest, LinesAfterATextChangeAreThoseOfTheTextLaidOutAfresh) {
+  ShowForm();
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  M->SetBounds(10, 10, 120, 200);
+  auto* Fresh = new TMemo(Form);
+  Fresh->SetParent(Form);
+  Fresh->SetBounds(150, 10, 120, 200);
+  Pump();
+  auto Starts = [](TMemo* X) {
+    std::vector<int> V;
+    const int Count = static_cast<int>(X->Perform(EM_GETLINECOUNT));
+    for (int L = 0; L < Count; ++L) V.push_back(static_cast<int>(X->Perform(EM_LINEINDEX, static_cast<WPARAM>(L))));
+    return V;
+  };
+  const std::string Long = "a paragraph long enough to wrap over a few lines of this narrow memo";
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+  };
+  const std::vector<TStep> Steps = {
+      {"first text", [&] { M->SetText(Long); }},
+      {"paragraph appended", [&] { M->SetText(M->GetText() + "\r\n" + Long); }},
+      {"lines added", [&] { M->GetLines()->Add("short"); M->GetLines()->Add(Long); }},
+      {"line inserted at the top", [&] { M->GetLines()->Insert(0, Long); }},
+      {"middle line changed", [&] { M->GetLines()->Put(2, "changed " + Long); }},
+      {"middle line deleted", [&] { M->GetLines()->Delete(1); }},
+      {"ends in a CR", [&] { M->SetText(M->GetText() + "\r"); }},
+      {"the CR becomes CR LF", [&] { M->SetText(M->GetText() + "\nnext " + Long); }},
+      {"typed at the end", [&] {
+         M->SetFocus();
+         M->SetSelStart(static_cast<int>(M->GetText().size()));
+         Type(" and more words typed");
+       }},
+      {"typed a return in the middle", [&] {
+         M->SetSelStart(30);
+         Key(VK_RETURN);
+       }},
+      {"font changed", [&] { M->GetFont()->SetSize(12); Fresh->GetFont()->SetSize(12); }},
+      {"appended after the font change", [&] { M->SetText(M->GetText() + "\r\n" + Long); }},
+      {"narrower", [&] { M->SetWidth(90); Fresh->SetWidth(90); }},
+      {"text shortened", [&] { M->SetText(M->GetText().substr(0, 100)); }},
+      {"emptied", [&] { M->SetText(""); }},
+      {"filled again", [&] { M->SetText(Long + "\n" + Long); }},
+  };
+  for (const TStep& S : Steps) {
+    S.Do();
+    Pump();
+    Fresh->SetText("");
+    Fresh->SetText(M->GetText());
+    EXPECT_EQ(Starts(M), Starts(Fresh)) << S.Name;
+  }
+}
+
 // The memo's lines read, changed one by one and changed between BeginUpdate and EndUpdate all
 // give the text a list of the same lines would.
 TEST_F(EditTest, MemoLinesFollowTheText) {
