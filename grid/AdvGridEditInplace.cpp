@@ -224,6 +224,23 @@ void TAdvInplaceEdit::BoundsChanged() {
                SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
   TRect F{2, 2, GetWidth() - 2, GetHeight()};
   SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&F));
+  // A text of several lines gets the height of its lines, as far as the grid shows them, so that
+  // the user sees what the cell shows while editing it; the rows below are covered only meanwhile.
+  const std::string Text = GetText();
+  if (Text.find_first_of("\r\n") != std::string::npos) {
+    const int Lines = static_cast<int>(SendMessage(GetHandle(), EM_GETLINECOUNT, 0, 0));
+    const int Room = G->GetClientHeight() - R.Top - 1;
+    const int Height = std::min(Lines * LineHeight() + 2, Room);
+    if (Height > GetHeight()) {
+      SetWindowPos(GetHandle(), nullptr, R.Left, R.Top, R.Right - R.Left - 1, Height,
+                   SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
+      F = TRect{2, 2, GetWidth() - 2, GetHeight()};
+      SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&F));
+      // From the first line on; the caret's line stays in view when the lines need more room.
+      SendMessage(GetHandle(), EM_LINESCROLL, 0, -Lines);
+      SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
+    }
+  }
   SendMessage(GetHandle(), WM_USER + 49, 0, 0);
 }
 

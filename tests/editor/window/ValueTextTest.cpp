@@ -320,6 +320,75 @@ TEST_F(ValueText, TheGridShowsValuesAsData) {
   SaveScreenArea({form->GetHandle()}, OutputPath("values-as-data.png"));
 }
 
+// A value of several lines is seen whole while it is edited: its editor shows every line, each
+// with its own text; Escape stores nothing, and once the editor closes the rows it covered show again.
+TEST_F(ValueText, TheEditorOfAValueOfSeveralLinesShowsEveryLine) {
+  const std::vector<std::string> lines = {"the first line of the value, the longest", "second", "third line here"};
+  const std::string value = lines[0] + "\n" + lines[1] + "\n" + lines[2];
+  const std::string project = Replaced(Read("complete.onx"), "<From>comparisons@example.com</From>",
+                                       "<From>" + value + "</From>");
+  Write("complete.onx", project);
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Email1");
+  const Integer r = RowOf("Sender");
+  ASSERT_GE(r, 0);
+  ASSERT_LT(r + 1, form->GetPropertyRowCount());
+  // The rows below the value, as the grid shows them before its editor opens.
+  auto Below = [&] {
+    UpdateAllWindows();
+    TBitmap shot;
+    shot.SetSurface(CaptureWindowSurface(Grid()->GetHandle()));
+    std::vector<TColor> pixels;
+    // From below the line that the current row's highlight reaches.
+    const TRect first = Grid()->CellRect(0, r + 1);
+    for (int y = first.Top + 1; y < Grid()->GetClientHeight(); ++y)
+      for (int x = 0; x < Grid()->GetClientWidth(); ++x) pixels.push_back(shot.GetCanvas()->GetPixels(x, y));
+    return pixels;
+  };
+  const std::vector<TColor> before = Below();
+
+  ClickValue("Sender");
+  TInplaceEdit* editor = Grid()->GetInplaceEditor();
+  ASSERT_TRUE(editor && editor->GetVisible());
+  EXPECT_EQ(editor->GetText(), value);
+  Key(VK_END);  // no selection: the ink is the text's own
+  UpdateAllWindows();
+  TBitmap shot;
+  shot.SetSurface(CaptureWindowSurface(Grid()->GetHandle()));
+  SaveScreenArea({form->GetHandle()}, OutputPath("value-of-several-lines-edited.png"));
+  TCanvas* canvas = Grid()->GetCanvas();
+  canvas->GetFont()->Assign(editor->GetFont());
+  const int lineHeight = canvas->TextHeight("Wg");
+  const TRect box = editor->GetBoundsRect();
+  // Each line's band of the editor holds ink as far right as that line's own text reaches.
+  for (size_t k = 0; k < lines.size(); ++k) {
+    SCOPED_TRACE("line " + std::to_string(k + 1) + " \"" + lines[k] + "\"");
+    const int top = box.Top + 2 + static_cast<int>(k) * lineHeight;
+    ASSERT_LE(top + lineHeight, box.Bottom) << "outside the editor, " << box.Height() << " pixels tall";
+    int right = -1;
+    for (int y = top + 1; y < top + lineHeight - 1; ++y)
+      for (int x = box.Left; x < box.Right; ++x) {
+        const TColor c = ColorToRGB(shot.GetCanvas()->GetPixels(x, y));
+        if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 250) right = std::max(right, x - box.Left);
+      }
+    const int width = canvas->TextWidth(lines[k]);
+    EXPECT_NEAR(right, 2 + width, 4) << "text " << width << " wide";
+  }
+
+  // Escape gives the editor back the stored text (the grid keeps an editor open on its current
+  // cell); a click elsewhere closes it.
+  Key(VK_ESCAPE);
+  EXPECT_EQ(editor->GetText(), value);
+  EXPECT_EQ(Grid()->GetCells(1, r), value);
+  ClickNode("Email1");
+  EXPECT_FALSE(editor->GetVisible());
+  EXPECT_EQ(Grid()->GetCells(1, r), value);
+  EXPECT_TRUE(Below() == before) << "the rows below the value look different";
+  form->Save1->Click();
+  EXPECT_EQ(Read("complete.onx"), project);
+}
+
 TEST_F(ValueText, EveryValueRowOfTheExampleComesBackAsItWas) {
   for (const char* f : {"rules.mf", "descriptions.xml", "sample.onx"})
     std::filesystem::copy_file(std::string(QUENLOW_SOURCE_DIR) + "/examples/" + f, Path(f),
