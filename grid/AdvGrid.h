@@ -1844,6 +1844,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
 
   // ---- Rows and columns: insertion, removal, clearing (AdvGridRows.cpp) ----
   void DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustHidden);
+  void RemoveRowsFramed(Integer Count, Integer ChangedFrom, Integer ChangedTo, const std::function<void()>& TakeRows);
   void ClearRows(Integer RowIndex, Integer RCount);
   void ClearCols(Integer ColIndex, Integer CCount);
   // Every cell of every row and column, hidden columns and hidden rows included; dimensions stay.

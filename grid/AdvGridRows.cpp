@@ -331,17 +331,16 @@ void TAdvStringGrid::DeleteRowRange(Integer ARow, Integer ACount) {
   DoDeleteRows(ARow, ACount, true);
 }
 
-void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustHidden) {
-  if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
-  RCount = std::min(RCount, GetRowCount() - RowIndex);
-  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex + RCount - 1));
+// The steps around any removal of rows: the floating footer hidden, hidden columns shown, row
+// selection set aside and the current and top rows kept while TakeRows takes Count rows out of
+// the storage; rows ChangedFrom to ChangedTo are reported changed.
+void TAdvStringGrid::RemoveRowsFramed(Integer Count, Integer ChangedFrom, Integer ChangedTo,
+                                      const std::function<void()>& TakeRows) {
   const bool FooterVisible = FloatingFooter_->GetVisible();
   if (FooterVisible) {
     BeginUpdate();
     FloatingFooter_->SetVisible(false);
   }
-  const Integer RealFrom = MapDisplayToRealRow(RowIndex);
-  const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
   const Integer LastW = GetColWidths(GetColCount() - 1);
   bool RowSelectTaken = false;
   {
@@ -356,17 +355,9 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
       RowSelectTaken = true;
     }
     if (HasNodes()) SetCol(1);
-    // Without AdjustHidden the real indexes of the selection of rows stay as they are.
-    if (AdjustHidden) DropRealRows(RealFrom, RealTo);
-    if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
-      ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
-                            ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
-    // Whatever properties the rows still hold belong to the grid.
-    FreeStoredRowProperties(RealFrom, RealTo);
-    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
-    DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
-    SetRowCount(GetRowCount() - RCount);
-    PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
+    TakeRows();
+    SetRowCount(GetRowCount() - Count);
+    PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - Count);
     if (SavedRow < GetRowCount() - FixedFooters_) {
       if (GetRow() != SavedRow) SetRow(SavedRow);
       SetTopRow(std::min(SavedTop, GetRowCount() - 1));
@@ -378,7 +369,7 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
     if (Hidden) SetColCount(GetColCount() - Hidden);
     if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
   }
-  CellsChanged(Rect(0, RowIndex, GetColCount() - 1, RowIndex + RCount));
+  CellsChanged(Rect(0, ChangedFrom, GetColCount() - 1, ChangedTo));
   if (GetTopRow() >= GetRowCount() - 1) SetTopRow(GetRowCount() - 1);
   if (GetRow() >= GetRowCount()) {
     TRestore<bool> Quiet(InternalMove_);
@@ -397,28 +388,29 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
   }
 }
 
+void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustHidden) {
+  if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
+  RCount = std::min(RCount, GetRowCount() - RowIndex);
+  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex + RCount - 1));
+  const Integer RealFrom = MapDisplayToRealRow(RowIndex);
+  const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
+  RemoveRowsFramed(RCount, RowIndex, RowIndex + RCount, [&] {
+    // Without AdjustHidden the real indexes of the selection of rows stay as they are.
+    if (AdjustHidden) DropRealRows(RealFrom, RealTo);
+    if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
+      ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
+                            ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
+    // Whatever properties the rows still hold belong to the grid.
+    FreeStoredRowProperties(RealFrom, RealTo);
+    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+    DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
+  });
+}
+
 void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const std::vector<Integer>& Real) {
   const Integer Count = static_cast<Integer>(Rows.size());
   if (Count == 0) return;
-  const bool FooterVisible = FloatingFooter_->GetVisible();
-  if (FooterVisible) {
-    BeginUpdate();
-    FloatingFooter_->SetVisible(false);
-  }
-  const Integer LastW = GetColWidths(GetColCount() - 1);
-  bool RowSelectTaken = false;
-  {
-    TRestore<bool> KeepEditor(EditorShown_);
-    EditorShown_ = false;
-    TUpdateBlock Update(this);
-    const Integer Hidden = HiddenColCount_;
-    if (Hidden) SetColCount(AllColCount());
-    const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
-    if (GetOptions().Contains(goRowSelect)) {
-      SetOptions(GetOptions() - TGridOptions{goRowSelect});
-      RowSelectTaken = true;
-    }
-    if (HasNodes()) SetCol(1);
+  RemoveRowsFramed(Count, Rows.front(), Rows.back() + 1, [&] {
     // Each later real index moves up by the number of rows gone before it.
     auto GoneBefore = [&](Integer R) { return static_cast<Integer>(std::lower_bound(Real.begin(), Real.end(), R) - Real.begin()); };
     auto Gone = [&](Integer R) { return std::binary_search(Real.begin(), Real.end(), R); };
@@ -438,36 +430,7 @@ void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const st
     for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
     std::vector<int> Heights;
     ExtractRowExtents(Real, Heights);
-    SetRowCount(GetRowCount() - Count);
-    PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - Count);
-    if (SavedRow < GetRowCount() - FixedFooters_) {
-      if (GetRow() != SavedRow) SetRow(SavedRow);
-      SetTopRow(std::min(SavedTop, GetRowCount() - 1));
-    } else if (TBaseGrid::GetFixedRows() < GetRowCount() - FixedFooters_) {
-      SetRow(GetRowCount() - FixedFooters_ - 1);
-      if (GetRow() >= GetRowCount()) HideSelection();
-      SelectionHidden_ = false;
-    }
-    if (Hidden) SetColCount(GetColCount() - Hidden);
-    if (GetColCount() > 0) SetColWidths(GetColCount() - 1, LastW);
-  }
-  CellsChanged(Rect(0, Rows.front(), GetColCount() - 1, Rows.back() + 1));
-  if (GetTopRow() >= GetRowCount() - 1) SetTopRow(GetRowCount() - 1);
-  if (GetRow() >= GetRowCount()) {
-    TRestore<bool> Quiet(InternalMove_);
-    InternalMove_ = true;
-    SetRow(TBaseGrid::GetFixedRows());
-    if (RowSelectTaken && TBaseGrid::GetFixedRows() < GetRowCount())
-      SetOptions(GetOptions() + TGridOptions{goRowSelect});
-    HideSelection();
-    SelectionHidden_ = false;
-  } else if (RowSelectTaken) {
-    SetOptions(GetOptions() + TGridOptions{goRowSelect});
-  }
-  if (FooterVisible) {
-    FloatingFooter_->SetVisible(true);
-    EndUpdate();
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
