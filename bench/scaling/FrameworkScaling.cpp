@@ -336,8 +336,8 @@ void IniReadSections(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(IniReadSections, 2000);
 
-// Paragraphs added to a rich edit's lines between BeginUpdate and EndUpdate.
-void RichEditLinesAdd(benchmark::State& State, int64_t N) {
+// N paragraphs added to a rich edit's lines, between BeginUpdate and EndUpdate or one by one.
+void RichEditAdd(benchmark::State& State, int64_t N, bool Batched) {
   TShownForm F;
   auto* R = new TRichEdit(F.Form);
   R->SetParent(F.Form);
@@ -349,29 +349,17 @@ void RichEditLinesAdd(benchmark::State& State, int64_t N) {
     R->SetText("");
     State.ResumeTiming();
     TStrings* L = R->GetLines();
-    L->BeginUpdate();
+    if (Batched) L->BeginUpdate();
     for (const auto& S : W) L->Add(S);
-    L->EndUpdate();
+    if (Batched) L->EndUpdate();
   }
 }
+
+void RichEditLinesAdd(benchmark::State& State, int64_t N) { RichEditAdd(State, N, true); }
 QUENLOW_SCALING(RichEditLinesAdd, 1000);
 
-// The same paragraphs added one by one, without BeginUpdate: the edit shows each as it comes.
-void RichEditLinesAddOneByOne(benchmark::State& State, int64_t N) {
-  TShownForm F;
-  auto* R = new TRichEdit(F.Form);
-  R->SetParent(F.Form);
-  R->SetBounds(0, 0, 400, 300);
-  Application->ProcessMessages();
-  const auto W = Words(N);
-  for (auto _ : State) {
-    State.PauseTiming();
-    R->SetText("");
-    State.ResumeTiming();
-    TStrings* L = R->GetLines();
-    for (const auto& S : W) L->Add(S);
-  }
-}
+// Without BeginUpdate the edit shows each paragraph as it comes.
+void RichEditLinesAddOneByOne(benchmark::State& State, int64_t N) { RichEditAdd(State, N, false); }
 QUENLOW_SCALING(RichEditLinesAddOneByOne, 100);
 
 // Replacing every paragraph of a rich edit in turn, inside one update.

@@ -10,17 +10,18 @@
 
 namespace {
 
-// One unbroken word of N characters drawn into a cell of the grid's form, wrapped, as the grid
-// draws it (no plain text gathered): only what fits can show, and only that should cost.
-void MiniHtmlLongWordInCell(benchmark::State& State, int64_t N) {
+// Text drawn into a cell of the grid's form as the grid draws it (no plain text gathered): only
+// what fits can show, and only that should cost.
+void RenderInCell(benchmark::State& State, const std::string& Html, bool Wrap) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   TBitmap B(120, 40);
   TMiniHtmlParams P;
   P.Canvas = B.GetCanvas();
   P.Canvas->GetFont()->SetName("Arial");
   P.Canvas->GetFont()->SetHeight(-13);
-  P.Html = "<b>x</b>" + std::string(size_t(N), 'x');
+  P.Html = Html;
   P.Bounds = Rect(2, 2, 100, 38);
+  P.WrapWords = Wrap;
   P.PlainTextWanted = false;
   const TMiniHtmlVariant V = GridMiniHtmlVariant();
   for (auto _ : State) {
@@ -29,27 +30,17 @@ void MiniHtmlLongWordInCell(benchmark::State& State, int64_t N) {
     benchmark::DoNotOptimize(O.ExtentX);
   }
 }
+
+// One unbroken word of N characters, wrapped.
+void MiniHtmlLongWordInCell(benchmark::State& State, int64_t N) {
+  RenderInCell(State, "<b>x</b>" + std::string(size_t(N), 'x'), true);
+}
 QUENLOW_SCALING(MiniHtmlLongWordInCell, 1000000);
 
-// N characters of prose without tags in a cell of the grid's form that does not wrap: the line
-// is one run, and only its start can show.
+// N characters of prose without tags that do not wrap: the line is one run, and only its start
+// can show.
 void MiniHtmlLongProseInCellNoWrap(benchmark::State& State, int64_t N) {
-  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-  TBitmap B(120, 40);
-  TMiniHtmlParams P;
-  P.Canvas = B.GetCanvas();
-  P.Canvas->GetFont()->SetName("Arial");
-  P.Canvas->GetFont()->SetHeight(-13);
-  P.Html = "<b>x</b>" + Prose(N);
-  P.Bounds = Rect(2, 2, 100, 38);
-  P.WrapWords = false;
-  P.PlainTextWanted = false;
-  const TMiniHtmlVariant V = GridMiniHtmlVariant();
-  for (auto _ : State) {
-    TMiniHtmlOutput O;
-    MiniHtmlRender(P, V, O);
-    benchmark::DoNotOptimize(O.ExtentX);
-  }
+  RenderInCell(State, "<b>x</b>" + Prose(N), false);
 }
 QUENLOW_SCALING(MiniHtmlLongProseInCellNoWrap, 1000000);
 

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/core/KeyedSort.h"
+
 std::string VersionNumberToText(Cardinal Number) {
   return std::to_string(Number >> 24) + "." + std::to_string((Number >> 16) & 0xFF) + "." +
          std::to_string((Number >> 8) & 0xFF) + "." + std::to_string(Number & 0xFF);
@@ -570,15 +572,11 @@ void TStringList::QuickSort(const TStringListSortCompare& Compare) {
 }
 void TStringList::Sort() {
   if (items_.size() < 2) return;
-  // Each string folded once, not at every comparison.
-  std::vector<std::pair<std::string, size_t>> keyed;
-  keyed.reserve(items_.size());
-  for (size_t i = 0; i < items_.size(); ++i) keyed.emplace_back(SortKey(items_[i].S), i);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::vector<size_t> order = StableOrderByKey(items_, [this](const TItem& it) { return SortKey(it.S); });
   Changing();
   std::vector<TItem> sorted;
   sorted.reserve(items_.size());
-  for (const auto& k : keyed) sorted.push_back(std::move(items_[k.second]));
+  for (size_t i : order) sorted.push_back(std::move(items_[i]));
   items_.swap(sorted);
   Changed();
 }

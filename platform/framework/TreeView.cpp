@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/ComponentWatch.h"
+#include "platform/core/KeyedSort.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Forms.h"
@@ -219,13 +220,11 @@ void TTreeNode::SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& 
 }
 
 void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse) {
-  // Each text is folded once, not twice per comparison: the order is AnsiCompareText's.
-  std::vector<std::pair<std::string, TTreeNode*>> Keyed;
-  Keyed.reserve(Nodes.size());
-  for (TTreeNode* N : Nodes) Keyed.emplace_back(AnsiUpperCase(N->Text_), N);
-  std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-  for (size_t I = 0; I < Keyed.size(); ++I) {
-    Nodes[I] = Keyed[I].second;
+  // The order is AnsiCompareText's.
+  const std::vector<size_t> Order = StableOrderByKey(Nodes, [](TTreeNode* N) { return AnsiUpperCase(N->Text_); });
+  const std::vector<TTreeNode*> Was = Nodes;
+  for (size_t I = 0; I < Order.size(); ++I) {
+    Nodes[I] = Was[Order[I]];
     Nodes[I]->IndexHint_ = I;
   }
   if (Recurse)

@@ -12,6 +12,7 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/DragDrop.h"
 #include "platform/framework/StdCtrls.h"
+#include "tests/grid/lifetime/PopupEditLink.h"
 
 namespace {
 
@@ -472,24 +473,6 @@ void RunFileDialog(TLoopScene& S) {
 
 // A custom editor shown on the popup host form the grids' links share; from inside, the form,
 // the first grid or the shared host goes; then both grids edit again.
-class TPopupLink : public TEditLink {
- public:
-  using TEditLink::TEditLink;
-  TWinControl* GetEditorControl() override { return Edit; }
-  void CreateEditorControl(TWinControl* AParent) override {
-    if (!Edit) Edit = new TEdit(GetOwner());
-    Edit->SetParent(AParent);
-  }
-  std::string GetEditorText() override { return Edit ? Edit->GetText() : std::string(); }
-  void SetEditorText(const std::string& T) override {
-    if (Edit) Edit->SetText(T);
-  }
-  void Notification(TComponent* AComponent, TOperation Operation) override {
-    TEditLink::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == Edit) Edit = nullptr;
-  }
-  TEdit* Edit = nullptr;
-};
 struct TPopupScene {
   TAdvStringGrid* Grid[2] = {};
   TPopupLink* Link[2] = {};

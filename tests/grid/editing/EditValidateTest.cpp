@@ -535,6 +535,16 @@ TEST_F(EditingTest, WideCellsEditAndPasteAsTheirText) {
 
 namespace {
 
+// F2 on cell (Col, Row): the editor opens on the cell's text.
+void OpenEditorAt(TAdvStringGrid* Gr, Integer Col, Integer Row) {
+  Gr->SetCol(Col);
+  Gr->SetRow(Row);
+  Application->ProcessMessages();
+  InputKeyDown(VK_F2);
+  InputKeyUp(VK_F2);
+  Application->ProcessMessages();
+}
+
 // A text beginning with "|\" that a user types or pastes is that text wherever it goes next: on
 // screen and in the editor, in a copy, in the cell stream and in the text stream. The grid's wide
 // form begins the same way, so such a text must not be stored as bytes the wide form reads.
@@ -546,10 +556,7 @@ TEST_F(EditingTest, TypedBarBackslashTextReadsBackAsTyped) {
   const std::vector<TRoad> Roads = {
       {"typed",
        [](TAdvStringGrid* Gr, const std::string& T) {
-         Gr->SetCol(1);
-         Gr->SetRow(2);
-         Pump();
-         Key(VK_F2);
+         OpenEditorAt(Gr, 1, 2);
          Gr->GetInplaceEditor()->SetText("");
          Type(T);
          Key(VK_RETURN);
@@ -557,26 +564,17 @@ TEST_F(EditingTest, TypedBarBackslashTextReadsBackAsTyped) {
       {"typed after the cell's text",
        [](TAdvStringGrid* Gr, const std::string& T) {
          Gr->SetCells(1, 2, "");
-         Gr->SetCol(1);
-         Gr->SetRow(2);
-         Pump();
-         Key(VK_F2);
+         OpenEditorAt(Gr, 1, 2);
          Type(T.substr(0, 1));
          Key(VK_RETURN);
-         Gr->SetCol(1);
-         Gr->SetRow(2);
-         Pump();
-         Key(VK_F2);
+         OpenEditorAt(Gr, 1, 2);
          Key(VK_END);
          Type(T.substr(1));
          Key(VK_RETURN);
        }},
       {"typed, validated from the cell as a form reads it",
        [](TAdvStringGrid* Gr, const std::string& T) {
-         Gr->SetCol(1);
-         Gr->SetRow(2);
-         Pump();
-         Key(VK_F2);
+         OpenEditorAt(Gr, 1, 2);
          Gr->GetInplaceEditor()->SetText("");
          Type(T);
          Gr->ValidateCell(Gr->GetCells(1, 2));

@@ -12,6 +12,7 @@
 #include "grid/editors/EditorTestSupport.h"
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/DragDrop.h"
+#include "tests/grid/lifetime/PopupEditLink.h"
 
 namespace {
 
@@ -141,24 +142,6 @@ TEST_F(GridFreedInsideTest, OleDropHandlersFreeingAGridOrItsForm) {
 
 // A custom editor link shown on the popup host form: two grids with one link each share the
 // host; freeing the host under one link does not leave the other pointing at it.
-class TPopupLink : public TEditLink {
- public:
-  using TEditLink::TEditLink;
-  TWinControl* GetEditorControl() override { return Edit; }
-  void CreateEditorControl(TWinControl* AParent) override {
-    if (!Edit) Edit = new TEdit(GetOwner());
-    Edit->SetParent(AParent);
-  }
-  std::string GetEditorText() override { return Edit ? Edit->GetText() : std::string(); }
-  void SetEditorText(const std::string& S) override {
-    if (Edit) Edit->SetText(S);
-  }
-  void Notification(TComponent* AComponent, TOperation Operation) override {
-    TEditLink::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == Edit) Edit = nullptr;
-  }
-  TEdit* Edit = nullptr;
-};
 
 TEST_F(GridFreedInsideTest, PopupEditLinksOfTwoGridsShareOneHost) {
   TAdvStringGrid* A = MakeGrid(Form, 0);
