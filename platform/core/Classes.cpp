@@ -484,22 +484,29 @@ void TStringList::AddMany(const std::vector<std::string>& Strings, const std::ve
     return;
   }
   const size_t n = Strings.size();
-  std::vector<std::string> keys, have;
-  keys.reserve(n);
-  for (const std::string& s : Strings) keys.push_back(SortKey(s));
-  have.reserve(items_.size());
-  for (const TItem& it : items_) have.push_back(SortKey(it.S));
-  std::vector<size_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = n - 1 - i;  // equal items stay latest first
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  // The keys go in latest first, so that equal items come out of the stable order that way.
+  TSortKeys keys, have;
+  size_t bytes = 0;
+  for (const std::string& s : Strings) bytes += s.size();
+  keys.Reserve(n, bytes);
+  for (size_t i = n; i-- > 0;) keys.Add(SortKey(Strings[i]));
+  bytes = 0;
+  for (const TItem& it : items_) bytes += it.S.size();
+  have.Reserve(items_.size(), bytes);
+  for (const TItem& it : items_) have.Add(SortKey(it.S));
+  std::vector<size_t> order = StableOrder(keys);
+  for (size_t& i : order) i = n - 1 - i;
+  const auto key = [&](size_t i) { return keys[n - 1 - i]; };
   std::vector<char> keep(n, 1);
   size_t refused = n;  // dupError: where in the input the first duplicate stands
   if (duplicates_ != dupAccept) {
+    size_t j = 0;  // the list's items before j have smaller keys than the group's
     for (size_t g = 0; g < n;) {
       size_t h = g + 1;
-      while (h < n && keys[order[g]] == keys[order[h]]) ++h;
+      while (h < n && key(order[g]) == key(order[h])) ++h;
       // [g, h) holds equal items, latest first: order[h - 1] came first.
-      const bool inList = std::binary_search(have.begin(), have.end(), keys[order[g]]);
+      while (j < have.Size() && have[j] < key(order[g])) ++j;
+      const bool inList = j < have.Size() && have[j] == key(order[g]);
       for (size_t k = g; k < h; ++k) keep[order[k]] = !inList && k == h - 1;
       if (inList) refused = std::min(refused, order[h - 1]);
       else if (h - g > 1) refused = std::min(refused, order[h - 2]);
@@ -510,14 +517,19 @@ void TStringList::AddMany(const std::vector<std::string>& Strings, const std::ve
   }
   if (std::find(keep.begin(), keep.end(), 1) != keep.end()) {
     Changing();
+    // Copied in the order given, where the texts lie one after another, then moved into place.
+    std::vector<TItem> added;
+    added.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+      added.push_back(keep[i] ? TItem{Strings[i], Objects.empty() ? nullptr : Objects[i]} : TItem{});
     std::vector<TItem> merged;
     merged.reserve(items_.size() + n);
     size_t j = 0;
     for (size_t i : order) {
       if (!keep[i]) continue;
       // The added item goes before the equal items already there.
-      for (; j < items_.size() && have[j] < keys[i]; ++j) merged.push_back(std::move(items_[j]));
-      merged.push_back(TItem{Strings[i], Objects.empty() ? nullptr : Objects[i]});
+      for (; j < items_.size() && have[j] < key(i); ++j) merged.push_back(std::move(items_[j]));
+      merged.push_back(std::move(added[i]));
     }
     for (; j < items_.size(); ++j) merged.push_back(std::move(items_[j]));
     items_.swap(merged);

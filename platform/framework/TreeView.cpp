@@ -220,15 +220,16 @@ void TTreeNode::SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& 
 }
 
 void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse) {
-  // The order is AnsiCompareText's.
-  const std::vector<size_t> Order = StableOrderByKey(Nodes, [](TTreeNode* N) { return AnsiUpperCase(N->Text_); });
-  const std::vector<TTreeNode*> Was = Nodes;
-  for (size_t I = 0; I < Order.size(); ++I) {
-    Nodes[I] = Was[Order[I]];
-    Nodes[I]->IndexHint_ = I;
+  if (Nodes.size() > 1) {
+    // The order is AnsiCompareText's.
+    const std::vector<size_t> Order = StableOrderByKey(Nodes, [](TTreeNode* N) { return AnsiUpperCase(N->Text_); });
+    const std::vector<TTreeNode*> Was = Nodes;
+    for (size_t I = 0; I < Order.size(); ++I) Nodes[I] = Was[Order[I]];
   }
-  if (Recurse)
-    for (TTreeNode* N : Nodes) SortByText(N->Children_, true);
+  for (size_t I = 0; I < Nodes.size(); ++I) {
+    Nodes[I]->IndexHint_ = I;
+    if (Recurse) SortByText(Nodes[I]->Children_, true);
+  }
 }
 
 bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
