@@ -494,7 +494,8 @@ void TStringList::AddMany(const std::vector<std::string>& Strings, const std::ve
   for (const TItem& it : items_) bytes += it.S.size();
   have.Reserve(items_.size(), bytes);
   for (const TItem& it : items_) have.Add(SortKey(it.S));
-  std::vector<size_t> order = StableOrder(keys);
+  std::vector<char> same;  // same[k]: order[k] has the key of order[k - 1]
+  std::vector<size_t> order = StableOrder(keys, &same);
   for (size_t& i : order) i = n - 1 - i;
   const auto key = [&](size_t i) { return keys[n - 1 - i]; };
   std::vector<char> keep(n, 1);
@@ -503,7 +504,7 @@ void TStringList::AddMany(const std::vector<std::string>& Strings, const std::ve
     size_t j = 0;  // the list's items before j have smaller keys than the group's
     for (size_t g = 0; g < n;) {
       size_t h = g + 1;
-      while (h < n && key(order[g]) == key(order[h])) ++h;
+      while (h < n && same[h]) ++h;
       // [g, h) holds equal items, latest first: order[h - 1] came first.
       while (j < have.Size() && have[j] < key(order[g])) ++j;
       const bool inList = j < have.Size() && have[j] == key(order[g]);

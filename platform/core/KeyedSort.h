@@ -1,14 +1,15 @@
 // Sorting by a key that is costly to make (a folded text): each key made once, not twice per
 // comparison, and the sort kept within the caches on long lists. The keys lie end to end in one
-// buffer; the sort moves 16-byte records holding the next 8 bytes of a key and its place, and reads
-// the keys again only to go 8 bytes further within a run of records that still tie. Keys compare
-// as unsigned bytes, as std::string's operator< does; equal keys keep their order.
+// buffer; the sort moves 24-byte records holding 16 bytes of a key and its place, and reads the
+// keys again only to go past those bytes. Keys compare as unsigned bytes, as std::string's
+// operator< does; equal keys keep their order.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@ class TSortKeys {
     Ends_.push_back(Bytes_.size());
   }
   size_t Size() const { return Ends_.size(); }
+  size_t TotalSize() const { return Bytes_.size(); }
   std::string_view operator[](size_t I) const {
     const size_t Begin = I ? Ends_[I - 1] : 0;
     return {Bytes_.data() + Begin, Ends_[I] - Begin};
@@ -40,7 +42,7 @@ class TSortKeys {
 namespace KeyedSortDetail {
 
 // Up to 8 bytes of a key as a number that orders as the bytes do (zeros after a shorter end).
-inline uint64_t Head(const char* P, size_t Len) {
+inline uint64_t Bytes8(const char* P, size_t Len) {
   uint64_t H = 0;
   if (Len >= 8) {
     std::memcpy(&H, P, 8);
@@ -51,88 +53,116 @@ inline uint64_t Head(const char* P, size_t Len) {
   return H;
 }
 
-// Tail: how many key bytes are left from the head on (9 for more than 8) above the item's place.
-// With equal heads the key that ends sooner is a prefix of the other, so it goes first; ties left
-// with 9 need the next 8 bytes; ties with fewer are equal keys, ordered by their places.
+// A key's 16 bytes from a depth on (the window, zeros past its end), its length and its place.
 struct TRecord {
-  uint64_t Head;
-  uint64_t Tail;
+  uint64_t Hi, Lo;
+  uint32_t Length;
+  uint32_t Place;
 };
 
-inline bool Less(const TRecord& A, const TRecord& B) { return A.Head != B.Head ? A.Head < B.Head : A.Tail < B.Tail; }
-
-// Sorts records that stand in the order of their places by head and rest, keeping that order
-// among ties, in time linear in their number: one counting pass, then a stable scatter for each
-// byte that differs, the least significant first. Short runs go to std::sort.
-inline void SortRun(TRecord* Begin, TRecord* End, std::vector<TRecord>& Scratch) {
-  const size_t M = static_cast<size_t>(End - Begin);
-  if (M < 256) {
-    std::sort(Begin, End, Less);
-    return;
-  }
-  if (Scratch.size() < M) Scratch.resize(M);
-  // Digits 0 to 7: the head's bytes, lowest first; digit 8: the rest.
-  const auto Digit = [](const TRecord& R, int D) -> size_t {
-    return D == 8 ? static_cast<size_t>(R.Tail >> 32) : static_cast<size_t>(R.Head >> (8 * D) & 0xFF);
-  };
-  size_t Count[9][256] = {};
-  for (const TRecord* R = Begin; R != End; ++R)
-    for (int D = 0; D < 9; ++D) ++Count[D][Digit(*R, D)];
-  TRecord* Src = Begin;
-  TRecord* Dst = Scratch.data();
-  for (int D : {8, 0, 1, 2, 3, 4, 5, 6, 7}) {
-    size_t* C = Count[D];
-    if (C[Digit(*Src, D)] == M) continue;  // the same in every record
-    for (size_t V = 0, Sum = 0; V < 256; ++V) Sum += std::exchange(C[V], Sum);
-    for (const TRecord* R = Src; R != Src + M; ++R) Dst[C[Digit(*R, D)]++] = *R;
-    std::swap(Src, Dst);
-  }
-  if (Src != Begin) std::copy(Src, Src + M, Begin);
+// Byte P of the window, one up, or 0 where the key has ended: a key that ends sorts before the
+// keys that go on from there.
+inline size_t Digit(const TRecord& R, size_t Depth, size_t P) {
+  if (R.Length - Depth <= P) return 0;
+  return 1 + static_cast<size_t>((P < 8 ? R.Hi >> (56 - 8 * P) : R.Lo >> (120 - 8 * P)) & 0xFF);
 }
 
 }  // namespace KeyedSortDetail
 
-// The places of the keys in their stable order.
-inline std::vector<size_t> StableOrder(const TSortKeys& Keys) {
-  using KeyedSortDetail::TRecord;
+// The places of the keys in their stable order; when Same is given, it tells for each place in
+// the order whether its key equals the one before it.
+//
+// A most-significant-byte-first radix sort: a run of records sharing the bytes before some place
+// is spread by the byte there into runs that share one byte more; the spread is stable, so a run
+// stays in the order of places. Runs of a few records are sorted by comparing their windows and,
+// where the windows tie, the keys beyond them. A key is read again only when a long run of records
+// still ties past its window.
+inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>* Same = nullptr) {
+  using namespace KeyedSortDetail;
   const size_t N = Keys.Size();
   std::vector<size_t> Order(N);
-  if (N < 2 || N > UINT32_MAX) {
+  if (Same) Same->assign(N, 0);
+  if (N < 2 || N > UINT32_MAX || Keys.TotalSize() > UINT32_MAX) {
     for (size_t I = 0; I < N; ++I) Order[I] = I;
-    if (N > UINT32_MAX) std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Keys[A] < Keys[B]; });
+    if (N > 1) std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Keys[A] < Keys[B]; });
+    if (Same)
+      for (size_t I = 1; I < N; ++I) (*Same)[I] = Keys[Order[I - 1]] == Keys[Order[I]];
     return Order;
   }
-  const auto Fill = [&](TRecord& R, size_t Index, size_t Depth) {
-    const std::string_view K = Keys[Index];
+  const auto Fill = [&](TRecord& R, uint32_t Place, size_t Depth) {
+    const std::string_view K = Keys[Place];
     const size_t Rest = K.size() - Depth;
-    R.Head = KeyedSortDetail::Head(K.data() + Depth, std::min<size_t>(Rest, 8));
-    R.Tail = static_cast<uint64_t>(std::min<size_t>(Rest, 9)) << 32 | Index;
+    R.Hi = Bytes8(K.data() + Depth, std::min<size_t>(Rest, 8));
+    R.Lo = Rest > 8 ? Bytes8(K.data() + Depth + 8, std::min<size_t>(Rest - 8, 8)) : 0;
+    R.Length = static_cast<uint32_t>(K.size());
+    R.Place = Place;
   };
-  std::vector<TRecord> Records(N);
-  for (size_t I = 0; I < N; ++I) Fill(Records[I], I, 0);
+  // Records by their windows; with equal windows the key that ends sooner first (it is a prefix
+  // of the other), then by the bytes past the windows. 0 for equal keys.
+  const auto Compare = [&](const TRecord& A, const TRecord& B, size_t Depth) -> int {
+    if (A.Hi != B.Hi) return A.Hi < B.Hi ? -1 : 1;
+    if (A.Lo != B.Lo) return A.Lo < B.Lo ? -1 : 1;
+    const size_t RA = std::min<size_t>(A.Length - Depth, 17), RB = std::min<size_t>(B.Length - Depth, 17);
+    if (RA != RB) return RA < RB ? -1 : 1;
+    if (RA < 17) return 0;
+    const std::string_view KA = Keys[A.Place].substr(Depth + 16), KB = Keys[B.Place].substr(Depth + 16);
+    const int C = KA.compare(KB);
+    return C < 0 ? -1 : C > 0 ? 1 : 0;
+  };
+  // Left unset until filled: on a long list the records are most of the memory the sort touches.
+  const std::unique_ptr<TRecord[]> Records(new TRecord[N]);
+  std::unique_ptr<TRecord[]> Scratch;
+  for (size_t I = 0; I < N; ++I) Fill(Records[I], static_cast<uint32_t>(I), 0);
   struct TRun {
-    size_t Begin, End, Depth;
+    size_t Begin, End, Depth, P;  // the records share the key bytes before Depth + P
   };
-  std::vector<TRun> Runs{{0, N, 0}};
-  std::vector<TRecord> Scratch;
+  std::vector<TRun> Runs{{0, N, 0, 0}};
+  size_t Count[257];
   while (!Runs.empty()) {
     const TRun Run = Runs.back();
     Runs.pop_back();
-    const auto Begin = Records.begin() + static_cast<ptrdiff_t>(Run.Begin);
-    const auto End = Records.begin() + static_cast<ptrdiff_t>(Run.End);
-    if (Run.Depth > 0)
-      for (auto R = Begin; R != End; ++R) Fill(*R, static_cast<uint32_t>(R->Tail), Run.Depth);
-    // A run stands in the order of places: the first is the input, later ones tied on all before.
-    KeyedSortDetail::SortRun(&*Begin, &*End, Scratch);
-    for (size_t G = Run.Begin; G < Run.End;) {
-      const uint64_t Head = Records[G].Head, Rest = Records[G].Tail >> 32;
-      size_t H = G + 1;
-      while (H < Run.End && Records[H].Head == Head && Records[H].Tail >> 32 == Rest) ++H;
-      if (H - G > 1 && Rest == 9) Runs.push_back({G, H, Run.Depth + 8});
-      G = H;
+    TRecord* const Begin = Records.get() + Run.Begin;
+    TRecord* const End = Records.get() + Run.End;
+    const size_t M = Run.End - Run.Begin;
+    if (M < 32) {
+      std::sort(Begin, End, [&](const TRecord& A, const TRecord& B) {
+        const int C = Compare(A, B, Run.Depth);
+        return C != 0 ? C < 0 : A.Place < B.Place;
+      });
+      if (Same)
+        for (size_t K = Run.Begin + 1; K < Run.End; ++K)
+          (*Same)[K] = Compare(Records[K - 1], Records[K], Run.Depth) == 0;
+      continue;
+    }
+    if (Run.P == 16) {  // past the window: read the keys' next 16 bytes
+      for (TRecord* R = Begin; R != End; ++R) Fill(*R, R->Place, Run.Depth + 16);
+      Runs.push_back({Run.Begin, Run.End, Run.Depth + 16, 0});
+      continue;
+    }
+    std::fill(std::begin(Count), std::end(Count), 0);
+    for (const TRecord* R = Begin; R != End; ++R) ++Count[Digit(*R, Run.Depth, Run.P)];
+    const size_t First = Digit(*Begin, Run.Depth, Run.P);
+    if (Count[First] < M) {
+      if (!Scratch) Scratch.reset(new TRecord[N]);
+      size_t Start[257];
+      for (size_t V = 0, Sum = 0; V < 257; ++V) {
+        Start[V] = Sum;
+        Sum += Count[V];
+      }
+      for (const TRecord* R = Begin; R != End; ++R) Scratch[Start[Digit(*R, Run.Depth, Run.P)]++] = *R;
+      std::copy(Scratch.get(), Scratch.get() + M, Begin);
+    }
+    for (size_t V = 0, B = Run.Begin; V < 257; B += Count[V], ++V) {
+      if (Count[V] < 2) continue;
+      if (V == 0) {  // the keys end here: equal, already in the order of places
+        if (Same)
+          for (size_t K = B + 1; K < B + Count[V]; ++K) (*Same)[K] = 1;
+        continue;
+      }
+      Runs.push_back({B, B + Count[V], Run.Depth, Run.P + 1});
     }
   }
-  for (size_t I = 0; I < N; ++I) Order[I] = static_cast<uint32_t>(Records[I].Tail);
+  for (size_t I = 0; I < N; ++I) Order[I] = Records[I].Place;
   return Order;
 }
 

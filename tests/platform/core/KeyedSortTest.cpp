@@ -82,9 +82,17 @@ TEST(KeyedSort, OrderIsThePairwiseStableOrder) {
     for (bool CaseSensitive : {false, true}) {
       SCOPED_TRACE(std::string(Set.Name) + (CaseSensitive ? ", case-sensitive" : ", case ignored"));
       const auto Texts = MakeTexts(Set, 11);
-      const auto Got = StableOrderByKey(
-          Texts, [&](const std::string& T) { return CaseSensitive ? T : AnsiUpperCase(T); });
-      EXPECT_EQ(Got, PairwiseOrder(Texts, CaseSensitive));
+      const auto Fold = [&](const std::string& T) { return CaseSensitive ? T : AnsiUpperCase(T); };
+      const auto Expected = PairwiseOrder(Texts, CaseSensitive);
+      EXPECT_EQ(StableOrderByKey(Texts, Fold), Expected);
+      // The same order told with where equal keys follow each other.
+      TSortKeys Keys;
+      for (const auto& T : Texts) Keys.Add(Fold(T));
+      std::vector<char> Same;
+      ASSERT_EQ(StableOrder(Keys, &Same), Expected);
+      ASSERT_EQ(Same.size(), Texts.size());
+      for (size_t K = 0; K < Same.size(); ++K)
+        EXPECT_EQ(Same[K] != 0, K > 0 && Fold(Texts[Expected[K - 1]]) == Fold(Texts[Expected[K]])) << "at " << K;
     }
 }
 

@@ -261,8 +261,12 @@ TEST_F(ComCtrlsTest, AlphaSortOrdersByTextIgnoringCaseAndKeepsEqualTextsInOrder)
   T->SetRowSelect(true);
   F->Show();
   Pump();
-  const std::vector<std::string> Texts = {"pear", "\xC3\xA4pfel", "Apple", "apple", "", "\xC3\x84pfel", "b", "APPLE",
-                                          "Zebra", "a", "B", "item 10", "item 9"};
+  std::vector<std::string> Texts = {"pear", "\xC3\xA4pfel", "Apple", "apple", "", "\xC3\x84pfel", "b", "APPLE",
+                                    "Zebra", "a", "B", "item 10", "item 9"};
+  // Enough texts for a long list, sharing beginnings longer than 16 bytes, equal or differing in
+  // letter case only.
+  for (int I = 0; I < 120; ++I)
+    Texts.push_back((I % 4 ? "a shared beginning, " : "A SHARED BEGINNING, ") + std::string(1, "xyz"[I % 3]));
   TTreeNodes* Items = T->GetItems();
   TTreeNode* Root = Items->Add(nullptr, "root");
   std::vector<TTreeNode*> Made;
