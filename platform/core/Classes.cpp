@@ -486,13 +486,9 @@ void TStringList::AddMany(const std::vector<std::string>& Strings, const std::ve
   const size_t n = Strings.size();
   // The keys go in latest first, so that equal items come out of the stable order that way.
   TSortKeys keys, have;
-  size_t bytes = 0;
-  for (const std::string& s : Strings) bytes += s.size();
-  keys.Reserve(n, bytes);
+  keys.Reserve(n);
   for (size_t i = n; i-- > 0;) keys.Add(SortKey(Strings[i]));
-  bytes = 0;
-  for (const TItem& it : items_) bytes += it.S.size();
-  have.Reserve(items_.size(), bytes);
+  have.Reserve(items_.size());
   for (const TItem& it : items_) have.Add(SortKey(it.S));
   std::vector<char> same;  // same[k]: order[k] has the key of order[k - 1]
   std::vector<size_t> order = StableOrder(keys, &same);

@@ -1,8 +1,7 @@
 // Sorting by a key that is costly to make (a folded text): each key made once, not twice per
-// comparison, and the sort kept within the caches on long lists. The keys lie end to end in one
-// buffer; the sort moves 24-byte records holding 16 bytes of a key and its place, and reads the
-// keys again only to go past those bytes. Keys compare as unsigned bytes, as std::string's
-// operator< does; equal keys keep their order.
+// comparison, and the sort kept within the caches on long lists: it moves 24-byte records holding
+// 16 bytes of a key and its place, and reads the keys again only to go past those bytes. Keys
+// compare as unsigned bytes, as std::string's operator< does; equal keys keep their order.
 #pragma once
 
 #include <algorithm>
@@ -15,28 +14,21 @@
 #include <utility>
 #include <vector>
 
-// The keys of a list, one per item, laid end to end.
+// The keys of a list, one per item.
 class TSortKeys {
  public:
-  // Room for Count keys of Bytes bytes in all (folding seldom changes a text's length).
-  void Reserve(size_t Count, size_t Bytes) {
-    Ends_.reserve(Count);
-    Bytes_.reserve(Bytes);
+  void Reserve(size_t Count) { Keys_.reserve(Count); }
+  void Add(std::string Key) {
+    Longest_ = std::max(Longest_, Key.size());
+    Keys_.push_back(std::move(Key));
   }
-  void Add(std::string_view Key) {
-    Bytes_.append(Key);
-    Ends_.push_back(Bytes_.size());
-  }
-  size_t Size() const { return Ends_.size(); }
-  size_t TotalSize() const { return Bytes_.size(); }
-  std::string_view operator[](size_t I) const {
-    const size_t Begin = I ? Ends_[I - 1] : 0;
-    return {Bytes_.data() + Begin, Ends_[I] - Begin};
-  }
+  size_t Size() const { return Keys_.size(); }
+  size_t Longest() const { return Longest_; }
+  std::string_view operator[](size_t I) const { return Keys_[I]; }
 
  private:
-  std::string Bytes_;
-  std::vector<size_t> Ends_;
+  std::vector<std::string> Keys_;
+  size_t Longest_ = 0;
 };
 
 namespace KeyedSortDetail {
@@ -74,15 +66,15 @@ inline size_t Digit(const TRecord& R, size_t Depth, size_t P) {
 //
 // A most-significant-byte-first radix sort: a run of records sharing the bytes before some place
 // is spread by the byte there into runs that share one byte more; the spread is stable, so a run
-// stays in the order of places. Runs of a few records are sorted by comparing their windows and,
-// where the windows tie, the keys beyond them. A key is read again only when a long run of records
-// still ties past its window.
+// stays in the order of places. Bytes that every record of a run shares are passed over at once.
+// Runs of a few records are sorted by comparing their windows and, where the windows tie, the keys
+// beyond them. A key is read again only when a long run of records still ties past its window.
 inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>* Same = nullptr) {
   using namespace KeyedSortDetail;
   const size_t N = Keys.Size();
   std::vector<size_t> Order(N);
   if (Same) Same->assign(N, 0);
-  if (N < 2 || N > UINT32_MAX || Keys.TotalSize() > UINT32_MAX) {
+  if (N < 2 || N > UINT32_MAX || Keys.Longest() > UINT32_MAX) {
     for (size_t I = 0; I < N; ++I) Order[I] = I;
     if (N > 1) std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Keys[A] < Keys[B]; });
     if (Same)
@@ -134,9 +126,30 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
           (*Same)[K] = Compare(Records[K - 1], Records[K], Run.Depth) == 0;
       continue;
     }
-    if (Run.P == 16) {  // past the window: read the keys' next 16 bytes
-      for (TRecord* R = Begin; R != End; ++R) Fill(*R, R->Place, Run.Depth + 16);
-      Runs.push_back({Run.Begin, Run.End, Run.Depth + 16, 0});
+    if (Run.P == 16) {
+      // Past the window: skip what every key of the run shares (keys with long beginnings in
+      // common are read once, in order), then read 16 bytes from there.
+      const size_t From = Run.Depth + 16;
+      const std::string_view First = Keys[Begin->Place].substr(From);
+      size_t Shared = First.size();
+      for (const TRecord* R = Begin + 1; R != End && Shared > 0; ++R) {
+        const std::string_view K = Keys[R->Place].substr(From, Shared);
+        Shared = static_cast<size_t>(std::mismatch(K.begin(), K.end(), First.begin()).first - K.begin());
+      }
+      for (TRecord* R = Begin; R != End; ++R) Fill(*R, R->Place, From + Shared);
+      Runs.push_back({Run.Begin, Run.End, From + Shared, 0});
+      continue;
+    }
+    // The window bytes from P on that every record shares with the first (and every key has) are
+    // passed over at once.
+    size_t Shared = 16 - Run.P;
+    for (const TRecord* R = Begin; R != End && Shared > 0; ++R) {
+      const uint64_t Hi = R->Hi ^ Begin->Hi, Lo = R->Lo ^ Begin->Lo;
+      const size_t Equal = Hi ? std::countl_zero(Hi) / 8 : Lo ? 8 + std::countl_zero(Lo) / 8 : 16;
+      Shared = std::min({Shared, Equal - Run.P, R->Length - Run.Depth - Run.P});
+    }
+    if (Shared > 0) {
+      Runs.push_back({Run.Begin, Run.End, Run.Depth, Run.P + Shared});
       continue;
     }
     std::fill(std::begin(Count), std::end(Count), 0);
@@ -170,7 +183,7 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
 template <class T, class KeyFn>
 std::vector<size_t> StableOrderByKey(const std::vector<T>& Items, KeyFn Key) {
   TSortKeys Keys;
-  Keys.Reserve(Items.size(), 0);
+  Keys.Reserve(Items.size());
   for (const T& Item : Items) Keys.Add(Key(Item));
   return StableOrder(Keys);
 }

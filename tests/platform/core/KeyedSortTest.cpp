@@ -64,6 +64,8 @@ const std::vector<TTextSet>& TextSets() {
       {"many equal texts", 600, kShared, 0},
       {"texts differing only past 40 bytes", 600, {"a common beginning of forty bytes, long"}, 2},
       {"one beginning, many equal after it", 400, {"common prefix 16"}, 1},
+      {"beginnings parting just past 16 bytes", 300,
+       {"sixteen byte prefix one", "sixteen byte prefox two", "SIXTEEN BYTE PREFIX ONE"}, 2},
   };
   return S;
 }
