@@ -209,7 +209,6 @@ void TCustomEdit::ResetFormatRect() {
 
 void TCustomEdit::InvalidateLines() {
   LinesValid_ = false;
-  LinesText_.clear();
   LinesTextOnly_ = false;
 }
 
@@ -225,14 +224,12 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   int Ch = 0;
   size_t Kept = 0;
   if (LinesTextOnly_ && Multi && Multi == LinesMulti_ && Wrap == LinesWrapped_ && W == LinesWidth_) {
-    const size_t Same =
-        static_cast<size_t>(std::mismatch(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(std::min(T.size(), LinesText_.size())),
-                                          LinesText_.begin())
-                                .first -
-                            T.begin());
+    const size_t Same = std::min(LinesChangedAt_, T.size());
     size_t ParaStart = T.find_last_of("\r\n", Same == 0 ? std::string::npos : Same - 1);
     ParaStart = ParaStart == std::string::npos || Same == 0 ? 0 : ParaStart + 1;
-    while (Kept < Lines_.size() && Lines_[Kept].ByteStart < ParaStart) ++Kept;
+    Kept = static_cast<size_t>(std::partition_point(Lines_.begin(), Lines_.end(),
+                                                    [&](const TLine& L) { return L.ByteStart < ParaStart; }) -
+                               Lines_.begin());
     if (Kept > 0) {
       B = ParaStart;
       if (T[B - 1] == '\r' && B < T.size() && T[B] == '\n') ++B;  // the break became CR LF
@@ -247,11 +244,9 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   LinesValid_ = true;
   LinesTextOnly_ = false;
   if (!Multi) {
-    LinesText_.clear();
     Lines_.push_back({0, static_cast<int>(Utf8Length(T)), 0, T.size()});
     return Lines_;
   }
-  LinesText_ = T;
   TCanvas& C = MeasureCanvas(Font_.get());
   while (true) {
     size_t E = T.find_first_of("\r\n", B);
@@ -354,10 +349,9 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
 
 int TCustomEdit::LineIndexOf(int CharIndex) {
   const auto& L = Lines();
-  int Idx = 0;
-  for (int i = 0; i < static_cast<int>(L.size()); ++i)
-    if (L[static_cast<size_t>(i)].Start <= CharIndex) Idx = i;
-  return Idx;
+  // The last line starting at or before CharIndex (the lines start in order), else the first.
+  const auto It = std::partition_point(L.begin(), L.end(), [&](const TLine& X) { return X.Start <= CharIndex; });
+  return It == L.begin() ? 0 : static_cast<int>(It - L.begin()) - 1;
 }
 
 std::string TCustomEdit::DisplayText(const TLine& L) {
@@ -582,7 +576,7 @@ bool TCustomEdit::InsertText(const std::string& In, bool Typing, bool Program) {
   Caret_ = SelAnchor_ = SelS + Count;
   if (Typing) UndoKind_ = 1;
   Modified_ = true;
-  TextChanged();
+  TextChanged(B);
   return true;
 }
 
@@ -602,10 +596,20 @@ void TCustomEdit::DeleteRange(int From, int To, int Kind) {
   Caret_ = SelAnchor_ = From;
   UndoKind_ = Kind;
   Modified_ = true;
-  TextChanged();
+  TextChanged(B);
 }
 
+namespace {
+
+size_t SameBytes(const std::string& A, const std::string& B) {
+  const size_t N = std::min(A.size(), B.size());
+  return static_cast<size_t>(std::mismatch(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(N), B.begin()).first - A.begin());
+}
+
+}  // namespace
+
 void TCustomEdit::SetEditText(const std::string& S) {
+  const size_t Same = SameBytes(Text_, S);
   Text_ = S;
   Caret_ = SelAnchor_ = 0;
   ScrollX_ = 0;
@@ -613,17 +617,44 @@ void TCustomEdit::SetEditText(const std::string& S) {
   CanUndo_ = false;
   UndoKind_ = 0;
   Modified_ = false;
-  TextChanged();
+  TextChanged(Same);
 }
 
-void TCustomEdit::TextChanged() {
+bool TCustomEdit::ReplaceEditText(size_t From, size_t To, const std::string& S) {
+  From = std::min(From, Text_.size());
+  To = std::clamp(To, From, Text_.size());
+  if (S.size() == To - From && Text_.compare(From, To - From, S) == 0) return false;
+  // OnChange may free the edit.
+  TComponentWatch Watch(this);
+  Text_.replace(From, To - From, S);
+  Caret_ = SelAnchor_ = 0;
+  ScrollX_ = 0;
+  TopLine_ = 0;
+  CanUndo_ = false;
+  UndoKind_ = 0;
+  Modified_ = false;
+  TextChanged(From);
+  if (Watch.Gone()) return true;
+  Perform(CM_TEXTCHANGED);
+  return true;
+}
+
+void TCustomEdit::TextChanged(size_t ChangedFrom) {
   // Lines made for the text as it was can be partly kept (see Lines).
-  if (LinesValid_ && !LinesText_.empty()) LinesTextOnly_ = true;
+  if (LinesValid_ && LinesMulti_) {
+    LinesTextOnly_ = true;
+    LinesChangedAt_ = ChangedFrom;
+  } else if (LinesTextOnly_) {
+    LinesChangedAt_ = std::min(LinesChangedAt_, ChangedFrom);
+  }
   LinesValid_ = false;
   ++TextVersion_;
-  int Len = GetTextLen();
-  Caret_ = std::clamp(Caret_, 0, Len);
-  SelAnchor_ = std::clamp(SelAnchor_, 0, Len);
+  // Only a caret or anchor inside the text needs its length (a pass over the whole text).
+  if (Caret_ != 0 || SelAnchor_ != 0) {
+    const int Len = GetTextLen();
+    Caret_ = std::clamp(Caret_, 0, Len);
+    SelAnchor_ = std::clamp(SelAnchor_, 0, Len);
+  }
   if (Handle_) DefWindowProc(Handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text_.c_str()));
   UpdateScrollBars();
   ScrollCaretIntoView();
@@ -845,7 +876,8 @@ void TCustomEdit::DefaultHandler(TMessage& M) {
 }
 
 bool TCustomEdit::EditDefault(TMessage& M) {
-  int Len = GetTextLen();
+  // Counting the characters is a pass over the whole text: only the messages that need it do.
+  const auto Len = [this] { return GetTextLen(); };
   switch (M.Msg) {
     case WM_SETTEXT:
       SetEditText(M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string());
@@ -927,7 +959,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         case VK_END: {
           PreferredX_ = -1;
           if (Ctrl || !Multi) {
-            SetCaret(Key == VK_HOME ? 0 : Len, Shift);
+            SetCaret(Key == VK_HOME ? 0 : Len(), Shift);
           } else {
             const TLine& L = Lines()[static_cast<size_t>(LineIndexOf(Caret_))];
             SetCaret(Key == VK_HOME ? L.Start : L.Start + L.Length, Shift);
@@ -1014,7 +1046,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       std::swap(Caret_, UndoCaret_);
       UndoKind_ = 0;
       Modified_ = true;
-      TextChanged();
+      TextChanged(SameBytes(Text_, UndoText_));
       M.Result = 1;
       return true;
     case EM_CANUNDO: M.Result = CanUndo_ ? 1 : 0; return true;
@@ -1059,9 +1091,10 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       if (S < 0) {
         SelAnchor_ = Caret_;
       } else {
-        if (E < 0) E = Len;
-        S = std::min(S, Len);
-        E = std::min(E, Len);
+        const int L = Len();
+        if (E < 0) E = L;
+        S = std::min(S, L);
+        E = std::min(E, L);
         SelAnchor_ = S;
         Caret_ = E;
       }
@@ -1109,7 +1142,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
     case EM_GETMARGINS: M.Result = MakeLParam(LeftMargin_, RightMargin_); return true;
     case EM_POSFROMCHAR: {
       auto I = static_cast<int>(static_cast<intptr_t>(M.WParam));
-      if (I < 0 || I >= Len) {
+      if (I < 0 || I >= Len()) {
         M.Result = -1;
         return true;
       }

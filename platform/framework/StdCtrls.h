@@ -154,7 +154,13 @@ class TCustomEdit : public TWinControl {
   void DeleteRange(int From, int To, int Kind);
   TPoint PointOf(int Pos);
   void SetEditText(const std::string& S);  // WM_SETTEXT semantics
-  void TextChanged();                      // notification after a change by the user or program
+  // Bytes [From, To) of the text become S, with what WM_SETTEXT of the whole new text does to
+  // the caret, undo and notifications, and at a cost of the bytes changed, not of the whole text.
+  // False when the text stays the same (nothing is sent then).
+  bool ReplaceEditText(size_t From, size_t To, const std::string& S);
+  // Notification after a change by the user or program; the bytes before ChangedFrom are those
+  // the text had before.
+  void TextChanged(size_t ChangedFrom = 0);
   void ScrollCaretIntoView();
   void InvalidateText();
   void UpdateScrollBars();
@@ -212,9 +218,9 @@ class TCustomEdit : public TWinControl {
   bool LinesValid_ = false;
   int LinesWidth_ = -1;
   bool LinesWrapped_ = false, LinesMulti_ = false;  // how Lines_ was laid out
-  // The text Lines_ were made for, and whether only the text changed since.
-  std::string LinesText_;
+  // Whether only the text changed since Lines_ were made, and the first byte that may differ.
   bool LinesTextOnly_ = false;
+  size_t LinesChangedAt_ = 0;
   int CreatingText_ = 0;
   unsigned TextVersion_ = 0;
   DWORD ExtraStyle_ = 0;  // styles a descendant adds that the engine must know before a window exists
