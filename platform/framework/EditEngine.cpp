@@ -1304,15 +1304,19 @@ const std::vector<TMemoStrings::TSpan>& TMemoStrings::Index() const {
   const std::string& T = Memo_->GetText();
   if (SpansValid_ && SpansVersion_ == Memo_->GetTextVersion() && SpansTextSize_ == T.size()) return Spans_;
   Spans_.clear();
+  SpansNormal_ = true;
   size_t B = 0;
   while (B < T.size()) {
     size_t E = T.find_first_of("\r\n", B);
     if (E == std::string::npos) {
       Spans_.push_back({B, T.size() - B});
+      SpansNormal_ = false;
       break;
     }
     Spans_.push_back({B, E - B});
-    B = E + ((T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1);
+    const bool CrLf = T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n';
+    SpansNormal_ = SpansNormal_ && CrLf;
+    B = E + (CrLf ? 2 : 1);
   }
   SpansValid_ = true;
   SpansVersion_ = Memo_->GetTextVersion();
@@ -1377,9 +1381,37 @@ std::string TMemoStrings::GetText() const {
   return R;
 }
 
-// Each change outside an update writes the memo's whole text once, as the memo is one text.
+bool TMemoStrings::CanReplace(const std::string& S) const {
+  if (GetUpdateCount() > 0 || HasPending_ || S.find_first_of("\r\n") != std::string::npos) return false;
+  Index();
+  return SpansNormal_;
+}
+
+void TMemoStrings::ShiftSpans(size_t FromLine, size_t Delta) {
+  for (size_t I = FromLine; I < Spans_.size(); ++I) Spans_[I].Start += Delta;  // wraps round for a negative delta
+}
+
+void TMemoStrings::Replace(size_t From, size_t To, const std::string& S) {
+  const std::string& T = Memo_->GetText();
+  if (S.size() == To - From && T.compare(From, To - From, S) == 0) return;  // as SetText of the same text
+  // The edit counts the change once before it tells anyone, who may read the lines.
+  SpansTextSize_ = T.size() - (To - From) + S.size();
+  SpansVersion_ = Memo_->GetTextVersion() + 1;
+  Memo_->ReplaceEditText(From, To, S);
+}
+
+// A change outside an update writes the memo's whole text once when it cannot replace just the
+// bytes of its line.
 void TMemoStrings::Put(Integer Index, const std::string& S) {
   CheckIndex(Index, GetCount());
+  if (CanReplace(S)) {
+    TSpan& L = Spans_[static_cast<size_t>(Index)];
+    const size_t From = L.Start, To = L.Start + L.Length;
+    ShiftSpans(static_cast<size_t>(Index) + 1, S.size() - L.Length);
+    L.Length = S.size();
+    Replace(From, To, S);
+    return;
+  }
   std::vector<std::string>& L = Edited();
   L[static_cast<size_t>(Index)] = S;
   if (GetUpdateCount() == 0) SetUpdateState(false);
@@ -1393,6 +1425,13 @@ void TMemoStrings::Clear() {
 
 void TMemoStrings::Delete(Integer Index) {
   CheckIndex(Index, GetCount());
+  if (CanReplace("")) {
+    const TSpan L = Spans_[static_cast<size_t>(Index)];
+    Spans_.erase(Spans_.begin() + Index);
+    ShiftSpans(static_cast<size_t>(Index), 0 - (L.Length + 2));
+    Replace(L.Start, L.Start + L.Length + 2, "");
+    return;
+  }
   std::vector<std::string>& L = Edited();
   L.erase(L.begin() + Index);
   if (GetUpdateCount() == 0) SetUpdateState(false);
@@ -1400,6 +1439,14 @@ void TMemoStrings::Delete(Integer Index) {
 
 void TMemoStrings::InsertObject(Integer Index, const std::string& S, TObject*) {
   CheckIndex(Index, GetCount() + 1);
+  if (CanReplace(S)) {
+    const size_t I = static_cast<size_t>(Index);
+    const size_t At = I < Spans_.size() ? Spans_[I].Start : Memo_->GetText().size();
+    Spans_.insert(Spans_.begin() + Index, TSpan{At, S.size()});
+    ShiftSpans(I + 1, S.size() + 2);
+    Replace(At, At, S + "\r\n");
+    return;
+  }
   std::vector<std::string>& L = Edited();
   L.insert(L.begin() + Index, S);
   if (GetUpdateCount() == 0) SetUpdateState(false);

@@ -139,6 +139,7 @@ class TCustomEdit : public TWinControl {
   void DefaultHandler(TMessage& Message) override;
 
  protected:
+  friend class TMemoStrings;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void PaintWindow(HDC DC) override;
@@ -259,6 +260,13 @@ class TMemoStrings : public TStrings {
   };
   // Where each line of the memo's text lies, found again only when the text changed.
   const std::vector<TSpan>& Index() const;
+  // Outside an update, a change by line S without breaks of its own replaces just the bytes it
+  // changes when the memo's text is as the lines write it, each line ended by CR LF; otherwise
+  // it writes the whole text.
+  bool CanReplace(const std::string& S) const;
+  // Bytes [From, To) of the memo's text become S; the spans were moved to the text it makes.
+  void Replace(size_t From, size_t To, const std::string& S);
+  void ShiftSpans(size_t FromLine, size_t Delta);
   std::string Line(size_t I) const;
   std::vector<std::string>& Edited();
   void Join(const std::vector<std::string>& L);
@@ -268,6 +276,7 @@ class TMemoStrings : public TStrings {
   mutable bool SpansValid_ = false;
   mutable unsigned SpansVersion_ = 0;
   mutable size_t SpansTextSize_ = 0;
+  mutable bool SpansNormal_ = false;  // every line ends in CR LF
   std::vector<std::string> Pending_;
   bool HasPending_ = false;
 };
