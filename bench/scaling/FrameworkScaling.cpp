@@ -246,7 +246,7 @@ void MemoLinesAddOneByOne(benchmark::State& State, int64_t N) {
     for (const auto& S : W) L->Add(S);
   }
 }
-QUENLOW_SCALING(MemoLinesAddOneByOne, 200);
+QUENLOW_SCALING(MemoLinesAddOneByOne, 2000);
 
 void SortedStringListSetText(benchmark::State& State, int64_t N) {
   std::string Text;

@@ -626,20 +626,24 @@ bool TCustomEdit::ReplaceEditText(size_t From, size_t To, const std::string& S) 
   if (S.size() == To - From && Text_.compare(From, To - From, S) == 0) return false;
   // OnChange may free the edit.
   TComponentWatch Watch(this);
+  // The window keeps the text too: it takes the same piece while it has the text as it was.
+  const bool Piece =
+      Handle_ && static_cast<size_t>(DefWindowProc(Handle_, WM_GETTEXTLENGTH, 0, 0)) == Text_.size();
   Text_.replace(From, To - From, S);
+  if (Piece) ReplaceWindowText(Handle_, From, To, S);
   Caret_ = SelAnchor_ = 0;
   ScrollX_ = 0;
   TopLine_ = 0;
   CanUndo_ = false;
   UndoKind_ = 0;
   Modified_ = false;
-  TextChanged(From);
+  TextChanged(From, Piece);
   if (Watch.Gone()) return true;
   Perform(CM_TEXTCHANGED);
   return true;
 }
 
-void TCustomEdit::TextChanged(size_t ChangedFrom) {
+void TCustomEdit::TextChanged(size_t ChangedFrom, bool WindowHasText) {
   // Lines made for the text as it was can be partly kept (see Lines).
   if (LinesValid_ && LinesMulti_) {
     LinesTextOnly_ = true;
@@ -655,7 +659,7 @@ void TCustomEdit::TextChanged(size_t ChangedFrom) {
     Caret_ = std::clamp(Caret_, 0, Len);
     SelAnchor_ = std::clamp(SelAnchor_, 0, Len);
   }
-  if (Handle_) DefWindowProc(Handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text_.c_str()));
+  if (Handle_ && !WindowHasText) DefWindowProc(Handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text_.c_str()));
   UpdateScrollBars();
   ScrollCaretIntoView();
   InvalidateText();

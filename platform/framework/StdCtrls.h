@@ -160,8 +160,8 @@ class TCustomEdit : public TWinControl {
   // False when the text stays the same (nothing is sent then).
   bool ReplaceEditText(size_t From, size_t To, const std::string& S);
   // Notification after a change by the user or program; the bytes before ChangedFrom are those
-  // the text had before.
-  void TextChanged(size_t ChangedFrom = 0);
+  // the text had before. The window is given the whole text unless it has it already.
+  void TextChanged(size_t ChangedFrom = 0, bool WindowHasText = false);
   void ScrollCaretIntoView();
   void InvalidateText();
   void UpdateScrollBars();

@@ -551,6 +551,7 @@ TEST_F(EditTest, MemoLinesChangedOneByOneAreThoseOfTheTextSetAfresh) {
     Fresh->SetText("");
     Fresh->SetText(One->GetText());
     ASSERT_EQ(One->GetText(), Batched->GetText()) << What;
+    EXPECT_EQ(GetWindowText(One->GetHandle()), One->GetText()) << What;
     EXPECT_EQ(Changes[0] - Before[0], Changes[1] - Before[1]) << What;
     EXPECT_EQ(One->GetSelStart(), Batched->GetSelStart()) << What;
     EXPECT_EQ(One->GetSelLength(), Batched->GetSelLength()) << What;
