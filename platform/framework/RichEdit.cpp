@@ -326,7 +326,10 @@ void TCustomRichEdit::WndProc(TMessage& M) {
     }
     default: break;
   }
+  // A handler the message reaches (OnChange) may free the control.
+  TComponentWatch Watch(this);
   TCustomMemo::WndProc(M);
+  if (Watch.Gone()) return;
   CheckSelectionChange();
 }
 

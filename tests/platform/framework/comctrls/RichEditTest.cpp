@@ -1,6 +1,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/RichEdit.h"
@@ -370,6 +371,42 @@ TEST_F(ComCtrlsTest, RichEditLinesChangedOneByOneAreThoseOfTheLinesSetAfresh) {
       ASSERT_EQ(Laid, Starts(E.Batched)) << What;
       if (HasFailure()) break;
     }
+    delete F;
+  }
+}
+
+// An OnChange handler that frees the rich edit its lines or text changed: nothing touches the
+// freed control afterwards, whichever way the change reached the edit.
+TEST_F(ComCtrlsTest, RichEditFreedByItsOnChangeIsTouchedNoMore) {
+  const std::pair<const char*, std::function<void(TRichEdit*)>> Changes[] = {
+      {"line added", [](TRichEdit* R) { R->GetLines()->Add("added"); }},
+      {"line inserted", [](TRichEdit* R) { R->GetLines()->Insert(0, "inserted\r\nin two"); }},
+      {"line put", [](TRichEdit* R) { R->GetLines()->Put(1, "put"); }},
+      {"line deleted", [](TRichEdit* R) { R->GetLines()->Delete(1); }},
+      {"lines cleared", [](TRichEdit* R) { R->GetLines()->Clear(); }},
+      {"lines changed in an update", [](TRichEdit* R) {
+         R->GetLines()->BeginUpdate();
+         R->GetLines()->Add("added");
+         R->GetLines()->EndUpdate();
+       }},
+      {"text set", [](TRichEdit* R) { R->SetText("{\\rtf1 new\\par text}"); }},
+  };
+  for (const auto& [Name, Change] : Changes) {
+    TForm* F = MakeForm();
+    auto* R = new TRichEdit(F);
+    R->SetParent(F);
+    F->Show();
+    Pump();
+    R->GetLines()->Add("one");
+    R->GetLines()->Add("two");  // the lines know where each paragraph lies in the edit's text now
+    int Fired = 0;
+    R->OnChange = [&](TObject*) {
+      ++Fired;
+      delete R;
+    };
+    Change(R);
+    EXPECT_EQ(Fired, 1) << Name;
+    EXPECT_EQ(F->GetComponentCount(), 0) << Name;
     delete F;
   }
 }
