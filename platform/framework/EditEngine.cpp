@@ -210,6 +210,7 @@ void TCustomEdit::ResetFormatRect() {
 void TCustomEdit::InvalidateLines() {
   LinesValid_ = false;
   LinesTextOnly_ = false;
+  LinesChangeEnd_.Known = false;
 }
 
 const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
@@ -223,6 +224,9 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   size_t B = 0;
   int Ch = 0;
   size_t Kept = 0;
+  // The lines from Tail on are those of the paragraphs after a change whose end is known: they are
+  // kept too, moved, and the layout stops where they start (TailAt).
+  size_t Tail = Lines_.size(), TailAt = std::string::npos;
   if (LinesTextOnly_ && Multi && Multi == LinesMulti_ && Wrap == LinesWrapped_ && W == LinesWidth_) {
     const size_t Same = std::min(LinesChangedAt_, T.size());
     size_t ParaStart = T.find_last_of("\r\n", Same == 0 ? std::string::npos : Same - 1);
@@ -236,26 +240,53 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
       const TLine& Last = Lines_[Kept - 1];
       Ch = Last.Start + Last.Length + static_cast<int>(B - (Last.ByteStart + Last.ByteLength));
     }
+    if (LinesChangeEnd_.Known) {
+      // The first paragraph that starts after the byte before it is one the change left (a line
+      // starts a paragraph when a break lies between it and the line before): from there on the
+      // bytes, and so the lines, are those of before.
+      const size_t OldEnd = LinesChangeEnd_.OldEnd;
+      Tail = static_cast<size_t>(std::partition_point(Lines_.begin() + static_cast<std::ptrdiff_t>(Kept), Lines_.end(),
+                                                      [&](const TLine& L) { return L.ByteStart <= OldEnd; }) -
+                                 Lines_.begin());
+      while (Tail < Lines_.size() && Tail > 0 &&
+             Lines_[Tail].ByteStart == Lines_[Tail - 1].ByteStart + Lines_[Tail - 1].ByteLength)
+        ++Tail;
+      if (Tail < Lines_.size()) TailAt = Lines_[Tail].ByteStart - OldEnd + LinesChangeEnd_.NewEnd;
+    }
   }
-  Lines_.resize(Kept);
   LinesWidth_ = W;
   LinesWrapped_ = Wrap;
   LinesMulti_ = Multi;
   LinesValid_ = true;
   LinesTextOnly_ = false;
+  LinesChangeEnd_.Known = false;
   if (!Multi) {
-    Lines_.push_back({0, static_cast<int>(Utf8Length(T)), 0, T.size()});
+    Lines_.assign(1, {0, static_cast<int>(Utf8Length(T)), 0, T.size()});
     return Lines_;
   }
   TCanvas& C = MeasureCanvas(Font_.get());
+  std::vector<TLine> Laid;
+  bool ReachedTail = false;
   while (true) {
+    if (B == TailAt) {
+      ReachedTail = true;
+      break;
+    }
     size_t E = T.find_first_of("\r\n", B);
     size_t ParaEnd = E == std::string::npos ? T.size() : E;
-    Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Lines_);
+    Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Laid);
     if (E == std::string::npos) break;
     size_t BreakLen = (T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1;
     Ch += static_cast<int>(BreakLen);
     B = E + BreakLen;
+  }
+  if (!ReachedTail) Tail = Lines_.size();
+  const auto KeptEnd = Lines_.begin() + static_cast<std::ptrdiff_t>(Kept);
+  Lines_.insert(Lines_.erase(KeptEnd, Lines_.begin() + static_cast<std::ptrdiff_t>(Tail)), Laid.begin(), Laid.end());
+  for (size_t I = Kept + Laid.size(); I < Lines_.size(); ++I) {
+    TLine& L = Lines_[I];
+    L.ByteStart = L.ByteStart - LinesChangeEnd_.OldEnd + LinesChangeEnd_.NewEnd;
+    L.Start += LinesChangeEnd_.Chars;
   }
   return Lines_;
 }
@@ -573,6 +604,7 @@ bool TCustomEdit::InsertText(const std::string& In, bool Typing, bool Program) {
   size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(SelS));
   size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(SelS + SelL));
   Text_.replace(B, E - B, S);
+  NextChangeEnd_ = {true, E, B + S.size(), Count - SelL};
   Caret_ = SelAnchor_ = SelS + Count;
   if (Typing) UndoKind_ = 1;
   Modified_ = true;
@@ -593,6 +625,7 @@ void TCustomEdit::DeleteRange(int From, int To, int Kind) {
   size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(From));
   size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(To));
   Text_.erase(B, E - B);
+  NextChangeEnd_ = {true, E, B, From - To};
   Caret_ = SelAnchor_ = From;
   UndoKind_ = Kind;
   Modified_ = true;
@@ -626,6 +659,8 @@ bool TCustomEdit::ReplaceEditText(size_t From, size_t To, const std::string& S) 
   if (S.size() == To - From && Text_.compare(From, To - From, S) == 0) return false;
   // OnChange may free the edit.
   TComponentWatch Watch(this);
+  NextChangeEnd_ = {true, To, From + S.size(),
+                    static_cast<int>(Utf8Length(S)) - static_cast<int>(Utf8Length(Text_.substr(From, To - From)))};
   // The window keeps the text too: it takes the same piece while it has the text as it was.
   const bool Piece =
       Handle_ && static_cast<size_t>(DefWindowProc(Handle_, WM_GETTEXTLENGTH, 0, 0)) == Text_.size();
@@ -648,9 +683,12 @@ void TCustomEdit::TextChanged(size_t ChangedFrom, bool WindowHasText) {
   if (LinesValid_ && LinesMulti_) {
     LinesTextOnly_ = true;
     LinesChangedAt_ = ChangedFrom;
+    LinesChangeEnd_ = NextChangeEnd_;
   } else if (LinesTextOnly_) {
     LinesChangedAt_ = std::min(LinesChangedAt_, ChangedFrom);
+    LinesChangeEnd_.Known = false;
   }
+  NextChangeEnd_.Known = false;
   LinesValid_ = false;
   ++TextVersion_;
   // Only a caret or anchor inside the text needs its length (a pass over the whole text).

@@ -222,6 +222,15 @@ class TCustomEdit : public TWinControl {
   // Whether only the text changed since Lines_ were made, and the first byte that may differ.
   bool LinesTextOnly_ = false;
   size_t LinesChangedAt_ = 0;
+  // A change known to have made bytes [.., OldEnd) into [.., NewEnd) and the characters Chars
+  // more: the lines of the paragraphs after it are kept, moved. A second change before the lines
+  // are made again forgets it.
+  struct TChangeEnd {
+    bool Known = false;
+    size_t OldEnd = 0, NewEnd = 0;
+    int Chars = 0;
+  };
+  TChangeEnd NextChangeEnd_, LinesChangeEnd_;
   int CreatingText_ = 0;
   unsigned TextVersion_ = 0;
   DWORD ExtraStyle_ = 0;  // styles a descendant adds that the engine must know before a window exists

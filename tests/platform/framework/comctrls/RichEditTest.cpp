@@ -338,7 +338,9 @@ TEST_F(ComCtrlsTest, RichEditLinesChangedOneByOneAreThoseOfTheLinesSetAfresh) {
       ASSERT_EQ(T, E.One->GetDocument().PlainText()) << What;
       ASSERT_EQ(T, E.Batched->GetText()) << What;
       ASSERT_EQ(T, E.Fresh->GetText()) << What;
-      if (E.One->HandleAllocated()) EXPECT_EQ(GetWindowText(E.One->GetHandle()), T) << What;
+      if (E.One->HandleAllocated()) {
+        EXPECT_EQ(GetWindowText(E.One->GetHandle()), T) << What;
+      }
       ASSERT_EQ(L->GetCount(), E.Fresh->GetLines()->GetCount()) << What;
       for (Integer I = 0; I < L->GetCount(); ++I) EXPECT_EQ(L->Get(I), E.Fresh->GetLines()->Get(I)) << What << ", line " << I;
       // The document with its formats.
