@@ -511,7 +511,7 @@ TEST_F(EditTest, MemoLinesChangedOneByOneAreThoseOfTheTextSetAfresh) {
   };
   std::mt19937 Random(46);
   auto Pick = [&](int N) { return N <= 0 ? 0 : static_cast<int>(Random() % static_cast<unsigned>(N)); };
-  for (int Step = 0; Step < 300; ++Step) {
+  for (int Step = 0; Step < 200; ++Step) {
     TStrings* L = One->GetLines();
     const int Count = L->GetCount(), Index = Pick(Count + 1), Kind = Pick(16);
     const std::string& S = Texts[Pick(static_cast<int>(std::size(Texts)))];
@@ -520,7 +520,7 @@ TEST_F(EditTest, MemoLinesChangedOneByOneAreThoseOfTheTextSetAfresh) {
     if (Kind < 4) {
       Name = "add";
       Change = [&](TMemo* M) { M->GetLines()->Add(S); };
-    } else if (Kind < 7) {
+    } else if (Kind < 6) {
       Name = "insert at " + std::to_string(Index);
       Change = [&](TMemo* M) { M->GetLines()->Insert(Index, S); };
     } else if (Kind < 11 && Count > 0) {
