@@ -233,6 +233,21 @@ void MemoLinesAdd(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(MemoLinesAdd, 2000);
 
+// Lines added to a memo one by one, without BeginUpdate: the memo shows each as it comes.
+void MemoLinesAddOneByOne(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TMemo* M = ShownMemo(F.Form);
+  const auto W = Words(N);
+  for (auto _ : State) {
+    State.PauseTiming();
+    M->SetText("");
+    State.ResumeTiming();
+    TStrings* L = M->GetLines();
+    for (const auto& S : W) L->Add(S);
+  }
+}
+QUENLOW_SCALING(MemoLinesAddOneByOne, 2000);
+
 void SortedStringListSetText(benchmark::State& State, int64_t N) {
   std::string Text;
   for (const auto& W : Words(N)) Text += W + "\r\n";

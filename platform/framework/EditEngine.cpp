@@ -209,8 +209,8 @@ void TCustomEdit::ResetFormatRect() {
 
 void TCustomEdit::InvalidateLines() {
   LinesValid_ = false;
-  LinesText_.clear();
   LinesTextOnly_ = false;
+  LinesChangeEnd_.Known = false;
 }
 
 const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
@@ -224,43 +224,69 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   size_t B = 0;
   int Ch = 0;
   size_t Kept = 0;
+  // The lines from Tail on are those of the paragraphs after a change whose end is known: they are
+  // kept too, moved, and the layout stops where they start (TailAt).
+  size_t Tail = Lines_.size(), TailAt = std::string::npos;
   if (LinesTextOnly_ && Multi && Multi == LinesMulti_ && Wrap == LinesWrapped_ && W == LinesWidth_) {
-    const size_t Same =
-        static_cast<size_t>(std::mismatch(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(std::min(T.size(), LinesText_.size())),
-                                          LinesText_.begin())
-                                .first -
-                            T.begin());
+    const size_t Same = std::min(LinesChangedAt_, T.size());
     size_t ParaStart = T.find_last_of("\r\n", Same == 0 ? std::string::npos : Same - 1);
     ParaStart = ParaStart == std::string::npos || Same == 0 ? 0 : ParaStart + 1;
-    while (Kept < Lines_.size() && Lines_[Kept].ByteStart < ParaStart) ++Kept;
+    Kept = static_cast<size_t>(std::partition_point(Lines_.begin(), Lines_.end(),
+                                                    [&](const TLine& L) { return L.ByteStart < ParaStart; }) -
+                               Lines_.begin());
     if (Kept > 0) {
       B = ParaStart;
       if (T[B - 1] == '\r' && B < T.size() && T[B] == '\n') ++B;  // the break became CR LF
       const TLine& Last = Lines_[Kept - 1];
       Ch = Last.Start + Last.Length + static_cast<int>(B - (Last.ByteStart + Last.ByteLength));
     }
+    if (LinesChangeEnd_.Known) {
+      // The first paragraph that starts after the byte before it is one the change left (a line
+      // starts a paragraph when a break lies between it and the line before): from there on the
+      // bytes, and so the lines, are those of before.
+      const size_t OldEnd = LinesChangeEnd_.OldEnd;
+      Tail = static_cast<size_t>(std::partition_point(Lines_.begin() + static_cast<std::ptrdiff_t>(Kept), Lines_.end(),
+                                                      [&](const TLine& L) { return L.ByteStart <= OldEnd; }) -
+                                 Lines_.begin());
+      while (Tail < Lines_.size() && Tail > 0 &&
+             Lines_[Tail].ByteStart == Lines_[Tail - 1].ByteStart + Lines_[Tail - 1].ByteLength)
+        ++Tail;
+      if (Tail < Lines_.size()) TailAt = Lines_[Tail].ByteStart - OldEnd + LinesChangeEnd_.NewEnd;
+    }
   }
-  Lines_.resize(Kept);
   LinesWidth_ = W;
   LinesWrapped_ = Wrap;
   LinesMulti_ = Multi;
   LinesValid_ = true;
   LinesTextOnly_ = false;
+  LinesChangeEnd_.Known = false;
   if (!Multi) {
-    LinesText_.clear();
-    Lines_.push_back({0, static_cast<int>(Utf8Length(T)), 0, T.size()});
+    Lines_.assign(1, {0, static_cast<int>(Utf8Length(T)), 0, T.size()});
     return Lines_;
   }
-  LinesText_ = T;
   TCanvas& C = MeasureCanvas(Font_.get());
+  std::vector<TLine> Laid;
+  bool ReachedTail = false;
   while (true) {
+    if (B == TailAt) {
+      ReachedTail = true;
+      break;
+    }
     size_t E = T.find_first_of("\r\n", B);
     size_t ParaEnd = E == std::string::npos ? T.size() : E;
-    Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Lines_);
+    Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Laid);
     if (E == std::string::npos) break;
     size_t BreakLen = (T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1;
     Ch += static_cast<int>(BreakLen);
     B = E + BreakLen;
+  }
+  if (!ReachedTail) Tail = Lines_.size();
+  const auto KeptEnd = Lines_.begin() + static_cast<std::ptrdiff_t>(Kept);
+  Lines_.insert(Lines_.erase(KeptEnd, Lines_.begin() + static_cast<std::ptrdiff_t>(Tail)), Laid.begin(), Laid.end());
+  for (size_t I = Kept + Laid.size(); I < Lines_.size(); ++I) {
+    TLine& L = Lines_[I];
+    L.ByteStart = L.ByteStart - LinesChangeEnd_.OldEnd + LinesChangeEnd_.NewEnd;
+    L.Start += LinesChangeEnd_.Chars;
   }
   return Lines_;
 }
@@ -354,10 +380,9 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
 
 int TCustomEdit::LineIndexOf(int CharIndex) {
   const auto& L = Lines();
-  int Idx = 0;
-  for (int i = 0; i < static_cast<int>(L.size()); ++i)
-    if (L[static_cast<size_t>(i)].Start <= CharIndex) Idx = i;
-  return Idx;
+  // The last line starting at or before CharIndex (the lines start in order), else the first.
+  const auto It = std::partition_point(L.begin(), L.end(), [&](const TLine& X) { return X.Start <= CharIndex; });
+  return It == L.begin() ? 0 : static_cast<int>(It - L.begin()) - 1;
 }
 
 std::string TCustomEdit::DisplayText(const TLine& L) {
@@ -579,10 +604,11 @@ bool TCustomEdit::InsertText(const std::string& In, bool Typing, bool Program) {
   size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(SelS));
   size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(SelS + SelL));
   Text_.replace(B, E - B, S);
+  NextChangeEnd_ = {true, E, B + S.size(), Count - SelL};
   Caret_ = SelAnchor_ = SelS + Count;
   if (Typing) UndoKind_ = 1;
   Modified_ = true;
-  TextChanged();
+  TextChanged(B);
   return true;
 }
 
@@ -599,13 +625,24 @@ void TCustomEdit::DeleteRange(int From, int To, int Kind) {
   size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(From));
   size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(To));
   Text_.erase(B, E - B);
+  NextChangeEnd_ = {true, E, B, From - To};
   Caret_ = SelAnchor_ = From;
   UndoKind_ = Kind;
   Modified_ = true;
-  TextChanged();
+  TextChanged(B);
 }
 
+namespace {
+
+size_t SameBytes(const std::string& A, const std::string& B) {
+  const size_t N = std::min(A.size(), B.size());
+  return static_cast<size_t>(std::mismatch(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(N), B.begin()).first - A.begin());
+}
+
+}  // namespace
+
 void TCustomEdit::SetEditText(const std::string& S) {
+  const size_t Same = SameBytes(Text_, S);
   Text_ = S;
   Caret_ = SelAnchor_ = 0;
   ScrollX_ = 0;
@@ -613,18 +650,54 @@ void TCustomEdit::SetEditText(const std::string& S) {
   CanUndo_ = false;
   UndoKind_ = 0;
   Modified_ = false;
-  TextChanged();
+  TextChanged(Same);
 }
 
-void TCustomEdit::TextChanged() {
+bool TCustomEdit::ReplaceEditText(size_t From, size_t To, const std::string& S) {
+  From = std::min(From, Text_.size());
+  To = std::clamp(To, From, Text_.size());
+  if (S.size() == To - From && Text_.compare(From, To - From, S) == 0) return false;
+  // OnChange may free the edit.
+  TComponentWatch Watch(this);
+  NextChangeEnd_ = {true, To, From + S.size(),
+                    static_cast<int>(Utf8Length(S)) - static_cast<int>(Utf8Length(Text_.substr(From, To - From)))};
+  // The window keeps the text too: it takes the same piece while it has the text as it was.
+  const bool Piece =
+      Handle_ && static_cast<size_t>(DefWindowProc(Handle_, WM_GETTEXTLENGTH, 0, 0)) == Text_.size();
+  Text_.replace(From, To - From, S);
+  if (Piece) ReplaceWindowText(Handle_, From, To, S);
+  Caret_ = SelAnchor_ = 0;
+  ScrollX_ = 0;
+  TopLine_ = 0;
+  CanUndo_ = false;
+  UndoKind_ = 0;
+  Modified_ = false;
+  TextChanged(From, Piece);
+  if (Watch.Gone()) return true;
+  Perform(CM_TEXTCHANGED);
+  return true;
+}
+
+void TCustomEdit::TextChanged(size_t ChangedFrom, bool WindowHasText) {
   // Lines made for the text as it was can be partly kept (see Lines).
-  if (LinesValid_ && !LinesText_.empty()) LinesTextOnly_ = true;
+  if (LinesValid_ && LinesMulti_) {
+    LinesTextOnly_ = true;
+    LinesChangedAt_ = ChangedFrom;
+    LinesChangeEnd_ = NextChangeEnd_;
+  } else if (LinesTextOnly_) {
+    LinesChangedAt_ = std::min(LinesChangedAt_, ChangedFrom);
+    LinesChangeEnd_.Known = false;
+  }
+  NextChangeEnd_.Known = false;
   LinesValid_ = false;
   ++TextVersion_;
-  int Len = GetTextLen();
-  Caret_ = std::clamp(Caret_, 0, Len);
-  SelAnchor_ = std::clamp(SelAnchor_, 0, Len);
-  if (Handle_) DefWindowProc(Handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text_.c_str()));
+  // Only a caret or anchor inside the text needs its length (a pass over the whole text).
+  if (Caret_ != 0 || SelAnchor_ != 0) {
+    const int Len = GetTextLen();
+    Caret_ = std::clamp(Caret_, 0, Len);
+    SelAnchor_ = std::clamp(SelAnchor_, 0, Len);
+  }
+  if (Handle_ && !WindowHasText) DefWindowProc(Handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text_.c_str()));
   UpdateScrollBars();
   ScrollCaretIntoView();
   InvalidateText();
@@ -845,7 +918,8 @@ void TCustomEdit::DefaultHandler(TMessage& M) {
 }
 
 bool TCustomEdit::EditDefault(TMessage& M) {
-  int Len = GetTextLen();
+  // Counting the characters is a pass over the whole text: only the messages that need it do.
+  const auto Len = [this] { return GetTextLen(); };
   switch (M.Msg) {
     case WM_SETTEXT:
       SetEditText(M.LParam ? std::string(reinterpret_cast<const char*>(M.LParam)) : std::string());
@@ -927,7 +1001,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         case VK_END: {
           PreferredX_ = -1;
           if (Ctrl || !Multi) {
-            SetCaret(Key == VK_HOME ? 0 : Len, Shift);
+            SetCaret(Key == VK_HOME ? 0 : Len(), Shift);
           } else {
             const TLine& L = Lines()[static_cast<size_t>(LineIndexOf(Caret_))];
             SetCaret(Key == VK_HOME ? L.Start : L.Start + L.Length, Shift);
@@ -1014,7 +1088,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       std::swap(Caret_, UndoCaret_);
       UndoKind_ = 0;
       Modified_ = true;
-      TextChanged();
+      TextChanged(SameBytes(Text_, UndoText_));
       M.Result = 1;
       return true;
     case EM_CANUNDO: M.Result = CanUndo_ ? 1 : 0; return true;
@@ -1059,9 +1133,10 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       if (S < 0) {
         SelAnchor_ = Caret_;
       } else {
-        if (E < 0) E = Len;
-        S = std::min(S, Len);
-        E = std::min(E, Len);
+        const int L = Len();
+        if (E < 0) E = L;
+        S = std::min(S, L);
+        E = std::min(E, L);
         SelAnchor_ = S;
         Caret_ = E;
       }
@@ -1109,7 +1184,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
     case EM_GETMARGINS: M.Result = MakeLParam(LeftMargin_, RightMargin_); return true;
     case EM_POSFROMCHAR: {
       auto I = static_cast<int>(static_cast<intptr_t>(M.WParam));
-      if (I < 0 || I >= Len) {
+      if (I < 0 || I >= Len()) {
         M.Result = -1;
         return true;
       }
@@ -1271,15 +1346,19 @@ const std::vector<TMemoStrings::TSpan>& TMemoStrings::Index() const {
   const std::string& T = Memo_->GetText();
   if (SpansValid_ && SpansVersion_ == Memo_->GetTextVersion() && SpansTextSize_ == T.size()) return Spans_;
   Spans_.clear();
+  SpansNormal_ = true;
   size_t B = 0;
   while (B < T.size()) {
     size_t E = T.find_first_of("\r\n", B);
     if (E == std::string::npos) {
       Spans_.push_back({B, T.size() - B});
+      SpansNormal_ = false;
       break;
     }
     Spans_.push_back({B, E - B});
-    B = E + ((T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1);
+    const bool CrLf = T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n';
+    SpansNormal_ = SpansNormal_ && CrLf;
+    B = E + (CrLf ? 2 : 1);
   }
   SpansValid_ = true;
   SpansVersion_ = Memo_->GetTextVersion();
@@ -1344,9 +1423,37 @@ std::string TMemoStrings::GetText() const {
   return R;
 }
 
-// Each change outside an update writes the memo's whole text once, as the memo is one text.
+bool TMemoStrings::CanReplace(const std::string& S) const {
+  if (GetUpdateCount() > 0 || HasPending_ || S.find_first_of("\r\n") != std::string::npos) return false;
+  Index();
+  return SpansNormal_;
+}
+
+void TMemoStrings::ShiftSpans(size_t FromLine, size_t Delta) {
+  for (size_t I = FromLine; I < Spans_.size(); ++I) Spans_[I].Start += Delta;  // wraps round for a negative delta
+}
+
+void TMemoStrings::Replace(size_t From, size_t To, const std::string& S) {
+  const std::string& T = Memo_->GetText();
+  if (S.size() == To - From && T.compare(From, To - From, S) == 0) return;  // as SetText of the same text
+  // The edit counts the change once before it tells anyone, who may read the lines.
+  SpansTextSize_ = T.size() - (To - From) + S.size();
+  SpansVersion_ = Memo_->GetTextVersion() + 1;
+  Memo_->ReplaceEditText(From, To, S);
+}
+
+// A change outside an update writes the memo's whole text once when it cannot replace just the
+// bytes of its line.
 void TMemoStrings::Put(Integer Index, const std::string& S) {
   CheckIndex(Index, GetCount());
+  if (CanReplace(S)) {
+    TSpan& L = Spans_[static_cast<size_t>(Index)];
+    const size_t From = L.Start, To = L.Start + L.Length;
+    ShiftSpans(static_cast<size_t>(Index) + 1, S.size() - L.Length);
+    L.Length = S.size();
+    Replace(From, To, S);
+    return;
+  }
   std::vector<std::string>& L = Edited();
   L[static_cast<size_t>(Index)] = S;
   if (GetUpdateCount() == 0) SetUpdateState(false);
@@ -1360,6 +1467,13 @@ void TMemoStrings::Clear() {
 
 void TMemoStrings::Delete(Integer Index) {
   CheckIndex(Index, GetCount());
+  if (CanReplace("")) {
+    const TSpan L = Spans_[static_cast<size_t>(Index)];
+    Spans_.erase(Spans_.begin() + Index);
+    ShiftSpans(static_cast<size_t>(Index), 0 - (L.Length + 2));
+    Replace(L.Start, L.Start + L.Length + 2, "");
+    return;
+  }
   std::vector<std::string>& L = Edited();
   L.erase(L.begin() + Index);
   if (GetUpdateCount() == 0) SetUpdateState(false);
@@ -1367,6 +1481,14 @@ void TMemoStrings::Delete(Integer Index) {
 
 void TMemoStrings::InsertObject(Integer Index, const std::string& S, TObject*) {
   CheckIndex(Index, GetCount() + 1);
+  if (CanReplace(S)) {
+    const size_t I = static_cast<size_t>(Index);
+    const size_t At = I < Spans_.size() ? Spans_[I].Start : Memo_->GetText().size();
+    Spans_.insert(Spans_.begin() + Index, TSpan{At, S.size()});
+    ShiftSpans(I + 1, S.size() + 2);
+    Replace(At, At, S + "\r\n");
+    return;
+  }
   std::vector<std::string>& L = Edited();
   L.insert(L.begin() + Index, S);
   if (GetUpdateCount() == 0) SetUpdateState(false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
@@ -18,6 +19,21 @@ int Intern(std::vector<T>& V, const T& X) {
 }
 
 bool IsEmptyDoc(const TRtfDocument& D) { return D.Paragraphs.size() == 1 && D.Paragraphs[0].Runs.empty(); }
+
+// A paragraph as the edit engine holds it (see TRtfDocument::PlainText): line breaks are CR LF.
+void AppendPlain(std::string& Out, const TRtfParagraph& P) {
+  for (const auto& R : P.Runs)
+    for (char C : R.Text) {
+      if (C == '\v') Out += "\r\n";
+      else Out += C;
+    }
+}
+
+size_t PlainSize(const TRtfParagraph& P) {
+  size_t N = 0;
+  for (const auto& R : P.Runs) N += R.Text.size() + static_cast<size_t>(std::count(R.Text.begin(), R.Text.end(), '\v'));
+  return N;
+}
 
 }  // namespace
 
@@ -50,20 +66,99 @@ TRtfCharFormat TCustomRichEdit::FormatFromFont() const {
   return R;
 }
 
-void TCustomRichEdit::SyncEngine() {
+bool TCustomRichEdit::SyncEngine() {
+  ParaStartsValid_ = false;
+  // OnChange may free the control.
+  TComponentWatch Watch(this);
   ++Syncing_;
   try {
     TCustomMemo::SetText(Doc_.PlainText());
   } catch (...) {
-    --Syncing_;
+    if (!Watch.Gone()) --Syncing_;
     throw;
   }
+  if (Watch.Gone()) return false;
   --Syncing_;
+  return true;
+}
+
+void TCustomRichEdit::IndexParagraphs() {
+  ParaStarts_.clear();
+  ParaStarts_.reserve(Doc_.Paragraphs.size());
+  size_t Pos = 0;
+  for (size_t I = 0; I < Doc_.Paragraphs.size(); ++I) {
+    if (I) Pos += 2;
+    ParaStarts_.push_back(Pos);
+    Pos += PlainSize(Doc_.Paragraphs[I]);
+  }
+  // Made for the engine's text only when that is the document's.
+  ParaStartsValid_ = Pos == GetText().size();
+  ParaStartsVersion_ = GetTextVersion();
+  ParaStartsTextSize_ = Pos;
+}
+
+bool TCustomRichEdit::SyncParagraphs(size_t From, size_t OldCount, size_t NewCount) {
+  const size_t Paras = Doc_.Paragraphs.size(), OldParas = Paras + OldCount - NewCount;
+  const size_t Size = GetText().size();
+  if (!ParaStartsValid_ || ParaStartsVersion_ != GetTextVersion() || ParaStartsTextSize_ != Size ||
+      ParaStarts_.size() != OldParas || From + OldCount > OldParas) {
+    if (!SyncEngine()) return false;
+    IndexParagraphs();
+    return true;
+  }
+  // The bytes of the old paragraphs and what replaces them. Paragraphs are joined by CR LF: a
+  // change that reaches the end takes the break before it along, one that covers everything has
+  // none to take.
+  size_t Begin, End;
+  std::string New;
+  std::vector<size_t> Starts;
+  Starts.reserve(NewCount);
+  if (From + OldCount < OldParas) {
+    Begin = ParaStarts_[From];
+    End = ParaStarts_[From + OldCount];
+    for (size_t K = 0; K < NewCount; ++K) {
+      Starts.push_back(Begin + New.size());
+      AppendPlain(New, Doc_.Paragraphs[From + K]);
+      New += "\r\n";
+    }
+  } else {
+    Begin = From == 0 ? 0 : OldCount > 0 ? ParaStarts_[From] - 2 : Size;
+    End = Size;
+    for (size_t K = 0; K < NewCount; ++K) {
+      if (From + K > 0) New += "\r\n";
+      Starts.push_back(Begin + New.size());
+      AppendPlain(New, Doc_.Paragraphs[From + K]);
+    }
+  }
+  const auto At = ParaStarts_.begin() + static_cast<std::ptrdiff_t>(From);
+  ParaStarts_.insert(ParaStarts_.erase(At, At + static_cast<std::ptrdiff_t>(OldCount)), Starts.begin(), Starts.end());
+  const size_t NewSize = Size - (End - Begin) + New.size();
+  for (size_t I = From + NewCount; I < ParaStarts_.size(); ++I) ParaStarts_[I] = ParaStarts_[I] + New.size() - (End - Begin);
+  // What OnChange does to the control meanwhile (a change of its own) leaves the index stale.
+  ParaStartsValid_ = false;
+  const unsigned Version = GetTextVersion();
+  TComponentWatch Watch(this);
+  ++Syncing_;
+  bool Changed = false;
+  try {
+    Changed = ReplaceEditText(Begin, End, New);
+  } catch (...) {
+    if (!Watch.Gone()) --Syncing_;
+    throw;
+  }
+  if (Watch.Gone()) return false;
+  --Syncing_;
+  if (GetTextVersion() == Version + (Changed ? 1u : 0u) && GetText().size() == NewSize) {
+    ParaStartsValid_ = true;
+    ParaStartsVersion_ = GetTextVersion();
+    ParaStartsTextSize_ = NewSize;
+  }
+  return true;
 }
 
 void TCustomRichEdit::DocChanged() {
   NormalizeDocument(Doc_);
-  SyncEngine();
+  if (!SyncEngine()) return;
   Invalidate();
 }
 
@@ -155,6 +250,7 @@ void TCustomRichEdit::Rebuild(const std::vector<TUnit>& Units, const std::vector
   D.Paragraphs.push_back(std::move(Cur));
   Doc_ = std::move(D);
   NormalizeDocument(Doc_);
+  ParaStartsValid_ = false;
 }
 
 void TCustomRichEdit::TakeEngineText(const std::string& Text) {
@@ -230,7 +326,10 @@ void TCustomRichEdit::WndProc(TMessage& M) {
     }
     default: break;
   }
+  // A handler the message reaches (OnChange) may free the control.
+  TComponentWatch Watch(this);
   TCustomMemo::WndProc(M);
+  if (Watch.Gone()) return;
   CheckSelectionChange();
 }
 
@@ -456,22 +555,22 @@ void TParaAttributes::SetRightIndent(int V) {
 // ---------------------------------------------------------------------------------------------
 // TRichEditStrings
 
-void TRichEditStrings::ParagraphsChanged(size_t From, size_t To) {
+void TRichEditStrings::ParagraphsChanged(size_t From, size_t OldCount, size_t NewCount) {
   auto& D = Editor_->Doc_;
-  for (size_t I = From; I < To && I < D.Paragraphs.size(); ++I) NormalizeParagraph(D.Paragraphs[I]);
-  if (D.Paragraphs.empty()) D.Paragraphs.emplace_back();
+  for (size_t I = From; I < From + NewCount && I < D.Paragraphs.size(); ++I) NormalizeParagraph(D.Paragraphs[I]);
   if (GetUpdateCount() > 0) {
+    Editor_->ParaStartsValid_ = false;
     Pending_ = true;
     return;
   }
-  Editor_->SyncEngine();
+  if (!Editor_->SyncParagraphs(From, OldCount, NewCount)) return;
   Editor_->Invalidate();
 }
 
 void TRichEditStrings::SetUpdateState(bool Updating) {
   if (Updating || !Pending_) return;
   Pending_ = false;
-  Editor_->SyncEngine();
+  if (!Editor_->SyncEngine()) return;
   Editor_->Invalidate();
 }
 
@@ -489,11 +588,20 @@ std::string TRichEditStrings::Get(Integer Index) const {
 
 void TRichEditStrings::Put(Integer Index, const std::string& S) {
   if (Index < 0 || Index >= GetCount()) Error("List index out of bounds (%d)", Index);
-  auto& P = Editor_->Doc_.Paragraphs[static_cast<size_t>(Index)];
+  auto& D = Editor_->Doc_;
+  const TRtfParagraph& P = D.Paragraphs[static_cast<size_t>(Index)];
   TRtfCharFormat F = P.Runs.empty() ? P.EndFormat : P.Runs.front().Format;
-  P.Runs.clear();
-  if (!S.empty()) P.Runs.push_back(TRtfRun{S, F});
-  ParagraphsChanged(static_cast<size_t>(Index), static_cast<size_t>(Index) + 1);
+  // A line with line breaks becomes several paragraphs, each with this one's formats: kept in
+  // one paragraph they were no paragraphs to the lines, and RTF written from it lost them.
+  TRtfDocument Parts = PlainTextDocument(S, F);
+  for (auto& Q : Parts.Paragraphs) {
+    Q.Format = P.Format;
+    Q.EndFormat = P.EndFormat;
+  }
+  const auto At = D.Paragraphs.begin() + Index;
+  if (Parts.Paragraphs.size() == 1) *At = std::move(Parts.Paragraphs.front());
+  else D.Paragraphs.insert(D.Paragraphs.erase(At), Parts.Paragraphs.begin(), Parts.Paragraphs.end());
+  ParagraphsChanged(static_cast<size_t>(Index), 1, Parts.Paragraphs.size());
 }
 
 void TRichEditStrings::Clear() {
@@ -505,8 +613,12 @@ void TRichEditStrings::Delete(Integer Index) {
   if (Index < 0 || Index >= GetCount()) Error("List index out of bounds (%d)", Index);
   auto& D = Editor_->Doc_;
   D.Paragraphs.erase(D.Paragraphs.begin() + Index);
-  if (D.Paragraphs.empty()) D = PlainTextDocument("", Editor_->Default_);
-  ParagraphsChanged(0, 0);
+  if (D.Paragraphs.empty()) {
+    D = PlainTextDocument("", Editor_->Default_);
+    ParagraphsChanged(0, 1, 1);
+    return;
+  }
+  ParagraphsChanged(static_cast<size_t>(Index), 1, 0);
 }
 
 void TRichEditStrings::InsertObject(Integer Index, const std::string& S, TObject* AObject) {
@@ -525,9 +637,10 @@ void TRichEditStrings::InsertObject(Integer Index, const std::string& S, TObject
   P.Format = PF;
   // Lines added with a line break become several paragraphs.
   TRtfDocument Parts = PlainTextDocument(S, F);
+  const size_t Replaced = D.Paragraphs.size() - static_cast<size_t>(Count);  // the empty document's paragraph
   if (Count == 0) D.Paragraphs.clear();
   D.Paragraphs.insert(D.Paragraphs.begin() + Index, Parts.Paragraphs.begin(), Parts.Paragraphs.end());
-  ParagraphsChanged(static_cast<size_t>(Index), static_cast<size_t>(Index) + Parts.Paragraphs.size());
+  ParagraphsChanged(static_cast<size_t>(Index), Replaced, Parts.Paragraphs.size());
 }
 
 std::string TRichEditStrings::GetText() const {

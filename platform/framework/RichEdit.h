@@ -105,8 +105,9 @@ class TRichEditStrings : public TStrings {
   void SetUpdateState(bool Updating) override;
 
  private:
-  // Paragraphs [From, To) changed: they alone are tidied, then the edit follows.
-  void ParagraphsChanged(size_t From, size_t To);
+  // Paragraphs [From, From + OldCount) became [From, From + NewCount): the new ones alone are
+  // tidied, then the edit follows.
+  void ParagraphsChanged(size_t From, size_t OldCount, size_t NewCount);
   TCustomRichEdit* Editor_;
   bool Pending_ = false;
 };
@@ -152,8 +153,13 @@ class TCustomRichEdit : public TCustomMemo {
   friend class TRichEditStrings;
   void PaintWindow(HDC DC) override;
   void Change() override;
-  // Pushes the document's text into the edit engine.
-  void SyncEngine();
+  // Pushes the document's text into the edit engine; false when OnChange freed the control.
+  bool SyncEngine();
+  // The document's paragraphs [From, From + OldCount) were replaced by [From, From + NewCount):
+  // the engine replaces only their bytes while it holds the text the paragraph index was made
+  // for, else it takes the whole text. False when OnChange freed the control.
+  bool SyncParagraphs(size_t From, size_t OldCount, size_t NewCount);
+  void IndexParagraphs();
   // Takes a change of the engine's text into the document: the changed middle takes the
   // format of the text before it (or the insertion format).
   void TakeEngineText(const std::string& Text);
@@ -180,6 +186,12 @@ class TCustomRichEdit : public TCustomMemo {
   std::unique_ptr<TParaAttributes> Paragraph_;
   bool PlainText_ = false;
   int Syncing_ = 0;
+  // Where each paragraph starts in the engine's text, and the engine's text version and size it
+  // was made for; any other change of the document or the engine's text makes it stale.
+  std::vector<size_t> ParaStarts_;
+  bool ParaStartsValid_ = false;
+  unsigned ParaStartsVersion_ = 0;
+  size_t ParaStartsTextSize_ = 0;
   TColor BkColor_ = clNone;
   int LastSelStart_ = 0, LastSelLength_ = 0;
 };

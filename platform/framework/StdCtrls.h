@@ -139,6 +139,7 @@ class TCustomEdit : public TWinControl {
   void DefaultHandler(TMessage& Message) override;
 
  protected:
+  friend class TMemoStrings;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void PaintWindow(HDC DC) override;
@@ -154,7 +155,13 @@ class TCustomEdit : public TWinControl {
   void DeleteRange(int From, int To, int Kind);
   TPoint PointOf(int Pos);
   void SetEditText(const std::string& S);  // WM_SETTEXT semantics
-  void TextChanged();                      // notification after a change by the user or program
+  // Bytes [From, To) of the text become S, with what WM_SETTEXT of the whole new text does to
+  // the caret, undo and notifications, and at a cost of the bytes changed, not of the whole text.
+  // False when the text stays the same (nothing is sent then).
+  bool ReplaceEditText(size_t From, size_t To, const std::string& S);
+  // Notification after a change by the user or program; the bytes before ChangedFrom are those
+  // the text had before. The window is given the whole text unless it has it already.
+  void TextChanged(size_t ChangedFrom = 0, bool WindowHasText = false);
   void ScrollCaretIntoView();
   void InvalidateText();
   void UpdateScrollBars();
@@ -212,9 +219,18 @@ class TCustomEdit : public TWinControl {
   bool LinesValid_ = false;
   int LinesWidth_ = -1;
   bool LinesWrapped_ = false, LinesMulti_ = false;  // how Lines_ was laid out
-  // The text Lines_ were made for, and whether only the text changed since.
-  std::string LinesText_;
+  // Whether only the text changed since Lines_ were made, and the first byte that may differ.
   bool LinesTextOnly_ = false;
+  size_t LinesChangedAt_ = 0;
+  // A change known to have made bytes [.., OldEnd) into [.., NewEnd) and the characters Chars
+  // more: the lines of the paragraphs after it are kept, moved. A second change before the lines
+  // are made again forgets it.
+  struct TChangeEnd {
+    bool Known = false;
+    size_t OldEnd = 0, NewEnd = 0;
+    int Chars = 0;
+  };
+  TChangeEnd NextChangeEnd_, LinesChangeEnd_;
   int CreatingText_ = 0;
   unsigned TextVersion_ = 0;
   DWORD ExtraStyle_ = 0;  // styles a descendant adds that the engine must know before a window exists
@@ -253,6 +269,13 @@ class TMemoStrings : public TStrings {
   };
   // Where each line of the memo's text lies, found again only when the text changed.
   const std::vector<TSpan>& Index() const;
+  // Outside an update, a change by line S without breaks of its own replaces just the bytes it
+  // changes when the memo's text is as the lines write it, each line ended by CR LF; otherwise
+  // it writes the whole text.
+  bool CanReplace(const std::string& S) const;
+  // Bytes [From, To) of the memo's text become S; the spans were moved to the text it makes.
+  void Replace(size_t From, size_t To, const std::string& S);
+  void ShiftSpans(size_t FromLine, size_t Delta);
   std::string Line(size_t I) const;
   std::vector<std::string>& Edited();
   void Join(const std::vector<std::string>& L);
@@ -262,6 +285,7 @@ class TMemoStrings : public TStrings {
   mutable bool SpansValid_ = false;
   mutable unsigned SpansVersion_ = 0;
   mutable size_t SpansTextSize_ = 0;
+  mutable bool SpansNormal_ = false;  // every line ends in CR LF
   std::vector<std::string> Pending_;
   bool HasPending_ = false;
 };

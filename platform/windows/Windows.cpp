@@ -768,6 +768,14 @@ bool SetWindowText(HWND W, const std::string& Text) {
 
 std::string GetWindowText(HWND W) { return Alive(W) ? W->Text : std::string(); }
 
+void ReplaceWindowText(HWND W, size_t From, size_t To, const std::string& Text) {
+  if (!Alive(W)) return;
+  From = std::min(From, W->Text.size());
+  To = std::clamp(To, From, W->Text.size());
+  W->Text.replace(From, To - From, Text);
+  if (IsTopLevel(W) && S().Backend && !W->MessageOnly) S().Backend->SetTitle(W, W->Text);
+}
+
 void SetWindowRgn(HWND W, const std::vector<TPoint>& Polygon, bool Redraw) {
   if (!Alive(W)) return;
   W->Region = Polygon;

@@ -162,6 +162,9 @@ void SetWindowBackground(HWND Wnd, TColor Color);
 
 bool SetWindowText(HWND Wnd, const std::string& Text);
 std::string GetWindowText(HWND Wnd);
+// Bytes [From, To) of the text the window keeps become Text, as the default WM_SETTEXT of the
+// whole new text would leave it, for a window whose long text changes a piece at a time.
+void ReplaceWindowText(HWND Wnd, size_t From, size_t To, const std::string& Text);
 
 // A polygonal window shape in window coordinates; an empty list removes it.
 void SetWindowRgn(HWND Wnd, const std::vector<TPoint>& Polygon, bool Redraw = true);

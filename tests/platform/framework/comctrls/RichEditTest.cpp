@@ -1,4 +1,8 @@
+#include <functional>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/RichEdit.h"
 #include "platform/framework/comctrls/ComCtrlsTestSupport.h"
@@ -219,6 +223,194 @@ TEST_F(ComCtrlsTest, RichEditLinesChangedInOrOutOfAnUpdate) {
   EXPECT_EQ(Texts[0], "zero\r\nand a half\r\nfirst bold end\r\nsecond again\r\nfourth\r\n");
   EXPECT_EQ(Texts[1], Texts[0]);
   EXPECT_EQ(Plain[1], Plain[0]);
+}
+
+// A random run of line changes made one by one leaves what the same changes made inside an
+// update leave (the document with its formats, the caret, the notifications), and the text, lines
+// and laid-out lines of a rich edit given the same lines at once. Typing, formatting and loading
+// between the changes make the edit's text one the lines did not write.
+TEST_F(ComCtrlsTest, RichEditLinesChangedOneByOneAreThoseOfTheLinesSetAfresh) {
+  const std::string Texts[] = {"",
+                               "plain",
+                               "two\r\nlines",
+                               "lf\nonly",
+                               "cr\ronly",
+                               "\r\n",
+                               "trailing\r\n",
+                               "\r\nleading",
+                               "caf\xC3\xA9 \xE2\x82\xAC",
+                               "tab\there",
+                               "a line long enough to wrap over several lines of this narrow edit, and then some"};
+  struct TEdits {
+    TRichEdit *One, *Batched, *Fresh;
+  };
+  for (bool Shown : {true, false}) {
+    TForm* F = MakeForm(600, 400);
+    auto Make = [&](int X) {
+      auto* R = new TRichEdit(F);
+      R->SetParent(F);
+      R->SetBounds(X, 0, 150, 300);
+      return R;
+    };
+    TEdits E{Make(0), Make(200), Make(400)};
+    if (Shown) F->Show();
+    Pump();
+    int Changes[2] = {0, 0}, Selections[2] = {0, 0};
+    E.One->OnChange = [&](TObject*) { ++Changes[0]; };
+    E.Batched->OnChange = [&](TObject*) { ++Changes[1]; };
+    E.One->OnSelectionChange = [&](TObject*) { ++Selections[0]; };
+    E.Batched->OnSelectionChange = [&](TObject*) { ++Selections[1]; };
+    std::mt19937 Random(46);
+    auto Pick = [&](int N) { return N <= 0 ? 0 : static_cast<int>(Random() % static_cast<unsigned>(N)); };
+    for (int Step = 0; Step < 400; ++Step) {
+      TStrings* L = E.One->GetLines();
+      const int Count = L->GetCount(), Len = E.One->GetTextLen();
+      const std::string& S = Texts[Pick(static_cast<int>(std::size(Texts)))];
+      const int Index = Pick(Count + 1), Kind = Pick(22);
+      int Caret = Pick(Len + 1);
+      // Not between the CR and LF of a break (typing there splits it).
+      const std::string Now = E.One->GetText();
+      const size_t At = Utf8ByteOffset(Now, static_cast<size_t>(Caret));
+      if (At > 0 && At < Now.size() && Now[At - 1] == '\r' && Now[At] == '\n') --Caret;
+      std::string Name;
+      std::function<void(TRichEdit*)> Change;
+      if (Kind < 4) {
+        Name = "add";
+        Change = [&](TRichEdit* R) { R->GetLines()->Add(S); };
+      } else if (Kind < 8) {
+        Name = "insert at " + std::to_string(Index);
+        Change = [&](TRichEdit* R) { R->GetLines()->Insert(Index, S); };
+      } else if (Kind < 14 && Count > 0) {
+        Name = "delete " + std::to_string(std::min(Index, Count - 1));
+        Change = [&](TRichEdit* R) { R->GetLines()->Delete(std::min(Index, Count - 1)); };
+      } else if (Kind < 17 && Count > 0) {
+        Name = "put " + std::to_string(std::min(Index, Count - 1));
+        Change = [&](TRichEdit* R) { R->GetLines()->Put(std::min(Index, Count - 1), S); };
+      } else if (Kind == 17) {
+        Name = "typed at " + std::to_string(Caret);
+        // Typed breaks are CR LF, as the Enter key types them.
+        Change = [&](TRichEdit* R) {
+          R->SetSelStart(Caret);
+          R->SetSelText(AdjustLineBreaks(S));
+        };
+      } else if (Kind == 18) {
+        Name = "bold and red from " + std::to_string(Caret);
+        Change = [&](TRichEdit* R) {
+          R->SetSelStart(Caret);
+          R->SetSelLength(5);
+          R->GetSelAttributes()->SetStyle(TFontStyles{fsBold});
+          R->GetSelAttributes()->SetColor(clRed);
+          R->GetParagraph()->SetAlignment(taCenter);
+        };
+      } else if (Kind == 19) {
+        Name = "insertion colour at " + std::to_string(Caret);
+        Change = [&](TRichEdit* R) {
+          R->SetSelStart(Caret);
+          R->GetSelAttributes()->SetColor(clBlue);
+        };
+      } else if (Kind == 20) {
+        Name = Step % 2 ? "cleared" : "loaded";
+        Change = [&](TRichEdit* R) {
+          if (Step % 2) R->GetLines()->Clear();
+          else R->SetText("{\\rtf1 first {\\b bold} end\\par\\qc second\\par third}");
+        };
+      } else {
+        Name = "caret moved to " + std::to_string(Caret);
+        Change = [&](TRichEdit* R) { R->SetSelStart(Caret); };
+      }
+      const std::string What = std::string(Shown ? "shown" : "hidden") + ", step " + std::to_string(Step) + ": " + Name +
+                               " \"" + S + "\"";
+      const int Before[2] = {Changes[0], Selections[0]};
+      Change(E.One);
+      TStrings* B = E.Batched->GetLines();
+      B->BeginUpdate();
+      const int BatchedBefore[2] = {Changes[1], Selections[1]};
+      Change(E.Batched);
+      B->EndUpdate();
+      EXPECT_EQ(Changes[0] - Before[0], Changes[1] - BatchedBefore[0]) << What;
+      EXPECT_LE(Changes[0] - Before[0], 1) << What;
+      EXPECT_EQ(Selections[0] - Before[1], Selections[1] - BatchedBefore[1]) << What;
+      E.Fresh->SetText("");
+      E.Fresh->GetLines()->SetText(L->GetText());
+
+      // The text and lines.
+      const std::string T = E.One->GetText();
+      ASSERT_EQ(T, E.One->GetDocument().PlainText()) << What;
+      ASSERT_EQ(T, E.Batched->GetText()) << What;
+      ASSERT_EQ(T, E.Fresh->GetText()) << What;
+      if (E.One->HandleAllocated()) {
+        EXPECT_EQ(GetWindowText(E.One->GetHandle()), T) << What;
+      }
+      ASSERT_EQ(L->GetCount(), E.Fresh->GetLines()->GetCount()) << What;
+      for (Integer I = 0; I < L->GetCount(); ++I) EXPECT_EQ(L->Get(I), E.Fresh->GetLines()->Get(I)) << What << ", line " << I;
+      // The document with its formats.
+      const auto& P = E.One->GetDocument().Paragraphs;
+      const auto& Q = E.Batched->GetDocument().Paragraphs;
+      ASSERT_EQ(P.size(), Q.size()) << What;
+      for (size_t I = 0; I < P.size(); ++I) {
+        EXPECT_TRUE(P[I].Format == Q[I].Format) << What << ", paragraph " << I;
+        EXPECT_TRUE(P[I].EndFormat == Q[I].EndFormat) << What << ", paragraph " << I;
+        ASSERT_EQ(P[I].Runs.size(), Q[I].Runs.size()) << What << ", paragraph " << I;
+        for (size_t K = 0; K < P[I].Runs.size(); ++K) {
+          EXPECT_EQ(P[I].Runs[K].Text, Q[I].Runs[K].Text) << What << ", paragraph " << I;
+          EXPECT_TRUE(P[I].Runs[K].Format == Q[I].Runs[K].Format) << What << ", paragraph " << I << ", run " << K;
+        }
+      }
+      // The caret and the state of the edit.
+      EXPECT_EQ(E.One->GetSelStart(), E.Batched->GetSelStart()) << What;
+      EXPECT_EQ(E.One->GetSelLength(), E.Batched->GetSelLength()) << What;
+      EXPECT_EQ(E.One->GetModified(), E.Batched->GetModified()) << What;
+      EXPECT_EQ(E.One->GetCanUndo(), E.Batched->GetCanUndo()) << What;
+      // The lines as laid out.
+      auto Starts = [](TRichEdit* R) {
+        std::vector<int> V;
+        const int N = static_cast<int>(R->Perform(EM_GETLINECOUNT));
+        for (int I = 0; I < N; ++I) V.push_back(static_cast<int>(R->Perform(EM_LINEINDEX, static_cast<WPARAM>(I))));
+        return V;
+      };
+      const std::vector<int> Laid = Starts(E.One);
+      ASSERT_EQ(Laid, Starts(E.Fresh)) << What;
+      ASSERT_EQ(Laid, Starts(E.Batched)) << What;
+      if (HasFailure()) break;
+    }
+    delete F;
+  }
+}
+
+// An OnChange handler that frees the rich edit its lines or text changed: nothing touches the
+// freed control afterwards, whichever way the change reached the edit.
+TEST_F(ComCtrlsTest, RichEditFreedByItsOnChangeIsTouchedNoMore) {
+  const std::pair<const char*, std::function<void(TRichEdit*)>> Changes[] = {
+      {"line added", [](TRichEdit* R) { R->GetLines()->Add("added"); }},
+      {"line inserted", [](TRichEdit* R) { R->GetLines()->Insert(0, "inserted\r\nin two"); }},
+      {"line put", [](TRichEdit* R) { R->GetLines()->Put(1, "put"); }},
+      {"line deleted", [](TRichEdit* R) { R->GetLines()->Delete(1); }},
+      {"lines cleared", [](TRichEdit* R) { R->GetLines()->Clear(); }},
+      {"lines changed in an update", [](TRichEdit* R) {
+         R->GetLines()->BeginUpdate();
+         R->GetLines()->Add("added");
+         R->GetLines()->EndUpdate();
+       }},
+      {"text set", [](TRichEdit* R) { R->SetText("{\\rtf1 new\\par text}"); }},
+  };
+  for (const auto& [Name, Change] : Changes) {
+    TForm* F = MakeForm();
+    auto* R = new TRichEdit(F);
+    R->SetParent(F);
+    F->Show();
+    Pump();
+    R->GetLines()->Add("one");
+    R->GetLines()->Add("two");  // the lines know where each paragraph lies in the edit's text now
+    int Fired = 0;
+    R->OnChange = [&](TObject*) {
+      ++Fired;
+      delete R;
+    };
+    Change(R);
+    EXPECT_EQ(Fired, 1) << Name;
+    EXPECT_EQ(F->GetComponentCount(), 0) << Name;
+    delete F;
+  }
 }
 
 TEST_F(ComCtrlsTest, FormatRangeWrapsAtTheRectangleWhateverTheWordWrapSetting) {

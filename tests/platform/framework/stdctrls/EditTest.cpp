@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Clipbrd.h"
 #include "platform/framework/stdctrls/StdTestSupport.h"
@@ -476,6 +481,88 @@ TEST_F(EditTest, MemoLinesFollowTheText) {
   L->Clear();
   EXPECT_EQ(L->GetCount(), 0);
   EXPECT_EQ(M->GetText(), "");
+}
+
+// A random run of line changes made one by one leaves the text, caret and notifications the same
+// changes made inside an update leave, the lines a list given the same changes holds, and the
+// lines a memo given the same text at once lays out. A text set with other breaks, typing and
+// breaks inside a line put between the changes make the memo's text one the lines did not write.
+TEST_F(EditTest, MemoLinesChangedOneByOneAreThoseOfTheTextSetAfresh) {
+  const std::string Texts[] = {"",         "plain", "two\r\nlines", "lf\nonly",  "caf\xC3\xA9 \xE2\x82\xAC",
+                               "tab\there", "a line long enough to wrap over several lines of this narrow memo"};
+  ShowForm();
+  auto Make = [&](int X) {
+    auto* M = new TMemo(Form);
+    M->SetParent(Form);
+    M->SetBounds(X, 10, 120, 200);
+    return M;
+  };
+  TMemo *One = Make(10), *Batched = Make(140), *Fresh = Make(270);
+  Pump();
+  int Changes[2] = {0, 0};
+  One->OnChange = [&](TObject*) { ++Changes[0]; };
+  Batched->OnChange = [&](TObject*) { ++Changes[1]; };
+  TStringList Same;
+  auto Starts = [](TMemo* X) {
+    std::vector<int> V;
+    const int Count = static_cast<int>(X->Perform(EM_GETLINECOUNT));
+    for (int L = 0; L < Count; ++L) V.push_back(static_cast<int>(X->Perform(EM_LINEINDEX, static_cast<WPARAM>(L))));
+    return V;
+  };
+  std::mt19937 Random(46);
+  auto Pick = [&](int N) { return N <= 0 ? 0 : static_cast<int>(Random() % static_cast<unsigned>(N)); };
+  for (int Step = 0; Step < 200; ++Step) {
+    TStrings* L = One->GetLines();
+    const int Count = L->GetCount(), Index = Pick(Count + 1), Kind = Pick(16);
+    const std::string& S = Texts[Pick(static_cast<int>(std::size(Texts)))];
+    std::string Name;
+    std::function<void(TMemo*)> Change;
+    if (Kind < 4) {
+      Name = "add";
+      Change = [&](TMemo* M) { M->GetLines()->Add(S); };
+    } else if (Kind < 6) {
+      Name = "insert at " + std::to_string(Index);
+      Change = [&](TMemo* M) { M->GetLines()->Insert(Index, S); };
+    } else if (Kind < 11 && Count > 0) {
+      Name = "delete " + std::to_string(std::min(Index, Count - 1));
+      Change = [&](TMemo* M) { M->GetLines()->Delete(std::min(Index, Count - 1)); };
+    } else if (Kind < 14 && Count > 0) {
+      Name = "put " + std::to_string(std::min(Index, Count - 1));
+      Change = [&](TMemo* M) { M->GetLines()->Put(std::min(Index, Count - 1), S); };
+    } else if (Kind == 14) {
+      Name = "text set with LF breaks";
+      Change = [&](TMemo* M) { M->SetText(StringReplace(M->GetText(), "\r\n", "\n", {rfReplaceAll}) + S); };
+    } else {
+      Name = "typed at the end";
+      Change = [&](TMemo* M) {
+        M->SetSelStart(M->GetTextLen());
+        M->SetSelText(S);
+      };
+    }
+    const std::string What = "step " + std::to_string(Step) + ": " + Name + " \"" + S + "\"";
+    const int Before[2] = {Changes[0], Changes[1]};
+    One->SetSelStart(Pick(One->GetTextLen() + 1));
+    Batched->SetSelStart(One->GetSelStart());
+    Change(One);
+    Batched->GetLines()->BeginUpdate();
+    Change(Batched);
+    Batched->GetLines()->EndUpdate();
+    Same.SetText(One->GetText());
+    Fresh->SetText("");
+    Fresh->SetText(One->GetText());
+    ASSERT_EQ(One->GetText(), Batched->GetText()) << What;
+    EXPECT_EQ(GetWindowText(One->GetHandle()), One->GetText()) << What;
+    EXPECT_EQ(Changes[0] - Before[0], Changes[1] - Before[1]) << What;
+    EXPECT_EQ(One->GetSelStart(), Batched->GetSelStart()) << What;
+    EXPECT_EQ(One->GetSelLength(), Batched->GetSelLength()) << What;
+    EXPECT_EQ(One->GetModified(), Batched->GetModified()) << What;
+    EXPECT_EQ(One->GetCanUndo(), Batched->GetCanUndo()) << What;
+    ASSERT_EQ(L->GetCount(), Same.GetCount()) << What;
+    for (Integer I = 0; I < Same.GetCount(); ++I) EXPECT_EQ(L->Get(I), Same.Get(I)) << What << ", line " << I;
+    EXPECT_EQ(L->GetText(), Same.GetText()) << What;
+    ASSERT_EQ(Starts(One), Starts(Fresh)) << What;
+    ASSERT_EQ(Starts(One), Starts(Batched)) << What;
+  }
 }
 
 TEST_F(EditTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
