@@ -976,6 +976,8 @@ class TAdvInplaceEdit : public TInplaceEdit {
   // The caret's line and the last line of the text.
   bool CaretOnFirstLine();
   bool CaretOnLastLine();
+  // Sizes the editor over the cell rectangle R to the lines of its text (placement and changes).
+  void FitToLines(const TRect& R);
   // Up or Down left the text: the value is stored and validated (Up/Down and Shift+arrows).
   bool StoreAndValidate(bool& Refused);
   void Paste();
