@@ -401,7 +401,9 @@ TEST_F(InplaceTest, TheOpenEditorFollowsItsLines) {
     // The caret's line shows; from the first line on while every line fits.
     const int First = static_cast<int>(SendMessage(E->GetHandle(), EM_GETFIRSTVISIBLELINE, 0, 0));
     const int Caret = static_cast<int>(SendMessage(E->GetHandle(), EM_LINEFROMCHAR, E->GetSelStart(), 0));
-    if (S.Lines * Line + 2 <= Room) EXPECT_EQ(First, 0);
+    if (S.Lines * Line + 2 <= Room) {
+      EXPECT_EQ(First, 0);
+    }
     EXPECT_GE(Caret, First);
     EXPECT_LT((Caret - First + 1) * Line, E->GetHeight());
     for (Integer r = 0; r < G->GetRowCount(); ++r) EXPECT_EQ(G->GetRowHeights(r), Heights[r]) << "row " << r;
