@@ -2195,6 +2195,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool IsEditorGivenText(Integer RealCol, Integer ARow, const std::string& Value);
   // Hides the editor and ends its edit without storing or validating anything.
   void DropCellEditor();
+  // The editor stands on, or an edit waits for its validation in, a row from From to To - 1.
+  bool EditorInRows(Integer From, Integer To) const;
   Integer EditCol_ = 0, EditRow_ = 0, ComboFallbackIndex_ = -1, LastRowUpdate_ = -1;
   WideString OrigWideText_, EditWideText_;
   void CreateCellEditors();
