@@ -976,6 +976,8 @@ class TAdvInplaceEdit : public TInplaceEdit {
   // The caret's line and the last line of the text.
   bool CaretOnFirstLine();
   bool CaretOnLastLine();
+  // Sizes the editor over the cell rectangle R to the lines of its text (placement and changes).
+  void FitToLines(const TRect& R);
   // Up or Down left the text: the value is stored and validated (Up/Down and Shift+arrows).
   bool StoreAndValidate(bool& Refused);
   void Paste();
@@ -2193,6 +2195,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool IsEditorGivenText(Integer RealCol, Integer ARow, const std::string& Value);
   // Hides the editor and ends its edit without storing or validating anything.
   void DropCellEditor();
+  // The editor stands on, or an edit waits for its validation in, a row from From to To - 1.
+  bool EditorInRows(Integer From, Integer To) const;
   Integer EditCol_ = 0, EditRow_ = 0, ComboFallbackIndex_ = -1, LastRowUpdate_ = -1;
   WideString OrigWideText_, EditWideText_;
   void CreateCellEditors();

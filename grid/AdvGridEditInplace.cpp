@@ -85,8 +85,16 @@ void TAdvInplaceEdit::UpdateContents() {
 }
 
 void TAdvInplaceEdit::Change() {
-  TInplaceEdit::Change();
   TAdvStringGrid* G = AdvGrid();
+  // A line break typed, pasted or deleted in the open editor: its height follows its lines as on
+  // opening. A text being filled in is placed when the editor is moved onto its cell.
+  if (G && HandleAllocated() && GetVisible() && !IsFilling() && G->GetCol() == ContentCol_ &&
+      G->GetRow() == ContentRow_) {
+    TRect R = G->CellEditorRect(G->GetCol(), G->GetRow());
+    if (G->GetBiDiMode() == bdRightToLeft) R.Left += 1;
+    FitToLines(R);
+  }
+  TInplaceEdit::Change();
   if (G && !G->GetSuppressEditChange() && G->OnEditChange) G->OnEditChange(G, G->GetCol(), G->GetRow(), GetText());
 }
 
@@ -224,24 +232,33 @@ void TAdvInplaceEdit::BoundsChanged() {
                SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
   TRect F{2, 2, GetWidth() - 2, GetHeight()};
   SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&F));
+  FitToLines(R);
+  SendMessage(GetHandle(), WM_USER + 49, 0, 0);
+}
+
+void TAdvInplaceEdit::FitToLines(const TRect& R) {
+  TAdvStringGrid* G = AdvGrid();
   // A text of several lines gets the height of its lines, as far as the grid shows them, so that
   // the user sees what the cell shows while editing it; the rows below are covered only meanwhile.
-  const std::string Text = GetText();
-  if (Text.find_first_of("\r\n") != std::string::npos) {
+  // Never less than the cell.
+  const int CellHeight = R.Bottom - R.Top - 1;
+  int Height = CellHeight;
+  if (GetText().find_first_of("\r\n") != std::string::npos) {
     const int Lines = static_cast<int>(SendMessage(GetHandle(), EM_GETLINECOUNT, 0, 0));
     const int Room = G->GetClientHeight() - R.Top - 1;
-    const int Height = std::min(Lines * LineHeight() + 2, Room);
-    if (Height > GetHeight()) {
-      SetWindowPos(GetHandle(), nullptr, R.Left, R.Top, R.Right - R.Left - 1, Height,
-                   SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
-      F = TRect{2, 2, GetWidth() - 2, GetHeight()};
-      SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&F));
-      // From the first line on; the caret's line stays in view when the lines need more room.
-      SendMessage(GetHandle(), EM_LINESCROLL, 0, -Lines);
-      SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
-    }
+    Height = std::max(CellHeight, std::min(Lines * LineHeight() + 2, Room));
   }
-  SendMessage(GetHandle(), WM_USER + 49, 0, 0);
+  if (Height == GetHeight()) return;
+  // What the editor covered shows again where it shrank.
+  Invalidate();
+  SetWindowPos(GetHandle(), nullptr, R.Left, R.Top, R.Right - R.Left - 1, Height,
+               SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
+  const TRect F{2, 2, GetWidth() - 2, GetHeight()};
+  SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&F));
+  // From the first line on; the caret's line stays in view when the lines need more room.
+  SendMessage(GetHandle(), EM_LINESCROLL, 0, -static_cast<LPARAM>(SendMessage(GetHandle(), EM_GETLINECOUNT, 0, 0)));
+  SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
+  Invalidate();
 }
 
 bool TAdvInplaceEdit::CaretOnFirstLine() {

@@ -1324,7 +1324,7 @@ void TAdvStringGrid::ColWidthsChanged() {
     }
     if (UserColSizing_) SizingCell_ = {-1, -1};
   }
-  if (GetEditorMode() && GetInplaceEditor()) GetInplaceEditor()->Move(CellEditorRect(GetCol(), GetRow()));
+  if (GetEditorMode() && EditorOnCurrentCell()) GetInplaceEditor()->Move(CellEditorRect(GetCol(), GetRow()));
   UserColSizing_ = false;
   HideCheckBoxEditor();
   RepositionCellControls();

@@ -15,6 +15,8 @@ void TAdvStringGrid::SetRowCount(Integer Value) {
   // Rows dropped keep their cells; a merged area reaching into them is split.
   TMergeKeeper KeepMerges(this, Value < GetRowCount() && RowsTouchMerges(std::max(0, Value), GetRowCount() - 1));
   if (FixedRowAlways_ && GetRowCount() == GetFixedRows() && SelectionHidden_) UnHideSelection();
+  // An edit of a row the count leaves out goes as it goes with a removed row.
+  if (EditorInRows(std::max<Integer>(Value, 1), GetRowCount())) DropCellEditor();
   TBaseGrid::SetRowCount(Value);
   if (GetRowCount() > RememberedFixedRows_ && FixedRowAlways_ && TBaseGrid::GetFixedRows() != RememberedFixedRows_)
     TBaseGrid::SetFixedRows(RememberedFixedRows_);

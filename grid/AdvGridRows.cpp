@@ -232,8 +232,9 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
   RCount = std::min(RCount, GetRowCount() - RowIndex);
   // The editor belongs to the cell it was opened on: it goes with its row, and what it holds
-  // reaches no other cell.
-  if (InplaceRow_ >= RowIndex && InplaceRow_ < RowIndex + RCount) DropCellEditor();
+  // reaches no other cell. So does an edit still waiting for its validation (a refused value
+  // whose box took the focus leaves one, its editor filled for no cell).
+  if (EditorInRows(RowIndex, RowIndex + RCount)) DropCellEditor();
   const bool RowsRemain = RCount < GetRowCount();
   // With every row gone, hidden ones have no place to come back to.
   if (!RowsRemain) DiscardHiddenRows();
@@ -277,6 +278,11 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   const Integer K = GetRowCount() - GetVisibleRowCount() - 1;
   if (K > 0 && GetTopRow() >= K + TBaseGrid::GetFixedRows() - 1) SetTopRow(K + TBaseGrid::GetFixedRows() - 1);
   if (CellControls_ && CellControls_->GetCount() > 0) RepositionCellControls();
+}
+
+bool TAdvStringGrid::EditorInRows(Integer From, Integer To) const {
+  auto In = [&](Integer R) { return R >= From && R < To; };
+  return In(InplaceRow_) || (EditorShown_ && In(EditRow_));
 }
 
 void TAdvStringGrid::DropCellEditor() {

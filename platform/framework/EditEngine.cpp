@@ -1049,6 +1049,10 @@ bool TCustomEdit::EditDefault(TMessage& M) {
           if (IsMultiLine()) InsertText("\r\n", true);
           else MessageBeep(0);
           return true;
+        case 10:
+          // Ctrl+Enter: a line break in a multi-line edit, also where Enter itself is taken elsewhere.
+          if (IsMultiLine()) InsertText("\r\n", true);
+          return true;
         case 9:
           if (IsMultiLine()) InsertText("\t", true);
           return true;

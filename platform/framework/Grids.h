@@ -318,6 +318,9 @@ class TCustomGrid : public TCustomControl {
   void ScrollData(int DX, int DY);
   void UpdateEdit();
   void HideEdit();
+  // The editor was filled from the current cell. One filled for no cell or another cell is shown
+  // only through UpdateEdit, which fills it first, never just moved over the current cell.
+  bool EditorOnCurrentCell() const { return InplaceEdit_ && InplaceCol_ == Current_.X && InplaceRow_ == Current_.Y; }
   void UpdateScrollRange();
   void UpdateScrollPos();
   bool IsActiveControl() const;

@@ -357,7 +357,7 @@ void TCustomGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (HandleAllocated()) {
     UpdateScrollRange();
-    if (EditorMode_ && InplaceEdit_) InplaceEdit_->Move(CellRect(Current_.X, Current_.Y));
+    if (EditorMode_ && EditorOnCurrentCell()) InplaceEdit_->Move(CellRect(Current_.X, Current_.Y));
   }
 }
 
@@ -678,7 +678,7 @@ void TCustomGrid::TopLeftMoved(TGridCoord OldTopLeft) {
 void TCustomGrid::ScrollData(int, int) {
   // The whole client area is repainted; painting walks only the visible cells.
   Invalidate();
-  if (InplaceEdit_ && EditorMode_) {
+  if (EditorMode_ && EditorOnCurrentCell()) {
     InplaceEdit_->Move(CellRect(Current_.X, Current_.Y));
   }
 }

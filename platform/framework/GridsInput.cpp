@@ -101,7 +101,7 @@ void TCustomGrid::WndProc(TMessage& M) {
     case WM_SIZE:
       TCustomControl::WndProc(M);
       UpdateScrollRange();
-      if (EditorMode_ && InplaceEdit_) InplaceEdit_->Move(CellRect(Current_.X, Current_.Y));
+      if (EditorMode_ && EditorOnCurrentCell()) InplaceEdit_->Move(CellRect(Current_.X, Current_.Y));
       return;
     case WM_TIMER:
       if (M.WParam == ScrollTimerId && GridState_ == gsSelecting) {

@@ -6,6 +6,8 @@
 #include "grid/AdvGrid.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Menus.h"
+#include "support/ScreenSupport.h"
+#include "support/TestSupport.h"
 #include "tests/editor/window/ItemSupport.h"
 
 namespace {
@@ -214,8 +216,9 @@ TEST_F(AddRemove, AnEditorLeftOpenByARefusalGoesWhenTheGridIsRefilled) {
   ClickItemButton();
   ASSERT_NE(form->TreeView1->GetSelected()->GetText(), "Email1");
   TInplaceEdit* editor = Grid()->GetInplaceEditor();
-  if (editor && editor->GetVisible())
+  if (editor && editor->GetVisible()) {
     EXPECT_EQ(editor->GetText(), Grid()->GetCells(Grid()->GetCol(), Grid()->GetRow())) << "a stale editor";
+  }
   // Nothing the old editor held reaches the rows shown now.
   ClickNode("Mail Server");
   EXPECT_EQ(Value("Timeout"), "30");
@@ -224,6 +227,93 @@ TEST_F(AddRemove, AnEditorLeftOpenByARefusalGoesWhenTheGridIsRefilled) {
   EXPECT_EQ(Value("Timeout"), "30");
   EXPECT_EQ(At("ComparisonProject/Emails/MailServer/Timeout")->GetText(), "30");
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Shows each message box as the program does, a modal form of its own that takes the focus, and
+// closes it with Return from inside its loop.
+class TRealBoxes {
+ public:
+  TRealBoxes() {
+    previous_ = SetDialogResponder([this](const TDialogRequest& Request) {
+      texts_.push_back(Request.Text);
+      TForm* box = CreateMessageDialog(Request.Text, mtError, TMsgDlgButtons{mbOK});
+      SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        InputKeyDown(VK_RETURN);
+        InputKeyUp(VK_RETURN);
+      });
+      TDialogAnswer answer;
+      answer.Result = box->ShowModal();
+      delete box;
+      return answer;
+    });
+  }
+  ~TRealBoxes() { SetDialogResponder(previous_); }
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  TDialogResponder previous_;
+  std::vector<std::string> texts_;
+};
+
+// A value refused with a box, then an item added to the element's container and the new item
+// shown: its first row shows its own (empty) value, not the text the old editor held.
+TEST_F(AddRemove, TheNewItemsFirstRowShowsItsOwnValueAfterARefusal) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  TRealBoxes boxes;
+  ClickNode("Email1");
+  ClickValue("Port");
+  Type("abc");
+  Key(VK_RETURN);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  ASSERT_EQ(Value("Port"), "587");
+  SaveScreenArea({form->GetHandle()}, OutputPath("refused-value.png"));
+  ClickNode("Emails");
+  ASSERT_TRUE(ItemButton("Add Item", true));
+  const Captions before = Children("Emails");
+  ClickItemButton();
+  const Captions after = Children("Emails");
+  ASSERT_EQ(after.size(), before.size() + 1);
+  ClickNode(after.back());
+  ASSERT_EQ(Grid()->GetCells(0, 0), "SMTP Host");
+  EXPECT_EQ(Value("SMTP Host"), "");
+  TInplaceEdit* editor = Grid()->GetInplaceEditor();
+  if (editor && editor->GetVisible()) {
+    EXPECT_EQ(editor->GetText(), Grid()->GetCells(Grid()->GetCol(), Grid()->GetRow())) << "a stale editor";
+  }
+  // What the user sees: the first row's value cell holds no text.
+  UpdateAllWindows();
+  cairo_surface_t* shot = CaptureWindowSurface(Grid()->GetHandle());
+  cairo_surface_flush(shot);
+  const TRect cell = Grid()->CellRect(1, 0);
+  int ink = 0;
+  for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot));
+    for (int x = cell.Left + 2; x < cell.Right - 2; ++x) {
+      const uint32_t p = row[x];
+      ink += ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 250;
+    }
+  }
+  cairo_surface_destroy(shot);
+  SaveScreenArea({form->GetHandle()}, OutputPath("new-item-after-refusal.png"));
+  EXPECT_EQ(ink, 0) << "the new item's empty host shows text";
+  // Its editor opens on its own value, and nothing the old editor held reaches a value.
+  ClickValue("SMTP Host");
+  editor = Grid()->GetInplaceEditor();
+  ASSERT_TRUE(editor && editor->GetVisible());
+  EXPECT_EQ(editor->GetText(), "");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Value("SMTP Host"), "");
+  EXPECT_EQ(Value("Port"), "25");
+  ClickNode("Email1");
+  EXPECT_EQ(Value("Port"), "587");
+  EXPECT_EQ(At("ComparisonProject/Emails/Email/Port")->GetText(), "587");
+  EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "editor/PasswordCodec.h"
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
+#include "platform/framework/Clipbrd.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/graphics/Graphics.h"
@@ -97,6 +98,43 @@ class ValueText : public MainWindow {
         if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 250) right = std::max(right, x);
       }
     return right;
+  }
+  // The grid's pixels of the rows below row R, from below the line its highlight reaches.
+  std::vector<TColor> PixelsBelow(Integer R) const {
+    UpdateAllWindows();
+    TBitmap shot;
+    shot.SetSurface(CaptureWindowSurface(Grid()->GetHandle()));
+    std::vector<TColor> pixels;
+    const TRect first = Grid()->CellRect(0, R + 1);
+    for (int y = first.Top + 1; y < Grid()->GetClientHeight(); ++y)
+      for (int x = 0; x < Grid()->GetClientWidth(); ++x) pixels.push_back(shot.GetCanvas()->GetPixels(x, y));
+    return pixels;
+  }
+  // Checks that each line's band of the open editor holds ink as far right as that line's own
+  // text reaches, in a picture of the grid taken now.
+  void ExpectEditorLines(const std::vector<std::string>& Lines) const {
+    TInplaceEdit* editor = Grid()->GetInplaceEditor();
+    ASSERT_TRUE(editor && editor->GetVisible());
+    UpdateAllWindows();
+    TBitmap shot;
+    shot.SetSurface(CaptureWindowSurface(Grid()->GetHandle()));
+    TCanvas* canvas = Grid()->GetCanvas();
+    canvas->GetFont()->Assign(editor->GetFont());
+    const int lineHeight = canvas->TextHeight("Wg");
+    const TRect box = editor->GetBoundsRect();
+    for (size_t k = 0; k < Lines.size(); ++k) {
+      SCOPED_TRACE("line " + std::to_string(k + 1) + " \"" + Lines[k] + "\"");
+      const int top = box.Top + 2 + static_cast<int>(k) * lineHeight;
+      ASSERT_LE(top + lineHeight, box.Bottom) << "outside the editor, " << box.Height() << " pixels tall";
+      int right = -1;
+      for (int y = top + 1; y < top + lineHeight - 1; ++y)
+        for (int x = box.Left; x < box.Right; ++x) {
+          const TColor c = ColorToRGB(shot.GetCanvas()->GetPixels(x, y));
+          if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 250) right = std::max(right, x - box.Left);
+        }
+      const int width = canvas->TextWidth(Lines[k]);
+      EXPECT_NEAR(right, 2 + width, 4) << "text " << width << " wide";
+    }
   }
   // Every value element of the project (a leaf element holding text, attributes aside) gets
   // Value, except those the rules read to decide what the project is. An empty value leaves out
@@ -335,17 +373,7 @@ TEST_F(ValueText, TheEditorOfAValueOfSeveralLinesShowsEveryLine) {
   ASSERT_GE(r, 0);
   ASSERT_LT(r + 1, form->GetPropertyRowCount());
   // The rows below the value, as the grid shows them before its editor opens.
-  auto Below = [&] {
-    UpdateAllWindows();
-    TBitmap shot;
-    shot.SetSurface(CaptureWindowSurface(Grid()->GetHandle()));
-    std::vector<TColor> pixels;
-    // From below the line that the current row's highlight reaches.
-    const TRect first = Grid()->CellRect(0, r + 1);
-    for (int y = first.Top + 1; y < Grid()->GetClientHeight(); ++y)
-      for (int x = 0; x < Grid()->GetClientWidth(); ++x) pixels.push_back(shot.GetCanvas()->GetPixels(x, y));
-    return pixels;
-  };
+  auto Below = [&] { return PixelsBelow(r); };
   const std::vector<TColor> before = Below();
 
   ClickValue("Sender");
@@ -353,28 +381,8 @@ TEST_F(ValueText, TheEditorOfAValueOfSeveralLinesShowsEveryLine) {
   ASSERT_TRUE(editor && editor->GetVisible());
   EXPECT_EQ(editor->GetText(), value);
   Key(VK_END);  // no selection: the ink is the text's own
-  UpdateAllWindows();
-  TBitmap shot;
-  shot.SetSurface(CaptureWindowSurface(Grid()->GetHandle()));
   SaveScreenArea({form->GetHandle()}, OutputPath("value-of-several-lines-edited.png"));
-  TCanvas* canvas = Grid()->GetCanvas();
-  canvas->GetFont()->Assign(editor->GetFont());
-  const int lineHeight = canvas->TextHeight("Wg");
-  const TRect box = editor->GetBoundsRect();
-  // Each line's band of the editor holds ink as far right as that line's own text reaches.
-  for (size_t k = 0; k < lines.size(); ++k) {
-    SCOPED_TRACE("line " + std::to_string(k + 1) + " \"" + lines[k] + "\"");
-    const int top = box.Top + 2 + static_cast<int>(k) * lineHeight;
-    ASSERT_LE(top + lineHeight, box.Bottom) << "outside the editor, " << box.Height() << " pixels tall";
-    int right = -1;
-    for (int y = top + 1; y < top + lineHeight - 1; ++y)
-      for (int x = box.Left; x < box.Right; ++x) {
-        const TColor c = ColorToRGB(shot.GetCanvas()->GetPixels(x, y));
-        if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 250) right = std::max(right, x - box.Left);
-      }
-    const int width = canvas->TextWidth(lines[k]);
-    EXPECT_NEAR(right, 2 + width, 4) << "text " << width << " wide";
-  }
+  ExpectEditorLines(lines);
 
   // Escape gives the editor back the stored text (the grid keeps an editor open on its current
   // cell); a click elsewhere closes it.
@@ -385,6 +393,78 @@ TEST_F(ValueText, TheEditorOfAValueOfSeveralLinesShowsEveryLine) {
   EXPECT_FALSE(editor->GetVisible());
   EXPECT_EQ(Grid()->GetCells(1, r), value);
   EXPECT_TRUE(Below() == before) << "the rows below the value look different";
+  form->Save1->Click();
+  EXPECT_EQ(Read("complete.onx"), project);
+}
+
+// Lines typed into a value's open editor, pasted or taken out again: the editor grows and
+// shrinks with them and shows each line, the rows below show again where it shrank, no row
+// changes its height, and Escape stores nothing.
+TEST_F(ValueText, TheEditorOfAValueFollowsTheLinesTypedIntoIt) {
+  const std::string project = Read("complete.onx");
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Email1");
+  const Integer r = RowOf("Sender");
+  ASSERT_GE(r, 0);
+  ASSERT_LT(r + 1, form->GetPropertyRowCount());
+  std::vector<Integer> heights;
+  for (Integer k = 0; k < Grid()->GetRowCount(); ++k) heights.push_back(Grid()->GetRowHeights(k));
+  const std::vector<TColor> before = PixelsBelow(r);
+  ClickValue("Sender");
+  TInplaceEdit* editor = Grid()->GetInplaceEditor();
+  ASSERT_TRUE(editor && editor->GetVisible());
+  const std::string value = editor->GetText();
+  ASSERT_EQ(value, "comparisons@example.com");
+  const int oneRow = editor->GetHeight();
+  // The rows below as they show while the editor stands one row tall.
+  const std::vector<TColor> opened = PixelsBelow(r);
+  auto CtrlReturn = [] {
+    InputKeyDown(VK_CONTROL);
+    Key(VK_RETURN);
+    InputKeyUp(VK_CONTROL);
+    Pump();
+  };
+  Key(VK_END);
+  CtrlReturn();
+  InputText("second line");
+  CtrlReturn();
+  InputText("third");
+  Pump();
+  ASSERT_EQ(editor->GetText(), value + "\r\nsecond line\r\nthird");
+  SaveScreenArea({form->GetHandle()}, OutputPath("value-lines-typed.png"));
+  ExpectEditorLines({value, "second line", "third"});
+
+  // A paste of two lines more, then the lines taken out again one by one.
+  Clipboard()->SetAsText("\nfourth\nfifth");
+  InputKeyDown(VK_CONTROL);
+  Key('V');
+  InputKeyUp(VK_CONTROL);
+  Pump();
+  ASSERT_EQ(editor->GetText(), value + "\r\nsecond line\r\nthird\nfourth\nfifth");
+  ExpectEditorLines({value, "second line", "third", "fourth", "fifth"});
+  for (const std::string line : {"fifth", "fourth", "third", "second line"}) {
+    SCOPED_TRACE("\"" + line + "\" taken out");
+    for (size_t k = 0; k <= line.size(); ++k) Key(VK_BACK);
+  }
+  ASSERT_EQ(editor->GetText(), value);
+  EXPECT_EQ(editor->GetHeight(), oneRow);
+  EXPECT_TRUE(PixelsBelow(r) == opened) << "the rows the editor covered look different";
+  SaveScreenArea({form->GetHandle()}, OutputPath("value-lines-taken-out.png"));
+  for (Integer k = 0; k < Grid()->GetRowCount(); ++k) EXPECT_EQ(Grid()->GetRowHeights(k), heights[k]) << "row " << k;
+
+  // Lines again, then Escape: nothing stored.
+  CtrlReturn();
+  InputText("more");
+  Pump();
+  EXPECT_GT(editor->GetHeight(), oneRow);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(editor->GetText(), value);
+  EXPECT_EQ(editor->GetHeight(), oneRow);
+  EXPECT_EQ(Grid()->GetCells(1, r), value);
+  ClickNode("Email1");
+  EXPECT_TRUE(PixelsBelow(r) == before) << "the rows the editor covered look different";
+  for (Integer k = 0; k < Grid()->GetRowCount(); ++k) EXPECT_EQ(Grid()->GetRowHeights(k), heights[k]) << "row " << k;
   form->Save1->Click();
   EXPECT_EQ(Read("complete.onx"), project);
 }

@@ -8,6 +8,8 @@
 #include "grid/AdvUtil.h"
 #include "platform/core/Classes.h"
 #include "platform/framework/Clipbrd.h"
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/StdCtrls.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -630,6 +632,87 @@ TEST_F(EditingTest, TypedBarBackslashTextReadsBackAsTyped) {
         EXPECT_EQ(UTF8Encode(B.GetWideCells(1, 2)), T) << "text stream";
       }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A refusal answered in a box of its own leaves the editor filled for no cell while the focus is
+// elsewhere; the grid filled anew with fewer rows, then resized or scrolled, never shows it over
+// another cell with the refused cell's text, and the editor opened there holds that cell's own.
+TEST_F(EditingTest, AnEditorLeftByARefusalInABoxShowsOverNoOtherCell) {
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 244, 100, 14);
+  Other->SetTabOrder(0);
+  struct TWay {
+    const char* Name;
+    std::function<void()> Move;
+  };
+  const std::vector<TWay> Ways = {
+      {"nothing more", [] {}},
+      {"grid resized", [&] { G->SetBounds(0, 0, 380, 230); }},
+      {"grid scrolled", [&] {
+         G->SetRowCount(30);
+         G->SetTopRow(2);
+       }},
+  };
+  for (const TWay& W : Ways) {
+    SCOPED_TRACE(W.Name);
+    G->SetBounds(0, 0, 400, 240);
+    G->SetRowCount(5);
+    G->SetCells(1, 1, "one");
+    G->SetCells(1, 3, "four");
+    G->SetCol(1);
+    G->SetRow(3);
+    G->SetFocus();
+    Pump();
+    int Boxes = 0;
+    G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool& Valid) {
+      Valid = V != "bad";
+      if (Valid) return;
+      // The box takes the focus and is closed with Return from its own loop.
+      ++Boxes;
+      TForm* Box = CreateMessageDialog("Not a value", mtError, TMsgDlgButtons{mbOK});
+      SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        InputKeyDown(VK_RETURN);
+        InputKeyUp(VK_RETURN);
+      });
+      Box->ShowModal();
+      delete Box;
+      Other->SetFocus();
+    };
+    G->ShowEditor();
+    Pump();
+    TInplaceEdit* E = G->GetInplaceEditor();
+    ASSERT_TRUE(E && E->GetVisible());
+    E->SelectAll();
+    Type("bad");
+    Key(VK_RETURN);
+    ASSERT_EQ(Boxes, 1);
+    ASSERT_EQ(G->GetCells(1, 3), "four");
+    // Filled anew: the current cell is now (1, 1).
+    G->SetRowCount(2);
+    ASSERT_EQ(G->GetRow(), 1);
+    W.Move();
+    Pump();
+    if (E->GetVisible()) {
+      EXPECT_EQ(E->GetText(), G->GetCells(G->GetCol(), G->GetRow())) << "shown over row " << G->GetRow();
+    }
+    G->SetFocus();
+    Pump();
+    if (E->GetVisible()) {
+      EXPECT_EQ(E->GetText(), G->GetCells(G->GetCol(), G->GetRow())) << "opened on row " << G->GetRow();
+    }
+    EXPECT_EQ(G->GetCells(1, 1), "one");
+    EXPECT_EQ(G->GetCells(1, 3), "four");
+    G->OnCellValidate = nullptr;
+    G->HideCellEditor();
+    G->HideEditor();
+    G->SetEditorShown(false);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -322,6 +325,97 @@ TEST_F(InplaceTest, FocusLeavingForAnotherControlValidates) {
   EXPECT_EQ(G->GetCells(1, 1), "oldx");
   EXPECT_FALSE(G->GetEditorActive());
   EXPECT_FALSE(G->GetEditorShown());
+}
+
+}  // namespace
+
+
+namespace {
+
+// The editor of an open cell follows the lines of its text as it changes, the way it is sized on
+// opening: as tall as its lines, no further than the grid's bottom, never less than the cell; the
+// rows keep their heights and Escape stores nothing.
+TEST_F(InplaceTest, TheOpenEditorFollowsItsLines) {
+  G->SetRowCount(30);
+  const std::vector<Integer> Heights = [&] {
+    std::vector<Integer> H;
+    for (Integer r = 0; r < G->GetRowCount(); ++r) H.push_back(G->GetRowHeights(r));
+    return H;
+  }();
+  // Outlives the test: the grid still validates when it is freed.
+  auto Validated = std::make_shared<std::vector<std::string>>();
+  G->OnCellValidate = [Validated](TObject*, Integer, Integer, std::string& V, bool&) { Validated->push_back(V); };
+  auto* E = Open(edNormal, "one", 3);
+  const int Cell = E->GetHeight();
+  const int Top = E->GetTop();
+  const int Room = G->GetClientHeight() - Top - 1;
+  G->GetCanvas()->GetFont()->Assign(E->GetFont());
+  const int Line = G->GetCanvas()->TextHeight("Wg");
+  ASSERT_LT(3 * Line + 2, Room);
+  const std::string Many = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\nq\nr\ns\nt";
+  ASSERT_GT(23 * Line + 2, Room) << "the pasted lines must reach past the grid's bottom";
+  auto CtrlReturn = [] {
+    InputKeyDown(VK_CONTROL);
+    Key(VK_RETURN);
+    InputKeyUp(VK_CONTROL);
+    Pump();
+  };
+  auto CaretTo = [&](const std::string& Before) {
+    const std::string T = E->GetText();
+    ASSERT_NE(T.find(Before), std::string::npos) << Before;
+    E->SetSelStart(static_cast<int>(T.find(Before) + Before.size()));
+    E->SetSelLength(0);
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    std::string Text;
+    int Lines;
+  };
+  const std::vector<Step> Steps = {
+      {"Ctrl+Return", CtrlReturn, "one\r\n", 2},
+      {"a word on the new line", [] { Type("two"); }, "one\r\ntwo", 2},
+      {"another line", [&] { CtrlReturn(); Type("three"); }, "one\r\ntwo\r\nthree", 3},
+      {"a paste of many lines", [&] {
+         Clipboard()->SetAsText(Many);
+         SendMessage(E->GetHandle(), WM_PASTE, 0, 0);
+         Pump();
+       }, "one\r\ntwo\r\nthree" + Many, 22},
+      {"the pasted lines taken out again", [&] {
+         E->SetSelStart(static_cast<int>(std::string("one\r\ntwo\r\nthree").size()));
+         E->SetSelLength(static_cast<int>(Many.size()));
+         Key(VK_BACK);
+       }, "one\r\ntwo\r\nthree", 3},
+      {"a line break deleted", [&] { CaretTo("two\r\n"); Key(VK_BACK); }, "one\r\ntwothree", 2},
+      {"the last line break deleted", [&] { CaretTo("one\r\n"); Key(VK_BACK); }, "onetwothree", 1},
+      {"a line break in the middle of a word", [&] { CaretTo("onetwo"); CtrlReturn(); }, "onetwo\r\nthree", 2},
+  };
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(S.What);
+    S.Do();
+    ASSERT_TRUE(E->GetVisible());
+    ASSERT_EQ(E->GetText(), S.Text);
+    EXPECT_EQ(E->GetTop(), Top);
+    EXPECT_EQ(E->GetHeight(), std::max(Cell, std::min(S.Lines * Line + 2, Room)))
+        << S.Lines << " lines of " << Line << " pixels, " << Room << " pixels to the grid's bottom";
+    // The caret's line shows; from the first line on while every line fits.
+    const int First = static_cast<int>(SendMessage(E->GetHandle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+    const int Caret = static_cast<int>(SendMessage(E->GetHandle(), EM_LINEFROMCHAR, E->GetSelStart(), 0));
+    if (S.Lines * Line + 2 <= Room) {
+      EXPECT_EQ(First, 0);
+    }
+    EXPECT_GE(Caret, First);
+    EXPECT_LT((Caret - First + 1) * Line, E->GetHeight());
+    for (Integer r = 0; r < G->GetRowCount(); ++r) EXPECT_EQ(G->GetRowHeights(r), Heights[r]) << "row " << r;
+  }
+  // Escape: the cell as it was, the editor back to one row.
+  SendMessage(E->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_EQ(G->GetCells(1, 1), "one");
+  EXPECT_EQ(E->GetText(), "one");
+  EXPECT_EQ(E->GetHeight(), Cell);
+  EXPECT_TRUE(Validated->empty());
+  for (Integer r = 0; r < G->GetRowCount(); ++r) EXPECT_EQ(G->GetRowHeights(r), Heights[r]) << "row " << r;
 }
 
 }  // namespace

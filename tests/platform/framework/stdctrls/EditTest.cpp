@@ -272,6 +272,13 @@ TEST_F(EditTest, MemoTakesReturnsAndTabsAsItsPropertiesSay) {
   M->SetSelStart(3);
   Key(VK_BACK);
   EXPECT_EQ(M->GetText(), "ab");
+  // Ctrl+Return (a line feed) breaks the line too, also where Return itself is not taken.
+  M->SetSelStart(1);
+  InputKeyDown(VK_CONTROL);
+  Key(VK_RETURN);
+  InputKeyUp(VK_CONTROL);
+  Pump();
+  EXPECT_EQ(M->GetText(), "a\r\nb");
 }
 
 // Where a word-wrapping memo starts each line: found by measuring every run on its own, one
