@@ -129,6 +129,96 @@ void RunMenuBar(TLoopScene& S) {
   PressAt(B, {4, B->GetHeight() / 2});
 }
 
+// Alt alone puts the menu-bar toolbar into its keyboard menu mode: the toolbar runs the
+// messages itself until Escape, a click elsewhere, or the toolbar going. A timer before the
+// harness's tick sees the mode run, and with Drop presses Down: the hot button's menu opens,
+// and the harness frees on its first idle turn.
+void RunMenuModeKeys(TLoopScene& S, bool Drop) {
+  TAdvToolBar* TB = ToolBarOf(S);
+  TComponentWatch Bar(TB);
+  auto InMode = std::make_shared<bool>(false);
+  auto Watch = std::make_shared<TComponentWatch>(TB);
+  auto Dropped = std::make_shared<bool>(false);
+  auto See = [TB, Watch, InMode] { *InMode = *InMode || (!Watch->Gone() && TB->GetInMenuMode()); };
+  if (Drop) {
+    // The harness frees on the menu's first idle turn.
+    auto Harness = MenuIdleHandler;
+    MenuIdleHandler = [Harness, See, Dropped] {
+      *Dropped = true;
+      See();
+      if (Harness) Harness();
+    };
+  }
+  SetTimer(nullptr, 0, 10, [See, Drop](HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    See();
+    if (Drop) {
+      InputKeyDown(VK_DOWN);
+      InputKeyUp(VK_DOWN);
+    }
+  });
+  InputKeyDown(VK_MENU);
+  InputKeyUp(VK_MENU);
+  Application->ProcessMessages();
+  EXPECT_TRUE(*InMode) << "the menu mode did not run";
+  EXPECT_EQ(*Dropped, Drop) << "the menu did not open in the mode";
+  if (!Bar.Gone()) {
+    EXPECT_FALSE(TB->GetInMenuMode());
+  }
+}
+void RunMenuMode(TLoopScene& S) { RunMenuModeKeys(S, false); }
+void RunMenuModeDropped(TLoopScene& S) { RunMenuModeKeys(S, true); }
+// The mode also starts from the toolbar's own timer: Right on a leaf of an open menu moves to
+// a menu button without a menu, which closes the menu and enters the mode on the next tick.
+void BuildMenuBarWithCommand(TLoopScene& S) {
+  BuildMenuBar(S);
+  TAdvToolBar* TB = ToolBarOf(S);
+  TMainMenu* Menu = TB->GetMenu();
+  auto* Go = new TMenuItem(S.Form);
+  Go->SetCaption("&Go");
+  Menu->GetItems()->Add(Go);
+  TB->SetMenu(nullptr);
+  TB->SetMenu(Menu);
+}
+void RunMenuModeByTimer(TLoopScene& S) {
+  TAdvToolBar* TB = ToolBarOf(S);
+  TComponentWatch Bar(TB);
+  auto InMode = std::make_shared<bool>(false);
+  auto Watch = std::make_shared<TComponentWatch>(TB);
+  auto Pressed = std::make_shared<bool>(false);
+  // The harness frees on its tick, inside the mode, not on the menu's idle turn.
+  MenuIdleHandler = [TB, Watch, InMode, Pressed] {
+    if (*Pressed) return;
+    *Pressed = true;
+    InputKeyDown(VK_RIGHT);
+    InputKeyUp(VK_RIGHT);
+    SetTimer(nullptr, 0, 20, [TB, Watch, InMode](HWND, UINT, UINT_PTR Id, DWORD) {
+      KillTimer(nullptr, Id);
+      *InMode = !Watch->Gone() && TB->GetInMenuMode();
+    });
+  };
+  RunMenuBar(S);
+  AdvanceTestClock(60);  // the toolbar's tick, then the harness's inside the mode
+  Application->ProcessMessages();
+  EXPECT_TRUE(*Pressed) << "the menu did not open";
+  EXPECT_TRUE(*InMode) << "the menu mode did not run";
+  if (!Bar.Gone()) {
+    EXPECT_FALSE(TB->GetInMenuMode());
+  }
+}
+
+// Ends an open menu and then the mode: Escape twice, or two clicks away from the form.
+void EndMenuModeDropped(TLoopScene& S) {
+  for (int I = 0; I < 2; ++I) {
+    if (S.End == loops::enKey) {
+      InputKeyDown(VK_ESCAPE);
+      InputKeyUp(VK_ESCAPE);
+    } else {
+      Click({5, 900});
+    }
+  }
+}
+
 // The option window of a toolbar too short for its buttons, and its option menu.
 void BuildOptionMenu(TLoopScene& S) {
   TAdvToolBar* TB = DockedToolBar(S);
@@ -283,6 +373,10 @@ const std::vector<TLoopRow>& ComponentRows() {
       {"menu-bar toolbar menu opened by mouse", BuildMenuBar, RunMenuBar},
       {"menu-bar toolbar menu opened by mouse freed by its item", BuildMenuBar, ByItem(RunMenuBar), kAllFrees,
        kFreeInHandler, nullptr, nullptr, ChooseTheItem},
+      {"menu-bar toolbar keyboard menu mode", BuildMenuBar, RunMenuMode},
+      {"menu-bar toolbar keyboard menu mode with its menu dropped", BuildMenuBar, RunMenuModeDropped, kAllFrees, 0,
+       nullptr, nullptr, EndMenuModeDropped},
+      {"menu-bar toolbar menu mode entered by its timer", BuildMenuBarWithCommand, RunMenuModeByTimer},
       {"toolbar option window menu", BuildOptionMenu, RunOptionMenu},
       {"toolbar option window menu freed by its item", BuildOptionMenu, ByItem(RunOptionMenu), kAllFrees,
        kFreeInHandler, nullptr, nullptr, ChooseTheItem},
