@@ -97,6 +97,42 @@ void EndPopupInModal(TLoopScene& S) {
   if (!S.FormGone() && S.Free != loops::frFormRelease) M->SetModalResult(mrCancel);
 }
 
+// ---- The form's menu bar ----
+
+// Alt puts the form's menu bar into its menu mode and Down opens its first menu; the mode is
+// the engine's state, not a loop, so the main loop runs it and the harness's tick comes inside.
+TMainMenu* NewBar(TComponent* Owner, TForm* F) {
+  auto* M = new TMainMenu(Owner);
+  auto* File = new TMenuItem(M);
+  File->SetCaption("&File");
+  auto* Quit = new TMenuItem(M);
+  Quit->SetCaption("Quit");
+  File->Add(Quit);
+  M->GetItems()->Add(File);
+  F->SetMenu(M);
+  return M;
+}
+void BuildBar(TLoopScene& S) { S.Component = NewBar(S.Form, S.Form); }
+// The menu outlives the form: the application owns it.
+void BuildAppBar(TLoopScene& S) { S.Component = NewBar(Application, S.Form); }
+void RunBar(TLoopScene& S) {
+  S.Form->SetFocus();
+  Application->ProcessMessages();
+  InputKeyDown(VK_MENU);
+  InputKeyUp(VK_MENU);
+  Application->ProcessMessages();
+  InputKeyDown(VK_DOWN);
+  InputKeyUp(VK_DOWN);
+  Application->ProcessMessages();
+  EXPECT_EQ(GetMenuPopupCount(), 1) << "the bar's menu did not open";
+  AdvanceTestClock(60);
+  Application->ProcessMessages();
+  // The Escape of a key end closes the menu; one more leaves the bar.
+  InputKeyDown(VK_ESCAPE);
+  InputKeyUp(VK_ESCAPE);
+  Application->ProcessMessages();
+}
+
 // ---- Dragging a control onto another ----
 
 struct TDragScene {
@@ -531,6 +567,8 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"message box", BuildBox, RunModal},
       {"popup menu", BuildPopup, RunPopup},
       {"popup menu in a modal form", BuildPopupInModal, RunPopupInModal, kAllFrees, 0, nullptr, nullptr, EndPopupInModal},
+      {"form menu bar", BuildBar, RunBar},
+      {"form menu bar owned by the application", BuildAppBar, RunBar},
       {"control drag", BuildDrag, RunDrag, kAllFrees, kFreeInHandler},
       {"combo box drop-down", BuildCombo, RunCombo, kAllFrees, kFreeInHandler},
       {"date picker calendar", BuildCalendar, RunCalendar, kAllFrees, kFreeInHandler},
