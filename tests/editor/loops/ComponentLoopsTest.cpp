@@ -295,6 +295,39 @@ std::function<void(TLoopScene&)> ByItem(void (*Run)(TLoopScene&)) {
   };
 }
 
+// ---- A glow button's repeated clicks while it is held ----
+
+void BuildGlowRepeat(TLoopScene& S) {
+  auto* B = new TAdvGlowButton(S.Form);
+  B->SetParent(S.Form);
+  B->SetBounds(20, 20, 80, 24);
+  B->SetRepeatClick(true);
+  B->SetInitRepeatPause(20);
+  B->SetRepeatPause(20);
+  auto Clicks = std::make_shared<int>(0);
+  B->OnClick = [&S, Clicks](TObject*) {
+    if (++*Clicks == 2) S.FreeNow();
+  };
+  S.Component = B;
+}
+void RunGlowRepeat(TLoopScene& S) {
+  const TPoint P = Center(static_cast<TControl*>(S.Component));
+  AdvanceTestClock(60);
+  InputMouseMove(P);
+  InputMouseDown(mbLeft, P);
+  Application->ProcessMessages();
+  for (int I = 0; I < 5; ++I) {
+    AdvanceTestClock(30);
+    Application->ProcessMessages();
+  }
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  }
+  InputMouseUp(mbLeft, P);
+  Application->ProcessMessages();
+}
+
 // ---- Drags ----
 
 // The drag has no key of its own: Escape changes nothing, the release of the button ends it.
@@ -387,6 +420,7 @@ const std::vector<TLoopRow>& ComponentRows() {
       {"floating toolbar caption drag", BuildCaptionDrag, RunDrag, kAllFrees, 0, nullptr, nullptr, EndDrag},
       {"toolbar customizer dialog", BuildCustomizer, RunCustomizer, kAllFrees, 0, nullptr, CancelOfDialog},
       {"panel collapse animation", BuildCollapse, RunCollapse},
+      {"glow button repeat", BuildGlowRepeat, RunGlowRepeat, kAllFrees, kFreeInHandler},
   };
   return Rows;
 }

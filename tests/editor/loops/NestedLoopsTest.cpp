@@ -303,6 +303,26 @@ class TMovablePanel : public TPanel {
   }
 };
 
+// The same, sized by its bottom-right corner.
+class TSizablePanel : public TPanel {
+ public:
+  using TPanel::TPanel;
+  void WndProc(TMessage& M) override {
+    if (M.Msg == WM_NCHITTEST) {
+      M.Result = HTBOTTOMRIGHT;
+      return;
+    }
+    TPanel::WndProc(M);
+  }
+};
+
+void BuildSize(TLoopScene& S) {
+  auto* P = new TSizablePanel(S.Form);
+  P->SetParent(S.Form);
+  P->SetBounds(20, 20, 100, 60);
+  S.Component = P;
+}
+
 void BuildMove(TLoopScene& S) {
   auto* P = new TMovablePanel(S.Form);
   P->SetParent(S.Form);
@@ -324,6 +344,48 @@ void EndMove(TLoopScene& S) {
   }
 }
 
+
+// ---- The application's hint ----
+
+// The pointer rests on a button with a hint: the application keeps the button and a timer for
+// it. Freed while the hint waits (the harness's tick), or while it shows (a later timer).
+void BuildHint(TLoopScene& S) {
+  auto* B = new TButton(S.Form);
+  B->SetParent(S.Form);
+  B->SetBounds(20, 20, 80, 24);
+  B->SetHint("A hint");
+  B->SetShowHint(true);
+  S.Component = B;
+}
+void RunHint(TLoopScene& S) {
+  InputMouseMove(Center(static_cast<TControl*>(S.Component)));
+  Application->ProcessMessages();
+  for (int I = 0; I < 4; ++I) {
+    AdvanceTestClock(400);
+    Application->ProcessMessages();
+  }
+}
+void RunShownHint(TLoopScene& S) {
+  auto Shown = std::make_shared<bool>(false);
+  Application->OnShowHint = [Shown](std::string&, bool& CanShow, THintInfo&) { *Shown = CanShow; };
+  SetTimer(nullptr, 0, 1200, [&S, Shown](HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    EXPECT_TRUE(*Shown) << "the hint did not show";
+    S.FreeNow();
+    S.EndNow();
+  });
+  S.Entered_ = true;
+  RunHint(S);
+}
+// A key, or the pointer moving away.
+void EndHint(TLoopScene& S) {
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  } else {
+    InputMouseMove({5, 900});
+  }
+}
 
 // ---- The grid's drag and hooks ----
 
@@ -576,6 +638,9 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"scroll-bar tracking, handle re-created", BuildScroll, RunScroll, frComponent, kFreeInHandler | kComponentStays,
        RecreateHandle, nullptr, EndScroll},
       {"move loop", BuildMove, RunMove, kAllFrees, 0, nullptr, nullptr, EndMove},
+      {"size loop", BuildSize, RunMove, kAllFrees, 0, nullptr, nullptr, EndMove},
+      {"application hint waiting", BuildHint, RunHint, kAllFrees, 0, nullptr, nullptr, EndHint},
+      {"application hint shown", BuildHint, RunShownHint, kAllFrees, kFreeInHandler, nullptr, nullptr, EndHint},
       {"grid drag", BuildGridDrag, RunGridDrag, kAllFrees, kFreeInHandler},
       {"grid form resize hook", BuildGridHooks, RunGridHooks},
       {"grid balloon hook", BuildGridBalloon, RunGridBalloon, kAllFrees, kFreeInHandler},
