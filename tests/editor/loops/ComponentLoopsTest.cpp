@@ -135,7 +135,6 @@ void RunMenuBar(TLoopScene& S) {
 // and the harness frees on its first idle turn.
 void RunMenuModeKeys(TLoopScene& S, bool Drop) {
   TAdvToolBar* TB = ToolBarOf(S);
-  TComponentWatch Bar(TB);
   auto InMode = std::make_shared<bool>(false);
   auto Watch = std::make_shared<TComponentWatch>(TB);
   auto Dropped = std::make_shared<bool>(false);
@@ -162,7 +161,7 @@ void RunMenuModeKeys(TLoopScene& S, bool Drop) {
   Application->ProcessMessages();
   EXPECT_TRUE(*InMode) << "the menu mode did not run";
   EXPECT_EQ(*Dropped, Drop) << "the menu did not open in the mode";
-  if (!Bar.Gone()) {
+  if (!Watch->Gone()) {
     EXPECT_FALSE(TB->GetInMenuMode());
   }
 }
@@ -182,7 +181,6 @@ void BuildMenuBarWithCommand(TLoopScene& S) {
 }
 void RunMenuModeByTimer(TLoopScene& S) {
   TAdvToolBar* TB = ToolBarOf(S);
-  TComponentWatch Bar(TB);
   auto InMode = std::make_shared<bool>(false);
   auto Watch = std::make_shared<TComponentWatch>(TB);
   auto Pressed = std::make_shared<bool>(false);
@@ -202,7 +200,7 @@ void RunMenuModeByTimer(TLoopScene& S) {
   Application->ProcessMessages();
   EXPECT_TRUE(*Pressed) << "the menu did not open";
   EXPECT_TRUE(*InMode) << "the menu mode did not run";
-  if (!Bar.Gone()) {
+  if (!Watch->Gone()) {
     EXPECT_FALSE(TB->GetInMenuMode());
   }
 }

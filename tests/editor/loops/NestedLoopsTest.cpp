@@ -611,6 +611,34 @@ void RunPopupLinks(TLoopScene& S) {
   if (!S.FormGone() && !First.Gone() && P.Link[0]->Edit) P.Link[0]->ClosePopup();
   Application->ProcessMessages();
 }
+// The popup of the first grid shows when its form or its grid goes; then another window takes
+// the activation from the shared host, which outlives them (the application owns it).
+void RunPopupHostDeactivated(TLoopScene& S) {
+  auto& P = *static_cast<TPopupScene*>(S.Data);
+  P.Grid[0]->SetFocus();
+  P.Grid[0]->SetCol(1);
+  P.Grid[0]->SetRow(1);
+  P.Grid[0]->ShowEditor();
+  Application->ProcessMessages();
+  TCustomForm* Host = P.Link[0]->GetPopupHostForm();
+  ASSERT_NE(Host, nullptr);
+  TComponentWatch HostWatch(Host);
+  EXPECT_TRUE(Host->GetVisible()) << "the popup does not show";
+  AdvanceTestClock(60);  // the harness frees
+  Application->ProcessMessages();
+  auto* Other = new TForm(Application);
+  Other->SetBounds(500, 100, 200, 100);
+  Other->Show();
+  SetActiveWindow(Other->GetHandle());
+  Application->ProcessMessages();
+  if (!HostWatch.Gone()) {
+    SetActiveWindow(Host->GetHandle());
+    Application->ProcessMessages();
+    SetActiveWindow(Other->GetHandle());
+    Application->ProcessMessages();
+  }
+  delete Other;
+}
 void FreeSharedHost(TLoopScene& S) {
   auto& P = *static_cast<TPopupScene*>(S.Data);
   delete P.Link[1]->GetPopupHostForm();
@@ -648,6 +676,7 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"spin edit repeat", BuildSpinRepeat, RunSpinRepeat, kAllFrees, kFreeInHandler},
       {"file dialog", BuildFileDialog, RunFileDialog},
       {"grid popup edit links", BuildPopupLinks, RunPopupLinks},
+      {"grid popup edit link, shared host deactivated after", BuildPopupLinks, RunPopupHostDeactivated},
       {"grid popup edit links, shared host freed", BuildPopupLinks, RunPopupLinks, frComponent, kComponentStays,
        FreeSharedHost},
   };
