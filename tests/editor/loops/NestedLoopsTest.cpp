@@ -686,3 +686,54 @@ const std::vector<TLoopRow>& FrameworkRows() {
 }  // namespace
 
 QUENLOW_LOOP_TABLE(FrameworkLoops, FrameworkRows);
+
+namespace {
+
+// A drag from another program remembers the target it is over. That target's window destroyed
+// during the drag (its form freed by a timer), the drag forgets it: a target registered later at
+// the same address is entered as a new one, and is not told of a leave it never entered.
+TEST(ExternalDragHooks, ATargetWhoseWindowWentIsForgotten) {
+  ResetApplication();
+  ResetDragDrop();
+  struct TCounts {
+    int Enters = 0, Leaves = 0;
+  } N;
+  TDropTarget T;
+  T.OnDragEnter = [&](const TDataObject&, int, TPoint, int) {
+    ++N.Enters;
+    return DROPEFFECT_COPY;
+  };
+  T.OnDragOver = [](int, TPoint, int) { return DROPEFFECT_COPY; };
+  T.OnDragLeave = [&] { ++N.Leaves; };
+  TDataObject D;
+  D.SetText("from elsewhere");
+  for (bool Revoke : {false, true}) {
+    N = TCounts();
+    auto* First = new TForm(Application);
+    First->SetBounds(100, 100, 200, 150);
+    First->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(RegisterDragDrop(First->GetHandle(), &T));
+    DispatchExternalDrag(0, D, MK_LBUTTON, Center(First), DROPEFFECT_COPY);
+    EXPECT_EQ(N.Enters, 1);
+    // The window goes inside the drag, revoked first or not.
+    if (Revoke) RevokeDragDrop(First->GetHandle());
+    delete First;
+    auto* Second = new TForm(Application);
+    Second->SetBounds(400, 100, 200, 150);
+    Second->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(RegisterDragDrop(Second->GetHandle(), &T));
+    DispatchExternalDrag(0, D, MK_LBUTTON, Center(Second), DROPEFFECT_COPY);
+    EXPECT_EQ(N.Enters, 2) << "revoked: " << Revoke;
+    EXPECT_EQ(N.Leaves, 0) << "revoked: " << Revoke;
+    DispatchExternalDrag(1, D, 0, Center(Second), 0);
+    EXPECT_EQ(N.Leaves, 1) << "revoked: " << Revoke;
+    RevokeDragDrop(Second->GetHandle());
+    delete Second;
+  }
+  ResetDragDrop();
+  ResetApplication();
+}
+
+}  // namespace
