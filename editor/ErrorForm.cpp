@@ -34,6 +34,11 @@ TfError::~TfError() {
   if (fError == this) fError = nullptr;
 }
 
+void TfError::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == MainForm) MainForm = nullptr;
+}
+
 void TfError::FormCreate(TObject*) {}
 
 void TfError::FormActivate(TObject*) { BringToFront(); }

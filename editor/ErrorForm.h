@@ -34,8 +34,10 @@ class TfError : public TForm {
   TShape* Shape4 = nullptr;  // the comment box's frame: right
   TShape* Shape5 = nullptr;  // and bottom
 
-  // The main window that sends the report; the application's main form when not set.
+  // The main window that sends the report; the application's main form when not set. Set it
+  // with a free notification: the window may go while the dialog still shows.
   TForm2* MainForm = nullptr;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   void FormCreate(TObject* Sender);
   void FormActivate(TObject* Sender);

@@ -29,11 +29,14 @@ void TForm2::ShowExceptionDialog(TObject*, const Exception& E) {
     if (!fError) fError = new TfError(Application);
     if (fError->GetVisible()) return;
     fError->MainForm = this;
+    fError->FreeNotification(this);
     fError->SetProblem(this, ErrorPrefix + E.Message, "An unexpected internal system error has occured.");
+    // The dialog, or this window, may be freed by what the modal loop runs; nothing of this
+    // window is used from here on.
     fError->ShowModal();
     TfError* shown = fError;
     fError = nullptr;
-    shown->Release();
+    if (shown) shown->Release();
     Application->ProcessMessages();
   } catch (...) {
   }

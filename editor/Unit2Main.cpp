@@ -8,6 +8,7 @@
 #include "editor/CommandLine.h"
 #include "editor/HistoryFiles.h"
 #include "editor/Unit2.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/Process.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Dialogs.h"
@@ -29,7 +30,13 @@ void TForm2::FormCreate(TObject*) {
 
   AdvMainMenu1->BeginUpdate();
 
-  Application->OnException = [this](TObject* S, const Exception& E) { ShowExceptionDialog(S, E); };
+  // The hook stays with the application: once this window went, the application shows the
+  // problem its own way.
+  auto Window = std::make_shared<TComponentWatch>(this);
+  Application->OnException = [this, Window](TObject* S, const Exception& E) {
+    if (Window->Gone()) Application->ShowException(E);
+    else ShowExceptionDialog(S, E);
+  };
 
   const AnsiString help = Application->GetHelpFile();
   if (help.empty() || !FileExists(help))

@@ -1,11 +1,13 @@
 // The grid's editing layer: which editor a cell gets, showing it over the cell, moving its
 // value back and validating the value before the current cell may move.
 #include <algorithm>
+#include <memory>
 
 #include "grid/AdvGridEditors.h"
 #include "grid/AdvUtil.h"
 #include "grid/asgcheck.h"
 #include "htmltext/MiniHtmlGrid.h"
+#include "platform/core/ComponentWatch.h"
 
 bool IsDefaultEditorKind(TEditorType K) {
   switch (K) {
@@ -410,7 +412,11 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
                              : TPoint{L->GetPopupLeft(), L->GetPopupTop()};
         F->SetLeft(P.X);
         F->SetTop(P.Y);
-        F->OnDeactivate = [L](TObject* Sender) { L->PopupDeactivate(Sender); };
+        // The host outlives the links that share it: a link freed since is not called.
+        auto Link = std::make_shared<TComponentWatch>(L);
+        F->OnDeactivate = [L, Link](TObject* Sender) {
+          if (!Link->Gone()) L->PopupDeactivate(Sender);
+        };
         F->SetWidth(0);
         F->SetHeight(0);
         F->SetBorderStyle(bsNone);

@@ -475,6 +475,18 @@ void TAdvStringGrid::CellControlEditDone(TObject*) {
 
 TEditLink::TEditLink(TComponent* AOwner) : TComponent(AOwner) {}
 
+void TEditLink::SetLinkedGrid(TAdvStringGrid* V) {
+  if (V == LinkedGrid_) return;
+  if (LinkedGrid_) LinkedGrid_->RemoveFreeNotification(this);
+  LinkedGrid_ = V;
+  if (V) V->FreeNotification(this);
+}
+
+void TEditLink::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == LinkedGrid_) LinkedGrid_ = nullptr;
+}
+
 void TEditLink::HandleEditorKey(Word& Key, TShiftState Shift) {
   const Word K = Key;
   bool Leaving = K == VK_TAB || K == VK_RETURN || K == VK_ESCAPE || K == VK_PRIOR || K == VK_NEXT || K == VK_END ||

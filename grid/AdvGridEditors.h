@@ -266,7 +266,9 @@ class TEditLink : public TComponent {
   void PopupDeactivate(TObject* Sender);
 
   TAdvStringGrid* GetLinkedGrid() const { return LinkedGrid_; }
-  void SetLinkedGrid(TAdvStringGrid* V) { LinkedGrid_ = V; }
+  // The grid is watched: a link outlives the grid it last served.
+  void SetLinkedGrid(TAdvStringGrid* V);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   TPoint GetEditedCell() const { return EditedCell_; }
   void SetEditedCell(TPoint V) { EditedCell_ = V; }
   TCustomForm* GetPopupHostForm() const { return PopupHostForm_; }

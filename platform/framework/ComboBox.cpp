@@ -958,10 +958,13 @@ void TCustomComboBox::WndProc(TMessage& M) {
   switch (M.Msg) {
     case CN_COMMAND:
       switch (HiWord(M.WParam)) {
-        case CBN_SELCHANGE:
+        case CBN_SELCHANGE: {
+          // OnClick may free the box.
+          TComponentWatch Watch(this);
           Click();
-          Select();
+          if (!Watch.Gone()) Select();
           break;
+        }
         case CBN_EDITCHANGE: Change(); break;
         case CBN_DROPDOWN: DropDown(); break;
         case CBN_CLOSEUP: CloseUp(); break;

@@ -95,18 +95,30 @@ int StandardDropEffect(int KeyState, int Allowed) {
   return DROPEFFECT_NONE;
 }
 
+namespace {
+// A target that goes is forgotten as the one an external drag is over, too: a later target at
+// the same address would be taken for it (no enter, or a leave it never entered).
+bool ForgetTarget(HWND Wnd) {
+  auto It = Targets().find(Wnd);
+  if (It == Targets().end()) return false;
+  if (It->second == ExternalTarget) ExternalTarget = nullptr;
+  Targets().erase(It);
+  return true;
+}
+}  // namespace
+
 bool RegisterDragDrop(HWND Wnd, IDropTarget* Target) {
   if (!Wnd || !Target || !IsWindow(Wnd)) return false;
   // A window destroyed without revoking must not leave its target behind: the next window may
   // get the same handle and would receive drags meant for a freed object.
-  static const bool Listening = (AddWindowDestroyedListener([](HWND W) { Targets().erase(W); }), true);
+  static const bool Listening = (AddWindowDestroyedListener([](HWND W) { ForgetTarget(W); }), true);
   (void)Listening;
   if (Targets().count(Wnd)) return false;
   Targets()[Wnd] = Target;
   return true;
 }
 
-bool RevokeDragDrop(HWND Wnd) { return Targets().erase(Wnd) != 0; }
+bool RevokeDragDrop(HWND Wnd) { return ForgetTarget(Wnd); }
 
 namespace {
 // A target's own handlers may free it (with its window) during a drag: it is asked nothing more.

@@ -517,6 +517,7 @@ struct TOutgoing {
   TDataObject Data;
   std::vector<UINT> Formats;
   bool Ended = false, Failed = false, Deleted = false;
+  bool AreaGone = false;  // the window the drag started from was destroyed during it
   bool DroppedHere = false;
   int HereEffect = DROPEFFECT_NONE;
   IDropSource* Source = nullptr;
@@ -709,6 +710,10 @@ gboolean OnDragFailed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
   return TRUE;  // no slide-back animation
 }
 
+void OnDragAreaDestroyed(GtkWidget*, gpointer) {
+  if (Outgoing) Outgoing->AreaGone = true;
+}
+
 void OnActionChanged(GdkDragContext*, GdkDragAction A, gpointer) {
   if (Outgoing && Outgoing->Source) Outgoing->Source->GiveFeedback(EffectsOf(A));
 }
@@ -725,11 +730,15 @@ int NativeDrag(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
   Out.Formats = OfferedFormats(All);
   if (Out.Formats.empty()) return DRAGDROP_S_CANCEL;
   GtkTargetList* Targets = TargetsFor(Out.Formats);
-  gulong Ids[4] = {
+  // The window may be freed by what the loop runs: GTK then never ends the drag, so the loop
+  // ends it, and the widget stays allocated until its handlers are taken back.
+  g_object_ref(Area);
+  gulong Ids[5] = {
       g_signal_connect(Area, "drag-data-get", GUARDED_CALLBACK(OnDragDataGet), nullptr),
       g_signal_connect(Area, "drag-data-delete", GUARDED_CALLBACK(OnDragDataDelete), nullptr),
       g_signal_connect(Area, "drag-end", GUARDED_CALLBACK(OnDragEnd), nullptr),
       g_signal_connect(Area, "drag-failed", GUARDED_CALLBACK(OnDragFailed), nullptr),
+      g_signal_connect(Area, "destroy", GUARDED_CALLBACK(OnDragAreaDestroyed), nullptr),
   };
   Outgoing = &Out;
   int Keys = PointerKeyState(nullptr);
@@ -745,6 +754,11 @@ int NativeDrag(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
     RunNestedLoop(
         [&] {
           if (Out.Ended) return true;
+          if (Out.AreaGone) {
+            gtk_drag_cancel(Ctx);
+            Out.Failed = true;
+            return true;
+          }
           // A source may stop the drag on its own terms; dropping is GTK's to decide.
           if (Source && Source->QueryContinueDrag(false, PointerKeyState(nullptr)) == DRAGDROP_S_CANCEL) {
             gtk_drag_cancel(Ctx);
@@ -768,7 +782,9 @@ int NativeDrag(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
     }
     g_object_unref(Ctx);
   }
-  for (gulong Id : Ids) g_signal_handler_disconnect(Area, Id);
+  for (gulong Id : Ids)
+    if (g_signal_handler_is_connected(Area, Id)) g_signal_handler_disconnect(Area, Id);
+  g_object_unref(Area);
   Outgoing = nullptr;
   // The drag took the pointer; the control that started it no longer holds it.
   if (GetCapture()) ReleaseCapture();

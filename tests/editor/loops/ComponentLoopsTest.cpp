@@ -129,6 +129,94 @@ void RunMenuBar(TLoopScene& S) {
   PressAt(B, {4, B->GetHeight() / 2});
 }
 
+// Alt alone puts the menu-bar toolbar into its keyboard menu mode: the toolbar runs the
+// messages itself until Escape, a click elsewhere, or the toolbar going. A timer before the
+// harness's tick sees the mode run, and with Drop presses Down: the hot button's menu opens,
+// and the harness frees on its first idle turn.
+void RunMenuModeKeys(TLoopScene& S, bool Drop) {
+  TAdvToolBar* TB = ToolBarOf(S);
+  auto InMode = std::make_shared<bool>(false);
+  auto Watch = std::make_shared<TComponentWatch>(TB);
+  auto Dropped = std::make_shared<bool>(false);
+  auto See = [TB, Watch, InMode] { *InMode = *InMode || (!Watch->Gone() && TB->GetInMenuMode()); };
+  if (Drop) {
+    // The harness frees on the menu's first idle turn.
+    auto Harness = MenuIdleHandler;
+    MenuIdleHandler = [Harness, See, Dropped] {
+      *Dropped = true;
+      See();
+      if (Harness) Harness();
+    };
+  }
+  SetTimer(nullptr, 0, 10, [See, Drop](HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    See();
+    if (Drop) {
+      InputKeyDown(VK_DOWN);
+      InputKeyUp(VK_DOWN);
+    }
+  });
+  InputKeyDown(VK_MENU);
+  InputKeyUp(VK_MENU);
+  Application->ProcessMessages();
+  EXPECT_TRUE(*InMode) << "the menu mode did not run";
+  EXPECT_EQ(*Dropped, Drop) << "the menu did not open in the mode";
+  if (!Watch->Gone()) {
+    EXPECT_FALSE(TB->GetInMenuMode());
+  }
+}
+void RunMenuMode(TLoopScene& S) { RunMenuModeKeys(S, false); }
+void RunMenuModeDropped(TLoopScene& S) { RunMenuModeKeys(S, true); }
+// The mode also starts from the toolbar's own timer: Right on a leaf of an open menu moves to
+// a menu button without a menu, which closes the menu and enters the mode on the next tick.
+void BuildMenuBarWithCommand(TLoopScene& S) {
+  BuildMenuBar(S);
+  TAdvToolBar* TB = ToolBarOf(S);
+  TMainMenu* Menu = TB->GetMenu();
+  auto* Go = new TMenuItem(S.Form);
+  Go->SetCaption("&Go");
+  Menu->GetItems()->Add(Go);
+  TB->SetMenu(nullptr);
+  TB->SetMenu(Menu);
+}
+void RunMenuModeByTimer(TLoopScene& S) {
+  TAdvToolBar* TB = ToolBarOf(S);
+  auto InMode = std::make_shared<bool>(false);
+  auto Watch = std::make_shared<TComponentWatch>(TB);
+  auto Pressed = std::make_shared<bool>(false);
+  // The harness frees on its tick, inside the mode, not on the menu's idle turn.
+  MenuIdleHandler = [TB, Watch, InMode, Pressed] {
+    if (*Pressed) return;
+    *Pressed = true;
+    InputKeyDown(VK_RIGHT);
+    InputKeyUp(VK_RIGHT);
+    SetTimer(nullptr, 0, 20, [TB, Watch, InMode](HWND, UINT, UINT_PTR Id, DWORD) {
+      KillTimer(nullptr, Id);
+      *InMode = !Watch->Gone() && TB->GetInMenuMode();
+    });
+  };
+  RunMenuBar(S);
+  AdvanceTestClock(60);  // the toolbar's tick, then the harness's inside the mode
+  Application->ProcessMessages();
+  EXPECT_TRUE(*Pressed) << "the menu did not open";
+  EXPECT_TRUE(*InMode) << "the menu mode did not run";
+  if (!Watch->Gone()) {
+    EXPECT_FALSE(TB->GetInMenuMode());
+  }
+}
+
+// Ends an open menu and then the mode: Escape twice, or two clicks away from the form.
+void EndMenuModeDropped(TLoopScene& S) {
+  for (int I = 0; I < 2; ++I) {
+    if (S.End == loops::enKey) {
+      InputKeyDown(VK_ESCAPE);
+      InputKeyUp(VK_ESCAPE);
+    } else {
+      Click({5, 900});
+    }
+  }
+}
+
 // The option window of a toolbar too short for its buttons, and its option menu.
 void BuildOptionMenu(TLoopScene& S) {
   TAdvToolBar* TB = DockedToolBar(S);
@@ -203,6 +291,39 @@ std::function<void(TLoopScene&)> ByItem(void (*Run)(TLoopScene&)) {
     };
     Run(S);
   };
+}
+
+// ---- A glow button's repeated clicks while it is held ----
+
+void BuildGlowRepeat(TLoopScene& S) {
+  auto* B = new TAdvGlowButton(S.Form);
+  B->SetParent(S.Form);
+  B->SetBounds(20, 20, 80, 24);
+  B->SetRepeatClick(true);
+  B->SetInitRepeatPause(20);
+  B->SetRepeatPause(20);
+  auto Clicks = std::make_shared<int>(0);
+  B->OnClick = [&S, Clicks](TObject*) {
+    if (++*Clicks == 2) S.FreeNow();
+  };
+  S.Component = B;
+}
+void RunGlowRepeat(TLoopScene& S) {
+  const TPoint P = Center(static_cast<TControl*>(S.Component));
+  AdvanceTestClock(60);
+  InputMouseMove(P);
+  InputMouseDown(mbLeft, P);
+  Application->ProcessMessages();
+  for (int I = 0; I < 5; ++I) {
+    AdvanceTestClock(30);
+    Application->ProcessMessages();
+  }
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  }
+  InputMouseUp(mbLeft, P);
+  Application->ProcessMessages();
 }
 
 // ---- Drags ----
@@ -283,6 +404,10 @@ const std::vector<TLoopRow>& ComponentRows() {
       {"menu-bar toolbar menu opened by mouse", BuildMenuBar, RunMenuBar},
       {"menu-bar toolbar menu opened by mouse freed by its item", BuildMenuBar, ByItem(RunMenuBar), kAllFrees,
        kFreeInHandler, nullptr, nullptr, ChooseTheItem},
+      {"menu-bar toolbar keyboard menu mode", BuildMenuBar, RunMenuMode},
+      {"menu-bar toolbar keyboard menu mode with its menu dropped", BuildMenuBar, RunMenuModeDropped, kAllFrees, 0,
+       nullptr, nullptr, EndMenuModeDropped},
+      {"menu-bar toolbar menu mode entered by its timer", BuildMenuBarWithCommand, RunMenuModeByTimer},
       {"toolbar option window menu", BuildOptionMenu, RunOptionMenu},
       {"toolbar option window menu freed by its item", BuildOptionMenu, ByItem(RunOptionMenu), kAllFrees,
        kFreeInHandler, nullptr, nullptr, ChooseTheItem},
@@ -293,6 +418,7 @@ const std::vector<TLoopRow>& ComponentRows() {
       {"floating toolbar caption drag", BuildCaptionDrag, RunDrag, kAllFrees, 0, nullptr, nullptr, EndDrag},
       {"toolbar customizer dialog", BuildCustomizer, RunCustomizer, kAllFrees, 0, nullptr, CancelOfDialog},
       {"panel collapse animation", BuildCollapse, RunCollapse},
+      {"glow button repeat", BuildGlowRepeat, RunGlowRepeat, kAllFrees, kFreeInHandler},
   };
   return Rows;
 }

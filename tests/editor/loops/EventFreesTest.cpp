@@ -259,3 +259,170 @@ TEST_P(EventFreesTest, HandlerFreesWhatItWasFiredFor) {
 INSTANTIATE_TEST_SUITE_P(Table, EventFreesTest, ::testing::ValuesIn(Cases()), CaseName);
 
 }  // namespace
+
+// The combo box's mouse: presses on its edit part, its text, its button and its drop-down list
+// fire the box's events (and the edit part's own); each handler frees the box, or its form.
+namespace {
+
+enum TComboGesture {
+  cgClickText,     // a click on the edit part, or on a drop-down list's text
+  cgDblClickText,  // two clicks there
+  cgClickButton,   // a click on the arrow: the list drops
+  cgButtonTwice,   // the arrow drops the list, a second click on it closes the list
+  cgPickItem,      // the arrow drops the list, a click on its last item picks it
+  cgClickAway,     // the arrow drops the list, a click on the form outside closes it
+};
+const char* GestureName(TComboGesture G) {
+  static const char* Names[] = {"ClickText", "DblClickText", "ClickButton", "ButtonTwice", "PickItem", "ClickAway"};
+  return Names[G];
+}
+
+enum TComboEvent {
+  ceMouseDown, ceMouseUp, ceClick, ceDblClick, ceDropDown, ceCloseUp, ceSelect, ceChange,
+  // The same events of the edit part.
+  cePartMouseDown, cePartMouseUp, cePartClick, cePartDblClick,
+};
+const char* ComboEventName(TComboEvent E) {
+  static const char* Names[] = {"MouseDown", "MouseUp", "Click", "DblClick", "DropDown", "CloseUp",
+                                "Select", "Change", "PartMouseDown", "PartMouseUp", "PartClick", "PartDblClick"};
+  return Names[E];
+}
+
+struct TComboCase {
+  TComboBoxStyle Style;
+  TComboGesture Gesture;
+  TComboEvent Event;
+  TFreeWhat Free;
+};
+
+// Each gesture with the events it fires (those it fires before its last click are the rows of
+// the shorter gesture).
+std::vector<TComboCase> ComboCases() {
+  struct TRow {
+    TComboBoxStyle Style;
+    TComboGesture Gesture;
+    std::vector<TComboEvent> Events;
+  };
+  const std::vector<TRow> Rows{
+      {csDropDown, cgClickText, {cePartMouseDown, cePartMouseUp, cePartClick}},
+      {csDropDown, cgDblClickText, {cePartDblClick}},
+      {csDropDown, cgClickButton, {ceMouseDown, ceDropDown}},
+      {csDropDown, cgButtonTwice, {ceMouseUp, ceCloseUp}},
+      {csDropDown, cgPickItem, {ceCloseUp, ceClick, ceSelect, ceChange}},
+      {csDropDown, cgClickAway, {ceCloseUp}},
+      {csDropDownList, cgClickText, {ceMouseDown, ceDropDown}},
+      {csDropDownList, cgDblClickText, {ceMouseUp, ceCloseUp}},
+      {csDropDownList, cgButtonTwice, {ceMouseUp, ceCloseUp}},
+      {csDropDownList, cgPickItem, {ceCloseUp, ceClick, ceSelect, ceChange}},
+      {csDropDownList, cgClickAway, {ceCloseUp}},
+  };
+  std::vector<TComboCase> Out;
+  for (const TRow& R : Rows)
+    for (TComboEvent E : R.Events)
+      for (TFreeWhat F : {fwControl, fwFormDelete, fwFormRelease}) Out.push_back({R.Style, R.Gesture, E, F});
+  return Out;
+}
+
+std::string ComboCaseName(const ::testing::TestParamInfo<TComboCase>& I) {
+  static const char* Frees[] = {"FreesCombo", "DeletesForm", "ReleasesForm"};
+  return std::string(I.param.Style == csDropDown ? "DropDown_" : "DropDownList_") + GestureName(I.param.Gesture) +
+         "_" + ComboEventName(I.param.Event) + "_" + Frees[I.param.Free];
+}
+
+class ComboMouseFreesTest : public ::testing::TestWithParam<TComboCase> {
+ protected:
+  void SetUp() override {
+    mallopt(M_PERTURB, 165);
+    ResetApplication();
+    UseTestClock(true);
+  }
+  void TearDown() override {
+    ResetApplication();
+    mallopt(M_PERTURB, 0);
+  }
+};
+
+TEST_P(ComboMouseFreesTest, HandlerFreesTheComboOrItsForm) {
+  const TComboCase& C = GetParam();
+  const std::string Name = ComboCaseName(::testing::TestParamInfo<TComboCase>(C, 0));
+  auto* Form = new TForm(Application);
+  Form->SetBounds(100, 100, 400, 300);
+  auto* Combo = new TComboBox(Form);
+  Combo->SetParent(Form);
+  Combo->SetBounds(20, 20, 160, 24);
+  Combo->SetStyle(C.Style);
+  for (const char* T : {"alpha", "beta", "gamma"}) Combo->GetItems()->Add(T);
+  Combo->SetItemIndex(0);
+  Form->Show();
+  Application->ProcessMessages();
+
+  TComponentWatch FormWatch(Form), ComboWatch(Combo);
+  int Fired = 0;
+  auto Free = [&] {
+    if (++Fired > 1) return;
+    switch (C.Free) {
+      case fwControl: delete Combo; break;
+      case fwFormDelete: delete Form; break;
+      case fwFormRelease: Form->Release(); break;
+    }
+  };
+  TControl* Part = Combo->GetEditPart();
+  auto Mouse = [&](TObject*, TMouseButton, TShiftState, int, int) { Free(); };
+  auto Notify = [&](TObject*) { Free(); };
+  switch (C.Event) {
+    case ceMouseDown: Combo->OnMouseDown = Mouse; break;
+    case ceMouseUp: Combo->OnMouseUp = Mouse; break;
+    case ceClick: Combo->OnClick = Notify; break;
+    case ceDblClick: Combo->OnDblClick = Notify; break;
+    case ceDropDown: Combo->OnDropDown = Notify; break;
+    case ceCloseUp: Combo->OnCloseUp = Notify; break;
+    case ceSelect: Combo->OnSelect = Notify; break;
+    case ceChange: Combo->OnChange = Notify; break;
+    case cePartMouseDown: Part->OnMouseDown = Mouse; break;
+    case cePartMouseUp: Part->OnMouseUp = Mouse; break;
+    case cePartClick: Part->OnClick = Notify; break;
+    case cePartDblClick: Part->OnDblClick = Notify; break;
+  }
+
+  const TPoint Text = Combo->ClientToScreen({20, Combo->GetHeight() / 2});
+  const TPoint Arrow = Combo->ClientToScreen({Combo->GetWidth() - 8, Combo->GetHeight() / 2});
+  auto Alive = [&] { return !FormWatch.Gone() && !ComboWatch.Gone(); };
+  switch (C.Gesture) {
+    case cgClickText: Click(mbLeft, Text); break;
+    case cgDblClickText:
+      Click(mbLeft, Text);
+      Click(mbLeft, Text);
+      break;
+    case cgClickButton: Click(mbLeft, Arrow); break;
+    case cgButtonTwice:
+    case cgPickItem:
+    case cgClickAway:
+      Click(mbLeft, Arrow);
+      Application->ProcessMessages();
+      if (!Alive()) break;
+      ASSERT_TRUE(Combo->GetDroppedDown()) << Name;
+      if (C.Gesture == cgButtonTwice) {
+        Click(mbLeft, Arrow);
+      } else if (C.Gesture == cgPickItem) {
+        const int H = Combo->GetItemHeight();
+        Click(mbLeft, Combo->ClientToScreen({20, Combo->GetHeight() + 2 * H + H / 2}));
+      } else {
+        Click(mbLeft, Form->ClientToScreen(TPoint{300, 250}));
+      }
+      break;
+  }
+  Application->ProcessMessages();
+
+  EXPECT_GE(Fired, 1) << Name << ": the handler was not fired";
+  EXPECT_TRUE(C.Free == fwControl ? ComboWatch.Gone() : FormWatch.Gone()) << Name;
+  if (!FormWatch.Gone()) {
+    if (!ComboWatch.Gone()) {
+      EXPECT_FALSE(Combo->GetDroppedDown()) << Name;
+    }
+    delete Form;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ComboMouseFreesTest, ::testing::ValuesIn(ComboCases()), ComboCaseName);
+
+}  // namespace

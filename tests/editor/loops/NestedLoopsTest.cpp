@@ -97,6 +97,42 @@ void EndPopupInModal(TLoopScene& S) {
   if (!S.FormGone() && S.Free != loops::frFormRelease) M->SetModalResult(mrCancel);
 }
 
+// ---- The form's menu bar ----
+
+// Alt puts the form's menu bar into its menu mode and Down opens its first menu; the mode is
+// the engine's state, not a loop, so the main loop runs it and the harness's tick comes inside.
+TMainMenu* NewBar(TComponent* Owner, TForm* F) {
+  auto* M = new TMainMenu(Owner);
+  auto* File = new TMenuItem(M);
+  File->SetCaption("&File");
+  auto* Quit = new TMenuItem(M);
+  Quit->SetCaption("Quit");
+  File->Add(Quit);
+  M->GetItems()->Add(File);
+  F->SetMenu(M);
+  return M;
+}
+void BuildBar(TLoopScene& S) { S.Component = NewBar(S.Form, S.Form); }
+// The menu outlives the form: the application owns it.
+void BuildAppBar(TLoopScene& S) { S.Component = NewBar(Application, S.Form); }
+void RunBar(TLoopScene& S) {
+  S.Form->SetFocus();
+  Application->ProcessMessages();
+  InputKeyDown(VK_MENU);
+  InputKeyUp(VK_MENU);
+  Application->ProcessMessages();
+  InputKeyDown(VK_DOWN);
+  InputKeyUp(VK_DOWN);
+  Application->ProcessMessages();
+  EXPECT_EQ(GetMenuPopupCount(), 1) << "the bar's menu did not open";
+  AdvanceTestClock(60);
+  Application->ProcessMessages();
+  // The Escape of a key end closes the menu; one more leaves the bar.
+  InputKeyDown(VK_ESCAPE);
+  InputKeyUp(VK_ESCAPE);
+  Application->ProcessMessages();
+}
+
 // ---- Dragging a control onto another ----
 
 struct TDragScene {
@@ -267,6 +303,26 @@ class TMovablePanel : public TPanel {
   }
 };
 
+// The same, sized by its bottom-right corner.
+class TSizablePanel : public TPanel {
+ public:
+  using TPanel::TPanel;
+  void WndProc(TMessage& M) override {
+    if (M.Msg == WM_NCHITTEST) {
+      M.Result = HTBOTTOMRIGHT;
+      return;
+    }
+    TPanel::WndProc(M);
+  }
+};
+
+void BuildSize(TLoopScene& S) {
+  auto* P = new TSizablePanel(S.Form);
+  P->SetParent(S.Form);
+  P->SetBounds(20, 20, 100, 60);
+  S.Component = P;
+}
+
 void BuildMove(TLoopScene& S) {
   auto* P = new TMovablePanel(S.Form);
   P->SetParent(S.Form);
@@ -288,6 +344,48 @@ void EndMove(TLoopScene& S) {
   }
 }
 
+
+// ---- The application's hint ----
+
+// The pointer rests on a button with a hint: the application keeps the button and a timer for
+// it. Freed while the hint waits (the harness's tick), or while it shows (a later timer).
+void BuildHint(TLoopScene& S) {
+  auto* B = new TButton(S.Form);
+  B->SetParent(S.Form);
+  B->SetBounds(20, 20, 80, 24);
+  B->SetHint("A hint");
+  B->SetShowHint(true);
+  S.Component = B;
+}
+void RunHint(TLoopScene& S) {
+  InputMouseMove(Center(static_cast<TControl*>(S.Component)));
+  Application->ProcessMessages();
+  for (int I = 0; I < 4; ++I) {
+    AdvanceTestClock(400);
+    Application->ProcessMessages();
+  }
+}
+void RunShownHint(TLoopScene& S) {
+  auto Shown = std::make_shared<bool>(false);
+  Application->OnShowHint = [Shown](std::string&, bool& CanShow, THintInfo&) { *Shown = CanShow; };
+  SetTimer(nullptr, 0, 1200, [&S, Shown](HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    EXPECT_TRUE(*Shown) << "the hint did not show";
+    S.FreeNow();
+    S.EndNow();
+  });
+  S.Entered_ = true;
+  RunHint(S);
+}
+// A key, or the pointer moving away.
+void EndHint(TLoopScene& S) {
+  if (S.End == loops::enKey) {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  } else {
+    InputMouseMove({5, 900});
+  }
+}
 
 // ---- The grid's drag and hooks ----
 
@@ -513,6 +611,34 @@ void RunPopupLinks(TLoopScene& S) {
   if (!S.FormGone() && !First.Gone() && P.Link[0]->Edit) P.Link[0]->ClosePopup();
   Application->ProcessMessages();
 }
+// The popup of the first grid shows when its form or its grid goes; then another window takes
+// the activation from the shared host, which outlives them (the application owns it).
+void RunPopupHostDeactivated(TLoopScene& S) {
+  auto& P = *static_cast<TPopupScene*>(S.Data);
+  P.Grid[0]->SetFocus();
+  P.Grid[0]->SetCol(1);
+  P.Grid[0]->SetRow(1);
+  P.Grid[0]->ShowEditor();
+  Application->ProcessMessages();
+  TCustomForm* Host = P.Link[0]->GetPopupHostForm();
+  ASSERT_NE(Host, nullptr);
+  TComponentWatch HostWatch(Host);
+  EXPECT_TRUE(Host->GetVisible()) << "the popup does not show";
+  AdvanceTestClock(60);  // the harness frees
+  Application->ProcessMessages();
+  auto* Other = new TForm(Application);
+  Other->SetBounds(500, 100, 200, 100);
+  Other->Show();
+  SetActiveWindow(Other->GetHandle());
+  Application->ProcessMessages();
+  if (!HostWatch.Gone()) {
+    SetActiveWindow(Host->GetHandle());
+    Application->ProcessMessages();
+    SetActiveWindow(Other->GetHandle());
+    Application->ProcessMessages();
+  }
+  delete Other;
+}
 void FreeSharedHost(TLoopScene& S) {
   auto& P = *static_cast<TPopupScene*>(S.Data);
   delete P.Link[1]->GetPopupHostForm();
@@ -531,6 +657,8 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"message box", BuildBox, RunModal},
       {"popup menu", BuildPopup, RunPopup},
       {"popup menu in a modal form", BuildPopupInModal, RunPopupInModal, kAllFrees, 0, nullptr, nullptr, EndPopupInModal},
+      {"form menu bar", BuildBar, RunBar},
+      {"form menu bar owned by the application", BuildAppBar, RunBar},
       {"control drag", BuildDrag, RunDrag, kAllFrees, kFreeInHandler},
       {"combo box drop-down", BuildCombo, RunCombo, kAllFrees, kFreeInHandler},
       {"date picker calendar", BuildCalendar, RunCalendar, kAllFrees, kFreeInHandler},
@@ -538,6 +666,9 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"scroll-bar tracking, handle re-created", BuildScroll, RunScroll, frComponent, kFreeInHandler | kComponentStays,
        RecreateHandle, nullptr, EndScroll},
       {"move loop", BuildMove, RunMove, kAllFrees, 0, nullptr, nullptr, EndMove},
+      {"size loop", BuildSize, RunMove, kAllFrees, 0, nullptr, nullptr, EndMove},
+      {"application hint waiting", BuildHint, RunHint, kAllFrees, 0, nullptr, nullptr, EndHint},
+      {"application hint shown", BuildHint, RunShownHint, kAllFrees, kFreeInHandler, nullptr, nullptr, EndHint},
       {"grid drag", BuildGridDrag, RunGridDrag, kAllFrees, kFreeInHandler},
       {"grid form resize hook", BuildGridHooks, RunGridHooks},
       {"grid balloon hook", BuildGridBalloon, RunGridBalloon, kAllFrees, kFreeInHandler},
@@ -545,6 +676,7 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"spin edit repeat", BuildSpinRepeat, RunSpinRepeat, kAllFrees, kFreeInHandler},
       {"file dialog", BuildFileDialog, RunFileDialog},
       {"grid popup edit links", BuildPopupLinks, RunPopupLinks},
+      {"grid popup edit link, shared host deactivated after", BuildPopupLinks, RunPopupHostDeactivated},
       {"grid popup edit links, shared host freed", BuildPopupLinks, RunPopupLinks, frComponent, kComponentStays,
        FreeSharedHost},
   };
@@ -554,3 +686,54 @@ const std::vector<TLoopRow>& FrameworkRows() {
 }  // namespace
 
 QUENLOW_LOOP_TABLE(FrameworkLoops, FrameworkRows);
+
+namespace {
+
+// A drag from another program remembers the target it is over. That target's window destroyed
+// during the drag (its form freed by a timer), the drag forgets it: a target registered later at
+// the same address is entered as a new one, and is not told of a leave it never entered.
+TEST(ExternalDragHooks, ATargetWhoseWindowWentIsForgotten) {
+  ResetApplication();
+  ResetDragDrop();
+  struct TCounts {
+    int Enters = 0, Leaves = 0;
+  } N;
+  TDropTarget T;
+  T.OnDragEnter = [&](const TDataObject&, int, TPoint, int) {
+    ++N.Enters;
+    return DROPEFFECT_COPY;
+  };
+  T.OnDragOver = [](int, TPoint, int) { return DROPEFFECT_COPY; };
+  T.OnDragLeave = [&] { ++N.Leaves; };
+  TDataObject D;
+  D.SetText("from elsewhere");
+  for (bool Revoke : {false, true}) {
+    N = TCounts();
+    auto* First = new TForm(Application);
+    First->SetBounds(100, 100, 200, 150);
+    First->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(RegisterDragDrop(First->GetHandle(), &T));
+    DispatchExternalDrag(0, D, MK_LBUTTON, Center(First), DROPEFFECT_COPY);
+    EXPECT_EQ(N.Enters, 1);
+    // The window goes inside the drag, revoked first or not.
+    if (Revoke) RevokeDragDrop(First->GetHandle());
+    delete First;
+    auto* Second = new TForm(Application);
+    Second->SetBounds(400, 100, 200, 150);
+    Second->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(RegisterDragDrop(Second->GetHandle(), &T));
+    DispatchExternalDrag(0, D, MK_LBUTTON, Center(Second), DROPEFFECT_COPY);
+    EXPECT_EQ(N.Enters, 2) << "revoked: " << Revoke;
+    EXPECT_EQ(N.Leaves, 0) << "revoked: " << Revoke;
+    DispatchExternalDrag(1, D, 0, Center(Second), 0);
+    EXPECT_EQ(N.Leaves, 1) << "revoked: " << Revoke;
+    RevokeDragDrop(Second->GetHandle());
+    delete Second;
+  }
+  ResetDragDrop();
+  ResetApplication();
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The gtk backend's drag loop (an XDND drag run while GTK owns the pointer) with the window it
+// started from, or the window it is dragged to, freed from inside the loop by a timer (set as
+// the pointer reaches the target); then the
+// drag is ended by a drop or by Escape. The loop returns, nothing freed is touched (the GTK
+// criticals are fatal in these tests), and no drag is left running.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/core/ComponentWatch.h"
+#include "platform/framework/DragDrop.h"
+#include "platform/framework/Forms.h"
+#include "platform/gtk/GtkBackend.h"
+#include "platform/windows/Backend.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+void Pump(int Ms) {
+  gint64 End = g_get_monotonic_time() + Ms * 1000;
+  while (g_get_monotonic_time() < End) {
+    Application->ProcessMessages();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(5000);
+  }
+  Application->ProcessMessages();
+}
+
+void Xdotool(const std::string& Args) {
+  std::string Cmd = "xdotool " + Args;
+  gint Status = 0;
+  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
+  ASSERT_EQ(Status, 0) << Cmd;
+}
+
+// Moves the real pointer from From to To with the button held, then ends the drag there: the
+// button let go, or Escape first.
+void ScriptPointer(TPoint From, TPoint To, bool Escape) {
+  std::string S = "sleep 0.4";
+  for (int I = 1; I <= 6; ++I) {
+    int X = From.X + (To.X - From.X) * I / 6, Y = From.Y + (To.Y - From.Y) * I / 6;
+    S += "; xdotool mousemove " + std::to_string(X) + " " + std::to_string(Y) + "; sleep 0.1";
+  }
+  S += "; xdotool mousemove " + std::to_string(To.X + 3) + " " + std::to_string(To.Y + 2) + "; sleep 0.5";
+  if (Escape) S += "; xdotool key Escape; sleep 0.2";
+  S += "; xdotool mouseup 1";
+  const gchar* Argv[] = {"/bin/sh", "-c", S.c_str(), nullptr};
+  GError* Err = nullptr;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(Argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &Err))
+      << (Err ? Err->message : "");
+}
+
+class GtkDragLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string Error;
+    ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
+    ResetApplication();
+  }
+  void TearDown() override { ResetApplication(); }
+  static TForm* ShowForm(const std::string& Caption, int X, int Y, int W, int H) {
+    auto* F = new TForm(Application);
+    F->SetCaption(Caption);
+    F->SetBounds(X, Y, W, H);
+    F->Show();
+    auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
+    for (int I = 0; I < 100 && Win && !gtk_widget_get_mapped(Win); ++I) Pump(20);
+    Pump(100);
+    return F;
+  }
+};
+
+TEST_F(GtkDragLoop, AWindowFreedInsideTheDragLeavesNothingBehind) {
+  enum TWhat { SourceReleased, SourceDeleted, TargetReleased, TargetDeleted };
+  const struct {
+    const char* Name;
+    TWhat What;
+    bool Escape;
+  } Cases[] = {
+      {"source released, dropped", SourceReleased, false},   {"source released, Escape", SourceReleased, true},
+      {"source deleted, dropped", SourceDeleted, false},     {"source deleted, Escape", SourceDeleted, true},
+      {"target released, dropped", TargetReleased, false},   {"target deleted, dropped", TargetDeleted, false},
+  };
+  for (const auto& C : Cases) {
+    TForm* Source = ShowForm("Drag source", 60, 60, 200, 150);
+    TForm* Target = ShowForm("Drop target", 420, 80, 260, 200);
+    TComponentWatch SourceWatch(Source), TargetWatch(Target);
+    int Drops = 0;
+    TDropTarget T;
+    // Armed as the pointer reaches the target: the timer fires inside the drag's loop.
+    std::function<void()> Arm;
+    T.OnDragEnter = [&](const TDataObject&, int, TPoint, int) {
+      if (Arm) Arm();
+      Arm = nullptr;
+      return DROPEFFECT_COPY;
+    };
+    T.OnDragOver = [](int, TPoint, int) { return DROPEFFECT_COPY; };
+    T.OnDrop = [&](const TDataObject&, int, TPoint, int) {
+      ++Drops;
+      return DROPEFFECT_COPY;
+    };
+    ASSERT_TRUE(RegisterDragDrop(Target->GetHandle(), &T)) << C.Name;
+    TRect SR, TR;
+    GetWindowRect(Source->GetHandle(), &SR);
+    GetWindowRect(Target->GetHandle(), &TR);
+    const TPoint From{(SR.Left + SR.Right) / 2, (SR.Top + SR.Bottom) / 2};
+    const TPoint To{(TR.Left + TR.Right) / 2, (TR.Top + TR.Bottom) / 2};
+    TForm* Victim = C.What == SourceReleased || C.What == SourceDeleted ? Source : Target;
+    const bool Delete = C.What == SourceDeleted || C.What == TargetDeleted;
+    TComponentWatch VictimWatch(Victim);
+    UINT_PTR Timer = 0;
+    Arm = [&] {
+      Timer = SetTimer(nullptr, 0, 50, [&](HWND, UINT, UINT_PTR Id, DWORD) {
+        KillTimer(nullptr, Id);
+        Timer = 0;
+        if (VictimWatch.Gone()) return;
+        if (Delete) delete Victim;
+        else Victim->Release();
+      });
+    };
+    // From a still pointer over the source, with the windows settled.
+    Pump(400);
+    Xdotool("mousemove " + std::to_string(From.X) + " " + std::to_string(From.Y));
+    Pump(150);
+    Xdotool("mousedown 1");
+    Pump(150);
+    ScriptPointer(From, To, C.Escape);
+    TDataObject D;
+    D.SetText("dragged");
+    IDropSource Src;
+    int Effect = -1;
+    guint Safety = g_timeout_add(8000, [](gpointer) -> gboolean {
+      ADD_FAILURE() << "the drag did not end";
+      g_spawn_command_line_sync("xdotool key Escape mouseup 1", nullptr, nullptr, nullptr, nullptr);
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+    const int R = DoDragDrop(D, &Src, DROPEFFECT_COPY, &Effect);
+    g_source_remove(Safety);
+    if (Timer) KillTimer(nullptr, Timer);
+    Pump(300);
+    EXPECT_TRUE(VictimWatch.Gone()) << C.Name;
+    // A released target waits for the loop and may still take the drop; a freed one takes none.
+    if (C.Escape || C.What == TargetDeleted) {
+      EXPECT_EQ(R, DRAGDROP_S_CANCEL) << C.Name;
+      EXPECT_EQ(Drops, 0) << C.Name;
+    }
+    // The next drag starts afresh: none is left running.
+    if (!TargetWatch.Gone()) RevokeDragDrop(Target->GetHandle());
+    if (!SourceWatch.Gone()) delete Source;
+    if (!TargetWatch.Gone()) delete Target;
+    Pump(500);
+  }
+}
+
+}  // namespace
