@@ -330,7 +330,7 @@ TEST_F(MainWindow, ExpandAllSelectsNothingOnTheWay) {
   };
   auto expectAllExpanded = [&] {
     for (TTreeNode* n = root; n; n = n->GetNext())
-      if (n->GetHasChildren()) EXPECT_TRUE(n->GetExpanded()) << n->GetText();
+      if (n->GetHasChildren()) { EXPECT_TRUE(n->GetExpanded()) << n->GetText(); }
   };
   struct Road {
     const char* Name;
@@ -369,7 +369,7 @@ TEST_F(MainWindow, ExpandAllSelectsNothingOnTheWay) {
   EXPECT_EQ(tree->GetSelected(), Node("Connections"));
   EXPECT_EQ(changes, 1);
   for (TTreeNode* n = Node("Connections")->GetFirstChild(); n; n = n->GetNextSibling())
-    if (n->GetHasChildren()) EXPECT_TRUE(n->GetExpanded()) << n->GetText();
+    if (n->GetHasChildren()) { EXPECT_TRUE(n->GetExpanded()) << n->GetText(); }
 }
 
 }  // namespace

@@ -595,7 +595,7 @@ TEST_F(EditingTest, TypedBarBackslashTextReadsBackAsTyped) {
       G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool&) { Validated.push_back(V); };
       R.Put(G, T);
       G->OnCellValidate = nullptr;
-      if (!Validated.empty()) EXPECT_EQ(Validated.back(), T) << "validated";
+      if (!Validated.empty()) { EXPECT_EQ(Validated.back(), T) << "validated"; }
       EXPECT_EQ(UTF8Encode(G->GetWideCells(1, 2)), T) << "as shown";
       // The editor opened on it.
       G->SetCol(1);

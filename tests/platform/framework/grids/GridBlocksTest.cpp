@@ -146,10 +146,10 @@ TEST(GridBlocks, RowMaskMatchesAPlainVectorOfFlags) {
     ASSERT_EQ(M.Count(), Hidden) << Step;
     size_t Before = 0, Shown = 0;
     for (size_t i = 0; i <= V.size() + 70; ++i) {
-      if (i % 7 == 0 || i + 2 > V.size()) ASSERT_EQ(M.Rank(i), Before) << Step << " rank " << i;
+      if (i % 7 == 0 || i + 2 > V.size()) { ASSERT_EQ(M.Rank(i), Before) << Step << " rank " << i; }
       ASSERT_EQ(M.Test(i), Flag(i)) << Step << " " << i;
       if (!Flag(i)) {
-        if (Shown % 5 == 0 || i + 70 > V.size()) ASSERT_EQ(M.Select(Shown), i) << Step << " select " << Shown;
+        if (Shown % 5 == 0 || i + 70 > V.size()) { ASSERT_EQ(M.Select(Shown), i) << Step << " select " << Shown; }
         ++Shown;
       }
       Before += Flag(i);
