@@ -216,35 +216,31 @@ void MemoLinesRead(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(MemoLinesRead, 2000);
 
-// Lines added to a memo between BeginUpdate and EndUpdate (AddStrings does the same).
-void MemoLinesAdd(benchmark::State& State, int64_t N) {
-  TShownForm F;
-  TMemo* M = ShownMemo(F.Form);
+// Lines added to an edit between BeginUpdate and EndUpdate (AddStrings does the same), or one by
+// one without it: the edit then shows each as it comes.
+template <class TEditKind>
+void AddLines(benchmark::State& State, TEditKind* E, int64_t N, bool Batched) {
   const auto W = Words(N);
   for (auto _ : State) {
     State.PauseTiming();
-    M->SetText("");
+    E->SetText("");
     State.ResumeTiming();
-    TStrings* L = M->GetLines();
-    L->BeginUpdate();
+    TStrings* L = E->GetLines();
+    if (Batched) L->BeginUpdate();
     for (const auto& S : W) L->Add(S);
-    L->EndUpdate();
+    if (Batched) L->EndUpdate();
   }
+}
+
+void MemoLinesAdd(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  AddLines(State, ShownMemo(F.Form), N, true);
 }
 QUENLOW_SCALING(MemoLinesAdd, 2000);
 
-// Lines added to a memo one by one, without BeginUpdate: the memo shows each as it comes.
 void MemoLinesAddOneByOne(benchmark::State& State, int64_t N) {
   TShownForm F;
-  TMemo* M = ShownMemo(F.Form);
-  const auto W = Words(N);
-  for (auto _ : State) {
-    State.PauseTiming();
-    M->SetText("");
-    State.ResumeTiming();
-    TStrings* L = M->GetLines();
-    for (const auto& S : W) L->Add(S);
-  }
+  AddLines(State, ShownMemo(F.Form), N, false);
 }
 QUENLOW_SCALING(MemoLinesAddOneByOne, 2000);
 
@@ -358,16 +354,7 @@ void RichEditAdd(benchmark::State& State, int64_t N, bool Batched) {
   R->SetParent(F.Form);
   R->SetBounds(0, 0, 400, 300);
   Application->ProcessMessages();
-  const auto W = Words(N);
-  for (auto _ : State) {
-    State.PauseTiming();
-    R->SetText("");
-    State.ResumeTiming();
-    TStrings* L = R->GetLines();
-    if (Batched) L->BeginUpdate();
-    for (const auto& S : W) L->Add(S);
-    if (Batched) L->EndUpdate();
-  }
+  AddLines(State, R, N, Batched);
 }
 
 void RichEditLinesAdd(benchmark::State& State, int64_t N) { RichEditAdd(State, N, true); }

@@ -641,15 +641,20 @@ size_t SameBytes(const std::string& A, const std::string& B) {
 
 }  // namespace
 
-void TCustomEdit::SetEditText(const std::string& S) {
-  const size_t Same = SameBytes(Text_, S);
-  Text_ = S;
+// A text set as a whole: caret and view at the start, nothing to undo, not modified.
+void TCustomEdit::StartAfresh() {
   Caret_ = SelAnchor_ = 0;
   ScrollX_ = 0;
   TopLine_ = 0;
   CanUndo_ = false;
   UndoKind_ = 0;
   Modified_ = false;
+}
+
+void TCustomEdit::SetEditText(const std::string& S) {
+  const size_t Same = SameBytes(Text_, S);
+  Text_ = S;
+  StartAfresh();
   TextChanged(Same);
 }
 
@@ -666,12 +671,7 @@ bool TCustomEdit::ReplaceEditText(size_t From, size_t To, const std::string& S) 
       Handle_ && static_cast<size_t>(DefWindowProc(Handle_, WM_GETTEXTLENGTH, 0, 0)) == Text_.size();
   Text_.replace(From, To - From, S);
   if (Piece) ReplaceWindowText(Handle_, From, To, S);
-  Caret_ = SelAnchor_ = 0;
-  ScrollX_ = 0;
-  TopLine_ = 0;
-  CanUndo_ = false;
-  UndoKind_ = 0;
-  Modified_ = false;
+  StartAfresh();
   TextChanged(From, Piece);
   if (Watch.Gone()) return true;
   Perform(CM_TEXTCHANGED);

@@ -155,6 +155,7 @@ class TCustomEdit : public TWinControl {
   void DeleteRange(int From, int To, int Kind);
   TPoint PointOf(int Pos);
   void SetEditText(const std::string& S);  // WM_SETTEXT semantics
+  void StartAfresh();
   // Bytes [From, To) of the text become S, with what WM_SETTEXT of the whole new text does to
   // the caret, undo and notifications, and at a cost of the bytes changed, not of the whole text.
   // False when the text stays the same (nothing is sent then).

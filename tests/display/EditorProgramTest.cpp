@@ -353,8 +353,9 @@ TEST_F(EditorProgram, APathTypedIntoTheFileChooserArrivesWhole) {
   ExitByMenu();
   std::ifstream Log(log_);
   for (std::string Line; std::getline(Log, Line);)
-    if (Line.find("CRITICAL") != std::string::npos)
+    if (Line.find("CRITICAL") != std::string::npos) {
       EXPECT_NE(Line.find("GTK_IS_TREE_MODEL"), std::string::npos) << Line;
+    }
 }
 
 }  // namespace

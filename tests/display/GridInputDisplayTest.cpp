@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "display/DisplaySupport.h"
 #include "grid/AdvObj.h"
 #include "platform/framework/Forms.h"
 #include "platform/gtk/GtkBackend.h"
@@ -17,17 +18,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-void Pump(int Ms) {
-  auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (std::chrono::steady_clock::now() < End) {
-    Application->ProcessMessages();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(5000);
-  }
-  Application->ProcessMessages();
-}
 
 void Send(GdkEvent* E, GdkWindow* W, bool Keyboard) {
   E->any.window = GDK_WINDOW(g_object_ref(W));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "grid/AdvGrid.h"
+#include "display/DisplaySupport.h"
 #include "grid/AdvObj.h"
 #include "platform/framework/DragDrop.h"
 #include "platform/framework/Forms.h"
@@ -20,17 +21,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-void Pump(int Ms) {
-  auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (std::chrono::steady_clock::now() < End) {
-    Application->ProcessMessages();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(5000);
-  }
-  Application->ProcessMessages();
-}
 
 TForm* ShowForm(const std::string& Caption, int X, int Y, int W, int H) {
   auto* F = new TForm(Application);
@@ -93,15 +83,8 @@ TEST(GtkGridOle, CsvFileDroppedThroughXdndIsImported) {
 
   TDataObject D;
   D.SetFiles({Csv});
-  IDropSource Src;
   int Effect = -1;
-  guint Safety = g_timeout_add(8000, [](gpointer) -> gboolean {
-    ADD_FAILURE() << "the drag did not end";
-    g_spawn_command_line_sync("xdotool key Escape mouseup 1", nullptr, nullptr, nullptr, nullptr);
-    return G_SOURCE_REMOVE;
-  }, nullptr);
-  EXPECT_EQ(DoDragDrop(D, &Src, DROPEFFECT_COPY, &Effect), DRAGDROP_S_DROP);
-  g_source_remove(Safety);
+  EXPECT_EQ(DragOrGiveUp(D, DROPEFFECT_COPY, &Effect), DRAGDROP_S_DROP);
   Pump(300);
   EXPECT_EQ(Effect, DROPEFFECT_COPY);
   EXPECT_EQ(Dropped, Csv);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/ComponentWatch.h"
+#include "display/DisplaySupport.h"
 #include "platform/framework/DragDrop.h"
 #include "platform/framework/Forms.h"
 #include "platform/gtk/GtkBackend.h"
@@ -18,17 +19,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-void Pump(int Ms) {
-  gint64 End = g_get_monotonic_time() + Ms * 1000;
-  while (g_get_monotonic_time() < End) {
-    Application->ProcessMessages();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(5000);
-  }
-  Application->ProcessMessages();
-}
 
 void Xdotool(const std::string& Args) {
   std::string Cmd = "xdotool " + Args;
@@ -54,25 +44,7 @@ void ScriptPointer(TPoint From, TPoint To, bool Escape) {
       << (Err ? Err->message : "");
 }
 
-class GtkDragLoop : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string Error;
-    ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
-    ResetApplication();
-  }
-  void TearDown() override { ResetApplication(); }
-  static TForm* ShowForm(const std::string& Caption, int X, int Y, int W, int H) {
-    auto* F = new TForm(Application);
-    F->SetCaption(Caption);
-    F->SetBounds(X, Y, W, H);
-    F->Show();
-    auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
-    for (int I = 0; I < 100 && Win && !gtk_widget_get_mapped(Win); ++I) Pump(20);
-    Pump(100);
-    return F;
-  }
-};
+class GtkDragLoop : public TGtkDisplayTest {};
 
 TEST_F(GtkDragLoop, AWindowFreedInsideTheDragLeavesNothingBehind) {
   enum TWhat { SourceReleased, SourceDeleted, TargetReleased, TargetDeleted };
@@ -86,8 +58,8 @@ TEST_F(GtkDragLoop, AWindowFreedInsideTheDragLeavesNothingBehind) {
       {"target released, dropped", TargetReleased, false},   {"target deleted, dropped", TargetDeleted, false},
   };
   for (const auto& C : Cases) {
-    TForm* Source = ShowForm("Drag source", 60, 60, 200, 150);
-    TForm* Target = ShowForm("Drop target", 420, 80, 260, 200);
+    TForm* Source = ShowMappedForm("Drag source", 60, 60, 200, 150);
+    TForm* Target = ShowMappedForm("Drop target", 420, 80, 260, 200);
     TComponentWatch SourceWatch(Source), TargetWatch(Target);
     int Drops = 0;
     TDropTarget T;
@@ -131,15 +103,8 @@ TEST_F(GtkDragLoop, AWindowFreedInsideTheDragLeavesNothingBehind) {
     ScriptPointer(From, To, C.Escape);
     TDataObject D;
     D.SetText("dragged");
-    IDropSource Src;
     int Effect = -1;
-    guint Safety = g_timeout_add(8000, [](gpointer) -> gboolean {
-      ADD_FAILURE() << "the drag did not end";
-      g_spawn_command_line_sync("xdotool key Escape mouseup 1", nullptr, nullptr, nullptr, nullptr);
-      return G_SOURCE_REMOVE;
-    }, nullptr);
-    const int R = DoDragDrop(D, &Src, DROPEFFECT_COPY, &Effect);
-    g_source_remove(Safety);
+    const int R = DragOrGiveUp(D, DROPEFFECT_COPY, &Effect);
     if (Timer) KillTimer(nullptr, Timer);
     Pump(300);
     EXPECT_TRUE(VictimWatch.Gone()) << C.Name;

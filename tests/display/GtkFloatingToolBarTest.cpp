@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/framework/Forms.h"
+#include "display/DisplaySupport.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/windows/Backend.h"
 #include "support/ScreenSupport.h"
@@ -15,17 +16,6 @@
 #include "toolbars/AdvToolBarStylers.h"
 
 namespace {
-
-void Pump(int Ms) {
-  auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (std::chrono::steady_clock::now() < End) {
-    Application->ProcessMessages();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(5000);
-  }
-  Application->ProcessMessages();
-}
 
 // Moves the real pointer from From to To in steps with the button held, then releases it; runs
 // beside our own drag loop.

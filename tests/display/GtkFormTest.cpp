@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/framework/Forms.h"
+#include "display/DisplaySupport.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/windows/Backend.h"
 #include "support/TestSupport.h"
@@ -36,17 +37,6 @@ class TPaintBox : public TCustomControl {
  private:
   TColor Fill_;
 };
-
-void Pump(int Ms) {
-  auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (std::chrono::steady_clock::now() < End) {
-    Application->ProcessMessages();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(5000);
-  }
-  Application->ProcessMessages();
-}
 
 void Send(GdkEvent* E, GdkWindow* W, bool Keyboard) {
   E->any.window = GDK_WINDOW(g_object_ref(W));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/ComponentWatch.h"
+#include "display/DisplaySupport.h"
 #include "platform/framework/Clipbrd.h"
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/DragDrop.h"
@@ -23,35 +24,11 @@
 
 namespace {
 
-void Pump(int Ms) {
-  gint64 End = g_get_monotonic_time() + Ms * 1000;
-  while (g_get_monotonic_time() < End) {
-    Application->ProcessMessages();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(5000);
-  }
-  Application->ProcessMessages();
-}
-
-class GtkServices : public ::testing::Test {
+class GtkServices : public TGtkDisplayTest {
  protected:
   void SetUp() override {
-    std::string Error;
-    ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
-    ResetApplication();
+    TGtkDisplayTest::SetUp();
     ResetClipboard();
-  }
-  void TearDown() override { ResetApplication(); }
-  static TForm* ShowForm(const std::string& Caption, int X, int Y, int W, int H) {
-    auto* F = new TForm(Application);
-    F->SetCaption(Caption);
-    F->SetBounds(X, Y, W, H);
-    F->Show();
-    auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
-    for (int I = 0; I < 100 && Win && !gtk_widget_get_mapped(Win); ++I) Pump(20);
-    Pump(100);
-    return F;
   }
 };
 
@@ -136,7 +113,7 @@ TEST_F(GtkServices, ClipboardRoundTripsTextAndNamedFormatsThroughGtk) {
   EXPECT_FALSE(Clipboard()->HasFormat(Cells));
 
   // The edits share it: a paste takes what another program copied, a copy is there for it.
-  TForm* F = ShowForm("Clipboard", 100, 100, 300, 120);
+  TForm* F = ShowMappedForm("Clipboard", 100, 100, 300, 120);
   auto* E = new TEdit(F);
   E->SetParent(F);
   E->SetBounds(10, 10, 200, 21);
@@ -191,8 +168,8 @@ void Xdotool(const std::string& Args) {
 }
 
 TEST_F(GtkServices, DropsOfUriListsAndTextArriveThroughXdnd) {
-  TForm* Source = ShowForm("Drag source", 60, 60, 200, 150);
-  TForm* Target = ShowForm("Drop target", 420, 80, 260, 200);
+  TForm* Source = ShowMappedForm("Drag source", 60, 60, 200, 150);
+  TForm* Target = ShowMappedForm("Drop target", 420, 80, 260, 200);
   TDropLog Log;
   TDropTarget T;
   T.OnDragEnter = [&](const TDataObject& D, int, TPoint, int Allowed) {
@@ -238,16 +215,8 @@ TEST_F(GtkServices, DropsOfUriListsAndTextArriveThroughXdnd) {
     Xdotool("mousedown 1");
     Pump(150);
     ScriptPointer(From, To);
-    IDropSource Src;
     int Effect = -1;
-    // A drag that never ends is cancelled with Escape rather than hanging the run.
-    guint Safety = g_timeout_add(8000, [](gpointer) -> gboolean {
-      ADD_FAILURE() << "the drag did not end";
-      g_spawn_command_line_sync("xdotool key Escape mouseup 1", nullptr, nullptr, nullptr, nullptr);
-      return G_SOURCE_REMOVE;
-    }, nullptr);
-    EXPECT_EQ(DoDragDrop(D, &Src, DROPEFFECT_COPY | DROPEFFECT_MOVE, &Effect), DRAGDROP_S_DROP) << C.Name;
-    g_source_remove(Safety);
+    EXPECT_EQ(DragOrGiveUp(D, DROPEFFECT_COPY | DROPEFFECT_MOVE, &Effect), DRAGDROP_S_DROP) << C.Name;
     EXPECT_EQ(Effect, DROPEFFECT_COPY) << C.Name;
     EXPECT_EQ(Log.Enters, 1) << C.Name;
     EXPECT_GE(Log.Overs, 1) << C.Name;
@@ -316,7 +285,7 @@ std::string CurrentFolder(GtkFileChooser* FC) {
 }
 
 TEST_F(GtkServices, FileChoosersShowTheRequestAndAnswer) {
-  TForm* F = ShowForm("Choosers", 80, 80, 320, 200);
+  TForm* F = ShowMappedForm("Choosers", 80, 80, 320, 200);
   gchar* Tmp = g_dir_make_tmp("quenlow-chooser-XXXXXX", nullptr);
   ASSERT_NE(Tmp, nullptr);
   const std::string Dir = Tmp;
@@ -460,7 +429,7 @@ TEST_F(GtkServices, AChooserWhoseFormOrDialogGoesInsideItsLoopReturns) {
     for (bool ByKey : {true, false}) {
       const std::string Name = std::string(Free == ReleaseForm ? "form released" : Free == DeleteForm ? "form deleted" : "dialog deleted") +
                                (ByKey ? ", by key" : ", by mouse");
-      TForm* F = ShowForm("Chooser loop", 80, 80, 320, 200);
+      TForm* F = ShowMappedForm("Chooser loop", 80, 80, 320, 200);
       auto* Open = new TOpenDialog(F);
       Open->SetTitle("Open in a loop");
       // Reads the dialog: it must not run once the dialog went.
@@ -505,7 +474,7 @@ TEST_F(GtkServices, AChooserWhoseFormOrDialogGoesInsideItsLoopReturns) {
       EXPECT_TRUE(S.Acted) << Name;
       // The ending timeout runs before its scene goes.
       for (int I = 0; I < 100 && S.Acted && !End.Fired; ++I) Pump(20);
-      if (Free != DeleteForm) EXPECT_TRUE(End.Sent) << Name << ": the chooser was ended by the user";
+      if (Free != DeleteForm) { EXPECT_TRUE(End.Sent) << Name << ": the chooser was ended by the user"; }
       Pump(100);
       if (Free == DeleteDialog) {
         EXPECT_TRUE(DialogWatch.Gone()) << Name;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/framework/Dialogs.h"
+#include "display/DisplaySupport.h"
 #include "platform/framework/Forms.h"
 #include "platform/gtk/GtkBackend.h"
 #include "support/TestSupport.h"
@@ -37,15 +38,7 @@ struct TSeen {
   std::string Png;
 };
 
-class MessageBoxDisplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string Error;
-    ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
-    ResetApplication();
-  }
-  void TearDown() override { ResetApplication(); }
-};
+class MessageBoxDisplay : public TGtkDisplayTest {};
 
 TEST_F(MessageBoxDisplay, LongTextsScrollAndTheButtonStaysOnScreen) {
   GdkWindow* root = gdk_get_default_root_window();

@@ -47,7 +47,7 @@ TEST_F(AdvUtilTest, ClassifiesNumberTexts) {
     EXPECT_EQ(ClassifyNumberText(Text), Kind) << Text;
     // What is called a number converts once cleaned.
     Extended V = 0;
-    if (Kind != nkNone) EXPECT_TRUE(TryStrToFloat(CleanNumberText(Text), V)) << Text;
+    if (Kind != nkNone) { EXPECT_TRUE(TryStrToFloat(CleanNumberText(Text), V)) << Text; }
   }
   // The locale's separators decide.
   FormatSettings.DecimalSeparator = ',';

@@ -145,7 +145,9 @@ void Key(Word K) {
   InputKeyUp(K);
 }
 
-class EventFreesTest : public ::testing::TestWithParam<TCase> {
+// Freed memory is filled at once, so a read of a freed control goes wrong in the plain build too.
+template <class TParam>
+class TFreesFixture : public ::testing::TestWithParam<TParam> {
  protected:
   void SetUp() override {
     mallopt(M_PERTURB, 165);
@@ -157,6 +159,8 @@ class EventFreesTest : public ::testing::TestWithParam<TCase> {
     mallopt(M_PERTURB, 0);
   }
 };
+
+class EventFreesTest : public TFreesFixture<TCase> {};
 
 TEST_P(EventFreesTest, HandlerFreesWhatItWasFiredFor) {
   const TCase& C = GetParam();
@@ -329,18 +333,7 @@ std::string ComboCaseName(const ::testing::TestParamInfo<TComboCase>& I) {
          "_" + ComboEventName(I.param.Event) + "_" + Frees[I.param.Free];
 }
 
-class ComboMouseFreesTest : public ::testing::TestWithParam<TComboCase> {
- protected:
-  void SetUp() override {
-    mallopt(M_PERTURB, 165);
-    ResetApplication();
-    UseTestClock(true);
-  }
-  void TearDown() override {
-    ResetApplication();
-    mallopt(M_PERTURB, 0);
-  }
-};
+class ComboMouseFreesTest : public TFreesFixture<TComboCase> {};
 
 TEST_P(ComboMouseFreesTest, HandlerFreesTheComboOrItsForm) {
   const TComboCase& C = GetParam();

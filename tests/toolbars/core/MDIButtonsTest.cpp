@@ -29,7 +29,7 @@ class MDIButtonsTest : public ToolBarFixture {
   }
   static TPoint Mid(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
   void Press(TPoint P) { TB->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(P.X, P.Y)); }
-  void Move(TPoint P, bool Held) { TB->Perform(WM_MOUSEMOVE, Held ? MK_LBUTTON : 0, MakeLParam(P.X, P.Y)); }
+  void Move(TPoint P, bool Held) { TB->Perform(WM_MOUSEMOVE, Held ? WPARAM(MK_LBUTTON) : WPARAM(0), MakeLParam(P.X, P.Y)); }
   void Release(TPoint P) { TB->Perform(WM_LBUTTONUP, 0, MakeLParam(P.X, P.Y)); }
   TForm* Child = nullptr;
   int Closes = 0;

@@ -1,0 +1,63 @@
+// What the display tests share: pumping our message loop and GTK's together, a form shown and
+// mapped, and a drag between windows that cannot hang the run.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/framework/DragDrop.h"
+#include "platform/framework/Forms.h"
+#include "platform/gtk/GtkBackend.h"
+#include "platform/windows/Backend.h"
+#include "support/TestSupport.h"
+
+// Runs both loops for Ms milliseconds, so the X server's answers arrive and are dispatched.
+inline void Pump(int Ms) {
+  const gint64 End = g_get_monotonic_time() + static_cast<gint64>(Ms) * 1000;
+  while (g_get_monotonic_time() < End) {
+    Application->ProcessMessages();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(5000);
+  }
+  Application->ProcessMessages();
+}
+
+// A form of the application, shown, once its window is on the screen.
+inline TForm* ShowMappedForm(const std::string& Caption, int X, int Y, int W, int H) {
+  auto* F = new TForm(Application);
+  F->SetCaption(Caption);
+  F->SetBounds(X, Y, W, H);
+  F->Show();
+  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(F->GetHandle()));
+  for (int I = 0; I < 100 && Win && !gtk_widget_get_mapped(Win); ++I) Pump(20);
+  Pump(100);
+  return F;
+}
+
+// DoDragDrop with the pointer scripted elsewhere: a drag that never ends is reported and cancelled
+// with Escape rather than hanging the run.
+inline int DragOrGiveUp(TDataObject& Data, int Allowed, int* Effect) {
+  IDropSource Src;
+  const guint Safety = g_timeout_add(8000, [](gpointer) -> gboolean {
+    ADD_FAILURE() << "the drag did not end";
+    g_spawn_command_line_sync("xdotool key Escape mouseup 1", nullptr, nullptr, nullptr, nullptr);
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  const int R = DoDragDrop(Data, &Src, Allowed, Effect);
+  g_source_remove(Safety);
+  return R;
+}
+
+// The GTK backend installed, and a fresh application before and after each test.
+class TGtkDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string Error;
+    ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
+    ResetApplication();
+  }
+  void TearDown() override { ResetApplication(); }
+};
