@@ -397,6 +397,35 @@ TEST_F(ValueText, TheEditorOfAValueOfSeveralLinesShowsEveryLine) {
   EXPECT_EQ(Read("complete.onx"), project);
 }
 
+// Line breaks typed into a value are stored, saved and read back as typed.
+TEST_F(ValueText, TypedLineBreaksComeBackAfterSaveAndReopen) {
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Email1");
+  ClickValue("Sender");
+  TInplaceEdit* editor = Grid()->GetInplaceEditor();
+  ASSERT_TRUE(editor && editor->GetVisible());
+  Key(VK_END);
+  InputKeyDown(VK_CONTROL);
+  Key(VK_RETURN);
+  InputKeyUp(VK_CONTROL);
+  InputText("second line");
+  Pump();
+  const std::string typed = editor->GetText();
+  ASSERT_EQ(typed, "comparisons@example.com\r\nsecond line");
+  ClickNode("Emails");
+  ClickNode("Email1");
+  EXPECT_EQ(Value("Sender"), typed);
+  form->Save1->Click();
+  Pump();
+  delete form;
+  form = nullptr;
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Email1");
+  EXPECT_EQ(Value("Sender"), typed);
+}
+
 // Lines typed into a value's open editor, pasted or taken out again: the editor grows and
 // shrinks with them and shows each line, the rows below show again where it shrank, no row
 // changes its height, and Escape stores nothing.
