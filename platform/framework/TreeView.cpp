@@ -227,6 +227,8 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse) {
     for (size_t I = 0; I < Order.size(); ++I) Nodes[I] = Was[Order[I]];
   }
   for (size_t I = 0; I < Nodes.size(); ++I) {
+    // The nodes lie in memory in no relation to their new order: ask for the next ones early.
+    if (I + 8 < Nodes.size()) __builtin_prefetch(Nodes[I + 8]);
     Nodes[I]->IndexHint_ = I;
     if (Recurse) SortByText(Nodes[I]->Children_, true);
   }
@@ -593,7 +595,21 @@ void TCustomTreeView::MakeNodeVisible(TTreeNode* Node) {
 const std::vector<TTreeNode*>& TCustomTreeView::Rows() {
   if (!RowsValid_) {
     Rows_.clear();
-    for (TTreeNode* N = Items_ ? Items_->GetFirstNode() : nullptr; N; N = N->GetNextVisible()) Rows_.push_back(N);
+    // Depth first through the sibling lists themselves: each node is read once, where stepping
+    // from node to node reads its parent and siblings again for every row.
+    std::vector<std::pair<const std::vector<TTreeNode*>*, size_t>> Open;
+    if (Items_ && !Items_->Roots_.empty()) Open.emplace_back(&Items_->Roots_, 0);
+    while (!Open.empty()) {
+      auto& [List, Next] = Open.back();
+      if (Next == List->size()) {
+        Open.pop_back();
+        continue;
+      }
+      if (Next + 8 < List->size()) __builtin_prefetch((*List)[Next + 8]);
+      TTreeNode* N = (*List)[Next++];
+      Rows_.push_back(N);
+      if (N->Expanded_ && !N->Children_.empty()) Open.emplace_back(&N->Children_, 0);
+    }
     RowsValid_ = true;
   }
   return Rows_;
