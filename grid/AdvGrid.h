@@ -2224,6 +2224,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // The merged rectangle of a cell with its trailing grid line: an editor one pixel narrower and
   // lower than it covers the cell exactly and leaves the grid lines visible.
   TRect CellEditorRect(Integer ACol, Integer ARow) const;
+  // Where an editor of the cell stands: CellEditorRect, one pixel in on the left in a right-to-left grid.
+  TRect PlacedEditorRect(Integer ACol, Integer ARow) const;
   // Size-while-typing: the column fits its widest text, the row its tallest.
   void SizeColumnWhileTyping(Integer ACol);
   void SizeRowWhileTyping(Integer ARow);

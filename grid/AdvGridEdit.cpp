@@ -159,11 +159,16 @@ TRect TAdvStringGrid::CellEditorRect(Integer ACol, Integer ARow) const {
   return R;
 }
 
+TRect TAdvStringGrid::PlacedEditorRect(Integer ACol, Integer ARow) const {
+  TRect R = CellEditorRect(ACol, ARow);
+  if (GetBiDiMode() == bdRightToLeft) R.Left += 1;
+  return R;
+}
+
 void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   EditorShown_ = true;
   EditDonePending_ = true;
-  TRect R = CellEditorRect(ACol, ARow);
-  if (GetBiDiMode() == bdRightToLeft) R.Left += 1;
+  const TRect R = PlacedEditorRect(ACol, ARow);
   const Integer RealCol = MapDisplayToRealCol(ACol);
   const Integer W = R.Right - R.Left - 1, H = R.Bottom - R.Top - 1;
   TCellGradientDirection Dir = GradientVertical;

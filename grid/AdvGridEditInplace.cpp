@@ -90,9 +90,7 @@ void TAdvInplaceEdit::Change() {
   // opening. A text being filled in is placed when the editor is moved onto its cell.
   if (G && HandleAllocated() && GetVisible() && !IsFilling() && G->GetCol() == ContentCol_ &&
       G->GetRow() == ContentRow_) {
-    TRect R = G->CellEditorRect(G->GetCol(), G->GetRow());
-    if (G->GetBiDiMode() == bdRightToLeft) R.Left += 1;
-    FitToLines(R);
+    FitToLines(G->PlacedEditorRect(G->GetCol(), G->GetRow()));
   }
   TInplaceEdit::Change();
   if (G && !G->GetSuppressEditChange() && G->OnEditChange) G->OnEditChange(G, G->GetCol(), G->GetRow(), GetText());
@@ -226,8 +224,7 @@ void TAdvInplaceEdit::BoundsChanged() {
     TInplaceEdit::BoundsChanged();
     return;
   }
-  TRect R = G->CellEditorRect(G->GetCol(), G->GetRow());
-  if (G->GetBiDiMode() == bdRightToLeft) R.Left += 1;
+  const TRect R = G->PlacedEditorRect(G->GetCol(), G->GetRow());
   SetWindowPos(GetHandle(), nullptr, R.Left, R.Top, R.Right - R.Left - 1, R.Bottom - R.Top - 1,
                SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOZORDER);
   TRect F{2, 2, GetWidth() - 2, GetHeight()};
