@@ -108,6 +108,16 @@ void TreeExpandAllKey(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(TreeExpandAllKey, 2000);
 
+// Reads through memory several times the size of the caches, so that an operation timed next
+// meets its data where a user's would be: not in the caches. Untimed work just before (such as
+// scrambling every node) would otherwise leave a small input in the caches and a large one not.
+void LeaveCachesCold() {
+  static std::vector<uint64_t> Sweep(size_t(128) << 20 >> 3);
+  uint64_t Sum = 0;
+  for (size_t I = 0; I < Sweep.size(); I += 8) Sum += Sweep[I]++;
+  benchmark::DoNotOptimize(Sum);
+}
+
 // Every node sorted by its text, the whole tree open. Before each sort every sibling list is put
 // in the same scrambled order again (untimed), so each sort has the same work.
 void TreeAlphaSort(benchmark::State& State, int64_t N) {
@@ -121,6 +131,7 @@ void TreeAlphaSort(benchmark::State& State, int64_t N) {
   for (auto _ : State) {
     State.PauseTiming();
     T->CustomSort(Scramble, true);
+    LeaveCachesCold();
     State.ResumeTiming();
     T->AlphaSort(true);
   }
@@ -177,6 +188,7 @@ void TreeAlphaSortReference(benchmark::State& State, int64_t N) {
       for (TPlainNode* C : P->Children) Scramble(C);
     };
     Scramble(Root);
+    LeaveCachesCold();
     State.ResumeTiming();
     PlainSortByText(Root->Children);
     Rows.clear();

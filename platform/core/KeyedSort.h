@@ -14,20 +14,26 @@
 #include <utility>
 #include <vector>
 
-// The keys of a list, one per item.
+// The keys of a list, one per item, their bytes kept one after another: a long list's keys are
+// then read in order, not from as many small blocks scattered over the heap.
 class TSortKeys {
  public:
-  void Reserve(size_t Count) { Keys_.reserve(Count); }
-  void Add(std::string Key) {
+  void Reserve(size_t Count) { Ends_.reserve(Count); }
+  void Add(std::string_view Key) {
     Longest_ = std::max(Longest_, Key.size());
-    Keys_.push_back(std::move(Key));
+    Bytes_.append(Key);
+    Ends_.push_back(Bytes_.size());
   }
-  size_t Size() const { return Keys_.size(); }
+  size_t Size() const { return Ends_.size(); }
   size_t Longest() const { return Longest_; }
-  std::string_view operator[](size_t I) const { return Keys_[I]; }
+  std::string_view operator[](size_t I) const {
+    const size_t Begin = I ? Ends_[I - 1] : 0;
+    return std::string_view(Bytes_).substr(Begin, Ends_[I] - Begin);
+  }
 
  private:
-  std::vector<std::string> Keys_;
+  std::string Bytes_;
+  std::vector<size_t> Ends_;
   size_t Longest_ = 0;
 };
 

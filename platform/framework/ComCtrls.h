@@ -104,8 +104,9 @@ class TTreeNode : public TPersistent {
   std::vector<TTreeNode*>& Siblings() const;
   // Orders the children (and with Recurse the whole subtree) without telling the tree view.
   void SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse);
-  // Orders Nodes (and with Recurse their subtrees) by text, letter case ignored, likewise.
-  static void SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse);
+  // Orders Nodes (and with Recurse their subtrees) by text, letter case ignored, likewise. With
+  // Recurse, Rows (when given) receives the nodes and their open subtrees in their new order.
+  static void SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows = nullptr);
   TTreeNodes* Owner_;
   TTreeNode* Parent_ = nullptr;
   std::vector<TTreeNode*> Children_;
@@ -256,6 +257,8 @@ class TCustomTreeView : public TCustomControl {
   // Bookkeeping from the nodes.
   void NodeRemoving(TTreeNode* Node);
   void NodesChanged();
+  // The same, with the shown rows already listed by whoever changed the nodes.
+  void NodesChanged(std::vector<TTreeNode*>&& ListedRows);
   void ExpandNode(TTreeNode* Node, bool Recurse);
   void ExpandSubtree(TTreeNode* Node);
   void CollapseNode(TTreeNode* Node, bool Recurse);

@@ -219,18 +219,39 @@ void TTreeNode::SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& 
     for (TTreeNode* C : Children_) C->SortChildren(Less, true);
 }
 
-void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse) {
-  if (Nodes.size() > 1) {
-    // The order is AnsiCompareText's.
-    const std::vector<size_t> Order = StableOrderByKey(Nodes, [](TTreeNode* N) { return AnsiUpperCase(N->Text_); });
+void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows) {
+  // The nodes lie in memory in no relation to their order, and a large tree does not fit in the
+  // caches: each node is read twice, for its text and then in its new place (where its subtree is
+  // sorted and listed), and the nodes and child lists still to come are asked for early.
+  const size_t N = Nodes.size();
+  constexpr size_t Ahead = 16;
+  // The order is AnsiCompareText's.
+  if (N == 2) {
+    if (AnsiUpperCase(Nodes[1]->Text_) < AnsiUpperCase(Nodes[0]->Text_)) std::swap(Nodes[0], Nodes[1]);
+  } else if (N > 2) {
+    TSortKeys Keys;
+    Keys.Reserve(N);
+    for (size_t I = 0; I < N; ++I) {
+      if (I + Ahead < N) __builtin_prefetch(Nodes[I + Ahead]);
+      if (I + Ahead / 2 < N) __builtin_prefetch(Nodes[I + Ahead / 2]->Text_.data());
+      Keys.Add(AnsiUpperCase(Nodes[I]->Text_));
+    }
+    const std::vector<size_t> Order = StableOrder(Keys);
     const std::vector<TTreeNode*> Was = Nodes;
-    for (size_t I = 0; I < Order.size(); ++I) Nodes[I] = Was[Order[I]];
+    for (size_t I = 0; I < N; ++I) Nodes[I] = Was[Order[I]];
   }
-  for (size_t I = 0; I < Nodes.size(); ++I) {
-    // The nodes lie in memory in no relation to their new order: ask for the next ones early.
-    if (I + 8 < Nodes.size()) __builtin_prefetch(Nodes[I + 8]);
-    Nodes[I]->IndexHint_ = I;
-    if (Recurse) SortByText(Nodes[I]->Children_, true);
+  for (size_t I = 0; I < N; ++I) {
+    if (I + Ahead < N) __builtin_prefetch(Nodes[I + Ahead], 1);
+    if (Recurse && I + Ahead / 2 < N && !Nodes[I + Ahead / 2]->Children_.empty())
+      __builtin_prefetch(Nodes[I + Ahead / 2]->Children_.data());
+    if (Recurse && I + Ahead / 4 < N) {
+      const std::vector<TTreeNode*>& Next = Nodes[I + Ahead / 4]->Children_;
+      for (size_t K = 0; K < Next.size() && K < 4; ++K) __builtin_prefetch(Next[K]);
+    }
+    TTreeNode* Node = Nodes[I];
+    Node->IndexHint_ = I;
+    if (Rows) Rows->push_back(Node);
+    if (Recurse) SortByText(Node->Children_, true, Rows && Node->Expanded_ ? Rows : nullptr);
   }
 }
 
@@ -517,6 +538,15 @@ void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
   RowsValid_ = false;
 }
 
+void TCustomTreeView::NodesChanged(std::vector<TTreeNode*>&& ListedRows) {
+  Rows_ = std::move(ListedRows);
+  RowsValid_ = true;
+  if (Items_ && Items_->Updating()) return;
+  if (Destroying_) return;
+  UpdateScrollBar();
+  Invalidate();
+}
+
 void TCustomTreeView::NodesChanged() {
   RowsValid_ = false;
   if (Items_ && Items_->Updating()) return;
@@ -745,8 +775,17 @@ bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)
 }
 
 bool TCustomTreeView::AlphaSort(bool Recurse) {
+  if (!OnCompare && Recurse) {
+    // Sorting the whole tree lists its rows on the way: another walk would read every node again.
+    std::vector<TTreeNode*> Listed;
+    Listed.reserve(Rows_.size());
+    TTreeNode::SortByText(Items_->Roots_, true, &Listed);
+    Items_->FlatValid_ = false;
+    NodesChanged(std::move(Listed));
+    return true;
+  }
   if (!OnCompare) {
-    TTreeNode::SortByText(Items_->Roots_, Recurse);
+    TTreeNode::SortByText(Items_->Roots_, false);
     Items_->Changed();
     return true;
   }

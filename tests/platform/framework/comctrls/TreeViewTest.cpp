@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,62 @@ TEST_F(ComCtrlsTest, AlphaSortOrdersByTextIgnoringCaseAndKeepsEqualTextsInOrder)
   T->AlphaSort(true);
   const std::vector<TTreeNode*> Got = Children(Root);
   for (size_t I = 1; I < Got.size(); ++I) EXPECT_GE(Got[I - 1]->GetText().size(), Got[I]->GetText().size());
+}
+
+// A tree view whose row list can be read directly.
+struct TRowsTree : TTreeView {
+  using TTreeView::TTreeView;
+  using TCustomTreeView::Rows;
+};
+
+// Sorting the whole tree lists the shown rows as it goes: they are the rows a walk from node to
+// node finds, open and closed subtrees mixed (an open subtree under a closed node is not shown),
+// and they follow later changes.
+TEST_F(ComCtrlsTest, TheRowsOfASortedTreeAreThoseOfAWalk) {
+  TForm* F = MakeForm();
+  auto* T = new TRowsTree(F);
+  T->SetParent(F);
+  T->SetBounds(0, 0, 200, 300);
+  T->SetRowSelect(true);
+  F->Show();
+  Pump();
+  TTreeNodes* Items = T->GetItems();
+  std::mt19937 R(11);
+  std::vector<TTreeNode*> All;
+  const std::function<void(TTreeNode*, int)> Grow = [&](TTreeNode* Parent, int Depth) {
+    const int Count = Depth == 0 ? 6 : static_cast<int>(R() % 5);
+    for (int I = 0; I < Count; ++I) {
+      const std::string Text = std::string(1, "aBcDe"[R() % 5]) + std::to_string(R() % 7);
+      TTreeNode* N = Parent ? Items->AddChild(Parent, Text) : Items->Add(nullptr, Text);
+      All.push_back(N);
+      if (Depth < 3) Grow(N, Depth + 1);
+    }
+  };
+  Items->BeginUpdate();
+  Grow(nullptr, 0);
+  Items->EndUpdate();
+  auto Walk = [&] {
+    std::vector<TTreeNode*> V;
+    for (TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNextVisible()) V.push_back(N);
+    return V;
+  };
+  for (int Round = 0; Round < 4; ++Round) {
+    SCOPED_TRACE(Round);
+    for (TTreeNode* N : All) N->SetExpanded(Round == 3 || R() % 3 != 0);
+    T->Rows();  // listed before the sort, so a stale list would show
+    T->AlphaSort(true);
+    const std::vector<TTreeNode*> Walked = Walk();
+    EXPECT_EQ(T->Rows(), Walked);
+    for (size_t I = 0; I + 1 < Walked.size(); ++I) {
+      if (Walked[I]->GetParent() == Walked[I + 1]->GetParent()) {
+        EXPECT_LE(AnsiCompareText(Walked[I]->GetText(), Walked[I + 1]->GetText()), 0);
+      }
+    }
+    EXPECT_EQ(T->GetTopItem(), Walked.front());
+    EXPECT_EQ(T->GetNodeAt(150, T->GetItemHeight() + 2), Walked[1]);
+    Walked.front()->Collapse(false);
+    EXPECT_EQ(T->Rows(), Walk());
+  }
 }
 
 TEST_F(ComCtrlsTest, KeyboardNavigatesExpandsAndCollapses) {
