@@ -108,28 +108,39 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
     return C < 0 ? -1 : C > 0 ? 1 : 0;
   };
   // Left unset until filled: on a long list the records are most of the memory the sort touches.
+  // A spread writes a run into the other table, and its runs are spread back from there, so no
+  // run is copied back after each byte; a run that is done ends up in Records.
   const std::unique_ptr<TRecord[]> Records(new TRecord[N]);
   std::unique_ptr<TRecord[]> Scratch;
   for (size_t I = 0; I < N; ++I) Fill(Records[I], static_cast<uint32_t>(I), 0);
   struct TRun {
     size_t Begin, End, Depth, P;  // the records share the key bytes before Depth + P
+    bool InScratch;
   };
-  std::vector<TRun> Runs{{0, N, 0, 0}};
+  std::vector<TRun> Runs{{0, N, 0, 0, false}};
   size_t Count[257];
+  const auto MarkEqual = [&](size_t From, size_t To) {
+    if (Same)
+      for (size_t K = From + 1; K < To; ++K) (*Same)[K] = 1;
+  };
   while (!Runs.empty()) {
     const TRun Run = Runs.back();
     Runs.pop_back();
-    TRecord* const Begin = Records.get() + Run.Begin;
-    TRecord* const End = Records.get() + Run.End;
+    TRecord* const Table = Run.InScratch ? Scratch.get() : Records.get();
+    TRecord* const Begin = Table + Run.Begin;
+    TRecord* const End = Table + Run.End;
     const size_t M = Run.End - Run.Begin;
+    const auto Done = [&] {
+      if (Run.InScratch) std::copy(Begin, End, Records.get() + Run.Begin);
+    };
     if (M < 32) {
       std::sort(Begin, End, [&](const TRecord& A, const TRecord& B) {
         const int C = Compare(A, B, Run.Depth);
         return C != 0 ? C < 0 : A.Place < B.Place;
       });
       if (Same)
-        for (size_t K = Run.Begin + 1; K < Run.End; ++K)
-          (*Same)[K] = Compare(Records[K - 1], Records[K], Run.Depth) == 0;
+        for (size_t K = 1; K < M; ++K) (*Same)[Run.Begin + K] = Compare(Begin[K - 1], Begin[K], Run.Depth) == 0;
+      Done();
       continue;
     }
     if (Run.P == 16) {
@@ -143,42 +154,45 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
         Shared = static_cast<size_t>(std::mismatch(K.begin(), K.end(), First.begin()).first - K.begin());
       }
       for (TRecord* R = Begin; R != End; ++R) Fill(*R, R->Place, From + Shared);
-      Runs.push_back({Run.Begin, Run.End, From + Shared, 0});
-      continue;
-    }
-    // The window bytes from P on that every record shares with the first (and every key has) are
-    // passed over at once.
-    size_t Shared = 16 - Run.P;
-    for (const TRecord* R = Begin; R != End && Shared > 0; ++R) {
-      const uint64_t Hi = R->Hi ^ Begin->Hi, Lo = R->Lo ^ Begin->Lo;
-      const size_t Equal = Hi ? std::countl_zero(Hi) / 8 : Lo ? 8 + std::countl_zero(Lo) / 8 : 16;
-      Shared = std::min({Shared, Equal - Run.P, R->Length - Run.Depth - Run.P});
-    }
-    if (Shared > 0) {
-      Runs.push_back({Run.Begin, Run.End, Run.Depth, Run.P + Shared});
+      Runs.push_back({Run.Begin, Run.End, From + Shared, 0, Run.InScratch});
       continue;
     }
     std::fill(std::begin(Count), std::end(Count), 0);
     for (const TRecord* R = Begin; R != End; ++R) ++Count[Digit(*R, Run.Depth, Run.P)];
     const size_t First = Digit(*Begin, Run.Depth, Run.P);
-    if (Count[First] < M) {
-      if (!Scratch) Scratch.reset(new TRecord[N]);
-      size_t Start[257];
-      for (size_t V = 0, Sum = 0; V < 257; ++V) {
-        Start[V] = Sum;
-        Sum += Count[V];
-      }
-      for (const TRecord* R = Begin; R != End; ++R) Scratch[Start[Digit(*R, Run.Depth, Run.P)]++] = *R;
-      std::copy(Scratch.get(), Scratch.get() + M, Begin);
-    }
-    for (size_t V = 0, B = Run.Begin; V < 257; B += Count[V], ++V) {
-      if (Count[V] < 2) continue;
-      if (V == 0) {  // the keys end here: equal, already in the order of places
-        if (Same)
-          for (size_t K = B + 1; K < B + Count[V]; ++K) (*Same)[K] = 1;
+    if (Count[First] == M) {
+      if (First == 0) {  // every key ends here: all equal, already in the order of places
+        MarkEqual(Run.Begin, Run.End);
+        Done();
         continue;
       }
-      Runs.push_back({B, B + Count[V], Run.Depth, Run.P + 1});
+      // Every record has this byte: the window bytes from P on that every record shares with the
+      // first (and every key has) are passed over at once.
+      size_t Shared = 16 - Run.P;
+      for (const TRecord* R = Begin; R != End && Shared > 0; ++R) {
+        const uint64_t Hi = R->Hi ^ Begin->Hi, Lo = R->Lo ^ Begin->Lo;
+        const size_t Equal = Hi ? std::countl_zero(Hi) / 8 : Lo ? 8 + std::countl_zero(Lo) / 8 : 16;
+        Shared = std::min({Shared, Equal - Run.P, R->Length - Run.Depth - Run.P});
+      }
+      Runs.push_back({Run.Begin, Run.End, Run.Depth, Run.P + Shared, Run.InScratch});
+      continue;
+    }
+    if (!Scratch) Scratch.reset(new TRecord[N]);
+    TRecord* const Other = (Run.InScratch ? Records.get() : Scratch.get()) + Run.Begin;
+    size_t Start[257];
+    for (size_t V = 0, Sum = 0; V < 257; ++V) {
+      Start[V] = Sum;
+      Sum += Count[V];
+    }
+    for (const TRecord* R = Begin; R != End; ++R) Other[Start[Digit(*R, Run.Depth, Run.P)]++] = *R;
+    for (size_t V = 0, B = Run.Begin; V < 257; B += Count[V], ++V) {
+      if (Count[V] == 0) continue;
+      if (Count[V] == 1 || V == 0) {  // one record, or keys that end here (equal, in order)
+        if (V == 0) MarkEqual(B, B + Count[V]);
+        if (!Run.InScratch) std::copy(Scratch.get() + B, Scratch.get() + B + Count[V], Records.get() + B);
+        continue;
+      }
+      Runs.push_back({B, B + Count[V], Run.Depth, Run.P + 1, !Run.InScratch});
     }
   }
   for (size_t I = 0; I < N; ++I) Order[I] = Records[I].Place;
