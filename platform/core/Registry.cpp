@@ -33,6 +33,21 @@ bool IsUnder(const std::string& Section, const std::string& Key) {
 // The default value of a key is stored under this name.
 std::string ValueName(const std::string& Name) { return Name.empty() ? "@" : Name; }
 
+// A value named "@" would be stored as the key's default value, and one with blanks at either
+// end as the name without them (the file trims names): both would overwrite another value.
+bool StorableValueName(const std::string& Name) { return Name.empty() || (Name != "@" && Trim(Name) == Name); }
+
+std::string ValueNameForWrite(const std::string& Name) {
+  if (!StorableValueName(Name))
+    throw ERegistryException("Value name \"" + Name.substr(0, 64) + "\" is \"@\" or has blanks at an end: the registry cannot hold it");
+  return ValueName(Name);
+}
+
+// A value that cannot have been stored is found nowhere.
+bool FindValue(const TIniDocument& Doc, const std::string& Key, const std::string& Name, std::string& Value) {
+  return StorableValueName(Name) && Doc.Find(Key, ValueName(Name), Value);
+}
+
 }  // namespace
 
 std::string RegistryFileName(HKEY RootKey) {
@@ -141,13 +156,13 @@ bool TRegistry::DeleteKey(const std::string& Key) {
 bool TRegistry::ValueExists(const std::string& Name) {
   if (!open_) return false;
   std::string v;
-  return LoadIniDocument(RegistryFileName(root_)).Find(current_, ValueName(Name), v);
+  return FindValue(LoadIniDocument(RegistryFileName(root_)), current_, Name, v);
 }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
   RequireOpen();
   TIniDocument d = LoadRegistryForUpdate(root_);
-  if (!d.DeleteKey(current_, ValueName(Name))) return false;
+  if (!StorableValueName(Name) || !d.DeleteKey(current_, ValueName(Name))) return false;
   StoreRegistry(root_, d);
   return true;
 }
@@ -179,14 +194,15 @@ void TRegistry::GetValueNames(TStrings* Strings) {
 std::string TRegistry::ReadString(const std::string& Name) {
   RequireOpen();
   std::string v;
-  return LoadIniDocument(RegistryFileName(root_)).Find(current_, ValueName(Name), v) ? v : std::string();
+  return FindValue(LoadIniDocument(RegistryFileName(root_)), current_, Name, v) ? v : std::string();
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
   RequireOpen();
   if (readOnly_) throw ERegistryException("Failed to set data for '" + Name + "'");
+  const std::string Stored = ValueNameForWrite(Name);
   TIniDocument d = LoadRegistryForUpdate(root_);
-  d.Set(current_, ValueName(Name), Value);
+  d.Set(current_, Stored, Value);
   StoreRegistry(root_, d);
 }
 
@@ -194,7 +210,7 @@ Integer TRegistry::ReadInteger(const std::string& Name) {
   RequireOpen();
   std::string v;
   Integer r;
-  if (!LoadIniDocument(RegistryFileName(root_)).Find(current_, ValueName(Name), v) || !TryStrToInt(v, r))
+  if (!FindValue(LoadIniDocument(RegistryFileName(root_)), current_, Name, v) || !TryStrToInt(v, r))
     throw ERegistryException("Invalid data type for '" + Name + "'");
   return r;
 }
@@ -215,12 +231,13 @@ std::string TRegistryIniFile::SectionPath(const std::string& Section) const {
 std::string TRegistryIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                          const std::string& Default) {
   std::string v;
-  return LoadIniDocument(RegistryFileName(root_)).Find(SectionPath(Section), ValueName(Ident), v) ? v : Default;
+  return FindValue(LoadIniDocument(RegistryFileName(root_)), SectionPath(Section), Ident, v) ? v : Default;
 }
 
 void TRegistryIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  const std::string Stored = ValueNameForWrite(Ident);
   TIniDocument d = LoadRegistryForUpdate(root_);
-  d.Set(SectionPath(Section), ValueName(Ident), Value);
+  d.Set(SectionPath(Section), Stored, Value);
   StoreRegistry(root_, d);
 }
 
@@ -250,5 +267,5 @@ void TRegistryIniFile::EraseSection(const std::string& Section) {
 
 void TRegistryIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
   TIniDocument d = LoadRegistryForUpdate(root_);
-  if (d.DeleteKey(SectionPath(Section), ValueName(Ident))) StoreRegistry(root_, d);
+  if (StorableValueName(Ident) && d.DeleteKey(SectionPath(Section), ValueName(Ident))) StoreRegistry(root_, d);
 }

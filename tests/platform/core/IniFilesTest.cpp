@@ -295,6 +295,34 @@ TEST(Registry, RoundTripUnderTheConfigFolder) {
   EXPECT_FALSE(r.KeyExists("\\Software\\Quenlow"));
 }
 
+// A value name the registry file would store as another value's name is refused before anything
+// changes, in both interfaces; reading it finds nothing, so the other value is never taken for it.
+TEST(Registry, ValueNamesThatWouldOverwriteAnotherAreRefused) {
+  const struct {
+    const char* Name;
+    const char* Other;  // the value it would overwrite
+  } Cases[] = {{"@", ""}, {" a", "a"}, {"a ", "a"}, {"\ta", "a"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string("\"") + C.Name + "\"");
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("\\Software\\Quenlow\\Names", true));
+    r.WriteString(C.Other, "kept");
+    EXPECT_THROW(r.WriteString(C.Name, "other"), ERegistryException);
+    EXPECT_EQ(r.ReadString(C.Other), "kept");
+    EXPECT_FALSE(r.ValueExists(C.Name));
+    EXPECT_EQ(r.ReadString(C.Name), "");
+    EXPECT_FALSE(r.DeleteValue(C.Name));
+    EXPECT_EQ(r.ReadString(C.Other), "kept");
+
+    TRegistryIniFile ri("Software\\Quenlow");
+    EXPECT_THROW(ri.WriteString("Names", C.Name, "other"), ERegistryException);
+    EXPECT_EQ(ri.ReadString("Names", C.Name, "none"), "none");
+    ri.DeleteKey("Names", C.Name);
+    EXPECT_EQ(ri.ReadString("Names", C.Other, "none"), "kept");
+    EXPECT_TRUE(r.DeleteKey("\\Software"));
+  }
+}
+
 TEST(Folders, ConfigAndPaths) {
   EXPECT_EQ(GetAppDataFolder(), std::string(std::getenv("XDG_CONFIG_HOME")));
   EXPECT_EQ(GetUserConfigFolder(), GetAppDataFolder() + "/Quenlow");
