@@ -181,6 +181,13 @@ void TCustomRichEdit::SetText(const std::string& V) {
     return;
   }
   Doc_ = PlainTextDocument(V, Default_);
+  // A line break at the end of the text starts one more, empty paragraph, as typing it does
+  // (read as lines of a file, the last break only ends the last line).
+  if (!V.empty() && (V.back() == '\r' || V.back() == '\n')) {
+    TRtfParagraph Last;
+    Last.EndFormat = Default_;
+    Doc_.Paragraphs.push_back(Last);
+  }
   HasInsertFormat_ = false;
   DocChanged();
 }
@@ -648,7 +655,16 @@ std::string TRichEditStrings::GetText() const {
   return Editor_->Doc_.PlainText() + "\r\n";
 }
 
-void TRichEditStrings::SetText(const std::string& Value) { Editor_->SetText(Value); }
+void TRichEditStrings::SetText(const std::string& Value) {
+  // As lines, a final line break adds no empty paragraph.
+  if (LooksLikeRtf(Value)) {
+    Editor_->LoadRtf(Value);
+    return;
+  }
+  Editor_->Doc_ = PlainTextDocument(Value, Editor_->Default_);
+  Editor_->HasInsertFormat_ = false;
+  Editor_->DocChanged();
+}
 
 void TRichEditStrings::LoadFromStream(TStream* Stream) {
   std::string Bytes = Stream->ReadRest();
