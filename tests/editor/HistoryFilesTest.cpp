@@ -125,6 +125,19 @@ TEST_F(HistoryFiles, PathsAreComparedExactly) {
   EXPECT_EQ(parent_->GetCount(), 2);
 }
 
+TEST_F(HistoryFiles, AnEntryShowsItsPathAsItIs) {
+  THistoryFiles* h = Make();
+  const std::vector<std::string> names = {"R&D.onx", "a && b.onx", "&.onx", "50% \"q\" \xC3\xA9.onx"};
+  for (const std::string& n : names) h->AddFile(File(n));
+  ASSERT_EQ(parent_->GetCount(), static_cast<int>(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string caption = parent_->GetItems(static_cast<int>(i))->GetCaption();
+    const std::string k = std::to_string(i + 1);
+    EXPECT_EQ(StripHotkey(caption), k + " " + File(names[names.size() - 1 - i])) << caption;
+    EXPECT_EQ(GetHotkey(caption), k[0]) << caption;
+  }
+}
+
 TEST_F(HistoryFiles, MissingFilesDropOutAndLaterKeysMoveUp) {
   THistoryFiles* h = Make();
   for (const char* f : {"a.onx", "b.onx", "c.onx", "d.onx", "e.onx", "f.onx"}) h->AddFile(File(f));
