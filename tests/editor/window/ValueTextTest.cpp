@@ -70,6 +70,8 @@ std::vector<TValueCase> ValueCases() {
       {"entity", "&amp;"},
       {"two-lines", "first line\nsecond line"},
       {"tab", "a\tb"},
+      {"crlf", "first\r\nsecond"},
+      {"lone-cr", "first\rsecond"},
       {"blanks-around", "  a b  "},
       {"blanks-only", "  "},
       {"combining", "e\xCC\x81 n\xCC\x83"},

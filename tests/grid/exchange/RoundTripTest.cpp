@@ -41,6 +41,15 @@ const std::vector<TText>& Texts() {
       {"combining marks", "e\xCC\x81 a\xCC\x8A\xCC\x81 \xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7"},
       {"long", std::string(40000, 'x') + "end"},
       {"nul", std::string("b\0c", 3)},
+      {"blanks around", "  a b  "},
+      {"markup", "<b>x</b> &amp; &#65; <br>"},
+      {"backslash", "C:\\dir\\"},
+      {"percent", "100% %s %d %%"},
+      {"lone cr at end", "a\r"},
+      {"line break at end", "a\r\n"},
+      {"non-ascii", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"bom", "\xEF\xBB\xBFx"},
+      {"not utf-8", "a\xFF\xC3 b\x80"},
       {"empty", ""},
   };
   return T;
@@ -118,6 +127,7 @@ TEST_F(RoundTripTest, ClipboardText) {
   Expect("clipboard", B, 2, 1,
          {{"cr", {"a\r\nb", Breaks}},
           {"lf", {"a\r\nb", Breaks}},
+          {"lone cr at end", {"a\r\n", Breaks}},
           {"bar backslash", {Decoded("|\\server"), "a wide cell is copied as its text"}},
           {"wide U+0D41", {Decoded(EncodeWideCellText(u"\u0D41x")), "a wide cell is copied as its text"}},
           {"nul", {"bc", "the clipboard text ends at a NUL: it is dropped inside its cell"}}});
@@ -167,7 +177,11 @@ TEST_F(RoundTripTest, CsvFile) {
   const std::string Lines = "a CSV line ends at CR, LF or CR LF; a quoted field goes on in the next line after CR LF";
   std::string WideCsv = EncodeWideCellText(u"\u0D41x");
   WideCsv.insert(WideCsv.find('\r') + 1, "\n");
-  Expect("CSV", *G, 2, 1, {{"cr", {"a\r\nb", Lines}}, {"lf", {"a\r\nb", Lines}}, {"wide U+0D41", {WideCsv, Lines + " (a byte of the wide form is CR)"}}});
+  Expect("CSV", *G, 2, 1,
+         {{"cr", {"a\r\nb", Lines}},
+          {"lf", {"a\r\nb", Lines}},
+          {"lone cr at end", {"a\r\n", Lines}},
+          {"wide U+0D41", {WideCsv, Lines + " (a byte of the wide form is CR)"}}});
 }
 
 // A workbook text as XML character data; a CR as a reference, or the parser makes it a LF.
@@ -192,6 +206,9 @@ std::string SheetText(const TText& T) {
   return T.Cell.size() >= 2 && T.Cell[0] == '|' && T.Cell[1] == '\\' ? UTF8Encode(DecodeWideCellText(T.Cell)) : T.Cell;
 }
 
+// Whether an XML 1.0 file can hold the text at all.
+bool FitsXml(const std::string& S) { return S.find('\0') == std::string::npos && IsValidUtf8(S); }
+
 // Where a text splits into two runs: about its middle, between two characters.
 size_t Half(const std::string& S) {
   size_t H = S.size() / 2;
@@ -202,6 +219,7 @@ size_t Half(const std::string& S) {
 TEST_F(RoundTripTest, WorkbookCellForms) {
   const TLosses Xml10 = {
       {"nul", {"", "XML 1.0 has no NUL character: the file cannot hold the cell"}},
+      {"not utf-8", {"", "a workbook's XML is UTF-8: the file cannot hold bytes that are not"}},
   };
   TLosses Wide;
   for (const TText& T : Texts())
@@ -225,7 +243,7 @@ TEST_F(RoundTripTest, WorkbookCellForms) {
     std::string Rows, Strings;
     for (size_t i = 0; i < Texts().size(); ++i) {
       std::string S = SheetText(Texts()[i]);
-      if (S.find('\0') != std::string::npos) S.clear();  // see Xml10
+      if (!FitsXml(S)) S.clear();  // see Xml10
       Rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" t=\"inlineStr\"><is><t>r" +
               std::to_string(i) + "</t></is></c>" + (S.empty() ? std::string() : F.Cell(i, S)) + "</row>";
       // Shared strings in runs too: each text split over two runs.
@@ -244,7 +262,7 @@ TEST_F(RoundTripTest, WorkbookCellForms) {
   std::string Rows;
   for (size_t i = 0; i < Texts().size(); ++i) {
     std::string S = SheetText(Texts()[i]), P = "<text:p>";
-    if (S.find('\0') != std::string::npos) S.clear();
+    if (!FitsXml(S)) S.clear();
     for (size_t k = 0; k < S.size(); ++k) {
       if (S.compare(k, 2, "\r\n") == 0) P += "</text:p><text:p>", ++k;
       else if (S[k] == '\t') P += "<text:tab/>";
@@ -261,6 +279,7 @@ TEST_F(RoundTripTest, WorkbookCellForms) {
   L.insert(Xml10.begin(), Xml10.end());
   L["cr"] = {"a\r\nb", "OpenDocument has one line break element; it reads as CR LF"};
   L["lf"] = {"a\r\nb", "OpenDocument has one line break element; it reads as CR LF"};
+  L["lone cr at end"] = {"a\r\n", "OpenDocument has one line break element; it reads as CR LF"};
   Expect("ods", *G, 2, 1, L);
 }
 
