@@ -245,7 +245,10 @@ void TAdvStringGrid::CopyRangeToClipboard(const TGridRect& Range, bool Disjunct)
       if (!Navigation_->GetCopyHTMLTagsToClipboard() &&
           (Value.find("</") != std::string::npos || UpperTextPos("<B", Value) > 0 || UpperTextPos("<I", Value) > 0)) {
         Value = GetStrippedCell(RC, r);
-      } else if (Value.find("{\\") != std::string::npos) {
+      } else if (LooksLikeRtf(Value)) {
+        // Only RTF goes through the rich edit: other text holding "{\" is shown as it stands, and
+        // the rich edit's plain text of it would lose its last line breaks and its bytes that are
+        // not UTF-8.
         CellToRichEdit(RC, r);
         Value = GetHiddenRichEdit()->GetLines()->GetText();
         while (!Value.empty() && (Value.back() == '\n' || Value.back() == '\r')) Value.pop_back();

@@ -345,7 +345,7 @@ std::string TAdvStringGrid::GetSelectionText(const std::function<std::string(con
       std::string T = GetCells(c, Rows[i]);
       // Wide cells travel as their UTF-8 text, not in their stored form.
       if (T.size() >= 2 && T[0] == '|' && T[1] == '\\') T = UTF8Encode(DecodeWideCellText(T));
-      else if (T.find("{\\") != std::string::npos) {
+      else if (LooksLikeRtf(T)) {  // other text holding "{\" is shown as it stands
         CellToRichEdit(c, Rows[i]);
         T = GetHiddenRichEdit()->GetText();
       }

@@ -44,6 +44,9 @@ const std::vector<TText>& Texts() {
       {"blanks around", "  a b  "},
       {"markup", "<b>x</b> &amp; &#65; <br>"},
       {"backslash", "C:\\dir\\"},
+      {"brace backslash", "x{\\b} y\tz"},
+      {"brace backslash, line break at end", "x{\\b}\r\n"},
+      {"brace backslash, not utf-8", "x{\\b}\xE9"},
       {"percent", "100% %s %d %%"},
       {"lone cr at end", "a\r"},
       {"line break at end", "a\r\n"},
@@ -133,6 +136,21 @@ TEST_F(RoundTripTest, ClipboardText) {
           {"nul", {"bc", "the clipboard text ends at a NUL: it is dropped inside its cell"}}});
 }
 
+// The text an OLE drag of the selected cells carries, one cell at a time.
+TEST_F(RoundTripTest, DragText) {
+  Fill(*G);
+  TAdvStringGrid B(nullptr);
+  B.SetColCount(3);
+  B.SetRowCount(static_cast<int>(Texts().size()) + 1);
+  for (int r = 1; r <= static_cast<int>(Texts().size()); ++r) {
+    G->SetSelection(TGridRect{2, r, 2, r});
+    B.SetCells(2, r, G->GetSelectionText());
+  }
+  const std::string Wide = "a wide cell travels as its text";
+  Expect("drag text", B, 2, 1,
+         {{"bar backslash", {Decoded("|\\server"), Wide}}, {"wide U+0D41", {Decoded(EncodeWideCellText(u"\u0D41x")), Wide}}});
+}
+
 TEST_F(RoundTripTest, CellStream) {
   Fill(*G);
   TMemoryStream M;
@@ -220,6 +238,7 @@ TEST_F(RoundTripTest, WorkbookCellForms) {
   const TLosses Xml10 = {
       {"nul", {"", "XML 1.0 has no NUL character: the file cannot hold the cell"}},
       {"not utf-8", {"", "a workbook's XML is UTF-8: the file cannot hold bytes that are not"}},
+      {"brace backslash, not utf-8", {"", "a workbook's XML is UTF-8: the file cannot hold bytes that are not"}},
   };
   TLosses Wide;
   for (const TText& T : Texts())
