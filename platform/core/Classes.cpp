@@ -340,15 +340,14 @@ void TStrings::EndUpdate() {
   if (updateCount_ > 0 && --updateCount_ == 0) SetUpdateState(false);
 }
 
-void TStrings::LoadFromFile(const std::string& FileName) {
-  std::string data = ReadFileBytes(FileName);
-  if (data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB &&
-      static_cast<unsigned char>(data[2]) == 0xBF)
-    data.erase(0, 3);
-  SetText(data);
+// The lines of a file's or stream's bytes: a UTF-8 byte order mark is no text.
+static std::string WithoutByteOrderMark(std::string Data) {
+  if (Data.compare(0, 3, "\xEF\xBB\xBF") == 0) Data.erase(0, 3);
+  return Data;
 }
+void TStrings::LoadFromFile(const std::string& FileName) { SetText(WithoutByteOrderMark(ReadFileBytes(FileName))); }
 void TStrings::SaveToFile(const std::string& FileName) const { WriteFileBytesAtomic(FileName, GetText()); }
-void TStrings::LoadFromStream(TStream* Stream) { SetText(Stream->ReadRest()); }
+void TStrings::LoadFromStream(TStream* Stream) { SetText(WithoutByteOrderMark(Stream->ReadRest())); }
 void TStrings::SaveToStream(TStream* Stream) const { Stream->WriteString(GetText()); }
 std::vector<std::string> TStrings::ToVector() const {
   std::vector<std::string> r;

@@ -237,6 +237,28 @@ TEST(StringList, FileRoundTrip) {
   r.LoadFromFile(f);
   EXPECT_EQ(r.ToVector(), l.ToVector());
   EXPECT_THROW(r.LoadFromFile(TempDir() + "/missing.txt"), EFOpenError);
+
+  // The same lines in every byte form a file or stream may have: with or without a byte order
+  // mark, any line break, with or without one after the last line.
+  const std::vector<std::string> Want = {"\xC3\xA9t\xC3\xA9", "", "end"};
+  for (const std::string Bom : {"", "\xEF\xBB\xBF"})
+    for (const std::string Break : {"\r\n", "\n", "\r"})
+      for (const bool Last : {false, true}) {
+        const std::string Bytes = Bom + Want[0] + Break + Want[1] + Break + Want[2] + (Last ? Break : "");
+        SCOPED_TRACE(testing::PrintToString(Bytes));
+        {
+          TFileStream fs(f, fmCreate);
+          fs.WriteString(Bytes);
+        }
+        TStringList fromFile, fromStream;
+        fromFile.LoadFromFile(f);
+        EXPECT_EQ(fromFile.ToVector(), Want);
+        TMemoryStream m;
+        m.WriteString(Bytes);
+        m.SetPosition(0);
+        fromStream.LoadFromStream(&m);
+        EXPECT_EQ(fromStream.ToVector(), Want);
+      }
 }
 
 TEST(ListTest, PointersAndBounds) {
