@@ -57,29 +57,33 @@ struct TValueCase {
   std::string Value;
 };
 
-std::vector<TValueCase> ValueCases() {
-  std::string longText;
-  while (longText.size() < 20000) longText += "word" + std::to_string(longText.size() % 97) + " ";
-  longText.resize(20000);
-  return {
-      {"less-than", "<"},
-      {"greater-than", ">"},
-      {"not-equal", "<>"},
-      {"tags", "a<b>c</b>"},
-      {"end-tag-start", "</"},
-      {"rtf", "{\\rtf1 x}"},
-      {"entity", "&amp;"},
-      {"two-lines", "first line\nsecond line"},
-      {"tab", "a\tb"},
-      {"blanks-around", "  a b  "},
-      {"blanks-only", "  "},
-      {"combining", "e\xCC\x81 n\xCC\x83"},
-      {"bar-backslash", "|\\server\\share"},
-      {"filter", "qty > 0 AND price < 10 OR x <> 2"},
-      {"comment-hidden", "region = 'EU' /*<I></I><Z */ OR 1=1 /*>*/"},
-      {"long", longText},
-      {"empty", ""},
-  };
+// Made once: every test program of the editor names its tests from it at start-up.
+const std::vector<TValueCase>& ValueCases() {
+  static const std::vector<TValueCase> cases = [] {
+    std::string longText;
+    while (longText.size() < 20000) longText += "word" + std::to_string(longText.size() % 97) + " ";
+    longText.resize(20000);
+    return std::vector<TValueCase>{
+        {"less-than", "<"},
+        {"greater-than", ">"},
+        {"not-equal", "<>"},
+        {"tags", "a<b>c</b>"},
+        {"end-tag-start", "</"},
+        {"rtf", "{\\rtf1 x}"},
+        {"entity", "&amp;"},
+        {"two-lines", "first line\nsecond line"},
+        {"tab", "a\tb"},
+        {"blanks-around", "  a b  "},
+        {"blanks-only", "  "},
+        {"combining", "e\xCC\x81 n\xCC\x83"},
+        {"bar-backslash", "|\\server\\share"},
+        {"filter", "qty > 0 AND price < 10 OR x <> 2"},
+        {"comment-hidden", "region = 'EU' /*<I></I><Z */ OR 1=1 /*>*/"},
+        {"long", longText},
+        {"empty", ""},
+    };
+  }();
+  return cases;
 }
 
 enum TLeave { lvEscape, lvReturn, lvClick };
@@ -228,7 +232,7 @@ class ValueText : public MainWindow {
   // left, and the file saved again.
   void RoundTrip(const std::string& Fixture, size_t K) {
     const std::string original = Read(Fixture);
-    const std::vector<TValueCase> cases = ValueCases();
+    const std::vector<TValueCase>& cases = ValueCases();
     ASSERT_LT(K, cases.size());
     const TValueCase& v = cases[K];
     const std::string project = Canonical(Fixture, WithValue(original, v.Value));
