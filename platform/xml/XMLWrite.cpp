@@ -73,13 +73,19 @@ struct TXMLWriter {
     const auto* s = reinterpret_cast<const unsigned char*>(Text.data());
     size_t n = Text.size();
     for (size_t i = 0; i < n;) {
+      // A run of characters written as they stand goes out in one append: a text of megabytes
+      // was otherwise appended character by character.
+      size_t end = i;
+      while (end < n && s[end] >= 0x20 && s[end] < 0x80 &&
+             (Literal || (s[end] != '&' && s[end] != '<' && s[end] != '>' && (s[end] != '"' || !Attribute))))
+        ++end;
+      if (end > i) {
+        Out.append(Text, i, end - i);
+        i = end;
+        continue;
+      }
       unsigned char c = s[i];
       if (c < 0x80) {
-        if (Literal && c >= 0x20) {
-          Out += static_cast<char>(c);
-          ++i;
-          continue;
-        }
         switch (c) {
           case '&': Out += "&amp;"; break;
           case '<': Out += "&lt;"; break;

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,9 +60,10 @@ class MainWindow : public ::testing::Test {
     ResetApplication();
     previous_ = SetUnexpectedDialogHandler(
         [](const TDialogRequest& R) { ADD_FAILURE() << "Unexpected " << DescribeDialogRequest(R); });
-    dir_ = std::filesystem::temp_directory_path() /
-           ("main-window-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a slash.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = std::filesystem::temp_directory_path() / ("main-window-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::create_directories(dir_);
     for (const char* f : {"rules.mf", "descriptions.xml", "complete.onx", "missing.onx"}) Copy(f);
     oldDir_ = std::filesystem::current_path();

@@ -3,6 +3,7 @@
 // the grid shows it exactly as stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -56,31 +57,35 @@ struct TValueCase {
   std::string Value;
 };
 
-std::vector<TValueCase> ValueCases() {
-  std::string longText;
-  while (longText.size() < 20000) longText += "word" + std::to_string(longText.size() % 97) + " ";
-  longText.resize(20000);
-  return {
-      {"less-than", "<"},
-      {"greater-than", ">"},
-      {"not-equal", "<>"},
-      {"tags", "a<b>c</b>"},
-      {"end-tag-start", "</"},
-      {"rtf", "{\\rtf1 x}"},
-      {"entity", "&amp;"},
-      {"two-lines", "first line\nsecond line"},
-      {"tab", "a\tb"},
-      {"crlf", "first\r\nsecond"},
-      {"lone-cr", "first\rsecond"},
-      {"blanks-around", "  a b  "},
-      {"blanks-only", "  "},
-      {"combining", "e\xCC\x81 n\xCC\x83"},
-      {"bar-backslash", "|\\server\\share"},
-      {"filter", "qty > 0 AND price < 10 OR x <> 2"},
-      {"comment-hidden", "region = 'EU' /*<I></I><Z */ OR 1=1 /*>*/"},
-      {"long", longText},
-      {"empty", ""},
-  };
+// Made once: every test program of the editor names its tests from it at start-up.
+const std::vector<TValueCase>& ValueCases() {
+  static const std::vector<TValueCase> cases = [] {
+    std::string longText;
+    while (longText.size() < 20000) longText += "word" + std::to_string(longText.size() % 97) + " ";
+    longText.resize(20000);
+    return std::vector<TValueCase>{
+        {"less-than", "<"},
+        {"greater-than", ">"},
+        {"not-equal", "<>"},
+        {"tags", "a<b>c</b>"},
+        {"end-tag-start", "</"},
+        {"rtf", "{\\rtf1 x}"},
+        {"entity", "&amp;"},
+        {"two-lines", "first line\nsecond line"},
+        {"tab", "a\tb"},
+        {"crlf", "first\r\nsecond"},
+        {"lone-cr", "first\rsecond"},
+        {"blanks-around", "  a b  "},
+        {"blanks-only", "  "},
+        {"combining", "e\xCC\x81 n\xCC\x83"},
+        {"bar-backslash", "|\\server\\share"},
+        {"filter", "qty > 0 AND price < 10 OR x <> 2"},
+        {"comment-hidden", "region = 'EU' /*<I></I><Z */ OR 1=1 /*>*/"},
+        {"long", longText},
+        {"empty", ""},
+    };
+  }();
+  return cases;
 }
 
 enum TLeave { lvEscape, lvReturn, lvClick };
@@ -225,32 +230,43 @@ class ValueText : public MainWindow {
            Shown(B.substr(start, at - start + 40)) + "\"";
   }
 
-  void RoundTrip(const std::string& Fixture) {
+  // Case K of the value table: every value of Fixture made that value, each editor opened and
+  // left, and the file saved again.
+  void RoundTrip(const std::string& Fixture, size_t K) {
     const std::string original = Read(Fixture);
-    const std::vector<TValueCase> cases = ValueCases();
-    for (size_t k = 0; k < cases.size(); ++k) {
-      const TValueCase& v = cases[k];
-      const std::string project = Canonical(Fixture, WithValue(original, v.Value));
-      // The rows take the three ways out in turn, and each row a different way from one value
-      // of the table to the next.
-      SCOPED_TRACE(std::string(v.Name) + " \"" + Shown(v.Value) + "\"");
-      Write(Fixture, project);
-      StartWith({Fixture});
-      ShowWindow();
-      ASSERT_NE(form->TreeView1->GetItems()->GetFirstNode(), nullptr);
-      OpenAndLeaveEveryValue(static_cast<int>(k), v.Value);
-      form->Save1->Click();
-      Pump();
-      const std::string saved = Read(Fixture);
-      EXPECT_TRUE(saved == project) << FirstDifference(saved, project);
-      delete form;
-      form = nullptr;
-      if (HasFatalFailure()) return;
-    }
+    const std::vector<TValueCase>& cases = ValueCases();
+    ASSERT_LT(K, cases.size());
+    const TValueCase& v = cases[K];
+    const std::string project = Canonical(Fixture, WithValue(original, v.Value));
+    // The rows take the three ways out in turn, and each row a different way from one value
+    // of the table to the next.
+    SCOPED_TRACE(std::string(v.Name) + " \"" + Shown(v.Value) + "\"");
+    Write(Fixture, project);
+    StartWith({Fixture});
+    ShowWindow();
+    ASSERT_NE(form->TreeView1->GetItems()->GetFirstNode(), nullptr);
+    OpenAndLeaveEveryValue(static_cast<int>(K), v.Value);
+    form->Save1->Click();
+    Pump();
+    const std::string saved = Read(Fixture);
+    EXPECT_TRUE(saved == project) << FirstDifference(saved, project);
+    delete form;
+    form = nullptr;
   }
 };
 
-TEST_F(ValueText, EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx"); }
+// The round trips take one value of the table per test, so that the values run side by side.
+class ValueTextRoundTrip : public ValueText, public ::testing::WithParamInterface<size_t> {};
+
+std::string ValueCaseName(const ::testing::TestParamInfo<size_t>& Info) {
+  std::string name = ValueCases()[Info.param].Name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValueTextRoundTrip, ::testing::Range<size_t>(0, ValueCases().size()), ValueCaseName);
+
+TEST_P(ValueTextRoundTrip, EveryValueRowOfTheFixtureComesBackAsItWas) { RoundTrip("complete.onx", GetParam()); }
 
 // A password whose plain text looks like markup is shown and kept as it is: opened and left
 // without typing, it is neither stored nor enciphered again (a changed cipher text would be a
@@ -500,11 +516,11 @@ TEST_F(ValueText, TheEditorOfAValueFollowsTheLinesTypedIntoIt) {
   EXPECT_EQ(Read("complete.onx"), project);
 }
 
-TEST_F(ValueText, EveryValueRowOfTheExampleComesBackAsItWas) {
+TEST_P(ValueTextRoundTrip, EveryValueRowOfTheExampleComesBackAsItWas) {
   for (const char* f : {"rules.mf", "descriptions.xml", "sample.onx"})
     std::filesystem::copy_file(std::string(QUENLOW_SOURCE_DIR) + "/examples/" + f, Path(f),
                                std::filesystem::copy_options::overwrite_existing);
-  RoundTrip("sample.onx");
+  RoundTrip("sample.onx", GetParam());
 }
 
 }  // namespace

@@ -695,8 +695,9 @@ TEST(XMLDocSave, EverySavedFileLoadsAgain) {
     c.build(doc);
     // The string form refuses what the file save refuses: one rule for both.
     bool written = true;
+    std::string xml;
     try {
-      doc.SaveToXML();
+      xml = doc.SaveToXML();
     } catch (const EXMLDocError&) {
       written = false;
     }
@@ -720,7 +721,7 @@ TEST(XMLDocSave, EverySavedFileLoadsAgain) {
       ADD_FAILURE() << e.Message.substr(0, 300);
       continue;
     }
-    EXPECT_TRUE(again.SaveToXML() == doc.SaveToXML()) << "what loads again differs from what was saved";
+    EXPECT_TRUE(again.SaveToXML() == xml) << "what loads again differs from what was saved";
     WriteBytes(path, "old content");
   }
   // The reasons say what is too long and where.
