@@ -132,11 +132,18 @@ struct TXMLWriter {
 
   // Character data written inside a construct that cannot hold Stop: the stop sequence is
   // broken with a blank so the file stays well-formed.
-  void Raw(const std::string& Text, const char* Stop) {
-    std::string t = Text;
-    for (size_t p; (p = t.find(Stop)) != std::string::npos;) t.insert(p + 1, " ");
-    Escaped(t, mLiteral);
+  // Text in which the two-character Stop cannot stand: a blank goes between its characters.
+  static std::string Parted(const std::string& Text, const char (&Stop)[3]) {
+    std::string t;
+    t.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+      t += Text[i];
+      if (Text[i] == Stop[0] && i + 1 < Text.size() && Text[i + 1] == Stop[1]) t += ' ';
+    }
+    return t;
   }
+
+  void Raw(const std::string& Text, const char (&Stop)[3]) { Escaped(Parted(Text, Stop), mLiteral); }
 
   static bool IsLayout(const std::string& Text) {
     for (char c : Text)
@@ -187,20 +194,19 @@ struct TXMLWriter {
         // "]]>" cannot stand inside a CDATA section: split it over two sections.
         const size_t start = Out.size();
         Out += "<![CDATA[";
-        std::string v = N.FValue;
-        for (size_t p; (p = v.find("]]>")) != std::string::npos;) {
-          Escaped(v.substr(0, p + 2), mLiteral);
+        const std::string& v = N.FValue;
+        size_t from = 0;
+        for (size_t p; (p = v.find("]]>", from)) != std::string::npos; from = p + 2) {
+          Escaped(v.substr(from, p + 2 - from), mLiteral);
           Out += "]]><![CDATA[";
-          v.erase(0, p + 2);
         }
-        Escaped(v, mLiteral);
+        Escaped(v.substr(from), mLiteral);
         Out += "]]>";
         CheckMarkup(start, "a CDATA section", N.FParent);
         break;
       }
       case ntComment: {
-        std::string v = N.FValue;
-        for (size_t p; (p = v.find("--")) != std::string::npos;) v.insert(p + 1, " ");
+        std::string v = Parted(N.FValue, "--");
         if (!v.empty() && v.back() == '-') v += ' ';
         const size_t start = Out.size();
         Out += "<!--";

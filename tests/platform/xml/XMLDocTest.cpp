@@ -583,6 +583,39 @@ TEST(XMLDocSave, AutoIndentLayoutAndRoundTripBytes) {
   EXPECT_EQ(k->GetNodes(3)->GetText(), "a\r\nb") << "a CR inside a value survives";
 }
 
+// A sequence that cannot stand inside a comment, a CDATA section or a processing instruction is
+// parted once where it stands, also where such sequences overlap or follow each other, and the
+// file reads back to the parted text.
+TEST(XMLDocSave, MarkupThatCannotStandInsideIsPartedWhereItStands) {
+  struct TCase {
+    TNodeType Kind;
+    std::string Value, Saved, Read;
+  };
+  const TCase Cases[] = {
+      {ntComment, "a---b", "<!--a- - -b-->", "a- - -b"},
+      {ntComment, "----", "<!--- - - - -->", "- - - - "},
+      {ntComment, "x-", "<!--x- -->", "x- "},
+      {ntCData, "]]]>", "<![CDATA[]]]]]><![CDATA[>]]>", "]]]>"},
+      {ntCData, "]]>]]>", "<![CDATA[]]]]><![CDATA[>]]]]><![CDATA[>]]>", "]]>]]>"},
+      {ntProcessingInstr, "?" "?>>", "<?pi ?" "? >>?>", "?" "? >>"},
+      {ntProcessingInstr, "a?>?>", "<?pi a? >? >?>", "a? >? >"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Value);
+    TXMLDocument Doc;
+    IXMLNode R = Doc.AddChild("r");
+    R->AppendChild(C.Kind == ntProcessingInstr ? Doc.CreateNode("pi", C.Kind, C.Value) : Doc.CreateNode(C.Value, C.Kind));
+    const std::string Saved = Doc.SaveToXML();
+    EXPECT_EQ(Saved, "<r>" + C.Saved + "</r>\r\n");
+    TXMLDocument Back;
+    Back.LoadFromXML(Saved);
+    IXMLNodeList Kids = Back.GetDocumentElement()->GetChildNodes();
+    std::string Read;
+    for (int I = 0; I < Kids->GetCount(); ++I) Read += Kids->GetNodes(I)->GetNodeValue();
+    EXPECT_EQ(Read, C.Read);
+  }
+}
+
 TEST(XMLDocSave, FailedSaveRaisesAndLeavesPreviousFile) {
   TempFolder folder("failedsave");
   const std::string& dir = folder.Path;
