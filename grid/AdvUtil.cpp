@@ -89,12 +89,13 @@ std::string CleanNumberText(const std::string& S) {
   if (B == std::string::npos) return Result;
   T = T.substr(B, T.find_last_not_of(' ') - B + 1);
   if (T.size() >= 2 && T.front() == '(' && T.back() == ')') Negative = true;
-  while (T.size() >= 2) {
-    char C = T[0];
+  size_t Lead = 0;  // what comes before the number goes at once, not a character at a time
+  for (; T.size() - Lead >= 2; ++Lead) {
+    const char C = T[Lead];
     if (IsDigit(C) || C == 'E' || C == 'e' || C == Thou || C == Dec) break;
     if (C == '-') Negative = true;
-    T.erase(0, 1);
   }
+  T.erase(0, Lead);
   for (char C : T) {
     if (C == Thou) continue;
     if (C == Dec) Result += '.';

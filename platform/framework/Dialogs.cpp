@@ -418,7 +418,7 @@ std::vector<TFileFilter> ParseFileFilter(const std::string& Filter) {
 
 std::string NormalizeDefaultExt(const std::string& DefaultExt) {
   std::string E = Trim(DefaultExt);
-  while (!E.empty() && (E[0] == '*' || E[0] == '.')) E.erase(0, 1);
+  E.erase(0, std::min(E.size(), E.find_first_not_of("*.")));
   if (E.find_first_of("*?/;|") != std::string::npos) return "";
   return E;
 }

@@ -300,7 +300,7 @@ class TRtfParser {
   void FinishFont() {
     std::string N = FontName_;
     while (!N.empty() && (N.back() == ' ' || N.back() == ';')) N.pop_back();
-    while (!N.empty() && N.front() == ' ') N.erase(0, 1);
+    N.erase(0, std::min(N.size(), N.find_first_not_of(' ')));
     if (CurFont_ >= 0 && !N.empty() && Fonts_[CurFont_].Name.empty()) Fonts_[CurFont_].Name = N;
     FontName_.clear();
   }
