@@ -208,7 +208,7 @@ std::string FormatFloat(const std::string& Pattern, Extended Value) {
   std::string ip = num.substr(0, dot), fp = dot == std::string::npos ? "" : num.substr(dot + 1);
   while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
   if (ip == "0" && intZeros == 0) ip.clear();
-  while (static_cast<int>(ip.size()) < intZeros) ip.insert(ip.begin(), '0');
+  if (static_cast<int>(ip.size()) < intZeros) ip.insert(0, static_cast<size_t>(intZeros) - ip.size(), '0');
   if (thousands && FormatSettings.ThousandSeparator) {
     std::string g;
     for (size_t i = 0; i < ip.size(); ++i) {
@@ -221,7 +221,7 @@ std::string FormatFloat(const std::string& Pattern, Extended Value) {
   if (!fp.empty()) body += FormatSettings.DecimalSeparator + fp;
   if (expo) {
     std::string ex = std::to_string(std::abs(exponent));
-    while (static_cast<int>(ex.size()) < expDigits) ex.insert(ex.begin(), '0');
+    if (static_cast<int>(ex.size()) < expDigits) ex.insert(0, static_cast<size_t>(expDigits) - ex.size(), '0');
     body += "E";
     if (exponent < 0) body += "-";
     else if (expPlus) body += "+";
