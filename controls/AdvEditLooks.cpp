@@ -663,7 +663,11 @@ void TAdvEdit::LoadPersistence() {
   if (Lookup_->GetEnabled() && Lookup_->GetHistory() && Ini->ValueExists(Sec, "LOOKUPCOUNT")) {
     // The saved lists were saved from these lists: they replace them (appending would grow
     // them at every run), and entries stay in pairs.
-    int N = Ini->ReadInteger(Sec, "LOOKUPCOUNT", 0);
+    // Each entry is a key of the section: a count beyond them is damage, not entries to
+    // look for one by one.
+    TStringList Keys;
+    Ini->ReadSection(Sec, &Keys);
+    int N = std::min(Ini->ReadInteger(Sec, "LOOKUPCOUNT", 0), Keys.GetCount());
     std::vector<std::pair<std::string, std::string>> Saved;
     size_t LastValue = 0;
     for (int i = 1; i <= N; ++i) {

@@ -184,13 +184,19 @@ void TPanelPosition::SavePosition() {
 void TPanelPosition::LoadPosition() {
   if (Key.empty() || Section.empty() || Owner_->InState(csDesigning)) return;
   auto Store = OpenPositionStore(*this);
-  // A negative size cannot come from a save; such an entry counts as missing.
+  // A negative size cannot come from a save, nor can a size or place far beyond any screen
+  // (its sums would overflow); such an entry counts as missing.
+  constexpr int MaxStored = 100000;
   auto Size = [&](const char* Name, int Current) {
     int V = Store->ReadInteger(Section, Name, Current);
-    return V < 0 ? Current : V;
+    return V < 0 || V > MaxStored ? Current : V;
   };
-  Owner_->SetTop(Store->ReadInteger(Section, "Top", Owner_->GetTop()));
-  Owner_->SetLeft(Store->ReadInteger(Section, "Left", Owner_->GetLeft()));
+  auto Place = [&](const char* Name, int Current) {
+    int V = Store->ReadInteger(Section, Name, Current);
+    return V < -MaxStored || V > MaxStored ? Current : V;
+  };
+  Owner_->SetTop(Place("Top", Owner_->GetTop()));
+  Owner_->SetLeft(Place("Left", Owner_->GetLeft()));
   Owner_->SetHeight(Size("Height", Owner_->GetHeight()));
   Owner_->SetWidth(Size("Width", Owner_->GetWidth()));
   Owner_->SetCollaps(Store->ReadInteger(Section, "Collaps", 0) == 1);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/GdiPlus.h"
 
 TGDIPPicture::TGDIPPicture() = default;
@@ -68,8 +69,9 @@ void TGDIPPicture::LoadFromMemory(const void* Data, size_t Size) {
 
 void TGDIPPicture::LoadFromFile(const std::string& FileName) {
   try {
-    TMemoryStream File;
-    File.LoadFromFile(FileName);
+    std::string Bytes, Reason;
+    if (!ReadWholeFile(FileName, Bytes, Reason, MaxGraphicFileBytes)) throw EFOpenError(Reason);
+    TStringStream File(Bytes);
     ReplaceBytes(&File);
   } catch (const Exception&) {
     Empty_ = true;

@@ -334,7 +334,7 @@ std::vector<THelpEntry> ParseHelpSitemap(const std::string& Html) {
     else if (LTag.rfind("object", 0) == 0) {
       InObject = true;
       Pending = THelpEntry{};
-      Pending.Level = std::max(0, Level - 1);
+      Pending.Level = std::clamp(Level - 1, 0, MaxHelpEntryLevel);
     } else if (LTag.rfind("/object", 0) == 0 && InObject) {
       InObject = false;
       if (!Pending.Name.empty() || !Pending.Local.empty()) Entries.push_back(Pending);

@@ -25,6 +25,9 @@ struct THelpEntry {
   std::string Local;  // topic path inside the file, or a web link
   int Level = 0;
 };
+// The deepest level an entry is given: the contents list indents by level, and a file that
+// nests lists without end must not make each entry's line grow with it.
+constexpr int MaxHelpEntryLevel = 32;
 
 // What the help library makes of a help file.
 class THelpFileData {

@@ -205,6 +205,14 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
   Data.clear();
   int fd = OpenRegularFile(FileName, O_RDONLY, Reason);
   if (fd < 0) return false;
+  const std::string tooLarge = "It is larger than " + std::to_string(MaxBytes) + " bytes";
+  // A file that states a size past the limit is refused unread.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > MaxBytes) {
+    Reason = tooLarge;
+    close(fd);
+    return false;
+  }
   char buf[65536];
   while (true) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -218,7 +226,7 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
     if (n == 0) break;
     // Counted as read: a file in /proc says it holds nothing and never ends.
     if (static_cast<size_t>(n) > MaxBytes - Data.size()) {
-      Reason = "It is larger than " + std::to_string(MaxBytes) + " bytes";
+      Reason = tooLarge;
       close(fd);
       Data.clear();
       return false;

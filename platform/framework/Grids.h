@@ -29,6 +29,9 @@ class EInvalidGridOperation : public Exception {
 inline constexpr const char* SFixedColTooBig = "Fixed column count must be less than column count";
 inline constexpr const char* SFixedRowTooBig = "Fixed row count must be less than row count";
 inline constexpr const char* SIndexOutOfRange = "Grid index out of range";
+// The widest column and the highest row: widths and heights come from stored settings and
+// streams, and sums of them are ints.
+inline constexpr int MaxGridCellExtent = 0xFFFF;
 inline constexpr const char* SInvalidStringGridOp = "Cannot insert or delete rows from grid";
 
 enum TGridOption {

@@ -120,7 +120,7 @@ void TCustomGrid::SetFixedRows(int V) {
 }
 
 void TCustomGrid::SetDefaultColWidth(int V) {
-  if (V < 0) V = 0;
+  V = std::clamp(V, 0, MaxGridCellExtent);
   DefaultColWidth_ = V;
   ColWidths_.clear();
   ColWidthsChanged();
@@ -129,7 +129,7 @@ void TCustomGrid::SetDefaultColWidth(int V) {
 }
 
 void TCustomGrid::SetDefaultRowHeight(int V) {
-  if (V < 0) V = 0;
+  V = std::clamp(V, 0, MaxGridCellExtent);
   DefaultRowHeight_ = V;
   RowHeights_.Clear();
   RowHeightsChanged();
@@ -241,7 +241,7 @@ void TCustomGrid::SwapRowExtents(int A, int B) {
 
 void TCustomGrid::SetColWidths(int Index, int V) {
   if (Index < 0 || Index >= ColCount_) throw EInvalidGridOperation(SIndexOutOfRange);
-  if (V < 0) V = 0;
+  V = std::clamp(V, 0, MaxGridCellExtent);
   if (ColWidths_.empty()) ColWidths_.assign(static_cast<size_t>(ColCount_), DefaultColWidth_);
   if (ColWidths_[static_cast<size_t>(Index)] == V) return;
   ColWidths_[static_cast<size_t>(Index)] = V;
@@ -250,7 +250,7 @@ void TCustomGrid::SetColWidths(int Index, int V) {
 
 void TCustomGrid::SetRowHeights(int Index, int V) {
   if (Index < 0 || Index >= RowCount_) throw EInvalidGridOperation(SIndexOutOfRange);
-  if (V < 0) V = 0;
+  V = std::clamp(V, 0, MaxGridCellExtent);
   if (RowHeights_.Empty()) GrowRowHeights(static_cast<size_t>(StoredRowOf(RowCount_)));
   Index = StoredRowOf(Index);
   if (Index >= static_cast<int>(RowHeights_.Size())) GrowRowHeights(static_cast<size_t>(Index) + 1);
@@ -366,7 +366,8 @@ void TCustomGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TCustomGrid::CalcAxisDrawInfo(TGridAxisDrawInfo& A, int UseExtent) const {
   A.GridExtent = UseExtent;
   A.FixedBoundary = 0;
-  for (int I = 0; I < A.FixedCellCount; ++I) A.FixedBoundary += A.GetExtent(I) + A.EffectiveLineWidth;
+  for (int I = 0; I < A.FixedCellCount && A.FixedBoundary <= UseExtent; ++I)
+    A.FixedBoundary += A.GetExtent(I) + A.EffectiveLineWidth;
   if (A.FixedBoundary > UseExtent) A.FixedBoundary = UseExtent;
   A.GridBoundary = A.FixedBoundary;
   A.FullVisBoundary = A.FixedBoundary;

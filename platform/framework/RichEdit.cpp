@@ -686,6 +686,9 @@ void TRichEditStrings::LoadFromFile(const std::string& FileName) {
 }
 
 void TRichEditStrings::SaveToFile(const std::string& FileName) const {
-  TFileStream S(FileName, fmCreate);
+  // Saved whole through a temporary file, as every other save: opening the name for writing
+  // would follow a link planted there and cut the old file short before a write that may fail.
+  TMemoryStream S;
   SaveToStream(&S);
+  S.SaveToFile(FileName);
 }

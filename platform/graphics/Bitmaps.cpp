@@ -23,7 +23,12 @@ void TGraphic::Changed() {
   Modified_ = true;
   if (OnChange) OnChange(this);
 }
-void TGraphic::LoadFromFile(const std::string& FileName) { LoadFromBytes(ReadFileBytes(FileName)); }
+void TGraphic::LoadFromFile(const std::string& FileName) {
+  std::string Bytes, Reason;
+  if (!ReadWholeFile(FileName, Bytes, Reason, MaxGraphicFileBytes))
+    throw EFOpenError("Cannot open file \"" + FileName + "\". " + Reason);
+  LoadFromBytes(Bytes);
+}
 void TGraphic::SaveToFile(const std::string& FileName) const { WriteFileBytesAtomic(FileName, SaveToBytes()); }
 void TGraphic::LoadFromStream(TStream* Stream) {
   if (!Stream) return;

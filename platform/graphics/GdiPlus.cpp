@@ -334,12 +334,9 @@ TGPFont::~TGPFont() { pango_font_description_free(static_cast<PangoFontDescripti
 
 TGPImage::TGPImage(const void* Data, size_t Size) { Decode(Data, Size); }
 TGPImage::TGPImage(const std::string& FileName) {
-  try {
-    std::string B = ReadFileBytes(FileName);
-    Decode(B.data(), B.size());
-  } catch (const Exception&) {
-    Status_ = GenericError;
-  }
+  std::string B, Reason;
+  if (ReadWholeFile(FileName, B, Reason, MaxGraphicFileBytes)) Decode(B.data(), B.size());
+  else Status_ = GenericError;
 }
 TGPImage::~TGPImage() = default;
 

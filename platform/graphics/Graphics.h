@@ -650,6 +650,10 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
 class EInvalidGraphic : public Exception { using Exception::Exception; };
 class EInvalidGraphicOperation : public Exception { using Exception::Exception; };
 
+// The largest picture file read: a file that never ends (a link to /proc) or a huge one is
+// refused instead of read into memory.
+constexpr size_t MaxGraphicFileBytes = size_t(64) << 20;
+
 // An image the canvas can draw: bitmaps, PNG images, icons.
 class TGraphic : public TPersistent {
  public:

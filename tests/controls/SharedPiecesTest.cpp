@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "controls/AdvGlowButton.h"
@@ -103,6 +106,15 @@ TEST(GDIPPicture, AssignCopiesBytesAndForeignSourcesOnlyEmpty) {
   EXPECT_NO_THROW(Missing.LoadFromFile(OutputPath("no-such-picture.png")));
   EXPECT_TRUE(Missing.GetEmpty());
   EXPECT_EQ(Fired, 0);
+  // A file past the picture size limit (a picture at its start) is not read: empty, as missing.
+  const std::string Huge = OutputPath("gdip-huge.bmp");
+  WriteFileBytesAtomic(Huge, ImageBytes(false));
+  ASSERT_EQ(truncate(Huge.c_str(), static_cast<off_t>(MaxGraphicFileBytes) + 1), 0);
+  Missing.LoadFromFile(Huge);
+  EXPECT_TRUE(Missing.GetEmpty());
+  EXPECT_TRUE(Missing.GetBytes().empty());
+  EXPECT_EQ(Fired, 0);
+  std::remove(Huge.c_str());
 }
 
 TEST(AdvHintInfo, AssignCopiesDeeplyAndIgnoresOtherSources) {

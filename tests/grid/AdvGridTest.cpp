@@ -344,6 +344,21 @@ TEST_F(GridTest, ColumnWidthStoreRoundTrip) {
     EXPECT_EQ(B.GetColWidths(2), 99);
     B.GetColumnSize()->SetSave(false);
   }
+  // Widths a hand or another program wrote load within the grid's bounds.
+  {
+    TIniFile Hostile(Ini);
+    Hostile.WriteInteger("Widths", "Col1", 2147483647);
+    Hostile.WriteInteger("Widths", "Col2", -40);
+  }
+  TAdvStringGrid C(nullptr);
+  C.GetColumnSize()->SetSave(true);
+  C.GetColumnSize()->SetKey(Ini);
+  C.GetColumnSize()->SetSection("Widths");
+  C.GetColumnSize()->SetLocation(clIniFile);
+  C.LoadColumnWidths();
+  EXPECT_EQ(C.GetColWidths(1), MaxGridCellExtent);
+  EXPECT_EQ(C.GetColWidths(2), 0);
+  C.GetColumnSize()->SetSave(false);
   TIniFile F(Ini);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(F.ValueExists("Widths", "Col" + std::to_string(i)));
   EXPECT_FALSE(F.ValueExists("Widths", "Col5"));

@@ -130,6 +130,14 @@ TEST_F(AdvEditListsTest, PersistenceRoundTrip) {
   C->Loaded();
   EXPECT_EQ(C->GetText(), "design-time");
   C->GetPersistence()->SetEnable(false);
+  delete C;
+  // A damaged count far beyond the entries stored reads the entries there are, at once.
+  F.WriteInteger("Mail", "LOOKUPCOUNT", 2147483647);
+  TAdvEdit* D = Build("other");
+  D->Loaded();
+  EXPECT_EQ(D->GetLookup()->GetDisplayList()->GetCommaText(), "d1,d2,d3");
+  EXPECT_EQ(D->GetLookup()->GetValueList()->GetCommaText(), "v1,v2,v3");
+  D->GetPersistence()->SetEnable(false);
 }
 
 TEST_F(AdvEditListsTest, EmptyKeyIsTheProgramsIniFile) {

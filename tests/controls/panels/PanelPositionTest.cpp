@@ -112,14 +112,17 @@ TEST_F(PanelPositionTest, MissingAndMalformedEntries) {
   {
     std::ofstream F(IniName);
     F << "[Bad]\nTop=abc\nLeft=\nHeight=-5\nWidth=99999999999999\nCollaps=2\nFullHeight=x\n";
+    F << "[Huge]\nTop=-2147483648\nLeft=2147483647\nHeight=2147483647\nWidth=2147483647\nCollaps=0\n"
+         "FullHeight=2147483647\n";
   }
   // Missing file, missing section, and values that are no integers all keep the designed
-  // bounds; a stored "Collaps" other than 1 expands a panel designed collapsed.
+  // bounds, and so do sizes and places far beyond any screen; a stored "Collaps" other than 1
+  // expands a panel designed collapsed.
   struct Case {
     std::string Section;
     bool DesignedCollapsed;
   };
-  for (const Case& C : {Case{"Nothing", false}, Case{"Nothing", true}, Case{"Bad", true}}) {
+  for (const Case& C : {Case{"Nothing", false}, Case{"Nothing", true}, Case{"Bad", true}, Case{"Huge", false}}) {
     SCOPED_TRACE(C.Section);
     TAdvPanel* P = Load(clInifile, IniName, C.Section, C.DesignedCollapsed);
     EXPECT_EQ(P->GetLeft(), 10);

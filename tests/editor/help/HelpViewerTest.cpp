@@ -250,6 +250,16 @@ TEST(HelpTextTest, SitemapEntriesWithLevels) {
   EXPECT_EQ(E[1].Name, "Inner");
   EXPECT_EQ(E[1].Local, "dir\\in.htm");
   EXPECT_EQ(E[1].Level, 1);
+  // Lists nested without end give their entries the deepest level, no deeper.
+  std::string Deep;
+  for (int I = 0; I < 100000; ++I) Deep += "<ul>";
+  Deep += "<li><object><param name=\"Name\" value=\"Deep\"></object>";
+  for (int I = 0; I < 100000; ++I) Deep += "</ul>";
+  Deep += "<ul><li><object><param name=\"Name\" value=\"Top\"></object></ul>";
+  E = ParseHelpSitemap(Deep);
+  ASSERT_EQ(E.size(), 2u);
+  EXPECT_EQ(E[0].Level, MaxHelpEntryLevel);
+  EXPECT_EQ(E[1].Level, 0);
 }
 
 }  // namespace

@@ -114,13 +114,22 @@ TEST(Images, PictureChoosesFormatAndKeepsOldGraphicOnFailure) {
   EXPECT_TRUE(Q.GetBitmap()->GetEmpty());
 }
 
-TEST(Images, PictureFromANamedPipeOrFolderFailsAtOnce) {
+// A picture file that is no file, or more than a picture: a named pipe, a folder, a file past
+// the size limit (a valid picture at its start). Each fails at once.
+TEST(Images, PictureFromANamedPipeFolderOrHugeFileFailsAtOnce) {
   alarm(20);  // a wait on the pipe ends the test run instead of hanging it
   std::string Dir = std::string(std::getenv("HOME")) + "/pics";
   ForceDirectories(Dir + "/folder.png");
   std::string Pipe = Dir + "/pipe.png";
   ASSERT_EQ(mkfifo(Pipe.c_str(), 0644), 0);
-  for (const std::string& F : {Pipe, Dir + "/folder.png"}) {
+  const std::string Huge = Dir + "/huge.bmp";
+  {
+    TBitmap B;
+    B.SetSize(2, 2);
+    B.SaveToFile(Huge);
+    ASSERT_EQ(truncate(Huge.c_str(), static_cast<off_t>(MaxGraphicFileBytes) + 1), 0);
+  }
+  for (const std::string& F : {Pipe, Dir + "/folder.png", Huge}) {
     TPicture P;
     EXPECT_THROW(P.LoadFromFile(F), EFOpenError) << F;
     EXPECT_EQ(TGPImage(F).GetLastStatus(), GenericError) << F;

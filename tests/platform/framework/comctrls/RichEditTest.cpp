@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -411,6 +415,37 @@ TEST_F(ComCtrlsTest, RichEditFreedByItsOnChangeIsTouchedNoMore) {
     EXPECT_EQ(F->GetComponentCount(), 0) << Name;
     delete F;
   }
+}
+
+// The rich edit's lines save as every other file does: a link that leads nowhere is refused
+// with nothing created where it points, a read-only file is refused and kept as it was, and a
+// link to a file writes that file and stays a link.
+TEST_F(ComCtrlsTest, RichEditSavesAFileAsEveryOtherSaveDoes) {
+  const std::string D = std::string(std::getenv("HOME")) + "/richsave";
+  ASSERT_TRUE(ForceDirectories(D));
+  TForm* F = MakeForm();
+  auto* R = new TRichEdit(F);
+  R->SetParent(F);
+  R->GetLines()->Add("saved text");
+  const std::string Kept = D + "/kept.rtf", Nowhere = D + "/nowhere.rtf", Dangling = D + "/dangling.rtf";
+  WriteFileBytesAtomic(Kept, "old");
+  ASSERT_EQ(chmod(Kept.c_str(), 0444), 0);
+  ASSERT_EQ(symlink(Nowhere.c_str(), Dangling.c_str()), 0);
+  for (const std::string& Refused : {Kept, Dangling}) {
+    SCOPED_TRACE(Refused);
+    EXPECT_THROW(R->GetLines()->SaveToFile(Refused), EFCreateError);
+  }
+  EXPECT_EQ(ReadFileBytes(Kept), "old");
+  EXPECT_FALSE(FileExists(Nowhere));
+  const std::string Real = D + "/real.rtf", Link = D + "/link.rtf";
+  WriteFileBytesAtomic(Real, "old");
+  ASSERT_EQ(symlink(Real.c_str(), Link.c_str()), 0);
+  R->GetLines()->SaveToFile(Link);
+  struct stat St;
+  ASSERT_EQ(lstat(Link.c_str(), &St), 0);
+  EXPECT_TRUE(S_ISLNK(St.st_mode));
+  EXPECT_EQ(ReadRtf(ReadFileBytes(Real)).PlainText(), "saved text");
+  delete F;
 }
 
 TEST_F(ComCtrlsTest, FormatRangeWrapsAtTheRectangleWhateverTheWordWrapSetting) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,50 @@ TEST_F(GridTest, DimensionsClampAndLowerFixedCounts) {
     EXPECT_EQ(Grid->GetFixedRows(), C.ExpFixedRows);
     EXPECT_GE(Grid->GetCol(), Grid->GetFixedCols());
     EXPECT_LT(Grid->GetRow(), Grid->GetRowCount());
+  }
+}
+
+// Widths and heights come from stored settings and streams: each setter keeps a value within
+// 0..MaxGridCellExtent, so a grid given the largest int draws, scrolls and answers cell
+// rectangles without its sums overflowing.
+TEST_F(GridTest, CellExtentsFromAnySourceStayWithinTheirBounds) {
+  struct Case {
+    const char* Name;
+    std::function<void(int)> Set;
+    std::function<int()> Get;
+  };
+  const Case Cases[] = {
+      {"column width", [&](int V) { Grid->SetColWidths(1, V); }, [&] { return Grid->GetColWidths(1); }},
+      {"row height", [&](int V) { Grid->SetRowHeights(1, V); }, [&] { return Grid->GetRowHeights(1); }},
+      {"default column width", [&](int V) { Grid->SetDefaultColWidth(V); }, [&] { return Grid->GetColWidths(3); }},
+      {"default row height", [&](int V) { Grid->SetDefaultRowHeight(V); }, [&] { return Grid->GetRowHeights(3); }},
+  };
+  Grid->SetColCount(6);
+  Grid->SetRowCount(6);
+  Grid->SetFixedCols(2);
+  Grid->SetFixedRows(2);
+  ShowAndFocus();
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    for (int V : {-5, 0, 40, MaxGridCellExtent, MaxGridCellExtent + 1, 2147483647}) {
+      SCOPED_TRACE(V);
+      C.Set(V);
+      EXPECT_EQ(C.Get(), std::clamp(V, 0, MaxGridCellExtent));
+    }
+    // Every column and row at the largest extent, fixed ones included.
+    for (int I = 0; I < 6; ++I) {
+      Grid->SetColWidths(I, 2147483647);
+      Grid->SetRowHeights(I, 2147483647);
+    }
+    Grid->Invalidate();
+    Pump();
+    Key(VK_RIGHT);
+    Key(VK_END);
+    Key(VK_NEXT);
+    Click({100, 100});
+    EXPECT_EQ(Grid->CellRect(5, 5), TRect());
+    Grid->SetDefaultColWidth(64);
+    Grid->SetDefaultRowHeight(24);
   }
 }
 
