@@ -70,7 +70,7 @@ void THistoryFiles::RebuildMenu() {
     AnsiString text = ExtractFileName(value);
     if (ShowFullPath_ && ExtractFilePath(value) != LocalPath_) text = value;
     // An "&" of the path is shown as itself, not taken for the mnemonic mark.
-    for (size_t at = 0; (at = text.find('&', at)) != AnsiString::npos; at += 2) text.insert(at, 1, '&');
+    text = StringReplace(text, "&", "&&", {rfReplaceAll});
     auto* item = new TMenuItem(this);
     item->SetCaption(ShowNumber_ ? "&" + IntToStr(k) + " " + text : text);
     item->SetTag(k);

@@ -162,7 +162,7 @@ class TTreeNodes : public TPersistent {
   friend class TCustomTreeView;
   TTreeNode* Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode);
   void Detach(TTreeNode* Node);
-  void Changed();
+  void Changed(std::vector<TTreeNode*>* ListedRows = nullptr);
   const std::vector<TTreeNode*>& Flat() const;
   TCustomTreeView* Owner_;
   std::vector<TTreeNode*> Roots_;
@@ -256,9 +256,8 @@ class TCustomTreeView : public TCustomControl {
 
   // Bookkeeping from the nodes.
   void NodeRemoving(TTreeNode* Node);
-  void NodesChanged();
-  // The same, with the shown rows already listed by whoever changed the nodes.
-  void NodesChanged(std::vector<TTreeNode*>&& ListedRows);
+  // ListedRows: the shown rows, when whoever changed the nodes has listed them already.
+  void NodesChanged(std::vector<TTreeNode*>* ListedRows = nullptr);
   void ExpandNode(TTreeNode* Node, bool Recurse);
   void ExpandSubtree(TTreeNode* Node);
   void CollapseNode(TTreeNode* Node, bool Recurse);

@@ -175,15 +175,15 @@ void TCustomRichEdit::LoadRtf(const std::string& Bytes) {
   DocChanged();
 }
 
-void TCustomRichEdit::SetText(const std::string& V) {
+void TCustomRichEdit::SetText(const std::string& V) { SetTextAs(V, false); }
+
+void TCustomRichEdit::SetTextAs(const std::string& V, bool AsLines) {
   if (LooksLikeRtf(V)) {
     LoadRtf(V);
     return;
   }
   Doc_ = PlainTextDocument(V, Default_);
-  // A line break at the end of the text starts one more, empty paragraph, as typing it does
-  // (read as lines of a file, the last break only ends the last line).
-  if (!V.empty() && (V.back() == '\r' || V.back() == '\n')) {
+  if (!AsLines && !V.empty() && (V.back() == '\r' || V.back() == '\n')) {
     TRtfParagraph Last;
     Last.EndFormat = Default_;
     Doc_.Paragraphs.push_back(Last);
@@ -655,16 +655,7 @@ std::string TRichEditStrings::GetText() const {
   return Editor_->Doc_.PlainText() + "\r\n";
 }
 
-void TRichEditStrings::SetText(const std::string& Value) {
-  // As lines, a final line break adds no empty paragraph.
-  if (LooksLikeRtf(Value)) {
-    Editor_->LoadRtf(Value);
-    return;
-  }
-  Editor_->Doc_ = PlainTextDocument(Value, Editor_->Default_);
-  Editor_->HasInsertFormat_ = false;
-  Editor_->DocChanged();
-}
+void TRichEditStrings::SetText(const std::string& Value) { Editor_->SetTextAs(Value, true); }
 
 void TRichEditStrings::LoadFromStream(TStream* Stream) {
   std::string Bytes = Stream->ReadRest();

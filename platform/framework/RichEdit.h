@@ -151,6 +151,10 @@ class TCustomRichEdit : public TCustomMemo {
   friend class TTextAttributes;
   friend class TParaAttributes;
   friend class TRichEditStrings;
+  // The text as a whole (RTF, or plain text): AsLines reads plain text as a file's lines, where
+  // a final line break only ends the last line; otherwise it starts one more, empty paragraph,
+  // as typing it does.
+  void SetTextAs(const std::string& V, bool AsLines);
   void PaintWindow(HDC DC) override;
   void Change() override;
   // Pushes the document's text into the edit engine; false when OnChange freed the control.

@@ -311,9 +311,9 @@ TTreeNode* TTreeNodes::GetItem(int Index) const {
   return F[static_cast<size_t>(Index)];
 }
 
-void TTreeNodes::Changed() {
+void TTreeNodes::Changed(std::vector<TTreeNode*>* ListedRows) {
   FlatValid_ = false;
-  if (Owner_) Owner_->NodesChanged();
+  if (Owner_) Owner_->NodesChanged(ListedRows);
 }
 
 TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode) {
@@ -538,17 +538,9 @@ void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
   RowsValid_ = false;
 }
 
-void TCustomTreeView::NodesChanged(std::vector<TTreeNode*>&& ListedRows) {
-  Rows_ = std::move(ListedRows);
-  RowsValid_ = true;
-  if (Items_ && Items_->Updating()) return;
-  if (Destroying_) return;
-  UpdateScrollBar();
-  Invalidate();
-}
-
-void TCustomTreeView::NodesChanged() {
-  RowsValid_ = false;
+void TCustomTreeView::NodesChanged(std::vector<TTreeNode*>* ListedRows) {
+  RowsValid_ = ListedRows != nullptr;
+  if (ListedRows) Rows_ = std::move(*ListedRows);
   if (Items_ && Items_->Updating()) return;
   if (Destroying_) return;
   UpdateScrollBar();
@@ -775,18 +767,12 @@ bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)
 }
 
 bool TCustomTreeView::AlphaSort(bool Recurse) {
-  if (!OnCompare && Recurse) {
+  if (!OnCompare) {
     // Sorting the whole tree lists its rows on the way: another walk would read every node again.
     std::vector<TTreeNode*> Listed;
-    Listed.reserve(Rows_.size());
-    TTreeNode::SortByText(Items_->Roots_, true, &Listed);
-    Items_->FlatValid_ = false;
-    NodesChanged(std::move(Listed));
-    return true;
-  }
-  if (!OnCompare) {
-    TTreeNode::SortByText(Items_->Roots_, false);
-    Items_->Changed();
+    if (Recurse) Listed.reserve(Rows_.size());
+    TTreeNode::SortByText(Items_->Roots_, Recurse, Recurse ? &Listed : nullptr);
+    Items_->Changed(Recurse ? &Listed : nullptr);
     return true;
   }
   return CustomSort(

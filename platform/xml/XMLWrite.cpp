@@ -130,9 +130,8 @@ struct TXMLWriter {
     return len;
   }
 
-  // Character data written inside a construct that cannot hold Stop: the stop sequence is
-  // broken with a blank so the file stays well-formed.
-  // Text in which the two-character Stop cannot stand: a blank goes between its characters.
+  // Text in which the two-character Stop cannot stand: a blank goes between its characters, so
+  // that a construct that cannot hold Stop stays well-formed. One pass over the text.
   static std::string Parted(const std::string& Text, const char (&Stop)[3]) {
     std::string t;
     t.reserve(Text.size());
@@ -142,8 +141,6 @@ struct TXMLWriter {
     }
     return t;
   }
-
-  void Raw(const std::string& Text, const char (&Stop)[3]) { Escaped(Parted(Text, Stop), mLiteral); }
 
   static bool IsLayout(const std::string& Text) {
     for (char c : Text)
@@ -225,7 +222,7 @@ struct TXMLWriter {
         Out += N.FName;
         if (!N.FValue.empty()) {
           Out += ' ';
-          Raw(N.FValue, "?>");
+          Escaped(Parted(N.FValue, "?>"), mLiteral);
         }
         Out += "?>";
         CheckMarkup(start, "a processing instruction", nullptr);
