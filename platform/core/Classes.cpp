@@ -340,15 +340,24 @@ void TStrings::EndUpdate() {
   if (updateCount_ > 0 && --updateCount_ == 0) SetUpdateState(false);
 }
 
-// The lines of a file's or stream's bytes: a UTF-8 byte order mark is no text.
-static std::string WithoutByteOrderMark(std::string Data) {
-  if (Data.compare(0, 3, "\xEF\xBB\xBF") == 0) Data.erase(0, 3);
-  return Data;
+// A file's or stream's lines: a UTF-8 byte order mark is no text, but is written back as it came.
+static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+void TStrings::LoadFromStream(TStream* Stream) {
+  std::string Data = Stream->ReadRest();
+  const bool Mark = Data.compare(0, 3, kByteOrderMark) == 0;
+  SetText(Mark ? Data.substr(3) : Data);
+  byteOrderMark_ = Mark;
 }
-void TStrings::LoadFromFile(const std::string& FileName) { SetText(WithoutByteOrderMark(ReadFileBytes(FileName))); }
-void TStrings::SaveToFile(const std::string& FileName) const { WriteFileBytesAtomic(FileName, GetText()); }
-void TStrings::LoadFromStream(TStream* Stream) { SetText(WithoutByteOrderMark(Stream->ReadRest())); }
-void TStrings::SaveToStream(TStream* Stream) const { Stream->WriteString(GetText()); }
+void TStrings::LoadFromFile(const std::string& FileName) {
+  TStringStream Bytes(ReadFileBytes(FileName));
+  LoadFromStream(&Bytes);
+}
+void TStrings::SaveToFile(const std::string& FileName) const {
+  WriteFileBytesAtomic(FileName, (byteOrderMark_ ? kByteOrderMark : "") + GetText());
+}
+void TStrings::SaveToStream(TStream* Stream) const {
+  Stream->WriteString((byteOrderMark_ ? kByteOrderMark : "") + GetText());
+}
 std::vector<std::string> TStrings::ToVector() const {
   std::vector<std::string> r;
   for (Integer i = 0; i < GetCount(); ++i) r.push_back(Get(i));

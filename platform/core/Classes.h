@@ -278,6 +278,7 @@ class TStrings : public TPersistent {
   char nameValueSeparator_ = '=';
   bool strictDelimiter_ = false;
   Integer updateCount_ = 0;
+  bool byteOrderMark_ = false;  // the text read last began with a UTF-8 byte order mark: saved with it again
 };
 
 class TStringList;

@@ -258,6 +258,14 @@ TEST(StringList, FileRoundTrip) {
         m.SetPosition(0);
         fromStream.LoadFromStream(&m);
         EXPECT_EQ(fromStream.ToVector(), Want);
+        // Saved again, the lines keep their byte order mark (or its absence).
+        const std::string Saved = Bom + Want[0] + "\r\n" + Want[1] + "\r\n" + Want[2] + "\r\n";
+        TStringStream Out;
+        fromStream.SaveToStream(&Out);
+        EXPECT_EQ(Out.DataString(), Saved);
+        fromFile.SaveToFile(f);
+        TFileStream Back(f, fmOpenRead);
+        EXPECT_EQ(Back.ReadRest(), Saved);
       }
 }
 
