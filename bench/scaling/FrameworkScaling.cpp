@@ -148,16 +148,16 @@ struct TPlainNode {
   size_t Index = 0;
 };
 
-void PlainSortByText(std::vector<TPlainNode*>& Nodes) {
-  std::vector<std::pair<std::string, TPlainNode*>> Keyed;
-  Keyed.reserve(Nodes.size());
+// Keyed keeps its memory from one list and one sort to the next, as the tree's sort does.
+void PlainSortByText(std::vector<TPlainNode*>& Nodes, std::vector<std::pair<std::string, TPlainNode*>>& Keyed) {
+  Keyed.clear();
   for (TPlainNode* Node : Nodes) Keyed.emplace_back(AnsiUpperCase(Node->Text), Node);
   std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
   for (size_t I = 0; I < Keyed.size(); ++I) {
     Nodes[I] = Keyed[I].second;
     Nodes[I]->Index = I;
   }
-  for (TPlainNode* Node : Nodes) PlainSortByText(Node->Children);
+  for (TPlainNode* Node : Nodes) PlainSortByText(Node->Children, Keyed);
 }
 
 void PlainRows(TPlainNode* Node, std::vector<TPlainNode*>& Rows) {
@@ -179,6 +179,7 @@ void TreeAlphaSortReference(benchmark::State& State, int64_t N) {
     P->Children = {New("a"), New("b")};
   }
   std::vector<TPlainNode*> Rows;
+  std::vector<std::pair<std::string, TPlainNode*>> Keyed;
   for (auto _ : State) {
     State.PauseTiming();
     std::function<void(TPlainNode*)> Scramble = [&](TPlainNode* P) {
@@ -190,7 +191,7 @@ void TreeAlphaSortReference(benchmark::State& State, int64_t N) {
     Scramble(Root);
     LeaveCachesCold();
     State.ResumeTiming();
-    PlainSortByText(Root->Children);
+    PlainSortByText(Root->Children, Keyed);
     Rows.clear();
     PlainRows(Root, Rows);
     benchmark::DoNotOptimize(Rows.data());

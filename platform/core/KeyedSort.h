@@ -19,6 +19,12 @@
 class TSortKeys {
  public:
   void Reserve(size_t Count) { Ends_.reserve(Count); }
+  // Empties the keys and keeps their memory for the next list.
+  void Clear() {
+    Bytes_.clear();
+    Ends_.clear();
+    Longest_ = 0;
+  }
   void Add(std::string_view Key) {
     Longest_ = std::max(Longest_, Key.size());
     Bytes_.append(Key);
@@ -67,6 +73,32 @@ inline size_t Digit(const TRecord& R, size_t Depth, size_t P) {
 
 }  // namespace KeyedSortDetail
 
+// The working memory of StableOrder, kept by a caller between sorts.
+class TKeyedSortSpace {
+ public:
+  struct TRun {
+    size_t Begin, End, Depth, P;  // the records share the key bytes before Depth + P
+    bool InScratch;
+  };
+
+ private:
+  friend void StableOrder(const TSortKeys&, std::vector<size_t>&, TKeyedSortSpace&, std::vector<char>*);
+  using TRecord = KeyedSortDetail::TRecord;
+  // Left unset until filled: on a long list the records are most of the memory the sort touches.
+  static TRecord* Table(std::unique_ptr<TRecord[]>& T, size_t& Capacity, size_t N) {
+    if (Capacity < N) {
+      T.reset(new TRecord[N]);
+      Capacity = N;
+    }
+    return T.get();
+  }
+  TRecord* Records(size_t N) { return Table(Records_, RecordsCapacity_, N); }
+  TRecord* Scratch(size_t N) { return Table(Scratch_, ScratchCapacity_, N); }
+  std::unique_ptr<TRecord[]> Records_, Scratch_;
+  size_t RecordsCapacity_ = 0, ScratchCapacity_ = 0;
+  std::vector<TRun> Runs_;
+};
+
 // The places of the keys in their stable order; when Same is given, it tells for each place in
 // the order whether its key equals the one before it.
 //
@@ -75,17 +107,21 @@ inline size_t Digit(const TRecord& R, size_t Depth, size_t P) {
 // stays in the order of places. Bytes that every record of a run shares are passed over at once.
 // Runs of a few records are sorted by comparing their windows and, where the windows tie, the keys
 // beyond them. A key is read again only when a long run of records still ties past its window.
-inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>* Same = nullptr) {
+//
+// Space is the sort's working memory, which a caller that sorts long lists again and again keeps:
+// fresh pages from the system cost more than the sort's own work on some machines.
+inline void StableOrder(const TSortKeys& Keys, std::vector<size_t>& Order, TKeyedSortSpace& Space,
+                        std::vector<char>* Same = nullptr) {
   using namespace KeyedSortDetail;
   const size_t N = Keys.Size();
-  std::vector<size_t> Order(N);
+  Order.resize(N);
   if (Same) Same->assign(N, 0);
   if (N < 2 || N > UINT32_MAX || Keys.Longest() > UINT32_MAX) {
     for (size_t I = 0; I < N; ++I) Order[I] = I;
     if (N > 1) std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Keys[A] < Keys[B]; });
     if (Same)
       for (size_t I = 1; I < N; ++I) (*Same)[I] = Keys[Order[I - 1]] == Keys[Order[I]];
-    return Order;
+    return;
   }
   const auto Fill = [&](TRecord& R, uint32_t Place, size_t Depth) {
     const std::string_view K = Keys[Place];
@@ -107,17 +143,14 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
     const int C = KA.compare(KB);
     return C < 0 ? -1 : C > 0 ? 1 : 0;
   };
-  // Left unset until filled: on a long list the records are most of the memory the sort touches.
   // A spread writes a run into the other table, and its runs are spread back from there, so no
   // run is copied back after each byte; a run that is done ends up in Records.
-  const std::unique_ptr<TRecord[]> Records(new TRecord[N]);
-  std::unique_ptr<TRecord[]> Scratch;
+  TRecord* const Records = Space.Records(N);
+  TRecord* Scratch = nullptr;
   for (size_t I = 0; I < N; ++I) Fill(Records[I], static_cast<uint32_t>(I), 0);
-  struct TRun {
-    size_t Begin, End, Depth, P;  // the records share the key bytes before Depth + P
-    bool InScratch;
-  };
-  std::vector<TRun> Runs{{0, N, 0, 0, false}};
+  using TRun = TKeyedSortSpace::TRun;
+  std::vector<TRun>& Runs = Space.Runs_;
+  Runs.assign(1, TRun{0, N, 0, 0, false});
   size_t Count[257];
   const auto MarkEqual = [&](size_t From, size_t To) {
     if (Same)
@@ -126,12 +159,12 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
   while (!Runs.empty()) {
     const TRun Run = Runs.back();
     Runs.pop_back();
-    TRecord* const Table = Run.InScratch ? Scratch.get() : Records.get();
+    TRecord* const Table = Run.InScratch ? Scratch : Records;
     TRecord* const Begin = Table + Run.Begin;
     TRecord* const End = Table + Run.End;
     const size_t M = Run.End - Run.Begin;
     const auto Done = [&] {
-      if (Run.InScratch) std::copy(Begin, End, Records.get() + Run.Begin);
+      if (Run.InScratch) std::copy(Begin, End, Records + Run.Begin);
     };
     if (M < 32) {
       std::sort(Begin, End, [&](const TRecord& A, const TRecord& B) {
@@ -177,8 +210,8 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
       Runs.push_back({Run.Begin, Run.End, Run.Depth, Run.P + Shared, Run.InScratch});
       continue;
     }
-    if (!Scratch) Scratch.reset(new TRecord[N]);
-    TRecord* const Other = (Run.InScratch ? Records.get() : Scratch.get()) + Run.Begin;
+    if (!Scratch) Scratch = Space.Scratch(N);
+    TRecord* const Other = (Run.InScratch ? Records : Scratch) + Run.Begin;
     size_t Start[257];
     for (size_t V = 0, Sum = 0; V < 257; ++V) {
       Start[V] = Sum;
@@ -189,13 +222,19 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
       if (Count[V] == 0) continue;
       if (Count[V] == 1 || V == 0) {  // one record, or keys that end here (equal, in order)
         if (V == 0) MarkEqual(B, B + Count[V]);
-        if (!Run.InScratch) std::copy(Scratch.get() + B, Scratch.get() + B + Count[V], Records.get() + B);
+        if (!Run.InScratch) std::copy(Scratch + B, Scratch + B + Count[V], Records + B);
         continue;
       }
       Runs.push_back({B, B + Count[V], Run.Depth, Run.P + 1, !Run.InScratch});
     }
   }
   for (size_t I = 0; I < N; ++I) Order[I] = Records[I].Place;
+}
+
+inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>* Same = nullptr) {
+  std::vector<size_t> Order;
+  TKeyedSortSpace Space;
+  StableOrder(Keys, Order, Space, Same);
   return Order;
 }
 

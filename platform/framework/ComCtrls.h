@@ -106,7 +106,9 @@ class TTreeNode : public TPersistent {
   void SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse);
   // Orders Nodes (and with Recurse their subtrees) by text, letter case ignored, likewise. With
   // Recurse, Rows (when given) receives the nodes and their open subtrees in their new order.
-  static void SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows = nullptr);
+  // Depth: the level of Nodes in the tree.
+  static void SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows = nullptr,
+                         size_t Depth = 0);
   TTreeNodes* Owner_;
   TTreeNode* Parent_ = nullptr;
   std::vector<TTreeNode*> Children_;
@@ -122,7 +124,7 @@ class TTreeNode : public TPersistent {
 
 class TTreeNodes : public TPersistent {
  public:
-  explicit TTreeNodes(TCustomTreeView* Owner) : Owner_(Owner) {}
+  explicit TTreeNodes(TCustomTreeView* Owner);
   ~TTreeNodes() override;
   TTreeNodes(const TTreeNodes&) = delete;
   TTreeNodes& operator=(const TTreeNodes&) = delete;
@@ -162,7 +164,7 @@ class TTreeNodes : public TPersistent {
   friend class TCustomTreeView;
   TTreeNode* Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode);
   void Detach(TTreeNode* Node);
-  void Changed(std::vector<TTreeNode*>* ListedRows = nullptr);
+  void Changed(bool RowsListed = false);
   const std::vector<TTreeNode*>& Flat() const;
   TCustomTreeView* Owner_;
   std::vector<TTreeNode*> Roots_;
@@ -170,6 +172,10 @@ class TTreeNodes : public TPersistent {
   mutable bool FlatValid_ = false;
   int UpdateCount_ = 0;
   bool Clearing_ = false;
+  // What sorting by text works in, kept between sorts (see TTreeNode::SortByText).
+  struct TTextSortSpace;
+  TTextSortSpace& TextSortSpace(size_t Depth);
+  std::vector<std::unique_ptr<TTextSortSpace>> TextSortSpaces_;  // one for each level of the tree
 };
 
 class TCustomTreeView : public TCustomControl {
@@ -256,8 +262,8 @@ class TCustomTreeView : public TCustomControl {
 
   // Bookkeeping from the nodes.
   void NodeRemoving(TTreeNode* Node);
-  // ListedRows: the shown rows, when whoever changed the nodes has listed them already.
-  void NodesChanged(std::vector<TTreeNode*>* ListedRows = nullptr);
+  // RowsListed: whoever changed the nodes has listed the shown rows in Rows_ already.
+  void NodesChanged(bool RowsListed = false);
   void ExpandNode(TTreeNode* Node, bool Recurse);
   void ExpandSubtree(TTreeNode* Node);
   void CollapseNode(TTreeNode* Node, bool Recurse);

@@ -38,6 +38,25 @@ TTreeNode::~TTreeNode() {
   for (TTreeNode* C : Children_) delete C;
 }
 
+// A long sibling list sorted again and again takes its working memory from here: fresh pages
+// from the system cost more than the sort's own work on some machines. Each level of the tree
+// has its own, as a list's subtrees are sorted while the list's keys are being made.
+struct TTreeNodes::TTextSortSpace {
+  TSortKeys Keys;
+  TKeyedSortSpace Sort;
+  std::vector<size_t> Order;
+  std::vector<TTreeNode*> Was;
+  // The rows of the subtrees, one after another in the list's old order, and where each ends.
+  std::vector<TTreeNode*> SubRows;
+  std::vector<size_t> SubEnds;
+};
+
+TTreeNodes::TTextSortSpace& TTreeNodes::TextSortSpace(size_t Depth) {
+  if (TextSortSpaces_.size() <= Depth) TextSortSpaces_.resize(Depth + 1);
+  if (!TextSortSpaces_[Depth]) TextSortSpaces_[Depth] = std::make_unique<TTextSortSpace>();
+  return *TextSortSpaces_[Depth];
+}
+
 TCustomTreeView* TTreeNode::GetTreeView() const { return Owner_ ? Owner_->GetOwner() : nullptr; }
 
 std::vector<TTreeNode*>& TTreeNode::Siblings() const { return Parent_ ? Parent_->Children_ : Owner_->Roots_; }
@@ -219,39 +238,64 @@ void TTreeNode::SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& 
     for (TTreeNode* C : Children_) C->SortChildren(Less, true);
 }
 
-void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows) {
-  // The nodes lie in memory in no relation to their order, and a large tree does not fit in the
-  // caches: each node is read twice, for its text and then in its new place (where its subtree is
-  // sorted and listed), and the nodes and child lists still to come are asked for early.
-  const size_t N = Nodes.size();
-  constexpr size_t Ahead = 16;
+void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows, size_t Depth) {
   // The order is AnsiCompareText's.
-  if (N == 2) {
-    if (AnsiUpperCase(Nodes[1]->Text_) < AnsiUpperCase(Nodes[0]->Text_)) std::swap(Nodes[0], Nodes[1]);
-  } else if (N > 2) {
-    TSortKeys Keys;
-    Keys.Reserve(N);
+  const size_t N = Nodes.size();
+  if (N <= 2) {
+    if (N == 2 && AnsiUpperCase(Nodes[1]->Text_) < AnsiUpperCase(Nodes[0]->Text_)) std::swap(Nodes[0], Nodes[1]);
     for (size_t I = 0; I < N; ++I) {
-      if (I + Ahead < N) __builtin_prefetch(Nodes[I + Ahead]);
-      if (I + Ahead / 2 < N) __builtin_prefetch(Nodes[I + Ahead / 2]->Text_.data());
-      Keys.Add(AnsiUpperCase(Nodes[I]->Text_));
+      TTreeNode* Node = Nodes[I];
+      Node->IndexHint_ = I;
+      if (Rows) Rows->push_back(Node);
+      if (Recurse && !Node->Children_.empty())
+        SortByText(Node->Children_, true, Rows && Node->Expanded_ ? Rows : nullptr, Depth + 1);
     }
-    const std::vector<size_t> Order = StableOrder(Keys);
-    const std::vector<TTreeNode*> Was = Nodes;
-    for (size_t I = 0; I < N; ++I) Nodes[I] = Was[Order[I]];
+    return;
   }
+  // The nodes lie in memory in no relation to their order, and a large tree does not fit in the
+  // caches. So each node is read once where it stands, for its key and its subtree (sorted and
+  // listed aside then), and written once in its new place; the nodes, texts and child lists still
+  // to come are asked for early.
+  constexpr size_t Ahead = 16;
+  TTreeNodes::TTextSortSpace& Space = Nodes[0]->Owner_->TextSortSpace(Depth);
+  Space.Keys.Clear();
+  Space.Keys.Reserve(N);
+  Space.SubRows.clear();
+  Space.SubEnds.clear();
   for (size_t I = 0; I < N; ++I) {
-    if (I + Ahead < N) __builtin_prefetch(Nodes[I + Ahead], 1);
-    if (Recurse && I + Ahead / 2 < N && !Nodes[I + Ahead / 2]->Children_.empty())
-      __builtin_prefetch(Nodes[I + Ahead / 2]->Children_.data());
+    if (I + Ahead < N) __builtin_prefetch(Nodes[I + Ahead]);
+    if (I + Ahead / 2 < N) {
+      const TTreeNode* Next = Nodes[I + Ahead / 2];
+      __builtin_prefetch(Next->Text_.data());
+      if (Recurse && !Next->Children_.empty()) __builtin_prefetch(Next->Children_.data());
+    }
     if (Recurse && I + Ahead / 4 < N) {
       const std::vector<TTreeNode*>& Next = Nodes[I + Ahead / 4]->Children_;
       for (size_t K = 0; K < Next.size() && K < 4; ++K) __builtin_prefetch(Next[K]);
     }
     TTreeNode* Node = Nodes[I];
+    Space.Keys.Add(AnsiUpperCase(Node->Text_));
+    if (Recurse) {
+      if (!Node->Children_.empty())
+        SortByText(Node->Children_, true, Rows && Node->Expanded_ ? &Space.SubRows : nullptr, Depth + 1);
+      Space.SubEnds.push_back(Space.SubRows.size());
+    }
+  }
+  StableOrder(Space.Keys, Space.Order, Space.Sort);
+  Space.Was.assign(Nodes.begin(), Nodes.end());
+  for (size_t I = 0; I < N; ++I) {
+    if (I + Ahead < N) __builtin_prefetch(Space.Was[Space.Order[I + Ahead]], 1);
+    const size_t From = Space.Order[I];
+    TTreeNode* Node = Nodes[I] = Space.Was[From];
     Node->IndexHint_ = I;
-    if (Rows) Rows->push_back(Node);
-    if (Recurse) SortByText(Node->Children_, true, Rows && Node->Expanded_ ? Rows : nullptr);
+    if (Rows) {
+      Rows->push_back(Node);
+      if (Recurse) {
+        const auto Sub = Space.SubRows.begin();
+        Rows->insert(Rows->end(), Sub + static_cast<ptrdiff_t>(From ? Space.SubEnds[From - 1] : 0),
+                     Sub + static_cast<ptrdiff_t>(Space.SubEnds[From]));
+      }
+    }
   }
 }
 
@@ -284,6 +328,8 @@ void TTreeNode::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------------------------
 // TTreeNodes
 
+TTreeNodes::TTreeNodes(TCustomTreeView* Owner) : Owner_(Owner) {}
+
 TTreeNodes::~TTreeNodes() {
   Clearing_ = true;
   for (TTreeNode* N : Roots_) delete N;
@@ -311,9 +357,9 @@ TTreeNode* TTreeNodes::GetItem(int Index) const {
   return F[static_cast<size_t>(Index)];
 }
 
-void TTreeNodes::Changed(std::vector<TTreeNode*>* ListedRows) {
+void TTreeNodes::Changed(bool RowsListed) {
   FlatValid_ = false;
-  if (Owner_) Owner_->NodesChanged(ListedRows);
+  if (Owner_) Owner_->NodesChanged(RowsListed);
 }
 
 TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode) {
@@ -429,6 +475,7 @@ void TTreeNodes::Clear() {
   std::vector<TTreeNode*> R;
   R.swap(Roots_);
   FlatValid_ = false;
+  TextSortSpaces_.clear();
   for (TTreeNode* N : R) {
     if (Owner_ && !Owner_->Destroying_) FreeSubtree(N, Owner_, true, [this](TTreeNode* X) { Owner_->Delete(X); });
     delete N;
@@ -538,9 +585,8 @@ void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
   RowsValid_ = false;
 }
 
-void TCustomTreeView::NodesChanged(std::vector<TTreeNode*>* ListedRows) {
-  RowsValid_ = ListedRows != nullptr;
-  if (ListedRows) Rows_ = std::move(*ListedRows);
+void TCustomTreeView::NodesChanged(bool RowsListed) {
+  RowsValid_ = RowsListed;
   if (Items_ && Items_->Updating()) return;
   if (Destroying_) return;
   UpdateScrollBar();
@@ -768,11 +814,12 @@ bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)
 
 bool TCustomTreeView::AlphaSort(bool Recurse) {
   if (!OnCompare) {
-    // Sorting the whole tree lists its rows on the way: another walk would read every node again.
-    std::vector<TTreeNode*> Listed;
-    if (Recurse) Listed.reserve(Rows_.size());
-    TTreeNode::SortByText(Items_->Roots_, Recurse, Recurse ? &Listed : nullptr);
-    Items_->Changed(Recurse ? &Listed : nullptr);
+    // Sorting the whole tree lists its rows on the way (another walk would read every node
+    // again), into the rows' own memory.
+    RowsValid_ = false;
+    if (Recurse) Rows_.clear();
+    TTreeNode::SortByText(Items_->Roots_, Recurse, Recurse ? &Rows_ : nullptr);
+    Items_->Changed(Recurse);
     return true;
   }
   return CustomSort(

@@ -365,14 +365,26 @@ TEST_F(ComCtrlsTest, TheRowsOfASortedTreeAreThoseOfAWalk) {
     SCOPED_TRACE(Round);
     for (TTreeNode* N : All) N->SetExpanded(Round == 3 || R() % 3 != 0);
     T->Rows();  // listed before the sort, so a stale list would show
+    // Every sibling list, at every level, must come out in the stable order by text.
+    std::vector<std::pair<TTreeNode*, std::vector<TTreeNode*>>> Lists{{nullptr, {}}};
+    for (TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNextSibling()) Lists[0].second.push_back(N);
+    for (TTreeNode* P : All) {
+      Lists.emplace_back(P, std::vector<TTreeNode*>{});
+      for (TTreeNode* N = P->GetFirstChild(); N; N = N->GetNextSibling()) Lists.back().second.push_back(N);
+    }
     T->AlphaSort(true);
+    for (auto& [Parent, Before] : Lists) {
+      std::stable_sort(Before.begin(), Before.end(), [](TTreeNode* A, TTreeNode* B) {
+        return AnsiCompareText(A->GetText(), B->GetText()) < 0;
+      });
+      std::vector<TTreeNode*> After;
+      for (TTreeNode* N = Parent ? Parent->GetFirstChild() : Items->GetFirstNode(); N; N = N->GetNextSibling())
+        After.push_back(N);
+      EXPECT_EQ(After, Before);
+      for (size_t I = 0; I < After.size(); ++I) EXPECT_EQ(After[I]->GetIndex(), static_cast<int>(I));
+    }
     const std::vector<TTreeNode*> Walked = Walk();
     EXPECT_EQ(T->Rows(), Walked);
-    for (size_t I = 0; I + 1 < Walked.size(); ++I) {
-      if (Walked[I]->GetParent() == Walked[I + 1]->GetParent()) {
-        EXPECT_LE(AnsiCompareText(Walked[I]->GetText(), Walked[I + 1]->GetText()), 0);
-      }
-    }
     EXPECT_EQ(T->GetTopItem(), Walked.front());
     EXPECT_EQ(T->GetNodeAt(150, T->GetItemHeight() + 2), Walked[1]);
     Walked.front()->Collapse(false);
