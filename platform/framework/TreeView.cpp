@@ -257,13 +257,18 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
   // listed aside then), and written once in its new place; the nodes, texts and child lists still
   // to come are asked for early.
   constexpr size_t Ahead = 16;
+  // The fields read span two cache lines or more, wherever the node starts.
+  const auto AskFor = [](const TTreeNode* Node) {
+    __builtin_prefetch(&Node->Children_);
+    __builtin_prefetch(&Node->IndexHint_);
+  };
   TTreeNodes::TTextSortSpace& Space = Nodes[0]->Owner_->TextSortSpace(Depth);
   Space.Keys.Clear();
   Space.Keys.Reserve(N);
   Space.SubRows.clear();
   Space.SubEnds.clear();
   for (size_t I = 0; I < N; ++I) {
-    if (I + Ahead < N) __builtin_prefetch(Nodes[I + Ahead]);
+    if (I + Ahead < N) AskFor(Nodes[I + Ahead]);
     if (I + Ahead / 2 < N) {
       const TTreeNode* Next = Nodes[I + Ahead / 2];
       __builtin_prefetch(Next->Text_.data());
@@ -271,7 +276,7 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
     }
     if (Recurse && I + Ahead / 4 < N) {
       const std::vector<TTreeNode*>& Next = Nodes[I + Ahead / 4]->Children_;
-      for (size_t K = 0; K < Next.size() && K < 4; ++K) __builtin_prefetch(Next[K]);
+      for (size_t K = 0; K < Next.size() && K < 4; ++K) AskFor(Next[K]);
     }
     TTreeNode* Node = Nodes[I];
     Space.Keys.Add(AnsiUpperCase(Node->Text_));
@@ -284,7 +289,7 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
   StableOrder(Space.Keys, Space.Order, Space.Sort);
   Space.Was.assign(Nodes.begin(), Nodes.end());
   for (size_t I = 0; I < N; ++I) {
-    if (I + Ahead < N) __builtin_prefetch(Space.Was[Space.Order[I + Ahead]], 1);
+    if (I + Ahead < N) __builtin_prefetch(&Space.Was[Space.Order[I + Ahead]]->IndexHint_, 1);
     const size_t From = Space.Order[I];
     TTreeNode* Node = Nodes[I] = Space.Was[From];
     Node->IndexHint_ = I;
