@@ -119,11 +119,15 @@ void LeaveCachesCold() {
 }
 
 // Every node sorted by its text, the whole tree open. Before each sort every sibling list is put
-// in the same scrambled order again (untimed), so each sort has the same work.
+// in the same scrambled order again (untimed), so each sort has the same work. The tree is sorted
+// once before the timing, so that every timed sort follows another: otherwise the first of each
+// run, which takes the sort's working memory from the system, would weigh more at 10n, where a
+// run has a few sorts, than at n, where it has a hundred.
 void TreeAlphaSort(benchmark::State& State, int64_t N) {
   TShownForm F;
   TTreeView* T = ParentsTree(F.Form, N);
   T->FullExpand();
+  T->AlphaSort(true);
   const auto Scramble = [](TTreeNode* A, TTreeNode* B) {
     const size_t HA = std::hash<std::string>()(A->GetText()), HB = std::hash<std::string>()(B->GetText());
     return HA < HB ? -1 : HA > HB ? 1 : 0;
@@ -180,6 +184,8 @@ void TreeAlphaSortReference(benchmark::State& State, int64_t N) {
   }
   std::vector<TPlainNode*> Rows;
   std::vector<std::pair<std::string, TPlainNode*>> Keyed;
+  PlainSortByText(Root->Children, Keyed);
+  PlainRows(Root, Rows);
   for (auto _ : State) {
     State.PauseTiming();
     std::function<void(TPlainNode*)> Scramble = [&](TPlainNode* P) {
