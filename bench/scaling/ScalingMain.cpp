@@ -1,7 +1,8 @@
 // The scaling table's program: runs every registered operation at n and 10n and prints, per
-// operation, both times and their ratio. With repetitions (--benchmark_repetitions=5, best with
-// --benchmark_enable_random_interleaving=true on a shared machine) each time is the median of
-// the repetitions, so a passing slow spell of the machine moves neither.
+// operation, both times and their ratio. With repetitions (--benchmark_repetitions=5) each time
+// is the median of the repetitions, so that a passing slow spell of a shared machine moves
+// neither. (Interleaving the repetitions at random makes each one short, which the smallest
+// operations' times do not bear.)
 #include "ScalingTable.h"
 
 #include <algorithm>

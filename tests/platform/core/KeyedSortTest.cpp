@@ -80,6 +80,11 @@ std::vector<size_t> PairwiseOrder(const std::vector<std::string>& Texts, bool Ca
 }
 
 TEST(KeyedSort, OrderIsThePairwiseStableOrder) {
+  // One working memory and one key list kept through every case, as a caller sorting again and
+  // again keeps them: longer and shorter lists in turn must not see what a sort before left.
+  TKeyedSortSpace Kept;
+  TSortKeys KeptKeys;
+  std::vector<size_t> KeptOrder;
   for (const TTextSet& Set : TextSets())
     for (bool CaseSensitive : {false, true}) {
       SCOPED_TRACE(std::string(Set.Name) + (CaseSensitive ? ", case-sensitive" : ", case ignored"));
@@ -95,6 +100,10 @@ TEST(KeyedSort, OrderIsThePairwiseStableOrder) {
       ASSERT_EQ(Same.size(), Texts.size());
       for (size_t K = 0; K < Same.size(); ++K)
         EXPECT_EQ(Same[K] != 0, K > 0 && Fold(Texts[Expected[K - 1]]) == Fold(Texts[Expected[K]])) << "at " << K;
+      KeptKeys.Clear();
+      for (const auto& T : Texts) KeptKeys.Add(Fold(T));
+      StableOrder(KeptKeys, KeptOrder, Kept);
+      EXPECT_EQ(KeptOrder, Expected);
     }
 }
 
