@@ -106,7 +106,7 @@ class TTreeNode : public TPersistent {
   void SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse);
   // Orders Nodes (and with Recurse their subtrees) by text, letter case ignored, likewise. With
   // Recurse, Rows (when given) receives the nodes and their open subtrees in their new order.
-  // Depth: the level of Nodes in the tree.
+  // Depth: how many sibling lists up this one is nested in the sort (each has its own memory).
   static void SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows = nullptr,
                          size_t Depth = 0);
   TTreeNodes* Owner_;
