@@ -69,9 +69,7 @@ void TGDIPPicture::LoadFromMemory(const void* Data, size_t Size) {
 
 void TGDIPPicture::LoadFromFile(const std::string& FileName) {
   try {
-    std::string Bytes, Reason;
-    if (!ReadWholeFile(FileName, Bytes, Reason, MaxGraphicFileBytes)) throw EFOpenError(Reason);
-    TStringStream File(Bytes);
+    TStringStream File(ReadFileBytes(FileName, MaxGraphicFileBytes));
     ReplaceBytes(&File);
   } catch (const Exception&) {
     Empty_ = true;

@@ -237,9 +237,9 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
   return true;
 }
 
-std::string ReadFileBytes(const std::string& FileName) {
+std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes) {
   std::string data, reason;
-  if (!ReadWholeFile(FileName, data, reason)) throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
+  if (!ReadWholeFile(FileName, data, reason, MaxBytes)) throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
   return data;
 }
 

@@ -371,11 +371,12 @@ TFileIdentity FileIdentityOf(int Fd);
 // errno set when a write fails (ENOSPC when nothing more could be written).
 bool WriteAll(int Fd, const std::string& Data);
 // Whole file as bytes; false with Reason set when it cannot be opened or read, or holds more than
-// MaxBytes (counted as read, whatever size the file states).
+// MaxBytes: a file stating a larger size is refused unread, and the bytes are counted as read too
+// (a file in /proc states none).
 bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason,
                    size_t MaxBytes = static_cast<size_t>(-1));
 // Whole file as bytes; raises EFOpenError "Cannot open file \"F\". <reason>" when it cannot.
-std::string ReadFileBytes(const std::string& FileName);
+std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes = static_cast<size_t>(-1));
 // Writes through a temporary file renamed over the target, so a failure never leaves half a
 // file. A symbolic link is written through (the temporary file goes beside the link's final
 // target, which is replaced), except a link that leads to no file and a link that another user

@@ -24,10 +24,7 @@ void TGraphic::Changed() {
   if (OnChange) OnChange(this);
 }
 void TGraphic::LoadFromFile(const std::string& FileName) {
-  std::string Bytes, Reason;
-  if (!ReadWholeFile(FileName, Bytes, Reason, MaxGraphicFileBytes))
-    throw EFOpenError("Cannot open file \"" + FileName + "\". " + Reason);
-  LoadFromBytes(Bytes);
+  LoadFromBytes(ReadFileBytes(FileName, MaxGraphicFileBytes));
 }
 void TGraphic::SaveToFile(const std::string& FileName) const { WriteFileBytesAtomic(FileName, SaveToBytes()); }
 void TGraphic::LoadFromStream(TStream* Stream) {

@@ -334,9 +334,12 @@ TGPFont::~TGPFont() { pango_font_description_free(static_cast<PangoFontDescripti
 
 TGPImage::TGPImage(const void* Data, size_t Size) { Decode(Data, Size); }
 TGPImage::TGPImage(const std::string& FileName) {
-  std::string B, Reason;
-  if (ReadWholeFile(FileName, B, Reason, MaxGraphicFileBytes)) Decode(B.data(), B.size());
-  else Status_ = GenericError;
+  try {
+    const std::string B = ReadFileBytes(FileName, MaxGraphicFileBytes);
+    Decode(B.data(), B.size());
+  } catch (const Exception&) {
+    Status_ = GenericError;
+  }
 }
 TGPImage::~TGPImage() = default;
 
