@@ -109,17 +109,19 @@ class TTreeNode : public TPersistent {
   // Depth: how many sibling lists up this one is nested in the sort (each has its own memory).
   static void SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows = nullptr,
                          size_t Depth = 0);
-  TTreeNodes* Owner_;
-  TTreeNode* Parent_ = nullptr;
+  // What a walk or a sort of a large tree reads of each node comes first, from Children_ to
+  // Expanded_: 65 bytes, so always two cache lines, wherever the node starts.
   std::vector<TTreeNode*> Children_;
   std::string Text_;
-  void* Data_ = nullptr;
+  mutable size_t IndexHint_ = 0;  // where the node was last seen among its siblings
   bool Expanded_ = false;
   bool HasChildrenFlag_ = false;
-  mutable size_t IndexHint_ = 0;  // where the node was last seen among its siblings
   int ImageIndex_ = -1;
   int SelectedIndex_ = -1;
   int StateIndex_ = -1;
+  TTreeNodes* Owner_;
+  TTreeNode* Parent_ = nullptr;
+  void* Data_ = nullptr;
 };
 
 class TTreeNodes : public TPersistent {

@@ -45,10 +45,15 @@ struct TTreeNodes::TTextSortSpace {
   TSortKeys Keys;
   TKeyedSortSpace Sort;
   std::vector<size_t> Order;
-  std::vector<TTreeNode*> Was;
-  // The rows of the subtrees, one after another in the list's old order, and where each ends.
+  // The rows of the subtrees, one after another in the list's old order.
   std::vector<TTreeNode*> SubRows;
-  std::vector<size_t> SubEnds;
+  // For each node in the list's old order, the node and where its subtree's rows begin, with one
+  // more place at the end: one line read per node to put it in its new place.
+  struct TPlace {
+    TTreeNode* Node;
+    size_t SubRowsBegin;
+  };
+  std::vector<TPlace> Places;
 };
 
 TTreeNodes::TTextSortSpace& TTreeNodes::TextSortSpace(size_t Depth) {
@@ -257,16 +262,16 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
   // listed aside then), and written once in its new place; the nodes, texts and child lists still
   // to come are asked for early.
   constexpr size_t Ahead = 16;
-  // The fields read span two cache lines or more, wherever the node starts.
+  // The fields read lie on two cache lines: the first's and the last's.
   const auto AskFor = [](const TTreeNode* Node) {
     __builtin_prefetch(&Node->Children_);
-    __builtin_prefetch(&Node->IndexHint_);
+    __builtin_prefetch(&Node->Expanded_);
   };
   TTreeNodes::TTextSortSpace& Space = Nodes[0]->Owner_->TextSortSpace(Depth);
   Space.Keys.Clear();
   Space.Keys.Reserve(N);
   Space.SubRows.clear();
-  Space.SubEnds.clear();
+  Space.Places.clear();
   for (size_t I = 0; I < N; ++I) {
     if (I + Ahead < N) AskFor(Nodes[I + Ahead]);
     if (I + Ahead / 2 < N) {
@@ -280,26 +285,30 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
     }
     TTreeNode* Node = Nodes[I];
     Space.Keys.Add(AnsiUpperCase(Node->Text_));
-    if (Recurse) {
-      if (!Node->Children_.empty())
-        SortByText(Node->Children_, true, Rows && Node->Expanded_ ? &Space.SubRows : nullptr, Depth + 1);
-      Space.SubEnds.push_back(Space.SubRows.size());
-    }
+    Space.Places.push_back({Node, Space.SubRows.size()});
+    if (Recurse && !Node->Children_.empty())
+      SortByText(Node->Children_, true, Rows && Node->Expanded_ ? &Space.SubRows : nullptr, Depth + 1);
   }
+  Space.Places.push_back({nullptr, Space.SubRows.size()});
   StableOrder(Space.Keys, Space.Order, Space.Sort);
-  Space.Was.assign(Nodes.begin(), Nodes.end());
+  // Each node's place is asked for two steps before its node and its subtree's rows.
+  const auto Place = [&](size_t I) -> const TTreeNodes::TTextSortSpace::TPlace& {
+    return Space.Places[Space.Order[I]];
+  };
   for (size_t I = 0; I < N; ++I) {
-    if (I + Ahead < N) __builtin_prefetch(&Space.Was[Space.Order[I + Ahead]]->IndexHint_, 1);
+    if (I + 2 * Ahead < N) __builtin_prefetch(&Place(I + 2 * Ahead));
+    if (I + Ahead < N) {
+      __builtin_prefetch(&Place(I + Ahead).Node->IndexHint_, 1);
+      if (Rows) __builtin_prefetch(Space.SubRows.data() + Place(I + Ahead).SubRowsBegin);
+    }
     const size_t From = Space.Order[I];
-    TTreeNode* Node = Nodes[I] = Space.Was[From];
+    TTreeNode* Node = Nodes[I] = Space.Places[From].Node;
     Node->IndexHint_ = I;
     if (Rows) {
       Rows->push_back(Node);
-      if (Recurse) {
-        const auto Sub = Space.SubRows.begin();
-        Rows->insert(Rows->end(), Sub + static_cast<ptrdiff_t>(From ? Space.SubEnds[From - 1] : 0),
-                     Sub + static_cast<ptrdiff_t>(Space.SubEnds[From]));
-      }
+      const auto Sub = Space.SubRows.begin();
+      Rows->insert(Rows->end(), Sub + static_cast<ptrdiff_t>(Space.Places[From].SubRowsBegin),
+                   Sub + static_cast<ptrdiff_t>(Space.Places[From + 1].SubRowsBegin));
     }
   }
 }
