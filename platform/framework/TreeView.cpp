@@ -1,6 +1,9 @@
 // The tree view: nodes, their collection and the control that shows, selects, expands and
 // scrolls them.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +32,31 @@ void DottedV(TCanvas* C, int X, int Y1, int Y2, TColor Color) {
     if (((X + Y) & 1) == 0) C->SetPixels(X, Y, Color);
 }
 
+// Visit: the places of Nodes ordered by the memory page each node starts on, places on one page
+// in the list's order; each entry holds the page (counted from the lowest) above its place. A
+// radix sort by 11 bits of the page at a time: one pass for nodes within 8 MB, two within 16 GB.
+void VisitByMemory(const std::vector<TTreeNode*>& Nodes, std::vector<uint64_t>& Visit,
+                   std::vector<uint64_t>& Scratch) {
+  const size_t N = Nodes.size();
+  const auto [Low, High] = std::minmax_element(Nodes.begin(), Nodes.end());
+  const uintptr_t Base = reinterpret_cast<uintptr_t>(*Low) >> 12;
+  Visit.resize(N);
+  Scratch.resize(N);
+  for (size_t I = 0; I < N; ++I)
+    Visit[I] = (static_cast<uint64_t>((reinterpret_cast<uintptr_t>(Nodes[I]) >> 12) - Base) << 32) | I;
+  // Pages past 32 bits from the lowest are not told apart: the order is then only less helpful.
+  const int Bits = std::min(static_cast<int>(std::bit_width((reinterpret_cast<uintptr_t>(*High) >> 12) - Base)), 32);
+  constexpr int Digit = 11;
+  for (int Shift = 32; Shift < 32 + Bits; Shift += Digit) {
+    size_t Count[size_t(1) << Digit] = {};
+    const auto Of = [&](uint64_t V) { return static_cast<size_t>(V >> Shift) & ((size_t(1) << Digit) - 1); };
+    for (uint64_t V : Visit) ++Count[Of(V)];
+    for (size_t D = 0, Sum = 0; D < std::size(Count); ++D) Sum += std::exchange(Count[D], Sum);
+    for (uint64_t V : Visit) Scratch[Count[Of(V)]++] = V;
+    Visit.swap(Scratch);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -54,6 +82,10 @@ struct TTreeNodes::TTextSortSpace {
     size_t SubRowsBegin;
   };
   std::vector<TPlace> Places;
+  // A long list is read in the order its nodes lie in memory: each entry a page (high half) and
+  // a place in the list (low half), sorted by page; Same marks equal keys in the sorted order.
+  std::vector<uint64_t> Visit, VisitScratch;
+  std::vector<char> Same;
 };
 
 TTreeNodes::TTextSortSpace& TTreeNodes::TextSortSpace(size_t Depth) {
@@ -258,9 +290,10 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
     return;
   }
   // The nodes lie in memory in no relation to their order, and a large tree does not fit in the
-  // caches. So each node is read once where it stands, for its key and its subtree (sorted and
-  // listed aside then), and written once in its new place; the nodes, texts and child lists still
-  // to come are asked for early.
+  // caches. So each node is read once, for its key and its subtree (sorted and listed aside then),
+  // and written once in its new place; the nodes, texts and child lists still to come are asked
+  // for early. A long list is read page by page as its nodes lie in memory, not in its order: a
+  // read from a page far from the last costs much more than the next line of the same page.
   constexpr size_t Ahead = 16;
   // The fields read lie on two cache lines: the first's and the last's.
   const auto AskFor = [](const TTreeNode* Node) {
@@ -268,29 +301,44 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
     __builtin_prefetch(&Node->Expanded_);
   };
   TTreeNodes::TTextSortSpace& Space = Nodes[0]->Owner_->TextSortSpace(Depth);
+  const bool ByMemory = N >= 4096 && N <= UINT32_MAX;
+  if (ByMemory) VisitByMemory(Nodes, Space.Visit, Space.VisitScratch);
+  const auto At = [&](size_t K) { return ByMemory ? static_cast<uint32_t>(Space.Visit[K]) : K; };
   Space.Keys.Clear();
   Space.Keys.Reserve(N);
   Space.SubRows.clear();
   Space.Places.clear();
-  for (size_t I = 0; I < N; ++I) {
-    if (I + Ahead < N) AskFor(Nodes[I + Ahead]);
-    if (I + Ahead / 2 < N) {
-      const TTreeNode* Next = Nodes[I + Ahead / 2];
+  for (size_t K = 0; K < N; ++K) {
+    // Read in the order of memory, the list itself is read out of order.
+    if (ByMemory && K + 2 * Ahead < N) __builtin_prefetch(&Nodes[At(K + 2 * Ahead)]);
+    if (K + Ahead < N) AskFor(Nodes[At(K + Ahead)]);
+    if (K + Ahead / 2 < N) {
+      const TTreeNode* Next = Nodes[At(K + Ahead / 2)];
       __builtin_prefetch(Next->Text_.data());
       if (Recurse && !Next->Children_.empty()) __builtin_prefetch(Next->Children_.data());
     }
-    if (Recurse && I + Ahead / 4 < N) {
-      const std::vector<TTreeNode*>& Next = Nodes[I + Ahead / 4]->Children_;
-      for (size_t K = 0; K < Next.size() && K < 4; ++K) AskFor(Next[K]);
+    if (Recurse && K + Ahead / 4 < N) {
+      const std::vector<TTreeNode*>& Next = Nodes[At(K + Ahead / 4)]->Children_;
+      for (size_t C = 0; C < Next.size() && C < 4; ++C) AskFor(Next[C]);
     }
-    TTreeNode* Node = Nodes[I];
+    TTreeNode* Node = Nodes[At(K)];
     Space.Keys.Add(AnsiUpperCase(Node->Text_));
     Space.Places.push_back({Node, Space.SubRows.size()});
     if (Recurse && !Node->Children_.empty())
       SortByText(Node->Children_, true, Rows && Node->Expanded_ ? &Space.SubRows : nullptr, Depth + 1);
   }
   Space.Places.push_back({nullptr, Space.SubRows.size()});
-  StableOrder(Space.Keys, Space.Order, Space.Sort);
+  StableOrder(Space.Keys, Space.Order, Space.Sort, ByMemory ? &Space.Same : nullptr);
+  if (ByMemory) {
+    // Equal keys came in the order of memory: put them back in the list's.
+    for (size_t B = 0, E; B < N; B = E) {
+      E = B + 1;
+      while (E < N && Space.Same[E]) ++E;
+      if (E - B > 1)
+        std::sort(Space.Order.begin() + static_cast<ptrdiff_t>(B), Space.Order.begin() + static_cast<ptrdiff_t>(E),
+                  [&](size_t X, size_t Y) { return At(X) < At(Y); });
+    }
+  }
   // Each node's place is asked for two steps before its node and its subtree's rows.
   const auto Place = [&](size_t I) -> const TTreeNodes::TTextSortSpace::TPlace& {
     return Space.Places[Space.Order[I]];

@@ -392,6 +392,42 @@ TEST_F(ComCtrlsTest, TheRowsOfASortedTreeAreThoseOfAWalk) {
   }
 }
 
+// A list long enough to be read in the order its nodes lie in memory, inserted in random places
+// so that order is not the list's, with few texts in two letter cases: equal texts keep their order.
+TEST_F(ComCtrlsTest, ALongListSortsStablyWhereverItsNodesLie) {
+  TForm* F = MakeForm();
+  auto* T = new TRowsTree(F);
+  T->SetParent(F);
+  T->SetBounds(0, 0, 200, 300);
+  F->Show();
+  Pump();
+  TTreeNodes* Items = T->GetItems();
+  std::mt19937 R(5);
+  Items->BeginUpdate();
+  TTreeNode* Root = Items->Add(nullptr, "root");
+  std::vector<TTreeNode*> Before;
+  for (int I = 0; I < 6000; ++I) {
+    const std::string Text = std::string(1, "aAbB"[R() % 4]) + std::to_string(R() % 5);
+    const size_t At = R() % (Before.size() + 1);
+    TTreeNode* N = At == Before.size() ? Items->AddChild(Root, Text) : Items->Insert(Before[At], Text);
+    Before.insert(Before.begin() + static_cast<ptrdiff_t>(At), N);
+    if (R() % 2) Items->AddChild(N, "child " + std::to_string(R() % 3));
+    if (R() % 2) Items->AddChild(N, "Child " + std::to_string(R() % 3));
+    N->SetExpanded(R() % 3 != 0);
+  }
+  Root->SetExpanded(true);
+  Items->EndUpdate();
+  T->AlphaSort(true);
+  std::stable_sort(Before.begin(), Before.end(),
+                   [](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(A->GetText(), B->GetText()) < 0; });
+  std::vector<TTreeNode*> After, Walked;
+  for (TTreeNode* N = Root->GetFirstChild(); N; N = N->GetNextSibling()) After.push_back(N);
+  ASSERT_EQ(After, Before);
+  for (size_t I = 0; I < After.size(); ++I) ASSERT_EQ(After[I]->GetIndex(), static_cast<int>(I));
+  for (TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNextVisible()) Walked.push_back(N);
+  EXPECT_EQ(T->Rows(), Walked);
+}
+
 TEST_F(ComCtrlsTest, KeyboardNavigatesExpandsAndCollapses) {
   TForm* F = MakeForm();
   TSampleTree S(F);
