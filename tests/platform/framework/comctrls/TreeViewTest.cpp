@@ -328,18 +328,22 @@ TEST_F(ComCtrlsTest, AlphaSortOrdersByTextIgnoringCaseAndKeepsEqualTextsInOrder)
 struct TRowsTree : TTreeView {
   using TTreeView::TTreeView;
   using TCustomTreeView::Rows;
+  // One on the form F, which is shown.
+  static TRowsTree* ShownOn(TForm* F) {
+    auto* T = new TRowsTree(F);
+    T->SetParent(F);
+    T->SetBounds(0, 0, 200, 300);
+    F->Show();
+    return T;
+  }
 };
 
 // Sorting the whole tree lists the shown rows as it goes: they are the rows a walk from node to
 // node finds, open and closed subtrees mixed (an open subtree under a closed node is not shown),
 // and they follow later changes.
 TEST_F(ComCtrlsTest, TheRowsOfASortedTreeAreThoseOfAWalk) {
-  TForm* F = MakeForm();
-  auto* T = new TRowsTree(F);
-  T->SetParent(F);
-  T->SetBounds(0, 0, 200, 300);
+  TRowsTree* T = TRowsTree::ShownOn(MakeForm());
   T->SetRowSelect(true);
-  F->Show();
   Pump();
   TTreeNodes* Items = T->GetItems();
   std::mt19937 R(11);
@@ -395,11 +399,7 @@ TEST_F(ComCtrlsTest, TheRowsOfASortedTreeAreThoseOfAWalk) {
 // A list long enough to be read in the order its nodes lie in memory, inserted in random places
 // so that order is not the list's, with few texts in two letter cases: equal texts keep their order.
 TEST_F(ComCtrlsTest, ALongListSortsStablyWhereverItsNodesLie) {
-  TForm* F = MakeForm();
-  auto* T = new TRowsTree(F);
-  T->SetParent(F);
-  T->SetBounds(0, 0, 200, 300);
-  F->Show();
+  TRowsTree* T = TRowsTree::ShownOn(MakeForm());
   Pump();
   TTreeNodes* Items = T->GetItems();
   std::mt19937 R(5);
