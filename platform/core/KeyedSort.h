@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -236,6 +237,67 @@ inline std::vector<size_t> StableOrder(const TSortKeys& Keys, std::vector<char>*
   TKeyedSortSpace Space;
   StableOrder(Keys, Order, Space, Same);
   return Order;
+}
+
+namespace KeyedSortDetail {
+
+// A key as an unsigned integer in the same order: keys that compare equal map to one value.
+inline uint64_t OrderBits(uint64_t K) { return K; }
+inline uint64_t OrderBits(double K) {
+  uint64_t U;
+  const double Z = K == 0 ? 0.0 : K;  // -0 and 0 are equal
+  std::memcpy(&U, &Z, sizeof U);
+  return U >> 63 ? ~U : U | uint64_t(1) << 63;
+}
+inline bool Unordered(uint64_t) { return false; }
+inline bool Unordered(double K) { return K != K; }
+
+}  // namespace KeyedSortDetail
+
+// Sorts items by their keys (Item.Key, an unsigned 64-bit integer or a double), equal keys
+// keeping their order, as std::stable_sort with the key's own compare does, in passes of a byte
+// of the key from the lowest up: each pass reads and writes the items once, where a merge sort
+// compares its way through about twenty rounds. Answers false, sorting nothing, when a key is
+// unordered (not a number). Scratch, when given, is working memory the caller keeps between sorts;
+// otherwise it is taken when a pass is needed.
+template <class T>
+bool RadixSortByKey(std::vector<T>& Items, bool Descending, std::vector<T>* Scratch = nullptr) {
+  using namespace KeyedSortDetail;
+  const size_t N = Items.size();
+  std::vector<std::array<uint32_t, 256>> Counts(8);
+  for (auto& C : Counts) C.fill(0);
+  const uint64_t Flip = Descending ? ~uint64_t(0) : 0;
+  for (const T& I : Items) {
+    if (Unordered(I.Key)) return false;
+    const uint64_t B = OrderBits(I.Key) ^ Flip;
+    for (size_t d = 0; d < 8; ++d) ++Counts[d][B >> (8 * d) & 0xFF];
+  }
+  std::unique_ptr<T[]> Buffer;
+  T* From = Items.data();
+  T* To = nullptr;
+  for (size_t d = 0; d < 8; ++d) {
+    auto& C = Counts[d];
+    // A byte that every key shares orders nothing.
+    if (std::find(C.begin(), C.end(), static_cast<uint32_t>(N)) != C.end()) continue;
+    if (!To) {
+      if (Scratch) {
+        Scratch->resize(N);
+        To = Scratch->data();
+      } else {
+        Buffer.reset(new T[N]);
+        To = Buffer.get();
+      }
+    }
+    uint32_t Sum = 0;
+    for (auto& Cnt : C) Sum += std::exchange(Cnt, Sum);
+    for (size_t k = 0; k < N; ++k) {
+      const uint64_t B = OrderBits(From[k].Key) ^ Flip;
+      To[C[B >> (8 * d) & 0xFF]++] = From[k];
+    }
+    std::swap(From, To);
+  }
+  if (From != Items.data()) std::copy(From, From + N, Items.data());
+  return true;
 }
 
 // The places of Items in their stable order by Key(item).

@@ -1,9 +1,7 @@
 // The tree view: nodes, their collection and the control that shows, selects, expands and
 // scrolls them.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,31 +30,6 @@ void DottedV(TCanvas* C, int X, int Y1, int Y2, TColor Color) {
     if (((X + Y) & 1) == 0) C->SetPixels(X, Y, Color);
 }
 
-// Visit: the places of Nodes ordered by the memory page each node starts on, places on one page
-// in the list's order; each entry holds the page (counted from the lowest) above its place. A
-// radix sort by 11 bits of the page at a time: one pass for nodes within 8 MB, two within 16 GB.
-void VisitByMemory(const std::vector<TTreeNode*>& Nodes, std::vector<uint64_t>& Visit,
-                   std::vector<uint64_t>& Scratch) {
-  const size_t N = Nodes.size();
-  const auto [Low, High] = std::minmax_element(Nodes.begin(), Nodes.end());
-  const uintptr_t Base = reinterpret_cast<uintptr_t>(*Low) >> 12;
-  Visit.resize(N);
-  Scratch.resize(N);
-  for (size_t I = 0; I < N; ++I)
-    Visit[I] = (static_cast<uint64_t>((reinterpret_cast<uintptr_t>(Nodes[I]) >> 12) - Base) << 32) | I;
-  // Pages past 32 bits from the lowest are not told apart: the order is then only less helpful.
-  const int Bits = std::min(static_cast<int>(std::bit_width((reinterpret_cast<uintptr_t>(*High) >> 12) - Base)), 32);
-  constexpr int Digit = 11;
-  for (int Shift = 32; Shift < 32 + Bits; Shift += Digit) {
-    size_t Count[size_t(1) << Digit] = {};
-    const auto Of = [&](uint64_t V) { return static_cast<size_t>(V >> Shift) & ((size_t(1) << Digit) - 1); };
-    for (uint64_t V : Visit) ++Count[Of(V)];
-    for (size_t D = 0, Sum = 0; D < std::size(Count); ++D) Sum += std::exchange(Count[D], Sum);
-    for (uint64_t V : Visit) Scratch[Count[Of(V)]++] = V;
-    Visit.swap(Scratch);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -82,9 +55,14 @@ struct TTreeNodes::TTextSortSpace {
     size_t SubRowsBegin;
   };
   std::vector<TPlace> Places;
-  // A long list is read in the order its nodes lie in memory: each entry a page (high half) and
-  // a place in the list (low half), sorted by page; Same marks equal keys in the sorted order.
-  std::vector<uint64_t> Visit, VisitScratch;
+  // A long list is read in the order its nodes lie in memory: its places sorted by the page each
+  // node starts on, places on one page in the list's order. Same marks equal keys in the sorted
+  // order.
+  struct TVisit {
+    uint64_t Key;  // the page
+    size_t Place;
+  };
+  std::vector<TVisit> Visit, VisitScratch;
   std::vector<char> Same;
 };
 
@@ -302,8 +280,12 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
   };
   TTreeNodes::TTextSortSpace& Space = Nodes[0]->Owner_->TextSortSpace(Depth);
   const bool ByMemory = N >= 4096 && N <= UINT32_MAX;
-  if (ByMemory) VisitByMemory(Nodes, Space.Visit, Space.VisitScratch);
-  const auto At = [&](size_t K) { return ByMemory ? static_cast<uint32_t>(Space.Visit[K]) : K; };
+  if (ByMemory) {
+    Space.Visit.resize(N);
+    for (size_t I = 0; I < N; ++I) Space.Visit[I] = {reinterpret_cast<uintptr_t>(Nodes[I]) >> 12, I};
+    RadixSortByKey(Space.Visit, false, &Space.VisitScratch);
+  }
+  const auto At = [&](size_t K) { return ByMemory ? Space.Visit[K].Place : K; };
   Space.Keys.Clear();
   Space.Keys.Reserve(N);
   Space.SubRows.clear();
