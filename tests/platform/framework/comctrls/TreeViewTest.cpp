@@ -2,6 +2,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/framework/comctrls/ComCtrlsTestSupport.h"
@@ -417,15 +418,25 @@ TEST_F(ComCtrlsTest, ALongListSortsStablyWhereverItsNodesLie) {
   }
   Root->SetExpanded(true);
   Items->EndUpdate();
-  T->AlphaSort(true);
-  std::stable_sort(Before.begin(), Before.end(),
-                   [](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(A->GetText(), B->GetText()) < 0; });
-  std::vector<TTreeNode*> After, Walked;
-  for (TTreeNode* N = Root->GetFirstChild(); N; N = N->GetNextSibling()) After.push_back(N);
-  ASSERT_EQ(After, Before);
-  for (size_t I = 0; I < After.size(); ++I) ASSERT_EQ(After[I]->GetIndex(), static_cast<int>(I));
-  for (TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNextVisible()) Walked.push_back(N);
-  EXPECT_EQ(T->Rows(), Walked);
+  // A second time in another order, with the working memory the first sort left.
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    if (Round == 1) {
+      std::shuffle(Before.begin(), Before.end(), R);
+      std::unordered_map<TTreeNode*, size_t> Rank;
+      for (size_t I = 0; I < Before.size(); ++I) Rank[Before[I]] = I;
+      Root->CustomSort([&](TTreeNode* A, TTreeNode* B) { return Rank[A] < Rank[B] ? -1 : Rank[A] > Rank[B]; }, false);
+    }
+    T->AlphaSort(true);
+    std::stable_sort(Before.begin(), Before.end(),
+                     [](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(A->GetText(), B->GetText()) < 0; });
+    std::vector<TTreeNode*> After, Walked;
+    for (TTreeNode* N = Root->GetFirstChild(); N; N = N->GetNextSibling()) After.push_back(N);
+    ASSERT_EQ(After, Before);
+    for (size_t I = 0; I < After.size(); ++I) ASSERT_EQ(After[I]->GetIndex(), static_cast<int>(I));
+    for (TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNextVisible()) Walked.push_back(N);
+    EXPECT_EQ(T->Rows(), Walked);
+  }
 }
 
 TEST_F(ComCtrlsTest, KeyboardNavigatesExpandsAndCollapses) {
