@@ -142,10 +142,25 @@ struct TXMLWriter {
     return t;
   }
 
-  static bool IsLayout(const std::string& Text) {
-    for (char c : Text)
+  // Text as a literal construct (comment, CDATA section, processing instruction) can hold it:
+  // control characters dropped, broken UTF-8 replaced. The stop sequences are looked for in
+  // this, since dropping a character can join the two halves of one.
+  static std::string Literal(const std::string& Text) {
+    std::string t;
+    TXMLWriter w{t};
+    w.Escaped(Text, mLiteral);
+    return t;
+  }
+
+  // Whitespace-only text beside other nodes is layout, which the loader drops; alone in its
+  // element it is the element's value, which the loader keeps.
+  static bool IsLayout(const TXMLNode& N) {
+    for (char c : N.FValue)
       if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-    return true;
+    if (!N.FParent || N.FParent->FNodeType != ntElement) return true;
+    for (const auto& c : N.FParent->FChildren)
+      if (c->FNodeType != ntText) return true;
+    return false;
   }
 
   // Preserve: inside xml:space="preserve", where whitespace-only text is content.
@@ -185,29 +200,29 @@ struct TXMLWriter {
         // Line breaks of layout text stay as they are (the loader drops such text anyway);
         // a CR inside content is written as a reference so that reading does not turn it
         // into LF.
-        Escaped(N.FValue, !Preserve && IsLayout(N.FValue) ? mContent : mText);
+        Escaped(N.FValue, !Preserve && IsLayout(N) ? mContent : mText);
         break;
       case ntCData: {
         // "]]>" cannot stand inside a CDATA section: split it over two sections.
         const size_t start = Out.size();
         Out += "<![CDATA[";
-        const std::string& v = N.FValue;
+        const std::string v = Literal(N.FValue);
         size_t from = 0;
         for (size_t p; (p = v.find("]]>", from)) != std::string::npos; from = p + 2) {
-          Escaped(v.substr(from, p + 2 - from), mLiteral);
+          Out.append(v, from, p + 2 - from);
           Out += "]]><![CDATA[";
         }
-        Escaped(v.substr(from), mLiteral);
+        Out.append(v, from);
         Out += "]]>";
         CheckMarkup(start, "a CDATA section", N.FParent);
         break;
       }
       case ntComment: {
-        std::string v = Parted(N.FValue, "--");
+        std::string v = Parted(Literal(N.FValue), "--");
         if (!v.empty() && v.back() == '-') v += ' ';
         const size_t start = Out.size();
         Out += "<!--";
-        Escaped(v, mLiteral);  // keeps control characters and broken UTF-8 out
+        Out += v;
         Out += "-->";
         CheckMarkup(start, "a comment", nullptr);
         break;
@@ -222,7 +237,7 @@ struct TXMLWriter {
         Out += N.FName;
         if (!N.FValue.empty()) {
           Out += ' ';
-          Escaped(Parted(N.FValue, "?>"), mLiteral);
+          Out += Parted(Literal(N.FValue), "?>");
         }
         Out += "?>";
         CheckMarkup(start, "a processing instruction", nullptr);

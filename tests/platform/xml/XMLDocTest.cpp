@@ -147,6 +147,22 @@ TEST(XMLDocLoad, KeepsTheBlanksOfAnElementWithNothingElseWhenAsked) {
   EXPECT_EQ(v->GetNodes(0)->GetText(), "\n\t ");
   EXPECT_FALSE(v->GetNodes(1)->HasChildNodes());
   EXPECT_FALSE(v->GetNodes(2)->HasChildNodes());
+  // Blanks with CRs as a value read back with their CRs, set or loaded; layout keeps its breaks.
+  for (const std::string value : {"\r\n", " \r\n ", "\r", "\t\r\r\n"}) {
+    SCOPED_TRACE(value == "\r" ? "CR" : value.size() == 2 ? "CR LF" : "blanks and CRs");
+    TXMLDocument d;
+    d.SetKeepBlankValues(true);
+    IXMLNode r = d.AddChild("r");
+    r->AppendChild(d.CreateNode("\r\n  ", ntText));
+    r->AddChild("v")->SetText(value);
+    r->AppendChild(d.CreateNode("\r\n", ntText));
+    const std::string saved = d.SaveToXML();
+    EXPECT_EQ(saved.substr(0, 8), "<r>\r\n  <") << "layout is written as it stands";
+    TXMLDocument back;
+    back.SetKeepBlankValues(true);
+    back.LoadFromXML(saved);
+    EXPECT_EQ(back.GetDocumentElement()->GetChildNodes()->GetNodes(0)->GetText(), value);
+  }
 }
 
 TEST(XMLDocLoad, BadInputFailsWithClearErrorAndLeavesDocumentEmpty) {
@@ -599,6 +615,12 @@ TEST(XMLDocSave, MarkupThatCannotStandInsideIsPartedWhereItStands) {
       {ntCData, "]]>]]>", "<![CDATA[]]]]><![CDATA[>]]]]><![CDATA[>]]>", "]]>]]>"},
       {ntProcessingInstr, "?" "?>>", "<?pi ?" "? >>?>", "?" "? >>"},
       {ntProcessingInstr, "a?>?>", "<?pi a? >? >?>", "a? >? >"},
+      // The sequence formed once a character XML cannot hold is dropped.
+      {ntComment, "a-\x01-b", "<!--a- -b-->", "a- -b"},
+      {ntComment, std::string("a-\0-b", 5), "<!--a- -b-->", "a- -b"},
+      {ntComment, "x-\x02", "<!--x- -->", "x- "},
+      {ntCData, "]]\x01>", "<![CDATA[]]]]><![CDATA[>]]>", "]]>"},
+      {ntProcessingInstr, "a?\x01>b", "<?pi a? >b?>", "a? >b"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Value);
@@ -613,6 +635,10 @@ TEST(XMLDocSave, MarkupThatCannotStandInsideIsPartedWhereItStands) {
     std::string Read;
     for (int I = 0; I < Kids->GetCount(); ++I) Read += Kids->GetNodes(I)->GetNodeValue();
     EXPECT_EQ(Read, C.Read);
+    if (C.Kind != ntCData) {  // split CDATA sections read back as one node
+      ASSERT_EQ(Kids->GetCount(), 1);
+      EXPECT_EQ(Kids->GetNodes(0)->GetNodeType(), C.Kind);
+    }
   }
 }
 
