@@ -23,12 +23,15 @@ void CheckName(const std::string& Name, bool Section) {
 
 // Values that a line cannot carry as they stand (line breaks, NUL) are written escaped after the
 // mark "\:"; a value that begins with the mark itself is escaped too, so that every value reads
-// back as written. Values without the mark read as they always did.
+// back as written. Values without the mark read as they always did. Only a file that begins with
+// the header line below holds escapes: a file written before them reads as it always did, even
+// where a value happens to begin with the mark.
 const char EscapeMark[] = "\\:";
+const char EscapeHeader[] = "; values beginning with \\: are escaped";
 
-bool NeedsEscape(const std::string& V) {
-  return V.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || V.compare(0, 2, EscapeMark) == 0;
-}
+bool HoldsLineBreak(const std::string& V) { return V.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+bool NeedsEscape(const std::string& V) { return HoldsLineBreak(V) || V.compare(0, 2, EscapeMark) == 0; }
 
 std::string Escape(const std::string& V) {
   std::string r = EscapeMark;
@@ -67,8 +70,8 @@ std::string Unescape(const std::string& V) {
 
 // A value as it must stand after "=" to read back as itself: reading trims the value and takes
 // off one pair of outer quotes, so a value with outer blanks or outer quotes gets a pair added.
-std::string StoredValue(const std::string& Value) {
-  const std::string V = NeedsEscape(Value) ? Escape(Value) : Value;
+std::string StoredValue(const std::string& Value, bool Escapes) {
+  const std::string V = Escapes && NeedsEscape(Value) ? Escape(Value) : Value;
   if (V.empty()) return V;
   bool blanks = static_cast<unsigned char>(V.front()) <= ' ' || static_cast<unsigned char>(V.back()) <= ' ';
   bool quoted = V.size() >= 2 && (V[0] == '"' || V[0] == '\'') && V.back() == V[0];
@@ -87,6 +90,7 @@ void TIniDocument::Parse(const std::string& Text) {
   std::string text = Text;
   bom_ = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
   if (bom_) text.erase(0, 3);
+  escapes_ = Trim(text.substr(0, text.find_first_of("\r\n"))) == EscapeHeader;
   while (i < text.size()) {
     size_t e = text.find_first_of("\r\n", i);
     if (e == std::string::npos) e = text.size();
@@ -108,7 +112,7 @@ void TIniDocument::Parse(const std::string& Text) {
         if (line.Value.size() >= 2 && (line.Value[0] == '"' || line.Value[0] == '\'') &&
             line.Value.back() == line.Value[0])
           line.Value = line.Value.substr(1, line.Value.size() - 2);
-        line.Value = Unescape(line.Value);
+        if (escapes_) line.Value = Unescape(line.Value);
       }
     }
     lines_.push_back(std::move(line));
@@ -158,9 +162,21 @@ void TIniDocument::EnsureSection(const std::string& Section) {
   lines_.push_back(l);
 }
 
+void TIniDocument::UseEscapes() {
+  if (escapes_) return;
+  escapes_ = true;
+  TLine header;
+  header.Raw = EscapeHeader;
+  lines_.insert(lines_.begin(), header);
+  // Values that begin with the mark now need it escaped to read as they did.
+  for (TLine& l : lines_)
+    if (l.Kind == lkKey && NeedsEscape(l.Value)) l.Raw = l.Name + "=" + StoredValue(l.Value, true);
+}
+
 void TIniDocument::Set(const std::string& Section, const std::string& Key, const std::string& Value) {
   std::string k = Trim(Key);
   CheckName(k, false);
+  if (HoldsLineBreak(Value)) UseEscapes();
   EnsureSection(Section);
   size_t h = static_cast<size_t>(SectionIndex(Section));
   size_t e = SectionEnd(h);
@@ -168,7 +184,7 @@ void TIniDocument::Set(const std::string& Section, const std::string& Key, const
   for (size_t i = h + 1; i < e; ++i)
     if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
       lines_[i].Value = v;
-      lines_[i].Raw = lines_[i].Name + "=" + StoredValue(v);
+      lines_[i].Raw = lines_[i].Name + "=" + StoredValue(v, escapes_);
       return;
     }
   // New keys go after the section's last non-blank line.
@@ -178,7 +194,7 @@ void TIniDocument::Set(const std::string& Section, const std::string& Key, const
   l.Kind = lkKey;
   l.Name = k;
   l.Value = v;
-  l.Raw = k + "=" + StoredValue(v);
+  l.Raw = k + "=" + StoredValue(v, escapes_);
   lines_.insert(lines_.begin() + static_cast<long>(at), l);
 }
 

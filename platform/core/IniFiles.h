@@ -50,9 +50,12 @@ class TIniDocument {
   long SectionIndex(const std::string& Section) const;
   // One past the section's last line.
   size_t SectionEnd(size_t Header) const;
+  // Marks the text as holding escaped values (a header line), from now on.
+  void UseEscapes();
   std::vector<TLine> lines_;
   std::string lineBreak_ = "\n";
   bool bom_ = false;  // the text began with a UTF-8 byte-order mark, written back
+  bool escapes_ = false;  // the text begins with the header that says its values hold escapes
 };
 
 class TCustomIniFile : public TObject {

@@ -85,7 +85,8 @@ TEST(IniFile, WriteRoundTripKeepsTheRest) {
   EXPECT_EQ(again.ReadString("New", "evil", ""), "a\nb=c\r[Z]");
   EXPECT_FALSE(again.SectionExists("Z"));
   std::string text = ReadFileBytes(f);
-  EXPECT_EQ(text.find("; keep me\n[A]\nx=one\nz=\" padded \"\n\n[B]\ny=2\n"), 0u) << text;
+  // A value with a line break marks the file as one with escapes, at its head.
+  EXPECT_EQ(text.find("; values beginning with \\: are escaped\n; keep me\n[A]\nx=one\nz=\" padded \"\n\n[B]\ny=2\n"), 0u) << text;
   again.DeleteKey("b", "Y");
   EXPECT_EQ(again.ReadString("B", "y", "gone"), "gone");
   again.EraseSection("a");
@@ -165,9 +166,25 @@ TEST(IniFile, EveryValueReadsBackAsWritten) {
     TIniFile(f).ReadSection("S", &l);
     EXPECT_EQ(l.GetCount(), 2);
   }
-  WriteText(f, "[S]\npath=C:\\new\\table\nodd=\\:\\q\n");
-  EXPECT_EQ(TIniFile(f).ReadString("S", "path", "?"), "C:\\new\\table");
-  EXPECT_EQ(TIniFile(f).ReadString("S", "odd", "?"), "\\:\\q");
+  // Files written before the escapes: every value reads as it always did, also one that begins
+  // with the mark, before and after a value with a line break is written into the file.
+  const std::string old[] = {"C:\\new\\table", "\\:\\q", "\\:abc", "\\:a\\nb", "\\:", "\\:\\\\", "\\:\\0", "\"\\:x\"", "\\n"};
+  std::string text = "[S]\n";
+  for (size_t i = 0; i < std::size(old); ++i) text += "k" + std::to_string(i) + "=" + old[i] + "\n";
+  auto ExpectOld = [&](const std::string& When) {
+    for (size_t i = 0; i < std::size(old); ++i) {
+      const std::string want = old[i].front() == '"' ? old[i].substr(1, old[i].size() - 2) : old[i];
+      EXPECT_EQ(TIniFile(f).ReadString("S", "k" + std::to_string(i), "?"), want) << When << ": " << old[i];
+    }
+  };
+  WriteText(f, text);
+  ExpectOld("as written before");
+  TIniFile(f).WriteString("S", "plain", "\\:one line");
+  ExpectOld("after a one-line value");
+  TIniFile(f).WriteString("S", "lines", "two\nlines");
+  ExpectOld("after a value with a line break");
+  EXPECT_EQ(TIniFile(f).ReadString("S", "plain", "?"), "\\:one line");
+  EXPECT_EQ(TIniFile(f).ReadString("S", "lines", "?"), "two\nlines");
 }
 
 // A name the format cannot hold is refused with a reason, and the file stays as it was: it would
