@@ -281,12 +281,16 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
     B = E + BreakLen;
   }
   if (!ReachedTail) Tail = Lines_.size();
+  // The kept lines move by the characters the layout counted up to them: a change can join or
+  // part the bytes of one character at its ends (text that is not UTF-8), and then differs from
+  // the characters it put in and took out.
+  const int Chars = ReachedTail ? Ch - Lines_[Tail].Start : 0;
   const auto KeptEnd = Lines_.begin() + static_cast<std::ptrdiff_t>(Kept);
   Lines_.insert(Lines_.erase(KeptEnd, Lines_.begin() + static_cast<std::ptrdiff_t>(Tail)), Laid.begin(), Laid.end());
   for (size_t I = Kept + Laid.size(); I < Lines_.size(); ++I) {
     TLine& L = Lines_[I];
     L.ByteStart = L.ByteStart - LinesChangeEnd_.OldEnd + LinesChangeEnd_.NewEnd;
-    L.Start += LinesChangeEnd_.Chars;
+    L.Start += Chars;
   }
   return Lines_;
 }
@@ -1377,6 +1381,7 @@ std::string TMemoStrings::Line(size_t I) const {
 
 // The lines as a list of their own, for changes made between BeginUpdate and EndUpdate.
 std::vector<std::string>& TMemoStrings::Edited() {
+  if (HasPending_ && SpansVersion_ != Memo_->GetTextVersion()) SetUpdateState(false);
   if (!HasPending_) {
     const size_t N = Index().size();
     Pending_.clear();
@@ -1400,15 +1405,19 @@ void TMemoStrings::CheckIndex(Integer Index, Integer Count) const {
   if (Index < 0 || Index >= Count) throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
+// A text set on the memo inside an update replaces whatever its lines held, as it does outside
+// one: lines taken from an older text are dropped, and read from the memo's text again. (While
+// lines are pending, the spans keep the text version they were taken at.)
 void TMemoStrings::SetUpdateState(bool Updating) {
   if (Updating || !HasPending_) return;
   std::vector<std::string> L;
   L.swap(Pending_);
   HasPending_ = false;
-  Join(L);
+  if (SpansVersion_ == Memo_->GetTextVersion()) Join(L);
 }
 
 Integer TMemoStrings::GetCount() const {
+  if (HasPending_ && SpansVersion_ != Memo_->GetTextVersion()) const_cast<TMemoStrings*>(this)->SetUpdateState(false);
   return static_cast<Integer>(HasPending_ ? Pending_.size() : Index().size());
 }
 
@@ -1418,6 +1427,7 @@ std::string TMemoStrings::Get(Integer Index) const {
 }
 
 std::string TMemoStrings::GetText() const {
+  if (HasPending_ && SpansVersion_ != Memo_->GetTextVersion()) const_cast<TMemoStrings*>(this)->SetUpdateState(false);
   if (HasPending_) return TStrings::GetText();
   const std::string& T = Memo_->GetText();
   const auto& Ls = Index();
@@ -1460,7 +1470,9 @@ void TMemoStrings::Put(Integer Index, const std::string& S) {
   }
   std::vector<std::string>& L = Edited();
   L[static_cast<size_t>(Index)] = S;
-  if (GetUpdateCount() == 0) SetUpdateState(false);
+  // A line with breaks of its own is as many lines as the text it writes makes: written at once,
+  // inside an update too, so that the lines read and every later index are those outside one.
+  if (GetUpdateCount() == 0 || S.find_first_of("\r\n") != std::string::npos) SetUpdateState(false);
 }
 
 void TMemoStrings::Clear() {
@@ -1495,7 +1507,7 @@ void TMemoStrings::InsertObject(Integer Index, const std::string& S, TObject*) {
   }
   std::vector<std::string>& L = Edited();
   L.insert(L.begin() + Index, S);
-  if (GetUpdateCount() == 0) SetUpdateState(false);
+  if (GetUpdateCount() == 0 || S.find_first_of("\r\n") != std::string::npos) SetUpdateState(false);
 }
 
 void TMemoStrings::SetText(const std::string& Value) {

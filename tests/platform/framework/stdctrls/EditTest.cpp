@@ -518,57 +518,108 @@ TEST_F(EditTest, MemoLinesChangedOneByOneAreThoseOfTheTextSetAfresh) {
   };
   std::mt19937 Random(46);
   auto Pick = [&](int N) { return N <= 0 ? 0 : static_cast<int>(Random() % static_cast<unsigned>(N)); };
-  for (int Step = 0; Step < 200; ++Step) {
-    TStrings* L = One->GetLines();
-    const int Count = L->GetCount(), Index = Pick(Count + 1), Kind = Pick(16);
-    const std::string& S = Texts[Pick(static_cast<int>(std::size(Texts)))];
-    std::string Name;
-    std::function<void(TMemo*)> Change;
+  // A random change of the lines for a memo whose lines number Count now; Later: not the first
+  // change of an update, when the memo's own text is not yet the lines' (so none reads it).
+  auto PickChange = [&](int Count, bool Later, std::string& Name) -> std::function<void(TMemo*)> {
+    const int Index = Pick(Count + 1);
+    int Kind = Pick(Later ? 15 : 16);
+    if (Kind >= 6 && Kind < 14 && Count == 0) Kind = 0;
+    const std::string S = Texts[Pick(static_cast<int>(std::size(Texts)))];
+    Name += (Name.empty() ? "" : ", ");
     if (Kind < 4) {
-      Name = "add";
-      Change = [&](TMemo* M) { M->GetLines()->Add(S); };
+      Name += "add \"" + S + "\"";
+      return [=](TMemo* M) { M->GetLines()->Add(S); };
     } else if (Kind < 6) {
-      Name = "insert at " + std::to_string(Index);
-      Change = [&](TMemo* M) { M->GetLines()->Insert(Index, S); };
+      Name += "insert at " + std::to_string(Index) + " \"" + S + "\"";
+      return [=](TMemo* M) { M->GetLines()->Insert(Index, S); };
     } else if (Kind < 11 && Count > 0) {
-      Name = "delete " + std::to_string(std::min(Index, Count - 1));
-      Change = [&](TMemo* M) { M->GetLines()->Delete(std::min(Index, Count - 1)); };
+      Name += "delete " + std::to_string(std::min(Index, Count - 1));
+      return [=](TMemo* M) { M->GetLines()->Delete(std::min(Index, Count - 1)); };
     } else if (Kind < 14 && Count > 0) {
-      Name = "put " + std::to_string(std::min(Index, Count - 1));
-      Change = [&](TMemo* M) { M->GetLines()->Put(std::min(Index, Count - 1), S); };
+      Name += "put " + std::to_string(std::min(Index, Count - 1)) + " \"" + S + "\"";
+      return [=](TMemo* M) { M->GetLines()->Put(std::min(Index, Count - 1), S); };
+    } else if (Kind == 14 && Later) {
+      Name += "text set \"" + S + "\"";
+      return [=](TMemo* M) { M->SetText(S + "\r\n" + S); };
     } else if (Kind == 14) {
-      Name = "text set with LF breaks";
-      Change = [&](TMemo* M) { M->SetText(StringReplace(M->GetText(), "\r\n", "\n", {rfReplaceAll}) + S); };
-    } else {
-      Name = "typed at the end";
-      Change = [&](TMemo* M) {
-        M->SetSelStart(M->GetTextLen());
-        M->SetSelText(S);
-      };
+      Name += "text set with LF breaks \"" + S + "\"";
+      return [=](TMemo* M) { M->SetText(StringReplace(M->GetText(), "\r\n", "\n", {rfReplaceAll}) + S); };
     }
-    const std::string What = "step " + std::to_string(Step) + ": " + Name + " \"" + S + "\"";
+    Name += "typed at the end \"" + S + "\"";
+    return [=](TMemo* M) {
+      M->SetSelStart(M->GetTextLen());
+      M->SetSelText(S);
+    };
+  };
+  // Single changes, each in an update of its own; then updates of several changes, made one by
+  // one in the other memo: the lines read inside the update are those of the one by one changes.
+  for (int Step = 0; Step < 300; ++Step) {
+    TStrings* L = One->GetLines();
+    const int Changes_ = Step < 200 ? 1 : 2 + Pick(4);
+    std::string Name;
     const int Before[2] = {Changes[0], Changes[1]};
     One->SetSelStart(Pick(One->GetTextLen() + 1));
     Batched->SetSelStart(One->GetSelStart());
-    Change(One);
     Batched->GetLines()->BeginUpdate();
-    Change(Batched);
+    for (int K = 0; K < Changes_; ++K) {
+      const auto Change = PickChange(L->GetCount(), K > 0, Name);
+      Change(One);
+      Change(Batched);
+      const std::string What = "step " + std::to_string(Step) + ": " + Name + ", in the update";
+      ASSERT_EQ(Batched->GetLines()->GetCount(), L->GetCount()) << What;
+      for (Integer I = 0; I < L->GetCount(); ++I) EXPECT_EQ(Batched->GetLines()->Get(I), L->Get(I)) << What << ", line " << I;
+    }
     Batched->GetLines()->EndUpdate();
+    const std::string What = "step " + std::to_string(Step) + ": " + Name;
     Same.SetText(One->GetText());
     Fresh->SetText("");
     Fresh->SetText(One->GetText());
     ASSERT_EQ(One->GetText(), Batched->GetText()) << What;
     EXPECT_EQ(GetWindowText(One->GetHandle()), One->GetText()) << What;
-    EXPECT_EQ(Changes[0] - Before[0], Changes[1] - Before[1]) << What;
-    EXPECT_EQ(One->GetSelStart(), Batched->GetSelStart()) << What;
-    EXPECT_EQ(One->GetSelLength(), Batched->GetSelLength()) << What;
-    EXPECT_EQ(One->GetModified(), Batched->GetModified()) << What;
-    EXPECT_EQ(One->GetCanUndo(), Batched->GetCanUndo()) << What;
+    if (Changes_ == 1) {
+      EXPECT_EQ(Changes[0] - Before[0], Changes[1] - Before[1]) << What;
+      EXPECT_EQ(One->GetSelStart(), Batched->GetSelStart()) << What;
+      EXPECT_EQ(One->GetSelLength(), Batched->GetSelLength()) << What;
+      EXPECT_EQ(One->GetModified(), Batched->GetModified()) << What;
+      EXPECT_EQ(One->GetCanUndo(), Batched->GetCanUndo()) << What;
+    }
     ASSERT_EQ(L->GetCount(), Same.GetCount()) << What;
     for (Integer I = 0; I < Same.GetCount(); ++I) EXPECT_EQ(L->Get(I), Same.Get(I)) << What << ", line " << I;
     EXPECT_EQ(L->GetText(), Same.GetText()) << What;
     ASSERT_EQ(Starts(One), Starts(Fresh)) << What;
     ASSERT_EQ(Starts(One), Starts(Batched)) << What;
+  }
+}
+
+// A change that joins or parts the bytes of one character (a memo holding text that is not
+// UTF-8, as a Latin-1 file read through its lines) leaves the lines below where they were.
+TEST_F(EditTest, AChangeThatJoinsTheBytesOfACharacterKeepsTheLinesBelow) {
+  ShowForm();
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  M->SetBounds(10, 10, 200, 120);
+  const struct {
+    const char* Name;
+    std::string Text;
+    int Caret;
+    std::function<void()> Change;
+  } Cases[] = {
+      {"a character between a lead byte and its continuation taken out", "\xC3Z\xA9\r\nsecond\r\nthird", 2, [] { Key(VK_BACK); }},
+      {"a character typed between a lead byte and its continuation", "\xC3\xA9\r\nsecond\r\nthird", 1, [] { Type("Z"); }},
+  };
+  for (const auto& C : Cases) {
+    M->SetText(C.Text);
+    M->SetFocus();
+    Pump();
+    M->SetSelStart(C.Caret);
+    C.Change();
+    Pump();
+    // Down to the third line, at its start, and a character typed there.
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_HOME);
+    Type("#");
+    EXPECT_EQ(M->GetLines()->Get(2), "#third") << C.Name;
   }
 }
 
