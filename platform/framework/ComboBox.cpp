@@ -1035,9 +1035,19 @@ void TCustomComboBox::WndProc(TMessage& M) {
       DefaultHandler(M);
       return;
     case WM_CHAR:
+      // A character sent to the box goes into its edit part, which runs the key events itself.
+      if (Edit_ && Edit_->HandleAllocated()) {
+        M.Result = Edit_->Perform(M.Msg, M.WParam, M.LParam);
+        return;
+      }
       if (DoKeyPress(M)) return;
       ComboChar(static_cast<char32_t>(M.WParam));
       return;
+    case CM_ENTER:
+      // Entered, a box shows its whole text selected, whatever caret an earlier edit left; a click
+      // into the edit part places the caret after this.
+      if (Edit_) Edit_->SelectAll();
+      break;
     case WM_MOUSEWHEEL:
       if (Focused() && !Dropped_) {
         SelectByUser(std::clamp(ItemIndex_ + (GetWheelDeltaWParam(M.WParam) > 0 ? -1 : 1), 0, Items_->GetCount() - 1));

@@ -210,6 +210,40 @@ TEST_F(ComboTest, MouseSelectsFromTheDroppedList) {
   EXPECT_EQ(Commands(Log), Pairs({CBN_SELENDCANCEL, CBN_CLOSEUP}));
 }
 
+// A character sent to a box with an edit part (as a grid sends the key that opened it) goes into
+// the edit part, with its key event; entered, the box shows its whole text selected, whatever
+// caret an earlier edit left, so that the first key typed replaces it.
+TEST_F(ComboTest, ACharacterSentToTheBoxGoesIntoItsEditPart) {
+  TLogCombo* C = Make(csDropDown);
+  std::string Pressed;
+  C->OnKeyPress = [&](TObject*, char& K) { Pressed += K; };
+  C->SetText("Banana");
+  C->SetFocus();
+  Pump();
+  C->SetSelStart(2);
+  C->SetSelLength(0);
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(10, 250, 60, 21);
+  Other->SetFocus();
+  Pump();
+  C->SetFocus();
+  Pump();
+  EXPECT_EQ(C->GetSelStart(), 0);
+  EXPECT_EQ(C->GetSelLength(), 6);
+  SendMessage(C->GetHandle(), WM_CHAR, 'o', 0);
+  Type("ut");
+  EXPECT_EQ(C->GetText(), "out");
+  EXPECT_EQ(Pressed, "out");
+  // A box without an edit part still selects by the typed letter.
+  TLogCombo* L = Make(csDropDownList);
+  L->SetItemIndex(0);
+  L->SetFocus();
+  Pump();
+  SendMessage(L->GetHandle(), WM_CHAR, 'c', 0);
+  EXPECT_EQ(L->GetText(), "Cherry");
+}
+
 TEST_F(ComboTest, TextAndMessages) {
   TLogCombo* C = Make(csDropDownList);
   C->SetItemIndex(1);
