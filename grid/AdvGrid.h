@@ -1880,6 +1880,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer GetHiddenRowCount() const { return HiddenStoredRowCount(); }
   Integer DisplayRowOf(Integer ARealRow) const { return MapRealToDisplayRow(ARealRow); }
   Integer RealRowOf(Integer ADisplayRow) const { return MapDisplayToRealRow(ADisplayRow); }
+  // The index the disjunct row selection keeps for a displayed row: the real row when it
+  // persists while rows are hidden.
+  Integer RowSelectIndexOf(Integer ADisplayRow) const {
+    return MouseActions_->GetRowSelectPersistent() ? RealRowOf(ADisplayRow) : ADisplayRow;
+  }
   void HideRows(Integer FromRow, Integer ToRow);
   void HideRow(Integer ARow) { HideRows(ARow, ARow); }
   void HideRowList(const std::vector<Integer>& Rows);
@@ -2197,6 +2202,13 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void DropCellEditor();
   // The editor stands on, or an edit waits for its validation in, a row from From to To - 1.
   bool EditorInRows(Integer From, Integer To) const;
+  // A change of rows ends an open edit first (validated, then stored or dropped); one made by a
+  // handler of the validation itself moves the edit's row with its record (-1: gone from view).
+  void RowsChanging() override;
+  void RowsChanged() override;
+  void EndEditForRowChange();
+  bool EndingForRowChange_ = false;
+  const void* FollowedEditRow_ = nullptr;
   Integer EditCol_ = 0, EditRow_ = 0, ComboFallbackIndex_ = -1, LastRowUpdate_ = -1;
   WideString OrigWideText_, EditWideText_;
   void CreateCellEditors();

@@ -286,33 +286,46 @@ void TAdvStringGrid::CopyCellStreamToClipboard(const TGridRect& Range) {
 void TAdvStringGrid::CutToClipboard() {
   CopyToClipboard();
   const bool Always = Navigation_->GetAllowClipboardAlways(), FreeProps = Navigation_->GetAllowFmtClipboard();
+  const TGridRect Sel = GetSelection();
+  const bool RowDisjunct = MouseActions_->GetDisjunctRowSelect(), ColDisjunct = MouseActions_->GetDisjunctColSelect();
+  auto InCut = [&](Integer ACol, Integer ARow) {
+    if (RowDisjunct) return GetRowSelect(RowSelectIndexOf(ARow));
+    if (ColDisjunct) return GetColSelect(ACol);
+    return ACol >= Sel.Left && ACol <= Sel.Right && ARow >= Sel.Top && ARow <= Sel.Bottom;
+  };
+  // The properties of a merged cell hold its area together: they go only with the whole area.
+  auto AreaInCut = [&](Integer ACol, Integer ARow) {
+    if (!IsMergedCell(ACol, ARow)) return true;
+    const TPoint B = GetBaseCell(ACol, ARow), Span = GetCellSpan(B.X, B.Y);
+    for (Integer c = B.X; c <= B.X + std::max(Span.X, 0); ++c)
+      for (Integer r = B.Y; r <= B.Y + std::max(Span.Y, 0); ++r)
+        if (!InCut(c, r)) return false;
+    return true;
+  };
   // A cell is cleared only where it may be edited; its properties go only with its text, and
   // never those that make a row a node or a summary.
   auto Cut = [&](Integer ACol, Integer ARow, bool Props) {
     if (!Always && !IsCellEditable(ACol, ARow)) return;
     const Integer RC = MapDisplayToRealCol(ACol);
     SetCells(RC, ARow, std::string());
-    if (!Props || !HasCellProperties(RC, ARow)) return;
+    if (!Props || !HasCellProperties(RC, ARow) || !AreaInCut(ACol, ARow)) return;
     if (TCellGraphic* G = GetGraphicObject(RC, ARow);
         G && (G->CellType == ctNode || G->CellType == ctSummary || G == SharedGraphic_))
       return;
     FreeCellProperties(RC, ARow);
   };
   BeginUpdate();
-  if (MouseActions_->GetDisjunctRowSelect()) {
-    for (Integer r = GetFixedRows(); r < GetRowCount(); ++r) {
-      const Integer Q = MouseActions_->GetRowSelectPersistent() ? MapDisplayToRealRow(r) : r;
-      if (GetRowSelect(Q))
+  if (RowDisjunct) {
+    for (Integer r = GetFixedRows(); r < GetRowCount(); ++r)
+      if (InCut(0, r))
         for (Integer c = 0; c < GetColCount(); ++c) Cut(c, r, true);
-    }
-  } else if (MouseActions_->GetDisjunctColSelect()) {
+  } else if (ColDisjunct) {
     for (Integer c = GetFixedCols(); c < GetColCount(); ++c)
       if (GetColSelect(c))
         for (Integer r = 0; r < GetRowCount(); ++r) Cut(c, r, true);
   } else {
-    const TGridRect S = GetSelection();
-    for (Integer r = S.Top; r <= S.Bottom; ++r)
-      for (Integer c = S.Left; c <= S.Right; ++c) Cut(c, r, FreeProps);
+    for (Integer r = Sel.Top; r <= Sel.Bottom; ++r)
+      for (Integer c = Sel.Left; c <= Sel.Right; ++c) Cut(c, r, FreeProps);
   }
   EndUpdate();
   LastCopy_ = false;

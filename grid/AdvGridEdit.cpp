@@ -865,6 +865,67 @@ void TAdvStringGrid::RememberEditCell(Integer ACol, Integer ARow) {
   OrigWideText_ = GetWideCells(MapDisplayToRealCol(ACol), ARow);
 }
 
+void TAdvStringGrid::RowsChanging() {
+  FollowedEditRow_ = nullptr;
+  if (InState(csDestroying)) return;
+  if (!Validating_) {
+    EndEditForRowChange();
+    return;
+  }
+  // The edit is being validated and a handler moves rows: its record is known by its row's
+  // storage, which moves with it. Sized to the grid's width, no write of a cell moves it.
+  if (EditRow_ < 0 || EditRow_ >= GetRowCount()) return;
+  ReserveRowCells(EditRow_, AllColCount());
+  if (const TRowRef* R = StoredRow(MapDisplayToRealRow(EditRow_))) FollowedEditRow_ = R->Cells;
+}
+
+void TAdvStringGrid::RowsChanged() {
+  if (!FollowedEditRow_) return;
+  const void* Cells = FollowedEditRow_;
+  FollowedEditRow_ = nullptr;
+  Integer Found = -1;
+  ForStoredRows(0, GetRowCount() + NumHiddenRows(), [&](int Row, const TRowRef* R) {
+    if (R && R->Cells == Cells) Found = Row;
+  });
+  EditRow_ = Found < 0 || IsHiddenRow(Found) ? -1 : MapRealToDisplayRow(Found);
+}
+
+void TAdvStringGrid::EndEditForRowChange() {
+  if (!EditorShown_ || ClosingEditor_ || EndingForRowChange_) return;
+  EndingForRowChange_ = true;
+  TFlagGuard Ending{EndingForRowChange_};
+  // The edited cell, not the current one: a move may have taken the current row along already.
+  if (EditRow_ < 0 || EditRow_ >= GetRowCount() || EditCol_ < 0 || EditCol_ >= GetColCount()) {
+    DropCellEditor();
+    return;
+  }
+  const Integer RealCol = MapDisplayToRealCol(EditCol_);
+  if (EditorActive_ && !IsDefaultEditorKind(EditorKind_)) {
+    // A special editor gives its value to its cell, which is then validated, as when it closes.
+    const TPoint B = GetBaseCell(EditCol_, EditRow_);
+    HideEditor();
+    {
+      ClosingEditor_ = true;
+      TFlagGuard Closing{ClosingEditor_};
+      EditorToCell(B.X, B.Y);
+    }
+    EditorActive_ = false;
+    const std::string Current = GetCells(RealCol, EditRow_);
+    const bool Wide = Current.size() >= 2 && Current[0] == '|' && Current[1] == '\\' && EditorKind_ >= edUniEdit &&
+                      EditorKind_ <= edUniMemo;
+    if (Wide)
+      ValidateWideCell(EditWideText_);
+    else
+      ValidateCell(Current);
+  } else {
+    TInplaceEdit* IE = GetInplaceEditor();
+    const bool Open = GetEditorMode() && IE && IE->GetVisible();
+    if (ValidateCell(Open ? IE->GetText() : GetCells(RealCol, EditRow_)) && Open) HideCellEditor();
+  }
+  // Whatever is still open (a refused value) writes nowhere once its cell moves.
+  if (EditorShown_ || EditorActive_ || GetEditorMode()) DropCellEditor();
+}
+
 void TAdvStringGrid::CellValidated(Integer ACol, Integer, std::string&, bool&) { RecalcFooter(ACol); }
 
 void TAdvStringGrid::CellsChanged(const TRect& R) {
@@ -913,24 +974,43 @@ bool TAdvStringGrid::ValidateCell(const std::string& Given) {
 
   std::string V = NewValue;
   if (CellChecker_ && CellChecker_->GetAutoCorrect()) V = CellChecker_->Correct(RealCol, EditRow_, V);
+  const Integer RowBefore = EditRow_;
   if (OnCellValidate) OnCellValidate(this, RealCol, EditRow_, V, Valid);
-  if (ShowModified_->GetEnabled() && TBaseGrid::GetFixedCols() > 0 && StoredTextOf(V) != OrigText_) {
-    SetRowModified(GetRow(), true);
-    RepaintCell(0, GetRow());
+  // The handlers may move rows: the edit's row follows its record, and a record gone from view
+  // takes nothing more.
+  auto Present = [this] { return EditRow_ >= 0 && EditRow_ < GetRowCount(); };
+  if (ShowModified_->GetEnabled() && TBaseGrid::GetFixedCols() > 0 && StoredTextOf(V) != OrigText_ && Present()) {
+    const Integer Marked = EditRow_ == RowBefore ? GetRow() : EditRow_;
+    SetRowModified(Marked, true);
+    RepaintCell(0, Marked);
   }
-  if (Valid) CellValidated(RealCol, EditRow_, V, Valid);
-  if (CellChecker_ && CellChecker_->GetAutoMarkError()) V = CellChecker_->MarkError(RealCol, EditRow_, V);
+  if (Valid && Present()) CellValidated(RealCol, EditRow_, V, Valid);
+  if (CellChecker_ && CellChecker_->GetAutoMarkError() && Present()) V = CellChecker_->MarkError(RealCol, EditRow_, V);
   // Handlers see the text as typed; the cell keeps its stored form.
   const std::string Stored = StoredTextOf(V);
-  if (Valid && GetUndoRedo()) GetUndoRedo()->RegisterChange(RealCol, EditRow_, OrigText_, Stored);
-  if (Valid) CellsChanged(Rect(RealCol, EditRow_, RealCol, EditRow_));
+  if (Valid && GetUndoRedo() && Present()) GetUndoRedo()->RegisterChange(RealCol, EditRow_, OrigText_, Stored);
+  if (Valid && Present()) CellsChanged(Rect(RealCol, EditRow_, RealCol, EditRow_));
   ValidatedText_ = V;
+  if (!Present()) {
+    if (!Valid) {
+      LastEditValid_ = false;
+      ++Refusals_;
+      HideEditor();
+    }
+    return Valid;
+  }
   if (Valid) {
     SetCells(RealCol, EditRow_, Stored);
     if (!IsBaseCell(RealCol, EditRow_)) {
       const TPoint B = GetBaseCell(RealCol, EditRow_);
       SetCells(B.X, B.Y, Stored);
     }
+  } else if (EndingForRowChange_) {
+    // The edit ends before rows move: a refused value is dropped, the editor stays closed.
+    LastEditValid_ = false;
+    ++Refusals_;
+    HideEditor();
+    SetCells(RealCol, EditRow_, V != NewValue ? Stored : OrigText_);
   } else {
     LastEditValid_ = false;
     ++Refusals_;
@@ -972,9 +1052,21 @@ bool TAdvStringGrid::ValidateWideCell(const WideString& NewValue) {
     CellValidated(RealCol, EditRow_, Dummy, DummyValid);
     WideString V = NewValue;
     if (OnCellValidateWide) OnCellValidateWide(this, RealCol, EditRow_, V, Valid);
+    if (EditRow_ < 0 || EditRow_ >= GetRowCount()) {
+      // Its record left the view in a handler: nothing more is stored.
+      if (!Valid) {
+        ++Refusals_;
+        HideEditor();
+      }
+      return Valid;
+    }
     if (Valid) {
       SetWideCells(RealCol, EditRow_, V);
       CellsChanged(Rect(RealCol, EditRow_, RealCol, EditRow_));
+    } else if (EndingForRowChange_) {
+      HideEditor();
+      ++Refusals_;
+      SetWideCells(RealCol, EditRow_, V != NewValue ? V : OrigWideText_);
     } else {
       const bool Changed = V != NewValue;
       HideEditor();

@@ -195,7 +195,7 @@ void TAdvStringGrid::RemoveGrouping() {
         if (Gr->GetMergeSummary()) SplitCells(1, Sum);
         else UncolourRow(this, Sum, Gr->GetSummaryColor(), Gr->GetSummaryColorTo());
         FreeCellProperties(0, Sum);
-        DoDeleteRows(Sum, 1, false);
+        DoDeleteRows(Sum, 1, true);
       }
       Text = GetCells(t, r);
       RemoveNode(RealRowOf(r));
@@ -203,7 +203,7 @@ void TAdvStringGrid::RemoveGrouping() {
       if (Gr->GetMergeHeader()) SplitCells(1, r);
       else UncolourRow(this, r, Gr->GetHeaderColor(), Gr->GetHeaderColorTo());
       ClearCellRange(0, r, GetTotalColCount() - 1, r);
-      DoDeleteRows(r, 1, false);
+      DoDeleteRows(r, 1, true);
     }
     GroupCol_ = -1;
     DropPlainNodeProperties(this);

@@ -458,6 +458,12 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
       A.Props->ReleaseGraphic();
     delete A.Props;
   }
+  // Rows out of view (a filter, a contracted node) were data of the grid too: shown again
+  // later, they would stand among the imported rows.
+  if (!Append && NumHiddenRows()) {
+    DiscardHiddenRows();
+    RepositionCellControls();
+  }
   if (!Append) CellsChanged(Rect(FirstCol, FirstRow, OldCols - 1, DataEnd - 1));
   CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();

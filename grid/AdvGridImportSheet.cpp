@@ -1240,7 +1240,12 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
     throw EAdvGridError("Too many columns to import: more than " + IntToStr(MaxImportCols));
   if (Rows > MaxImportRows - OffR) throw EAdvGridError("Too many lines to import: more than " + IntToStr(MaxImportRows));
 
-  // Checked: from here on the grid changes.
+  // Checked: from here on the grid changes. Rows out of view are old data: the sheet replaces
+  // them with the rest.
+  if (NumHiddenRows()) {
+    DiscardHiddenRows();
+    RepositionCellControls();
+  }
   SetColCount(Cols + OffC);
   SetRowCount(Rows + OffR);
   if (FC < GetColCount() && GetFixedCols() != FC) SetFixedCols(FC);

@@ -355,7 +355,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
     if (!Shift.Contains(ssCtrl)) {
       ClearPending_ = true;
       if (!Shift.Contains(ssAlt)) ClearRowSelect();
-    } else if (GetRowSelect(ARow)) {
+    } else if (GetRowSelect(RowSelectIndexOf(ARow))) {
       ToggleOffPending_ = true;
     }
   }
@@ -469,7 +469,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
         // selected row; a current row left out of the selection shows no selection.
         if (SelectionHidden_) UnHideSelection();
         if (GetRow() != ARow) FocusCell(std::max(GetCol(), FirstNavigableCol()), ARow, true);
-        if (!GetRowSelect(GetRow())) HideSelection();
+        if (!GetRowSelect(RowSelectIndexOf(GetRow()))) HideSelection();
       }
       if (!Navigation_->GetAlwaysEdit() && !IsFixed(ACol, ARow) && !RowCheck) FocusCell(ACol, ARow, true);
       const bool State = CheckBoxState(this, RC, ARow);
@@ -630,7 +630,8 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
     if (ACol >= FC && ARow >= FR) {
       if (MouseActions_->GetDisjunctRowSelect() && DragDropSettings_->GetOleDropSource()) {
         if (Shift.Contains(ssCtrl)) {
-          SetRowSelect(ARow, !GetRowSelect(ARow));
+          const Integer Q = RowSelectIndexOf(ARow);
+          SetRowSelect(Q, !GetRowSelect(Q));
           return false;
         }
         ClearRowSelect();
@@ -676,9 +677,8 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
     const TGridRect S = GetSelection();
     // A hidden selection lies beyond the rows and adds none.
     for (Integer r = S.Top; r <= std::min(S.Bottom, GetRowCount() - 1); ++r)
-      if (r >= FR) SetRowSelect(r, true);
-    if (ToggleOffPending_ && ARow >= 0)
-      SetRowSelect(MouseActions_->GetRowSelectPersistent() ? RealRowOf(ARow) : ARow, false);
+      if (r >= FR) SetRowSelect(RowSelectIndexOf(r), true);
+    if (ToggleOffPending_ && ARow >= 0) SetRowSelect(RowSelectIndexOf(ARow), false);
   }
   if (MouseActions_->GetDisjunctColSelect()) {
     const TGridRect S = GetSelection();
@@ -896,11 +896,12 @@ bool TAdvStringGrid::WMRButtonDown(TMessage& M) {
       if (Navigation_->GetKeepHorizScroll()) SetLeftCol(KeptLeft);
     }
     if (MouseActions_->GetDisjunctRowSelect()) {
+      const Integer Q = RowSelectIndexOf(ARow);
       if (Shift.Contains(ssCtrl)) {
-        SetRowSelect(ARow, !GetRowSelect(ARow));
-      } else if (!(RowSelectCount() >= 2 && GetPopupMenu() && GetRowSelect(ARow))) {
+        SetRowSelect(Q, !GetRowSelect(Q));
+      } else if (!(RowSelectCount() >= 2 && GetPopupMenu() && GetRowSelect(Q))) {
         ClearRowSelect();
-        SetRowSelect(ARow, true);
+        SetRowSelect(Q, true);
       }
     }
   }
@@ -1401,6 +1402,7 @@ void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
     return;
   // Only areas holding the moved row or the row it lands before can be cut.
   TMergeKeeper KeepMerges(this, RowsTouchMerges(FromIndex, FromIndex) || RowsTouchMerges(ToIndex, ToIndex));
+  const Integer RF = MapDisplayToRealRow(FromIndex), RT = MapDisplayToRealRow(ToIndex);
   TMovedEvent Kept = OnRowMoved;
   OnRowMoved = nullptr;
   try {
@@ -1410,6 +1412,19 @@ void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
     throw;
   }
   OnRowMoved = Kept;
+  // The disjunct row selection is kept by real row: its flags move with their rows.
+  if (RF != RT && RF >= 0 && RT >= 0 && !SelectedRowList_.empty()) {
+    CompactSelectedRows();
+    GrowList(RowSelectList_, std::max(RF, RT) + 1);
+    auto L = RowSelectList_.begin();
+    if (RF < RT) std::rotate(L + RF, L + RF + 1, L + RT + 1);
+    else std::rotate(L + RT, L + RF, L + RF + 1);
+    for (Integer& R : SelectedRowList_) {
+      if (R == RF) R = RT;
+      else if (RF < RT && R > RF && R <= RT) --R;
+      else if (RF > RT && R >= RT && R < RF) ++R;
+    }
+  }
   if (EnhRowColMove_) MovedBySize_ = true;
   if (OnRowMoved) OnRowMoved(this, FromIndex, ToIndex);
 }

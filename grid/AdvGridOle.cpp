@@ -125,8 +125,9 @@ void TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
   else if (G->OnOleDrop) G->OnOleDrop(G, ARow, ACol, Text, Allow);
   if (Watch.Gone()) return;
   if (Allow && ACol >= 0 && ARow >= 0) {
-    if (DD->GetOleRemoveRows() && DD->GetOleInsertRows() && G->DragSourceRange_.Top >= ARow) {
-      // Row insertion below moves the selected-row flags with their rows.
+    if (DD->GetOleInsertRows() && G->DragSourceRange_.Top >= ARow) {
+      // Rows inserted above the source move it down: whether it is then removed or cleared,
+      // its own rows are meant. (Row insertion moves the selected-row flags with their rows.)
       G->DragSourceRange_.Top += Size.Y + 1;
       G->DragSourceRange_.Bottom += Size.Y + 1;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
 #include "grid/AdvObj.h"
 #include "grid/AdvUtil.h"
 #include "platform/core/ComponentWatch.h"
@@ -286,6 +287,7 @@ bool TAdvStringGrid::EditorInRows(Integer From, Integer To) const {
 }
 
 void TAdvStringGrid::DropCellEditor() {
+  const bool Special = EditorActive_ && !IsDefaultEditorKind(EditorKind_);
   EditorShown_ = false;
   EditorActive_ = false;
   EditGivenCell_ = TPoint{-1, -1};
@@ -293,6 +295,16 @@ void TAdvStringGrid::DropCellEditor() {
   InplaceCol_ = -1;
   InplaceRow_ = -1;
   HideEditor();
+  // A special editor closes as well, its value given to no cell (the edit is no longer active,
+  // so its focus loss ends nothing).
+  if (!Special) return;
+  if (EditorKind_ == edCustom) {
+    if (EditLink_ && EditLink_->GetEditStyle() != esPopup) EditLink_->SetEditorVisible(false);
+  } else if (TControl* C = EditorKind_ == edCheckBox ? static_cast<TControl*>(CheckEditor_) : ActiveEditor_) {
+    C->SetEnabled(false);
+    C->SetVisible(false);
+  }
+  ActiveEditor_ = nullptr;
 }
 
 void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {

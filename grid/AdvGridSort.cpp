@@ -1025,6 +1025,8 @@ void TAdvStringGrid::SortUnitsInPlace(TSortUnits& U, bool Indexed, Integer ACol)
 
 void TAdvStringGrid::SortRowSpan(Integer Lo, Integer Hi, bool Indexed, Integer ACol) {
   if (Hi <= Lo) return;
+  // An open edit ends before the keys are read: its value sorts with its record.
+  EndEditForRowChange();
   std::vector<Integer> Order(static_cast<size_t>(Hi - Lo + 1));
   std::iota(Order.begin(), Order.end(), Lo);
   TSortCache::SortKeys(this, Order, Lo, Hi, Indexed, ACol);

@@ -114,7 +114,14 @@ bool GraphicTravels(const TCellGraphic* G) {
   }
 }
 
-void WriteProps(TWriter& W, TCellProperties* P, bool HasGraphic) {
+// A merged area as the block written holds it: its part inside the block, with that part's
+// top left cell as its base (a part of one cell is no area).
+struct TClippedMerge {
+  bool IsBase;
+  Integer SpanX, SpanY;
+};
+
+void WriteProps(TWriter& W, TCellProperties* P, bool HasGraphic, const TClippedMerge& M) {
   W.U8(static_cast<Byte>(P->GetAlignment()));
   W.U8(static_cast<Byte>(P->GetVAlignment()));
   W.Bool(P->GetWordWrap());
@@ -124,9 +131,9 @@ void WriteProps(TWriter& W, TCellProperties* P, bool HasGraphic) {
   W.I32(P->FontColor);
   W.U8(static_cast<Byte>(P->FontStyle.Bits()));
   W.Str(P->FontName);
-  W.Bool(P->IsBaseCell);
-  W.I32(P->CellSpanX);
-  W.I32(P->CellSpanY);
+  W.Bool(M.IsBase);
+  W.I32(M.SpanX);
+  W.I32(M.SpanY);
   W.I32(P->BorderWidth);
   W.I32(P->BorderColor);
   W.I32(P->NodeLevel);
@@ -668,8 +675,22 @@ void TAdvStringGrid::SaveCellStream(const TGridRect& Range, TStream* Stream) {
       if (!HasProp) continue;
       TCellGraphic* G = GetCellGraphic(c, r);
       const bool HasGraphic = GraphicTravels(G);
+      TCellProperties* CP = GetCellProperties(c, r);
+      TClippedMerge M{CP->IsBaseCell, CP->CellSpanX, CP->CellSpanY};
+      if (IsMergedCell(c, r)) {
+        // The reader takes only areas whole inside the block: one the block cuts is written cut.
+        const TPoint Base = GetBaseCell(c, r), Span = GetCellSpan(Base.X, Base.Y);
+        const Integer X0 = std::max(Base.X, L), Y0 = std::max(Base.Y, T);
+        const Integer X1 = std::min(Base.X + std::max(Span.X, 0), R), Y1 = std::min(Base.Y + std::max(Span.Y, 0), B);
+        if (X0 == X1 && Y0 == Y1)
+          M = {true, -1, -1};
+        else if (c == X0 && r == Y0)
+          M = {true, X1 - X0, Y1 - Y0};
+        else
+          M = {false, c - X0, r - Y0};
+      }
       TWriter P;
-      WriteProps(P, GetCellProperties(c, r), HasGraphic);
+      WriteProps(P, CP, HasGraphic, M);
       W.Record(tagProps, P);
       if (!HasGraphic) continue;
       TWriter GR;

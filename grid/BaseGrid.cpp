@@ -449,12 +449,15 @@ void Unmerge(TCellProperties* P) {
 }  // namespace
 
 TBaseGrid::TMergeKeeper::TMergeKeeper(TBaseGrid* G, bool Needed) : Grid_(G) {
+  // Before the depth counts this keeper: whatever the handlers called from here change is a
+  // change of its own, whole before this one begins.
+  if (Grid_->MergeKeepDepth_ == 0) Grid_->RowsChanging();
   Active_ = Grid_->MergeKeepDepth_++ == 0 && Needed && Grid_->MayHaveMerges_;
   if (Active_) Grid_->MergeKeepBefore_ = Grid_->CaptureMergedAreas();
 }
 
 TBaseGrid::TMergeKeeper::~TMergeKeeper() {
-  --Grid_->MergeKeepDepth_;
+  if (--Grid_->MergeKeepDepth_ == 0) Grid_->RowsChanged();
   if (!Active_) return;
   std::vector<TMergedArea> Before;
   Before.swap(Grid_->MergeKeepBefore_);

@@ -217,6 +217,10 @@ class TBaseGrid : public TStringGrid {
     TBaseGrid* Grid_;
     bool Active_ = false;
   };
+  // Told by the outermost keeper before the change begins and after it ended: a position held
+  // across it (an open edit) is ended first or follows its record.
+  virtual void RowsChanging() {}
+  virtual void RowsChanged() {}
   // Whether a cell of the displayed rows FromRow .. ToRow takes part in a merged area.
   bool RowsTouchMerges(Integer FromRow, Integer ToRow) const;
   // Splits every merged area that is not whole inside the grid as it stands.

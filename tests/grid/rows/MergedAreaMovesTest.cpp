@@ -180,6 +180,25 @@ TEST_F(MergedAreaMovesTest, AreasStayWholeOrSplitThroughEveryMove) {
          EXPECT_EQ(T.G->GetCells(2, 3), "P");
          EXPECT_EQ(T.G->GetRawCell(3, 4), "S");
        }},
+      {"cut with cell formats over part of the area",
+       [](MergedAreaMovesTest& T) {
+         T.G->GetNavigation()->SetAllowFmtClipboard(true);
+         T.G->SetSelection(TGridRect{1, 4, 2, 5});
+         T.G->CutToClipboard();
+       }},
+      {"block cutting through the area copied and pasted",
+       [](MergedAreaMovesTest& T) {
+         // The copy holds the area's lower row only: it pastes as an area of its own, one row
+         // high.
+         T.G->GetNavigation()->SetAllowFmtClipboard(true);
+         T.G->CopyRangeToClipboard(TGridRect{2, 4, 4, 5}, false);
+         T.G->SetSelection(TGridRect{1, 6, 1, 6});
+         T.G->PasteFromClipboard();
+         EXPECT_EQ(T.G->GetRawCell(3, 6), "d4");
+         EXPECT_TRUE(T.G->IsBaseCell(1, 6));
+         EXPECT_EQ(T.G->GetCellSpan(1, 6), (TPoint{1, 0}));
+         EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
+       }},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -1,0 +1,435 @@
+// Positions the grid holds by row index (an open editor, a disjunct and persistent row selection,
+// a drag source, a merged area) across every change that moves, hides, shows, removes or inserts
+// rows or columns: each record (an id, its value) stays whole, the held position stays on its
+// record, and a refused or cancelled edit leaves every record as it was.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/AdvObj.h"
+#include "grid/editors/EditorTestSupport.h"
+#include "platform/framework/DragDrop.h"
+
+namespace {
+
+using TRecords = std::map<std::string, std::string>;
+
+// Records idN / kN / gN in rows 1-9: column 1 the id, column 2 the value, column 3 the group.
+struct TChange;
+struct TEditorCase;
+
+class HeldPositionsTest : public EditorTest {
+ public:
+  static std::vector<TChange> Changes();
+  static std::vector<TEditorCase> EditorCases();
+  void SetUp() override {
+    EditorTest::SetUp();
+    ResetDragDrop();
+    Form->SetBounds(50, 50, 460, 300);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 440, 280);
+    G->SetColCount(4);
+    G->SetRowCount(10);
+    for (int r = 0; r < 10; ++r) G->SetRowHeights(r, 22);
+    TGridOptions O = G->GetOptions();
+    O.Include(goEditing);
+    G->SetOptions(O);
+    for (int r = 1; r < 10; ++r) {
+      G->SetCells(1, r, "id" + std::to_string(r));
+      G->SetCells(2, r, "k" + std::to_string(r));
+      G->SetCells(3, r, r % 2 ? "g1" : "g2");
+      Model["id" + std::to_string(r)] = "k" + std::to_string(r);
+    }
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  void TearDown() override {
+    ResetDragDrop();
+    EditorTest::TearDown();
+  }
+  TPoint Mid(int C, int R) const {
+    const TRect Rc = G->CellRect(C, R);
+    return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};
+  }
+  void ClickCell(int C, int R, TShiftState Shift = {}) {
+    const TPoint P = Mid(C, R);
+    if (Shift.Contains(ssCtrl)) InputKeyDown(VK_CONTROL);
+    Click(G, P.X, P.Y);
+    if (Shift.Contains(ssCtrl)) InputKeyUp(VK_CONTROL);
+    AdvanceTestClock(1000);
+  }
+  Integer RowOf(const std::string& Id) const {
+    for (int r = 0; r < G->GetRowCount(); ++r)
+      if (G->GetCells(1, r) == Id) return r;
+    return -1;
+  }
+  // Every record in view, by id; a record shown twice fails.
+  TRecords Shown() const {
+    TRecords R;
+    for (int r = G->GetFixedRows(); r < G->GetRowCount(); ++r) {
+      const std::string Id = G->GetCells(1, r);
+      if (Id.rfind("id", 0) != 0) continue;
+      EXPECT_EQ(R.count(Id), 0u) << Id << " shown twice";
+      R[Id] = G->GetCells(2, r);
+    }
+    return R;
+  }
+  // Every record of the grid: rows out of view are brought back first.
+  TRecords All() {
+    if (G->GetFilterActive()) G->SetFilterActive(false);
+    if (G->NumHiddenRows()) G->UnHideAllRows();
+    return Shown();
+  }
+  TAdvStringGrid* G = nullptr;
+  TRecords Model;
+};
+
+// One change of rows or columns, by the application's call or by the user's input; Expect
+// brings the model of records up to date (a record gone leaves it).
+struct TChange {
+  const char* Name;
+  std::function<void(HeldPositionsTest&)> Prepare;
+  std::function<void(HeldPositionsTest&)> Run;
+  std::vector<std::string> Gone;
+  // The user's input selects a row of its own (a press on a row header).
+  bool Selects = false;
+};
+
+std::vector<TChange> HeldPositionsTest::Changes() {
+  auto Filter = [](HeldPositionsTest& T) {
+    TFilterData* F = T.G->GetFilter()->Add();
+    F->SetColumn(3);
+    F->SetCondition("g1");
+    T.G->SetFilterActive(true);
+  };
+  return {
+      {"rows inserted above", nullptr, [](HeldPositionsTest& T) { T.G->InsertRows(1, 1); }, {}},
+      {"rows inserted below", nullptr, [](HeldPositionsTest& T) { T.G->InsertRows(8, 2); }, {}},
+      {"row removed above", nullptr, [](HeldPositionsTest& T) { T.G->RemoveRows(2, 1); }, {"id2"}},
+      {"row removed below", nullptr, [](HeldPositionsTest& T) { T.G->RemoveRows(8, 1); }, {"id8"}},
+      {"row hidden above", nullptr, [](HeldPositionsTest& T) { T.G->HideRow(3); }, {}},
+      {"rows hidden around", nullptr, [](HeldPositionsTest& T) { T.G->HideRows(4, 6); }, {}},
+      {"row shown again", [](HeldPositionsTest& T) { T.G->HideRow(2); },
+       [](HeldPositionsTest& T) { T.G->UnHideRows(2, 2); }, {}},
+      {"all rows shown again", [](HeldPositionsTest& T) { T.G->HideRows(1, 2); },
+       [](HeldPositionsTest& T) { T.G->UnHideAllRows(); }, {}},
+      {"rows swapped", nullptr, [](HeldPositionsTest& T) { T.G->SwapRows(5, 6); }, {}},
+      {"rows swapped elsewhere", nullptr, [](HeldPositionsTest& T) { T.G->SwapRows(2, 8); }, {}},
+      {"row moved by a call", nullptr, [](HeldPositionsTest& T) { T.G->MoveRow(7, 2); }, {}},
+      {"row moved by its header",
+       [](HeldPositionsTest& T) { T.G->SetOptions(T.G->GetOptions() + TGridOptions{goRowMoving}); },
+       [](HeldPositionsTest& T) {
+         const TPoint A = T.Mid(0, 7), B = T.Mid(0, 2);
+         HeldPositionsTest::Press(T.G, A.X, A.Y);
+         HeldPositionsTest::MoveTo(T.G, A.X, (A.Y + B.Y) / 2);
+         HeldPositionsTest::MoveTo(T.G, B.X, B.Y);
+         HeldPositionsTest::Release(T.G, B.X, B.Y);
+         AdvanceTestClock(1000);
+       },
+       {},
+       true},
+      {"sorted by a call",
+       nullptr,
+       [](HeldPositionsTest& T) {
+         T.G->GetSortSettings()->SetDirection(sdDescending);
+         T.G->SortByColumn(2);
+       },
+       {}},
+      {"sorted by a header click",
+       [](HeldPositionsTest& T) {
+         T.G->GetSortSettings()->SetShow(true);
+         T.G->GetSortSettings()->SetColumn(2);
+         T.G->GetSortSettings()->SetDirection(sdAscending);
+       },
+       [](HeldPositionsTest& T) { T.ClickCell(2, 0); }, {}},
+      {"filtered", nullptr, Filter, {}},
+      {"filter switched off", Filter, [](HeldPositionsTest& T) { T.G->SetFilterActive(false); }, {}},
+      {"node contracted", [](HeldPositionsTest& T) { T.G->AddNode(2, 3); },
+       [](HeldPositionsTest& T) { T.G->ContractNode(2); }, {}},
+      {"node expanded",
+       [](HeldPositionsTest& T) {
+         T.G->AddNode(2, 3);
+         T.G->ContractNode(2);
+       },
+       [](HeldPositionsTest& T) { T.G->ExpandNode(2); }, {}},
+      {"grouped", nullptr, [](HeldPositionsTest& T) { T.G->GroupByColumn(3); }, {}},
+      {"grouping removed", [](HeldPositionsTest& T) { T.G->GroupByColumn(3); },
+       [](HeldPositionsTest& T) { T.G->RemoveGrouping(); }, {}},
+      {"row count shrunk", nullptr, [](HeldPositionsTest& T) { T.G->SetRowCount(8); }, {"id8", "id9"}},
+      {"column inserted", nullptr, [](HeldPositionsTest& T) { T.G->InsertCols(3, 1); }, {}},
+      {"column removed", nullptr, [](HeldPositionsTest& T) { T.G->RemoveCols(3, 1); }, {}},
+  };
+}
+
+// The kinds of editor held open: how each is given a new value.
+struct TEditorCase {
+  const char* Name;
+  TEditorType Kind;
+  std::function<void(HeldPositionsTest&)> Enter;
+  std::string Value;
+};
+
+std::vector<TEditorCase> HeldPositionsTest::EditorCases() {
+  return {
+      {"text editor", edNormal, [](HeldPositionsTest&) { HeldPositionsTest::Type("X"); }, "k5X"},
+      {"editable drop-down", edComboEdit, [](HeldPositionsTest& T) { T.G->GetComboEditor()->SetText("B"); }, "B"},
+      {"drop-down list", edComboList, [](HeldPositionsTest& T) { T.G->GetComboEditor()->SetItemIndex(1); }, "B"},
+      {"spin editor", edSpinEdit, [](HeldPositionsTest& T) { T.G->GetSpinEditor()->SetValue(42); }, "42"},
+      {"edit with button", edEditBtn, [](HeldPositionsTest& T) { T.G->GetEditBtnEditor()->SetText("B"); }, "B"},
+  };
+}
+
+// An edit of id5's value is open while the rows change; Return or Escape follow. Accepted, the
+// value reaches id5 alone; refused or cancelled, no record changes.
+TEST_F(HeldPositionsTest, AnOpenEditEndsOnItsOwnRecordThroughEveryChange) {
+  for (const TChange& Ch : Changes())
+    for (const TEditorCase& E : EditorCases())
+      for (const bool Refuse : {false, true})
+        for (const Word End : {Word(VK_RETURN), Word(VK_ESCAPE)}) {
+          TearDown();
+          SetUp();
+          const std::string Trace = std::string(Ch.Name) + " / " + E.Name + (Refuse ? " / refused" : " / accepted") +
+                                    (End == VK_RETURN ? " / Return" : " / Escape");
+          SCOPED_TRACE(Trace);
+          G->GetComboEditor()->GetItems()->SetText("A\nB\n");
+          G->OnGetEditorType = [&](TObject*, Integer ACol, Integer, TEditorType& K) {
+            if (ACol == 2) K = E.Kind;
+          };
+          std::vector<std::string> Asked;
+          G->OnCellValidate = [&](TObject*, Integer ACol, Integer ARow, std::string& V, bool& Valid) {
+            Asked.push_back(G->GetCells(1, ARow) + "=" + V + "@" + std::to_string(ACol));
+            if (Refuse) Valid = false;
+          };
+          if (Ch.Prepare) Ch.Prepare(*this);
+          const Integer Row = RowOf("id5");
+          ASSERT_GT(Row, 0);
+          G->SetTopRow(1);
+          ClickCell(2, Row);
+          Key(VK_F2);
+          E.Enter(*this);
+          Pump();
+          Ch.Run(*this);
+          Pump();
+          // The key ends an edit the change left open; on a closed one it would start another.
+          if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(End);
+          TRecords Want = Model;
+          for (const std::string& Id : Ch.Gone) Want.erase(Id);
+          // Accepted, the value is stored once validated; a change that leaves the edit open lets
+          // Escape cancel it, and then nothing was asked.
+          const TRecords Got = All();
+          if (!Refuse && !Asked.empty()) Want["id5"] = E.Value;
+          EXPECT_EQ(Got, Want);
+          // Whatever was asked was asked about id5's value, in its own column.
+          for (const std::string& A : Asked) {
+            EXPECT_EQ(A.substr(0, 4), "id5=") << A;
+            EXPECT_EQ(A.substr(A.size() - 2), "@2") << A;
+          }
+        }
+}
+
+// The application changes the rows from its handlers of the edit's end: the value lands in the
+// record edited, wherever that record went, and in no other.
+TEST_F(HeldPositionsTest, HandlersThatMoveRowsLeaveTheValueInTheEditedRecord) {
+  struct Case {
+    const char* Name;
+    bool FromValidate;
+    std::function<void(HeldPositionsTest&)> Move;
+    bool Refuse;
+  };
+  const std::vector<Case> Cases = {
+      {"sorted from OnCellValidate", true,
+       [](HeldPositionsTest& T) {
+         T.G->GetSortSettings()->SetDirection(sdDescending);
+         T.G->SortByColumn(1);
+       },
+       false},
+      {"sorted from OnCellValidate, value refused", true,
+       [](HeldPositionsTest& T) {
+         T.G->GetSortSettings()->SetDirection(sdDescending);
+         T.G->SortByColumn(1);
+       },
+       true},
+      {"sorted from OnCellsChanged", false,
+       [](HeldPositionsTest& T) {
+         T.G->GetSortSettings()->SetDirection(sdDescending);
+         T.G->SortByColumn(1);
+       },
+       false},
+      {"row removed above from OnCellValidate", true, [](HeldPositionsTest& T) { T.G->RemoveRows(2, 1); }, false},
+      {"row inserted above from OnCellsChanged", false, [](HeldPositionsTest& T) { T.G->InsertRows(1, 1); }, false},
+      {"edited row removed from OnCellValidate", true, [](HeldPositionsTest& T) { T.G->RemoveRows(5, 1); }, false},
+  };
+  for (const Case& C : Cases) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(C.Name);
+    bool Done = false;
+    auto MoveOnce = [&] {
+      if (Done) return;
+      Done = true;
+      C.Move(*this);
+    };
+    G->OnCellValidate = [&](TObject*, Integer, Integer, std::string&, bool& Valid) {
+      if (C.FromValidate) MoveOnce();
+      if (C.Refuse) Valid = false;
+    };
+    G->OnCellsChanged = [&](TObject*, const TRect&) {
+      if (!C.FromValidate) MoveOnce();
+    };
+    ClickCell(2, 5);
+    Key(VK_F2);
+    Type("X");
+    Key(VK_RETURN);
+    Key(VK_ESCAPE);
+    TRecords Want = Model;
+    if (std::string(C.Name).find("edited row removed") != std::string::npos) Want.erase("id5");
+    else if (!C.Refuse) Want["id5"] = "k5X";
+    if (std::string(C.Name).find("row removed above") != std::string::npos) Want.erase("id2");
+    EXPECT_EQ(All(), Want);
+  }
+}
+
+// A disjunct row selection kept by record (persistent) while the rows change: the records
+// selected by the user stay selected, and no other.
+TEST_F(HeldPositionsTest, PersistentRowSelectionStaysOnItsRecordsThroughEveryChange) {
+  for (const TChange& Ch : Changes()) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(Ch.Name);
+    G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect} - TGridOptions{goEditing});
+    G->GetMouseActions()->SetDisjunctRowSelect(true);
+    G->GetMouseActions()->SetRowSelectPersistent(true);
+    G->GetNavigation()->SetMoveRowOnSort(true);
+    if (Ch.Prepare) Ch.Prepare(*this);
+    G->SetTopRow(1);
+    ClickCell(1, RowOf("id5"));
+    ClickCell(1, RowOf("id7"), TShiftState{ssCtrl});
+    if (Ch.Selects) continue;
+    Ch.Run(*this);
+    Pump();
+    All();
+    std::set<std::string> Want{"id5", "id7"}, Got;
+    for (const std::string& Id : Ch.Gone) Want.erase(Id);
+    for (int r = 1; r < G->GetRowCount(); ++r)
+      if (G->IsCellSelected(1, r) && G->GetCells(1, r).rfind("id", 0) == 0) Got.insert(G->GetCells(1, r));
+    EXPECT_EQ(Got, Want);
+  }
+}
+
+// Seen: a refusing validator, (2,5) edited, then RemoveRows(2,1) and Return: id5 kept the
+// refused text and id6 lost its value.
+TEST_F(HeldPositionsTest, RefusedEditDoesNotStayAfterRowsRemovedAbove) {
+  G->OnCellValidate = [](TObject*, Integer, Integer, std::string&, bool& Valid) { Valid = false; };
+  ClickCell(2, 5);
+  Key(VK_F2);
+  Type("BAD");
+  G->RemoveRows(2, 1);
+  Key(VK_RETURN);
+  Key(VK_ESCAPE);
+  Model.erase("id2");
+  EXPECT_EQ(All(), Model);
+}
+
+// A disjunct, persistent row selection while rows are hidden: Ctrl+click and right click select
+// the record clicked, and the readers of the selection find it.
+TEST_F(HeldPositionsTest, PersistentRowSelectionStoresTheRecordClickedWhileRowsAreHidden) {
+  G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect} - TGridOptions{goEditing});
+  G->GetMouseActions()->SetDisjunctRowSelect(true);
+  G->GetMouseActions()->SetRowSelectPersistent(true);
+  G->GetMouseActions()->SetSelectOnRightClick(true);
+  TFilterData* F = G->GetFilter()->Add();
+  F->SetColumn(3);
+  F->SetCondition("g2");
+  G->SetFilterActive(true);  // id2, id4, id6, id8 shown
+  ASSERT_EQ(G->GetCells(1, 2), "id4");
+  ClickCell(1, 1);
+  ClickCell(1, 3, TShiftState{ssCtrl});
+  ClickCell(1, 4, TShiftState{ssCtrl});
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(G->IsCellSelected(1, r), r != 2) << G->GetCells(1, r);
+  // A right click with Ctrl takes another record into the selection, a Ctrl+click leaves it out.
+  {
+    const TPoint P = Mid(1, 2);
+    InputKeyDown(VK_CONTROL);
+    InputMouseMove(Screen(G, P.X, P.Y));
+    InputMouseDown(mbRight, Screen(G, P.X, P.Y));
+    InputMouseUp(mbRight, Screen(G, P.X, P.Y));
+    InputKeyUp(VK_CONTROL);
+    Pump();
+  }
+  EXPECT_TRUE(G->IsCellSelected(1, 2)) << "id4 taken in by a right click";
+  ClickCell(1, 2, TShiftState{ssCtrl});
+  EXPECT_FALSE(G->IsCellSelected(1, 2)) << "id4 left out again";
+  G->RemoveSelectedRows();
+  for (const char* Id : {"id2", "id6", "id8"}) Model.erase(Id);
+  EXPECT_EQ(All(), Model);
+}
+
+// A drag that moves id6 within the grid to row 2, the drop inserting rows and the source being
+// cleared (rows not removed): id6 once, in its new place; every other record kept.
+TEST_F(HeldPositionsTest, OleMoveWithInsertedRowsClearsTheDraggedRecord) {
+  G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect});
+  G->GetNavigation()->SetAllowClipboardAlways(true);
+  TDragDropSettings* DD = G->GetDragDropSettings();
+  DD->SetOleDropSource(true);
+  DD->SetOleDropTarget(true);
+  DD->SetOleInsertRows(true);
+  DD->SetOleRemoveRows(false);
+  G->SetSelection(TGridRect{1, 6, 3, 6});
+  const TRect S = G->CellRect(1, 6), D = G->CellRect(1, 2);
+  const TPoint From = G->ClientToScreen({(S.Left + S.Right) / 2, (S.Top + S.Bottom) / 2});
+  const TPoint To = G->ClientToScreen({(D.Left + D.Right) / 2, (D.Top + D.Bottom) / 2});
+  QueueSimulatedDrag({{From, MK_LBUTTON}, {To, MK_LBUTTON}, {To, 0}});
+  G->StartOleDrag(6, 1);
+  Pump();
+  EXPECT_EQ(G->GetCells(1, 2), "id6");
+  EXPECT_EQ(All(), Model);
+}
+
+// An import that replaces the grid's data replaces the rows out of view too.
+TEST_F(HeldPositionsTest, ImportReplacesRowsOutOfViewToo) {
+  char Dir[] = "/tmp/quenlow-held-XXXXXX";
+  ASSERT_NE(mkdtemp(Dir), nullptr);
+  const std::string Csv = std::string(Dir) + "/three.csv";
+  std::ofstream(Csv) << "n1;v1\r\nn2;v2\r\nn3;v3\r\n";
+  struct Case {
+    const char* Name;
+    std::function<void(HeldPositionsTest&)> Hide;
+  };
+  const std::vector<Case> Cases = {
+      {"filter", [](HeldPositionsTest& T) {
+         TFilterData* F = T.G->GetFilter()->Add();
+         F->SetColumn(3);
+         F->SetCondition("g1");
+         T.G->SetFilterActive(true);
+       }},
+      {"contracted node", [](HeldPositionsTest& T) {
+         T.G->AddNode(2, 4);
+         T.G->ContractNode(2);
+       }},
+  };
+  for (const Case& C : Cases) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(C.Name);
+    C.Hide(*this);
+    ASSERT_GT(G->NumHiddenRows(), 0);
+    G->ImportCsvFile(Csv);
+    EXPECT_EQ(All(), TRecords{});
+    EXPECT_EQ(G->GetRowCount(), 3);
+    EXPECT_EQ(G->GetCells(0, 0), "n1");
+    EXPECT_EQ(G->GetCells(1, 2), "v3");
+  }
+  std::filesystem::remove_all(Dir);
+}
+
+}  // namespace
