@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SystemFacts.h"
 
 using namespace AdvEdBtn;
@@ -165,7 +166,10 @@ void TEditButton::WndProc(TMessage& M) {
 
 void TEditButton::ButtonMouseUp(TMouseButton B) {
   if (B != mbLeft) return;
+  // The click may free the edit and this button with it (a picker that replaces the edit).
+  TComponentWatch Watch(this);
   if (OnClick) OnClick(this);
+  if (Watch.Gone()) return;
   if (FocusControl_ && FocusControl_->GetTabStop() && FocusControl_->CanFocus() && !FocusControl_->Focused())
     FocusControl_->SetFocus();
   else if (GetTabStop() && CanFocus() && !Focused())
@@ -282,10 +286,18 @@ void TAdvEditBtn::UpdateFlatButton() {
 }
 
 void TAdvEditBtn::KeyDown(Word& Key, TShiftState Shift) {
+  TComponentWatch Watch(this);
   TAdvEdit::KeyDown(Key, Shift);
+  if (Watch.Gone()) {
+    Key = 0;
+    return;
+  }
   if (Key == VK_F4 && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && GetKeyState(VK_LMENU) >= 0 &&
-      GetKeyState(VK_RMENU) >= 0 && OnClickBtn)
+      GetKeyState(VK_RMENU) >= 0 && OnClickBtn) {
     OnClickBtn(this);
+    // The key is spent: an edit freed by the button's handler is not read again.
+    if (Watch.Gone()) Key = 0;
+  }
 }
 
 void TAdvEditBtn::WndProc(TMessage& M) {
@@ -298,7 +310,9 @@ void TAdvEditBtn::WndProc(TMessage& M) {
         DoKeyDown(M);
         return;
       }
+      TComponentWatch Watch(this);
       TAdvEdit::WndProc(M);
+      if (Watch.Gone()) return;
       if (Key == VK_RETURN && Ctrl && HandleAllocated()) PostMessage(Handle_, WM_KEYDOWN, VK_UP, 0);
       return;
     }
@@ -313,26 +327,33 @@ void TAdvEditBtn::WndProc(TMessage& M) {
       TAdvEdit::WndProc(M);
       LayoutButton();
       return;
-    case CM_ENTER:
+    case CM_ENTER: {
       if (GetAutoSelect() && GetKeyState(VK_LBUTTON) >= 0) SelectValue();
+      TComponentWatch Watch(this);
       TAdvEdit::WndProc(M);
-      UpdateFlatButton();
+      if (!Watch.Gone()) UpdateFlatButton();
       return;
-    case WM_SETFOCUS:
+    }
+    case WM_SETFOCUS: {
+      TComponentWatch Watch(this);
       TAdvEdit::WndProc(M);
-      SetEditRect();
+      if (!Watch.Gone()) SetEditRect();
       return;
+    }
     case CM_FONTCHANGED:
       TAdvEdit::WndProc(M);
       SetEditRect();
       return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-    case CM_EXIT:
+    case CM_EXIT: {
+      TComponentWatch Watch(this);
       TAdvEdit::WndProc(M);
+      if (Watch.Gone()) return;
       if (M.Msg != CM_EXIT && GetEnabled()) MouseInside_ = M.Msg == CM_MOUSEENTER;
       UpdateFlatButton();
       return;
+    }
     default: break;
   }
   TAdvEdit::WndProc(M);

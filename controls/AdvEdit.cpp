@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "controls/AdvEdDD.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Clipbrd.h"
@@ -525,6 +526,8 @@ void TAdvEdit::HandleChar(TMessage& M) {
   int SelS = GetSelStart(), SelL = GetSelLength();
   std::string V = GetText();
   auto Drop = [&M] { M.Result = 0; };
+  // The character goes on to the framework, which fires OnKeyPress: that may free the edit.
+  TComponentWatch Watch(this);
   auto PassOn = [&](char32_t C) {
     // A Tab never goes into the value: the engine behind us is multi-line.
     if (C == 9) return;
@@ -577,6 +580,7 @@ void TAdvEdit::HandleChar(TMessage& M) {
     case etLowerCase: PassOn(Utf8CodePoint(AnsiLowerCase(Utf8FromCodePoint(Ch)), 0)); break;
     case etMixedCase: {
       PassOn(Ch);
+      if (Watch.Gone()) return;
       if (Ch >= 32) {
         int Keep = SelS;
         std::string NV = CapitalizeName(GetText());
@@ -669,6 +673,7 @@ void TAdvEdit::HandleChar(TMessage& M) {
         return;
       }
       PassOn(Ch);
+      if (Watch.Gone()) return;
       if (Money) {
         std::string NV = GetText();
         if (!(NV.empty() || NV == "-" || Ch == DS)) {
@@ -679,5 +684,6 @@ void TAdvEdit::HandleChar(TMessage& M) {
       break;
     }
   }
+  if (Watch.Gone()) return;
   ClosingStep();
 }

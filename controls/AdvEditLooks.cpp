@@ -4,6 +4,7 @@
 
 #include "controls/AdvEdit.h"
 #include "controls/AdvEdDD.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SysUtils.h"
@@ -1001,7 +1002,10 @@ void TAdvEdit::WndProc(TMessage& M) {
     case WM_KEYDOWN: {
       if (HandleKeyDown(M)) return;
       auto Key = static_cast<Word>(M.WParam);
+      // OnKeyDown may free the edit (an in-place edit done with Return or Escape).
+      TComponentWatch Watch(this);
       TCustomEdit::WndProc(M);
+      if (Watch.Gone()) return;
       if (Key == VK_DELETE && EditType_ == etMoney) FormatMoneyLive();
       if (!Prefix_.empty() && GetCaretPos() < PrefixLen()) {
         SetSelStart(PrefixLen());
@@ -1046,16 +1050,21 @@ void TAdvEdit::WndProc(TMessage& M) {
     case WM_PASTE:
       HandlePaste();
       return;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
       // Re-creating the window for a focus alignment moves the focus away and back: no looks change.
       if (InLoading() || FocusAlignChanging_) break;
+      TComponentWatch Watch(this);
       TCustomEdit::WndProc(M);
-      FocusGained();
+      if (!Watch.Gone()) FocusGained();
       return;
+    }
     case WM_KILLFOCUS: {
       if (InLoading() || FocusAlignChanging_) break;
       FocusLost(reinterpret_cast<HWND>(M.WParam));
+      // OnExit may free the edit.
+      TComponentWatch Watch(this);
       TCustomEdit::WndProc(M);
+      if (Watch.Gone()) return;
       if (FocusBorder_) Invalidate();
       if (!FocusAlignChanging_) {
         if (FocusWidthInc_ > 0) SetWidth(GetWidth() - FocusWidthInc_);
@@ -1115,15 +1124,24 @@ void TAdvEdit::WndProc(TMessage& M) {
         SetSelLength(0);
         DragPending_ = false;
       }
-      TCustomEdit::WndProc(M);
-      AfterMouseUp();
+      {
+        // A click's handler may free the edit.
+        TComponentWatch Watch(this);
+        TCustomEdit::WndProc(M);
+        if (!Watch.Gone()) AfterMouseUp();
+      }
       return;
     case CM_MOUSEENTER:
       if (GetEnabled()) {
         MouseInside_ = true;
         if (FocusBorder_) Invalidate();
       }
-      if (AutoFocus_ && !InDesign() && CanFocus()) SetFocus();
+      if (AutoFocus_ && !InDesign() && CanFocus()) {
+        // The focus fires OnEnter, which may free the edit.
+        TComponentWatch Watch(this);
+        SetFocus();
+        if (Watch.Gone()) return;
+      }
       TCustomEdit::WndProc(M);
       return;
     case CM_MOUSELEAVE:
@@ -1136,10 +1154,12 @@ void TAdvEdit::WndProc(TMessage& M) {
     case CM_CANCELMODE:
       if (LookupPopup_) LookupPopup_->ReleaseHandle();
       break;
-    case CM_HINTSHOW:
+    case CM_HINTSHOW: {
+      TComponentWatch Watch(this);
       TCustomEdit::WndProc(M);
-      HintShow(M);
+      if (!Watch.Gone()) HintShow(M);
       return;
+    }
     case CM_FONTCHANGED:
       TCustomEdit::WndProc(M);
       if (Label_ && (InDesign() || InLoading())) Label_->GetFont()->Assign(Font_.get());

@@ -13,6 +13,7 @@
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 #include "platform/graphics/Themes.h"
+#include "platform/windows/NestedLoop.h"
 
 namespace {
 
@@ -859,8 +860,11 @@ void TCustomAdvPanel::EnterAnchor(const std::string& Anchor) {
   if (OnAnchorEnter) OnAnchorEnter(this, Anchor);
 }
 
+// A user's handler may free the panel (or its form): nothing of it is read after that.
 void TCustomAdvPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TCustomPanel::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   TRect HR;
   std::string Anchor = AnchorAt(X, Y, HR);
   if (Anchor.empty()) return;
@@ -874,7 +878,9 @@ void TCustomAdvPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void TCustomAdvPanel::MouseMove(TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TCustomPanel::MouseMove(Shift, X, Y);
+  if (Watch.Gone()) return;
   TRect HR;
   std::string Anchor = AnchorAt(X, Y, HR);
   if (Caption_->GetVisible() && !InState(csDesigning)) {
@@ -913,6 +919,7 @@ void TCustomAdvPanel::MouseMove(TShiftState Shift, int X, int Y) {
     }
     if (GetCursor() == StoredCursor_ || Anchor != LastAnchor_) {
       EnterAnchor(Anchor);
+      if (Watch.Gone()) return;
       InvalidateHover(HR);
     }
     LastAnchor_ = Anchor;
@@ -921,18 +928,21 @@ void TCustomAdvPanel::MouseMove(TShiftState Shift, int X, int Y) {
   } else if (GetCursor() == crHandPoint) {
     SetCursor(StoredCursor_);
     if (OnAnchorExit) OnAnchorExit(this, "");
+    if (Watch.Gone()) return;
     Hover = -1;
     InvalidateHover(InCaption ? HoverRect : Inflated(HoverRect, 1));
   }
 }
 
 void TCustomAdvPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TCustomPanel::MouseUp(Button, Shift, X, Y);
-  if (InState(csDesigning) || !Caption_->GetVisible()) return;
+  if (Watch.Gone() || InState(csDesigning) || !Caption_->GetVisible()) return;
   bool Toggle = Caption_->GetMinMaxCaption();
   if (Caption_->GetCloseButton() && PtIn(CloseButtonRect(), X, Y)) {
     SetVisible(false);
     if (OnClose) OnClose(this);
+    if (Watch.Gone()) return;
     NotifyGroup();
     if (FreeOnClose_ && HandleAllocated()) {
       // Destroyed once this mouse message is fully handled.
@@ -944,9 +954,11 @@ void TCustomAdvPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   if (Caption_->GetMinMaxButton() && PtIn(MinMaxButtonRect(), X, Y)) {
     Toggle = false;
     SetCollaps(!Collaps_);
+    if (Watch.Gone()) return;
   }
   if (PtIn(CaptionArea(), X, Y)) {
     if (Toggle) SetCollaps(!Collaps_);
+    if (Watch.Gone()) return;
     if (OnCaptionClick) OnCaptionClick(this);
   }
 }
@@ -960,7 +972,9 @@ void TCustomAdvPanel::MouseLeaveHandling() {
     CaptionHover_ = -1;
     InvalidateHover(Inflated(CaptionHoverRect_, 1));
   }
+  TComponentWatch Watch(this);
   if (OnMouseLeave) OnMouseLeave(this);
+  if (Watch.Gone()) return;
   if (HoverClose_ || HoverMinMax_) {
     HoverClose_ = HoverMinMax_ = false;
     Invalidate();
@@ -970,9 +984,10 @@ void TCustomAdvPanel::MouseLeaveHandling() {
 // ---- Collapse, auto size ----
 
 void TCustomAdvPanel::SetCollaps(bool V) {
+  TComponentWatch Watch(this);
   if (Collaps_ && !V && OnMaximize) OnMaximize(this);
   if (!Collaps_ && V && OnMinimize) OnMinimize(this);
-  if (Animating_) return;
+  if (Watch.Gone() || Animating_) return;
   if (V != Collaps_) {
     Animating_ = true;
     Collaps_ = V;
@@ -988,10 +1003,11 @@ void TCustomAdvPanel::SetCollaps(bool V) {
         else
           TCustomPanel::SetWidth(E);
       };
-      // The messages handed out between steps may free the panel (a form that releases
-      // itself, a posted message): then the animation ends without touching it again.
-      TComponentWatch Watch(this);
+      // The messages handed out between steps run in a nested loop: a form released meanwhile
+      // is freed once the outermost loop is over. One freed outright (a handler's delete) ends
+      // the animation without touching the panel again.
       auto Step = [&](int Delta) {
+        TNestedLoop Loop;
         for (int i = 0; i < CollapsSteps_; ++i) {
           SetExtent(Extent() + Delta);
           if (Application) Application->ProcessMessages();
@@ -1084,15 +1100,17 @@ void TCustomAdvPanel::WndProc(TMessage& M) {
       delete this;
       return;
     case CM_MOUSEENTER:
-      if (OnMouseEnter) OnMouseEnter(this);
       MouseInControl_ = true;
+      if (OnMouseEnter) OnMouseEnter(this);
       return;
     case CM_MOUSELEAVE:
       MouseInControl_ = false;
       MouseLeaveHandling();
       return;
     case WM_LBUTTONDBLCLK: {
+      TComponentWatch Watch(this);
       TCustomPanel::WndProc(M);
+      if (Watch.Gone()) return;
       int X = GetXLParam(M.LParam), Y = GetYLParam(M.LParam);
       TRect CR = GetClientRect();
       int CapH = Caption_->GetHeight();
@@ -1107,7 +1125,9 @@ void TCustomAdvPanel::WndProc(TMessage& M) {
       std::string Anchor;
       if (AnchorHint_ && Info) Anchor = AnchorAt(Info->CursorPos.X, Info->CursorPos.Y, HR);
       if (!Anchor.empty()) {
+        TComponentWatch Watch(this);
         if (OnAnchorHint) OnAnchorHint(this, Anchor);
+        if (Watch.Gone()) return;
         TPoint P = ClientToScreen(Info->CursorPos);
         Info->HintPos = {P.X + 10, P.Y - 10};
         Info->HintStr = Anchor;
@@ -1179,11 +1199,14 @@ void TCustomAdvPanel::WndProc(TMessage& M) {
       M.Result = 0;
       return;
     }
-    case WM_EXITSIZEMOVE:
+    case WM_EXITSIZEMOVE: {
+      TComponentWatch Watch(this);
       TCustomPanel::WndProc(M);
+      if (Watch.Gone()) return;
       if (OnEndMoveSize) OnEndMoveSize(this);
-      NotifyGroup();
+      if (!Watch.Gone()) NotifyGroup();
       return;
+    }
     default:
       break;
   }

@@ -200,9 +200,11 @@ void TAdvToolButton::DoDropDown() {
   }
 }
 
+// A user's handler may free the button (or its form): nothing of it is read after that.
 void TAdvToolButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !GetEnabled()) return;
+  if (Watch.Gone() || Button != mbLeft || !GetEnabled()) return;
   if (DropDownButton_ && X > GetClientWidth() - DropDownWidth) {
     DoDropDown();
     return;
@@ -223,7 +225,9 @@ void TAdvToolButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 }
 
 void TAdvToolButton::MouseMove(TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TGraphicControl::MouseMove(Shift, X, Y);
+  if (Watch.Gone()) return;
   if (Tracking_) {
     TAdvButtonState NewState = Down_ ? absLatched : absUp;
     if (Inside(X, Y)) NewState = Down_ ? absLatched : absPressed;
@@ -238,8 +242,9 @@ void TAdvToolButton::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TAdvToolButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (!Tracking_) return;
+  if (Watch.Gone() || !Tracking_) return;
   Tracking_ = false;
   bool DoClick = Inside(X, Y);
   if (GroupIndex_ == 0) {
@@ -258,7 +263,7 @@ void TAdvToolButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     Repaint();
   }
   if (DoClick) Click();
-  UpdateTracking();
+  if (!Watch.Gone()) UpdateTracking();
 }
 
 void TAdvToolButton::Click() { TGraphicControl::Click(); }

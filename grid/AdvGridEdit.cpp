@@ -789,6 +789,8 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
   }
 
   bool Result;
+  // OnSelectCell may free the grid (a picker form deleted): nothing of it is read after that.
+  TComponentWatch Watch(this);
   if (Refusals_ != RefusalsBefore) {
     // The edit ended above and its value was refused: the editor is open again on its cell.
     Result = false;
@@ -805,6 +807,7 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
   } else {
     Result = TBaseGrid::SelectCell(ACol, ARow);
   }
+  if (Watch.Gone()) return false;
 
   if (!RowIndicator_->GetEmpty() && TBaseGrid::GetFixedCols() > 0) {
     RepaintCell(0, OldRow);

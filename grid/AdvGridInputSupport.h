@@ -20,6 +20,8 @@ class TUpdateBracket {
     if (G_) G_->EndUpdate();
     G_ = nullptr;
   }
+  // The grid was freed inside the bracket (by a handler): nothing is left to end.
+  void Forget() { G_ = nullptr; }
 
  private:
   TAdvStringGrid* G_;

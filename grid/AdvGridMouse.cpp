@@ -21,10 +21,14 @@ namespace {
 bool InRect(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 
 struct TBoolScope {
-  bool& F;
+  bool* F;
   bool Old;
-  TBoolScope(bool& Flag, bool V) : F(Flag), Old(Flag) { F = V; }
-  ~TBoolScope() { F = Old; }
+  TBoolScope(bool& Flag, bool V) : F(&Flag), Old(Flag) { *F = V; }
+  ~TBoolScope() {
+    if (F) *F = Old;
+  }
+  // The flag's owner was freed inside the scope.
+  void Forget() { F = nullptr; }
   TBoolScope(const TBoolScope&) = delete;
   TBoolScope& operator=(const TBoolScope&) = delete;
 };
@@ -508,6 +512,9 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
     return false;
   }
   // 14. The framework's press moves the current cell and starts selecting, sizing or moving.
+  // Its handlers and the cell's own (OnSelectCell, OnClickCell) may free the grid (a picker form
+  // deleted): nothing of it is read after that.
+  TComponentWatch Watch(this);
   {
     const bool Keep = GetOptions().Contains(goRowSelect) && Navigation_->GetKeepHorizScroll();
     TUpdateBracket Bracket(this, Keep);
@@ -518,8 +525,13 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
       try {
         TBaseGrid::WndProc(M);
       } catch (...) {
-        Navigation_->SetAlwaysEdit(AE);
+        if (Watch.Gone()) Bracket.Forget();
+        else Navigation_->SetAlwaysEdit(AE);
         throw;
+      }
+      if (Watch.Gone()) {
+        Bracket.Forget();
+        return false;
       }
       Navigation_->SetAlwaysEdit(AE);
     }
@@ -534,6 +546,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
   const bool HeaderBorder = ARow < FR && GetOptions().Contains(goColSizing) &&
                             (std::abs(X - CellR.Left) <= 3 || std::abs(X - CellR.Right) <= 3);
   if (!HeaderBorder && OnClickCell) OnClickCell(this, ARow, ACol);
+  if (Watch.Gone()) return false;
   if (OnCellValidate) {
     SetLastEditValid(true);
     RememberEditCell(GetCol(), GetRow());
@@ -542,6 +555,7 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
   if (IsMergedCell(ACol, ARow) && !FixedCell && !InFixedArea) {
     bool CanSelect = true;
     if (OnSelectCell) OnSelectCell(this, ACol, ARow, CanSelect);
+    if (Watch.Gone()) return false;
     if (!GetOptions().Contains(goRowSelect) && CanSelect) {
       if (PressOnSingleSelected_ && IsCellEditable(ACol, ARow)) EditCurrentCell();
       else SetSelection({ACol, ARow, ACol, ARow});
@@ -851,10 +865,13 @@ bool TAdvStringGrid::WMLButtonDblClk(TMessage& M) {
   // A double click whose first press did not leave its cell current (the current cell moved in
   // between, by a key or an advance) acts as that press first.
   const TPoint B = GetBaseCell(ACol, ARow);
+  // The press's handlers, the framework's double click and OnDblClickCell may free the grid.
+  TComponentWatch Watch(this);
   if (ARow >= FR && ACol >= FC && (B.X != GetCol() || B.Y != GetRow())) {
     TMessage P = M;
     P.Msg = WM_LBUTTONDOWN;
     WMLButtonDown(P);
+    if (Watch.Gone()) return false;
   }
   // 3. On a cell button's button.
   const TCellType CT = CellControlType(this, MapDisplayToRealCol(B.X), B.Y);
@@ -865,7 +882,9 @@ bool TAdvStringGrid::WMLButtonDblClk(TMessage& M) {
   }
   // 4. The framework's double click (OnDblClick and its press), then the cell's event.
   TBaseGrid::WndProc(M);
+  if (Watch.Gone()) return false;
   if (OnDblClickCell) OnDblClickCell(this, ARow, ACol);
+  if (Watch.Gone()) return false;
   // 5.
   if (MouseActions_->GetRangeSelectAndEdit() && IsCellEditable(B.X, B.Y)) {
     SetEditingOptionTo(true);
@@ -944,10 +963,15 @@ void TAdvStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
       return;
     }
   }
-  // 3.
+  // 3. The press's handlers (the focus, the cell's selection) may free the grid.
+  TComponentWatch Watch(this);
   {
     TBoolScope In(InMouseDown_, true);
     TBaseGrid::MouseDown(Button, Shift, X, Y);
+    if (Watch.Gone()) {
+      In.Forget();
+      return;
+    }
   }
   const TGridRect After = GetSelection();
   if (!(After == Before)) SelectionChanged(After.Left, After.Top, After.Right, After.Bottom);

@@ -285,7 +285,9 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
       return true;
     case WM_SETFOCUS: {
       if (IgnoreFocus_) return false;
+      TComponentWatch Watch(this);
       TBaseGrid::WndProc(M);
+      if (Watch.Gone()) return false;
       const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
       TCellType CT = ctNone;
       if (GetCellType(B.X, B.Y, CT) && (CT == ctCheckBox || CT == ctDataCheckBox || CT == ctVirtCheckBox ||
@@ -759,12 +761,17 @@ bool TAdvStringGrid::WMSize(TMessage& M) {
 
 void TAdvStringGrid::DoEnter() {
   if (ExitingByKey_) return;
+  // OnEnter and OnSelectCell may free the grid: nothing is remembered of it then.
+  TComponentWatch Watch(this);
   struct TRemember {
     TAdvStringGrid* G;
-    ~TRemember() { G->RememberEditCell(G->GetCol(), G->GetRow()); }
-  } Remember{this};
+    const TComponentWatch& W;
+    ~TRemember() {
+      if (!W.Gone()) G->RememberEditCell(G->GetCol(), G->GetRow());
+    }
+  } Remember{this, Watch};
   TBaseGrid::DoEnter();
-  SelectCell(GetCol(), GetRow());
+  if (!Watch.Gone()) SelectCell(GetCol(), GetRow());
 }
 
 void TAdvStringGrid::DoExit() {

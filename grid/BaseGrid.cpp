@@ -828,7 +828,10 @@ void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
 
 bool TBaseGrid::SelectCell(int ACol, int ARow) {
   RepaintMergedCell(GetCol(), GetRow());
+  // OnSelectCell may free the grid (a picker form deleted): no cell is selected then.
+  TComponentWatch Watch(this);
   bool Result = TStringGrid::SelectCell(ACol, ARow);
+  if (Watch.Gone()) return false;
   RepaintMergedCell(ACol, ARow);
   return Result;
 }

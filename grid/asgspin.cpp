@@ -55,8 +55,11 @@ void TAdvTimerSpeedButton::InvalidateParent() {
   if (Parent_) Parent_->Invalidate();
 }
 
+// The press's handlers (the focus it gives the edit, OnEnter) may free the button with its edit.
 void TAdvTimerSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TSpeedButton::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   if (ButtonFlags.Contains(bfAllowRepeat)) {
     if (!RepeatTimer_) {
       RepeatTimer_ = std::make_unique<TTimer>(nullptr);
@@ -70,7 +73,9 @@ void TAdvTimerSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int
 }
 
 void TAdvTimerSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TSpeedButton::MouseUp(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   if (RepeatTimer_) RepeatTimer_->SetEnabled(false);
   InvalidateParent();
 }
@@ -114,15 +119,13 @@ void TAdvTimerSpeedButton::Paint() {
 void TAdvTimerSpeedButton::WndProc(TMessage& M) {
   switch (M.Msg) {
     case CM_MOUSEENTER:
-      HasMouse_ = true;
+    case CM_MOUSELEAVE: {
+      HasMouse_ = M.Msg == CM_MOUSEENTER;
+      TComponentWatch Watch(this);
       TSpeedButton::WndProc(M);
-      Invalidate();
+      if (!Watch.Gone()) Invalidate();
       return;
-    case CM_MOUSELEAVE:
-      HasMouse_ = false;
-      TSpeedButton::WndProc(M);
-      Invalidate();
-      return;
+    }
     default: break;
   }
   TSpeedButton::WndProc(M);
@@ -277,6 +280,8 @@ void TAsgSpinButton::SetFocusBtn(TAdvTimerSpeedButton* Btn) {
 }
 
 void TAsgSpinButton::KeyDown(Word& Key, TShiftState Shift) {
+  // A click's handler may free the buttons: the key is then spent.
+  TComponentWatch Watch(this);
   switch (Key) {
     case VK_SPACE: FocusedButton_->Click(); break;
     case VK_UP:
@@ -288,6 +293,10 @@ void TAsgSpinButton::KeyDown(Word& Key, TShiftState Shift) {
       DownButton_->Click();
       break;
     default: break;
+  }
+  if (Watch.Gone()) {
+    Key = 0;
+    return;
   }
   TWinControl::KeyDown(Key, Shift);
 }
@@ -664,14 +673,19 @@ void TAsgSpinEdit::WndProc(TMessage& M) {
     case CM_ENTER:
       if (AutoSelect_ && (!(GetAsyncKeyState(VK_LBUTTON) < 0) || !EditorEnabled_)) SelectAll();
       break;
-    case CM_EXIT:
+    case CM_EXIT: {
+      // OnExit may free the edit.
+      TComponentWatch Watch(this);
       TCustomMaskEdit::WndProc(M);
-      CheckLimitsOnExit();
+      if (!Watch.Gone()) CheckLimitsOnExit();
       return;
-    case WM_SIZE:
+    }
+    case WM_SIZE: {
+      TComponentWatch Watch(this);
       TCustomMaskEdit::WndProc(M);
-      Resized();
+      if (!Watch.Gone()) Resized();
       return;
+    }
     default: break;
   }
   TCustomMaskEdit::WndProc(M);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Shell.h"
 
@@ -368,7 +369,9 @@ void THTMLStaticText::MouseMove(TShiftState Shift, int X, int Y) {
       LastAnchor_ = anchor;
       if (AnchorHint_ && Application) Application->CancelHint();
       SetCursor(crHandPoint);
+      TComponentWatch Watch(this);
       if (OnAnchorEnter) OnAnchorEnter(this, anchor);
+      if (Watch.Gone()) return;
       if (Hover_ && R.Left != -1) InvalidateRect(Handle_, &R, false);
       LastHoverAnchorIndex_ = HoverAnchorIndex_;
       LastHoverRect_ = R;
@@ -380,13 +383,18 @@ void THTMLStaticText::MouseMove(TShiftState Shift, int X, int Y) {
       InvalidateRect(Handle_, &LastHoverRect_, true);
       HoverAnchorIndex_ = -1;
     }
+    TComponentWatch Watch(this);
     if (OnAnchorExit) OnAnchorExit(this, anchor);
+    if (Watch.Gone()) return;
   }
   TCustomControl::MouseMove(Shift, X, Y);
 }
 
+// A user's handler may free the text (or its form): nothing of it is read after that.
 void THTMLStaticText::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   MouseIsDown_ = true;
   if (MiniScroll_ && (ScrollUpShown_ || ScrollDownShown_)) {
     TRect R = TextRect();
@@ -404,12 +412,18 @@ void THTMLStaticText::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void THTMLStaticText::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TComponentWatch Watch(this);
   TCustomControl::MouseUp(Button, Shift, X, Y);
-  MouseIsDown_ = false;
+  if (!Watch.Gone()) MouseIsDown_ = false;
 }
 
 void THTMLStaticText::KeyPress(char& Key) {
+  TComponentWatch Watch(this);
   TCustomControl::KeyPress(Key);
+  if (Watch.Gone()) {
+    Key = 0;
+    return;
+  }
   if (Key == 13 || Key == 32) OpenOrClick(FocusAnchorHref_, OnAnchorKeypress);
 }
 
@@ -454,22 +468,21 @@ void THTMLStaticText::WndProc(TMessage& M) {
       return;
     case WM_SIZE:
     case CM_ENABLEDCHANGED:
-      TCustomControl::WndProc(M);
-      Invalidate();
-      return;
     case WM_KILLFOCUS:
-      TCustomControl::WndProc(M);
-      Invalidate();
-      return;
     case WM_SETFOCUS:
+    case CM_WANTSPECIALKEY: {
+      // What the framework fires here (OnResize, OnEnter, OnExit) may free the text.
+      TComponentWatch Watch(this);
       TCustomControl::WndProc(M);
-      if (FocusAnchorIndex_ < 0) FocusAnchorIndex_ = 0;
-      Invalidate();
-      return;
-    case CM_WANTSPECIALKEY:
-      TCustomControl::WndProc(M);
+      if (Watch.Gone()) return;
+      if (M.Msg == WM_SETFOCUS && FocusAnchorIndex_ < 0) FocusAnchorIndex_ = 0;
+      if (M.Msg != CM_WANTSPECIALKEY) {
+        Invalidate();
+        return;
+      }
       if (M.WParam >= VK_LEFT && M.WParam <= VK_DOWN) M.Result = 1;
       return;
+    }
     case WM_KEYDOWN:
       if (M.WParam == VK_LEFT || M.WParam == VK_UP) {
         DrawContent(false);  // refreshes the anchor count
@@ -497,7 +510,9 @@ void THTMLStaticText::WndProc(TMessage& M) {
         LastAnchor_ = anchor;
         if (AnchorHint_ && Application) Application->CancelHint();
         SetCursor(crHandPoint);
+        TComponentWatch Watch(this);
         if (OnAnchorEnter) OnAnchorEnter(this, anchor);
+        if (Watch.Gone()) return;
         if (Hover_) DrawContent(false);
         LastHoverRect_ = hover;
       }

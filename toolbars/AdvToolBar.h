@@ -1456,6 +1456,8 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   friend class TRowCollection;
   friend class TRowCollectionItem;
   friend class TFloatingWindow;
+  // Stores the state from the floating window's destructor, while the toolbar still floats.
+  void SaveStateWhileFloating();
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;

@@ -19,7 +19,12 @@ TFloatingWindow* TFloatingWindow::CreateNew(TComponent* AOwner, Integer) { retur
 
 TFloatingWindow::~TFloatingWindow() {
   Destroying();
-  if (AdvCustomToolBar_ && AdvCustomToolBar_->FloatingWindow_ == this) AdvCustomToolBar_->FloatingWindow_ = nullptr;
+  if (AdvCustomToolBar_ && AdvCustomToolBar_->FloatingWindow_ == this) {
+    // The toolbar goes with this window (its form is closing): its state is stored while it
+    // still floats here, with the window's place, else it would be stored as docked.
+    AdvCustomToolBar_->SaveStateWhileFloating();
+    AdvCustomToolBar_->FloatingWindow_ = nullptr;
+  }
 }
 
 void TFloatingWindow::Loaded() {

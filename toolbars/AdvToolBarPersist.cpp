@@ -250,6 +250,15 @@ void TAdvCustomToolBar::SaveState() {
   Store->UpdateFile();
 }
 
+void TAdvCustomToolBar::SaveStateWhileFloating() {
+  // As the toolbar's own destructor does: a store that cannot be written costs only the state.
+  if (!Persistence_->GetEnabled() || InState(csDesigning)) return;
+  try {
+    SaveState();
+  } catch (const Exception&) {
+  }
+}
+
 void TAdvCustomToolBar::LoadState() {
   if (!Persistence_->Usable() || Designing(this)) return;
   std::unique_ptr<TCustomIniFile> Store;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <iostream>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 
 TApplication* Application = nullptr;
@@ -259,12 +260,15 @@ void TApplication::DoMouseIdle() {
   if (C != MouseControl_) {
     TControl* Old = MouseControl_;
     MouseControl_ = nullptr;
+    // The leave and enter handlers may free the control being entered (or its form).
+    TComponentWatch Entered(C);
     if (Old && (!Capture || Old == Capture)) Old->Perform(CM_MOUSELEAVE);
     // No enter while another control holds the capture: it comes after the release.
-    if (C && (!Capture || C == Capture)) {
+    if (C && !Entered.Gone() && (!Capture || C == Capture)) {
       MouseControl_ = C;
       C->Perform(CM_MOUSEENTER);
     }
+    if (Entered.Gone()) C = nullptr;
     if (C) SetHint(GetLongHint(C->GetHint()));
     else SetHint("");
   }

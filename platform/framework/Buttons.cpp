@@ -130,10 +130,13 @@ void TSpeedButton::WndProc(TMessage& M) {
       }
       return;
     case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
+    case CM_MOUSELEAVE: {
+      // OnMouseEnter and OnMouseLeave may free the button.
+      TComponentWatch Watch(this);
       TGraphicControl::WndProc(M);
-      if (Flat_) Invalidate();
+      if (!Watch.Gone() && Flat_) Invalidate();
       return;
+    }
     case CM_ENABLEDCHANGED:
       State_ = IsEnabledAll() ? (Down_ ? bsExclusive : bsUp) : bsDisabled;
       break;

@@ -116,6 +116,7 @@ class TTreeNode : public TPersistent {
   mutable size_t IndexHint_ = 0;  // where the node was last seen among its siblings
   bool Expanded_ = false;
   bool HasChildrenFlag_ = false;
+  bool FreedByTree_ = false;  // freed by the tree, which has taken it out of its lists already
   int ImageIndex_ = -1;
   int SelectedIndex_ = -1;
   int StateIndex_ = -1;
@@ -164,8 +165,11 @@ class TTreeNodes : public TPersistent {
  private:
   friend class TTreeNode;
   friend class TCustomTreeView;
+  friend class TTreeNodeWatch;
   TTreeNode* Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode);
   void Detach(TTreeNode* Node);
+  // Takes the node with its subtree out of the tree, with the events, without freeing it.
+  void Remove(TTreeNode* Node);
   void Changed(bool RowsListed = false);
   const std::vector<TTreeNode*>& Flat() const;
   TCustomTreeView* Owner_;
@@ -178,6 +182,8 @@ class TTreeNodes : public TPersistent {
   struct TTextSortSpace;
   TTextSortSpace& TextSortSpace(size_t Depth);
   std::vector<std::unique_ptr<TTextSortSpace>> TextSortSpaces_;  // one for each level of the tree
+  // The nodes that walks have handed to a handler and go on with (see TTreeNodeWatch).
+  std::vector<class TTreeNodeWatch*> NodeWatches_;
 };
 
 class TCustomTreeView : public TCustomControl {
@@ -266,9 +272,10 @@ class TCustomTreeView : public TCustomControl {
   void NodeRemoving(TTreeNode* Node);
   // RowsListed: whoever changed the nodes has listed the shown rows in Rows_ already.
   void NodesChanged(bool RowsListed = false);
-  void ExpandNode(TTreeNode* Node, bool Recurse);
-  void ExpandSubtree(TTreeNode* Node);
-  void CollapseNode(TTreeNode* Node, bool Recurse);
+  // Each is true while Node is still there: a handler may free it, clear the nodes or free the tree.
+  bool ExpandNode(TTreeNode* Node, bool Recurse);
+  bool ExpandSubtree(TTreeNode* Node);
+  bool CollapseNode(TTreeNode* Node, bool Recurse);
   void MakeNodeVisible(TTreeNode* Node);
   void SelectByUser(TTreeNode* Node);
   // Moves the selection with the change events; Forced goes ahead even when OnChanging refuses

@@ -585,8 +585,10 @@ void TCustomGrid::SelectionMoved(const TGridRect& OldSel) {
 
 bool TCustomGrid::SelectCell(int ACol, int ARow) {
   bool CanSelect = true;
+  // The handler may free the grid: then no cell is selected, and the caller reads no more.
+  TComponentWatch Watch(this);
   if (OnSelectCell) OnSelectCell(this, ACol, ARow, CanSelect);
-  return CanSelect;
+  return CanSelect && !Watch.Gone();
 }
 
 void TCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) {

@@ -84,8 +84,11 @@ void TCustomGrid::WndProc(TMessage& M) {
         }
       }
       break;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+      // OnEnter (and the selection it checks) may free the grid.
+      TComponentWatch Watch(this);
       TCustomControl::WndProc(M);
+      if (Watch.Gone()) return;
       InvalidateRect(GetSelection());
       if (InplaceEdit_ && EditorMode_ && InplaceEdit_->GetVisible()) {
         // Focus coming to the grid while its editor shows goes on to the editor.
@@ -94,6 +97,7 @@ void TCustomGrid::WndProc(TMessage& M) {
         SetEditorMode(true);
       }
       return;
+    }
     case WM_KILLFOCUS:
       TCustomControl::WndProc(M);
       InvalidateRect(GetSelection());
@@ -320,7 +324,10 @@ bool TCustomGrid::EndRowDrag(int&, int&, TPoint) { return true; }
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   HideEdit();
   if (CanFocus() && !InState(csDesigning)) {
+    // The focus fires OnEnter, which may free the grid.
+    TComponentWatch Watch(this);
     SetFocus();
+    if (Watch.Gone()) return;
     if (!IsActiveControl()) {
       SetMouseCapture(false);
       return;
@@ -353,8 +360,14 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
       } else {
         GridState_ = gsSelecting;
         if (HandleAllocated()) SetTimer(Handle_, ScrollTimerId, 60);
-        if (Shift.Contains(ssShift)) MoveAnchor(Hit);
-        else MoveCurrent(Hit.X, Hit.Y, true, true);
+        if (Shift.Contains(ssShift)) {
+          MoveAnchor(Hit);
+        } else {
+          // OnSelectCell may free the grid (a picker form deleted).
+          TComponentWatch Watch(this);
+          MoveCurrent(Hit.X, Hit.Y, true, true);
+          if (Watch.Gone()) return;
+        }
       }
     } else if (Options_.Contains(goRowMoving) && Hit.X >= 0 && Hit.X < FixedCols_ && Hit.Y >= FixedRows_) {
       MoveIndex_ = Hit.Y;

@@ -32,11 +32,41 @@ void DottedV(TCanvas* C, int X, int Y1, int Y2, TColor Color) {
 
 }  // namespace
 
+// Tells whether a node handed to a handler is still there: the handler may delete it, clear the
+// nodes or free the tree. A node freed meanwhile is crossed off in its tree's list.
+class TTreeNodeWatch {
+ public:
+  explicit TTreeNodeWatch(TTreeNode* Node) : Node_(Node), Nodes_(Node->GetOwner()) {
+    Nodes_->NodeWatches_.push_back(this);
+  }
+  ~TTreeNodeWatch() {
+    if (!Nodes_) return;
+    auto& W = Nodes_->NodeWatches_;
+    W.erase(std::find(W.begin(), W.end(), this));
+  }
+  TTreeNodeWatch(const TTreeNodeWatch&) = delete;
+  TTreeNodeWatch& operator=(const TTreeNodeWatch&) = delete;
+  bool Gone() const { return Node_ == nullptr; }
+
+ private:
+  friend class TTreeNode;
+  friend class TTreeNodes;
+  TTreeNode* Node_;
+  TTreeNodes* Nodes_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // TTreeNode
 
 TTreeNode::~TTreeNode() {
-  for (TTreeNode* C : Children_) delete C;
+  // Freed with delete while still in its tree: it leaves the tree as Delete() makes it.
+  if (!FreedByTree_) Owner_->Remove(this);
+  for (TTreeNode* C : Children_) {
+    C->FreedByTree_ = true;
+    delete C;
+  }
+  for (TTreeNodeWatch* W : Owner_->NodeWatches_)
+    if (W->Node_ == this) W->Node_ = nullptr;
 }
 
 // A long sibling list sorted again and again takes its working memory from here: fresh pages
@@ -376,8 +406,12 @@ TTreeNodes::TTreeNodes(TCustomTreeView* Owner) : Owner_(Owner) {}
 
 TTreeNodes::~TTreeNodes() {
   Clearing_ = true;
-  for (TTreeNode* N : Roots_) delete N;
+  for (TTreeNode* N : Roots_) {
+    N->FreedByTree_ = true;
+    delete N;
+  }
   Roots_.clear();
+  for (TTreeNodeWatch* W : NodeWatches_) W->Nodes_ = nullptr;
 }
 
 const std::vector<TTreeNode*>& TTreeNodes::Flat() const {
@@ -485,6 +519,12 @@ TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const std::string& S, vo
 
 void TTreeNodes::Delete(TTreeNode* Node) {
   if (!Node || Node->Owner_ != this) return;
+  Remove(Node);
+  Node->FreedByTree_ = true;
+  delete Node;
+}
+
+void TTreeNodes::Remove(TTreeNode* Node) {
   TCustomTreeView* T = Owner_;
   // The neighbour that takes over a selection inside the deleted subtree.
   TTreeNode* Sel = T ? T->Selected_ : nullptr;
@@ -508,7 +548,6 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   }
   if (T) T->NodeRemoving(Node);
   FreeSubtree(Node, T, !Quiet && T, [T](TTreeNode* N) { T->Delete(N); });
-  delete Node;
 }
 
 void TTreeNodes::Clear() {
@@ -522,6 +561,7 @@ void TTreeNodes::Clear() {
   TextSortSpaces_.clear();
   for (TTreeNode* N : R) {
     if (Owner_ && !Owner_->Destroying_) FreeSubtree(N, Owner_, true, [this](TTreeNode* X) { Owner_->Delete(X); });
+    N->FreedByTree_ = true;
     delete N;
   }
   if (Owner_) Owner_->TopRow_ = 0;
@@ -587,13 +627,16 @@ void TCustomTreeView::SetSelected(TTreeNode* Node) {
 
 bool TCustomTreeView::ChangeSelection(TTreeNode* Node, bool Forced) {
   if (Node == Selected_) return true;
+  // The handlers may free the tree: false then, as nothing more is to be done.
+  TComponentWatch Watch(this);
   bool Allow = CanChange(Node);
-  if (!Allow && !Forced) return false;
+  if (Watch.Gone() || (!Allow && !Forced)) return false;
   Selected_ = Node;
   if (Node) MakeNodeVisible(Node);
+  if (Watch.Gone()) return false;
   Invalidate();
   Change(Node);
-  return true;
+  return !Watch.Gone();
 }
 
 bool TCustomTreeView::CanChange(TTreeNode* Node) {
@@ -641,11 +684,12 @@ void TCustomTreeView::NodesChanged(bool RowsListed) {
 // for every node, and the tree tells its handlers that the walk is under way.
 class TSubtreeWalk {
  public:
-  TSubtreeWalk(TCustomTreeView* Tree, TTreeNode* Origin) : Tree_(Tree) {
+  TSubtreeWalk(TCustomTreeView* Tree, TTreeNode* Origin) : Tree_(Tree), Watch_(Tree) {
     if (Tree_->SubtreeWalk_++ == 0) Tree_->SubtreeOrigin_ = Origin;
     Tree_->Items_->BeginUpdate();
   }
   ~TSubtreeWalk() {
+    if (Watch_.Gone()) return;  // a handler freed the tree
     if (--Tree_->SubtreeWalk_ == 0) Tree_->SubtreeOrigin_ = nullptr;
     Tree_->Items_->EndUpdate();
   }
@@ -654,49 +698,64 @@ class TSubtreeWalk {
 
  private:
   TCustomTreeView* Tree_;
+  TComponentWatch Watch_;
 };
 
-void TCustomTreeView::ExpandNode(TTreeNode* Node, bool Recurse) {
-  if (!Node) return;
+// The handlers may load a node's children afresh, delete the node, clear the nodes or free the
+// tree: the walk goes on from what is there after each one, and a node gone ends it.
+bool TCustomTreeView::ExpandNode(TTreeNode* Node, bool Recurse) {
+  if (!Node) return false;
   if (Recurse) {
     TSubtreeWalk Walk(this, Node);
-    ExpandSubtree(Node);
-    return;
+    return ExpandSubtree(Node);
   }
   if (!Node->Expanded_ && Node->GetHasChildren()) {
-    if (CanExpand(Node)) {
-      Node->Expanded_ = !Node->Children_.empty() || Node->HasChildrenFlag_;
-      NodesChanged();
-      Expand(Node);
-    }
+    TTreeNodeWatch Watch(Node);
+    if (!CanExpand(Node)) return !Watch.Gone();
+    if (Watch.Gone()) return false;
+    Node->Expanded_ = !Node->Children_.empty() || Node->HasChildrenFlag_;
+    NodesChanged();
+    Expand(Node);
+    return !Watch.Gone();
   }
+  return true;
 }
 
-void TCustomTreeView::ExpandSubtree(TTreeNode* Node) {
-  ExpandNode(Node, false);
-  for (TTreeNode* C : std::vector<TTreeNode*>(Node->Children_)) ExpandSubtree(C);
+bool TCustomTreeView::ExpandSubtree(TTreeNode* Node) {
+  TTreeNodeWatch Watch(Node);
+  if (!ExpandNode(Node, false)) return false;
+  for (size_t I = 0; I < Node->Children_.size(); ++I)
+    if (!ExpandSubtree(Node->Children_[I]) || Watch.Gone()) return false;
+  return true;
 }
 
-void TCustomTreeView::CollapseNode(TTreeNode* Node, bool Recurse) {
-  if (!Node) return;
+bool TCustomTreeView::CollapseNode(TTreeNode* Node, bool Recurse) {
+  if (!Node) return false;
+  TTreeNodeWatch Watch(Node);
   if (Recurse) {
     TSubtreeWalk Walk(this, Node);
-    for (TTreeNode* C : std::vector<TTreeNode*>(Node->Children_)) CollapseNode(C, true);
+    for (size_t I = 0; I < Node->Children_.size(); ++I)
+      if (!CollapseNode(Node->Children_[I], true) || Watch.Gone()) return false;
   }
-  if (!Node->Expanded_) return;
-  if (!CanCollapse(Node)) return;
+  if (!Node->Expanded_) return true;
+  if (!CanCollapse(Node)) return !Watch.Gone();
+  if (Watch.Gone()) return false;
   Node->Expanded_ = false;
   NodesChanged();
   // A selection hidden by the collapse moves to the collapsed node.
   if (Selected_ && Selected_->HasAsParent(Node)) ChangeSelection(Node, true);
+  if (Watch.Gone()) return false;
   Collapse(Node);
+  return !Watch.Gone();
 }
 
 void TCustomTreeView::MakeNodeVisible(TTreeNode* Node) {
   std::vector<TTreeNode*> Chain;
   for (TTreeNode* P = Node->Parent_; P; P = P->Parent_) Chain.push_back(P);
+  // Expanding an ancestor may load its children afresh: the node goes with them.
+  TTreeNodeWatch Watch(Node);
   for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
-    if (!(*It)->Expanded_) ExpandNode(*It, false);
+    if (!(*It)->Expanded_ && (!ExpandNode(*It, false) || Watch.Gone())) return;
   int Row = RowOf(Node);
   if (Row < 0) return;
   int V = std::max(1, VisibleRowCount());
@@ -838,12 +897,14 @@ void TCustomTreeView::SetTopItem(TTreeNode* Node) {
 
 void TCustomTreeView::FullExpand() {
   TSubtreeWalk Walk(this, nullptr);
-  for (TTreeNode* N = Items_->GetFirstNode(); N; N = N->GetNextSibling()) ExpandNode(N, true);
+  for (size_t I = 0; I < Items_->Roots_.size(); ++I)
+    if (!ExpandNode(Items_->Roots_[I], true)) return;
 }
 
 void TCustomTreeView::FullCollapse() {
   TSubtreeWalk Walk(this, nullptr);
-  for (TTreeNode* N = Items_->GetFirstNode(); N; N = N->GetNextSibling()) CollapseNode(N, true);
+  for (size_t I = 0; I < Items_->Roots_.size(); ++I)
+    if (!CollapseNode(Items_->Roots_[I], true)) return;
 }
 
 bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
@@ -946,7 +1007,8 @@ void TCustomTreeView::ScrollTo(int TopRow) {
 
 void TCustomTreeView::SelectByUser(TTreeNode* Node) {
   if (!Node) return;
-  if (ChangeSelection(Node, false) && AutoExpand_) ExpandNode(Node, false);
+  TTreeNodeWatch Watch(Node);
+  if (ChangeSelection(Node, false) && !Watch.Gone() && AutoExpand_) ExpandNode(Node, false);
 }
 
 void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
@@ -995,7 +1057,10 @@ void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The handlers fired here (focus, selection, expanding) may free the tree or the node.
+  TComponentWatch Watch(this);
   if (CanFocus() && !Focused()) SetFocus();
+  if (Watch.Gone()) return;
   THitTests H = GetHitTestInfoAt(X, Y);
   int Row = TopRow_ + Y / GetItemHeight();
   const auto& Rs = Rows();
@@ -1005,13 +1070,15 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     else ExpandNode(N, false);
   } else if (TTreeNode* At = GetNodeAt(X, Y)) {
     if (Button == mbLeft || (Button == mbRight && RightClickSelect_)) {
+      TTreeNodeWatch AtWatch(At);
       SelectByUser(At);
-      if (Button == mbLeft && Shift.Contains(ssDouble) && Selected_ == At) {
+      if (Button == mbLeft && Shift.Contains(ssDouble) && !AtWatch.Gone() && Selected_ == At) {
         if (At->Expanded_) CollapseNode(At, false);
         else ExpandNode(At, false);
       }
     }
   }
+  if (Watch.Gone()) return;
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 

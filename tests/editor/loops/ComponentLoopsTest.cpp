@@ -387,6 +387,16 @@ void BuildCollapse(TLoopScene& S) {
   S.Component = P;
 }
 void RunCollapse(TLoopScene& S) { static_cast<TAdvPanel*>(S.Component)->SetCollaps(true); }
+// The same animation started by the caption's button: the press goes on after it.
+void BuildCollapseButton(TLoopScene& S) {
+  BuildCollapse(S);
+  static_cast<TAdvPanel*>(S.Component)->GetCaption()->SetMinMaxButton(true);
+}
+void RunCollapseButton(TLoopScene& S) {
+  auto* P = static_cast<TAdvPanel*>(S.Component);
+  const TRect R = P->MinMaxButtonRect();
+  PressAt(P, {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+}
 
 const std::vector<TLoopRow>& ComponentRows() {
   using loops::kAllFrees;
@@ -418,6 +428,7 @@ const std::vector<TLoopRow>& ComponentRows() {
       {"floating toolbar caption drag", BuildCaptionDrag, RunDrag, kAllFrees, 0, nullptr, nullptr, EndDrag},
       {"toolbar customizer dialog", BuildCustomizer, RunCustomizer, kAllFrees, 0, nullptr, CancelOfDialog},
       {"panel collapse animation", BuildCollapse, RunCollapse},
+      {"panel collapse animation by its caption button", BuildCollapseButton, RunCollapseButton},
       {"glow button repeat", BuildGlowRepeat, RunGlowRepeat, kAllFrees, kFreeInHandler},
   };
   return Rows;

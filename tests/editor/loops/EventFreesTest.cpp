@@ -13,7 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "editor/loops/EventFreesTable.h"
+
+#include "controls/AdvEdBtn.h"
+#include "controls/AdvEdit.h"
 #include "controls/AdvGlowButton.h"
+#include "controls/AdvPanel.h"
+#include "controls/AdvToolBtn.h"
+#include "grid/asgspin.h"
+#include "htmltext/HTMLText.h"
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ComCtrls.h"
@@ -24,56 +32,55 @@
 
 namespace {
 
-enum TEvent {
-  evClick,          // a left click
-  evDblClick,       // two left clicks
-  evMouseDown,
-  evMouseUp,
-  evContextPopup,   // a right click
-  evMouseWheel,
-  evKeyDown,        // a key while focused
-  evKeyUp,
-  evKeyPress,
-  evFormPreview,    // the form's OnKeyDown with KeyPreview, for a key the control has
-  evEnter,          // Tab from the other control onto this one
-  evExit,           // Tab from this control to the other one
-  evExitFreesNext,  // Tab from this control: its OnExit frees the control taking the focus
-};
+using namespace eventfrees;
 
-const char* EventName(TEvent E) {
-  static const char* Names[] = {"Click",   "DblClick", "MouseDown",   "MouseUp", "ContextPopup",
-                                "MouseWheel", "KeyDown", "KeyUp",     "KeyPress", "FormPreview",
-                                "Enter",   "Exit",     "ExitFreesNext"};
-  return Names[E];
+
+TAdvPanel* MakeAdvPanel(TForm* F) {
+  auto* P = new TAdvPanel(F);
+  P->SetParent(F);
+  P->SetBounds(20, 60, 200, 120);
+  P->GetCaption()->SetVisible(true);
+  P->GetCaption()->SetCloseButton(true);
+  P->GetCaption()->SetMinMaxButton(true);
+  P->SetCollapsSteps(4);
+  return P;
+}
+TPoint InPanel(TControl* C, const TRect& R) { return C->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}); }
+TPoint OnCaption(TControl* C) { return C->ClientToScreen({20, As<TAdvPanel>(C)->GetCaption()->GetHeight() / 2}); }
+
+// A root with children that have children: every expand road has nodes to open.
+TTreeView* MakeDeepTree(TForm* F) {
+  auto* T = new TTreeView(F);
+  T->SetParent(F);
+  T->SetBounds(20, 60, 200, 150);
+  for (const char* R : {"one", "two"}) {
+    TTreeNode* N = T->GetItems()->Add(nullptr, R);
+    for (const char* C : {"a", "b"}) T->GetItems()->AddChild(T->GetItems()->AddChild(N, C), "leaf");
+  }
+  T->SetSelected(T->GetItems()->GetFirstNode());
+  return T;
+}
+TPoint ExpandButton(TControl* C) {
+  auto* T = As<TTreeView>(C);
+  TRect R = T->GetItems()->GetFirstNode()->DisplayRect(true);
+  for (int X = R.Left - 1; X >= 0; --X)
+    if (T->GetHitTestInfoAt(X, (R.Top + R.Bottom) / 2).Contains(htOnButton))
+      return C->ClientToScreen({X, (R.Top + R.Bottom) / 2});
+  return C->ClientToScreen({R.Left - 8, (R.Top + R.Bottom) / 2});
 }
 
-enum TFreeWhat { fwControl, fwFormDelete, fwFormRelease };
 
-struct TKind {
-  const char* Name;
-  std::function<TControl*(TForm*)> Make;
-  std::vector<TEvent> Events;
-};
-
-template <class T>
-TControl* Place(TForm* F, T* C, int W = 80, int H = 24) {
-  C->SetParent(F);
-  C->SetBounds(20, 60, W, H);
-  return C;
-}
-
-const std::vector<TKind>& Kinds() {
-  static const std::vector<TEvent> Mouse{evClick, evDblClick, evMouseDown, evMouseUp, evContextPopup};
-  static const std::vector<TEvent> All{evClick,    evDblClick, evMouseDown,   evMouseUp, evContextPopup,
-                                       evMouseWheel, evKeyDown, evKeyUp,       evKeyPress, evFormPreview,
-                                       evEnter,    evExit,     evExitFreesNext};
+std::vector<TKind> FrameworkKinds() {
+  const std::vector<TEvent>& Mouse = MouseEvents();
+  const std::vector<TEvent>& All = AllEvents();
+  const std::vector<TEvent>& Edits = EditEvents();
   // The list scrolls by the wheel itself.
-  static const std::vector<TEvent> ListEvents = [] {
-    std::vector<TEvent> E = All;
-    E.erase(std::find(E.begin(), E.end(), evMouseWheel));
-    return E;
-  }();
-  static const std::vector<TKind> K{
+  std::vector<TEvent> ListEvents = All;
+  ListEvents.erase(std::find(ListEvents.begin(), ListEvents.end(), evMouseWheel));
+  // The spin edit takes no letter ('A' is the key pressed).
+  std::vector<TEvent> SpinEvents = Edits;
+  SpinEvents.erase(std::find(SpinEvents.begin(), SpinEvents.end(), evKeyPress));
+  return {
       {"Button", [](TForm* F) { auto* B = new TButton(F); B->SetCaption("Go"); return Place(F, B); }, All},
       {"CheckBox", [](TForm* F) { auto* B = new TCheckBox(F); B->SetCaption("Tick"); return Place(F, B); }, All},
       {"Edit", [](TForm* F) { auto* E = new TEdit(F); E->SetText("text"); return Place(F, E, 120); }, All},
@@ -110,39 +117,85 @@ const std::vector<TKind>& Kinds() {
          return Place(F, B);
        },
        All},
+      {"AdvPanel",
+       [](TForm* F) { return MakeAdvPanel(F); },
+       Mouse,
+       {{"Close", [](TControl* C, TFree Fr) { As<TAdvPanel>(C)->OnClose = [Fr](TObject*) { Fr(); }; },
+         [](TControl* C) { Click(mbLeft, InPanel(C, As<TAdvPanel>(C)->CloseButtonRect())); }},
+        {"Minimize", [](TControl* C, TFree Fr) { As<TAdvPanel>(C)->OnMinimize = [Fr](TObject*) { Fr(); }; },
+         [](TControl* C) { Click(mbLeft, InPanel(C, As<TAdvPanel>(C)->MinMaxButtonRect())); }},
+        {"EndCollapse", [](TControl* C, TFree Fr) { As<TAdvPanel>(C)->OnEndCollapsExpand = [Fr](TObject*) { Fr(); }; },
+         [](TControl* C) { Click(mbLeft, InPanel(C, As<TAdvPanel>(C)->MinMaxButtonRect())); }},
+        {"CaptionClick", [](TControl* C, TFree Fr) { As<TAdvPanel>(C)->OnCaptionClick = [Fr](TObject*) { Fr(); }; },
+         [](TControl* C) { Click(mbLeft, OnCaption(C)); }},
+        {"CaptionDblClick",
+         [](TControl* C, TFree Fr) { As<TAdvPanel>(C)->OnCaptionDBlClick = [Fr](TObject*) { Fr(); }; },
+         [](TControl* C) { DblClick(OnCaption(C)); }}}},
+      {"AdvEdit", [](TForm* F) { auto* E = new TAdvEdit(F); E->SetText("text"); return Place(F, E, 120); }, Edits},
+      {"AdvEditBtn",
+       [](TForm* F) { auto* E = new TAdvEditBtn(F); E->SetText("text"); return Place(F, E, 120); },
+       Edits,
+       {{"ClickBtn", [](TControl* C, TFree Fr) { As<TAdvEditBtn>(C)->OnClickBtn = [Fr](TObject*) { Fr(); }; },
+         [](TControl* C) { Click(mbLeft, Center(As<TAdvEditBtn>(C)->GetEditButton()->GetButton())); }},
+        {"F4", [](TControl* C, TFree Fr) { As<TAdvEditBtn>(C)->OnClickBtn = [Fr](TObject*) { Fr(); }; },
+         [](TControl* C) {
+           Focus(C);
+           Key(VK_F4);
+         }}}},
+      {"HTMLStaticText",
+       [](TForm* F) {
+         auto* T = new THTMLStaticText(F);
+         T->GetHTMLText()->SetText("some <b>text</b>");
+         return Place(F, T, 120, 40);
+       },
+       All},
+      {"AdvToolButton",
+       [](TForm* F) {
+         auto* B = new TAdvToolButton(F);
+         B->SetCaption("T");
+         return Place(F, B, 40, 24);
+       },
+       Mouse},
+      {"SpinEdit", [](TForm* F) { auto* E = new TAsgSpinEdit(F); E->SetValue(5); return Place(F, E, 120); },
+       SpinEvents},
+      {"TreeExpand",
+       [](TForm* F) { return MakeDeepTree(F); },
+       {},
+       {{"ExpandButton", [](TControl* C, TFree Fr) { As<TTreeView>(C)->OnExpanding = [Fr](TObject*, TTreeNode*, bool&) { Fr(); }; },
+         [](TControl* C) { Click(mbLeft, ExpandButton(C)); }},
+        {"NumpadStar", [](TControl* C, TFree Fr) { As<TTreeView>(C)->OnExpanding = [Fr](TObject*, TTreeNode*, bool&) { Fr(); }; },
+         [](TControl* C) {
+           Focus(C);
+           Key(VK_MULTIPLY, true);
+         }},
+        {"FullExpand", [](TControl* C, TFree Fr) { As<TTreeView>(C)->OnExpanding = [Fr](TObject*, TTreeNode*, bool&) { Fr(); }; },
+         [](TControl* C) { As<TTreeView>(C)->FullExpand(); }}}},
   };
-  return K;
 }
+const bool FrameworkKindsAdded = AddKinds(FrameworkKinds());
 
 struct TCase {
   const TKind* Kind;
   TEvent Event;
   TFreeWhat Free;
+  const TOwnEvent* Own = nullptr;  // with evOwn
 };
 
 std::vector<TCase> Cases() {
   std::vector<TCase> Out;
-  for (const TKind& K : Kinds())
+  for (const TKind& K : Kinds()) {
     for (TEvent E : K.Events)
       for (TFreeWhat F : {fwControl, fwFormDelete, fwFormRelease}) Out.push_back({&K, E, F});
+    for (const TOwnEvent& O : K.Own)
+      for (TFreeWhat F : {fwControl, fwFormDelete, fwFormRelease}) Out.push_back({&K, evOwn, F, &O});
+  }
   return Out;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& I) {
   static const char* Frees[] = {"FreesControl", "DeletesForm", "ReleasesForm"};
-  return std::string(I.param.Kind->Name) + "_" + EventName(I.param.Event) + "_" + Frees[I.param.Free];
-}
-
-TPoint Center(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
-
-void Click(TMouseButton B, TPoint P) {
-  InputMouseMove(P);
-  InputMouseDown(B, P);
-  InputMouseUp(B, P);
-}
-void Key(Word K) {
-  InputKeyDown(K);
-  InputKeyUp(K);
+  return std::string(I.param.Kind->Name) + "_" + (I.param.Own ? I.param.Own->Name : EventName(I.param.Event)) + "_" +
+         Frees[I.param.Free];
 }
 
 // Freed memory is filled at once, so a read of a freed control goes wrong in the plain build too.
@@ -208,6 +261,18 @@ TEST_P(EventFreesTest, HandlerFreesWhatItWasFiredFor) {
     case evEnter: Win->OnEnter = [&](TObject*) { Free(Ctl); }; break;
     case evExit: Win->OnExit = [&](TObject*) { Free(Ctl); }; break;
     case evExitFreesNext: Win->OnExit = [&](TObject*) { Free(Other); }; break;
+    case evKeyReturn:
+    case evKeyEscape: {
+      const Word Wanted = C.Event == evKeyReturn ? VK_RETURN : VK_ESCAPE;
+      Win->OnKeyDown = [&, Wanted](TObject*, Word& K, TShiftState) {
+        if (K == Wanted) Free(Ctl);
+      };
+      break;
+    }
+    case evMouseEnter: Ctl->OnMouseEnter = [&](TObject*) { Free(Ctl); }; break;
+    case evMouseLeave: Ctl->OnMouseLeave = [&](TObject*) { Free(Ctl); }; break;
+    case evLeaveFreesNext: Ctl->OnMouseLeave = [&](TObject*) { Free(Other); }; break;
+    case evOwn: C.Own->Arm(Ctl, [&] { Free(Ctl); }); break;
   }
 
   switch (C.Event) {
@@ -245,6 +310,24 @@ TEST_P(EventFreesTest, HandlerFreesWhatItWasFiredFor) {
       Application->ProcessMessages();
       Key(VK_TAB);
       break;
+    case evKeyReturn:
+    case evKeyEscape:
+      Win->SetFocus();
+      Application->ProcessMessages();
+      Key(C.Event == evKeyReturn ? VK_RETURN : VK_ESCAPE);
+      break;
+    case evMouseEnter:
+      InputMouseMove(Form->ClientToScreen(TPoint{380, 280}));
+      Application->ProcessMessages();
+      InputMouseMove(Center(Ctl));
+      break;
+    case evMouseLeave:
+    case evLeaveFreesNext:
+      InputMouseMove(Center(Ctl));
+      Application->ProcessMessages();
+      InputMouseMove(Center(Other));
+      break;
+    case evOwn: C.Own->Drive(Ctl); break;
   }
   Application->ProcessMessages();
 
@@ -252,7 +335,8 @@ TEST_P(EventFreesTest, HandlerFreesWhatItWasFiredFor) {
   EXPECT_GE(Fired, 1) << Name << ": the handler was not fired";
   switch (C.Free) {
     case fwControl:
-      EXPECT_TRUE(C.Event == evExitFreesNext ? OtherWatch.Gone() : CtlWatch.Gone()) << Name;
+      EXPECT_TRUE(C.Event == evExitFreesNext || C.Event == evLeaveFreesNext ? OtherWatch.Gone() : CtlWatch.Gone())
+          << Name;
       break;
     case fwFormDelete:
     case fwFormRelease: EXPECT_TRUE(FormWatch.Gone()) << Name; break;
