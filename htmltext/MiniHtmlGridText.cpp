@@ -203,30 +203,67 @@ int MiniHtmlVisibleToHtmlPos(const std::string& S, int N) {
   return counter == N ? int(S.size()) + 1 : 0;
 }
 
+namespace {
+
+// Walks the markup once, forward: the place in front of the N-th visible character, as
+// MiniHtmlVisibleToHtmlPos finds it, for N that never go down.
+class TVisibleCursor {
+ public:
+  explicit TVisibleCursor(const std::string& S) : S_(S) {}
+  // 0-based place in S; npos when it cannot be reached (behind a "<" that never closes).
+  size_t Place(int N) {
+    for (; i_ < S_.size(); ++i_) {
+      if (counter_ == N) return i_;
+      if (S_[i_] == '<') inTag_ = true;
+      if (!inTag_) ++counter_;
+      if (S_[i_] == '>') inTag_ = false;
+    }
+    return counter_ == N ? S_.size() : std::string::npos;
+  }
+
+ private:
+  const std::string& S_;
+  size_t i_ = 0;
+  int counter_ = 1;
+  bool inTag_ = false;
+};
+
+}  // namespace
+
 void MiniHtmlHighlight(const std::string& S, const std::string& Search, const std::string& Tag, bool CaseSensitive,
                        std::string& Result) {
-  Result = S;
+  Result.clear();
   std::string visible;
   MiniHtmlRemoveTags(S, visible);
-  int start = 0;
   const std::string open = "<" + Tag + ">", close = "</" + Tag + ">";
-  for (;;) {
-    int p = 0;
-    if (MiniHtmlFindFrom(Search, visible, start, CaseSensitive, p) == 0) break;
-    int e = p + int(Search.size());
+  if (Search.empty()) {
+    Result = S;
+    return;
+  }
+  const std::string hay = CaseSensitive ? visible : UpperCase(visible);
+  const std::string needle = CaseSensitive ? Search : UpperCase(Search);
+  // The markup is copied once, the tags put in on the way: matches come in order and never
+  // overlap, so each place lies at or after the one before.
+  TVisibleCursor Cursor(S);
+  size_t copied = 0, lastClose = std::string::npos;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + needle.size())) {
+    const int p = int(at) + 1, e = p + int(needle.size());
     // A match inside a "<" that never closes cannot be placed in the markup; it is left alone.
-    int hp = MiniHtmlVisibleToHtmlPos(Result, p);
+    size_t hp = Cursor.Place(p);
+    if (hp == std::string::npos) continue;
     // A match right after the previous one starts behind that one's end tag, so the two
     // never nest (a nested pair would leave the rest of the text highlighted).
-    if (hp > 0 && Result.compare(size_t(hp - 1), close.size(), close) == 0) hp += int(close.size());
-    if (hp > 0) {
-      Result.insert(size_t(hp - 1), open);
-      int he = MiniHtmlVisibleToHtmlPos(Result, e);
-      if (he > 0) Result.insert(size_t(he - 1), close);
-      else Result.erase(size_t(hp - 1), open.size());
-    }
-    start = e - 1;
+    if (hp != lastClose && S.compare(hp, close.size(), close) == 0) hp += close.size();
+    const size_t he = Cursor.Place(e);
+    if (he == std::string::npos) continue;
+    Result.append(S, copied, hp - copied);
+    Result += open;
+    Result.append(S, hp, he - hp);
+    Result += close;
+    copied = he;
+    lastClose = he;
   }
+  Result.append(S, copied, std::string::npos);
 }
 
 void MiniHtmlUnhighlight(const std::string& S, const std::string& Tag, std::string& Result) {

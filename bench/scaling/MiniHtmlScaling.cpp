@@ -69,4 +69,33 @@ void MiniHtmlEntityChain(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(MiniHtmlEntityChain, 2000);
 
+// The search footer's highlight of a cell holding N matches among tags: one pass over the text,
+// not a count from its start per match.
+std::string CellOfMatches(int64_t N) {
+  std::string Text;
+  for (int64_t I = 0; I < N; ++I) Text += (I % 2) ? "a <b>Match</b> b " : "c match<i> d</i> ";
+  return Text;
+}
+void MiniHtmlHighlightMatches(benchmark::State& State, int64_t N) {
+  const std::string Text = CellOfMatches(N);
+  for (auto _ : State) {
+    std::string R;
+    MiniHtmlHighlight(Text, "match", "hi", false, R);
+    benchmark::DoNotOptimize(R.size());
+  }
+}
+QUENLOW_SCALING(MiniHtmlHighlightMatches, 10000);
+
+// The reference: taking the same highlight off again, a plain walk of the text.
+void MiniHtmlHighlightMatchesReference(benchmark::State& State, int64_t N) {
+  std::string Marked;
+  MiniHtmlHighlight(CellOfMatches(N), "match", "hi", false, Marked);
+  for (auto _ : State) {
+    std::string R;
+    MiniHtmlUnhighlight(Marked, "hi", R);
+    benchmark::DoNotOptimize(R.size());
+  }
+}
+QUENLOW_SCALING(MiniHtmlHighlightMatchesReference, 10000);
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The grid's text routines: escaping, controls in a cell text, plain text and highlighting.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "htmltext/MiniHtmlGrid.h"
 
 TEST(GridEscape, RoundTripsEveryValue) {
@@ -132,4 +134,45 @@ TEST(GridHighlight, WrapsMatchesOfTheVisibleText) {
   std::string r;
   MiniHtmlUnhighlight("<hi>a</HI><HI >b", "HI", r);
   EXPECT_EQ(r, "a<HI >b");
+}
+
+// The highlight made as it always was: each match placed by counting from the start of the text
+// so far, its tags inserted one at a time.
+std::string HighlightByCounting(const std::string& S, const std::string& Search, const std::string& Tag, bool CS) {
+  std::string Result = S, visible;
+  MiniHtmlRemoveTags(S, visible);
+  int start = 0;
+  const std::string open = "<" + Tag + ">", close = "</" + Tag + ">";
+  for (;;) {
+    int p = 0;
+    if (MiniHtmlFindFrom(Search, visible, start, CS, p) == 0) break;
+    int e = p + int(Search.size());
+    int hp = MiniHtmlVisibleToHtmlPos(Result, p);
+    if (hp > 0 && Result.compare(size_t(hp - 1), close.size(), close) == 0) hp += int(close.size());
+    if (hp > 0) {
+      Result.insert(size_t(hp - 1), open);
+      int he = MiniHtmlVisibleToHtmlPos(Result, e);
+      if (he > 0) Result.insert(size_t(he - 1), close);
+      else Result.erase(size_t(hp - 1), open.size());
+    }
+    start = e - 1;
+  }
+  return Result;
+}
+
+// Texts of tags, stray brackets, tags that never close and end tags of the highlight itself give
+// the same highlight as counting from the start did.
+TEST(GridHighlight, OnePassGivesWhatCountingGave) {
+  const char* Pieces[] = {"a", "A", "b", "ab", " ", "<b>", "</b>", "<", ">", "</HI>", "<HI>", "&amp;", "<br>", "aa"};
+  std::mt19937 R(61);
+  for (int t = 0; t < 3000; ++t) {
+    std::string html;
+    for (int k = int(R() % 12); k >= 0; --k) html += Pieces[R() % (sizeof(Pieces) / sizeof(*Pieces))];
+    for (const char* search : {"a", "A", "ab", "aa", "b a", ">"})
+      for (bool cs : {false, true}) {
+        std::string r;
+        MiniHtmlHighlight(html, search, "HI", cs, r);
+        ASSERT_EQ(r, HighlightByCounting(html, search, "HI", cs)) << html << " / " << search << " / " << cs;
+      }
+  }
 }
