@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <unordered_set>
 
 namespace {
@@ -84,7 +88,7 @@ std::string StoredValue(const std::string& Value, bool Escapes) {
 // TIniDocument
 
 void TIniDocument::Parse(const std::string& Text) {
-  lines_.clear();
+  sections_.assign(1, TSection());
   lineBreak_ = Text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   size_t i = 0;
   std::string text = Text;
@@ -115,51 +119,62 @@ void TIniDocument::Parse(const std::string& Text) {
         if (escapes_) line.Value = Unescape(line.Value);
       }
     }
-    lines_.push_back(std::move(line));
+    if (line.Kind == lkSection) {
+      sections_.emplace_back();
+      sections_.back().Header = std::move(line);
+    } else {
+      sections_.back().Lines.push_back(std::move(line));
+    }
     if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
     i = e + 1;
   }
+  for (TSection& S : sections_) IndexKeys(S);
+  IndexSections();
+}
+
+void TIniDocument::IndexKeys(TSection& S) {
+  S.Keys.clear();
+  for (size_t i = 0; i < S.Lines.size(); ++i)
+    if (S.Lines[i].Kind == lkKey) S.Keys.emplace(AnsiUpperCase(S.Lines[i].Name), i);
+}
+
+void TIniDocument::IndexSections() {
+  index_.clear();
+  for (size_t i = 1; i < sections_.size(); ++i) index_.emplace(AnsiUpperCase(sections_[i].Header.Name), i);
 }
 
 std::string TIniDocument::Serialize() const {
   std::string r = bom_ ? "\xEF\xBB\xBF" : "";
-  for (const TLine& l : lines_) r += l.Raw + lineBreak_;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    if (s > 0) r += sections_[s].Header.Raw + lineBreak_;
+    for (const TLine& l : sections_[s].Lines) r += l.Raw + lineBreak_;
+  }
   return r;
 }
 
-long TIniDocument::SectionIndex(const std::string& Section) const {
-  std::string s = Trim(Section);
-  for (size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].Kind == lkSection && AnsiSameText(lines_[i].Name, s)) return static_cast<long>(i);
-  return -1;
-}
-
-size_t TIniDocument::SectionEnd(size_t Header) const {
-  size_t i = Header + 1;
-  while (i < lines_.size() && lines_[i].Kind != lkSection) ++i;
-  return i;
+const TIniDocument::TSection* TIniDocument::FindSection(const std::string& Section) const {
+  auto It = index_.find(AnsiUpperCase(Trim(Section)));
+  return It == index_.end() ? nullptr : &sections_[It->second];
 }
 
 bool TIniDocument::Find(const std::string& Section, const std::string& Key, std::string& Value) const {
-  long h = SectionIndex(Section);
-  if (h < 0) return false;
-  std::string k = Trim(Key);
-  for (size_t i = static_cast<size_t>(h) + 1, e = SectionEnd(static_cast<size_t>(h)); i < e; ++i)
-    if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
-      Value = lines_[i].Value;
-      return true;
-    }
-  return false;
+  const TSection* S = FindSection(Section);
+  if (!S) return false;
+  auto It = S->Keys.find(AnsiUpperCase(Trim(Key)));
+  if (It == S->Keys.end()) return false;
+  Value = S->Lines[It->second].Value;
+  return true;
 }
 
 void TIniDocument::EnsureSection(const std::string& Section) {
   CheckName(Section, true);
-  if (SectionIndex(Section) >= 0) return;
-  TLine l;
-  l.Kind = lkSection;
-  l.Name = Trim(Section);
-  l.Raw = "[" + l.Name + "]";
-  lines_.push_back(l);
+  if (FindSection(Section)) return;
+  TSection S;
+  S.Header.Kind = lkSection;
+  S.Header.Name = Trim(Section);
+  S.Header.Raw = "[" + S.Header.Name + "]";
+  sections_.push_back(std::move(S));
+  index_.emplace(AnsiUpperCase(sections_.back().Header.Name), sections_.size() - 1);
 }
 
 void TIniDocument::UseEscapes() {
@@ -167,10 +182,12 @@ void TIniDocument::UseEscapes() {
   escapes_ = true;
   TLine header;
   header.Raw = EscapeHeader;
-  lines_.insert(lines_.begin(), header);
+  sections_[0].Lines.insert(sections_[0].Lines.begin(), header);
+  IndexKeys(sections_[0]);
   // Values that begin with the mark now need it escaped to read as they did.
-  for (TLine& l : lines_)
-    if (l.Kind == lkKey && NeedsEscape(l.Value)) l.Raw = l.Name + "=" + StoredValue(l.Value, true);
+  for (TSection& S : sections_)
+    for (TLine& l : S.Lines)
+      if (l.Kind == lkKey && NeedsEscape(l.Value)) l.Raw = l.Name + "=" + StoredValue(l.Value, true);
 }
 
 void TIniDocument::Set(const std::string& Section, const std::string& Key, const std::string& Value) {
@@ -178,57 +195,56 @@ void TIniDocument::Set(const std::string& Section, const std::string& Key, const
   CheckName(k, false);
   if (HoldsLineBreak(Value)) UseEscapes();
   EnsureSection(Section);
-  size_t h = static_cast<size_t>(SectionIndex(Section));
-  size_t e = SectionEnd(h);
-  const std::string& v = Value;
-  for (size_t i = h + 1; i < e; ++i)
-    if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
-      lines_[i].Value = v;
-      lines_[i].Raw = lines_[i].Name + "=" + StoredValue(v, escapes_);
-      return;
-    }
-  // New keys go after the section's last non-blank line.
-  size_t at = e;
-  while (at > h + 1 && Trim(lines_[at - 1].Raw).empty()) --at;
+  TSection& S = const_cast<TSection&>(*FindSection(Section));
+  const std::string K = AnsiUpperCase(k);
+  auto It = S.Keys.find(K);
+  if (It != S.Keys.end()) {
+    TLine& l = S.Lines[It->second];
+    l.Value = Value;
+    l.Raw = l.Name + "=" + StoredValue(Value, escapes_);
+    return;
+  }
+  // New keys go after the section's last non-blank line (only blank lines move, no key).
+  size_t at = S.Lines.size();
+  while (at > 0 && Trim(S.Lines[at - 1].Raw).empty()) --at;
   TLine l;
   l.Kind = lkKey;
   l.Name = k;
-  l.Value = v;
-  l.Raw = k + "=" + StoredValue(v, escapes_);
-  lines_.insert(lines_.begin() + static_cast<long>(at), l);
+  l.Value = Value;
+  l.Raw = k + "=" + StoredValue(Value, escapes_);
+  S.Lines.insert(S.Lines.begin() + static_cast<long>(at), std::move(l));
+  S.Keys.emplace(K, at);
 }
 
 bool TIniDocument::DeleteKey(const std::string& Section, const std::string& Key) {
-  long h = SectionIndex(Section);
-  if (h < 0) return false;
-  std::string k = Trim(Key);
-  for (size_t i = static_cast<size_t>(h) + 1, e = SectionEnd(static_cast<size_t>(h)); i < e; ++i)
-    if (lines_[i].Kind == lkKey && AnsiSameText(lines_[i].Name, k)) {
-      lines_.erase(lines_.begin() + static_cast<long>(i));
-      return true;
-    }
-  return false;
+  const TSection* Found = FindSection(Section);
+  if (!Found) return false;
+  TSection& S = const_cast<TSection&>(*Found);
+  auto It = S.Keys.find(AnsiUpperCase(Trim(Key)));
+  if (It == S.Keys.end()) return false;
+  S.Lines.erase(S.Lines.begin() + static_cast<long>(It->second));
+  IndexKeys(S);
+  return true;
 }
 
 bool TIniDocument::EraseSection(const std::string& Section) {
-  bool any = false;
-  long h;
-  while ((h = SectionIndex(Section)) >= 0) {
-    size_t e = SectionEnd(static_cast<size_t>(h));
-    lines_.erase(lines_.begin() + h, lines_.begin() + static_cast<long>(e));
-    any = true;
-  }
-  return any;
+  const std::string K = AnsiUpperCase(Trim(Section));
+  if (!index_.count(K)) return false;
+  sections_.erase(std::remove_if(sections_.begin() + 1, sections_.end(),
+                                 [&](const TSection& S) { return AnsiUpperCase(S.Header.Name) == K; }),
+                  sections_.end());
+  IndexSections();
+  return true;
 }
 
-bool TIniDocument::SectionExists(const std::string& Section) const { return SectionIndex(Section) >= 0; }
+bool TIniDocument::SectionExists(const std::string& Section) const { return FindSection(Section) != nullptr; }
 
 std::vector<std::string> TIniDocument::Sections() const {
   // A name repeated in another letter case counts once, as it first stands.
   std::vector<std::string> r;
   std::unordered_set<std::string> seen;
-  for (const TLine& l : lines_)
-    if (l.Kind == lkSection && seen.insert(AnsiUpperCase(l.Name)).second) r.push_back(l.Name);
+  for (size_t i = 1; i < sections_.size(); ++i)
+    if (seen.insert(AnsiUpperCase(sections_[i].Header.Name)).second) r.push_back(sections_[i].Header.Name);
   return r;
 }
 
@@ -240,18 +256,113 @@ std::vector<std::string> TIniDocument::Keys(const std::string& Section) const {
 
 std::vector<std::pair<std::string, std::string>> TIniDocument::Values(const std::string& Section) const {
   std::vector<std::pair<std::string, std::string>> r;
-  long h = SectionIndex(Section);
-  if (h < 0) return r;
+  const TSection* S = FindSection(Section);
+  if (!S) return r;
   std::unordered_set<std::string> seen;
-  for (size_t i = static_cast<size_t>(h) + 1, e = SectionEnd(static_cast<size_t>(h)); i < e; ++i)
-    if (lines_[i].Kind == lkKey && seen.insert(AnsiUpperCase(lines_[i].Name)).second)
-      r.emplace_back(lines_[i].Name, lines_[i].Value);
+  for (const TLine& l : S->Lines)
+    if (l.Kind == lkKey && seen.insert(AnsiUpperCase(l.Name)).second) r.emplace_back(l.Name, l.Value);
   return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parses kept while their files are unchanged
+
+namespace {
+
+struct TFileStamp {
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  off_t Size = 0;
+  timespec MTime{}, CTime{};
+  bool operator==(const TFileStamp& O) const {
+    return Dev == O.Dev && Ino == O.Ino && Size == O.Size && MTime.tv_sec == O.MTime.tv_sec &&
+           MTime.tv_nsec == O.MTime.tv_nsec && CTime.tv_sec == O.CTime.tv_sec && CTime.tv_nsec == O.CTime.tv_nsec;
+  }
+};
+
+bool StampOf(const std::string& FileName, TFileStamp& S) {
+  struct stat st;
+  if (stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  S.Dev = st.st_dev;
+  S.Ino = st.st_ino;
+  S.Size = st.st_size;
+  S.MTime = st.st_mtim;
+  S.CTime = st.st_ctim;
+  return true;
+}
+
+struct TKeptParse {
+  std::string FileName;
+  TFileStamp Stamp;
+  std::shared_ptr<const TIniDocument> Doc;
+};
+
+std::mutex& KeptMutex() {
+  static std::mutex M;
+  return M;
+}
+// The few files read last, the latest first.
+std::vector<TKeptParse>& Kept() {
+  static std::vector<TKeptParse> K;
+  return K;
+}
+constexpr size_t MaxKeptParses = 8;
+
+// A file changed less than this long before it was read might change again within the same tick
+// of the file times (its size too): its parse is not kept.
+constexpr int64_t UnsureSpanNs = 50000000;
+
+int64_t Ns(const timespec& T) { return int64_t(T.tv_sec) * 1000000000 + T.tv_nsec; }
+
+void Keep(const std::string& FileName, const TFileStamp& Stamp, std::shared_ptr<const TIniDocument> Doc) {
+  std::lock_guard<std::mutex> Lock(KeptMutex());
+  auto& K = Kept();
+  K.erase(std::remove_if(K.begin(), K.end(), [&](const TKeptParse& P) { return P.FileName == FileName; }), K.end());
+  K.insert(K.begin(), TKeptParse{FileName, Stamp, std::move(Doc)});
+  if (K.size() > MaxKeptParses) K.pop_back();
+}
+
+void Forget(const std::string& FileName) {
+  std::lock_guard<std::mutex> Lock(KeptMutex());
+  auto& K = Kept();
+  K.erase(std::remove_if(K.begin(), K.end(), [&](const TKeptParse& P) { return P.FileName == FileName; }), K.end());
+}
+
+}  // namespace
+
+std::shared_ptr<const TIniDocument> SharedIniDocument(const std::string& FileName) {
+  TFileStamp Stamp;
+  if (FileName.empty() || !StampOf(FileName, Stamp)) {
+    if (!FileName.empty()) Forget(FileName);
+    // Not a plain file: read as it always was (a missing one reads as empty).
+    return std::make_shared<const TIniDocument>(LoadIniDocument(FileName));
+  }
+  {
+    std::lock_guard<std::mutex> Lock(KeptMutex());
+    for (const TKeptParse& P : Kept())
+      if (P.FileName == FileName && P.Stamp == Stamp) return P.Doc;
+  }
+  timespec Now{};
+  clock_gettime(CLOCK_REALTIME, &Now);
+  auto Doc = std::make_shared<TIniDocument>();
+  std::string text, reason;
+  const bool Read = ReadWholeFile(FileName, text, reason, MaxIniFileSize);
+  if (Read) Doc->Parse(text);
+  // Only a file read whole is kept: one that could not be read must never be taken for empty
+  // by a write.
+  TFileStamp After;
+  if (Read && StampOf(FileName, After) && After == Stamp && std::max(Ns(Stamp.MTime), Ns(Stamp.CTime)) < Ns(Now) - UnsureSpanNs)
+    Keep(FileName, Stamp, Doc);
+  else
+    Forget(FileName);
+  return Doc;
 }
 
 TIniDocument LoadIniDocument(const std::string& FileName) {
   TIniDocument d;
   if (FileName.empty() || !FileExists(FileName)) return d;
+  TFileStamp Stamp;
+  if (StampOf(FileName, Stamp)) return *SharedIniDocument(FileName);
   // An unreadable file (or one too large to be settings) reads as empty: every value comes back
   // as its default.
   std::string text, reason;
@@ -265,6 +376,12 @@ TIniDocument LoadIniDocumentForUpdate(const std::string& FileName) {
   if (FileName.empty() || (stat(FileName.c_str(), &st) != 0 && errno == ENOENT)) return d;
   // Whatever is there must be read, else writing the one new key would throw the rest away.
   std::string text, reason;
+  TFileStamp Stamp;
+  if (StampOf(FileName, Stamp)) {
+    std::lock_guard<std::mutex> Lock(KeptMutex());
+    for (const TKeptParse& P : Kept())
+      if (P.FileName == FileName && P.Stamp == Stamp) return *P.Doc;
+  }
   if (!ReadWholeFile(FileName, text, reason, MaxIniFileSize))
     throw EIniFileException("Unable to write to " + FileName + ": the file cannot be read: " + reason);
   d.Parse(text);
@@ -273,8 +390,30 @@ TIniDocument LoadIniDocumentForUpdate(const std::string& FileName) {
 
 void StoreIniDocument(const std::string& FileName, const TIniDocument& Doc) {
   std::string reason;
-  if (!WriteFileAtomic(FileName, Doc.Serialize(), reason, PrivateFileMode))
-    throw EIniFileException("Unable to write to " + FileName + ": " + reason);
+  // The file written just now changes its times within the current tick of the file clock: its
+  // parse is read again (and kept once the file has aged).
+  const bool Written = WriteFileAtomic(FileName, Doc.Serialize(), reason, PrivateFileMode);
+  Forget(FileName);
+  if (!Written) throw EIniFileException("Unable to write to " + FileName + ": " + reason);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIniBatch
+
+void TIniBatch::Change(const std::string& FileName, std::function<void(TIniDocument&)> Edit) {
+  if (!view_) view_ = std::make_unique<TIniDocument>(LoadIniDocumentForUpdate(FileName));
+  Edit(*view_);
+  edits_.push_back(std::move(Edit));
+}
+
+void TIniBatch::Write(const std::string& FileName) {
+  std::vector<std::function<void(TIniDocument&)>> Edits;
+  Edits.swap(edits_);
+  view_.reset();
+  if (Edits.empty()) return;
+  TIniDocument d = LoadIniDocumentForUpdate(FileName);
+  for (auto& E : Edits) E(d);
+  StoreIniDocument(FileName, d);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,47 +457,75 @@ bool TCustomIniFile::ValueExists(const std::string& Section, const std::string& 
 // ---------------------------------------------------------------------------------------------
 // TIniFile
 
-TIniDocument TIniFile::Load() const { return LoadIniDocument(fileName_); }
-TIniDocument TIniFile::LoadForUpdate() const { return LoadIniDocumentForUpdate(fileName_); }
-void TIniFile::Store(const TIniDocument& Doc) { StoreIniDocument(fileName_, Doc); }
+TIniFile::~TIniFile() {
+  // A batch still open is written as the object goes; a failure cannot be raised from here, and
+  // leaves the file as it was.
+  try {
+    UpdateFile();
+  } catch (const Exception&) {
+  }
+}
+
+void TIniFile::UpdateFile() { batch_.Write(fileName_); }
+
+std::shared_ptr<const TIniDocument> TIniFile::Load() const {
+  if (const TIniDocument* V = batch_.View()) return std::shared_ptr<const TIniDocument>(std::shared_ptr<void>(), V);
+  return SharedIniDocument(fileName_);
+}
+
+void TIniFile::Change(const std::function<void(TIniDocument&)>& Edit) {
+  if (batch_.Open()) {
+    batch_.Change(fileName_, Edit);
+    return;
+  }
+  TIniDocument d = LoadIniDocumentForUpdate(fileName_);
+  Edit(d);
+  StoreIniDocument(fileName_, d);
+}
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
   std::string v;
-  return Load().Find(Section, Ident, v) ? v : Default;
+  return Load()->Find(Section, Ident, v) ? v : Default;
 }
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
-  TIniDocument d = LoadForUpdate();
-  d.Set(Section, Ident, Value);
-  Store(d);
+  Change([=](TIniDocument& d) { d.Set(Section, Ident, Value); });
 }
 void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
   Strings->BeginUpdate();
   Strings->Clear();
-  for (const std::string& k : Load().Keys(Section)) Strings->Add(k);
+  for (const std::string& k : Load()->Keys(Section)) Strings->Add(k);
   Strings->EndUpdate();
 }
 void TIniFile::ReadSections(TStrings* Strings) {
   Strings->BeginUpdate();
   Strings->Clear();
-  for (const std::string& s : Load().Sections()) Strings->Add(s);
+  for (const std::string& s : Load()->Sections()) Strings->Add(s);
   Strings->EndUpdate();
 }
 void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
   Strings->BeginUpdate();
   Strings->Clear();
-  for (auto& kv : Load().Values(Section)) Strings->Add(kv.first + "=" + kv.second);
+  for (auto& kv : Load()->Values(Section)) Strings->Add(kv.first + "=" + kv.second);
   Strings->EndUpdate();
 }
 void TIniFile::EraseSection(const std::string& Section) {
-  TIniDocument d = LoadForUpdate();
-  if (d.EraseSection(Section)) Store(d);
+  if (batch_.Open()) {
+    if (Load()->SectionExists(Section)) batch_.Change(fileName_, [=](TIniDocument& d) { d.EraseSection(Section); });
+    return;
+  }
+  TIniDocument d = LoadIniDocumentForUpdate(fileName_);
+  if (d.EraseSection(Section)) StoreIniDocument(fileName_, d);
 }
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
-  TIniDocument d = LoadForUpdate();
-  if (d.DeleteKey(Section, Ident)) Store(d);
+  if (batch_.Open()) {
+    batch_.Change(fileName_, [=](TIniDocument& d) { d.DeleteKey(Section, Ident); });
+    return;
+  }
+  TIniDocument d = LoadIniDocumentForUpdate(fileName_);
+  if (d.DeleteKey(Section, Ident)) StoreIniDocument(fileName_, d);
 }
-bool TIniFile::SectionExists(const std::string& Section) { return Load().SectionExists(Section); }
+bool TIniFile::SectionExists(const std::string& Section) { return Load()->SectionExists(Section); }
 bool TIniFile::ValueExists(const std::string& Section, const std::string& Ident) {
   std::string v;
-  return Load().Find(Section, Ident, v);
+  return Load()->Find(Section, Ident, v);
 }

@@ -6,7 +6,10 @@
 // Values are written so that they read back as written.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Classes.h"
@@ -17,12 +20,14 @@ class EIniFileException : public Exception { using Exception::Exception; };
 constexpr size_t MaxIniFileSize = size_t(16) << 20;
 
 // The parsed lines of an INI text. Comments, blank and malformed lines are kept as they are so
-// that a rewrite changes only what was asked.
+// that a rewrite changes only what was asked. Sections and keys are found by name through an
+// index, not by walking the lines.
 class TIniDocument {
  public:
+  TIniDocument() : sections_(1) {}
   void Parse(const std::string& Text);
   std::string Serialize() const;
-  bool Empty() const { return lines_.empty(); }
+  bool Empty() const { return sections_.size() == 1 && sections_[0].Lines.empty(); }
 
   // Value of the first matching key in the first matching section; false when absent.
   bool Find(const std::string& Section, const std::string& Key, std::string& Value) const;
@@ -46,16 +51,48 @@ class TIniDocument {
     std::string Name;  // section name or key name, trimmed
     std::string Value; // key value, trimmed, outer quotes removed
   };
-  // Index of the header of the first section named Section, or -1.
-  long SectionIndex(const std::string& Section) const;
-  // One past the section's last line.
-  size_t SectionEnd(size_t Header) const;
+  // A section's header and the lines up to the next one; the first section holds the lines
+  // before any header and has none.
+  struct TSection {
+    TLine Header;
+    std::vector<TLine> Lines;
+    std::unordered_map<std::string, size_t> Keys;  // key name in capitals -> its first line
+  };
+  // The first section named Section, or null.
+  const TSection* FindSection(const std::string& Section) const;
+  static void IndexKeys(TSection& S);
+  void IndexSections();
   // Marks the text as holding escaped values (a header line), from now on.
   void UseEscapes();
-  std::vector<TLine> lines_;
+  std::vector<TSection> sections_;
+  std::unordered_map<std::string, size_t> index_;  // section name in capitals -> its first section
   std::string lineBreak_ = "\n";
   bool bom_ = false;  // the text began with a UTF-8 byte-order mark, written back
   bool escapes_ = false;  // the text begins with the header that says its values hold escapes
+};
+
+// Changes to one INI file gathered in a batch: each is kept as an edit and applied to the file
+// as it is when the batch is written, so that what another process wrote meanwhile stays.
+class TIniBatch {
+ public:
+  void Begin() { ++level_; }
+  // True when the outermost batch closes.
+  bool End() { return level_ > 0 && --level_ == 0; }
+  bool Open() const { return level_ > 0; }
+  bool Pending() const { return !edits_.empty(); }
+  // The file with the batch's changes, for reads meanwhile; null before the first change.
+  const TIniDocument* View() const { return view_.get(); }
+  // Applies Edit to the view (read from the file at the first change; raises when the file is
+  // there but cannot be read) and keeps it for the write.
+  void Change(const std::string& FileName, std::function<void(TIniDocument&)> Edit);
+  // Writes the changes over the file's current text in one go; they are dropped either way.
+  // Raises EIniFileException on failure, the file left as it was.
+  void Write(const std::string& FileName);
+
+ private:
+  int level_ = 0;
+  std::vector<std::function<void(TIniDocument&)>> edits_;
+  std::unique_ptr<TIniDocument> view_;
 };
 
 class TCustomIniFile : public TObject {
@@ -73,7 +110,14 @@ class TCustomIniFile : public TObject {
   virtual void ReadSectionValues(const std::string& Section, TStrings* Strings) = 0;
   virtual void EraseSection(const std::string& Section) = 0;
   virtual void DeleteKey(const std::string& Section, const std::string& Ident) = 0;
+  // Writes the changes of a batch (the object's updates); nothing outside one.
   virtual void UpdateFile() {}
+  // Between BeginUpdate and EndUpdate changes are gathered and written once, at the outermost
+  // EndUpdate (or when the object goes with a batch still open); reads see them meanwhile.
+  void BeginUpdate() { batch_.Begin(); }
+  void EndUpdate() {
+    if (batch_.End()) UpdateFile();
+  }
 
   // A value that is not a whole integer gives the default.
   Integer ReadInteger(const std::string& Section, const std::string& Ident, Integer Default);
@@ -90,12 +134,15 @@ class TCustomIniFile : public TObject {
 
  protected:
   std::string fileName_;
+  TIniBatch batch_;
 };
 
 class TIniFile : public TCustomIniFile {
  public:
   explicit TIniFile(const std::string& FileName) : TCustomIniFile(FileName) {}
+  ~TIniFile() override;
   std::string ClassName() const override { return "TIniFile"; }
+  void UpdateFile() override;
 
   std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) override;
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override;
@@ -108,15 +155,18 @@ class TIniFile : public TCustomIniFile {
   bool ValueExists(const std::string& Section, const std::string& Ident) override;
 
  private:
-  // The file as it is now; empty when missing or unreadable.
-  TIniDocument Load() const;
-  // The file before a change; raises EIniFileException when it is there but cannot be read.
-  TIniDocument LoadForUpdate() const;
-  void Store(const TIniDocument& Doc);
+  // The file as it is now (with a batch's changes); empty when missing or unreadable.
+  std::shared_ptr<const TIniDocument> Load() const;
+  // One change: written at once, or kept in the open batch.
+  void Change(const std::function<void(TIniDocument&)>& Edit);
 };
 
-// Reads and writes a whole INI file through TIniDocument (the file's current text each time).
+// Reads and writes a whole INI file through TIniDocument. The parse of a file is kept while the
+// file is unchanged on disk (the same file, size and change times), so reading key by key does
+// not read and parse it again.
 TIniDocument LoadIniDocument(const std::string& FileName);
+// The same parse, shared and never changed; empty when missing or unreadable.
+std::shared_ptr<const TIniDocument> SharedIniDocument(const std::string& FileName);
 // The same before a change: a file that is there but cannot be read raises EIniFileException
 // (a write must never replace settings it could not read).
 TIniDocument LoadIniDocumentForUpdate(const std::string& FileName);

@@ -88,7 +88,7 @@ void TRegistry::RequireOpen() const {
 bool TRegistry::KeyExists(const std::string& Key) {
   std::string k = Resolve(Key);
   if (k.empty()) return true;
-  for (const std::string& s : LoadIniDocument(RegistryFileName(root_)).Sections())
+  for (const std::string& s : SharedIniDocument(RegistryFileName(root_))->Sections())
     if (IsUnder(s, k)) return true;
   return false;
 }
@@ -156,7 +156,7 @@ bool TRegistry::DeleteKey(const std::string& Key) {
 bool TRegistry::ValueExists(const std::string& Name) {
   if (!open_) return false;
   std::string v;
-  return FindValue(LoadIniDocument(RegistryFileName(root_)), current_, Name, v);
+  return FindValue(*SharedIniDocument(RegistryFileName(root_)), current_, Name, v);
 }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
@@ -176,7 +176,7 @@ bool TRegistry::HasSubKeys() {
 void TRegistry::GetKeyNames(TStrings* Strings) {
   Strings->Clear();
   if (!open_) return;
-  for (const std::string& s : LoadIniDocument(RegistryFileName(root_)).Sections()) {
+  for (const std::string& s : SharedIniDocument(RegistryFileName(root_))->Sections()) {
     if (!IsUnder(s, current_) || AnsiSameText(s, current_)) continue;
     std::string rest = current_.empty() ? s : s.substr(current_.size() + 1);
     std::string first = rest.substr(0, rest.find('\\'));
@@ -187,14 +187,14 @@ void TRegistry::GetKeyNames(TStrings* Strings) {
 void TRegistry::GetValueNames(TStrings* Strings) {
   Strings->Clear();
   if (!open_) return;
-  for (auto& kv : LoadIniDocument(RegistryFileName(root_)).Values(current_))
+  for (auto& kv : SharedIniDocument(RegistryFileName(root_))->Values(current_))
     Strings->Add(kv.first == "@" ? std::string() : kv.first);
 }
 
 std::string TRegistry::ReadString(const std::string& Name) {
   RequireOpen();
   std::string v;
-  return FindValue(LoadIniDocument(RegistryFileName(root_)), current_, Name, v) ? v : std::string();
+  return FindValue(*SharedIniDocument(RegistryFileName(root_)), current_, Name, v) ? v : std::string();
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
@@ -210,7 +210,7 @@ Integer TRegistry::ReadInteger(const std::string& Name) {
   RequireOpen();
   std::string v;
   Integer r;
-  if (!FindValue(LoadIniDocument(RegistryFileName(root_)), current_, Name, v) || !TryStrToInt(v, r))
+  if (!FindValue(*SharedIniDocument(RegistryFileName(root_)), current_, Name, v) || !TryStrToInt(v, r))
     throw ERegistryException("Invalid data type for '" + Name + "'");
   return r;
 }
@@ -228,22 +228,56 @@ std::string TRegistryIniFile::SectionPath(const std::string& Section) const {
   return fileName_.empty() ? s : fileName_ + "\\" + s;
 }
 
+TRegistryIniFile::~TRegistryIniFile() {
+  // A batch still open is written as the object goes; a failure cannot be raised from here, and
+  // leaves the file as it was.
+  try {
+    UpdateFile();
+  } catch (const Exception&) {
+  }
+}
+
+void TRegistryIniFile::UpdateFile() {
+  if (!batch_.Pending()) return;
+  const std::string f = RegistryFileName(root_);
+  if (!f.empty()) ForceDirectories(ExtractFileDir(f), PrivateFolderMode);
+  try {
+    batch_.Write(f);
+  } catch (const EIniFileException& e) {
+    throw ERegistryException(e.Message);
+  }
+}
+
+std::shared_ptr<const TIniDocument> TRegistryIniFile::Load() const {
+  if (const TIniDocument* V = batch_.View()) return std::shared_ptr<const TIniDocument>(std::shared_ptr<void>(), V);
+  return SharedIniDocument(RegistryFileName(root_));
+}
+
 std::string TRegistryIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                          const std::string& Default) {
   std::string v;
-  return FindValue(LoadIniDocument(RegistryFileName(root_)), SectionPath(Section), Ident, v) ? v : Default;
+  return FindValue(*Load(), SectionPath(Section), Ident, v) ? v : Default;
 }
 
 void TRegistryIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
   const std::string Stored = ValueNameForWrite(Ident);
+  const std::string Path = SectionPath(Section);
+  if (batch_.Open()) {
+    try {
+      batch_.Change(RegistryFileName(root_), [=](TIniDocument& d) { d.Set(Path, Stored, Value); });
+    } catch (const EIniFileException& e) {
+      throw ERegistryException(e.Message);
+    }
+    return;
+  }
   TIniDocument d = LoadRegistryForUpdate(root_);
-  d.Set(SectionPath(Section), Stored, Value);
+  d.Set(Path, Stored, Value);
   StoreRegistry(root_, d);
 }
 
 void TRegistryIniFile::ReadSection(const std::string& Section, TStrings* Strings) {
   Strings->Clear();
-  for (const std::string& k : LoadIniDocument(RegistryFileName(root_)).Keys(SectionPath(Section))) Strings->Add(k);
+  for (const std::string& k : Load()->Keys(SectionPath(Section))) Strings->Add(k);
 }
 
 void TRegistryIniFile::ReadSections(TStrings* Strings) {
@@ -255,17 +289,28 @@ void TRegistryIniFile::ReadSections(TStrings* Strings) {
 
 void TRegistryIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
   Strings->Clear();
-  for (auto& kv : LoadIniDocument(RegistryFileName(root_)).Values(SectionPath(Section)))
-    Strings->Add(kv.first + "=" + kv.second);
+  for (auto& kv : Load()->Values(SectionPath(Section))) Strings->Add(kv.first + "=" + kv.second);
 }
 
 void TRegistryIniFile::EraseSection(const std::string& Section) {
+  // The key goes with its sub-keys, at once: a batch's changes are written first.
+  UpdateFile();
   TRegistry r;
   r.SetRootKey(root_);
   r.DeleteKey("\\" + SectionPath(Section));
 }
 
 void TRegistryIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  if (batch_.Open()) {
+    if (!StorableValueName(Ident)) return;
+    const std::string Path = SectionPath(Section), Name = ValueName(Ident);
+    try {
+      batch_.Change(RegistryFileName(root_), [=](TIniDocument& d) { d.DeleteKey(Path, Name); });
+    } catch (const EIniFileException& e) {
+      throw ERegistryException(e.Message);
+    }
+    return;
+  }
   TIniDocument d = LoadRegistryForUpdate(root_);
   if (StorableValueName(Ident) && d.DeleteKey(SectionPath(Section), ValueName(Ident))) StoreRegistry(root_, d);
 }

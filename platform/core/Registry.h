@@ -62,7 +62,9 @@ class TRegistry : public TObject {
 class TRegistryIniFile : public TCustomIniFile {
  public:
   explicit TRegistryIniFile(const std::string& FileName, HKEY RootKey = HKEY_CURRENT_USER);
+  ~TRegistryIniFile() override;
   std::string ClassName() const override { return "TRegistryIniFile"; }
+  void UpdateFile() override;
   std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) override;
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override;
   void ReadSection(const std::string& Section, TStrings* Strings) override;
@@ -73,6 +75,8 @@ class TRegistryIniFile : public TCustomIniFile {
 
  protected:
   std::string SectionPath(const std::string& Section) const;
+  // The registry's file as it is now, with a batch's changes.
+  std::shared_ptr<const TIniDocument> Load() const;
   HKEY root_;
 };
 

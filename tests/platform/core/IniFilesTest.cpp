@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "platform/core/IniFiles.h"
 #include "platform/core/Registry.h"
@@ -272,6 +277,91 @@ TEST(IniFile, FileThatCannotBeReadIsNeverWrittenOver) {
   ASSERT_EQ(stat(reg.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   unlink(reg.c_str());
+}
+
+// Both stores read back every value after a batch of writes (written in one go at its end, seen
+// by reads meanwhile) and after another process changed the file in place, also while a batch
+// of their own was open: what the other process wrote stays beside the batch's changes.
+TEST(IniFile, StoresReadBackEveryValueAfterABatchAndAnotherWriter) {
+  struct Store {
+    const char* Name;
+    std::function<std::unique_ptr<TCustomIniFile>()> Open;
+    std::function<std::string()> File;
+  };
+  const std::string f = Dir("ini9") + "/batch.ini";
+  const Store Stores[] = {
+      {"ini file", [&] { return std::unique_ptr<TCustomIniFile>(new TIniFile(f)); }, [&] { return f; }},
+      {"registry", [] { return std::unique_ptr<TCustomIniFile>(new TRegistryIniFile("Software\\Quenlow\\Batch")); },
+       [] { return RegistryFileName(HKEY_CURRENT_USER); }},
+  };
+  // Values of one width, so that another process can change one without changing the size.
+  auto Value = [](int k) {
+    char b[16];
+    std::snprintf(b, sizeof b, "value-%04d", k);
+    return std::string(b);
+  };
+  const char* Sections[] = {"Columns", "Toolbar", "Other"};
+  constexpr int N = 300;
+  // Another process replaces one value in place, the file's size kept.
+  auto ChangeElsewhere = [](const std::string& File, const std::string& From, const std::string& To) {
+    const std::string Text = ReadFileBytes(File);
+    const size_t At = Text.find(From);
+    ASSERT_NE(At, std::string::npos);
+    const pid_t Child = fork();
+    if (Child == 0) {
+      const int Fd = ::open(File.c_str(), O_WRONLY);
+      const bool Ok = Fd >= 0 && pwrite(Fd, To.data(), To.size(), static_cast<off_t>(At)) == static_cast<ssize_t>(To.size());
+      _exit(Ok ? 0 : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  };
+  for (const Store& St : Stores) {
+    SCOPED_TRACE(St.Name);
+    std::unique_ptr<TCustomIniFile> S = St.Open();
+    S->WriteString("Other", "before", "1");
+    const std::string Before = ReadFileBytes(St.File());
+    S->BeginUpdate();
+    for (int k = 0; k < N; ++k) S->WriteString(Sections[k % 3], "k" + std::to_string(k), Value(k));
+    S->WriteString("Other", "spaced", "  two\nlines  ");
+    S->DeleteKey("Other", "before");
+    EXPECT_EQ(S->ReadString("Columns", "k3", "?"), Value(3)) << "reads see the batch";
+    EXPECT_EQ(S->ReadString("Other", "before", "gone"), "gone");
+    EXPECT_EQ(ReadFileBytes(St.File()), Before) << "nothing written before the batch ends";
+    S->EndUpdate();
+    EXPECT_NE(ReadFileBytes(St.File()), Before);
+    auto ReadsBack = [&](TCustomIniFile& R, int Changed, const std::string& Now) {
+      for (int k = 0; k < N; ++k)
+        ASSERT_EQ(R.ReadString(Sections[k % 3], "k" + std::to_string(k), "?"), k == Changed ? Now : Value(k)) << k;
+      EXPECT_EQ(R.ReadString("Other", "spaced", "?"), "  two\nlines  ");
+      EXPECT_EQ(R.ReadString("Other", "before", "gone"), "gone");
+    };
+    ReadsBack(*S, -1, "");
+    ReadsBack(*St.Open(), -1, "");
+    // The parse is kept once the file has aged; another process's change is read all the same.
+    usleep(120000);
+    ReadsBack(*S, -1, "");
+    ChangeElsewhere(St.File(), Value(7), "VALUE-0007");
+    ReadsBack(*S, 7, "VALUE-0007");
+    // A batch open meanwhile writes its changes over the file as the other process left it.
+    usleep(120000);
+    S->BeginUpdate();
+    S->WriteString("Toolbar", "k8", "eight");
+    ReadsBack(*S, 7, "VALUE-0007");
+    ChangeElsewhere(St.File(), Value(9), "VALUE-0009");
+    S->EndUpdate();
+    std::unique_ptr<TCustomIniFile> Fresh = St.Open();
+    EXPECT_EQ(Fresh->ReadString("Toolbar", "k8", "?"), "eight");
+    EXPECT_EQ(Fresh->ReadString("Columns", "k9", "?"), "VALUE-0009");
+    EXPECT_EQ(Fresh->ReadString("Toolbar", "k7", "?"), "VALUE-0007");
+    // A batch left open is written as its object goes.
+    S->BeginUpdate();
+    S->WriteString("Other", "last", "1");
+    S.reset();
+    EXPECT_EQ(St.Open()->ReadString("Other", "last", "?"), "1");
+  }
+  TRegistry().DeleteKey("\\Software\\Quenlow\\Batch");
 }
 
 TEST(Registry, RoundTripUnderTheConfigFolder) {
