@@ -19,8 +19,10 @@
 #include "bench/BenchText.h"
 #include "platform/core/Classes.h"
 #include "platform/core/IniFiles.h"
+#include "platform/core/Registry.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/RichEdit.h"
 #include "platform/framework/StdCtrls.h"
@@ -365,6 +367,81 @@ void IniReadSections(benchmark::State& State, int64_t N) {
   IniRead(State, N, [](TIniFile& Ini, TStringList& L) { Ini.ReadSections(&L); });
 }
 QUENLOW_SCALING(IniReadSections, 2000);
+
+// N keys read one by one, as the grid's column widths and the toolbars' places are: the parse
+// of the file is kept while the file is unchanged, and a key is found by its name.
+void IniReadKeysOneByOne(benchmark::State& State, int64_t N) {
+  TIniOnDisk F(N);
+  usleep(60000);  // a file just written is read again until it has aged past the file clock's tick
+  TIniFile Ini(F.Path);
+  for (auto _ : State) {
+    int64_t Sum = 0;
+    for (int64_t I = 0; I < N; ++I) Sum += static_cast<int64_t>(Ini.ReadString("Keys", "key" + std::to_string(I), "").size());
+    benchmark::DoNotOptimize(Sum);
+  }
+}
+QUENLOW_SCALING(IniReadKeysOneByOne, 4000);
+
+// N keys written in one batch: one write of the file.
+void IniWriteKeysInBatch(benchmark::State& State, int64_t N) {
+  TIniOnDisk F(N);
+  TIniFile Ini(F.Path);
+  int64_t Round = 0;
+  for (auto _ : State) {
+    ++Round;
+    Ini.BeginUpdate();
+    for (int64_t I = 0; I < N; ++I) Ini.WriteInteger("Keys", "key" + std::to_string(I), static_cast<Integer>(I + Round));
+    Ini.EndUpdate();
+  }
+}
+QUENLOW_SCALING(IniWriteKeysInBatch, 2000);
+
+// The same N keys read one by one through the registry's INI interface (the registry keeps
+// every key in one file).
+void RegistryIniReadKeysOneByOne(benchmark::State& State, int64_t N) {
+  const std::string Home = (std::filesystem::temp_directory_path() / ("quenlow-scaling-reg-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(Home);
+  setenv("XDG_CONFIG_HOME", Home.c_str(), 1);
+  {
+    TRegistryIniFile Reg("Software\\Quenlow\\Scaling");
+    Reg.BeginUpdate();
+    for (int64_t I = 0; I < N; ++I) Reg.WriteString("Keys", "key" + std::to_string(I), "value " + std::to_string(I));
+    Reg.EndUpdate();
+  }
+  usleep(60000);
+  TRegistryIniFile Reg("Software\\Quenlow\\Scaling");
+  for (auto _ : State) {
+    int64_t Sum = 0;
+    for (int64_t I = 0; I < N; ++I) Sum += static_cast<int64_t>(Reg.ReadString("Keys", "key" + std::to_string(I), "").size());
+    benchmark::DoNotOptimize(Sum);
+  }
+  std::filesystem::remove_all(Home);
+}
+QUENLOW_SCALING(RegistryIniReadKeysOneByOne, 4000);
+
+// N top-aligned panels added at the top of a shown form in one batch of alignment: the places
+// the panels leave are repainted once, not each by a look among all its siblings.
+void AlignedPanelsAddedAtTheTop(benchmark::State& State, int64_t N) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    {
+      TShownForm F;
+      State.ResumeTiming();
+      F.Form->DisableAlign();
+      for (int64_t I = 0; I < N; ++I) {
+        auto* P = new TPanel(F.Form);
+        P->SetBounds(0, 0, 100, 20);
+        P->SetParent(F.Form);
+        P->SetAlign(alTop);
+      }
+      F.Form->EnableAlign();
+      Application->ProcessMessages();
+      State.PauseTiming();
+    }
+    State.ResumeTiming();
+  }
+}
+QUENLOW_SCALING(AlignedPanelsAddedAtTheTop, 1000);
 
 // N paragraphs added to a rich edit's lines, between BeginUpdate and EndUpdate or one by one.
 void RichEditAdd(benchmark::State& State, int64_t N, bool Batched) {

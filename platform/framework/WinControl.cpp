@@ -667,6 +667,12 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   if (Aligning_) return;
   Aligning_ = true;
   ++AnchoringDepth_;
+  // The places the children leave are repainted once, after they all moved.
+  struct TMoves {
+    HWND W;
+    explicit TMoves(HWND H) : W(H) { if (W) BeginChildMoves(W); }
+    ~TMoves() { if (W) EndChildMoves(W); }
+  } Moves(Handle_);
   AdjustClientRect(Rect);
   std::vector<TControl*> All;
   for (TControl* C : Controls_) All.push_back(C);

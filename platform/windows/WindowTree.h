@@ -44,6 +44,10 @@ struct TWindow {
   bool NoRedraw = false;
   bool Painting = false;
   bool PaintQueued = false;  // in TState::PaintPending
+  // While children are moved in a batch, the places they left (client coordinates), invalidated
+  // once with the children there when the batch ends.
+  int ChildMoves = 0;
+  TRect MovedFrom;
 
   TScrollBarState Scroll[2];
   std::vector<TPoint> Region;

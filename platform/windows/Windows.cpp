@@ -639,7 +639,10 @@ bool SetWindowPos(HWND W, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
   }
   bool Visible = (W->Style & WS_VISIBLE) != 0;
   if (Visible && !(Flags & SWP_NOREDRAW) && (Moved || Sized || ZChanged || (Flags & SWP_FRAMECHANGED))) {
-    if (!IsTopLevel(W) && (Moved || Sized || ZChanged)) InvalidateTree(W->Parent, &Old, true, true, false);
+    if (!IsTopLevel(W) && (Moved || Sized || ZChanged)) {
+      if (W->Parent->ChildMoves > 0) W->Parent->MovedFrom = RectEmpty(W->Parent->MovedFrom) ? Old : Union(W->Parent->MovedFrom, Old);
+      else InvalidateTree(W->Parent, &Old, true, true, false);
+    }
     if (!IsTopLevel(W) || Sized || (Flags & SWP_FRAMECHANGED)) InvalidateTree(W, nullptr, true, true, true);
   }
   if (Moved || Sized) {
@@ -652,6 +655,17 @@ bool SetWindowPos(HWND W, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
   if (Alive(W) && (Flags & SWP_SHOWWINDOW)) ShowWindow(W, (Flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (Alive(W) && (Flags & SWP_HIDEWINDOW)) ShowWindow(W, SW_HIDE);
   return true;
+}
+
+void BeginChildMoves(HWND Parent) {
+  if (Alive(Parent)) ++Parent->ChildMoves;
+}
+
+void EndChildMoves(HWND Parent) {
+  if (!Alive(Parent) || Parent->ChildMoves == 0 || --Parent->ChildMoves > 0) return;
+  const TRect Area = Parent->MovedFrom;
+  Parent->MovedFrom = TRect{};
+  if (!RectEmpty(Area)) InvalidateTree(Parent, &Area, true, true, false);
 }
 
 bool MoveWindow(HWND W, int X, int Y, int Width, int Height, bool Repaint) {

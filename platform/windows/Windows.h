@@ -135,6 +135,10 @@ struct WINDOWPOS {
 };
 bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags);
 bool MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repaint = true);
+// Children of Parent moved between these two calls leave their old places to be repainted once,
+// at the outermost end, instead of each move looking among all its siblings.
+void BeginChildMoves(HWND Parent);
+void EndChildMoves(HWND Parent);
 bool BringWindowToTop(HWND Wnd);
 
 // The window rectangle in screen coordinates; the client rectangle from 0,0.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class TBox : public TCustomControl {
  public:
   explicit TBox(TComponent* Owner, TColor Fill = clWhite) : TCustomControl(Owner), Fill_(Fill) { SetTabStop(true); }
   std::vector<std::string>* Log = nullptr;
+  TColor Fill() const { return Fill_; }
   HWND LastSetFocusFrom = reinterpret_cast<HWND>(1);
   HWND LastKillFocusTo = reinterpret_cast<HWND>(1);
 
@@ -310,6 +312,71 @@ TEST_F(FrameworkTest, ExceptionInHandlerReachesOnExceptionAndLoopGoesOn) {
   EXPECT_EQ(Ticks, 3);
   EXPECT_EQ(Seen.size(), 4u);
   EXPECT_TRUE(Application->GetTerminated());
+}
+
+// Aligned children added one at a time (at the top, at the bottom, on the left) or in one
+// batch end at the same places, each stacked against the one before, and the window shows each
+// in its own colour where it ended.
+TEST_F(FrameworkTest, AlignedChildrenAddedOneByOneEndStacked) {
+  struct Case {
+    const char* Name;
+    TAlign Align;
+    bool AtStart;  // each new child placed before the others
+    bool Batch;    // added between DisableAlign and EnableAlign
+  };
+  const Case Cases[] = {
+      {"top, each at the top", alTop, true, false},   {"top, each at the bottom", alTop, false, false},
+      {"bottom, each at the bottom", alBottom, true, false}, {"left, each at the left", alLeft, true, false},
+      {"top, in a batch", alTop, true, true},
+  };
+  constexpr int N = 24, Step = 12;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ResetApplication();
+    TForm* F = MakeForm(400, 330);
+    F->Show();
+    Pump();
+    std::vector<TBox*> Boxes;
+    if (C.Batch) F->DisableAlign();
+    for (int i = 0; i < N; ++i) {
+      auto* B = new TBox(F, static_cast<TColor>(0x100000 * (i % 7) + 0x30 * i + 0x0F));
+      const int Size = Step - (i % 3);
+      // Placed before (or after) every aligned child there, so that it goes to the edge.
+      if (C.Align == alLeft) B->SetBounds(C.AtStart ? -1 : 1000, 0, Size, 10);
+      else if (C.Align == alBottom) B->SetBounds(0, C.AtStart ? 1000 : -100, 10, Size);
+      else B->SetBounds(0, C.AtStart ? -1 : 1000, 10, Size);
+      B->SetParent(F);
+      B->SetAlign(C.Align);
+      Boxes.push_back(B);
+    }
+    if (C.Batch) F->EnableAlign();
+    Pump();
+    // The order from the edge: the newest first when each went before the others.
+    std::vector<TBox*> Order = Boxes;
+    if (C.AtStart && !C.Batch) std::reverse(Order.begin(), Order.end());
+    const TRect Client = F->GetClientRect();
+    int At = C.Align == alBottom ? Client.Bottom : 0;
+    cairo_surface_t* Screen = GetWindowBackBuffer(F->GetHandle());
+    ASSERT_NE(Screen, nullptr);
+    cairo_surface_flush(Screen);
+    const TPoint O = F->ClientToScreen({0, 0});
+    TRect WR;
+    GetWindowRect(F->GetHandle(), &WR);
+    for (TBox* B : Order) {
+      const int Size = Step - (static_cast<int>(std::find(Boxes.begin(), Boxes.end(), B) - Boxes.begin()) % 3);
+      TRect Want;
+      if (C.Align == alLeft) Want = Rect(At, 0, At + Size, Client.Bottom), At += Size;
+      else if (C.Align == alBottom) Want = Rect(0, At - Size, Client.Right, At), At -= Size;
+      else Want = Rect(0, At, Client.Right, At + Size), At += Size;
+      ASSERT_EQ(B->GetBoundsRect(), Want);
+      // The pixel inside the box's frame, in the window's picture.
+      const int X = O.X - WR.Left + Want.Left + 3, Y = O.Y - WR.Top + Want.Top + 3;
+      const auto* Px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(Screen) +
+                                                         Y * cairo_image_surface_get_stride(Screen)) + X;
+      const TColor Fill = static_cast<TColor>(((*Px >> 16) & 0xFF) | (*Px & 0xFF00) | ((*Px & 0xFF) << 16));
+      EXPECT_EQ(Fill, B->Fill()) << "box at " << Want.Left << "," << Want.Top;
+    }
+  }
 }
 
 TEST_F(FrameworkTest, AlignsTopBottomLeftClientInFrameworkOrder) {
