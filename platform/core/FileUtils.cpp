@@ -1,6 +1,10 @@
 // Files, folders, paths and the running program.
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/magic.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -201,11 +205,13 @@ bool WriteAll(int Fd, const std::string& Data) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason, size_t MaxBytes) {
+bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason, size_t MaxBytes,
+                   const std::string& LimitName) {
   Data.clear();
   int fd = OpenRegularFile(FileName, O_RDONLY, Reason);
   if (fd < 0) return false;
-  const std::string tooLarge = "It is larger than " + std::to_string(MaxBytes) + " bytes";
+  const std::string tooLarge = "It is larger than " + std::to_string(MaxBytes) + " bytes" +
+                               (LimitName.empty() ? std::string() : ", the limit of " + LimitName);
   // A file that states a size past the limit is refused unread.
   struct stat st;
   if (fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > MaxBytes) {
@@ -237,157 +243,453 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
   return true;
 }
 
-std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes) {
+std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes, const std::string& LimitName) {
   std::string data, reason;
-  if (!ReadWholeFile(FileName, data, reason, MaxBytes)) throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
+  if (!ReadWholeFile(FileName, data, reason, MaxBytes, LimitName)) throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
   return data;
 }
 
 namespace {
 
-// Whether a save may follow the link Link (lstat gave LinkSt): the rule the kernel applies to
-// opens. In a sticky folder that everybody may write to (/tmp), a link is followed only when it
-// belongs to the user or to the folder's owner; anybody else could have planted it there to
-// make the save replace a file of the user's.
-bool MayFollowLink(const std::string& Link, const struct stat& LinkSt, std::string& Reason) {
-  std::string dir = ExtractFileDir(Link);
-  if (dir.empty()) dir = ".";
+// The mask new files get, learnt without changing it: umask() can only be read by setting it, and
+// a file another thread makes meanwhile would get the mask set for the moment. Where the status
+// cannot be read the strictest mask is assumed.
+mode_t CurrentUmask() {
+  int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 077;
+  struct statfs fs;
+  std::string text;
+  if (fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+    char buf[4096];
+    while (text.size() < (size_t(64) << 10)) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  const size_t at = text.find("\nUmask:");
+  if (at == std::string::npos) return 077;
+  size_t i = at + 7;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  unsigned mask = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '7'; ++i, ++digits) mask = mask * 8 + unsigned(text[i] - '0');
+  return digits ? static_cast<mode_t>(mask & 0777) : 077;
+}
+
+// Whether a save may follow the link Name in the folder Folder (lstat gave LinkSt). Only links
+// the user or the superuser made are followed in a folder somebody else may write to (shared,
+// sticky or not, or another user's): anybody else could have planted the link there to make the
+// save replace a file of the user's. In a folder only the user (and the superuser) may write to,
+// whoever made a link was trusted to.
+bool MayFollowLink(int Folder, const std::string& Shown, const struct stat& LinkSt, std::string& Reason) {
+  const uid_t me = geteuid();
+  if (LinkSt.st_uid == me || LinkSt.st_uid == 0) return true;
   struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0) return true;  // the rename will say why it cannot be done
-  const bool shared = (ds.st_mode & S_ISVTX) && (ds.st_mode & S_IWOTH);
-  if (!shared || LinkSt.st_uid == geteuid() || LinkSt.st_uid == ds.st_uid) return true;
+  if (fstat(Folder, &ds) != 0) {
+    Reason = SysErrorMessage(errno);
+    return false;
+  }
+  const bool othersWrite = (ds.st_mode & (S_IWGRP | S_IWOTH)) || (ds.st_uid != me && ds.st_uid != 0);
+  if (!othersWrite) return true;
+  std::string dir = ExtractFileDir(Shown);
+  if (dir.empty()) dir = ".";
   Reason = "It is a symbolic link that another user made in the shared folder \"" + dir + "\"; it is not followed";
   return false;
 }
 
-// The file a save must replace: the final target of a chain of symbolic links, so that saving
-// keeps the link and changes what it points to. A link that leads nowhere is refused: a save
-// never creates a file where a link points.
-bool FollowLinks(const std::string& FileName, std::string& Target, std::string& Reason) {
-  Target = FileName;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(Target.c_str(), &st) != 0) {
-      if (hops == 0) return true;
-      Reason = "It is a symbolic link to \"" + Target + "\", which does not exist";
-      return false;
-    }
-    if (!S_ISLNK(st.st_mode)) return true;
-    if (!MayFollowLink(Target, st, Reason)) return false;
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    ssize_t n = readlink(Target.c_str(), buf.data(), buf.size());
-    if (n < 0) {
-      Reason = SysErrorMessage(errno);
-      return false;
-    }
-    std::string link(buf.data(), static_cast<size_t>(std::min<ssize_t>(n, static_cast<ssize_t>(buf.size()))));
-    Target = (!link.empty() && link[0] == '/') ? link : ExtractFilePath(Target) + link;
-  }
-  Reason = SysErrorMessage(ELOOP);
-  return false;
+void CloseFd(int& Fd) {
+  if (Fd >= 0) close(Fd);
+  Fd = -1;
 }
 
-mode_t NewFileMode(unsigned Mode) {
-  // umask() is the only way to read the mask; set it straight back.
-  static std::mutex lock;
-  std::lock_guard<std::mutex> g(lock);
-  mode_t um = umask(0);
-  umask(um);
-  return static_cast<mode_t>(Mode & 0777) & ~um;
+std::vector<std::string> SplitPath(const std::string& Path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= Path.size()) {
+    size_t e = Path.find('/', i);
+    if (e == std::string::npos) e = Path.size();
+    if (e > i) parts.push_back(Path.substr(i, e - i));
+    i = e + 1;
+  }
+  return parts;
+}
+
+// Whether Name names Id in Folder, as an entry of its own (a link there is not followed).
+bool HoldsFile(int Folder, const std::string& Name, const TFileIdentity& Id) {
+  struct stat st;
+  return fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
+         IdentityOf(st) == Id;
+}
+
+std::string UserName(uid_t Uid) {
+  struct passwd pw, *res = nullptr;
+  char buf[4096];
+  if (getpwuid_r(Uid, &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name) return res->pw_name;
+  return std::to_string(Uid);
+}
+
+std::string GroupName(gid_t Gid) {
+  struct group gr, *res = nullptr;
+  char buf[4096];
+  if (getgrgid_r(Gid, &gr, buf, sizeof buf, &res) == 0 && res && res->gr_name) return res->gr_name;
+  return std::to_string(Gid);
+}
+
+bool InGroup(gid_t Gid) {
+  if (Gid == getegid()) return true;
+  int n = getgroups(0, nullptr);
+  if (n <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(n));
+  n = getgroups(n, groups.data());
+  return n > 0 && std::find(groups.begin(), groups.begin() + n, Gid) != groups.begin() + n;
 }
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason, unsigned NewMode) {
+TFileAnchor::~TFileAnchor() { Close(); }
+
+TFileAnchor::TFileAnchor(TFileAnchor&& O) noexcept { *this = std::move(O); }
+
+TFileAnchor& TFileAnchor::operator=(TFileAnchor&& O) noexcept {
+  if (this != &O) {
+    Close();
+    Folder_ = O.Folder_;
+    O.Folder_ = -1;
+    FileName_ = std::move(O.FileName_);
+    FolderName_ = std::move(O.FolderName_);
+    Name_ = std::move(O.Name_);
+    FolderIdentity_ = O.FolderIdentity_;
+    FileIdentity_ = O.FileIdentity_;
+  }
+  return *this;
+}
+
+void TFileAnchor::Close() {
+  CloseFd(Folder_);
+  FileName_.clear();
+  FolderName_.clear();
+  Name_.clear();
+  FolderIdentity_ = TFileIdentity();
+  FileIdentity_ = TFileIdentity();
+}
+
+bool TFileAnchor::Open(const std::string& FileName, std::string& Reason) {
+  Close();
   if (FileName.empty()) {
     Reason = "No file name";
     return false;
   }
-  std::string target;
-  if (!FollowLinks(FileName, target, Reason)) return false;
-  struct stat st;
-  bool exists = stat(target.c_str(), &st) == 0;
-  mode_t mode = NewFileMode(NewMode);
-  if (exists) {
-    if (!S_ISREG(st.st_mode)) {
-      Reason = NotAFileReason(st.st_mode);
+  // The name is walked one component at a time, each folder held open, and every link met on the
+  // way judged (in its folder) before it is followed: a folder of the path replaced by a link is a
+  // link like any other.
+  // Parts still to walk, last first; a part is marked when it ends the target of a link.
+  std::vector<std::pair<std::string, bool>> todo;
+  {
+    std::vector<std::string> parts = SplitPath(FileName);
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.emplace_back(*it, false);
+  }
+  std::string shown = FileName[0] == '/' ? "/" : "";
+  int dir = open(FileName[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    Reason = SysErrorMessage(errno);
+    return false;
+  }
+  const bool trailingSlash = FileName.back() == '/';
+  int hops = 0;
+  std::string name;
+  while (!todo.empty()) {
+    const std::string part = todo.back().first;
+    const bool endsLink = todo.back().second;
+    todo.pop_back();
+    if (part == ".") continue;
+    const std::string partShown = (shown.empty() || shown.back() == '/' ? shown : shown + "/") + part;
+    struct stat st;
+    const bool there = fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link that leads to no file is refused: a save never creates a file where a link points.
+    if (!there && (errno != ENOENT || !todo.empty() || endsLink || trailingSlash)) {
+      if (errno == ENOENT && endsLink && todo.empty())
+        Reason = "It is a symbolic link to \"" + partShown + "\", which does not exist";
+      else
+        Reason = SysErrorMessage(errno);
+      close(dir);
       return false;
     }
+    if (there && S_ISLNK(st.st_mode)) {
+      if (++hops > 40) {
+        Reason = SysErrorMessage(ELOOP);
+        close(dir);
+        return false;
+      }
+      if (!MayFollowLink(dir, partShown, st, Reason)) {
+        close(dir);
+        return false;
+      }
+      std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+      ssize_t n = readlinkat(dir, part.c_str(), buf.data(), buf.size());
+      if (n < 0 || static_cast<size_t>(n) >= buf.size()) {
+        Reason = n < 0 ? SysErrorMessage(errno) : "The link changed while it was read";
+        close(dir);
+        return false;
+      }
+      const std::string link(buf.data(), static_cast<size_t>(n));
+      std::vector<std::string> more = SplitPath(link);
+      for (auto it = more.rbegin(); it != more.rend(); ++it) todo.emplace_back(*it, it == more.rbegin());
+      if (!link.empty() && link[0] == '/') {
+        close(dir);
+        dir = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) {
+          Reason = SysErrorMessage(errno);
+          return false;
+        }
+        shown = "/";
+      }
+      // A link to nothing but "." or "/" names a folder; so does one ending in a slash.
+      if (more.empty() && todo.empty()) {
+        Reason = SysErrorMessage(EISDIR);
+        close(dir);
+        return false;
+      }
+      continue;
+    }
+    if (todo.empty() && !trailingSlash) {
+      name = part;
+      FileIdentity_ = there ? IdentityOf(st) : TFileIdentity();
+      shown = partShown;
+      break;
+    }
+    // A folder on the way: opened without following a link, so one swapped in since the look is
+    // refused rather than followed.
+    int next = openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      Reason = errno == ELOOP ? "The folder \"" + partShown + "\" was replaced by a link while it was looked up"
+                              : SysErrorMessage(errno);
+      close(dir);
+      return false;
+    }
+    close(dir);
+    dir = next;
+    shown = partShown;
+  }
+  if (name.empty() || name == "..") {
+    Reason = SysErrorMessage(EISDIR);
+    close(dir);
+    return false;
+  }
+  struct stat ds;
+  if (fstat(dir, &ds) != 0) {
+    Reason = SysErrorMessage(errno);
+    close(dir);
+    return false;
+  }
+  Folder_ = dir;
+  FileName_ = FileName;
+  FolderName_ = ExtractFileDir(shown);
+  if (FolderName_.empty()) FolderName_ = ".";
+  Name_ = name;
+  FolderIdentity_ = IdentityOf(ds);
+  return true;
+}
+
+TFileIdentity TFileAnchor::FileNow(bool* IsLink) const {
+  if (IsLink) *IsLink = false;
+  struct stat st;
+  if (Folder_ < 0 || fstatat(Folder_, Name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return TFileIdentity();
+  if (S_ISLNK(st.st_mode)) {
+    if (IsLink) *IsLink = true;
+    return TFileIdentity();
+  }
+  return IdentityOf(st);
+}
+
+std::string OwnershipChangeOnSave(const TFileAnchor& Anchor) {
+  struct stat st;
+  if (!Anchor.IsOpen() || fstatat(Anchor.GetFolder(), Anchor.GetName().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode))
+    return std::string();
+  const uid_t me = geteuid();
+  if (me == 0) return std::string();  // the superuser can give the copy any owner
+  const bool keepsOwner = st.st_uid == me, keepsGroup = InGroup(st.st_gid);
+  if (keepsOwner && keepsGroup) return std::string();
+  std::string what = "The file belongs to user " + UserName(st.st_uid) + " and group " + GroupName(st.st_gid) +
+                     "; saved, it will belong to user " + UserName(me);
+  if (!keepsGroup) what += " and group " + GroupName(getegid());
+  return what;
+}
+
+bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const std::string& Data, std::string& Reason,
+                 unsigned NewMode, bool AllowOwnerChange, TFileIdentity* Written) {
+  if (Written) *Written = TFileIdentity();
+  if (!Anchor.IsOpen()) {
+    Reason = "No file name";
+    return false;
+  }
+  const int folder = Anchor.GetFolder();
+  const std::string& target = Anchor.GetName();
+  struct stat st;
+  const bool exists = fstatat(folder, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) {
+    Reason = SysErrorMessage(errno);
+    return false;
+  }
+  // The save replaces the file that was there when it was looked up, or makes a new one where
+  // there was none; anything else in its place since is refused.
+  if (exists && S_ISLNK(st.st_mode)) {
+    Reason = "The name now leads elsewhere: it was replaced by a symbolic link";
+    return false;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    Reason = NotAFileReason(st.st_mode);
+    return false;
+  }
+  if (Expected && !exists) {
+    Reason = "The file no longer exists: it was moved or deleted";
+    return false;
+  }
+  if (exists && !(Expected && IdentityOf(st) == Expected)) {
+    Reason = "The file was replaced by another file";
+    return false;
+  }
+  mode_t mode = static_cast<mode_t>(NewMode & 0777) & ~CurrentUmask();
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
+  if (exists) {
     // Renaming over a file ignores its mode, so a read-only file is refused here; the mode
     // bits are checked as well as access(), which lets the superuser write anything.
-    if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
+    if ((st.st_mode & 0222) == 0 || faccessat(folder, target.c_str(), W_OK, AT_EACCESS) != 0) {
       Reason = "The file is read-only";
       return false;
+    }
+    if (!AllowOwnerChange) {
+      const std::string change = OwnershipChangeOnSave(Anchor);
+      if (!change.empty()) {
+        Reason = change + "; it is not replaced";
+        return false;
+      }
     }
     // The replacement keeps the file's mode, but never set-user-ID or set-group-ID: those are
     // nothing a saved document should carry, and the temporary file's owner may differ.
     mode = st.st_mode & 01777;
+    // A shared file keeps its group (and its owner, where the user may give it).
+    if (geteuid() == 0) owner = st.st_uid;
+    if (InGroup(st.st_gid) || geteuid() == 0) group = st.st_gid;
   }
-  const std::string dir = ExtractFilePath(target);
-  const std::string dirName = dir.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(dir);
-  const std::string prefix = dir + "." + ExtractFileName(target) + ".";
+  const std::string prefix = "." + target + ".";
+  const std::string& dirName = Anchor.GetFolderName();
   // The data goes to an unnamed file first where the file system has them, so a write cut short
   // (a kill, a crash, a full disk) leaves nothing behind; it gets a temporary name only when
-  // whole, and that name is renamed over the target at once. Elsewhere a named temporary file
-  // takes its place.
+  // whole, and that name is put in place of the target at once. Elsewhere a named temporary file
+  // takes its place. Everything happens inside the folder held open, whatever its path leads to now.
   std::string name;
   int fd = -1;
   auto abandon = [&](int e) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-    if (!name.empty()) unlink(name.c_str());
+    CloseFd(fd);
+    if (!name.empty()) unlinkat(folder, name.c_str(), 0);
     Reason = SysErrorMessage(e);
     return false;
   };
   // Fills fd with the data.
   auto fill = [&]() {
+    if ((owner != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) && fchown(fd, owner, group) != 0) return false;
     if (fchmod(fd, mode) != 0) return false;
     return WriteAll(fd, Data) && fsync(fd) == 0;
   };
-  fd = open(dirName.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  static std::atomic<unsigned> serial{0};
+  fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) {
     if (!fill()) return abandon(errno);
     // A name that nobody holds; linkat never replaces a file.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string candidate = prefix + std::to_string(getpid()) + "-" + std::to_string(serial++);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (linkat(AT_FDCWD, self.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         name = std::move(candidate);
         break;
       }
       if (errno != EEXIST) break;
     }
-    if (name.empty()) {
-      // No way to name it (no /proc, say): the named temporary below does the job.
-      close(fd);
-      fd = -1;
-    }
+    if (name.empty()) CloseFd(fd);  // no way to name it (no /proc, say): a named one does the job
   }
   if (fd < 0) {
-    std::vector<char> tmpl(prefix.begin(), prefix.end());
-    for (int i = 0; i < 6; ++i) tmpl.push_back('X');
-    tmpl.push_back('\0');
-    fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      std::string candidate = prefix + std::to_string(getpid()) + "-" + std::to_string(serial++);
+      fd = openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) name = std::move(candidate);
+      else if (errno != EEXIST) break;
+    }
     if (fd < 0) {
       Reason = "Cannot create a temporary file in \"" + dirName + "\": " + SysErrorMessage(errno);
       return false;
     }
-    name = tmpl.data();
     if (!fill()) return abandon(errno);
   }
+  const TFileIdentity written = FileIdentityOf(fd);
   int c = close(fd);
   fd = -1;
   if (c != 0) return abandon(errno);
-  if (rename(name.c_str(), target.c_str()) != 0) return abandon(errno);
+  if (!exists) {
+    // A new file: only where the name is still free.
+    if (renameat2(folder, name.c_str(), folder, target.c_str(), RENAME_NOREPLACE) != 0) {
+      const int e = errno;
+      if (e == EEXIST) {
+        unlinkat(folder, name.c_str(), 0);
+        Reason = "A file of that name was made while it was saved";
+        return false;
+      }
+      if (e != EINVAL && e != ENOSYS) return abandon(e);
+      // No such rename here: a link never replaces a name either.
+      if (linkat(folder, name.c_str(), folder, target.c_str(), 0) != 0) {
+        const int le = errno;
+        unlinkat(folder, name.c_str(), 0);
+        Reason = le == EEXIST ? "A file of that name was made while it was saved" : SysErrorMessage(le);
+        return false;
+      }
+      unlinkat(folder, name.c_str(), 0);
+    }
+  } else if (renameat2(folder, name.c_str(), folder, target.c_str(), RENAME_EXCHANGE) == 0) {
+    // The two names were swapped: what left the target's name must be the file that was looked
+    // up. Anything else (a name swapped in meanwhile) is swapped back until the temporary name
+    // holds either that file (the new one took its place: saved) or the new one (all is as it
+    // was: refused); what the other names hold is only ever moved, never written.
+    bool landed = false, back = false;
+    for (int round = 0; round < 64 && !landed && !back; ++round) {
+      landed = HoldsFile(folder, name, Expected);
+      back = !landed && HoldsFile(folder, name, written);
+      if (!landed && !back && renameat2(folder, name.c_str(), folder, target.c_str(), RENAME_EXCHANGE) != 0) break;
+    }
+    if (landed || back) unlinkat(folder, name.c_str(), 0);
+    if (!landed) {
+      Reason = "The name was changed while the file was saved; nothing was replaced";
+      return false;
+    }
+  } else {
+    const int e = errno;
+    if (e != EINVAL && e != ENOSYS) return abandon(e);
+    // No exchange on this file system: the last look is as close as it gets.
+    if (!HoldsFile(folder, target, Expected)) {
+      unlinkat(folder, name.c_str(), 0);
+      Reason = "The file was replaced while it was saved";
+      return false;
+    }
+    if (renameat(folder, name.c_str(), folder, target.c_str()) != 0) return abandon(errno);
+  }
   // The rename itself reaches the disk only with its folder: without this a power loss could
   // leave neither the old file nor the new one under the name.
-  int dfd = open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
   }
+  if (Written) *Written = written;
   return true;
+}
+
+bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason, unsigned NewMode) {
+  TFileAnchor anchor;
+  if (!anchor.Open(FileName, Reason)) return false;
+  return WriteFileAt(anchor, anchor.GetFileIdentity(), Data, Reason, NewMode, false);
 }
 
 void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data, unsigned NewMode) {

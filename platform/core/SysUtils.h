@@ -372,18 +372,61 @@ TFileIdentity FileIdentityOf(int Fd);
 bool WriteAll(int Fd, const std::string& Data);
 // Whole file as bytes; false with Reason set when it cannot be opened or read, or holds more than
 // MaxBytes: a file stating a larger size is refused unread, and the bytes are counted as read too
-// (a file in /proc states none).
+// (a file in /proc states none). LimitName says whose limit it is ("It is larger than N bytes,
+// the limit of <LimitName>").
 bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason,
-                   size_t MaxBytes = static_cast<size_t>(-1));
+                   size_t MaxBytes = static_cast<size_t>(-1), const std::string& LimitName = std::string());
 // Whole file as bytes; raises EFOpenError "Cannot open file \"F\". <reason>" when it cannot.
-std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes = static_cast<size_t>(-1));
-// Writes through a temporary file renamed over the target, so a failure never leaves half a
-// file. A symbolic link is written through (the temporary file goes beside the link's final
-// target, which is replaced), except a link that leads to no file and a link that another user
-// made in a sticky folder everybody may write to (as the kernel refuses to follow it on open);
-// a file without write permission, or not a regular file, is refused and kept. A new file gets
-// NewMode less the umask; a replaced file keeps its mode without set-user-ID and set-group-ID.
-// Returns false with Reason set when the file could not be written.
+std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes = static_cast<size_t>(-1),
+                          const std::string& LimitName = std::string());
+// A file a save replaces, held by its folder: the folder stays open, so a save through the anchor
+// lands in the folder that held the file however its path changes meanwhile (a folder renamed or
+// replaced by a link, names swapped). Open walks the name one component at a time and follows a
+// symbolic link (anywhere on the path) only when the user or the superuser made it, or when nobody
+// else may write to the folder holding it; a link that leads to no file is refused.
+class TFileAnchor {
+ public:
+  TFileAnchor() = default;
+  ~TFileAnchor();
+  TFileAnchor(TFileAnchor&& O) noexcept;
+  TFileAnchor& operator=(TFileAnchor&& O) noexcept;
+  TFileAnchor(const TFileAnchor&) = delete;
+  TFileAnchor& operator=(const TFileAnchor&) = delete;
+  // False with Reason set when the name cannot be followed to a folder.
+  bool Open(const std::string& FileName, std::string& Reason);
+  void Close();
+  bool IsOpen() const { return Folder_ >= 0; }
+  int GetFolder() const { return Folder_; }
+  const std::string& GetFileName() const { return FileName_; }  // as it was given
+  const std::string& GetFolderName() const { return FolderName_; }
+  const std::string& GetName() const { return Name_; }  // the entry in the folder
+  const TFileIdentity& GetFolderIdentity() const { return FolderIdentity_; }
+  // The file the entry held when the anchor was opened (empty: none).
+  const TFileIdentity& GetFileIdentity() const { return FileIdentity_; }
+  // The file the entry holds now (empty: none, or a link, which *IsLink then tells).
+  TFileIdentity FileNow(bool* IsLink = nullptr) const;
+
+ private:
+  int Folder_ = -1;
+  std::string FileName_, FolderName_, Name_;
+  TFileIdentity FolderIdentity_, FileIdentity_;
+};
+// What replacing the anchored file would change of its owner or group, which a copy made by the
+// user cannot always keep ("" when both are kept or there is no file).
+std::string OwnershipChangeOnSave(const TFileAnchor& Anchor);
+// Writes through a temporary file in the anchor's folder put in place of the entry, so a failure
+// never leaves half a file. The save lands only on Expected (empty: on no file, the name must be
+// free): a name that now leads elsewhere or nowhere is refused, also when it changes during the
+// save (the temporary file is exchanged with the entry, and put back unless what it displaced is
+// Expected). A file without write permission, or not a regular file, is refused and kept. A new file
+// gets NewMode less the umask; a replaced file keeps its mode without set-user-ID and set-group-ID,
+// and its group (and its owner where that can be given); a save that could not keep them is
+// refused unless AllowOwnerChange. False with Reason set when the file was not written.
+// Written, when given, receives the file now in place.
+bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const std::string& Data, std::string& Reason,
+                 unsigned NewMode = 0666, bool AllowOwnerChange = false, TFileIdentity* Written = nullptr);
+// WriteFileAt the file the name leads to now (a link is written through: its final target is
+// replaced and the link kept).
 bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason,
                      unsigned NewMode = 0666);
 // The same; raises EFCreateError "Cannot create file \"F\". <reason>".
