@@ -995,6 +995,12 @@ void TAdvEdit::HintShow(TMessage& M) {
 // Messages
 
 void TAdvEdit::WndProc(TMessage& M) {
+  // A press inside the selection waits for a move (a drag) or a release; it holds the mouse
+  // until then.
+  const auto EndDragWait = [this] {
+    DragPending_ = false;
+    if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+  };
   switch (M.Msg) {
     case WM_CHAR:
       HandleChar(M);
@@ -1091,14 +1097,18 @@ void TAdvEdit::WndProc(TMessage& M) {
       int C = CharAt(LParamToPoint(M.LParam));
       int SelS = GetSelStart(), SelL = GetSelLength();
       if (SelL > 0 && C >= SelS && C <= SelS + SelL && Focused()) {
-        // A press inside the selection keeps it: a drag may follow.
+        // A press inside the selection keeps it: a drag may follow. The release ends the wait
+        // wherever it comes.
         DragPending_ = true;
+        SetCapture(GetHandle());
         return;
       }
       break;
     }
     case WM_MOUSEMOVE: {
       TCustomEdit::WndProc(M);
+      // The release went elsewhere: a move with the button up drags nothing.
+      if (DragPending_ && !(M.WParam & MK_LBUTTON)) EndDragWait();
       if (GetSelLength() > 0 && DragPending_ && OleDropSource_) {
         std::string Sel = GetSelText();
         DragFromSelf_ = true;
@@ -1113,16 +1123,16 @@ void TAdvEdit::WndProc(TMessage& M) {
           HideDropCaret();
           Invalidate();
         }
-        DragPending_ = false;
+        EndDragWait();
         DroppedOntoSelection_ = false;
       }
       return;
     }
     case WM_LBUTTONUP:
       if (DragPending_) {
+        EndDragWait();
         SetSelStart(CharAt(LParamToPoint(M.LParam)));
         SetSelLength(0);
-        DragPending_ = false;
       }
       {
         // A click's handler may free the edit.
@@ -1131,6 +1141,10 @@ void TAdvEdit::WndProc(TMessage& M) {
         if (!Watch.Gone()) AfterMouseUp();
       }
       return;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: the release will not come here.
+      DragPending_ = false;
+      break;
     case CM_MOUSEENTER:
       if (GetEnabled()) {
         MouseInside_ = true;
@@ -1152,6 +1166,7 @@ void TAdvEdit::WndProc(TMessage& M) {
       TCustomEdit::WndProc(M);
       return;
     case CM_CANCELMODE:
+      EndDragWait();
       if (LookupPopup_) LookupPopup_->ReleaseHandle();
       break;
     case CM_HINTSHOW: {

@@ -90,6 +90,8 @@ LRESULT MenuHookProc(int Code, WPARAM W, LPARAM L) {
       break;
     case WM_SYSKEYDOWN:
       if (M->wParam == VK_MENU) {
+        // An Alt that ends the mode: its release must not start it again.
+        ForgetLoneAlt();
         TB->EndMenuMode();
         return R;
       }
@@ -623,7 +625,11 @@ bool TAdvCustomToolBar::MenuModeMessage(TMessage& M) {
       return false;
     case CN_SYSKEYDOWN:
       TCustomControl::WndProc(M);
-      if (M.WParam == VK_MENU) EndMenuMode();
+      if (M.WParam == VK_MENU) {
+        // An Alt that ends the mode: its release must not start it again.
+        if (KeyboardTracking_) ForgetLoneAlt();
+        EndMenuMode();
+      }
       return true;
     case WM_CAPTURECHANGED:
       TCustomControl::WndProc(M);

@@ -309,6 +309,9 @@ HWND WindowFromMenuCanvas(TCanvas* Canvas);
 TMenuItem* MenuItemFromPoint(TPoint ScreenPoint);
 // Closes every open menu without choosing.
 void CancelMenu();
+// The Alt key now held was taken by a control (a menu toolbar leaving its keyboard mode with it):
+// its release enters no menu.
+void ForgetLoneAlt();
 // The size an item takes in a popup (owner-drawn items measure themselves).
 TSize MeasureMenuItem(TMenuItem* Item);
 // Called by the loop of TPopupMenu::Popup whenever no message is pending (tests inspect the

@@ -945,7 +945,16 @@ void FilterIdle(TMsg& M) {
       }
       ClearHot();
       return;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      // Alt with a click is no lone Alt.
+      S.AltPending = false;
+      return;
     case WM_NCLBUTTONDOWN:
+      S.AltPending = false;
       if (M.wParam == HTMENU) {
         int I = BarHitTest(M.hwnd, M.pt);
         if (I >= 0 && IsWindowEnabled(M.hwnd)) Defer(M, WM_MENU_ENTER, TDeferred{{}, nullptr, M.hwnd, I, true});
@@ -962,7 +971,12 @@ LRESULT HookProc(int Code, WPARAM W, LPARAM L) {
   auto* M = reinterpret_cast<TMsg*>(L);
   if (Code == HC_ACTION && M && M->hwnd != S.MsgWnd) {
     if (S.Active) {
-      if (IsInput(M->message)) Defer(*M, WM_MENU_INPUT, TDeferred{});
+      // An Alt held down as a menu opened is no lone Alt: its release must not enter the bar
+      // again once the menu has closed.
+      if (IsInput(M->message)) {
+        S.AltPending = false;
+        Defer(*M, WM_MENU_INPUT, TDeferred{});
+      }
     } else {
       FilterIdle(*M);
     }
@@ -1301,6 +1315,8 @@ TMenuItem* MenuItemFromPoint(TPoint ScreenPoint) {
 }
 
 void CancelMenu() { EndActive(); }
+
+void ForgetLoneAlt() { E().AltPending = false; }
 
 TSize MeasureMenuItem(TMenuItem* Item) { return Item ? MeasureItem(Item, false, nullptr) : TSize{0, 0}; }
 
