@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds one build and runs every test in it; tests that need a display
-# run under a virtual X server.
+# run under a virtual X server with a window manager.
 #   ./test.sh          the test build: Debug with AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./test.sh --plain  the optimized build with debug information and no sanitizers; freed memory
 #                      is reused there, so a stale pointer crashes instead of passing unnoticed
@@ -22,4 +22,11 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_SCALE=1 GDK_BACKEND=x11 GDK_GL=disable
 cd "$top/build/$build"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@"
+# A desktop has a window manager that frames, places, moves and maximises windows: the display
+# tests run under one, started in the virtual X server before them and ended after them.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  openbox >/dev/null 2>&1 & wm=$!
+  for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+  ctest --output-on-failure -j "$(nproc)" "$@"; rc=$?
+  kill $wm; wait $wm 2>/dev/null
+  exit $rc' test.sh "$@"

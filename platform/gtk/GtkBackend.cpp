@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -76,27 +77,45 @@ gboolean OnDraw(GtkWidget*, cairo_t* Cr, gpointer Data) {
 
 TMouseButton ButtonOf(guint B) { return B == 3 ? mbRight : B == 2 ? mbMiddle : mbLeft; }
 
+// The point of a pointer event in the native window's own coordinates: the event window is the
+// drawing area, which covers the whole window.
+TPoint InArea(GdkWindow* EventWindow, TNative* N, double X, double Y) {
+  TPoint P{static_cast<int>(std::floor(X)), static_cast<int>(std::floor(Y))};
+  GdkWindow* Area = gtk_widget_get_window(N->Area);
+  if (EventWindow && Area && EventWindow != Area) {
+    gint EX = 0, EY = 0, AX = 0, AY = 0;
+    gdk_window_get_origin(EventWindow, &EX, &EY);
+    gdk_window_get_origin(Area, &AX, &AY);
+    P = {P.X + EX - AX, P.Y + EY - AY};
+  }
+  return P;
+}
+
+TPoint OnScreen(double X, double Y) { return {static_cast<int>(std::floor(X)), static_cast<int>(std::floor(Y))}; }
+
 gboolean OnButton(GtkWidget*, GdkEventButton* E, gpointer Data) {
-  if (!WindowOf(Data)) return FALSE;
+  HWND W = WindowOf(Data);
+  if (!W) return FALSE;
   SetModifiers(E->state);
-  TPoint P{static_cast<int>(E->x_root), static_cast<int>(E->y_root)};
+  TPoint P = InArea(E->window, static_cast<TNative*>(Data), E->x, E->y);
   // GDK reports press, press, double-press: the layer detects double clicks itself.
-  if (E->type == GDK_BUTTON_PRESS) InputMouseDown(ButtonOf(E->button), P);
-  else if (E->type == GDK_BUTTON_RELEASE) InputMouseUp(ButtonOf(E->button), P);
+  if (E->type == GDK_BUTTON_PRESS || E->type == GDK_BUTTON_RELEASE)
+    InputMouseButtonIn(W, ButtonOf(E->button), E->type == GDK_BUTTON_PRESS, P, OnScreen(E->x_root, E->y_root));
   return TRUE;
 }
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* E, gpointer Data) {
-  if (!WindowOf(Data)) return FALSE;
+  HWND W = WindowOf(Data);
+  if (!W) return FALSE;
   SetModifiers(E->state);
-  InputMouseMove({static_cast<int>(E->x_root), static_cast<int>(E->y_root)});
+  InputMouseMoveIn(W, InArea(E->window, static_cast<TNative*>(Data), E->x, E->y), OnScreen(E->x_root, E->y_root));
   return TRUE;
 }
 
 gboolean OnScroll(GtkWidget*, GdkEventScroll* E, gpointer Data) {
   if (!WindowOf(Data)) return FALSE;
   SetModifiers(E->state);
-  TPoint P{static_cast<int>(E->x_root), static_cast<int>(E->y_root)};
+  TPoint P = OnScreen(E->x_root, E->y_root);
   if (E->direction == GDK_SCROLL_UP) InputMouseWheel(P, WHEEL_DELTA);
   else if (E->direction == GDK_SCROLL_DOWN) InputMouseWheel(P, -WHEEL_DELTA);
   else if (E->direction == GDK_SCROLL_SMOOTH && E->delta_y != 0) InputMouseWheel(P, static_cast<int>(-E->delta_y * WHEEL_DELTA));
@@ -188,18 +207,47 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer Data) {
   return FALSE;
 }
 
-// The window manager (or the user dragging a border, maximising) gave the window a new size:
-// the window takes it, so its form lays itself out again and paints all of it.
-void OnSizeAllocate(GtkWidget*, GdkRectangle* A, gpointer Data) {
-  auto* N = static_cast<TNative*>(Data);
-  HWND W = WindowOf(Data);
-  if (!W || !N->Resizable || N->Following || A->width < 1 || A->height < 1) return;
-  TRect R;
-  GetWindowRect(W, &R);
-  if (R.Width() == A->width && R.Height() == A->height) return;
+// Where the window's client area (the drawing area) is on the screen, as the X server has it now.
+bool RealBounds(TNative* N, TRect* R) {
+  GdkWindow* G = gtk_widget_get_window(N->Area);
+  if (!G || !gtk_widget_get_mapped(N->Window)) return false;
+  gint X = 0, Y = 0;
+  gdk_window_get_origin(G, &X, &Y);
+  *R = Bounds(X, Y, gdk_window_get_width(G), gdk_window_get_height(G));
+  return true;
+}
+
+// The window manager placed, moved, maximised or restored the window, or gave it a new size:
+// the window takes the place and size its client area really has, so every point mapped through
+// it (clicks, popups, saved positions) is true, and its form lays itself out again.
+void FollowNative(TNative* N) {
+  HWND W = N->Wnd;
+  TRect Real, R;
+  if (!IsWindow(W) || N->Following || !RealBounds(N, &Real) || !GetWindowRect(W, &R)) return;
+  // A window that cannot be resized keeps its size: the area may lag behind a size we asked for.
+  if (!N->Resizable) Real = Bounds(Real.Left, Real.Top, R.Width(), R.Height());
+  if (Real == R || Real.Width() < 1 || Real.Height() < 1) return;
   N->Following = true;
-  SetWindowPos(W, nullptr, 0, 0, A->width, A->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  try {
+    SetWindowPos(W, nullptr, Real.Left, Real.Top, Real.Width(), Real.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  } catch (...) {
+    N->Following = false;
+    throw;
+  }
   N->Following = false;
+}
+
+void OnSizeAllocate(GtkWidget*, GdkRectangle*, gpointer Data) {
+  if (WindowOf(Data)) FollowNative(static_cast<TNative*>(Data));
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer Data) {
+  if (WindowOf(Data)) FollowNative(static_cast<TNative*>(Data));
+  return FALSE;
+}
+
+void OnMapped(GtkWidget*, gpointer Data) {
+  if (WindowOf(Data)) FollowNative(static_cast<TNative*>(Data));
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Data) {
@@ -263,6 +311,10 @@ class TGtkBackend : public TWindowBackend {
     g_signal_connect(N->Window, "key-release-event", GUARDED_CALLBACK(OnKey), N);
     g_signal_connect(N->Window, "focus-in-event", GUARDED_CALLBACK(OnFocusIn), N);
     g_signal_connect(N->Window, "delete-event", GUARDED_CALLBACK(OnDelete), N);
+    g_signal_connect(N->Window, "configure-event", GUARDED_CALLBACK(OnConfigure), N);
+    g_signal_connect_after(N->Area, "map", GUARDED_CALLBACK(OnMapped), N);
+    // The place we give is the client area's, not the frame's: a saved place comes back as it was.
+    gtk_window_set_gravity(GTK_WINDOW(N->Window), GDK_GRAVITY_STATIC);
     N->IM = gtk_im_multicontext_new();
     g_signal_connect(N->IM, "commit", GUARDED_CALLBACK(OnCommit), N);
     Natives()[W] = N;

@@ -37,6 +37,13 @@ class TWindowBackend {
   virtual TRect WorkArea() const { return ScreenRect(); }
 };
 
+// Pointer input as a native window reports it: Root is the top-level window the event arrived
+// in and InRoot the point in that window's own coordinates, which decide the window hit, so a
+// top-level whose place on the screen is not known yet still takes each click where it shows;
+// ScreenPoint is where the pointer is on the screen.
+void InputMouseMoveIn(HWND Root, TPoint InRoot, TPoint ScreenPoint);
+void InputMouseButtonIn(HWND Root, TMouseButton Button, bool Down, TPoint InRoot, TPoint ScreenPoint);
+
 // The headless backend: an in-memory screen of 1280 x 1024; waits only sleep.
 std::unique_ptr<TWindowBackend> CreateHeadlessBackend();
 

@@ -342,8 +342,11 @@ uint32_t DefaultCharForKey(Word VK, bool Shift, bool Control) {
 
 // ---- Input ----
 
-static void PostRaw(UINT Kind, WPARAM WP, LPARAM LP, TPoint Pt, uint32_t Ch = 0) {
+// Pointer entries keep the top-level they arrived in (hwnd) with the point in its coordinates
+// (lParam); entries from a source that knows only the screen point have no window.
+static void PostRaw(UINT Kind, WPARAM WP, LPARAM LP, TPoint Pt, uint32_t Ch = 0, HWND Root = nullptr) {
   TMsg M;
+  M.hwnd = Root;
   M.message = Kind;
   M.wParam = WP;
   M.lParam = LP;
@@ -356,6 +359,10 @@ static void PostRaw(UINT Kind, WPARAM WP, LPARAM LP, TPoint Pt, uint32_t Ch = 0)
 void InputMouseMove(TPoint P) { PostRaw(RAW_MOUSEMOVE, 0, 0, P); }
 void InputMouseDown(TMouseButton B, TPoint P) { PostRaw(RAW_BUTTONDOWN, static_cast<WPARAM>(B), 0, P); }
 void InputMouseUp(TMouseButton B, TPoint P) { PostRaw(RAW_BUTTONUP, static_cast<WPARAM>(B), 0, P); }
+void InputMouseMoveIn(HWND Root, TPoint InRoot, TPoint P) { PostRaw(RAW_MOUSEMOVE, 0, PointToLParam(InRoot), P, 0, Root); }
+void InputMouseButtonIn(HWND Root, TMouseButton B, bool Down, TPoint InRoot, TPoint P) {
+  PostRaw(Down ? RAW_BUTTONDOWN : RAW_BUTTONUP, static_cast<WPARAM>(B), PointToLParam(InRoot), P, 0, Root);
+}
 void InputMouseWheel(TPoint P, int Delta) { PostRaw(RAW_WHEEL, static_cast<WPARAM>(static_cast<intptr_t>(Delta)), 0, P); }
 void InputKeyDown(Word VK, uint32_t Ch, bool Numpad) { PostRaw(RAW_KEYDOWN, VK, Numpad ? 1 : 0, S().CursorPos, Ch); }
 void InputKeyUp(Word VK, bool Numpad) { PostRaw(RAW_KEYUP, VK, Numpad ? 1 : 0, S().CursorPos); }
@@ -395,10 +402,25 @@ static HWND RootOf(HWND W) { return GetAncestorRoot(W); }
 // Turns a raw input entry into the message for its window; false drops it.
 static bool Route(TMsg& M) {
   TPoint Pt = M.pt;
+  // A pointer entry from a native window: the window hit, and the point each window of its tree
+  // reads, come from the point in that window, never from where we believe it is on the screen.
+  HWND Root = (M.message == RAW_MOUSEMOVE || M.message == RAW_BUTTONDOWN || M.message == RAW_BUTTONUP) && Alive(M.hwnd)
+                  ? M.hwnd : nullptr;
+  const TPoint InRoot = Root ? LParamToPoint(M.lParam) : TPoint{};
+  auto InTree = [&](HWND W) { return Root && Alive(W) && RootOf(W) == Root; };
+  // The point as W's tree maps it to the screen (the pointer's own place for other trees).
+  auto ScreenFor = [&](HWND W) -> TPoint {
+    if (!InTree(W)) return Pt;
+    return {Root->Rect.Left + InRoot.X, Root->Rect.Top + InRoot.Y};
+  };
+  auto Under = [&]() -> HWND {
+    if (HWND W = Root ? WindowFromPointInRoot(Root, InRoot) : nullptr) return W;
+    return WindowFromPoint(Pt);
+  };
   auto MakeMouse = [&](HWND Target, UINT ClientMsg, UINT NcMsg, LRESULT Hit, WPARAM Flags) {
     M.hwnd = Target;
     if (S().Capture == Target || Hit == HTCLIENT) {
-      TPoint C = Pt;
+      TPoint C = ScreenFor(Target);
       ScreenToClient(Target, &C);
       M.message = ClientMsg;
       M.wParam = Flags;
@@ -406,7 +428,7 @@ static bool Route(TMsg& M) {
     } else {
       M.message = NcMsg;
       M.wParam = static_cast<WPARAM>(Hit);
-      M.lParam = PointToLParam(Pt);
+      M.lParam = PointToLParam(ScreenFor(Target));
     }
   };
   switch (M.message) {
@@ -424,11 +446,11 @@ static bool Route(TMsg& M) {
     }
     case RAW_MOUSEMOVE: {
       S().CursorPos = Pt;
-      HWND Under = WindowFromPoint(Pt);
-      SetHover(Under);
-      HWND Target = S().Capture ? S().Capture : Under;
+      HWND Hovered = Under();
+      SetHover(Hovered);
+      HWND Target = S().Capture ? S().Capture : Hovered;
       if (!Alive(Target)) return false;
-      LRESULT Hit = S().Capture ? HTCLIENT : SendMessage(Target, WM_NCHITTEST, 0, PointToLParam(Pt));
+      LRESULT Hit = S().Capture ? HTCLIENT : SendMessage(Target, WM_NCHITTEST, 0, PointToLParam(ScreenFor(Target)));
       if (!S().Capture && !IsWindowEnabled(RootOf(Target))) {
         SetCursor(crDefault);
         return false;
@@ -445,11 +467,11 @@ static bool Route(TMsg& M) {
       int VK = B == mbLeft ? VK_LBUTTON : B == mbRight ? VK_RBUTTON : VK_MBUTTON;
       SetKey(VK, Down);
       S().CursorPos = Pt;
-      HWND Under = WindowFromPoint(Pt);
-      SetHover(Under);
-      HWND Target = S().Capture ? S().Capture : Under;
+      HWND Hovered = Under();
+      SetHover(Hovered);
+      HWND Target = S().Capture ? S().Capture : Hovered;
       if (!Alive(Target)) return false;
-      LRESULT Hit = S().Capture ? HTCLIENT : SendMessage(Target, WM_NCHITTEST, 0, PointToLParam(Pt));
+      LRESULT Hit = S().Capture ? HTCLIENT : SendMessage(Target, WM_NCHITTEST, 0, PointToLParam(ScreenFor(Target)));
       UINT Base = B == mbLeft ? WM_LBUTTONDOWN : B == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
       UINT NcBase = B == mbLeft ? WM_NCLBUTTONDOWN : B == mbRight ? WM_NCRBUTTONDOWN : WM_NCMBUTTONDOWN;
       if (Down && !S().Capture) {

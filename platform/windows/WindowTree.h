@@ -76,6 +76,9 @@ class TWindowWatch {
 TPoint ClientOriginInRoot(HWND W);  // client 0,0 in root window coordinates
 TPoint WindowOriginInRoot(HWND W);  // window 0,0 in root window coordinates
 TPoint ClientOriginOnScreen(HWND W);
+// The deepest window at InRoot (the top-level Root's own window coordinates), or null when Root
+// does not take the pointer there.
+HWND WindowFromPointInRoot(HWND Root, TPoint InRoot);
 void RecalcClient(HWND W);
 void EnsureBuffer(HWND Root);
 void InvalidateTree(HWND W, const TRect* R, bool Erase, bool Children, bool Frame);

@@ -815,10 +815,11 @@ static bool InRegion(HWND W, TPoint WindowPt) {
   return In;
 }
 
-// The deepest window under Screen inside W (W's window rectangle contains it).
-static HWND HitDescend(HWND W, TPoint Screen) {
-  TPoint O = ClientOriginOnScreen(W);
-  TPoint Local{Screen.X - O.X, Screen.Y - O.Y};
+// The deepest window at InRoot (W's root window coordinates) inside W, whose window rectangle
+// contains it; Screen is the same point as the window's hit tests read it.
+static HWND HitDescend(HWND W, TPoint InRoot, TPoint Screen) {
+  TPoint O = ClientOriginInRoot(W);
+  TPoint Local{InRoot.X - O.X, InRoot.Y - O.Y};
   if (!PtIn(Bounds(0, 0, W->Client.Width(), W->Client.Height()), Local)) return W;
   for (auto It = W->Children.rbegin(); It != W->Children.rend(); ++It) {
     HWND C = *It;
@@ -827,21 +828,33 @@ static HWND HitDescend(HWND W, TPoint Screen) {
     if (C->Style & WS_DISABLED) return W;
     LRESULT Hit = SendMessage(C, WM_NCHITTEST, 0, PointToLParam(Screen));
     if (Hit == HTTRANSPARENT) continue;
-    return HitDescend(C, Screen);
+    return HitDescend(C, InRoot, Screen);
   }
   return W;
+}
+
+// Whether the top-level W takes the pointer at InRoot (its own window coordinates).
+static bool TopLevelTakes(HWND W, TPoint InRoot) {
+  if (!Alive(W) || W->MessageOnly || !(W->Style & WS_VISIBLE)) return false;
+  if (!PtIn(Bounds(0, 0, W->Rect.Width(), W->Rect.Height()), InRoot) || !InRegion(W, InRoot)) return false;
+  TPoint Screen{W->Rect.Left + InRoot.X, W->Rect.Top + InRoot.Y};
+  return SendMessage(W, WM_NCHITTEST, 0, PointToLParam(Screen)) != HTTRANSPARENT;
 }
 
 HWND WindowFromPoint(TPoint Screen) {
   auto T = S().TopLevels;
   for (auto It = T.rbegin(); It != T.rend(); ++It) {
     HWND W = *It;
-    if (!Alive(W) || W->MessageOnly || !(W->Style & WS_VISIBLE) || !PtIn(W->Rect, Screen)) continue;
-    if (!InRegion(W, {Screen.X - W->Rect.Left, Screen.Y - W->Rect.Top})) continue;
-    if (SendMessage(W, WM_NCHITTEST, 0, PointToLParam(Screen)) == HTTRANSPARENT) continue;
-    return HitDescend(W, Screen);
+    if (!Alive(W)) continue;
+    TPoint InRoot{Screen.X - W->Rect.Left, Screen.Y - W->Rect.Top};
+    if (TopLevelTakes(W, InRoot)) return HitDescend(W, InRoot, Screen);
   }
   return nullptr;
+}
+
+HWND wl::WindowFromPointInRoot(HWND Root, TPoint InRoot) {
+  if (!Alive(Root) || !IsTopLevel(Root) || !TopLevelTakes(Root, InRoot)) return nullptr;
+  return HitDescend(Root, InRoot, {Root->Rect.Left + InRoot.X, Root->Rect.Top + InRoot.Y});
 }
 
 HWND ChildWindowFromPoint(HWND W, TPoint ClientPt) {

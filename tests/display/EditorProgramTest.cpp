@@ -40,6 +40,20 @@ std::string ReadFile(const fs::path& Path) {
   return s;
 }
 
+// Where a window's client area is on the screen, as the X server has it (a window manager's
+// frame around it is not counted), in the form "X=..\nY=..\nWIDTH=..\nHEIGHT=..".
+std::string ClientGeometry(const std::string& Window) {
+  const std::string info = Shell("xwininfo -id " + Window);
+  std::string out;
+  for (auto [label, key] : {std::pair{"Absolute upper-left X:", "X="}, {"Absolute upper-left Y:", "Y="},
+                            {"Width:", "WIDTH="}, {"Height:", "HEIGHT="}}) {
+    const size_t at = info.find(label);
+    if (at == std::string::npos) continue;
+    out += std::string(key) + std::to_string(std::stoi(info.substr(at + std::strlen(label)))) + "\n";
+  }
+  return out;
+}
+
 void Pause(int Ms) { g_usleep(static_cast<gulong>(Ms) * 1000); }
 
 // The screen's pixels of a rectangle.
@@ -122,7 +136,7 @@ class EditorProgram : public ::testing::Test {
     ASSERT_FALSE(window.empty());
     Shell("xdotool windowactivate --sync " + window);
     Pause(800);
-    const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+    const std::string geometry = ClientGeometry(window);
     const size_t xAt = geometry.find("X="), yAt = geometry.find("Y=");
     ASSERT_NE(xAt, std::string::npos);
     ASSERT_NE(yAt, std::string::npos);
@@ -165,7 +179,7 @@ TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
   Shell("xdotool windowactivate --sync " + window);
   Pause(800);
   // The client area's place on the screen.
-  const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+  const std::string geometry = ClientGeometry(window);
   int x = 0, y = 0, w = 0, h = 0;
   for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
     const size_t at = geometry.find(key);
