@@ -265,14 +265,20 @@ Integer StreamNumber(std::string_view S) { return StrToInt(std::string(S)); }
 // A cell line's text: CR as TAB and LF as BS reads back only when the text has neither of these
 // and a CR comes with a LF (the reader turns TAB and BS back only in a text holding a BS). Any
 // other text (a TAB beside a line break, a lone CR, a wide cell's bytes) is written after an ESC,
-// with CR as ESC "r" and ESC doubled; older streams never begin a text with ESC.
+// with CR as ESC "r" and ESC doubled. Only a stream whose header says so (a third field "esc",
+// which older readers refused) holds such texts: in an older stream a text beginning with ESC is
+// that text, and the header is written only when a text needs it, so other streams stay as they were.
 constexpr char StreamEsc = '\x1B';
+constexpr std::string_view StreamEscHeader = ",esc";
 
-std::string StreamCellText(const std::string& S) {
+bool StreamPlainText(const std::string& S) {
   const bool CR = S.find('\r') != std::string::npos;
-  const bool Plain = (S.empty() || S[0] != StreamEsc) && S.find('\b') == std::string::npos &&
-                     !(CR && (S.find('\t') != std::string::npos || S.find('\n') == std::string::npos));
-  if (Plain) return LineBreaksToTabBs(S);
+  return (S.empty() || S[0] != StreamEsc) && S.find('\b') == std::string::npos &&
+         !(CR && (S.find('\t') != std::string::npos || S.find('\n') == std::string::npos));
+}
+
+std::string StreamCellText(const std::string& S, bool Escapes) {
+  if (!Escapes || StreamPlainText(S)) return LineBreaksToTabBs(S);
   std::string R(1, StreamEsc);
   for (char C : S) {
     if (C == '\r') R += "\x1Br";
@@ -474,7 +480,11 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
 
 void TAdvStringGrid::SaveCellsToStream(TStream* Stream) {
   const Integer FC = SaveFirstCol(), FR = SaveFirstRow();
-  std::string Out = IntToStr(SaveColCount()) + "," + IntToStr(SaveRowCount()) + "\r\n";
+  bool Escapes = false;
+  for (Integer r = FR; r <= SaveLastRow() && !Escapes; ++r)
+    for (Integer c = FC; c <= SaveLastCol() && !Escapes; ++c) Escapes = !StreamPlainText(SaveCell(c, r));
+  std::string Out = IntToStr(SaveColCount()) + "," + IntToStr(SaveRowCount()) +
+                    (Escapes ? std::string(StreamEscHeader) : std::string()) + "\r\n";
   for (Integer i = 0; i < GetColCount(); ++i) Out += "cw " + IntToStr(i) + "," + IntToStr(GetColWidths(i)) + "\r\n";
   Stream->WriteString(Out);
   ReportProgress(0, -1);
@@ -484,7 +494,7 @@ void TAdvStringGrid::SaveCellsToStream(TStream* Stream) {
     for (Integer c = FC; c <= SaveLastCol(); ++c) {
       const std::string S = SaveCell(c, r);
       if (S.empty()) continue;
-      Out += IntToStr(c - FC) + "," + IntToStr(r - FR) + "," + StreamCellText(S) + "\r\n";
+      Out += IntToStr(c - FC) + "," + IntToStr(r - FR) + "," + StreamCellText(S, Escapes) + "\r\n";
     }
     if (!Out.empty()) Stream->WriteString(Out);
   }
@@ -503,10 +513,14 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
   const std::string Data = Stream->ReadRest();
   const Integer FC = SaveFirstCol(), FR = SaveFirstRow();
   Integer Cols = GetColCount(), Rows = GetRowCount();
-  bool Header = false;
+  bool Header = false, Escapes = false;
   size_t Pos = 0;
   std::string_view Line;
   if (NextStreamLine(Data, Pos, Line) && !Line.empty()) {
+    if (Line.size() > StreamEscHeader.size() && Line.substr(Line.size() - StreamEscHeader.size()) == StreamEscHeader) {
+      Escapes = true;
+      Line.remove_suffix(StreamEscHeader.size());
+    }
     const size_t Comma = Line.find(',');
     const Integer NC = StreamNumber(Line.substr(0, Comma));
     const Integer NR = StreamNumber(Comma == std::string_view::npos ? std::string_view() : Line.substr(Comma + 1));
@@ -552,7 +566,8 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
   for (const TWidth& W : Widths) SetColWidths(W.Col, W.Width);
   const bool Multi = GetMultilinecells();
   for (const TCellLine& L : Cells)
-    LoadCell(L.Col, L.Row, !L.Text.empty() && L.Text[0] == StreamEsc ? StreamEscapedText(L.Text) : TabBsToLineBreaks(std::string(L.Text), Multi));
+    LoadCell(L.Col, L.Row,
+             Escapes && !L.Text.empty() && L.Text[0] == StreamEsc ? StreamEscapedText(L.Text) : TabBsToLineBreaks(std::string(L.Text), Multi));
   Stream->SetPosition(Origin + static_cast<Int64>(Stop));
   CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();

@@ -38,6 +38,37 @@ TEST_F(TextStreamTest, WritesTheDocumentedLinesAndReadsThemBack) {
   EXPECT_EQ(One.GetCells(2, 3), "two");
 }
 
+// Streams written before texts could be escaped: every cell reads as it always did, a text that
+// begins with ESC too, and what was read writes out and reads back the same.
+TEST_F(TextStreamTest, StreamsWrittenBeforeTheEscapesReadAsBefore) {
+  const struct {
+    const char* Name;
+    std::string Line, Cell;  // as an older writer wrote it, as it reads
+  } Cases[] = {
+      {"colour sequence", "\x1B[31mred", "\x1B[31mred"},
+      {"ESC r", "\x1Br", "\x1Br"},
+      {"two ESCs", "\x1B\x1Bx", "\x1B\x1Bx"},
+      {"ESC alone", "\x1B", "\x1B"},
+      {"ESC and a line break", "\x1Bone\t\btwo", "\x1Bone\r\ntwo"},
+      {"plain", "plain", "plain"},
+      {"a line break", "one\t\btwo", "one\r\ntwo"},
+  };
+  std::string Old = "2," + std::to_string(std::size(Cases)) + "\r\n";
+  for (size_t i = 0; i < std::size(Cases); ++i) Old += "1," + std::to_string(i) + "," + Cases[i].Line + "\r\n";
+  for (bool Again : {false, true}) {
+    TAdvStringGrid T(nullptr);
+    T.SetMultilinecells(true);
+    TStringStream S(Old);
+    T.LoadCellsFromStream(&S);
+    for (size_t i = 0; i < std::size(Cases); ++i)
+      EXPECT_EQ(T.GetCells(1, static_cast<int>(i)), Cases[i].Cell) << Cases[i].Name << (Again ? ", written again" : "");
+    if (Again) break;
+    TMemoryStream M;
+    T.SaveCellsToStream(&M);
+    Old = M.DataString();
+  }
+}
+
 TEST_F(TextStreamTest, SaveRangeWithoutFixedCells) {
   G->SetSaveFixedCells(false);
   G->SetColCount(4);
