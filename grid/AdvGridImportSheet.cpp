@@ -647,6 +647,10 @@ class TOdsReader {
         } else if ((Name == "table-cell" || Name == "covered-table-cell") && Ns(R, TableNs)) {
           StartCell(R);
           if (Empty) EndCell();
+        } else if (InCell_ && IsAside(R, Name)) {
+          if (!Empty) ++Aside_;
+        } else if (Aside_ > 0) {
+          // A comment's or a shape's own paragraphs are not the cell's text.
         } else if (InCell_ && Name == "p" && Ns(R, TextNs)) {
           Para_.clear();
           if (Empty) Paras_.push_back(std::string());
@@ -659,7 +663,9 @@ class TOdsReader {
           Para_ += "\r\n";
         }
       } else if (Type == XML_READER_TYPE_END_ELEMENT) {
-        if (Name == "p" && InPara_) {
+        if (Aside_ > 0) {
+          if (IsAside(R, Name)) --Aside_;
+        } else if (Name == "p" && InPara_) {
           Paras_.push_back(Para_);
           InPara_ = false;
         } else if ((Name == "table-cell" || Name == "covered-table-cell") && InCell_) {
@@ -669,7 +675,7 @@ class TOdsReader {
         }
       } else if ((Type == XML_READER_TYPE_TEXT || Type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
                   Type == XML_READER_TYPE_CDATA) &&
-                 InPara_) {
+                 InPara_ && Aside_ == 0) {
         Para_ += Str(xmlTextReaderConstValue(R));
       }
     }
@@ -681,7 +687,12 @@ class TOdsReader {
   static constexpr const char* TextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
   static constexpr const char* OfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
   static std::string Str(const xmlChar* S) { return S ? reinterpret_cast<const char*>(S) : std::string(); }
+  static constexpr const char* DrawNs = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
   static bool Ns(xmlTextReaderPtr R, const char* Uri) { return Str(xmlTextReaderConstNamespaceUri(R)) == Uri; }
+  // What a cell holds beside its text: a comment (annotation), or a shape or frame anchored in it.
+  static bool IsAside(xmlTextReaderPtr R, const std::string& Name) {
+    return (Name == "annotation" && Ns(R, OfficeNs)) || Ns(R, DrawNs);
+  }
   static std::string Attr(xmlTextReaderPtr R, const char* Name, const char* Uri) {
     xmlChar* V = xmlTextReaderGetAttributeNs(R, reinterpret_cast<const xmlChar*>(Name), reinterpret_cast<const xmlChar*>(Uri));
     std::string S = Str(V);
@@ -695,6 +706,7 @@ class TOdsReader {
   }
   void StartCell(xmlTextReaderPtr R) {
     InCell_ = true;
+    Aside_ = 0;
     Paras_.clear();
     ColRepeat_ = Count(Attr(R, "number-columns-repeated", TableNs));
     const std::string VT = Attr(R, "value-type", OfficeNs);
@@ -750,6 +762,7 @@ class TOdsReader {
   TWorkbookData& B_;
   Integer Row_ = -1, Col_ = 0, RowRepeat_ = 1, ColRepeat_ = 1;
   bool InCell_ = false, InPara_ = false, HasValue_ = false;
+  int Aside_ = 0;  // depth inside a comment or shape of the cell
   std::string Value_, Para_;
   std::vector<std::string> Paras_;
 };

@@ -151,4 +151,29 @@ TEST_F(SheetImportTest, OdsTimesImportAsTimes) {
   EXPECT_EQ(G->GetCells(2, 0), DateTimeToStr(EncodeDate(2024, 3, 5) + (13 * 3600 + 45 * 60) / 86400.0));
 }
 
+// A cell's comment and a shape anchored in it have paragraphs of their own: the cell holds its
+// own text only, before or after them.
+TEST_F(SheetImportTest, OdsCellsHoldTheirOwnTextOnly) {
+  const std::string Comment =
+      "<office:annotation xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator>me</dc:creator>"
+      "<text:p>a comment</text:p><text:p>two lines</text:p></office:annotation>";
+  const std::string Shape =
+      "<draw:frame xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"><draw:text-box>"
+      "<text:p>in a shape</text:p></draw:text-box></draw:frame>";
+  const std::string EmptyComment = "<office:annotation/>";
+  auto Cell = [](const std::string& Inside) { return "<table:table-cell office:value-type=\"string\">" + Inside + "</table:table-cell>"; };
+  G->ImportExcelFile(Write("comments.ods", workbook::Zip(workbook::OdsParts(
+      "<table:table-row>" + Cell(Comment + "<text:p>value</text:p>") + Cell("<text:p>first</text:p>" + Comment + "<text:p>second</text:p>") +
+      Cell(Shape + "<text:p>x</text:p>") + Cell(EmptyComment + "<text:p>y</text:p>") +
+      "<table:table-cell office:value-type=\"float\" office:value=\"2\">" + Comment + "<text:p>2</text:p></table:table-cell>" +
+      Cell(Comment) + Cell("<text:p>after</text:p>") + "</table:table-row>"))));
+  EXPECT_EQ(G->GetCells(0, 0), "value");
+  EXPECT_EQ(G->GetCells(1, 0), "first\r\nsecond");
+  EXPECT_EQ(G->GetCells(2, 0), "x");
+  EXPECT_EQ(G->GetCells(3, 0), "y");
+  EXPECT_EQ(G->GetCells(4, 0), "2");
+  EXPECT_EQ(G->GetCells(5, 0), "");
+  EXPECT_EQ(G->GetCells(6, 0), "after");
+}
+
 }  // namespace
