@@ -1,5 +1,6 @@
 #include "tests/toolbars/core/ToolBarFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -14,8 +15,9 @@ class ToolBarPersistenceTest : public ToolBarFixture {
  protected:
   void SetUp() override {
     ToolBarFixture::SetUp();
-    File = ::testing::TempDir() + "/toolbars-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+    std::string Name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(Name.begin(), Name.end(), '/', '-');  // a table's rows are named Test/Row
+    File = ::testing::TempDir() + "/toolbars-" + Name + ".ini";
     std::remove(File.c_str());
     TB->SetName("Main");
     A = NewToolBar("Edit");
@@ -261,5 +263,67 @@ TEST_F(ToolBarPersistenceTest, AFloatingPositionOffTheScreenComesBackReachable) 
   EXPECT_LE(F->GetTop() + 10, WA.Bottom) << "its caption can be reached";
   EXPECT_LE(F->GetLeft() + 20, WA.Right);
 }
+
+// A toolbar floating when its form closes keeps what the user did to it: the form's end frees the
+// floating window with the toolbar in it, and the next start floats it where it was, as it was.
+// One row for each store and each last gesture.
+struct TCloseCase {
+  const char* Name;
+  AdvToolBar::TPersistenceLocation Store;
+  enum { Floated, Moved, Closed } Gesture;
+};
+
+class FloatingAtFormCloseTest : public ToolBarPersistenceTest, public ::testing::WithParamInterface<TCloseCase> {};
+
+TEST_P(FloatingAtFormCloseTest, TheNextStartFloatsItWhereItWas) {
+  const TCloseCase& C = GetParam();
+  const std::string Key = C.Store == AdvToolBar::plIniFile ? File : "Software\\QuenlowTests\\" + std::string(C.Name);
+  auto Persist = [&] {
+    AdvToolBar::TPersistence* P = Panel->GetPersistence();
+    P->SetLocation(C.Store);
+    P->SetKey(Key);
+    P->SetSection("Layout");
+    P->SetEnabled(true);
+  };
+  Persist();
+  Form->Show();
+  TB->Float(100, 120, true);
+  ASSERT_NE(TB->GetFloatingWindow(), nullptr) << C.Name;
+  TB->SaveState();  // a state stored earlier, which the close must bring up to date
+  const Integer Width = TB->GetWidth();
+  if (C.Gesture == TCloseCase::Moved) TB->GetFloatingWindow()->SetBounds(300, 240, TB->GetFloatingWindow()->GetWidth(),
+                                                                           TB->GetFloatingWindow()->GetHeight());
+  if (C.Gesture == TCloseCase::Closed) TB->CloseToolBar();
+  delete Form;
+
+  // The next start: the same form, whose toolbar reads its state.
+  Form = new TForm(Application);
+  Form->SetBounds(0, 0, 600, 400);
+  Panel = new TAdvDockPanel(Form);
+  Panel->SetBounds(0, 0, 600, 60);
+  Panel->SetParent(Form);
+  TB = new TAdvToolBar(Form);
+  TB->SetName("Main");
+  TB->SetParent(Panel);
+  Persist();
+  Form->Show();
+  TB->LoadState();
+  EXPECT_EQ(TB->GetDockState(), tdsFloating) << C.Name;
+  ASSERT_NE(TB->GetFloatingWindow(), nullptr) << C.Name;
+  const TPoint At = C.Gesture == TCloseCase::Moved ? TPoint{300, 240} : TPoint{100, 120};
+  EXPECT_EQ(TB->GetFloatingWindow()->GetLeft(), At.X) << C.Name;
+  EXPECT_EQ(TB->GetFloatingWindow()->GetTop(), At.Y) << C.Name;
+  EXPECT_EQ(TB->GetWidth(), Width) << C.Name;
+  EXPECT_EQ(TB->GetVisible(), C.Gesture != TCloseCase::Closed) << C.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FloatingAtFormCloseTest,
+                         ::testing::Values(TCloseCase{"IniFloated", AdvToolBar::plIniFile, TCloseCase::Floated},
+                                           TCloseCase{"IniMoved", AdvToolBar::plIniFile, TCloseCase::Moved},
+                                           TCloseCase{"IniClosed", AdvToolBar::plIniFile, TCloseCase::Closed},
+                                           TCloseCase{"RegistryFloated", AdvToolBar::plRegistry, TCloseCase::Floated},
+                                           TCloseCase{"RegistryMoved", AdvToolBar::plRegistry, TCloseCase::Moved},
+                                           TCloseCase{"RegistryClosed", AdvToolBar::plRegistry, TCloseCase::Closed}),
+                         [](const ::testing::TestParamInfo<TCloseCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace
