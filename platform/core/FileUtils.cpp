@@ -558,8 +558,12 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
   if (exists) {
     // Renaming over a file ignores its mode, so a read-only file is refused here; the mode
     // bits are checked as well as access(), which lets the superuser write anything.
-    if ((st.st_mode & 0222) == 0 || faccessat(folder, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if ((st.st_mode & 0222) == 0) {
       Reason = "The file is read-only";
+      return false;
+    }
+    if (faccessat(folder, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      Reason = SysErrorMessage(errno);
       return false;
     }
     if (!AllowOwnerChange) {

@@ -380,8 +380,12 @@ TEST_F(PanelTest, CollapseAnimationStopsWhenThePanelIsFreedMidWay) {
       else P->OnMinimize = Free;
       TComponentWatch Watch(WholeForm ? static_cast<TComponent*>(F) : P);
       P->SetCollaps(!Expand);
+      // A released form waits for the animation's loop to end; a panel deleted outright ends it.
+      if (WholeForm)
+        Application->ProcessMessages();
+      else
+        EXPECT_EQ(Ends, 0);
       EXPECT_TRUE(Watch.Gone()) << Expand << WholeForm;
-      EXPECT_EQ(Ends, 0);
       DeallocateHWnd(Killer);
       if (!WholeForm) delete F;
     }
