@@ -4,16 +4,8 @@
 
 namespace {
 
-class AdvEditDragTest : public AdvEditTestBase {
+class AdvEditDragTest : public AdvEditDragTestBase {
  protected:
-  void SetUp() override {
-    AdvEditTestBase::SetUp();
-    ResetDragDrop();
-  }
-  void TearDown() override {
-    ResetDragDrop();
-    AdvEditTestBase::TearDown();
-  }
   TAdvEdit* DragEdit(const std::string& Text) {
     TAdvEdit* E = Make(120, 20, 200);
     E->SetText(Text);

@@ -8,16 +8,8 @@
 
 namespace {
 
-class AdvEditDragWaitTest : public AdvEditTestBase {
+class AdvEditDragWaitTest : public AdvEditDragTestBase {
  protected:
-  void SetUp() override {
-    AdvEditTestBase::SetUp();
-    ResetDragDrop();
-  }
-  void TearDown() override {
-    ResetDragDrop();
-    AdvEditTestBase::TearDown();
-  }
   static TPoint Centre(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
 };
 

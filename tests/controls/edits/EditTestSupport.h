@@ -6,6 +6,7 @@
 #include "controls/AdvEdit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Clipbrd.h"
+#include "platform/framework/DragDrop.h"
 #include "platform/framework/stdctrls/StdTestSupport.h"
 
 class AdvEditTestBase : public StdCtrlsTest {
@@ -41,4 +42,17 @@ class AdvEditTestBase : public StdCtrlsTest {
     Pump();
   }
   TEdit* Other_ = nullptr;
+};
+
+// Edits between which text is dragged: the drag state starts and ends clean.
+class AdvEditDragTestBase : public AdvEditTestBase {
+ protected:
+  void SetUp() override {
+    AdvEditTestBase::SetUp();
+    ResetDragDrop();
+  }
+  void TearDown() override {
+    ResetDragDrop();
+    AdvEditTestBase::TearDown();
+  }
 };

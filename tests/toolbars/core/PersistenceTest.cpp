@@ -297,14 +297,8 @@ TEST_P(FloatingAtFormCloseTest, TheNextStartFloatsItWhereItWas) {
   delete Form;
 
   // The next start: the same form, whose toolbar reads its state.
-  Form = new TForm(Application);
-  Form->SetBounds(0, 0, 600, 400);
-  Panel = new TAdvDockPanel(Form);
-  Panel->SetBounds(0, 0, 600, 60);
-  Panel->SetParent(Form);
-  TB = new TAdvToolBar(Form);
+  MakeForm();
   TB->SetName("Main");
-  TB->SetParent(Panel);
   Persist();
   Form->Show();
   TB->LoadState();

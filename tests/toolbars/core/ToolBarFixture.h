@@ -47,6 +47,10 @@ class ToolBarFixture : public ::testing::Test {
   void SetUp() override {
     ResetApplication();
     Buttons.clear();
+    MakeForm();
+  }
+  // A form with a dock panel at its top and a toolbar on it.
+  void MakeForm() {
     Form = new TForm(Application);
     Form->SetBounds(0, 0, 600, 400);
     Panel = new TAdvDockPanel(Form);
