@@ -218,7 +218,8 @@ class TBaseGrid : public TStringGrid {
     bool Active_ = false;
   };
   // Told by the outermost keeper before the change begins and after it ended: a position held
-  // across it (an open edit) is ended first or follows its record.
+  // across it (an open edit) is ended first or follows its record. The base grid holds no such
+  // position, so it does nothing here; the grid with cell editors does.
   virtual void RowsChanging() {}
   virtual void RowsChanged() {}
   // Whether a cell of the displayed rows FromRow .. ToRow takes part in a merged area.
