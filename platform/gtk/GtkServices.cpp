@@ -722,6 +722,10 @@ int NativeDrag(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
   if (Effect) *Effect = DROPEFFECT_NONE;
   GtkWidget* Area = GtkActive() && !Outgoing ? DragSourceArea() : nullptr;
   if (!Area) return DRAGDROP_S_CANCEL;
+  // With no button held GTK would wait for a release that never comes, and the next click
+  // anywhere would drop the data there: such a drag ends at once.
+  const int Keys = PointerKeyState(nullptr);
+  if (!(Keys & (MK_LBUTTON | MK_RBUTTON))) return DRAGDROP_S_CANCEL;
   TOutgoing Out;
   Out.Data = Data;
   Out.Source = Source;
@@ -741,7 +745,6 @@ int NativeDrag(const TDataObject& Data, IDropSource* Source, int Allowed, int* E
       g_signal_connect(Area, "destroy", GUARDED_CALLBACK(OnDragAreaDestroyed), nullptr),
   };
   Outgoing = &Out;
-  int Keys = PointerKeyState(nullptr);
   int Button = (Keys & MK_RBUTTON) && !(Keys & MK_LBUTTON) ? 3 : 1;
   GdkEvent* Current = gtk_get_current_event();
   GdkDragContext* Ctx = gtk_drag_begin_with_coordinates(Area, Targets, ActionsOf(Allowed), Button, Current, -1, -1);
