@@ -10,17 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "controls/AdvEdit.h"
+#include "controls/AdvPanel.h"
 #include "controls/AdvToolBtn.h"
 #include "display/DisplaySupport.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/DateTimePicker.h"
 #include "platform/framework/ExtCtrls.h"
-#include "platform/framework/Grids.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
+#include "toolbars/AdvOptionWindow.h"
+#include "toolbars/AdvToolBar.h"
+#include "toolbars/AdvToolBarStylers.h"
 
 // In WindowManagerGlowButton.cpp.
 TControl* MakeGlowButton(TWinControl* Parent, const TRect& Bounds, const std::string& Caption, TNotifyEvent OnClick);
+// In WindowManagerGrid.cpp: a string grid, a cell's rectangle, the current cell (column, row).
+TWinControl* MakeGrid(TWinControl* Parent, const TRect& Bounds);
+TRect GridCellRect(TWinControl* Grid, int Col, int Row);
+TPoint GridCurrentCell(TWinControl* Grid);
 
 namespace {
 
@@ -89,13 +97,15 @@ void ClickAt(TPoint P, int Button = 1) {
   Shell("xdotool mousemove --sync " + std::to_string(P.X) + " " + std::to_string(P.Y) + " click " + std::to_string(Button));
 }
 
-// The popup windows showing (GTK's own of earlier tests among them).
+// The popup windows showing (GTK's own of earlier tests among them); those without content are
+// GTK's helpers (a drag's), never a popup of the program.
 std::vector<GtkWidget*> ShownPopups() {
   std::vector<GtkWidget*> Found;
   GList* All = gtk_window_list_toplevels();
   for (GList* L = All; L; L = L->next) {
     auto* W = static_cast<GtkWidget*>(L->data);
-    if (gtk_window_get_window_type(GTK_WINDOW(W)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(W)) Found.push_back(W);
+    if (gtk_window_get_window_type(GTK_WINDOW(W)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(W) && gtk_bin_get_child(GTK_BIN(W)))
+      Found.push_back(W);
   }
   g_list_free(All);
   return Found;
@@ -159,7 +169,7 @@ struct TFixture {
   TForm* Form = nullptr;
   TTreeView* Tree = nullptr;
   TTreeNode* Nodes[3] = {};
-  TStringGrid* Grid = nullptr;
+  TWinControl* Grid = nullptr;
   std::vector<TButton*> Buttons;
   TControl* Glow = nullptr;
   TAdvToolButton* Tool = nullptr;
@@ -169,6 +179,14 @@ struct TFixture {
   TPopupMenu* Context = nullptr;
   TMainMenu* Menu = nullptr;
   TMenuItem* File = nullptr;
+  TAdvDockPanel* Dock = nullptr;
+  TAdvToolBar* Bar = nullptr;        // docked, too short for its buttons
+  TAdvToolBarButton* Drop = nullptr;  // its drop-down button
+  TPopupMenu* DropMenu = nullptr;
+  TAdvToolBar* Floater = nullptr;  // floats in a window of its own
+  TAdvPanel* Side = nullptr;       // a captioned panel with a collapse button and a size grip
+  TAdvEdit* DragFrom = nullptr;
+  TAdvEdit* DragTo = nullptr;
   std::vector<std::string> Log;
 };
 
@@ -200,10 +218,7 @@ void Build(TFixture& Fx) {
   Fx.Tree->SetBounds(8, 8, 150, 120);
   for (int I = 0; I < 3; ++I) Fx.Nodes[I] = Fx.Tree->GetItems()->Add(nullptr, std::string("Node ") + char('A' + I));
 
-  Fx.Grid = new TStringGrid(F);
-  Fx.Grid->SetParent(F);
-  Fx.Grid->SetBounds(170, 8, 260, 120);
-  Fx.Grid->SetDefaultRowHeight(20);
+  Fx.Grid = MakeGrid(F, Bounds(170, 8, 260, 120));
 
   for (int I = 0; I < 4; ++I) {
     auto* B = new TButton(F);
@@ -236,6 +251,54 @@ void Build(TFixture& Fx) {
   Fx.Pane->SetBounds(220, 200, 200, 100);
   Fx.Pane->SetCaption("");
   Fx.Pane->SetPopupMenu(Fx.Context);
+
+  auto* Styler = new TAdvToolBarOfficeStyler(F);
+  Styler->SetStyle(bsOffice2003Olive);
+  Fx.Dock = new TAdvDockPanel(F);
+  Fx.Dock->SetParent(F);
+  Fx.Dock->SetAlign(alNone);
+  Fx.Dock->SetBounds(440, 176, 190, 30);
+  Fx.Dock->SetToolBarStyler(Styler);
+  Fx.DropMenu = new TPopupMenu(F);
+  AddItem(Fx, F, Fx.DropMenu->GetItems(), "Alpha");
+  AddItem(Fx, F, Fx.DropMenu->GetItems(), "Beta");
+  auto AddBar = [&](const char* Caption, std::vector<const char*> Names) {
+    auto* TB = new TAdvToolBar(F);
+    TB->SetToolBarCaption(Caption);
+    for (const char* Name : Names) {
+      auto* B = new TAdvToolBarButton(F);
+      B->SetCaption(Name);
+      B->SetShowCaption(true);
+      B->SetAutoSize(false);
+      B->SetBounds(1000, 0, 40, 22);
+      B->SetParent(TB);
+      B->OnClick = [&Fx, Name](TObject*) { Fx.Log.push_back(Name); };
+    }
+    TB->SetParent(Fx.Dock);
+    return TB;
+  };
+  Fx.Bar = AddBar("Tools", {"Drop", "Two", "Three", "Four", "Five", "Six", "Seven"});
+  Fx.Bar->SetAutoOptionMenu(true);
+  for (int I = 0; I < Fx.Bar->GetControlCount(); ++I)
+    if (auto* B = dynamic_cast<TAdvToolBarButton*>(Fx.Bar->GetControls(I)); B && B->GetCaption() == "Drop") Fx.Drop = B;
+  Fx.Drop->SetDropDownButton(true);
+  Fx.Drop->SetDropDownMenu(Fx.DropMenu);
+  Fx.Floater = AddBar("Float", {"Eight", "Nine"});
+
+  Fx.Side = new TAdvPanel(F);
+  Fx.Side->SetParent(F);
+  Fx.Side->SetBounds(440, 220, 180, 110);
+  Fx.Side->GetCaption()->SetVisible(true);
+  Fx.Side->GetCaption()->SetMinMaxButton(true);
+  Fx.Side->SetCanSize(true);
+
+  for (auto** E : {&Fx.DragFrom, &Fx.DragTo}) {
+    *E = new TAdvEdit(F);
+    (*E)->SetParent(F);
+    (*E)->SetBounds(8, E == &Fx.DragFrom ? 250 : 290, 190, 24);
+  }
+  Fx.DragFrom->SetOleDropSource(true);
+  Fx.DragTo->SetOleDropTarget(true);
 }
 
 // The popup's real top-left lies at the anchor point (real screen coordinates), within a pixel or
@@ -270,6 +333,41 @@ void AwaitClosed(TFixture&, TScript& S) {
   S.Add("every popup closes", [] { return !ShownPopup() && !MenuIsActive(); });
 }
 
+// A drag with the left button through the X server: pressed at the point From gives (read when
+// the step runs), carried by Travel in steps, released.
+void AddDrag(TScript& S, std::function<TPoint()> From, TPoint Travel) {
+  static TPoint At;
+  S.Add("press", [From] {
+    At = From();
+    Shell("xdotool mousemove --sync " + std::to_string(At.X) + " " + std::to_string(At.Y) + " mousedown 1");
+    return true;
+  });
+  // A hand takes its time: each step waits a little, so the program sees the button held.
+  for (int I = 1; I <= 6; ++I)
+    S.Add("move", [Travel, I, Since = gint64(0)]() mutable {
+      if (!Since) {
+        Shell("xdotool mousemove --sync " + std::to_string(At.X + Travel.X * I / 6) + " " + std::to_string(At.Y + Travel.Y * I / 6));
+        Since = g_get_monotonic_time();
+      }
+      if (g_get_monotonic_time() - Since < 60 * 1000) return false;
+      Since = 0;
+      return true;
+    });
+  S.Add("release", [] {
+    Shell("xdotool mouseup 1");
+    return true;
+  });
+}
+
+// The real rectangle of a menu's item Index.
+TRect RealItemRect(HWND Popup, TMenuItem* Parent, int Index) {
+  TRect R, Believed;
+  GetMenuItemRect(Popup, Parent, Index, &R);
+  GetWindowRect(Popup, &Believed);
+  const TRect Real = RealRect(Popup);
+  return Bounds(R.Left - Believed.Left + Real.Left, R.Top - Believed.Top + Real.Top, R.Width(), R.Height());
+}
+
 const std::vector<TClickCase>& Cases() {
   static const std::vector<TClickCase> C = {
       {"a tree node",
@@ -286,11 +384,11 @@ const std::vector<TClickCase>& Cases() {
       {"a grid cell",
        [](TFixture& Fx, TScript& S) {
          S.Add("click a cell", [&Fx] {
-           const TRect R = Fx.Grid->CellRect(2, 3);
+           const TRect R = GridCellRect(Fx.Grid, 2, 3);
            ClickAt(RealPoint(Fx.Grid, {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}));
            return true;
          });
-         S.Add("the cell clicked is current", [&Fx] { return Fx.Grid->GetCol() == 2 && Fx.Grid->GetRow() == 3; });
+         S.Add("the cell clicked is current", [&Fx] { return GridCurrentCell(Fx.Grid) == TPoint{2, 3}; });
        }},
       {"buttons 24 pixels apart",
        [](TFixture& Fx, TScript& S) {
@@ -417,6 +515,105 @@ const std::vector<TClickCase>& Cases() {
          });
          AwaitClosed(Fx, S);
        }},
+      {"a toolbar drop-down",
+       [](TFixture& Fx, TScript& S) {
+         static HWND Popup;
+         S.Add("click the button's arrow", [&Fx] {
+           ClickAt(RealPoint(Fx.Drop, {Fx.Drop->GetWidth() - 5, Fx.Drop->GetHeight() / 2}));
+           return true;
+         });
+         S.Add("its menu opens", [] { return (Popup = GetMenuPopupWindow(1)) != nullptr && RealRect(Popup).Width() > 0; });
+         S.Add("the menu lies under the button", [&Fx] {
+           EXPECT_TRUE(OpensAt(Popup, RealPoint(Fx.Drop, {0, Fx.Drop->GetHeight()}), "the drop-down menu"));
+           return true;
+         });
+         S.Add("click its second item", [&Fx] {
+           const TRect R = RealItemRect(Popup, Fx.DropMenu->GetItems(), 1);
+           ClickAt({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+           return true;
+         });
+         AwaitLog(Fx, S, {"Beta"});
+         AwaitClosed(Fx, S);
+       }},
+      {"the option window",
+       [](TFixture& Fx, TScript& S) {
+         static GtkWidget* Popup;
+         static std::string Hidden;
+         S.Add("click the right handle", [&Fx] {
+           const TRect R = Fx.Bar->GetRightHandleRect();
+           ClickAt(RealPoint(Fx.Bar, {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}));
+           return true;
+         });
+         AwaitPopup(S, &Popup);
+         S.Add("the window lies under the toolbar's end", [&Fx] {
+           EXPECT_TRUE(OpensAt(Popup, RealPoint(Fx.Bar, {Fx.Bar->GetWidth() - 12, Fx.Bar->GetHeight() + 1}), "the option window"));
+           return true;
+         });
+         S.Add("click a hidden button in it", [&Fx] {
+           const auto& Items = Fx.Bar->GetOptionPanel()->GetItems();
+           if (Items.empty()) return false;
+           Hidden = Items.front()->GetCaption();
+           ClickAt(RealPoint(Items.front(), {Items.front()->GetWidth() / 2, Items.front()->GetHeight() / 2}));
+           return true;
+         });
+         S.Add("the button clicked fires", [&Fx] { return Fx.Log == std::vector<std::string>{Hidden}; });
+         AwaitClosed(Fx, S);
+       }},
+      {"a floating toolbar's caption",
+       [](TFixture& Fx, TScript& S) {
+         static TRect Before;
+         static const TPoint Travel{40, 30};
+         AddDrag(S, [&Fx] {
+           Before = RealRect(Fx.Floater->GetFloatingWindow()->GetHandle());
+           return RealPoint(Fx.Floater, {Fx.Floater->GetCaptionRect().Left + 8, Fx.Floater->GetCaptionRect().Top + 4});
+         }, Travel);
+         S.Add("the window moved by the pointer's travel", [&Fx] {
+           const TRect R = RealRect(Fx.Floater->GetFloatingWindow()->GetHandle());
+           return R.Left == Before.Left + Travel.X && R.Top == Before.Top + Travel.Y;
+         });
+         S.Add("the toolbar still floats", [&Fx] { return Fx.Floater->GetDockState() == tdsFloating; });
+       }},
+      {"a panel's caption button and grip",
+       [](TFixture& Fx, TScript& S) {
+         static TRect Before;
+         static const TPoint Travel{30, 20};
+         for (bool Collapsed : {true, false}) {
+           S.Add("click the collapse button", [&Fx] {
+             const TRect R = Fx.Side->MinMaxButtonRect();
+             ClickAt(RealPoint(Fx.Side, {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}));
+             return true;
+           });
+           S.Add(Collapsed ? "the panel collapses" : "the panel opens", [&Fx, Collapsed] { return Fx.Side->GetCollaps() == Collapsed; });
+         }
+         AddDrag(S, [&Fx] {
+           Before = RealWindowRect(Fx.Side);
+           return RealPoint(Fx.Side, {Fx.Side->GetWidth() - 3, Fx.Side->GetHeight() - 3});
+         }, Travel);
+         S.Add("the panel grew by the pointer's travel", [&Fx] {
+           const TRect R = RealWindowRect(Fx.Side);
+           return R.TopLeft() == Before.TopLeft() && R.Width() == Before.Width() + Travel.X &&
+                  R.Height() == Before.Height() + Travel.Y;
+         });
+         S.Add("give the panel its size back", [&Fx] {
+           Fx.Side->SetBounds(Fx.Side->GetLeft(), Fx.Side->GetTop(), Before.Width(), Before.Height());
+           return true;
+         });
+       }},
+      {"an edit's text drag",
+       [](TFixture& Fx, TScript& S) {
+         S.Add("select a text", [&Fx] {
+           Fx.DragFrom->SetText("1234");
+           Fx.DragTo->SetText("ab");
+           Fx.DragFrom->SetFocus();
+           Fx.DragFrom->SelectAll();
+           return true;
+         });
+         // Released past the end of the other edit's text: the text lands at its end.
+         AddDrag(S, [&Fx] { return RealPoint(Fx.DragFrom, {12, Fx.DragFrom->GetHeight() / 2}); },
+                 {Fx.DragTo->GetWidth() - 30, Fx.DragTo->GetTop() - Fx.DragFrom->GetTop()});
+         S.Add("the text moved where the pointer let go",
+               [&Fx] { return Fx.DragTo->GetText() == "ab1234" && Fx.DragFrom->GetText().empty(); });
+       }},
   };
   return C;
 }
@@ -435,6 +632,12 @@ TEST_F(WindowManagerClicks, EveryTargetAndPopupFollowsTheWindowWhereverTheWindow
   ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(Win) && RealRect(Fx.Form->GetHandle()).Width() > 0; }));
   const std::string Frame = Output("xdotool search --sync --onlyvisible --name '^Quenlow window manager test$'");
   ASSERT_FALSE(Frame.empty());
+  // Beside the form, clear of it wherever the window manager puts the form.
+  Fx.Floater->Float(760, 60, true);
+  ASSERT_NE(Fx.Floater->GetFloatingWindow(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return RealRect(Fx.Floater->GetFloatingWindow()->GetHandle()).Width() > 0; }));
+  Pump(150);
+  ShownBefore() = ShownPopups();
 
   struct TPlacement {
     const char* Name;
@@ -507,6 +710,78 @@ TEST_F(WindowManagerClicks, APlaceReadAfterAMoveBringsTheFormBackThere) {
   TForm* Again = Show(Saved.X, Saved.Y);
   EXPECT_EQ(RealRect(Again->GetHandle()).TopLeft(), Real) << "the saved place brings the form back to the same place";
   EXPECT_EQ((TPoint{Again->GetLeft(), Again->GetTop()}), Real);
+}
+
+}  // namespace
+
+// From GDK's X11 backend, whose header brings in Xlib's macros (None among them), which the test
+// framework's headers cannot take.
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* Window);
+
+namespace {
+
+// The window manager moves W's native window (its frame) by the pointer's way, as a user does.
+void MoveNativeWindow(HWND W, TPoint To) {
+  GdkWindow* G = gtk_widget_get_window(static_cast<GtkWidget*>(GetNativeWidget(W)));
+  ASSERT_NE(G, nullptr);
+  const TPoint Before = RealRect(W).TopLeft();
+  Shell("xdotool windowmove --sync " + std::to_string(gdk_x11_window_get_xid(G)) + " " + std::to_string(To.X) + " " +
+        std::to_string(To.Y));
+  ASSERT_TRUE(PumpUntil([&] { return RealRect(W).TopLeft() != Before; }));
+  Pump(100);
+}
+
+// A floating toolbar's place saved after the window manager moved its window brings it back to
+// the same place on the screen.
+TEST_F(WindowManagerClicks, AFloatingToolBarsSavedPlaceAfterAMoveBringsItBackThere) {
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+  const std::string File = ::testing::TempDir() + "/wm-floating-toolbar.ini";
+  std::remove(File.c_str());
+  auto Make = [&](TAdvToolBar** TB) {
+    auto* F = new TForm(Application);
+    F->SetCaption("Quenlow floating place test");
+    F->SetBounds(100, 100, 400, 200);
+    auto* Dock = new TAdvDockPanel(F);
+    Dock->SetParent(F);
+    *TB = new TAdvToolBar(F);
+    (*TB)->SetName("Floater");
+    auto* B = new TAdvToolBarButton(F);
+    B->SetAutoSize(false);
+    B->SetBounds(1000, 0, 40, 22);
+    B->SetParent(*TB);
+    (*TB)->SetParent(Dock);
+    AdvToolBar::TPersistence* P = (*TB)->GetPersistence();
+    P->SetLocation(AdvToolBar::plIniFile);
+    P->SetKey(File);
+    P->SetSection("Layout");
+    P->SetEnabled(true);
+    F->Show();
+    EXPECT_TRUE(PumpUntil([&] { return RealRect(F->GetHandle()).Width() > 0; }));
+    return F;
+  };
+  auto Shown = [](TAdvToolBar* TB) {
+    TFloatingWindow* FW = TB->GetFloatingWindow();
+    return FW && RealRect(FW->GetHandle()).Width() > 0;
+  };
+  TAdvToolBar* TB = nullptr;
+  TForm* F = Make(&TB);
+  TB->Float(600, 500, true);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(TB); }));
+  Pump(100);
+  MoveNativeWindow(TB->GetFloatingWindow()->GetHandle(), {820, 300});
+  const TPoint Real = RealRect(TB->GetFloatingWindow()->GetHandle()).TopLeft();
+  EXPECT_EQ((TPoint{TB->GetFloatingWindow()->GetLeft(), TB->GetFloatingWindow()->GetTop()}), Real);
+  TB->SaveState();
+  delete F;
+  Pump(100);
+
+  F = Make(&TB);
+  TB->LoadState();
+  ASSERT_TRUE(PumpUntil([&] { return Shown(TB); }));
+  Pump(100);
+  EXPECT_EQ(RealRect(TB->GetFloatingWindow()->GetHandle()).TopLeft(), Real) << "the saved place brings it back there";
+  delete F;
+  std::remove(File.c_str());
 }
 
 }  // namespace
