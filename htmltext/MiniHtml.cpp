@@ -21,6 +21,15 @@
 
 namespace {
 
+// Extents and line positions summed over many lines: each line is bounded, their sum is not (a
+// huge font on thousands of lines), so sums are taken in 64 bits and saturate at ExtentCeiling,
+// far enough from INT_MAX that a line measured or drawn at a saturated top still adds its own
+// height (no line is 16 million pixels high). An extent is never negative; a position may be
+// (text scrolled up).
+constexpr long long ExtentCeiling = INT_MAX - (1LL << 24);
+int AddExtent(long long A, long long B) { return static_cast<int>(std::clamp(A + B, 0LL, ExtentCeiling)); }
+int AddPosition(long long A, long long B) { return static_cast<int>(std::clamp(A + B, -ExtentCeiling, ExtentCeiling)); }
+
 enum TPassMode { pmMeasuring, pmPainting };
 
 // Characters that preparation or the cutting of runs may act on (a blank only where words wrap);
@@ -366,7 +375,7 @@ bool TEngine::Run() {
       if (remain > 0) placed.Left = lineRect.Left + remain / 2;
     }
     placed.Left += indent_;
-    placed.Bottom = placed.Top + lineHeight + subExtra_ + supExtra_;
+    placed.Bottom = AddPosition(placed.Top, static_cast<long long>(lineHeight) + subExtra_ + supExtra_);
 
     if (!p_.MeasureOnly) {
       c->GetFont()->Assign(font2_.get());
@@ -394,17 +403,17 @@ bool TEngine::Run() {
     } else {
       level2 = listLevel_;
     }
-    int step = lineHeight + subExtra_ + supExtra_;
-    lineRect.Top += step;
-    o_.ExtentY += step;
-    if (!p_.MeasureOnly && lineRect.Top + lineGh > p_.Bounds.Bottom) {
+    const long long step = static_cast<long long>(lineHeight) + subExtra_ + supExtra_;
+    lineRect.Top = AddPosition(lineRect.Top, step);
+    o_.ExtentY = AddExtent(o_.ExtentY, step);
+    if (!p_.MeasureOnly && static_cast<long long>(lineRect.Top) + lineGh > p_.Bounds.Bottom) {
       rest.Drop();
       pos = rest.Text.size();
     }
   }
   o_.LinkCount = std::max(counter1, counter2);
   if (o_.ExtentY == 0) o_.ExtentY = gh0_;
-  if (v_.ExtentPadding) o_.ExtentY += 2;
+  if (v_.ExtentPadding) o_.ExtentY = AddExtent(o_.ExtentY, 2);
 
   for (TKept& k : kept_)
     if (k.Has) MiniHtmlRestoreFont(c, k.Orientation, k.Has);
@@ -601,7 +610,7 @@ std::string TEngine::Line(TPassMode Mode, bool FirstPass, TSource& Src, size_t& 
   }
 
   w_ -= trailingBlank;
-  if (w_ > o_.ExtentX) o_.ExtentX = w_ + (v_.ExtentPadding ? 2 : 0);
+  if (w_ > o_.ExtentX) o_.ExtentX = AddExtent(w_, v_.ExtentPadding ? 2 : 0);
   if (painting && focusOpen_ && inAnchor_ && counter_ - 1 == p_.FocusIndex) {
     TRect f{focusLeft_, line_.Bottom - raise_ - Gh(), penX_, line_.Bottom - raise_};
     f.Left -= 1;

@@ -57,11 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TMiniHtmlVariant g = GridMiniHtmlVariant();
   for (const TMiniHtmlVariant* form : {&v, &g}) {
-    const std::string prepared = MiniHtmlLineBreaksToBr(
-        MiniHtmlUnescapeHash(MiniHtmlReplaceEntities(expanded, form->SingleAmpersand), form->UnescapeEveryHash),
-        true);
+    auto prepare = [form](const std::string& S) {
+      return MiniHtmlLineBreaksToBr(
+          MiniHtmlUnescapeHash(MiniHtmlReplaceEntities(S, form->SingleAmpersand), form->UnescapeEveryHash), true);
+    };
+    const std::string prepared = prepare(expanded);
+    // Prepared again, text can change where a line break closed a tag that held an entity
+    // ("<CONTROL\r&amp;"): the entity, no longer inside the tag, is replaced the second time.
     if (prepared.find("<#") != std::string::npos ||
-        (expanded.find(" & ") == std::string::npos) != (prepared.find(" & ") == std::string::npos))
+        (expanded.find(" & ") == std::string::npos) != (prepared.find(" & ") == std::string::npos) ||
+        prepare(prepared) != prepared)
       continue;
     for (bool wrap : {true, false}) {
       TMiniHtmlParams q = p;

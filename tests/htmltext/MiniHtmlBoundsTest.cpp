@@ -184,3 +184,24 @@ TEST(MiniHtmlBounds, DeepListsIndentNoFurtherThanALineReaches) {
     EXPECT_GT(Dark, 20) << "the bullet and the item show";
   }
 }
+
+// A text of many tall lines is measured taller than its lines, whatever their number: each line
+// is bounded, and the sum of them stays a positive extent (no wrap past the integer's range).
+TEST(MiniHtmlBounds, ManyTallLinesMeasurePositive) {
+  auto B = WhiteBitmap(200, 60);
+  std::string Lines;
+  for (int i = 0; i < 60000; ++i) Lines += "<BR>";
+  for (const bool Grid : {false, true})
+    for (const std::string& Html : {"<FONT size=\"24575\">A" + Lines + "B</FONT>", "<FONT size=\"24575\">A" + Lines.substr(0, 4 * 30000) + "B</FONT>"}) {
+      SCOPED_TRACE(std::string(Grid ? "grid, " : "") + std::to_string(Html.size()) + " bytes");
+      TMiniHtmlParams p;
+      p.Canvas = B->GetCanvas();
+      p.Html = Html;
+      p.Bounds = Rect(0, 0, 200, 60);
+      p.MeasureOnly = true;
+      TMiniHtmlOutput o;
+      MiniHtmlRender(p, Grid ? GridMiniHtmlVariant() : TMiniHtmlVariant(), o);
+      EXPECT_GT(o.ExtentY, 30000 * 10);
+      EXPECT_GT(o.ExtentX, 0);
+    }
+}
