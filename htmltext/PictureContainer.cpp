@@ -88,39 +88,76 @@ void THTMLPicture::CreateOlePicture() {
   FrameLeft = FrameTop = 0;
   ScreenWidth = ScreenHeight = 0;
   std::string shown;
-  if (IsGif() && FrameCount() > 0) {
+  const Integer count = IsGif() ? FrameCount() : 0;
+  // A frame decoded before is shown again as it was: an animation steps through its frames on
+  // every cycle.
+  const bool kept = count > 0 && Frame_ >= 1 && Frame_ <= count;
+  if (count > 0) {
     ScreenWidth = U16At(ImageData, 6);
     ScreenHeight = U16At(ImageData, 8);
     // The bytes before the first frame, then everything from the signature of the shown frame
     // on: the decoder shows the first image it meets.
     int m = 1;
-    bool skipping = false;
-    shown.reserve(ImageData.size());
+    size_t firstFrame = ImageData.size(), shownFrame = ImageData.size();
     for (size_t p = 0; p < ImageData.size(); ++p) {
-      if (FrameSignatureAt(ImageData, p)) {
-        if (m == Frame_) {
-          FrameLeft = U16At(ImageData, p + 9);
-          FrameTop = U16At(ImageData, p + 11);
-          FrameWidth = U16At(ImageData, p + 13);
-          FrameHeight = U16At(ImageData, p + 15);
-        }
-        ++m;
-        skipping = Frame_ >= m;
+      if (!FrameSignatureAt(ImageData, p)) continue;
+      if (m == 1) firstFrame = p;
+      if (m == Frame_) {
+        shownFrame = p;
+        FrameLeft = U16At(ImageData, p + 9);
+        FrameTop = U16At(ImageData, p + 11);
+        FrameWidth = U16At(ImageData, p + 13);
+        FrameHeight = U16At(ImageData, p + 15);
       }
-      if (!skipping) shown += ImageData[p];
+      ++m;
     }
+    if (kept) {
+      // An animation's frames are drawn on its logical screen: one larger than the screen is
+      // refused rather than decoded (a few bytes can state a frame of 8192 x 8192).
+      if (count > 1 && (FrameWidth > ScreenWidth || FrameHeight > ScreenHeight)) {
+        ReleasePicture();
+        throw Exception("Could not load image. Invalid format");
+      }
+      if (Frames_.size() != size_t(count)) Frames_.assign(size_t(count), nullptr);
+      if (const std::shared_ptr<TGraphic>& f = Frames_[size_t(Frame_ - 1)]) {
+        Ole_ = f;
+        return;
+      }
+    }
+    shown.reserve(ImageData.size());
+    shown.append(ImageData, 0, firstFrame);
+    if (Frame_ < 1) shown.append(ImageData, firstFrame, std::string::npos);
+    else if (shownFrame < ImageData.size()) shown.append(ImageData, shownFrame, std::string::npos);
   } else {
     shown = ImageData;
   }
   ReleasePicture();
-  std::unique_ptr<TGraphic> g = DecodeBytes(shown);
+  std::shared_ptr<TGraphic> g = DecodeBytes(shown);
   if (!g) throw Exception("Could not load image. Invalid format");
   Ole_ = std::move(g);
+  if (kept) Frames_[size_t(Frame_ - 1)] = Ole_;
+}
+
+size_t THTMLPicture::DecodedBytes() {
+  size_t n = 0;
+  if (IsGif() && FrameCount() > 1) {
+    // A frame larger than the screen is refused, never decoded: it takes nothing.
+    const size_t sw = U16At(ImageData, 6), sh = U16At(ImageData, 8);
+    for (size_t p = 0; p < ImageData.size(); ++p) {
+      if (!FrameSignatureAt(ImageData, p)) continue;
+      const size_t w = U16At(ImageData, p + 13), h = U16At(ImageData, p + 15);
+      if (w <= sw && h <= sh) n += w * h * 4;
+    }
+    return n;
+  }
+  if (Ole_) n = size_t(std::max(0, Ole_->GetWidth())) * size_t(std::max(0, Ole_->GetHeight())) * 4;
+  return n;
 }
 
 void THTMLPicture::LoadFromMemory(const void* Data, size_t Size) {
   if (!Data && Size > 0) return;
   ImageData.assign(static_cast<const char*>(Data), Size);
+  ClearFrames();
   EmptyFlag = false;
   try {
     CreateOlePicture();
@@ -135,6 +172,7 @@ void THTMLPicture::LoadFromMemory(const void* Data, size_t Size) {
 
 void THTMLPicture::ReadData(const std::string& Bytes) {
   ImageData = Bytes;
+  ClearFrames();
   EmptyFlag = false;
   try {
     CreateOlePicture();
@@ -273,6 +311,7 @@ bool THTMLPicture::StepAnimation() {
 void THTMLPicture::Assign(TPersistent* Source) {
   EmptyFlag = true;
   ReleasePicture();
+  ClearFrames();
   CachedFrameCount = -1;
   NextFrameTime = -1;
   TickCount = -1;
@@ -291,6 +330,7 @@ void THTMLPicture::Assign(TPersistent* Source) {
       return;
     }
     ImageData = src->ImageData;
+    ClearFrames();
     if (src->GetEmpty() || ImageData.empty()) {
       // An empty picture copies as an empty picture.
       EmptyFlag = true;
@@ -378,11 +418,7 @@ THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
   return np;
 }
 
-size_t THTMLPictureCache::BytesOf(const THTMLPicture* P) {
-  size_t n = P->ImageData.size();
-  if (const TGraphic* g = P->Decoded()) n += size_t(std::max(0, g->GetWidth())) * size_t(std::max(0, g->GetHeight())) * 4;
-  return n;
-}
+size_t THTMLPictureCache::BytesOf(THTMLPicture* P) { return P->ImageData.size() + P->DecodedBytes(); }
 
 void THTMLPictureCache::FreePictures() {
   Files_.clear();

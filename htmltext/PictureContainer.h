@@ -99,11 +99,17 @@ class THTMLPicture : public TGraphic {
 
   // The decoded picture of the current frame (null when none).
   TGraphic* Decoded() const { return Ole_.get(); }
+  // What the decoded picture takes, in bytes: for an animated GIF every frame's, as its header
+  // states (frames are decoded once and kept).
+  size_t DecodedBytes();
 
  private:
   void ReleasePicture() { Ole_.reset(); }
+  // The frames decoded so far, dropped whenever the bytes change.
+  void ClearFrames() { Frames_.clear(); }
   Integer Frame_ = 1;
-  std::unique_ptr<TGraphic> Ole_;
+  std::shared_ptr<TGraphic> Ole_;
+  std::vector<std::shared_ptr<TGraphic>> Frames_;
 };
 
 // Pictures loaded by address, owned by the cache and found again by that exact address.
@@ -130,7 +136,7 @@ class THTMLPictureCache : public TObject {
   bool StepAnimations();
 
  private:
-  static size_t BytesOf(const THTMLPicture* P);
+  static size_t BytesOf(THTMLPicture* P);
   std::vector<std::unique_ptr<THTMLPicture>> Items_;
   // Looked up at every picture a text names: maps, not lists searched whole.
   std::unordered_map<std::string, THTMLPicture*> Files_;    // device and inode of FILE:// pictures

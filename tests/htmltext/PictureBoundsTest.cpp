@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,21 @@ std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixe
     S += Chunk;
   }
   S += char(0);
+  S += char(0x3B);
+  return S;
+}
+
+// An animated GIF on a ScreenW x ScreenH screen: each frame (Width, Height, Pixels as in MakeGif)
+// after a graphic control extension of 10 hundredths of a second.
+std::string MakeAnimatedGif(int ScreenW, int ScreenH, const std::vector<std::array<int, 3>>& Frames) {
+  std::string S;
+  for (size_t I = 0; I < Frames.size(); ++I) {
+    const std::string One = MakeGif(ScreenW, ScreenH, Frames[I][0], Frames[I][1], size_t(Frames[I][2]));
+    const size_t Image = 6 + 7 + 6;  // header, screen descriptor, colour table
+    if (I == 0) S = One.substr(0, Image);
+    S += std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
+    S += One.substr(Image, One.size() - Image - 1);  // the image, without the trailer
+  }
   S += char(0x3B);
   return S;
 }
@@ -197,4 +213,58 @@ TEST_F(PictureBoundsTest, CacheKeysByFileAndKeepsItsBudget) {
   EXPECT_EQ(Small.GetCount(), 4);
   Small.FreePictures();
   EXPECT_EQ(Small.GetBytesHeld(), 0u);
+}
+
+// An animation's frames: each is weighed against the cache's budget when the picture is loaded,
+// not only the first; a frame larger than the logical screen is refused rather than decoded; and
+// a frame once decoded is kept, not decoded again on every cycle.
+TEST_F(PictureBoundsTest, AnimatedGifFramesAreWeighedBoundedAndKept) {
+  const std::string Small = MakeAnimatedGif(64, 64, {{64, 64, 64 * 64}, {64, 64, 64 * 64}, {32, 32, 32 * 32}});
+  const std::string Huge = MakeAnimatedGif(64, 64, {{64, 64, 64 * 64}, {8192, 8192, 64 * 64}});
+  Write("small.gif", Small);
+  Write("huge.gif", Huge);
+
+  // Budget: the three frames together (64 x 64, 64 x 64, 32 x 32, 4 bytes a pixel) and the bytes.
+  const size_t All = Small.size() + (64 * 64 * 2 + 32 * 32) * 4;
+  struct {
+    size_t Budget;
+    bool Kept;
+  } Budgets[] = {{All, true}, {All - 1, false}};
+  for (const auto& B : Budgets) {
+    SCOPED_TRACE(B.Budget);
+    THTMLPictureCache Cache;
+    Cache.ByteBudget = B.Budget;
+    THTMLPicture* P = Cache.PictureFor("file://" + Dir + "/small.gif");
+    EXPECT_EQ(P->GetEmpty(), !B.Kept);
+    EXPECT_LE(Cache.GetBytesHeld(), Cache.ByteBudget);
+  }
+
+  // Frames decoded in the first cycle are the ones shown in the next.
+  THTMLPictureCache Cache;
+  THTMLPicture* P = Cache.PictureFor("file://" + Dir + "/small.gif");
+  ASSERT_FALSE(P->GetEmpty());
+  ASSERT_EQ(P->FrameCount(), 3);
+  std::vector<const TGraphic*> Cycle1, Cycle2;
+  for (int F = 1; F <= 3; ++F) {
+    P->SetFrame(F);
+    Cycle1.push_back(P->Decoded());
+  }
+  for (int F = 1; F <= 3; ++F) {
+    P->SetFrame(F);
+    Cycle2.push_back(P->Decoded());
+  }
+  EXPECT_EQ(Cycle1, Cycle2);
+  EXPECT_EQ(P->GetWidth(), 32);
+  P->SetFrame(1);
+  EXPECT_EQ(P->GetWidth(), 64);
+
+  // The frame past the screen shows nothing; the first still shows, and the animation goes on.
+  THTMLPictureCache Other;
+  THTMLPicture* H = Other.PictureFor("file://" + Dir + "/huge.gif");
+  ASSERT_FALSE(H->GetEmpty());
+  EXPECT_THROW(H->SetFrame(2), Exception);
+  EXPECT_EQ(H->Decoded(), nullptr);
+  for (int Tick = 0; Tick < 40; ++Tick) H->StepAnimation();
+  H->SetFrame(1);
+  EXPECT_EQ(H->GetWidth(), 64);
 }
