@@ -222,22 +222,29 @@ void THTMLPicture::LoadFromAddress(const std::string& Address) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = char(c - 32);
   if (upper.rfind("RES://", 0) == 0) {
-    PictureAddress = Address;
+    SetAddress(Address);
     std::string name = Address.substr(6);
     if (!name.empty()) LoadFromResource(name);
   } else if (upper.rfind("FILE://", 0) == 0) {
-    PictureAddress = Address;
+    SetAddress(Address);
     std::string path = Address.substr(7);
     if (!path.empty()) LoadFromFile(path);
   } else if (!LoadInBackground) {
     // Nothing is ever fetched from the network: the address is only recorded.
     RequestedUrl = Address;
-    PictureAddress = Address;
+    SetAddress(Address);
   } else if (!DownloadPending) {
     // No download thread exists; the request is recorded as pending and stays empty.
     RequestedUrl = Address;
     DownloadPending = true;
   }
+}
+
+void THTMLPicture::SetAddress(const std::string& Address) {
+  if (Address == PictureAddress) return;
+  const std::string old = std::move(PictureAddress);
+  PictureAddress = Address;
+  if (Cache_) Cache_->AddressChanged(this, old);
 }
 
 Integer THTMLPicture::FrameCount() {
@@ -366,13 +373,27 @@ THTMLPictureCache::~THTMLPictureCache() { FreePictures(); }
 
 THTMLPicture* THTMLPictureCache::NewPicture() {
   Items_.push_back(std::make_unique<THTMLPicture>());
-  return Items_.back().get();
+  THTMLPicture* p = Items_.back().get();
+  p->Cache_ = this;
+  p->CacheSlot_ = Items_.size() - 1;
+  ByAddress_[p->PictureAddress].push_back(p->CacheSlot_);
+  return p;
 }
 
+// Looked up for every picture a text names, at every paint: through the index, not the list.
 THTMLPicture* THTMLPictureCache::PictureByAddress(const std::string& Address) const {
-  for (const auto& p : Items_)
-    if (p->PictureAddress == Address) return p.get();
-  return nullptr;
+  const auto it = ByAddress_.find(Address);
+  return it == ByAddress_.end() || it->second.empty() ? nullptr : Items_[it->second.front()].get();
+}
+
+void THTMLPictureCache::AddressChanged(THTMLPicture* P, const std::string& Old) {
+  if (const auto it = ByAddress_.find(Old); it != ByAddress_.end()) {
+    std::vector<size_t>& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), P->CacheSlot_), v.end());
+    if (v.empty()) ByAddress_.erase(it);
+  }
+  std::vector<size_t>& v = ByAddress_[P->PictureAddress];
+  v.insert(std::lower_bound(v.begin(), v.end(), P->CacheSlot_), P->CacheSlot_);
 }
 
 THTMLPicture* THTMLPictureCache::PictureAt(Integer Index) const {
@@ -405,7 +426,7 @@ THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
     // A picture that cannot be decoded stays in the cache, empty, and takes no room.
   }
   // The address is remembered even when the load gave up early, so it is not tried again.
-  if (np->PictureAddress.empty()) np->PictureAddress = Address;
+  if (np->PictureAddress.empty()) np->SetAddress(Address);
   const size_t bytes = BytesOf(np);
   if (BytesHeld_ + bytes > ByteBudget) {
     // Past the budget a picture is not kept: it stays, empty, under its address.
@@ -421,6 +442,7 @@ THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
 size_t THTMLPictureCache::BytesOf(THTMLPicture* P) { return P->ImageData.size() + P->DecodedBytes(); }
 
 void THTMLPictureCache::FreePictures() {
+  ByAddress_.clear();
   Files_.clear();
   Aliases_.clear();
   BytesHeld_ = 0;

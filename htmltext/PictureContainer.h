@@ -23,6 +23,8 @@ constexpr size_t MaxPictureFileBytes = size_t(32) << 20;
 // Reads a regular file whole, within MaxPictureFileBytes; false (and no bytes) otherwise.
 bool ReadPictureFile(const std::string& FileName, std::string& Bytes);
 
+class THTMLPictureCache;
+
 class THTMLPicture : public TGraphic {
  public:
   THTMLPicture();
@@ -76,6 +78,7 @@ class THTMLPicture : public TGraphic {
   Integer PixelsPerInchX = 96;
   Integer PixelsPerInchY = 96;
   std::string RequestedUrl;
+  // Set by LoadFromAddress: the cache that holds the picture finds it by this address.
   std::string PictureAddress;
   bool LoadInBackground = true;
   bool DownloadPending = false;
@@ -104,12 +107,17 @@ class THTMLPicture : public TGraphic {
   size_t DecodedBytes();
 
  private:
+  friend class THTMLPictureCache;
   void ReleasePicture() { Ole_.reset(); }
   // The frames decoded so far, dropped whenever the bytes change.
   void ClearFrames() { Frames_.clear(); }
+  // Sets PictureAddress, telling the cache that holds the picture.
+  void SetAddress(const std::string& Address);
   Integer Frame_ = 1;
   std::shared_ptr<TGraphic> Ole_;
   std::vector<std::shared_ptr<TGraphic>> Frames_;
+  THTMLPictureCache* Cache_ = nullptr;  // the cache that owns the picture, if any
+  size_t CacheSlot_ = 0;                // its place in that cache's list
 };
 
 // Pictures loaded by address, owned by the cache and found again by that exact address.
@@ -136,8 +144,12 @@ class THTMLPictureCache : public TObject {
   bool StepAnimations();
 
  private:
+  friend class THTMLPicture;
   static size_t BytesOf(THTMLPicture* P);
+  void AddressChanged(THTMLPicture* P, const std::string& Old);
   std::vector<std::unique_ptr<THTMLPicture>> Items_;
+  // The places in the list of the pictures of each address, in list order.
+  std::unordered_map<std::string, std::vector<size_t>> ByAddress_;
   // Looked up at every picture a text names: maps, not lists searched whole.
   std::unordered_map<std::string, THTMLPicture*> Files_;    // device and inode of FILE:// pictures
   std::unordered_map<std::string, THTMLPicture*> Aliases_;  // other addresses of those files

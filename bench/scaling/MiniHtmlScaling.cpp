@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/BenchText.h"
 #include "htmltext/MiniHtml.h"
 #include "htmltext/MiniHtmlGrid.h"
+#include "htmltext/PictureContainer.h"
 
 namespace {
 
@@ -97,5 +99,21 @@ void MiniHtmlHighlightMatchesReference(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(MiniHtmlHighlightMatchesReference, 10000);
+
+// Every picture of a text naming N distinct ones found again in the cache, as each paint does:
+// by a hash of the address, not a walk over every cached picture.
+void PictureCacheFindsEveryAddress(benchmark::State& State, int64_t N) {
+  THTMLPictureCache Cache;
+  std::vector<std::string> Addresses;
+  for (int64_t I = 0; I < N; ++I) {
+    Addresses.push_back("http://pictures.invalid/" + std::to_string(I) + ".png");
+    THTMLPicture* P = Cache.NewPicture();
+    P->LoadInBackground = false;
+    P->LoadFromAddress(Addresses.back());
+  }
+  for (auto _ : State)
+    for (const std::string& A : Addresses) benchmark::DoNotOptimize(Cache.PictureByAddress(A));
+}
+QUENLOW_SCALING(PictureCacheFindsEveryAddress, 2000);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "htmltext/PictureContainer.h"
 #include "support/TestSupport.h"
@@ -164,6 +165,41 @@ TEST(PictureCache, LooksUpByExactAddress) {
   EXPECT_EQ(cache.GetCount(), 2);
   cache.FreePictures();
   EXPECT_EQ(cache.GetCount(), 0);
+}
+
+// Pictures are found by address through an index: the first picture holding an address is the
+// one found, a picture given a new address is found under it and no longer under the old one, and
+// freeing the pictures forgets every address.
+TEST(PictureCache, FindsTheFirstPictureOfEachAddress) {
+  THTMLPictureCache cache;
+  std::vector<THTMLPicture*> pics;
+  for (const char* a : {"http://a.invalid/1.gif", "http://a.invalid/2.gif", "http://a.invalid/1.gif", ""}) {
+    THTMLPicture* p = cache.NewPicture();
+    p->LoadInBackground = false;
+    if (*a) p->LoadFromAddress(a);
+    pics.push_back(p);
+  }
+  struct {
+    const char* Address;
+    int Found;  // index into pics; -1 for none
+  } const before[] = {{"http://a.invalid/1.gif", 0}, {"http://a.invalid/2.gif", 1}, {"", 3}, {"http://a.invalid/3.gif", -1}};
+  for (const auto& c : before)
+    EXPECT_EQ(cache.PictureByAddress(c.Address), c.Found < 0 ? nullptr : pics[size_t(c.Found)]) << c.Address;
+  // The first holder moves on: the next one of its old address is found there, in list order.
+  pics[0]->LoadFromAddress("http://a.invalid/3.gif");
+  pics[3]->LoadFromAddress("http://a.invalid/2.gif");
+  const struct {
+    const char* Address;
+    int Found;
+  } after[] = {{"http://a.invalid/1.gif", 2}, {"http://a.invalid/2.gif", 1}, {"http://a.invalid/3.gif", 0}, {"", -1}};
+  for (const auto& c : after)
+    EXPECT_EQ(cache.PictureByAddress(c.Address), c.Found < 0 ? nullptr : pics[size_t(c.Found)]) << c.Address;
+  cache.FreePictures();
+  for (const auto& c : after) EXPECT_EQ(cache.PictureByAddress(c.Address), nullptr) << c.Address;
+  THTMLPicture* again = cache.NewPicture();
+  again->LoadInBackground = false;
+  again->LoadFromAddress("http://a.invalid/2.gif");
+  EXPECT_EQ(cache.PictureByAddress("http://a.invalid/2.gif"), again);
 }
 
 TEST(PictureContainer, FindsNamesWithoutRegardToCase) {
