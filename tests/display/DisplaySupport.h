@@ -25,6 +25,22 @@ inline void Pump(int Ms) {
   Application->ProcessMessages();
 }
 
+// Runs xdotool with Args (a pointer or key action through the X server) and waits for it.
+inline void Xdotool(const std::string& Args) {
+  const std::string Cmd = "xdotool " + Args;
+  gint Status = 0;
+  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
+  ASSERT_EQ(Status, 0) << Cmd;
+}
+
+// Runs a shell script in the background, while the test's own loop goes on.
+inline void RunInBackground(const std::string& Script) {
+  const gchar* Argv[] = {"/bin/sh", "-c", Script.c_str(), nullptr};
+  GError* Err = nullptr;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(Argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &Err))
+      << (Err ? Err->message : "");
+}
+
 // A form of the application, shown, once its window is on the screen.
 inline TForm* ShowMappedForm(const std::string& Caption, int X, int Y, int W, int H) {
   auto* F = new TForm(Application);

@@ -36,13 +36,6 @@ void WaitMapped(TForm* F) {
   Pump(150);
 }
 
-void Xdotool(const std::string& Args) {
-  std::string Cmd = "xdotool " + Args;
-  gint Status = 0;
-  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
-  ASSERT_EQ(Status, 0) << Cmd;
-}
-
 TEST(GtkGridOle, CsvFileDroppedThroughXdndIsImported) {
   std::string Error;
   ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;

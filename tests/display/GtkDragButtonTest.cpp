@@ -9,21 +9,6 @@
 
 namespace {
 
-void Xdotool(const std::string& Args) {
-  std::string Cmd = "xdotool " + Args;
-  gint Status = 0;
-  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
-  ASSERT_EQ(Status, 0) << Cmd;
-}
-
-// Runs the script in the background, while the test's own loop goes on.
-void Later(const std::string& Script) {
-  const gchar* Argv[] = {"/bin/sh", "-c", Script.c_str(), nullptr};
-  GError* Err = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(Argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &Err))
-      << (Err ? Err->message : "");
-}
-
 class GtkDragButton : public TGtkDisplayTest {};
 
 TEST_F(GtkDragButton, ADragRunsOnlyWhileTheButtonIsHeld) {
@@ -61,7 +46,7 @@ TEST_F(GtkDragButton, ADragRunsOnlyWhileTheButtonIsHeld) {
     // The pointer moves a little over the window; then comes a release, or a click as the
     // user goes on.
     const std::string Move = "xdotool mousemove " + std::to_string(P.X + 20) + " " + std::to_string(P.Y + 10);
-    Later("sleep 0.4; " + Move + "; sleep 0.2; " + Move + "; sleep 0.4; xdotool " + (C.Held ? "mouseup 1" : "click 1"));
+    RunInBackground("sleep 0.4; " + Move + "; sleep 0.2; " + Move + "; sleep 0.4; xdotool " + (C.Held ? "mouseup 1" : "click 1"));
     TDataObject D;
     D.SetText("dragged");
     int Effect = -1;

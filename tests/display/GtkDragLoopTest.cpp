@@ -20,13 +20,6 @@
 
 namespace {
 
-void Xdotool(const std::string& Args) {
-  std::string Cmd = "xdotool " + Args;
-  gint Status = 0;
-  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
-  ASSERT_EQ(Status, 0) << Cmd;
-}
-
 // Moves the real pointer from From to To with the button held, then ends the drag there: the
 // button let go, or Escape first.
 void ScriptPointer(TPoint From, TPoint To, bool Escape) {
@@ -38,10 +31,7 @@ void ScriptPointer(TPoint From, TPoint To, bool Escape) {
   S += "; xdotool mousemove " + std::to_string(To.X + 3) + " " + std::to_string(To.Y + 2) + "; sleep 0.5";
   if (Escape) S += "; xdotool key Escape; sleep 0.2";
   S += "; xdotool mouseup 1";
-  const gchar* Argv[] = {"/bin/sh", "-c", S.c_str(), nullptr};
-  GError* Err = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(Argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &Err))
-      << (Err ? Err->message : "");
+  RunInBackground(S);
 }
 
 class GtkDragLoop : public TGtkDisplayTest {};

@@ -26,17 +26,7 @@ void ScriptDrag(TPoint From, TPoint To) {
     S += "; xdotool mousemove " + std::to_string(X) + " " + std::to_string(Y) + "; sleep 0.1";
   }
   S += "; sleep 0.3; xdotool mouseup 1";
-  const gchar* Argv[] = {"/bin/sh", "-c", S.c_str(), nullptr};
-  GError* Err = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(Argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &Err))
-      << (Err ? Err->message : "");
-}
-
-void Xdotool(const std::string& Args) {
-  const std::string Cmd = "xdotool " + Args;
-  gint Status = 0;
-  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
-  ASSERT_EQ(Status, 0) << Cmd;
+  RunInBackground(S);
 }
 
 // Presses at From and lets the script carry the pointer to To; returns when the drag ended.

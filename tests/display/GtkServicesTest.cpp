@@ -154,17 +154,7 @@ void ScriptPointer(TPoint From, TPoint To) {
     S += "; xdotool mousemove " + std::to_string(X) + " " + std::to_string(Y) + "; sleep 0.1";
   }
   S += "; xdotool mousemove " + std::to_string(To.X + 3) + " " + std::to_string(To.Y + 2) + "; sleep 0.5; xdotool mouseup 1";
-  const gchar* Argv[] = {"/bin/sh", "-c", S.c_str(), nullptr};
-  GError* Err = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(Argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &Err))
-      << (Err ? Err->message : "");
-}
-
-void Xdotool(const std::string& Args) {
-  std::string Cmd = "xdotool " + Args;
-  gint Status = 0;
-  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
-  ASSERT_EQ(Status, 0) << Cmd;
+  RunInBackground(S);
 }
 
 TEST_F(GtkServices, DropsOfUriListsAndTextArriveThroughXdnd) {

@@ -784,4 +784,55 @@ TEST_F(WindowManagerClicks, AFloatingToolBarsSavedPlaceAfterAMoveBringsItBackThe
   std::remove(File.c_str());
 }
 
+// How far the window manager's frame reaches past a window's client area on each side.
+TRect FrameMargins(HWND W) {
+  auto* Win = static_cast<GtkWidget*>(GetNativeWidget(W));
+  GdkRectangle F;
+  gdk_window_get_frame_extents(gtk_widget_get_window(Win), &F);
+  const TRect C = RealRect(W);
+  return Rect(C.Left - F.x, C.Top - F.y, F.x + F.width - C.Right, F.y + F.height - C.Bottom);
+}
+
+// A window centred on its owner opens on the owner where the window manager put it; near the
+// screen's edges its frame stays on the work area (the window manager keeps it there, and the
+// program takes the place the window got).
+TEST_F(WindowManagerClicks, AWindowCentredOnItsOwnerOpensOnTheOwnerWhereverItWasMoved) {
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+  const struct {
+    const char* Name;
+    TPoint To;  // where the window manager moves the owner
+  } Cases[] = {
+      {"moved within the screen", {480, 360}},
+      {"moved to the screen's bottom right corner", {1000, 860}},
+      {"moved to the screen's top", {480, 0}},
+  };
+  auto* Owner = new TForm(Application);
+  Owner->SetCaption("Quenlow owner test");
+  Owner->SetBounds(100, 100, 400, 300);
+  Application->SetMainForm(Owner);
+  Owner->Show();
+  ASSERT_TRUE(PumpUntil([&] { return RealRect(Owner->GetHandle()).Width() > 0; }));
+  Pump(100);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    MoveNativeWindow(Owner->GetHandle(), C.To);
+    auto* Box = new TForm(Owner);
+    Box->SetCaption("Quenlow centred test");
+    Box->SetBorderStyle(bsDialog);
+    Box->SetPosition(poOwnerFormCenter);
+    Box->SetBounds(0, 0, 240, 360);  // taller than its owner
+    Box->Show();
+    ASSERT_TRUE(PumpUntil([&] { return RealRect(Box->GetHandle()).Width() > 0; }));
+    Pump(150);
+    const TRect O = RealRect(Owner->GetHandle()), B = RealRect(Box->GetHandle());
+    const TRect Work = GetWorkArea(), Frame = FrameMargins(Box->GetHandle());
+    TPoint Want{O.Left + (O.Width() - B.Width()) / 2, O.Top + (O.Height() - B.Height()) / 2};
+    Want.X = std::max(Work.Left + Frame.Left, std::min(Want.X, Work.Right - Frame.Right - B.Width()));
+    Want.Y = std::max(Work.Top + Frame.Top, std::min(Want.Y, Work.Bottom - Frame.Bottom - B.Height()));
+    EXPECT_EQ(B.TopLeft(), Want) << "the owner's client area is at " << O.Left << "," << O.Top;
+    delete Box;
+    Pump(100);
+  }
+}
+
 }  // namespace
