@@ -1924,6 +1924,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // columns are bounded by its data, and its lines by MaxImportRows.
   static constexpr Integer MaxImportCols = 1024;
   static constexpr Integer MaxImportRows = 50000000;
+  // A CSV file or workbook is read up to the size of the largest cell stream; a longer one is refused.
+  static constexpr Int64 MaxImportFileSize = MaxCellStreamSize;
 
   // ---- OLE drag and drop (AdvGridOle.cpp) ----
   // The cell under a screen point (-1 when none).

@@ -15,9 +15,13 @@
 namespace {
 
 // Pipes, devices and folders are refused before they are opened: a pipe would be waited on for ever.
+// A file past MaxImportFileSize, counted as read (a file of /proc states no size and never ends),
+// is refused naming the limit.
 std::string ReadImportFile(const std::string& FileName) {
   std::string Data, Reason;
-  if (!ReadWholeFile(FileName, Data, Reason)) throw EAdvGridError("Cannot open file " + FileName);
+  const std::string Limit = "a grid import";
+  if (!ReadWholeFile(FileName, Data, Reason, static_cast<size_t>(TAdvStringGrid::MaxImportFileSize), Limit))
+    throw EAdvGridError("Cannot open file " + FileName + (EndsText(Limit, Reason) ? ": " + Reason : std::string()));
   return Data;
 }
 

@@ -1158,7 +1158,8 @@ void CheckZipEntries(const std::string& Data, size_t Limit) {
 void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
   std::string Data, Reason;
   // Refuses pipes, devices and folders before opening: a pipe would be waited on for ever.
-  if (!ReadWholeFile(FileName, Data, Reason)) throw EAdvGridError("Cannot open file " + FileName + ": " + Reason);
+  if (!ReadWholeFile(FileName, Data, Reason, static_cast<size_t>(TAdvStringGrid::MaxImportFileSize), "a grid import"))
+    throw EAdvGridError("Cannot open file " + FileName + ": " + Reason);
   B.TextLimit = UnpackLimit(Data.size());
   if (Data.size() >= 8 && std::memcmp(Data.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
     if (!TCompoundFile(Data).NamesFit()) CannotRead(FileName, FreeXLReason(FREEXL_CFBF_INVALID_SIGNATURE));

@@ -1,8 +1,7 @@
 #include "htmltext/AdvImage.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "htmltext/PictureContainer.h"
+#include "platform/core/SysUtils.h"
 
 void TAdvImage::CreateOlePicture() {
   Picture_.reset();
@@ -51,13 +50,13 @@ void TAdvImage::SaveToStream(TStream* Stream) const {
 }
 
 void TAdvImage::LoadFromFile(const std::string& FileName) {
+  LoadError_.clear();
   try {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(FileName, ec)) throw EFOpenError("Cannot open file \"" + FileName + "\"");
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in) throw EFOpenError("Cannot open file \"" + FileName + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Load(bytes, true);
+    // Counted as read, within the picture limit: a link to a file in /proc never ends.
+    Load(ReadFileBytes(FileName, MaxPictureFileBytes, "a picture file"), true);
+  } catch (const std::exception& E) {
+    LoadError_ = E.what();
+    EmptyFlag = true;
   } catch (...) {
     EmptyFlag = true;
   }

@@ -26,8 +26,10 @@ class TAdvImage : public TGraphic {
   void LoadFromMemory(const void* Data, size_t Size) override;
   std::string SaveToBytes() const override { return ImageData; }
 
-  // Any failure (a missing file, bytes that are no picture) leaves the image empty.
+  // Any failure (a missing file, one past MaxPictureFileBytes, bytes that are no picture) leaves the
+  // image empty, and GetLoadError says why.
   void LoadFromFile(const std::string& FileName);
+  const std::string& GetLoadError() const { return LoadError_; }
   // The whole stream from its start (null: nothing); failures propagate.
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream) const;
@@ -44,4 +46,5 @@ class TAdvImage : public TGraphic {
  private:
   void Load(const std::string& Bytes, bool Notify);
   std::unique_ptr<TGraphic> Picture_;
+  std::string LoadError_;
 };

@@ -348,8 +348,8 @@ void TStrings::LoadFromStream(TStream* Stream) {
   SetText(Mark ? Data.substr(3) : Data);
   byteOrderMark_ = Mark;
 }
-void TStrings::LoadFromFile(const std::string& FileName) {
-  TStringStream Bytes(ReadFileBytes(FileName));
+void TStrings::LoadFromFile(const std::string& FileName, size_t MaxBytes) {
+  TStringStream Bytes(ReadFileBytes(FileName, MaxBytes, "a text file read whole"));
   LoadFromStream(&Bytes);
 }
 void TStrings::SaveToFile(const std::string& FileName) const {

@@ -133,6 +133,10 @@ class TCustomMemoryStream : public TStream {
   Int64 position_ = 0;
 };
 
+// A file read whole into memory by a string list or a memory stream, unless the caller gives its own
+// limit: the size of the largest document the program opens.
+constexpr size_t MaxLoadedFileBytes = size_t(64) << 20;
+
 class TMemoryStream : public TCustomMemoryStream {
  public:
   std::string ClassName() const override { return "TMemoryStream"; }
@@ -141,7 +145,8 @@ class TMemoryStream : public TCustomMemoryStream {
   void Clear();
   // Replace the contents; the position goes to 0.
   void LoadFromStream(TStream* Stream);
-  void LoadFromFile(const std::string& FileName);
+  // A file longer than MaxBytes (counted as read) raises EFOpenError naming the limit.
+  void LoadFromFile(const std::string& FileName, size_t MaxBytes = MaxLoadedFileBytes);
 };
 
 // A memory stream over text.
@@ -254,7 +259,8 @@ class TStrings : public TPersistent {
   void EndUpdate();
   Integer GetUpdateCount() const { return updateCount_; }
 
-  void LoadFromFile(const std::string& FileName);
+  // A file longer than MaxBytes (counted as read) raises EFOpenError naming the limit.
+  void LoadFromFile(const std::string& FileName, size_t MaxBytes = MaxLoadedFileBytes);
   void SaveToFile(const std::string& FileName) const;
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream) const;

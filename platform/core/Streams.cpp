@@ -92,8 +92,8 @@ void TMemoryStream::LoadFromStream(TStream* Stream) {
   data_ = Stream->ReadRest();
   position_ = 0;
 }
-void TMemoryStream::LoadFromFile(const std::string& FileName) {
-  data_ = ReadFileBytes(FileName);
+void TMemoryStream::LoadFromFile(const std::string& FileName, size_t MaxBytes) {
+  data_ = ReadFileBytes(FileName, MaxBytes, "a file read into memory");
   position_ = 0;
 }
 
