@@ -121,10 +121,15 @@ void MergeValueText(TXMLNode* E) {
 
 }  // namespace
 
-bool TForm2::LoadDocument(TXMLDocument& Document, const AnsiString& Name) {
+bool TForm2::LoadDocument(TXMLDocument& Document, const AnsiString& Name, const std::string* Text) {
   AnsiString reason;
   try {
-    Document.LoadFromFile(Name);
+    if (Text) {
+      Document.LoadFromXML(*Text, Name);
+      Document.SetFileName(Name);
+    } else {
+      Document.LoadFromFile(Name);
+    }
     return true;
   } catch (const std::bad_alloc&) {
     reason = "There is not enough memory to read it.";
@@ -138,10 +143,10 @@ bool TForm2::LoadDocument(TXMLDocument& Document, const AnsiString& Name) {
   return false;
 }
 
-bool TForm2::LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name) {
+bool TForm2::LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name, const std::string* Text) {
   // A value of blanks is a value: dropped, its element would be written as empty and lost.
   Document.SetKeepBlankValues(true);
-  if (!LoadDocument(Document, Name)) return false;
+  if (!LoadDocument(Document, Name, Text)) return false;
   if (IXMLNode root = Document.GetDocumentElement()) MergeValueText(root.get());
   return true;
 }

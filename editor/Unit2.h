@@ -470,20 +470,25 @@ class TForm2 : public TForm {
   void TreeView1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
 
  private:
-  bool LoadDocument(TXMLDocument& Document, const AnsiString& Name);
+  // Text, when given, is what the file Name holds (just written there): it is parsed instead of
+  // reading the name again, which may lead elsewhere by now.
+  bool LoadDocument(TXMLDocument& Document, const AnsiString& Name, const std::string* Text = nullptr);
   // LoadDocument for a project: values given as CDATA or beside comments become plain text.
-  bool LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name);
+  bool LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name, const std::string* Text = nullptr);
   // The recent list is a convenience: a failure to read or write it is said once, plainly, and
   // stops nothing.
   void UpdateHistory(const std::function<void()>& Step);
   bool FHistoryFailureShown = false;
-  // The file ProjectFileName named when the project was opened or last saved. A save to that
-  // name asks first when the name has come to lead to another file since (replaced, or a link
-  // planted in its place).
+  // The file ProjectFileName named when the project was opened or last saved, and its folder held
+  // open: a save replaces that very file or refuses. A save to that name asks first when the name
+  // has come to lead to another file since (replaced, or a link planted in its place), and refuses
+  // when it leads nowhere or cannot be followed.
   TFileIdentity FProjectFileIdentity;
   AnsiString FProjectIdentityName;
+  TFileAnchor FProjectAnchor;
   void RememberProjectFile(const TFileIdentity& Identity);
-  bool ConfirmProjectFileUnchanged();
+  // The folder and file a save of ProjectFileName replaces; false (said) when it must not be saved.
+  bool ChooseSaveTarget(TFileAnchor& Fresh, const TFileAnchor*& Target, TFileIdentity& Expected, bool& AllowOwnerChange);
   // The master file read afresh before anything is thrown away; false (reported) when a project
   // is open and the master cannot be read, so that the project stays.
   bool ReadMasterFile(std::unique_ptr<TXMLDocument>& Master);

@@ -1,5 +1,8 @@
 // Save, Save As and the toolbar's save: the output document built from the Active elements of
 // the tree, written atomically, then read back as the project on screen.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "editor/PasswordCodec.h"
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
@@ -115,29 +118,81 @@ bool TForm2::SaveProject(bool AlwaysAsk, bool CheckPendingEdit) {
 void TForm2::RememberProjectFile(const TFileIdentity& Identity) {
   FProjectFileIdentity = Identity;
   FProjectIdentityName = Identity ? ProjectFileName : AnsiString();
+  // The folder that holds the file read stays open for the saves to come. A name that cannot be
+  // followed now, or no longer leads to the file read, is judged again, and said, at the save.
+  std::string reason;
+  if (!Identity || !FProjectAnchor.Open(ProjectFileName, reason) || !(FProjectAnchor.GetFileIdentity() == Identity))
+    FProjectAnchor.Close();
 }
 
-bool TForm2::ConfirmProjectFileUnchanged() {
-  if (!FProjectFileIdentity || ProjectFileName != FProjectIdentityName) return true;
-  const TFileIdentity now = FileIdentity(ProjectFileName);
-  // A name that leads nowhere now is the writer's to judge (a link to nothing is refused there).
-  if (!now || now == FProjectFileIdentity) return true;
-  return MessageBox(GetHandle(),
-                    "The file " + ProjectFileName +
-                        " is no longer the file that was opened: it was replaced, or the name now leads to "
-                        "another file through a link.\r\nSave the project there all the same?",
-                    Application->GetTitle(), MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+bool TForm2::ChooseSaveTarget(TFileAnchor& Fresh, const TFileAnchor*& Target, TFileIdentity& Expected,
+                              bool& AllowOwnerChange) {
+  auto refuse = [&](const AnsiString& Why) {
+    MessageBox(GetHandle(), NotSaved + AnsiString("\r\nCannot save file \"") + ProjectFileName + "\": " + Why,
+               Application->GetTitle(), MB_ICONERROR | MB_OK);
+    return false;
+  };
+  std::string reason;
+  if (!Fresh.Open(ProjectFileName, reason)) return refuse(reason);
+  Target = &Fresh;
+  Expected = Fresh.GetFileIdentity();
+  if (FProjectFileIdentity && ProjectFileName == FProjectIdentityName) {
+    const bool sameEntry = FProjectAnchor.IsOpen() && Fresh.GetFolderIdentity() == FProjectAnchor.GetFolderIdentity() &&
+                           Fresh.GetName() == FProjectAnchor.GetName();
+    if (Fresh.GetFileIdentity() == FProjectFileIdentity) {
+      // Written over the file that was opened, in the folder held since where that is the folder
+      // the name leads to.
+      if (sameEntry) Target = &FProjectAnchor;
+    } else if (!Fresh.GetFileIdentity()) {
+      return refuse("It is no longer the file that was opened: it was moved or deleted, or a folder of its path "
+                    "now leads elsewhere. Use Save As to save the project under a name of your choice.");
+    } else if (MessageBox(GetHandle(),
+                          "The file " + ProjectFileName +
+                              " is no longer the file that was opened: it was replaced, or the name now leads to "
+                              "another file through a link.\r\nSave the project there all the same?",
+                          Application->GetTitle(), MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
+      return false;
+    }
+    // Else the file the user agreed to replace is the one replaced, or none.
+  }
+  // Asked only where the save could go through: a file or folder the user may not write is
+  // refused by the write, which says why.
+  const bool mayWrite = faccessat(Target->GetFolder(), ".", W_OK, AT_EACCESS) == 0 &&
+                        (!Target->FileNow() || faccessat(Target->GetFolder(), Target->GetName().c_str(), W_OK, AT_EACCESS) == 0);
+  const AnsiString change = mayWrite ? OwnershipChangeOnSave(*Target) : AnsiString();
+  AllowOwnerChange = !change.empty();
+  if (AllowOwnerChange && MessageBox(GetHandle(),
+                                     "The file " + ProjectFileName + " is shared. " + change +
+                                         ".\r\nReplace it all the same?",
+                                     Application->GetTitle(), MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+    return false;
+  return true;
 }
 
 bool TForm2::WriteProject() {
-  if (!ConfirmProjectFileUnchanged()) return false;
+  // The file replaced is the one the name led to when it was looked up here (or none), written
+  // through its folder: a name or folder swapped meanwhile makes the save refuse, never land elsewhere.
+  TFileAnchor fresh;
+  const TFileAnchor* target = nullptr;
+  TFileIdentity expected, written;
+  bool allowOwnerChange = false;
+  if (!ChooseSaveTarget(fresh, target, expected, allowOwnerChange)) return false;
+  std::string text;
   try {
     xmlModifiedProject->Clear();
     xmlModifiedProject->SetActive(true);
     xmlModifiedProject->SetVersion("1.0");
     xmlModifiedProject->SetEncoding("UTF-8");
     WriteElement(TreeView1->GetItems()->GetFirstNode(), xmlModifiedProject->GetNode());
-    xmlModifiedProject->SaveToFile(ProjectFileName);
+    try {
+      text = xmlModifiedProject->SaveToXML();
+    } catch (const EXMLDocError& e) {
+      throw EXMLDocError("Cannot save file \"" + ProjectFileName + "\": " + e.Message);
+    }
+    // A new file is for the user alone: projects hold passwords.
+    std::string reason;
+    if (!WriteFileAt(*target, expected, text, reason, PrivateFileMode, allowOwnerChange, &written))
+      throw EXMLDocError("Cannot save file \"" + ProjectFileName + "\": " + reason);
   } catch (const std::exception& E) {
     // Nothing was replaced: the old file and the project on screen stay as they were.
     xmlModifiedProject->Clear();
@@ -145,13 +200,16 @@ bool TForm2::WriteProject() {
     return false;
   }
 
-  // What the user sees from now on is what the file holds; the window changes only once it has
-  // loaded (a file that does not load is reported, and the project on screen stays).
+  // The next save replaces the file just written, in the same folder.
   xmlModifiedProject->Clear();
-  RememberProjectFile(FileIdentity(ProjectFileName));
+  if (target == &fresh) FProjectAnchor = std::move(fresh);
+  FProjectFileIdentity = written;
+  FProjectIdentityName = ProjectFileName;
+  // What the user sees from now on is what the file holds: the bytes just written, not what the
+  // name leads to by now. The window changes only once they have loaded (a text that does not
+  // load is reported, and the project on screen stays).
   std::unique_ptr<TXMLDocument> saved = NewProjectDocument();
-  if (!LoadProjectDocument(*saved, ProjectFileName)) return true;
-  RememberProjectFile(saved->GetFileIdentity());
+  if (!LoadProjectDocument(*saved, ProjectFileName, &text)) return true;
   ClearPropertyGrid();
   TTreeNodes* items = TreeView1->GetItems();
   if (items->GetCount() > 0) {

@@ -1,6 +1,7 @@
 // Saving and opening when things go wrong: a value the file cannot hold, a recent list that
 // cannot be read, a failed Save As, a master file gone, hand-written CDATA and comments, files
-// that do not load (and the reason why), and the file-size limit.
+// that do not load (and the reason why), the file-size limit, and a team folder where another
+// member swaps names and folders or owns the file.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,6 +11,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <iostream>
 #include <unistd.h>
 
 #include "editor/Unit2.h"
@@ -327,4 +331,205 @@ TEST_F(Reliability, ASaveAsksWhenTheNameNowLeadsToAnotherFile) {
     form->Save1->Click();
     EXPECT_EQ(dialogs.Requests().size(), 2u);
   }
+}
+
+// Another member of a team folder (group-writable, not sticky) works against the user's saves from
+// a second process: swapping the project's name with a link of theirs to the user's keys, swapping
+// the team folder with a link to the user's own folder, or, once and with no race, moving the team
+// folder aside and putting such a link in its place. Over many saves the user's folder is never
+// written; each save either replaced the project that was opened or said it could not (never
+// asking whether to save elsewhere); the links stay links.
+TEST_F(Reliability, SavesInATeamFolderNeverWriteWhereAnotherMemberPointsThem) {
+  if (geteuid() != 0) {
+    std::cout << "[  SKIPPED ] another user needs root to make\n";
+    return;
+  }
+  constexpr gid_t Team = 4242;
+  constexpr uid_t Member = 12345;
+  const std::string shared = Path("shared"), team = shared + "/team", victim = Path("victim");
+  const std::string keys = victim + "/authorized_keys", project = team + "/project.onx";
+  struct TScenario {
+    const char* Name;
+    // Run as the member: once before the saves, then (when there is Again) again and again during them.
+    std::function<void()> Once, Again;
+  };
+  const std::string nameLink = team + "/evil", folderLink = shared + "/evil";
+  const TScenario scenarios[] = {
+      {"the project's name swapped with a link to the user's keys",
+       [&] {
+         if (::symlink(keys.c_str(), nameLink.c_str()) != 0) ::_exit(91);
+       },
+       [&] { ::renameat2(AT_FDCWD, project.c_str(), AT_FDCWD, nameLink.c_str(), RENAME_EXCHANGE); }},
+      {"the team folder swapped with a link to the user's folder",
+       [&] {
+         if (::symlink(victim.c_str(), folderLink.c_str()) != 0) ::_exit(91);
+       },
+       [&] { ::renameat2(AT_FDCWD, team.c_str(), AT_FDCWD, folderLink.c_str(), RENAME_EXCHANGE); }},
+      {"the team folder moved aside and a link to the user's folder put in its place",
+       [&] {
+         if (::rename(team.c_str(), (shared + "/.team.old").c_str()) != 0 || ::symlink(victim.c_str(), team.c_str()) != 0)
+           ::_exit(91);
+       },
+       nullptr},
+  };
+  Open("complete.onx");
+  for (const TScenario& sc : scenarios) {
+    SCOPED_TRACE(sc.Name);
+    fs::remove_all(shared);
+    fs::remove_all(victim);
+    fs::create_directories(team);
+    fs::create_directories(victim);
+    for (const std::string& d : {shared, team}) {
+      ASSERT_EQ(::chown(d.c_str(), 0, Team), 0);
+      ASSERT_EQ(::chmod(d.c_str(), 0775), 0);
+    }
+    ASSERT_EQ(::chmod(victim.c_str(), 0700), 0);
+    Write("victim/authorized_keys", "ssh-ed25519 AAAA mine\n");
+    Write("victim/project.onx", "the user's own project\n");
+    Copy("complete.onx", "shared/team/project.onx");
+    ASSERT_EQ(::chown(project.c_str(), 0, Team), 0);
+    ASSERT_EQ(::chmod(project.c_str(), 0664), 0);
+    form->OpenProjectFile(project);
+    ASSERT_EQ(form->ProjectFileName, project);
+
+    // The member's process ends with the scenario, however the scenario ends.
+    struct TMember {
+      pid_t Pid = -1;
+      ~TMember() { Stop(); }
+      int Stop() {
+        int status = 0;
+        if (Pid > 0) {
+          ::kill(Pid, SIGKILL);
+          ::waitpid(Pid, &status, 0);
+        }
+        Pid = -1;
+        return status;
+      }
+    } member;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    member.Pid = ::fork();
+    ASSERT_GE(member.Pid, 0);
+    if (member.Pid == 0) {
+      const gid_t groups[] = {Team};
+      if (::setgroups(1, groups) != 0 || ::setgid(Team) != 0 || ::setuid(Member) != 0) ::_exit(90);
+      sc.Once();
+      if (::write(ready[1], "r", 1) != 1) ::_exit(93);
+      if (!sc.Again) ::_exit(0);
+      for (;;) sc.Again();
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    TScriptedDialogs dialogs;
+    for (int i = 0; i < 200; ++i) dialogs.Answer(IDNO);
+    const int saves = sc.Again ? 60 : 3;
+    int refused = 0;
+    for (int save = 0; save < saves; ++save) {
+      form->TreeView1->SetSelected(form->TreeView1->GetItems()->GetFirstNode());
+      const size_t asked = dialogs.Requests().size();
+      form->Save1->Click();
+      for (size_t i = asked; i < dialogs.Requests().size(); ++i) {
+        const std::string& text = dialogs.Requests()[i].Text;
+        // Only refusals, each saying why; never the question whether to save elsewhere.
+        EXPECT_TRUE(StartsWith(text, "The Project can not be saved!")) << text;
+        ++refused;
+      }
+      ASSERT_EQ(Read("victim/authorized_keys"), "ssh-ed25519 AAAA mine\n") << "save " << save;
+    }
+    const int status = member.Stop();
+    if (!sc.Again) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::cout << "  " << sc.Name << ": " << saves - refused << " saved, " << refused << " refused\n";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(victim)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"authorized_keys", "project.onx"}));
+    EXPECT_EQ(Read("victim/authorized_keys"), "ssh-ed25519 AAAA mine\n");
+    EXPECT_EQ(Read("victim/project.onx"), "the user's own project\n");
+    // The team folder, wherever its name leads now, holds the project and the member's links.
+    int files = 0, links = 0;
+    for (const auto& f : fs::directory_iterator(shared)) {
+      if (f.is_symlink()) {
+        ++links;
+        EXPECT_EQ(fs::read_symlink(f.path()).string(), victim);
+        continue;
+      }
+      for (const auto& e : fs::directory_iterator(f.path())) {
+        if (e.is_symlink()) {
+          ++links;
+          EXPECT_EQ(fs::read_symlink(e.path()).string(), keys);
+        } else {
+          ++files;
+          std::ifstream in(e.path(), std::ios::binary);
+          const std::string text(std::istreambuf_iterator<char>(in), {});
+          EXPECT_NE(text.find("<?xml"), std::string::npos) << e.path();
+        }
+      }
+    }
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(links, 1);
+    if (sc.Again) {
+      EXPECT_LT(refused, saves) << "no save went through";
+    } else {
+      EXPECT_EQ(refused, saves);
+    }
+  }
+}
+
+// A member of the team saves a project another member owns in the team folder: the copy that
+// replaces it cannot keep its owner, so the save says so and asks first. "No" leaves the file as
+// it was; "Yes" replaces it, and the copy keeps the file's group, so the team can still write it.
+TEST_F(Reliability, ASaveOverAnotherMembersFileAsksAndKeepsTheGroup) {
+  if (geteuid() != 0) {
+    std::cout << "[  SKIPPED ] another user needs root to make\n";
+    return;
+  }
+  constexpr gid_t Team = 4242, MemberOwn = 5555;
+  constexpr uid_t Member = 12345;
+  const std::string team = Path("team"), project = team + "/project.onx";
+  fs::create_directories(team);
+  ASSERT_EQ(::chown(team.c_str(), 0, Team), 0);
+  ASSERT_EQ(::chmod(team.c_str(), 0775), 0);
+  Copy("complete.onx", "team/project.onx");
+  ASSERT_EQ(::chown(project.c_str(), 0, Team), 0);
+  ASSERT_EQ(::chmod(project.c_str(), 0664), 0);
+  const std::string before = Read("team/project.onx");
+  Open("complete.onx");
+  form->OpenProjectFile(project);
+  ASSERT_EQ(form->ProjectFileName, project);
+  // The member's session is this one, carried on in a process of the member's.
+  const pid_t member = ::fork();
+  ASSERT_GE(member, 0);
+  if (member == 0) {
+    const gid_t groups[] = {Team};
+    if (::setgroups(1, groups) != 0 || ::setgid(MemberOwn) != 0 || ::setuid(Member) != 0) ::_exit(90);
+    TScriptedDialogs dialogs;
+    dialogs.Answer(IDNO);
+    form->Save1->Click();
+    if (dialogs.Requests().size() != 1) ::_exit(91);
+    const std::string asked = dialogs.Requests()[0].Text;
+    if (asked.find("belongs to user root") == std::string::npos || asked.find("Replace it all the same?") == std::string::npos)
+      ::_exit(92);
+    if (Read("team/project.onx") != before) ::_exit(93);
+    dialogs.Answer(IDYES);
+    // The recent list is the user's who started the test, which the member may not write.
+    dialogs.Answer(IDOK);
+    form->Save1->Click();
+    const auto& shown = dialogs.Requests();
+    if (shown.size() < 2 || shown[1].Text != asked) ::_exit(94);
+    for (size_t i = 2; i < shown.size(); ++i)
+      if (shown[i].Text.find("The list of recent projects cannot be kept") == std::string::npos) ::_exit(94);
+    struct stat st;
+    if (::stat(project.c_str(), &st) != 0 || st.st_uid != Member || st.st_gid != Team) ::_exit(95);
+    if (Read("team/project.onx").find("<?xml") == std::string::npos) ::_exit(96);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(member, &status, 0), member);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "status " << status << " (90 no member, 91 not asked, 92 not said, 93 written on No, 94 not asked again or another message, "
+      << "95 owner or group, 96 not saved)";
 }
