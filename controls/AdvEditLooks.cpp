@@ -869,12 +869,20 @@ bool TAdvEdit::InsertChecked(std::string Clip, int SelS, int SelL, bool Pasting)
     case etFloat:
     case etMoney: {
       TValueType T = ClassifyValue(Result);
-      bool Refuse = T == vtOther || T == vtHex ||
+      // Taken as the same digits typed would give, never through a double (which holds about 15
+      // of them): a number shape only (a minus in front, digits, one decimal separator), and no
+      // more decimals than typing lets in; anything else is refused whole.
+      const size_t Dec = Result.find(FormatSettings.DecimalSeparator);
+      const bool LongFraction = Precision_ >= 0 && Dec != std::string::npos &&
+                                Result.size() - Dec - 1 > static_cast<size_t>(Precision_);
+      std::string Fixed;
+      const bool Number = FixedDecimalText(Result, std::max<int>(Precision_, 0), false, Fixed);
+      bool Refuse = T == vtOther || T == vtHex || LongFraction || !Number ||
                     (Precision_ == 0 && Clip.find(FormatSettings.DecimalSeparator) != std::string::npos) ||
                     (!Signed_ && Result.find('-') != std::string::npos);
       if (!Refuse) {
         Put(Result, false);
-        SetValueAsFloat(GetValueAsFloat());
+        if (EditType_ == etMoney) FormatMoneyLive();
         SetModifiedState(true);
       }
       break;
