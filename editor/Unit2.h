@@ -218,6 +218,16 @@ class TForm2 : public TForm {
   void AdvStringGrid1CellChanging(TObject* Sender, Integer OldRow, Integer OldCol, Integer NewRow, Integer NewCol,
                                   bool& Allow);
   void AdvStringGrid1IsPasswordCell(TObject* Sender, Integer ARow, Integer ACol, bool& IsPassword);
+  // A drop-down editor closed, however it was left: a choice it wrote into the project stands
+  // only if the cell kept it (Escape gives the cell its stored value back, and the project too).
+  void AdvStringGrid1EditingDone(TObject* Sender);
+  // Up, Down and the page keys in a closed drop-down list leave it as in every other editor,
+  // instead of choosing another item: a key that moves from row to row changes no value.
+  void ComboEditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // The project node a drop-down choice wrote while its editor is open, and what it held before.
+  IXMLNode ComboChoiceNode;
+  AnsiString ComboChoiceWas;
+  Integer ComboChoiceRow = -1;
   // A radio item chosen in a value cell (Unit2Radio.cpp).
   void AdvStringGrid1RadioMouseUp(TObject* Sender, Integer ACol, Integer ARow, Integer AIdx);
   TPropertyInfo* CellInfo(Integer ACol, Integer ARow) const;

@@ -95,7 +95,15 @@ void TForm2::FillLookupCombo(const AnsiString& Lookup) {
 
 void TForm2::AdvStringGrid1ComboChange(TObject*, Integer ACol, Integer ARow, Integer, const AnsiString& ASelection) {
   TPropertyInfo* info = CellInfo(ACol, ARow);
-  if (info && info->Node) StoreNodeValue(info->Node, ASelection);
+  if (info && info->Node && HoldsText(info->Node)) {
+    // The value stored before the first choice of this editor, for Escape to put back.
+    if (ComboChoiceNode != info->Node) {
+      ComboChoiceNode = info->Node;
+      ComboChoiceWas = info->Node->GetNodeType() == ntElement ? info->Node->GetText() : info->Node->GetNodeValue();
+      ComboChoiceRow = ARow;
+    }
+    StoreNodeValue(info->Node, ASelection);
+  }
   if (!info || LowerCase(info->Lookup) != "reporttype" || !IsReportType(ASelection)) return;
   std::vector<AnsiString> allowed = OutputTypesFor(ASelection);
   for (AnsiString& a : allowed) a = LowerCase(a);
@@ -115,6 +123,26 @@ void TForm2::AdvStringGrid1ComboChange(TObject*, Integer ACol, Integer ARow, Int
     else
       DisableRows("Side");
   }
+}
+
+void TForm2::AdvStringGrid1EditingDone(TObject*) {
+  const IXMLNode node = std::move(ComboChoiceNode);
+  ComboChoiceNode = nullptr;
+  if (!node || ComboChoiceRow < 0 || ComboChoiceRow >= GetPropertyRowCount()) return;
+  TPropertyInfo* info = CellInfo(1, ComboChoiceRow);
+  if (!info || info->Node != node) return;
+  // Left by Escape the cell shows its stored value again: so does the project.
+  if (ValueCellText(ComboChoiceRow) == ComboChoiceWas) StoreNodeValue(node, ComboChoiceWas);
+}
+
+void TForm2::ComboEditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+  auto* combo = dynamic_cast<TCustomComboBox*>(Sender);
+  const bool rowKey = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT;
+  if (!combo || !rowKey || Shift.Contains(ssAlt) || combo->GetDroppedDown()) return;
+  if (!AdvStringGrid1->GetEditorActive() || AdvStringGrid1->GetActiveEditor() != combo) return;
+  const Word key = Key;
+  Key = 0;
+  AdvStringGrid1->EditorExitKey(key, Shift);
 }
 
 // ---- Selection, validation and write-back --------------------------------------------------------

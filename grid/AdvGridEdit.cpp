@@ -189,6 +189,12 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
     if (EditStartChar_ != 0 && C->HandleAllocated())
       PostMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
   };
+  // A drop-down takes the key at once rather than posted: characters typed behind it are queued
+  // already and must land after it.
+  auto SendStartKey = [this](TWinControl* C) {
+    if (EditStartChar_ != 0 && C->HandleAllocated())
+      SendMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
+  };
   auto Focus = [](TWinControl* C) {
     if (C->CanFocus()) C->SetFocus();
   };
@@ -235,8 +241,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       ComboEditor_->SetBounds(R.Left, R.Top, W, ComboHeight(ComboEditor_));
       ComboFinish(EditText);
       NoteComboFilled(RealCol, ARow);
-      ForwardStartKey(ComboEditor_);
       ActiveEditor_ = ComboEditor_;
+      SendStartKey(ComboEditor_);
       break;
     case edComboList: {
       EditorActive_ = true;
@@ -267,8 +273,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         if (OnComboChange) OnComboChange(this, RealCol, ARow, 0, Items->GetStrings(0));
         if (OnComboObjectChange) OnComboObjectChange(this, RealCol, ARow, 0, Items->GetStrings(0), Items->GetObject(0));
       }
-      ForwardStartKey(ComboEditor_);
       ActiveEditor_ = ComboEditor_;
+      SendStartKey(ComboEditor_);
       break;
     }
     case edSpinEdit:

@@ -71,5 +71,7 @@ void CreateForm2PropertyGrid(TForm2* F) {
   };
   grid->OnIsPasswordCell = [F](TObject* S, Integer R, Integer C, bool& P) { F->AdvStringGrid1IsPasswordCell(S, R, C, P); };
   grid->OnRadioMouseUp = [F](TObject* S, Integer C, Integer R, Integer I) { F->AdvStringGrid1RadioMouseUp(S, C, R, I); };
+  grid->OnEditingDone = [F](TObject* S) { F->AdvStringGrid1EditingDone(S); };
+  grid->GetComboEditor()->OnKeyDown = [F](TObject* S, Word& K, TShiftState Sh) { F->ComboEditorKeyDown(S, K, Sh); };
 
 }

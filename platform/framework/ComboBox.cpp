@@ -1045,8 +1045,10 @@ void TCustomComboBox::WndProc(TMessage& M) {
       return;
     case CM_ENTER:
       // Entered, a box shows its whole text selected, whatever caret an earlier edit left; a click
-      // into the edit part places the caret after this.
+      // into the edit part places the caret after this. The letters typed to find an item start
+      // afresh: joined to those typed before it was left, they would find nothing.
       if (Edit_) Edit_->SelectAll();
+      TypedPrefix_.clear();
       break;
     case WM_MOUSEWHEEL:
       if (Focused() && !Dropped_) {

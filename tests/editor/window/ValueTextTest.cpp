@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "editor/PasswordCodec.h"
@@ -38,6 +39,10 @@ std::string Replaced(std::string S, const std::string& From, const std::string& 
   EXPECT_NE(at, std::string::npos) << From;
   if (at != std::string::npos) S.replace(at, From.size(), To);
   return S;
+}
+
+int CharCount(const std::string& S) {
+  return static_cast<int>(std::count_if(S.begin(), S.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string Shown(const std::string& S) {
@@ -514,6 +519,128 @@ TEST_F(ValueText, TheEditorOfAValueFollowsTheLinesTypedIntoIt) {
   for (Integer k = 0; k < Grid()->GetRowCount(); ++k) EXPECT_EQ(Grid()->GetRowHeights(k), heights[k]) << "row " << k;
   form->Save1->Click();
   EXPECT_EQ(Read("complete.onx"), project);
+}
+
+// Every kind of row, typed into with its editor open and with it closed, and left by each way
+// out: the row and the saved file hold what was typed, except after Escape, which keeps what was
+// stored (a drop-down writes a choice into the project at once: Escape takes it back). Arrow keys
+// that only pass through a row keep its value.
+struct TRowKind {
+  const char* Kind;
+  const char* Node;
+  const char* Row;
+  const char* Tag;  // of the saved element (its first occurrence in the file)
+  bool TextPart;    // its editor has a part to type text into
+  // What is typed on turn K and what the row then holds, given what it holds now.
+  std::function<std::pair<std::string, std::string>(int K, const std::string& Now)> Typed;
+};
+
+enum TRoad { rdEscape, rdReturn, rdTab, rdClick, rdDown };
+const char* RoadName(TRoad R) {
+  return R == rdEscape ? "Escape" : R == rdReturn ? "Return" : R == rdTab ? "Tab" : R == rdClick ? "a click" : "Down";
+}
+
+TEST_F(ValueText, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
+  auto Text = [](const std::string& Prefix, const std::string& Suffix) {
+    return [=](int K, const std::string&) {
+      const std::string t = Prefix + std::to_string(K) + Suffix;
+      return std::make_pair(t, t);
+    };
+  };
+  // A list takes the item its first letter names.
+  auto Other = [](const std::string& A, const std::string& B) {
+    return [=](int, const std::string& Now) {
+      const std::string other = Now == A ? B : A;
+      return std::make_pair(other.substr(0, 1), other);
+    };
+  };
+  const TRowKind Kinds[] = {
+      {"text", "Structure", "Schema B", "SchemaB", true, Text("a<b>", " &amp; c")},
+      {"number", "Data", "Maximum Differences", "MaxDifferences", true, Text("", "0")},
+      {"drop-down with a text part", "Data", "Export File", "ExportFile", true, Text("out <", ">.csv")},
+      {"password", "Connection1", "Password", "Password", true, Text("p<w", "> &")},
+      {"drop-down list", "Connection1", "Server Type", "ServerType", false, Other("1", "2")},
+      {"true or false (a check box's list)", "Structure", "Compare Tables", "CompareTables", false,
+       Other("True", "False")},
+  };
+  const std::string project = Replaced(Read("complete.onx"),
+                                       "<ExportFile>\r\n<RANDOMFILE>2</RANDOMFILE>\r\n</ExportFile>",
+                                       "<ExportFile>first.csv</ExportFile>");
+  auto Saved = [&](const char* Tag) {
+    form->Save1->Click();
+    Pump();
+    const std::string file = Read("complete.onx");
+    const std::string open = std::string("<") + Tag + ">", close = std::string("</") + Tag + ">";
+    const size_t from = file.find(open), to = file.find(close);
+    if (from == std::string::npos || to == std::string::npos) return std::string("(no element)");
+    std::string v = file.substr(from + open.size(), to - from - open.size());
+    if (std::string(Tag) == "Password") PasswordCodec::DecipherPassword(v, v);
+    for (const auto& [escaped, c] : {std::pair<std::string, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}})
+      for (size_t at = v.find(escaped); at != std::string::npos; at = v.find(escaped, at + 1))
+        v.replace(at, escaped.size(), 1, c);
+    return v;
+  };
+  for (const TRowKind& R : Kinds) {
+    SCOPED_TRACE(std::string(R.Kind) + " row \"" + R.Row + "\"");
+    Write("complete.onx", project);
+    StartWith({"complete.onx"});
+    ShowWindow();
+    ClickNode(R.Node);
+    std::string now = Value(R.Row);
+    int turn = 0;
+    for (bool closed : {false, true})
+      for (TRoad road : {rdEscape, rdReturn, rdTab, rdClick, rdDown}) {
+        SCOPED_TRACE(std::string("typed with the editor ") + (closed ? "closed" : "open") + ", left by " +
+                     RoadName(road));
+        const auto [typed, holds] = R.Typed(++turn, now);
+        ClickNode(R.Node);
+        ClickValue(R.Row);
+        ASSERT_TRUE(Grid()->GetEditorActive() ||
+                    (Grid()->GetInplaceEditor() && Grid()->GetInplaceEditor()->GetVisible()));
+        if (closed) {
+          // Escape closes a drop-down. A text editor stays open over its current cell (it
+          // always is) with its stored text back, selected whole.
+          const bool dropDown =
+              Grid()->GetEditorActive() && Grid()->GetActiveEditor() == Grid()->GetComboEditor();
+          Key(VK_ESCAPE);
+          if (dropDown) {
+            ASSERT_FALSE(Grid()->GetEditorActive());
+          }
+        } else if (R.TextPart) {
+          // The text shown, selected whole: the typed text replaces it.
+          Key(VK_HOME);
+          InputSetModifiers(true, false, false);
+          for (int k = CharCount(Value(R.Row)); k > 0; --k) Key(VK_RIGHT);
+          InputSetModifiers(false, false, false);
+        }
+        InputText(typed);  // as fast typing gives it: every key is queued before the first is handled
+        Pump();
+        if (road == rdEscape) Key(VK_ESCAPE);
+        else if (road == rdReturn) Key(VK_RETURN);
+        else if (road == rdTab) Key(VK_TAB);
+        else if (road == rdClick) ClickNode(R.Node);
+        else Key(VK_DOWN);
+        if (road != rdEscape) now = holds;
+        // Shown again from the project.
+        ClickNode("Emails");
+        ClickNode(R.Node);
+        EXPECT_EQ(Value(R.Row), now);
+        EXPECT_EQ(Saved(R.Tag), now);
+      }
+    // Arrow keys passing through the row, from the row above to the row below and back.
+    ClickNode("Emails");
+    ClickNode(R.Node);
+    const Integer r = RowOf(R.Row);
+    ASSERT_GT(r, 0);
+    ClickValue(Grid()->GetCells(0, r - 1));
+    for (Word k : {VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_DOWN, VK_DOWN}) Key(k);
+    ClickNode("Emails");
+    ClickNode(R.Node);
+    EXPECT_EQ(Value(R.Row), now) << "arrow keys passing through";
+    EXPECT_EQ(Saved(R.Tag), now) << "arrow keys passing through";
+    delete form;
+    form = nullptr;
+  }
 }
 
 TEST_P(ValueTextRoundTrip, EveryValueRowOfTheExampleComesBackAsItWas) {

@@ -242,6 +242,14 @@ TEST_F(ComboTest, ACharacterSentToTheBoxGoesIntoItsEditPart) {
   Pump();
   SendMessage(L->GetHandle(), WM_CHAR, 'c', 0);
   EXPECT_EQ(L->GetText(), "Cherry");
+  // Left and entered again, the box finds by the letters typed since: joined to the "c" typed
+  // before it was left, a "b" would find nothing.
+  Other->SetFocus();
+  Pump();
+  L->SetFocus();
+  Pump();
+  SendMessage(L->GetHandle(), WM_CHAR, 'b', 0);
+  EXPECT_EQ(L->GetText(), "Banana");
 }
 
 TEST_F(ComboTest, TextAndMessages) {
