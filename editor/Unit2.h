@@ -224,10 +224,18 @@ class TForm2 : public TForm {
   // Up, Down and the page keys in a closed drop-down list leave it as in every other editor,
   // instead of choosing another item: a key that moves from row to row changes no value.
   void ComboEditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
-  // The project node a drop-down choice wrote while its editor is open, and what it held before.
+  // The project node a drop-down choice wrote while its editor is open, and what it held before;
+  // the rows as they stood then (a report type choice brings other rows into line), for Escape.
+  struct TRowBefore {
+    IXMLNode Node;
+    AnsiString Value, Cell;
+    bool ReadOnly = false;
+    TColor Color = clWindow;
+  };
   IXMLNode ComboChoiceNode;
   AnsiString ComboChoiceWas;
   Integer ComboChoiceRow = -1;
+  std::vector<TRowBefore> ComboChoiceRows;
   // A radio item chosen in a value cell (Unit2Radio.cpp).
   void AdvStringGrid1RadioMouseUp(TObject* Sender, Integer ACol, Integer ARow, Integer AIdx);
   TPropertyInfo* CellInfo(Integer ACol, Integer ARow) const;

@@ -23,6 +23,12 @@ bool IsReportType(const AnsiString& S) {
   return false;
 }
 
+// The text a value node holds (an element's text, an attribute's value).
+AnsiString StoredValue(const IXMLNode& N) {
+  if (!N || !TForm2::HoldsText(N)) return AnsiString();
+  return N->GetNodeType() == ntElement ? N->GetText() : N->GetNodeValue();
+}
+
 // Some tree node captioned Caption (any case) is Active.
 bool ComparisonOn(TTreeView* Tree, const AnsiString& Caption) {
   for (TTreeNode* n = Tree->GetItems()->GetFirstNode(); n; n = n->GetNext()) {
@@ -96,11 +102,18 @@ void TForm2::FillLookupCombo(const AnsiString& Lookup) {
 void TForm2::AdvStringGrid1ComboChange(TObject*, Integer ACol, Integer ARow, Integer, const AnsiString& ASelection) {
   TPropertyInfo* info = CellInfo(ACol, ARow);
   if (info && info->Node && HoldsText(info->Node)) {
-    // The value stored before the first choice of this editor, for Escape to put back.
+    // What was stored and shown before the first choice of this editor, for Escape to put back.
     if (ComboChoiceNode != info->Node) {
       ComboChoiceNode = info->Node;
-      ComboChoiceWas = info->Node->GetNodeType() == ntElement ? info->Node->GetText() : info->Node->GetNodeValue();
+      ComboChoiceWas = StoredValue(info->Node);
       ComboChoiceRow = ARow;
+      ComboChoiceRows.clear();
+      for (Integer r = 0; r < GetPropertyRowCount(); ++r) {
+        TPropertyInfo* row = CellInfo(1, r);
+        const IXMLNode node = row ? row->Node : IXMLNode();
+        ComboChoiceRows.push_back({node, StoredValue(node), AdvStringGrid1->GetCells(1, r),
+                                   AdvStringGrid1->GetReadOnly(1, r), AdvStringGrid1->GetColors(1, r)});
+      }
     }
     StoreNodeValue(info->Node, ASelection);
   }
@@ -128,11 +141,23 @@ void TForm2::AdvStringGrid1ComboChange(TObject*, Integer ACol, Integer ARow, Int
 void TForm2::AdvStringGrid1EditingDone(TObject*) {
   const IXMLNode node = std::move(ComboChoiceNode);
   ComboChoiceNode = nullptr;
+  std::vector<TRowBefore> before = std::move(ComboChoiceRows);
+  ComboChoiceRows.clear();
   if (!node || ComboChoiceRow < 0 || ComboChoiceRow >= GetPropertyRowCount()) return;
   TPropertyInfo* info = CellInfo(1, ComboChoiceRow);
   if (!info || info->Node != node) return;
-  // Left by Escape the cell shows its stored value again: so does the project.
-  if (ValueCellText(ComboChoiceRow) == ComboChoiceWas) StoreNodeValue(node, ComboChoiceWas);
+  // Left by Escape the cell shows its stored value again: so does the project, and so do the
+  // rows the choice brought into line.
+  if (ValueCellText(ComboChoiceRow) != ComboChoiceWas) return;
+  for (Integer r = 0; r < GetPropertyRowCount() && r < static_cast<Integer>(before.size()); ++r) {
+    const TRowBefore& was = before[static_cast<size_t>(r)];
+    TPropertyInfo* row = CellInfo(1, r);
+    if (!row || row->Node != was.Node) continue;
+    if (was.Node && StoredValue(was.Node) != was.Value) StoreNodeValue(was.Node, was.Value);
+    if (AdvStringGrid1->GetCells(1, r) != was.Cell) AdvStringGrid1->SetCells(1, r, was.Cell);
+    if (AdvStringGrid1->GetReadOnly(1, r) != was.ReadOnly) AdvStringGrid1->SetReadOnly(1, r, was.ReadOnly);
+    if (AdvStringGrid1->GetColors(1, r) != was.Color) AdvStringGrid1->SetColors(1, r, was.Color);
+  }
 }
 
 void TForm2::ComboEditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {

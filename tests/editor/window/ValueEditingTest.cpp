@@ -173,6 +173,51 @@ TEST_F(Editing, ChoosingAReportTypeBringsTheOutputTypeInLine) {
   EXPECT_EQ(form->GetDescriptionText(), form->PropertyInfo(type)->Description);
 }
 
+// A report type chosen and taken back by Escape leaves the project and the rows as they were:
+// the output type it brought into line and the Side it emptied and locked come back too.
+TEST_F(Editing, EscapeAfterAReportTypeChoicePutsBackEveryRowItChanged) {
+  std::string project = Read("complete.onx");
+  using TSwap = std::pair<std::string, std::string>;
+  const TSwap swaps[] = {{"<Name>Detailed Comparison Report</Name>", "<Name>Structure Details</Name>"},
+                         {"<OutputType>HTML</OutputType>", "<OutputType>PDF</OutputType>\r\n<Side>A</Side>"}};
+  for (const auto& [from, to] : swaps) {
+    const size_t at = project.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    project.replace(at, from.size(), to);
+  }
+  Write("complete.onx", project);
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Report1");
+  form->Save1->Click();
+  Pump();
+  const std::string saved = Read("complete.onx");
+  ClickNode("Reports");
+  ClickNode("Report1");
+  const Integer side = RowOf("Side");
+  ASSERT_GE(side, 0);
+  ASSERT_EQ(Value("Side"), "A");
+  ASSERT_FALSE(Grid()->GetReadOnly(1, side));
+  ClickValue("Report Type");
+  InputText("D");  // the next item from the letter: "Data Compare Results"
+  Pump();
+  ASSERT_EQ(Value("Output Type"), "Printer");
+  ASSERT_TRUE(Grid()->GetReadOnly(1, side));
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Value("Report Type"), "Structure Details");
+  EXPECT_EQ(Value("Output Type"), "PDF");
+  EXPECT_EQ(Value("Side"), "A");
+  EXPECT_FALSE(Grid()->GetReadOnly(1, side));
+  EXPECT_EQ(Grid()->GetColors(1, side), clWindow);
+  ClickNode("Reports");
+  ClickNode("Report1");
+  EXPECT_EQ(Value("Report Type"), "Structure Details");
+  EXPECT_EQ(Value("Side"), "A");
+  form->Save1->Click();
+  Pump();
+  EXPECT_EQ(Read("complete.onx"), saved);
+}
+
 TEST_F(Editing, TypedValuesAreCheckedAndWrittenIntoTheProject) {
   StartWith({"complete.onx"});
   ShowWindow();
