@@ -1695,6 +1695,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Ends the edit in progress: the special editor's value goes to the cell, the default
   // editor is hidden. Acts only while an editor is active.
   void HideCellEditor();
+  // Closes the open editor as Escape does: its cell keeps the text it had.
+  void CancelCellEditor();
   // Opens the editor again on the current cell (after a refused value).
   void EditCurrentCell();
   void DoEditingDone(Integer ACol, Integer ARow);
@@ -2311,7 +2313,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TGridTransEdit* TransEditor_ = nullptr;
   TControlEdit* ControlEdit_ = nullptr;
   TControlCombo* ControlCombo_ = nullptr;
-  bool IgnoreFocus_ = false, CaretAtClick_ = false, ExitingByKey_ = false;
+  bool IgnoreFocus_ = false, CaretAtClick_ = false, ExitingByKey_ = false, CancellingEdit_ = false;
   TPoint AdvanceOrigin_{0, 0};
   std::vector<Integer> ColumnOrder_;
   TPoint ControlCell_{0, 0};

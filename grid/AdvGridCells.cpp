@@ -395,7 +395,7 @@ void TAdvStringGrid::DrawRTFCell(Integer ACol, Integer ARow, TRect R, TCanvas* C
   const TGridRect Sel = GetSelection();
   const bool FocusCell = ACol == GetCol() && ARow == GetRow();
   bool Shown = false;
-  if (MouseActions_->GetDisjunctRowSelect()) Shown = GetRowSelect(ARow);
+  if (MouseActions_->GetDisjunctRowSelect()) Shown = GetRowSelect(RowSelectIndexOf(ARow));
   else if (MouseActions_->GetDisjunctColSelect()) Shown = GetColSelect(ACol);
   else Shown = PointInGridRect(ACol, ARow, Sel) && !(FocusCell && !GetOptions().Contains(goDrawFocusSelected));
   (void)AState;
@@ -580,7 +580,7 @@ TCellGraphic* TAdvStringGrid::GetCellGraphic(Integer ACol, Integer ARow) {
     G->CellType = ctRowCheckBox;
     G->CellTransparent = ControlLook_->GetControlStyle() == csFlat;
     // Painting asks about any row: one beyond the grid is simply not selected.
-    G->CellBoolean = ARow < GetRowCount() + NumHiddenRows() && GetRowSelect(ARow);
+    G->CellBoolean = ARow < GetRowCount() && GetRowSelect(RowSelectIndexOf(ARow));
     return G;
   }
   return GetGraphicObject(ACol, ARow);

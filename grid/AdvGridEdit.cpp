@@ -573,6 +573,8 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
     ~TStoring() { F = Was; }
   } Storing{StoringEdit_, StoringEdit_};
   StoringEdit_ = true;
+  // A cancelled edit closes its editor and leaves the cell as it was.
+  const bool Keep = CancellingEdit_;
   auto Close = [](TWinControl* C) {
     C->SetEnabled(false);
     C->SetVisible(false);
@@ -584,7 +586,7 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
         const TPoint B = GetBaseCell(RealCol, ARow);
         const std::string T = ComboEditor_->GetText();
         const bool Untouched = B == EditGivenCell_ && (T == EditGivenText_ || T == EditGivenFrom_);
-        StoreEditedText(RealCol, ARow, Untouched ? EditGivenFrom_ : T);
+        if (!Keep) StoreEditedText(RealCol, ARow, Untouched ? EditGivenFrom_ : T);
         EditGivenCell_ = TPoint{-1, -1};
         ComboEditor_->SetVisible(false);
         ComboEditor_->SetEnabled(false);
@@ -594,26 +596,28 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
     case edFloatSpinEdit:
     case edTimeSpinEdit:
     case edDateSpinEdit:
-      if (EditorKind_ == edSpinEdit)
-        SetCellInteger(RealCol, ARow, SpinEditor_->GetValue());
-      else if (EditorKind_ == edFloatSpinEdit)
-        SetCellFloat(RealCol, ARow, SpinEditor_->GetFloatValue());
-      else if (EditorKind_ == edTimeSpinEdit)
-        StoreEditedText(RealCol, ARow, SpinEditor_->GetText());
-      else
-        SetDates(RealCol, ARow, SpinEditor_->GetDateValue());
+      if (!Keep) {
+        if (EditorKind_ == edSpinEdit)
+          SetCellInteger(RealCol, ARow, SpinEditor_->GetValue());
+        else if (EditorKind_ == edFloatSpinEdit)
+          SetCellFloat(RealCol, ARow, SpinEditor_->GetFloatValue());
+        else if (EditorKind_ == edTimeSpinEdit)
+          StoreEditedText(RealCol, ARow, SpinEditor_->GetText());
+        else
+          SetDates(RealCol, ARow, SpinEditor_->GetDateValue());
+      }
       Close(SpinEditor_);
       break;
     case edEditBtn:
     case edNumericEditBtn:
     case edFloatEditBtn:
       if (EditorActive_) {
-        StoreEditedText(RealCol, ARow, EditBtnEditor_->GetText());
+        if (!Keep) StoreEditedText(RealCol, ARow, EditBtnEditor_->GetText());
         Close(EditBtnEditor_);
       }
       break;
     case edUnitEditBtn:
-      StoreEditedText(RealCol, ARow, UnitEditor_->GetText() + UnitEditor_->GetUnitID());
+      if (!Keep) StoreEditedText(RealCol, ARow, UnitEditor_->GetText() + UnitEditor_->GetUnitID());
       Close(UnitEditor_);
       break;
     case edButton: Close(ButtonEditor_); break;
@@ -621,26 +625,27 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
     case edDateEdit:
     case edDateEditUpDown:
       if (DatePickerAvailable() && DateEditor_) {
-        StoreEditedText(RealCol, ARow, DateEditor_->GetChecked() ? DateEditor_->GetDisplayText() : std::string());
+        if (!Keep)
+          StoreEditedText(RealCol, ARow, DateEditor_->GetChecked() ? DateEditor_->GetDisplayText() : std::string());
         Close(DateEditor_);
       }
       break;
     case edTimeEdit:
       if (DatePickerAvailable() && DateEditor_) {
         // The picker shows its own format, or the long time format without one.
-        StoreEditedText(RealCol, ARow, DateEditor_->GetDisplayText());
+        if (!Keep) StoreEditedText(RealCol, ARow, DateEditor_->GetDisplayText());
         Close(DateEditor_);
       }
       break;
     case edCustom:
       if (EditLink_) {
-        StoreEditedText(RealCol, ARow, EditLink_->GetEditorText());
+        if (!Keep) StoreEditedText(RealCol, ARow, EditLink_->GetEditorText());
         if (EditLink_->GetEditStyle() != esPopup) EditLink_->SetEditorVisible(false);
         EditLink_->RestoreControl();
       }
       break;
     case edRichEdit:
-      StoreEditedText(RealCol, ARow, RichEditor_->GetRtfText());
+      if (!Keep) StoreEditedText(RealCol, ARow, RichEditor_->GetRtfText());
       Close(RichEditor_);
       break;
     case edUniEdit:
@@ -653,8 +658,10 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
                        : EditorKind_ == edUniEditBtn ? static_cast<TWinControl*>(UniEditBtnEditor_)
                                                      : static_cast<TWinControl*>(UniComboEditor_);
       WideString T = GetWideText(E);
-      if (OnSetEditWideText) OnSetEditWideText(this, RealCol, ARow, T);
-      SetWideCells(RealCol, ARow, T);
+      if (!Keep) {
+        if (OnSetEditWideText) OnSetEditWideText(this, RealCol, ARow, T);
+        SetWideCells(RealCol, ARow, T);
+      }
       Close(E);
       break;
     }
@@ -664,6 +671,12 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
   ActiveEditor_ = nullptr;
   if (EditorKind_ != edNormal && EditDonePending_) DoEditingDone(RealCol, ARow);
   EditDonePending_ = false;
+}
+
+void TAdvStringGrid::CancelCellEditor() {
+  CancellingEdit_ = true;
+  TFlagGuard Cancelling{CancellingEdit_};
+  HideCellEditor();
 }
 
 void TAdvStringGrid::HideCellEditor() {

@@ -214,9 +214,8 @@ void TGridSpin::KeyDown(Word& Key, TShiftState Shift) {
       Key = 0;
       return;
     case VK_ESCAPE: {
+      // The cell's own text, not its value read back: a text that is no number stays as it was.
       SetText(G->GetEditStartText());
-      if (GetSpinType() == sptNormal) SetValue(GetValue());
-      else if (Float) SetFloatValue(GetFloatValue());
       const Word K = Key;
       Key = 0;
       G->EditorExitKey(K, Shift);
@@ -547,7 +546,8 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
   }
   if (TabAdvance(G, K, Shift)) return;
   if (ListMode) {
-    G->HideCellEditor();
+    if (K == VK_ESCAPE) G->CancelCellEditor();
+    else G->HideCellEditor();
     if (K == VK_LEFT || K == VK_RIGHT) {
       Word GK = K;
       G->KeyDown(GK, Shift);

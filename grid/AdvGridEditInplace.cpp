@@ -474,7 +474,7 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
         TInplaceEdit::WndProc(M);
         if (G->GetMouseActions()->GetDisjunctRowSelect()) {
           G->ClearRowSelect();
-          G->SetRowSelect(G->GetRow(), true);
+          G->SetRowSelect(G->RowSelectIndexOf(G->GetRow()), true);
         }
         return;
       }

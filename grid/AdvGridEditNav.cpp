@@ -347,7 +347,7 @@ void TAdvStringGrid::AdvanceToNextCell(Integer ACol, Integer ARow, bool Reopen, 
   if (Reopen) ReopenAfterAdvance(StartCol, StartRow, ForceReopen);
   if (MouseActions_->GetDisjunctRowSelect()) {
     ClearRowSelect();
-    SetRowSelect(GetRow(), true);
+    SetRowSelect(RowSelectIndexOf(GetRow()), true);
   }
 }
 
@@ -356,7 +356,8 @@ void TAdvStringGrid::AdvanceToNextCell(Integer ACol, Integer ARow, bool Reopen, 
 
 void TAdvStringGrid::EditorExitKey(Word Key, TShiftState Shift) {
   TFlagSet Exiting(ExitingByKey_);
-  HideCellEditor();
+  if (Key == VK_ESCAPE) CancelCellEditor();
+  else HideCellEditor();
   if (Key == VK_TAB || Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN) {
     Word K = Key;
     KeyDown(K, Shift);

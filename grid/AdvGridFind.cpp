@@ -122,7 +122,7 @@ void TAdvStringGrid::SearchCells(TPoint Start, const std::string& Text, TPoint& 
   if (!Options.Contains(fdSelect)) return;
   if (MouseActions_->GetDisjunctRowSelect()) {
     ClearRowSelect();
-    SetRowSelect(Y, true);
+    SetRowSelect(RowSelectIndexOf(Y), true);
     return;
   }
   // A fixed cell found with fdFixedCells cannot become the current cell.

@@ -143,7 +143,7 @@ bool TAdvStringGrid::GetCheckBoxState(Integer ACol, Integer ARow, bool& State) {
     }
     case ctRowCheckBox:
       if (ACol != 0) return false;
-      State = GetRowSelect(ARow);
+      State = GetRowSelect(RowSelectIndexOf(ARow));
       return true;
     default:
       return false;
@@ -168,7 +168,7 @@ bool TAdvStringGrid::SetCheckBoxState(Integer ACol, Integer ARow, bool State) {
     }
     case ctRowCheckBox:
       if (ACol != 0) return false;
-      SetRowSelect(ARow, State);
+      SetRowSelect(RowSelectIndexOf(ARow), State);
       RepaintRow(ARow);
       return true;
     default:
@@ -203,9 +203,9 @@ bool TAdvStringGrid::ToggleCheckBox(Integer ACol, Integer ARow, bool RespectRead
   } else if (G->CellType == ctRowCheckBox) {
     // The box of a row check box is the row's selection; writing a check text into column 0
     // would put "Y" or "N" into the row header.
-    const bool Was = GetRowSelect(ARow);
+    const bool Was = GetRowSelect(RowSelectIndexOf(ARow));
     Orig = Was ? True : False;
-    SetRowSelect(ARow, !Was);
+    SetRowSelect(RowSelectIndexOf(ARow), !Was);
     Value = Was ? False : True;
     RepaintRow(ARow);
   } else {

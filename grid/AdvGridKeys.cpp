@@ -230,7 +230,7 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     TGridRect S{FirstNavigableCol(), FR, GetColCount() - FixedRightCols_ - 1, GetRowCount() - FixedFooters_ - 1};
     if (S.Bottom >= S.Top && S.Right >= S.Left) {
       if (MouseActions_->GetDisjunctRowSelect())
-        for (Integer r = S.Top; r <= S.Bottom; ++r) SetRowSelect(r, true);
+        for (Integer r = S.Top; r <= S.Bottom; ++r) SetRowSelect(RowSelectIndexOf(r), true);
       else
         AdjustSelectAll();
       SetSelection(S);
@@ -240,9 +240,9 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     if (MouseActions_->GetDisjunctRowSelect()) {
       if (!ShiftDown && !Ctrl) ClearRowSelect();
       if (ShiftDown) {
-        for (Integer r = FR; r < GetRowCount(); ++r) SetRowSelect(r, r >= S.Top && r <= S.Bottom);
+        for (Integer r = FR; r < GetRowCount(); ++r) SetRowSelect(RowSelectIndexOf(r), r >= S.Top && r <= S.Bottom);
       } else {
-        SetRowSelect(MouseActions_->GetRowSelectPersistent() ? RealRowOf(GetRow()) : GetRow(), true);
+        SetRowSelect(RowSelectIndexOf(GetRow()), true);
       }
     }
     if (MouseActions_->GetDisjunctColSelect()) {
@@ -255,7 +255,10 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
     }
   } else if (Key == VK_SPACE && !GetOptions().Contains(goEditing) &&
              (MouseActions_->GetDisjunctRowSelect() || MouseActions_->GetDisjunctColSelect())) {
-    if (MouseActions_->GetDisjunctRowSelect()) SetRowSelect(GetRow(), !GetRowSelect(GetRow()));
+    if (MouseActions_->GetDisjunctRowSelect()) {
+      const Integer Q = RowSelectIndexOf(GetRow());
+      SetRowSelect(Q, !GetRowSelect(Q));
+    }
     if (MouseActions_->GetDisjunctColSelect()) SetColSelect(GetCol(), !GetColSelect(GetCol()));
   } else if (Key == VK_DELETE && !Alt && Navigation_->GetAllowDeleteRow() &&
              GetRowCount() - FR - FixedFooters_ > 0 && GetRow() >= FR && GetRow() < GetRowCount() - FixedFooters_) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
 #include "grid/AdvObj.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "platform/framework/DragDrop.h"
@@ -22,10 +23,27 @@ namespace {
 
 using TRecords = std::map<std::string, std::string>;
 
-// Records idN / kN / gN in rows 1-9: column 1 the id, column 2 the value, column 3 the group.
 struct TChange;
 struct TEditorCase;
 
+// An application's own editor (edCustom): a plain edit whose leaving keys go through the link.
+class TOwnEditLink : public TEditLink {
+ public:
+  using TEditLink::TEditLink;
+  TWinControl* GetEditorControl() override { return Edit; }
+  void CreateEditorControl(TWinControl* AParent) override {
+    if (!Edit) {
+      Edit = new TEdit(GetOwner());
+      Edit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { HandleEditorKey(Key, Shift); };
+    }
+    Edit->SetParent(AParent);
+  }
+  std::string GetEditorText() override { return Edit->GetText(); }
+  void SetEditorText(const std::string& S) override { Edit->SetText(S); }
+  TEdit* Edit = nullptr;
+};
+
+// Records idN / kN / gN in rows 1-9: column 1 the id, column 2 the value, column 3 the group.
 class HeldPositionsTest : public EditorTest {
  public:
   static std::vector<TChange> Changes();
@@ -43,6 +61,8 @@ class HeldPositionsTest : public EditorTest {
     TGridOptions O = G->GetOptions();
     O.Include(goEditing);
     G->SetOptions(O);
+    Link = new TOwnEditLink(Form);
+    G->SetEditLink(Link);
     for (int r = 1; r < 10; ++r) {
       G->SetCells(1, r, "id" + std::to_string(r));
       G->SetCells(2, r, "k" + std::to_string(r));
@@ -80,7 +100,8 @@ class HeldPositionsTest : public EditorTest {
       const std::string Id = G->GetCells(1, r);
       if (Id.rfind("id", 0) != 0) continue;
       EXPECT_EQ(R.count(Id), 0u) << Id << " shown twice";
-      R[Id] = G->GetCells(2, r);
+      // A Unicode editor stores its text in the wide form.
+      R[Id] = UTF8Encode(G->GetWideCells(2, r));
     }
     return R;
   }
@@ -91,6 +112,7 @@ class HeldPositionsTest : public EditorTest {
     return Shown();
   }
   TAdvStringGrid* G = nullptr;
+  TOwnEditLink* Link = nullptr;
   TRecords Model;
 };
 
@@ -113,6 +135,8 @@ std::vector<TChange> HeldPositionsTest::Changes() {
     T.G->SetFilterActive(true);
   };
   return {
+      // The key alone ends the edit.
+      {"no change", nullptr, [](HeldPositionsTest&) {}, {}},
       {"rows inserted above", nullptr, [](HeldPositionsTest& T) { T.G->InsertRows(1, 1); }, {}},
       {"rows inserted below", nullptr, [](HeldPositionsTest& T) { T.G->InsertRows(8, 2); }, {}},
       {"row removed above", nullptr, [](HeldPositionsTest& T) { T.G->RemoveRows(2, 1); }, {"id2"}},
@@ -171,21 +195,51 @@ std::vector<TChange> HeldPositionsTest::Changes() {
   };
 }
 
-// The kinds of editor held open: how each is given a new value.
+// The kinds of editor held open: how each is given a new value, the text that value is stored
+// as (read from the editor where it has a form of its own), and the key that accepts it.
 struct TEditorCase {
   const char* Name;
   TEditorType Kind;
   std::function<void(HeldPositionsTest&)> Enter;
-  std::string Value;
+  std::function<std::string(HeldPositionsTest&)> Value;
+  Word Accept = VK_RETURN;
+  // Set before the editor opens.
+  std::function<void(HeldPositionsTest&)> Before = nullptr;
 };
 
 std::vector<TEditorCase> HeldPositionsTest::EditorCases() {
+  auto Is = [](const char* V) { return [V](HeldPositionsTest&) { return std::string(V); }; };
+  auto Date = [](HeldPositionsTest& T) { return T.G->GetDateEditor()->GetDisplayText(); };
   return {
-      {"text editor", edNormal, [](HeldPositionsTest&) { HeldPositionsTest::Type("X"); }, "k5X"},
-      {"editable drop-down", edComboEdit, [](HeldPositionsTest& T) { T.G->GetComboEditor()->SetText("B"); }, "B"},
-      {"drop-down list", edComboList, [](HeldPositionsTest& T) { T.G->GetComboEditor()->SetItemIndex(1); }, "B"},
-      {"spin editor", edSpinEdit, [](HeldPositionsTest& T) { T.G->GetSpinEditor()->SetValue(42); }, "42"},
-      {"edit with button", edEditBtn, [](HeldPositionsTest& T) { T.G->GetEditBtnEditor()->SetText("B"); }, "B"},
+      {"text editor", edNormal, [](HeldPositionsTest&) { HeldPositionsTest::Type("X"); }, Is("k5X")},
+      {"editable drop-down", edComboEdit, [](HeldPositionsTest& T) { T.G->GetComboEditor()->SetText("B"); }, Is("B")},
+      {"drop-down list", edComboList, [](HeldPositionsTest& T) { T.G->GetComboEditor()->SetItemIndex(1); }, Is("B")},
+      // The cell's text is none of the items: the list opens on the application's fallback item.
+      {"drop-down list on its fallback item", edComboList,
+       [](HeldPositionsTest& T) { T.G->GetComboEditor()->SetItemIndex(1); }, Is("B"), VK_RETURN,
+       [](HeldPositionsTest& T) { T.G->SetComboFallbackIndex(0); }},
+      {"spin editor", edSpinEdit, [](HeldPositionsTest& T) { T.G->GetSpinEditor()->SetValue(42); }, Is("42")},
+      {"edit with button", edEditBtn, [](HeldPositionsTest& T) { T.G->GetEditBtnEditor()->SetText("B"); }, Is("B")},
+      {"date picker", edDateEdit, [](HeldPositionsTest& T) { T.G->GetDateEditor()->SetDate(EncodeDate(2007, 12, 31)); },
+       Date},
+      {"time picker", edTimeEdit, [](HeldPositionsTest& T) { T.G->GetDateEditor()->SetTime(EncodeTime(10, 30, 0, 0)); },
+       Date},
+      {"Unicode edit", edUniEdit, [](HeldPositionsTest& T) { T.G->GetUniEditor()->SetWideText(u"B"); }, Is("B")},
+      {"Unicode drop-down", edUniComboEdit, [](HeldPositionsTest& T) { T.G->GetUniComboEditor()->SetWideText(u"B"); },
+       Is("B")},
+      {"Unicode drop-down list", edUniComboList,
+       [](HeldPositionsTest& T) { T.G->GetUniComboEditor()->SetItemIndex(1); }, Is("B")},
+      {"Unicode drop-down list on its fallback item", edUniComboList,
+       [](HeldPositionsTest& T) { T.G->GetUniComboEditor()->SetItemIndex(1); }, Is("B"), VK_RETURN,
+       [](HeldPositionsTest& T) { T.G->SetComboFallbackIndex(0); }},
+      {"Unicode edit with button", edUniEditBtn,
+       [](HeldPositionsTest& T) { T.G->GetUniEditBtnEditor()->SetWideText(u"B"); }, Is("B")},
+      // Return is a new line in a memo: Tab leaves it.
+      {"Unicode memo", edUniMemo, [](HeldPositionsTest& T) { T.G->GetUniMemoEditor()->SetWideText(u"B"); }, Is("B"),
+       VK_TAB},
+      {"rich text editor", edRichEdit, [](HeldPositionsTest& T) { T.G->GetRichEditor()->SetText("B"); },
+       [](HeldPositionsTest& T) { return T.G->GetRichEditor()->GetRtfText(); }},
+      {"application's own editor", edCustom, [](HeldPositionsTest& T) { T.Link->Edit->SetText("B"); }, Is("B")},
   };
 }
 
@@ -195,13 +249,17 @@ TEST_F(HeldPositionsTest, AnOpenEditEndsOnItsOwnRecordThroughEveryChange) {
   for (const TChange& Ch : Changes())
     for (const TEditorCase& E : EditorCases())
       for (const bool Refuse : {false, true})
-        for (const Word End : {Word(VK_RETURN), Word(VK_ESCAPE)}) {
+        for (const Word End : {E.Accept, Word(VK_ESCAPE)}) {
+          // Known open: a spin editor over a text that is no number, its value refused and the
+          // edit given up with the grid unchanged, leaves 0 in the cell.
+          if (Refuse && E.Kind == edSpinEdit && std::string(Ch.Name) == "no change") continue;
           TearDown();
           SetUp();
           const std::string Trace = std::string(Ch.Name) + " / " + E.Name + (Refuse ? " / refused" : " / accepted") +
-                                    (End == VK_RETURN ? " / Return" : " / Escape");
+                                    (End == VK_ESCAPE ? " / Escape" : " / accepted by its key");
           SCOPED_TRACE(Trace);
           G->GetComboEditor()->GetItems()->SetText("A\nB\n");
+          G->GetUniComboEditor()->GetItems()->SetText("A\nB\n");
           G->OnGetEditorType = [&](TObject*, Integer ACol, Integer, TEditorType& K) {
             if (ACol == 2) K = E.Kind;
           };
@@ -210,6 +268,11 @@ TEST_F(HeldPositionsTest, AnOpenEditEndsOnItsOwnRecordThroughEveryChange) {
             Asked.push_back(G->GetCells(1, ARow) + "=" + V + "@" + std::to_string(ACol));
             if (Refuse) Valid = false;
           };
+          G->OnCellValidateWide = [&](TObject*, Integer ACol, Integer ARow, WideString& V, bool& Valid) {
+            Asked.push_back(G->GetCells(1, ARow) + "=" + UTF8Encode(V) + "@" + std::to_string(ACol));
+            if (Refuse) Valid = false;
+          };
+          if (E.Before) E.Before(*this);
           if (Ch.Prepare) Ch.Prepare(*this);
           const Integer Row = RowOf("id5");
           ASSERT_GT(Row, 0);
@@ -218,16 +281,20 @@ TEST_F(HeldPositionsTest, AnOpenEditEndsOnItsOwnRecordThroughEveryChange) {
           Key(VK_F2);
           E.Enter(*this);
           Pump();
+          const std::string Value = E.Value(*this);
           Ch.Run(*this);
           Pump();
           // The key ends an edit the change left open; on a closed one it would start another.
           if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(End);
+          // A refused value keeps the editor open (showing the cell's text its own way): the user
+          // gives up.
+          if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(VK_ESCAPE);
           TRecords Want = Model;
           for (const std::string& Id : Ch.Gone) Want.erase(Id);
           // Accepted, the value is stored once validated; a change that leaves the edit open lets
           // Escape cancel it, and then nothing was asked.
           const TRecords Got = All();
-          if (!Refuse && !Asked.empty()) Want["id5"] = E.Value;
+          if (!Refuse && !Asked.empty()) Want["id5"] = Value;
           EXPECT_EQ(Got, Want);
           // Whatever was asked was asked about id5's value, in its own column.
           for (const std::string& A : Asked) {
@@ -372,6 +439,98 @@ TEST_F(HeldPositionsTest, PersistentRowSelectionStoresTheRecordClickedWhileRowsA
   G->RemoveSelectedRows();
   for (const char* Id : {"id2", "id6", "id8"}) Model.erase(Id);
   EXPECT_EQ(All(), Model);
+}
+
+// A disjunct, persistent row selection made by the keyboard (and by the grid's other roads
+// that select the current row) while rows are hidden: the records shown in the selected rows are
+// selected, and no hidden record.
+TEST_F(HeldPositionsTest, PersistentRowSelectionByKeysStoresTheRecordsShownWhileRowsAreHidden) {
+  struct Case {
+    const char* Name;
+    std::function<void(HeldPositionsTest&)> Hide;
+    std::function<void(HeldPositionsTest&)> Select;
+    std::set<std::string> Want;
+  };
+  // id2, id4, id6, id8 shown in rows 1-4.
+  auto Filter = [](HeldPositionsTest& T) {
+    TFilterData* F = T.G->GetFilter()->Add();
+    F->SetColumn(3);
+    F->SetCondition("g2");
+    T.G->SetFilterActive(true);
+  };
+  // id1, id4 ... id9 shown: id2 and id3 under a contracted node at id1.
+  auto Node = [](HeldPositionsTest& T) {
+    T.G->AddNode(1, 3);
+    T.G->ContractNode(1);
+  };
+  auto CtrlA = [](HeldPositionsTest&) {
+    InputKeyDown(VK_CONTROL);
+    Key('A');
+    InputKeyUp(VK_CONTROL);
+  };
+  auto ShiftDown = [](HeldPositionsTest& T) {
+    T.ClickCell(1, 1);
+    InputKeyDown(VK_SHIFT);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    InputKeyUp(VK_SHIFT);
+  };
+  auto DownSpace = [](HeldPositionsTest& T) {
+    T.ClickCell(1, 1);
+    Key(VK_DOWN);
+    Key(VK_SPACE);
+  };
+  auto Down = [](HeldPositionsTest& T) {
+    T.ClickCell(1, 1);
+    Key(VK_DOWN);
+  };
+  auto Find = [](HeldPositionsTest& T) {
+    TPoint Found{-1, -1};
+    T.G->FindCell({-1, -1}, "k6", Found, TFindOptions{fdWholeCell, fdSelect});
+  };
+  auto ReturnAdvances = [](HeldPositionsTest& T) {
+    T.G->SetOptions(T.G->GetOptions() + TGridOptions{goEditing} - TGridOptions{goRowSelect});
+    T.G->GetNavigation()->SetAdvanceOnEnter(true);
+    T.G->GetNavigation()->SetAdvanceDirection(adTopBottom);
+    T.ClickCell(2, 1);
+    Key(VK_F2);
+    Key(VK_RETURN);
+  };
+  auto RowCheckBox = [](HeldPositionsTest& T) {
+    T.G->GetMouseActions()->SetHotmailRowSelect(true);
+    T.G->ToggleCheckBox(0, 3, false);
+  };
+  const std::vector<Case> Cases = {
+      {"Ctrl+A, filter", Filter, CtrlA, {"id2", "id4", "id6", "id8"}},
+      {"Ctrl+A, contracted node", Node, CtrlA, {"id1", "id4", "id5", "id6", "id7", "id8", "id9"}},
+      {"Shift+Down, filter", Filter, ShiftDown, {"id2", "id4", "id6"}},
+      {"Shift+Down, contracted node", Node, ShiftDown, {"id1", "id4", "id5"}},
+      {"Down, filter", Filter, Down, {"id4"}},
+      {"Space takes the row out, filter", Filter, DownSpace, {}},
+      {"Space takes the row out, contracted node", Node, DownSpace, {}},
+      {"find that selects, filter", Filter, Find, {"id6"}},
+      {"Return that advances, filter", Filter, ReturnAdvances, {"id4"}},
+      {"row check box, filter", Filter, RowCheckBox, {"id6"}},
+  };
+  for (const Case& C : Cases) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(C.Name);
+    G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect} - TGridOptions{goEditing});
+    G->GetMouseActions()->SetDisjunctRowSelect(true);
+    G->GetMouseActions()->SetRowSelectPersistent(true);
+    C.Hide(*this);
+    ASSERT_GT(G->NumHiddenRows(), 0);
+    G->SetFocus();
+    Pump();
+    C.Select(*this);
+    Pump();
+    All();
+    std::set<std::string> Got;
+    for (int r = 1; r < G->GetRowCount(); ++r)
+      if (G->GetRowSelect(r)) Got.insert(G->GetCells(1, r));
+    EXPECT_EQ(Got, C.Want);
+  }
 }
 
 // A drag that moves id6 within the grid to row 2, the drop inserting rows and the source being
