@@ -252,6 +252,135 @@ TEST_F(ComCtrlsTest, SubtreeWalksTellTheirHandlersAndLeaveTheRowsRight) {
   EXPECT_EQ(S.Tree->GetNodeAt(150, S.Tree->GetItemHeight() * 2 + 2), S.B);
 }
 
+// A node freed by delete leaves its tree as one removed by Delete(): out of its parent's list,
+// the selection handed on, nothing of it walked afterwards.
+TEST_F(ComCtrlsTest, DeletingANodeByItsDestructorTakesItOutOfItsTree) {
+  struct TRoad {
+    const char* Name;
+    std::function<void(TTreeNode*)> Free;
+  };
+  const std::vector<TRoad> Roads = {
+      {"Delete()", [](TTreeNode* N) { N->Delete(); }},
+      {"delete", [](TTreeNode* N) { delete N; }},
+  };
+  for (const TRoad& R : Roads) {
+    SCOPED_TRACE(R.Name);
+    TForm* F = MakeForm();
+    TSampleTree S(F);
+    S.Tree->SetParent(F);
+    S.Tree->SetBounds(0, 0, 200, 180);
+    F->Show();
+    S.Tree->FullExpand();
+    S.Tree->SetSelected(S.A1);
+    Pump();
+    // A child with children of its own, the selection inside it.
+    R.Free(S.A);
+    EXPECT_EQ(Captions(S.Tree), "root,b,c,d");
+    EXPECT_EQ(S.Root->GetCount(), 2);
+    EXPECT_EQ(S.Root->GetFirstChild(), S.B);
+    EXPECT_EQ(S.Tree->GetSelected(), S.B);
+    // A root node.
+    R.Free(S.D);
+    EXPECT_EQ(Captions(S.Tree), "root,b,c");
+    EXPECT_EQ(S.Root->GetNextSibling(), nullptr);
+    // The last child: its parent has none left.
+    R.Free(S.C);
+    R.Free(S.B);
+    EXPECT_EQ(Captions(S.Tree), "root");
+    EXPECT_FALSE(S.Root->GetHasChildren());
+    S.Tree->FullExpand();
+    S.Tree->FullCollapse();
+    UpdateAllWindows();
+    delete F;
+  }
+}
+
+// An OnExpanding that loads the node's children afresh, or clears the tree and builds it again
+// (lazy loading), while Expand All or an expand button walks on: the walk goes on from what the
+// handler left and reads no node it freed.
+TEST_F(ComCtrlsTest, ExpandRoadsGoOnWhenOnExpandingReloadsTheNodes) {
+  struct THandler {
+    const char* Name;
+    // Loads anew at the node being expanded; Once says whether it did so already.
+    std::function<void(TSampleTree&, TTreeNode*, bool& Once)> Load;
+    std::string After;  // every node, once everything is expanded
+  };
+  const std::vector<THandler> Handlers = {
+      {"children loaded afresh",
+       [](TSampleTree& S, TTreeNode* N, bool&) {
+         if (N->GetLevel() != 0 || N->GetText() != "root") return;
+         N->DeleteChildren();
+         TTreeNodes* Items = S.Tree->GetItems();
+         for (const char* C : {"n1", "n2"}) Items->AddChild(Items->AddChild(N, C), "leaf");
+       },
+       "root,n1,leaf,n2,leaf,d"},
+      {"tree cleared and built again",
+       [](TSampleTree& S, TTreeNode*, bool& Once) {
+         if (Once) return;
+         Once = true;
+         TTreeNodes* Items = S.Tree->GetItems();
+         Items->Clear();
+         TTreeNode* Root = Items->Add(nullptr, "root");
+         Items->AddChild(Items->AddChild(Root, "m1"), "leaf");
+         Items->Add(nullptr, "e");
+       },
+       "root,m1,leaf,e"},
+  };
+  struct TRoad {
+    const char* Name;
+    std::function<void(TSampleTree&)> Run;
+  };
+  const std::vector<TRoad> Roads = {
+      {"FullExpand", [](TSampleTree& S) { S.Tree->FullExpand(); }},
+      {"numpad *",
+       [](TSampleTree& S) {
+         S.Tree->SetSelected(S.Root);
+         S.Tree->SetFocus();
+         Pump();
+         Key(VK_MULTIPLY);
+       }},
+      {"expand button",
+       [](TSampleTree& S) {
+         const TRect L = S.Root->DisplayRect(true);
+         const int Y = (L.Top + L.Bottom) / 2;
+         int X = L.Left - 1;
+         while (X > 0 && !S.Tree->GetHitTestInfoAt(X, Y).Contains(htOnButton)) --X;
+         const TPoint P = S.Tree->ClientToScreen({X, Y});
+         InputMouseMove(P);
+         InputMouseDown(mbLeft, P);
+         InputMouseUp(mbLeft, P);
+         Pump();
+       }},
+  };
+  for (const THandler& H : Handlers)
+    for (const TRoad& R : Roads) {
+      SCOPED_TRACE(std::string(H.Name) + " / " + R.Name);
+      TForm* F = MakeForm();
+      TSampleTree S(F);
+      S.Tree->SetParent(F);
+      S.Tree->SetBounds(0, 0, 200, 180);
+      F->Show();
+      Pump();
+      bool Once = false;
+      int Fired = 0;
+      S.Tree->OnExpanding = [&](TObject*, TTreeNode* N, bool&) {
+        ++Fired;
+        H.Load(S, N, Once);
+      };
+      R.Run(S);
+      EXPECT_GT(Fired, 0);
+      EXPECT_FALSE(S.Tree->InSubtreeWalk());
+      S.Tree->OnExpanding = nullptr;
+      S.Tree->FullExpand();
+      EXPECT_EQ(Captions(S.Tree), H.After);
+      std::string Rows;
+      for (TTreeNode* N = S.Tree->GetTopItem(); N; N = N->GetNextVisible()) Rows += N->GetText() + ",";
+      EXPECT_EQ(Rows, H.After + ",");
+      UpdateAllWindows();
+      delete F;
+    }
+}
+
 // Sorting by text orders each sibling list as AnsiCompareText does, letter case and accents
 // included, equal texts in the order they had; a handler's OnCompare decides when there is one.
 // Indexes, sibling steps and the shown rows follow the new order.
