@@ -394,7 +394,10 @@ void TAdvStringGrid::KeyUp(Word& Key, TShiftState Shift) {
       Key == VK_DOWN || Key == VK_INSERT || Key == VK_DELETE)
     LookupText_.clear();
   const Word K = Key;
+  // OnKeyUp and OnSelectCell may free the grid.
+  TComponentWatch Watch(this);
   TBaseGrid::KeyUp(Key, Shift);
+  if (Watch.Gone()) return;
   if (Navigation_->GetAlwaysEdit() &&
       (K == VK_LEFT || K == VK_UP || K == VK_RIGHT || K == VK_DOWN || (K == VK_TAB && GetOptions().Contains(goTabs))))
     EditCurrentCell();
@@ -403,7 +406,7 @@ void TAdvStringGrid::KeyUp(Word& Key, TShiftState Shift) {
     if (IsFixed(B.X, B.Y)) return;
     bool CanSelect = true;
     if (OnSelectCell) OnSelectCell(this, B.X, B.Y, CanSelect);
-    if (!CanSelect) return;
+    if (Watch.Gone() || !CanSelect) return;
     ToggleDisjunctCell(B.X, B.Y, Shift.Contains(ssCtrl));
     RepaintCell(GetCol(), GetRow());
   }

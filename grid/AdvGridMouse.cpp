@@ -636,7 +636,11 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
     const bool OnFixedRow = ARow >= 0 && ARow < FR, OnFixedCol = ACol >= 0 && ACol < FC;
     const bool ColSizingCursor = GetGridState() == gsColSizing || IsOnSizingBorder(X, Y);
     const bool EndsSizing = OnFixedRow && GetOptions().Contains(goColSizing) && ColSizingCursor;
-    if (!EndsSizing && (OnFixedRow || OnFixedCol || !GetOptions().Contains(goEditing))) Click();
+    if (!EndsSizing && (OnFixedRow || OnFixedCol || !GetOptions().Contains(goEditing))) {
+      TComponentWatch Watch(this);
+      Click();
+      if (Watch.Gone()) return false;
+    }
   }
   // 8. No drag happened: the press selects its cell now.
   if (DragPending_) {
@@ -678,8 +682,14 @@ bool TAdvStringGrid::WMLButtonUp(TMessage& M) {
   // held, the grid fired it above.
   ControlState.Exclude(csClicked);
   {
+    // OnMouseUp may free the grid.
+    TComponentWatch Watch(this);
     TBoolScope Hold(HoldFrameworkClick_, true);
     TBaseGrid::WndProc(M);
+    if (Watch.Gone()) {
+      Hold.Forget();
+      return false;
+    }
   }
   if (GetGridState() == gsSelecting) SetGridState(gsNormal);
   if (EditingRemovedForDrag_) {
@@ -937,7 +947,10 @@ bool TAdvStringGrid::WMRButtonDown(TMessage& M) {
 
 void TAdvStringGrid::Click() {
   if (HoldFrameworkClick_) return;
+  // OnClick may free the grid (a picker form deleted).
+  TComponentWatch Watch(this);
   TBaseGrid::Click();
+  if (Watch.Gone()) return;
   SetLastEditValid(true);
   RememberEditCell(GetCol(), GetRow());
 }
@@ -1184,16 +1197,19 @@ void TAdvStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     const TPoint B = GetBaseCell(ACol, ARow);
     if (!IsFixed(B.X, B.Y)) {
       bool CanSelect = true;
+      TComponentWatch Watch(this);
       if (OnSelectCell) OnSelectCell(this, B.X, B.Y, CanSelect);
-      if (!CanSelect) return;
+      if (Watch.Gone() || !CanSelect) return;
       if (!Shift.Contains(ssShift)) ToggleDisjunctCell(B.X, B.Y, Shift.Contains(ssCtrl));
       RepaintCell(ACol, ARow);
     }
   }
   // 4.
   if (Button == mbRight && S == gsColMoving) return;
-  // 5.
+  // 5. OnClick and OnMouseUp may free the grid.
+  TComponentWatch Watch(this);
   TBaseGrid::MouseUp(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   const TGridRect After = GetSelection();
   if (!(After == Before)) SelectionChanged(After.Left, After.Top, After.Right, After.Bottom);
 }

@@ -341,10 +341,13 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
         }
       }
       return true;
-    case CM_MOUSELEAVE:
+    case CM_MOUSELEAVE: {
+      // OnMouseLeave may free the grid.
+      TComponentWatch Watch(this);
       TBaseGrid::WndProc(M);
-      MouseLeft();
+      if (!Watch.Gone()) MouseLeft();
       return false;
+    }
     case CM_HINTSHOW: {
       auto* HI = reinterpret_cast<THintInfo*>(M.LParam);
       if (HI) FillCellHint(HI->HintStr, *HI);

@@ -155,8 +155,10 @@ bool TCustomGrid::CanGridAcceptKey(Word, TShiftState) { return true; }
 bool TCustomGrid::CanEditAcceptKey(char32_t) { return true; }
 
 void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown may free the grid.
+  TComponentWatch Watch(this);
   TCustomControl::KeyDown(Key, Shift);
-  if (Key == 0) return;
+  if (Watch.Gone() || Key == 0) return;
   if (!CanGridAcceptKey(Key, Shift)) {
     Key = 0;
     return;
@@ -254,7 +256,10 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomGrid::KeyPress(char& Key) {
+  // OnKeyPress may free the grid.
+  TComponentWatch Watch(this);
   TCustomControl::KeyPress(Key);
+  if (Watch.Gone()) return;
   if (!Options_.Contains(goAlwaysShowEditor) && Key == '\r') {
     if (EditorMode_) HideEditor();
     else ShowEditor();
@@ -351,12 +356,17 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     TGridCoord Hit = MouseCoord(X, Y);
     if (Hit.X >= FixedCols_ && Hit.Y >= FixedRows_) {
       if (Options_.Contains(goEditing)) {
+        // OnSelectCell and OnClick may free the grid.
+        TComponentWatch Watch(this);
         if (Hit == Current_) ShowEditor();
         else {
           MoveCurrent(Hit.X, Hit.Y, true, true);
+          if (Watch.Gone()) return;
           UpdateEdit();
         }
+        if (Watch.Gone()) return;
         Click();
+        if (Watch.Gone()) return;
       } else {
         GridState_ = gsSelecting;
         if (HandleAllocated()) SetTimer(Handle_, ScrollTimerId, 60);
@@ -440,18 +450,26 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // OnClick, OnMouseUp and the editor's handlers may free the grid (a picker form deleted).
+  TComponentWatch Watch(this);
   struct TResetState {
     TGridState& S;
-    ~TResetState() { S = gsNormal; }
-  } Reset{GridState_};
+    const TComponentWatch& W;
+    ~TResetState() {
+      if (!W.Gone()) S = gsNormal;
+    }
+  } Reset{GridState_, Watch};
   TGridDrawInfo Info;
   CalcDrawInfo(Info);
   switch (GridState_) {
     case gsSelecting:
       MouseMove(Shift, X, Y);
+      if (Watch.Gone()) return;
       if (HandleAllocated()) KillTimer(Handle_, ScrollTimerId);
       UpdateEdit();
+      if (Watch.Gone()) return;
       Click();
+      if (Watch.Gone()) return;
       break;
     case gsColSizing:
     case gsRowSizing: {
@@ -498,7 +516,9 @@ bool TCustomGrid::DoMouseWheelUp(TShiftState, TPoint) {
 }
 
 bool TCustomGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  // OnMouseWheel may free the grid: the wheel is spent then.
+  TComponentWatch Watch(this);
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos) || Watch.Gone()) return true;
   int Steps = std::max(1, std::abs(WheelDelta) / WHEEL_DELTA);
   bool Result = false;
   for (int I = 0; I < Steps; ++I)
@@ -507,6 +527,9 @@ bool TCustomGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePo
 }
 
 void TCustomGrid::DoExit() {
+  // OnExit may free the grid.
+  TComponentWatch Watch(this);
   TCustomControl::DoExit();
+  if (Watch.Gone()) return;
   if (!Options_.Contains(goAlwaysShowEditor)) HideEditor();
 }

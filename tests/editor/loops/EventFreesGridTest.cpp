@@ -1,5 +1,6 @@
-// The grid's rows of the event table: its own header cannot meet the other components' in one
-// file. A picker form deleted from a cell's click, double click or selection.
+// The grids' rows of the event table: their headers cannot meet the other components' in one
+// file. The framework's string grid with every event; this grid's mouse events, and a picker
+// form deleted from a cell's click, double click or selection.
 #include <gtest/gtest.h>
 
 #include "editor/loops/EventFreesTable.h"
@@ -25,9 +26,17 @@ TPoint CellCenter(TControl* C) {
 }
 
 const bool GridKindsAdded = AddKinds({
+      {"StringGrid",
+       [](TForm* F) {
+         auto* G = new TStringGrid(F);
+         G->SetColCount(3);
+         G->SetRowCount(4);
+         return Place(F, G, 200, 100);
+       },
+       AllEvents()},
       {"AdvStringGrid",
        [](TForm* F) { return MakeGrid(F); },
-       {},
+       AllEvents(),
        {{"ClickCell", [](TControl* C, TFree Fr) { As<TAdvStringGrid>(C)->OnClickCell = [Fr](TObject*, int, int) { Fr(); }; },
          [](TControl* C) { Click(mbLeft, CellCenter(C)); }},
         {"DblClickCell",
