@@ -440,7 +440,8 @@ void PaintPopupFrame(TMenuItem* Item, TCanvas* C) {
   if (Level < 1) return;
   TCustomAdvMenuStyler* S = StylerOf(Item);
   auto& Hooks = FrameHooks();
-  if (Hooks.find(W) == Hooks.end()) {
+  const bool Fresh = Hooks.find(W) == Hooks.end();
+  if (Fresh) {
     TFrameHook H;
     H.Previous = GetWindowProc(W);
     Hooks[W] = H;
@@ -454,6 +455,7 @@ void PaintPopupFrame(TMenuItem* Item, TCanvas* C) {
     else SetWindowPos(W, nullptr, WR.Left + 3, WR.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   TFrameHook& H = Hooks[W];
+  TFrameHook Was = H;
   H.Border = S->GetMenuBorderColor();
   H.Background = S->GetBackground()->GetColor();
   TRect BarItem;
@@ -462,7 +464,11 @@ void PaintPopupFrame(TMenuItem* Item, TCanvas* C) {
     H.GapLeft = BarItem.Left + 1;
     H.GapRight = BarItem.Right - 1;
   }
-  PaintFrameRings(W, H);
+  // The frame is painted when the hook goes in and whenever the frame itself is painted; an
+  // item painted later repaints it only when its look changed.
+  if (Fresh || Was.Border != H.Border || Was.Background != H.Background || Was.HasGap != H.HasGap ||
+      Was.GapLeft != H.GapLeft || Was.GapRight != H.GapRight)
+    PaintFrameRings(W, H);
 }
 
 }  // namespace
@@ -552,19 +558,11 @@ void MenuItemDraw(TMenuItem* Item, TCanvas* Canvas, TRect R, TOwnerDrawState Sta
   if (Widened) R.Left += SB->GetSize() + SB->GetSplitterWidth();
   if (!IsRootItem(Item)) {
     // The whole item area of the popup, in the coordinates of the item rectangles.
+    // The popup's client area is laid out to hold its items exactly, from its origin.
     HWND W = WindowFromMenuCanvas(Canvas);
     TRect M = R;
     TMenuItem* Parent = Item->GetParent();
-    if (W && Parent) {
-      bool First = true;
-      TRect IRc;
-      for (int i = 0; GetMenuItemRect(W, Parent, i, &IRc); ++i) {
-        if (First) M = IRc;
-        else M = TRect{MenuMin(M.Left, IRc.Left), MenuMin(M.Top, IRc.Top), MenuMax(M.Right, IRc.Right), MenuMax(M.Bottom, IRc.Bottom)};
-        First = false;
-      }
-      if (!First) M = TRect{0, 0, RectWidth(M), RectHeight(M)};
-    }
+    if (W && Parent && GetMenuPopupItem(W) == Parent) GetClientRect(W, &M);
     // Side bar, painted once by the first visible item over the whole height.
     if (Widened && Item == FirstVisibleChild(Parent)) {
       TRect SR{M.Left, M.Top, M.Left + SB->GetSize() + SB->GetSplitterWidth(), M.Bottom};

@@ -1,5 +1,7 @@
 #include "editor/HistoryFiles.h"
 
+#include <vector>
+
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Dialogs.h"
@@ -38,7 +40,9 @@ void THistoryFiles::AddFile(const AnsiString& FileName) {
   if (Sorted_)
     list.CustomSort([](TStringList* L, Integer A, Integer B) { return AnsiCompareText(L->Get(A), L->Get(B)); });
   while (list.GetCount() < MaxItems_) list.Add("");
+  ini.BeginUpdate();
   for (Integer i = 0; i < list.GetCount(); ++i) ini.WriteString(IniKey_, IntToStr(i + 1), list.Get(i));
+  ini.EndUpdate();
   RebuildMenu();
 }
 
@@ -49,16 +53,30 @@ void THistoryFiles::RebuildMenu() {
   }
   TIniFile ini(IniFile_);
   ClearMenu(ParentMenu_);
+  // A missing file is dropped and the later entries move up one place each; the entry after the
+  // last place moves up too, and the places left at the end are emptied. The list is made in
+  // one pass and written once.
+  std::vector<AnsiString> values;
+  Integer dropped = 0, firstDropped = 0;
+  for (Integer k = 1; k <= MaxItems_ + 1; ++k) {
+    // The entry after the last place comes in only behind a dropped one.
+    if (k == MaxItems_ + 1 && dropped == 0) break;
+    AnsiString value = ini.ReadString(IniKey_, IntToStr(k), "");
+    if (!value.empty() && FileMustExist_ && !FileExists(value)) {
+      if (dropped++ == 0) firstDropped = k;
+      continue;
+    }
+    values.push_back(value);
+  }
+  values.resize(static_cast<size_t>(MaxItems_ + 1));
+  if (dropped > 0) {
+    ini.BeginUpdate();
+    for (Integer k = firstDropped; k <= MaxItems_ + 1; ++k) ini.WriteString(IniKey_, IntToStr(k), values[static_cast<size_t>(k - 1)]);
+    ini.EndUpdate();
+  }
   bool topMade = false;
   for (Integer k = 1; k <= MaxItems_; ++k) {
-    AnsiString value = ini.ReadString(IniKey_, IntToStr(k), "");
-    // A missing file is dropped: the later keys move up one place.
-    while (!value.empty() && FileMustExist_ && !FileExists(value)) {
-      for (Integer j = k; j <= MaxItems_; ++j)
-        ini.WriteString(IniKey_, IntToStr(j), ini.ReadString(IniKey_, IntToStr(j + 1), ""));
-      ini.WriteString(IniKey_, IntToStr(MaxItems_ + 1), "");
-      value = ini.ReadString(IniKey_, IntToStr(k), "");
-    }
+    const AnsiString& value = values[static_cast<size_t>(k - 1)];
     if (value.empty()) continue;
     if ((Separator_ == sepTop || Separator_ == sepBoth) && !topMade) {
       auto* sep = new TMenuItem(ParentMenu_);

@@ -463,8 +463,11 @@ std::unique_ptr<TCustomIniFile> TAdvStringGrid::OpenColumnStore() {
 void TAdvStringGrid::SaveColumnWidths() {
   auto Store = OpenColumnStore();
   if (!Store) return;
+  // One write of the file for all the columns.
+  Store->BeginUpdate();
   for (Integer i = 0; i < GetColCount(); ++i)
     Store->WriteInteger(ColumnSize_->GetSection(), "Col" + IntToStr(i), GetColWidths(i));
+  Store->EndUpdate();
 }
 
 void TAdvStringGrid::LoadColumnWidths() {

@@ -2156,6 +2156,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer RememberedFixedRows_ = 1, RememberedFixedCols_ = 1;
   Integer PeakRowCount_ = 0, PeakColCount_ = 0;
   std::vector<Byte> RowSelectList_, ColSelectList_, ModifiedRows_;
+  // The modified marks of rows out of view, by real row: a mark comes back with its row.
+  std::vector<Byte> HiddenModifiedRows_;
   // Rows leave the list lazily: a deselected row's flag in RowSelectList_ goes to 0 at once and
   // its entry stays until the list is compacted, in one pass, before it is read or shifted.
   mutable std::vector<Integer> SelectedRowList_;
@@ -2346,6 +2348,13 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void DiscardHiddenRows();
   // Takes the listed real rows (ascending) out of view; answers how many were shown.
   Integer HideRealRows(const std::vector<Integer>& Rows);
+  // Real rows inserted at Real (Count > 0) or removed from it (Count < 0), for the marks kept
+  // by real row.
+  void ShiftHiddenModifiedRows(Integer Real, Integer Count);
+  // Places the cell controls from the First-th of the list on.
+  void PlaceCellControls(Integer First);
+  // Rows RCount of which come back (their real indexes ascending) take their marks along.
+  void ReturnModifiedMarks(const std::vector<int>& Back);
   void RestoreCurrentRow(Integer SavedRow, Integer SavedTop);
   std::vector<Byte> ColVisible_ = std::vector<Byte>(512, 1);
   Integer HiddenColCount_ = 0;

@@ -195,6 +195,14 @@ void TAdvStringGrid::DiscardHiddenRows() {
   for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
   std::vector<int> Heights;
   ExtractRowExtents(Rows, Heights);
+  HiddenModifiedRows_.clear();
+}
+
+void TAdvStringGrid::ShiftHiddenModifiedRows(Integer Real, Integer Count) {
+  auto& L = HiddenModifiedRows_;
+  if (Real < 0 || Real >= static_cast<Integer>(L.size()) || Count == 0) return;
+  if (Count > 0) L.insert(L.begin() + Real, static_cast<size_t>(Count), Byte(0));
+  else L.erase(L.begin() + Real, L.begin() + std::min<Integer>(Real - Count, static_cast<Integer>(L.size())));
 }
 
 // The real rows RealFrom..RealTo leave the grid (the storage takes hidden rows among them with
@@ -261,6 +269,7 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
         ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
                             ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
       DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+      ShiftHiddenModifiedRows(RealFrom, RealFrom - RealTo - 1);
       DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
       SetRowCount(GetRowCount() - RCount);
       PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
@@ -324,6 +333,7 @@ void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
     FreeStoredRowProperties(RealFrom, RealTo);
     if (NumHiddenRows()) DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
     DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+    ShiftHiddenModifiedRows(RealFrom, RealFrom - RealTo - 1);
     DropRealRows(RealFrom, RealTo);
     SetRowCount(GetRowCount() - RCount);
     PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
@@ -421,6 +431,7 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
     // Whatever properties the rows still hold belong to the grid.
     FreeStoredRowProperties(RealFrom, RealTo);
     DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+    ShiftHiddenModifiedRows(RealFrom, RealFrom - RealTo - 1);
     DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
   });
 }
@@ -448,6 +459,15 @@ void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const st
     for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
     std::vector<int> Heights;
     ExtractRowExtents(Real, Heights);
+    if (!HiddenModifiedRows_.empty()) {
+      size_t Out = 0, g = 0;
+      for (size_t i = 0; i < HiddenModifiedRows_.size(); ++i) {
+        while (g < Real.size() && static_cast<size_t>(Real[g]) < i) ++g;
+        if (g < Real.size() && static_cast<size_t>(Real[g]) == i) continue;
+        HiddenModifiedRows_[Out++] = HiddenModifiedRows_[i];
+      }
+      HiddenModifiedRows_.resize(Out);
+    }
   });
 }
 
@@ -465,6 +485,7 @@ void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateCon
   if (Hidden) SetColCount(AllColCount());
   InsertRowExtents(Real, RCount);
   InsertStoredRows(Real, RCount);
+  ShiftHiddenModifiedRows(Real, RCount);
   SetRowCount(GetRowCount() + RCount);
   if (Hidden) SetColCount(GetColCount() - Hidden);
   if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
@@ -717,11 +738,19 @@ Integer TAdvStringGrid::HideRealRows(const std::vector<Integer>& Rows) {
   for (size_t i = 0; i < Rows.size() && !Touch; ++i)
     if (!IsHiddenRow(Rows[i])) Touch = RowsTouchMerges(MapRealToDisplayRow(Rows[i]), MapRealToDisplayRow(Rows[i]));
   TMergeKeeper KeepMerges(this, Touch);
-  // Modified marks go by displayed row: those of the rows leaving the view leave with them.
+  // Modified marks go by displayed row: those of the rows leaving the view leave the list, and
+  // are kept by real row until their rows come back.
   std::vector<Integer> Gone;
   if (!ModifiedRows_.empty())
     for (Integer r : Rows)
-      if (!IsHiddenRow(r)) Gone.push_back(MapRealToDisplayRow(r));
+      if (!IsHiddenRow(r)) {
+        const Integer D = MapRealToDisplayRow(r);
+        Gone.push_back(D);
+        if (D < static_cast<Integer>(ModifiedRows_.size()) && ModifiedRows_[static_cast<size_t>(D)]) {
+          GrowList(HiddenModifiedRows_, r + 1);
+          HiddenModifiedRows_[static_cast<size_t>(r)] = 1;
+        }
+      }
   const Integer Count = HideStoredRows(Rows);
   if (!Count) return 0;
   if (!Gone.empty()) {
@@ -790,12 +819,7 @@ void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
     TUpdateBlock Update(this);
     ShowStoredRows(FromRow, ToRow, &Back);
     SetRowCount(GetRowCount() + static_cast<Integer>(Back.size()));
-    // Rows coming back have no modified mark.
-    if (!ModifiedRows_.empty())
-      for (int r : Back) {
-        const Integer D = MapRealToDisplayRow(r);
-        if (D < static_cast<Integer>(ModifiedRows_.size())) ModifiedRows_.insert(ModifiedRows_.begin() + D, Byte(0));
-      }
+    ReturnModifiedMarks(Back);
   }
   const Integer D0 = MapRealToDisplayRow(FromRow);
   CellsChanged(Rect(0, D0, GetColCount() - 1, MapRealToDisplayRow(ToRow)));
@@ -807,17 +831,49 @@ void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
   RepositionCellControls();
 }
 
+void TAdvStringGrid::ReturnModifiedMarks(const std::vector<int>& Back) {
+  if (Back.empty() || (ModifiedRows_.empty() && HiddenModifiedRows_.empty())) return;
+  // Each returning row (ascending, shown already) takes its displayed row with its mark; the
+  // list's entries keep their order around them. One merge, as hiding takes them out.
+  std::vector<size_t> At(Back.size());
+  std::vector<Byte> Mark(Back.size(), Byte(0));
+  size_t Last = 0;  // one past the displayed row of the last returning mark
+  for (size_t k = 0; k < Back.size(); ++k) {
+    At[k] = static_cast<size_t>(MapRealToDisplayRow(Back[k]));
+    const size_t r = static_cast<size_t>(Back[k]);
+    if (r < HiddenModifiedRows_.size() && HiddenModifiedRows_[r]) {
+      Mark[k] = 1;
+      HiddenModifiedRows_[r] = 0;
+      Last = At[k] + 1;
+    }
+  }
+  const size_t L = ModifiedRows_.size();
+  std::vector<Byte> Out;
+  Out.reserve(std::max(L + Back.size(), Last));
+  size_t From = 0;
+  for (size_t k = 0; k < Back.size(); ++k) {
+    while (Out.size() < At[k] && From < L) Out.push_back(ModifiedRows_[From++]);
+    if (From == L) {
+      // Past the list's end rows add nothing, but for a mark still to come.
+      if (At[k] >= Last) break;
+      Out.resize(At[k], Byte(0));
+    }
+    Out.push_back(Mark[k]);
+  }
+  while (From < L) Out.push_back(ModifiedRows_[From++]);
+  ModifiedRows_.swap(Out);
+  if (!NumHiddenRows()) HiddenModifiedRows_.clear();
+}
+
 void TAdvStringGrid::UnHideAllRows() {
   if (!NumHiddenRows()) return;
   TMergeKeeper KeepMerges(this);
   BeginUpdate();
   std::vector<int> Back;
-  const Integer Count = ShowStoredRows(-1, -1, ModifiedRows_.empty() ? nullptr : &Back);
+  const bool Marks = !ModifiedRows_.empty() || !HiddenModifiedRows_.empty();
+  const Integer Count = ShowStoredRows(-1, -1, Marks ? &Back : nullptr);
   SetRowCount(GetRowCount() + Count);
-  for (int r : Back) {
-    const Integer D = MapRealToDisplayRow(r);
-    if (D < static_cast<Integer>(ModifiedRows_.size())) ModifiedRows_.insert(ModifiedRows_.begin() + D, Byte(0));
-  }
+  ReturnModifiedMarks(Back);
   EndUpdate();
   RepositionCellControls();
 }
@@ -828,15 +884,18 @@ void TAdvStringGrid::UnHideAllRows() {
 void TAdvStringGrid::AddCellControl(Integer ACol, Integer ARealRow, TControl* AControl) {
   if (!CellControls_) CellControls_ = std::make_unique<TControlList>();
   CellControls_->Add(new TControlItem(ACol, ARealRow, AControl));
-  RepositionCellControls();
+  // The controls there already keep their places: only the new one is placed.
+  PlaceCellControls(CellControls_->GetCount() - 1);
 }
 
-void TAdvStringGrid::RepositionCellControls() {
+void TAdvStringGrid::RepositionCellControls() { PlaceCellControls(0); }
+
+void TAdvStringGrid::PlaceCellControls(Integer First) {
   if (!CellControls_) return;
   const Integer FC = TBaseGrid::GetFixedCols(), FR = TBaseGrid::GetFixedRows();
   const Integer Left = GetLeftCol(), Top = GetTopRow();
   const Integer Right = Left + GetVisibleColCount(), Bottom = Top + GetVisibleRowCount();
-  for (Integer i = 0; i < CellControls_->GetCount(); ++i) {
+  for (Integer i = First; i < CellControls_->GetCount(); ++i) {
     TControlItem* I = CellControls_->GetItem(i);
     if (!I->Control) continue;
     if (IsHiddenRow(I->Y) || IsHiddenColumn(I->X)) {
@@ -858,7 +917,7 @@ void TAdvStringGrid::RepositionCellControls() {
   }
   // A control the grid scrolled under another place keeps stale pixels until it is resized:
   // nudge each shown one.
-  for (Integer i = 0; i < CellControls_->GetCount(); ++i) {
+  for (Integer i = First; i < CellControls_->GetCount(); ++i) {
     TControl* Ctl = CellControls_->GetItem(i)->Control;
     if (!Ctl || !Ctl->GetVisible()) continue;
     Ctl->Invalidate();

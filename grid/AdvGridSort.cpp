@@ -326,6 +326,14 @@ void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<I
     Scatter([&](Integer r) { return static_cast<char>(M.Test(static_cast<size_t>(r))); },
             [&](Integer r, char v) { v ? M.Set(static_cast<size_t>(r)) : M.Reset(static_cast<size_t>(r)); });
     for (size_t k = 0; k < N; ++k) Moves[k].second = Shown(Dst(k));
+    // The marks of rows out of view go by real row, with the rows.
+    if (!G->HiddenModifiedRows_.empty()) {
+      auto& HM = G->HiddenModifiedRows_;
+      Integer Need = Top;
+      for (Integer R : Src) Need = std::max(Need, R + 1);
+      G->GrowList(HM, Need);
+      Scatter([&](Integer r) { return HM[static_cast<size_t>(r)]; }, [&](Integer r, Byte v) { HM[static_cast<size_t>(r)] = v; });
+    }
   }
   if (G->MouseActions_->GetDisjunctRowSelect() && G->Navigation_->GetMoveRowOnSort()) {
     auto& L = G->RowSelectList_;

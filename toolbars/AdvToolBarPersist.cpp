@@ -99,6 +99,8 @@ void TAdvDockPanel::PersistenceChanged() {
 void TAdvDockPanel::SaveLayout() {
   if (!Persistence_->Usable() || Designing(this)) return;
   auto Store = Persistence_->OpenStore();
+  // Every key of the layout goes to the file in one write.
+  Store->BeginUpdate();
   const AnsiString Sec = Persistence_->GetSection();
   std::vector<TAdvCustomToolBar*> All;
   for (Integer R = 0; R < Rows_->GetCount(); ++R) {
@@ -120,7 +122,7 @@ void TAdvDockPanel::SaveLayout() {
     Store->WriteBool(Sec, Name + ".Visible", T->GetVisible());
     ++N;
   }
-  Store->UpdateFile();
+  Store->EndUpdate();
 }
 
 void TAdvDockPanel::LoadLayout() {
@@ -227,6 +229,7 @@ void TAdvDockPanel::LoadLayout() {
 void TAdvCustomToolBar::SaveState() {
   if (!Persistence_->Usable() || Designing(this)) return;
   auto Store = Persistence_->OpenStore();
+  Store->BeginUpdate();
   const AnsiString Sec = Persistence_->GetSection();
   const AnsiString N = GetName();
   if (DockState_ == tdsFloating && FloatingWindow_) {
@@ -247,7 +250,7 @@ void TAdvCustomToolBar::SaveState() {
     TControl* C = ArrangedControls_->GetItems(I);
     if (!C->GetName().empty()) Store->WriteInteger(Sec, N + "." + C->GetName(), C->GetVisible() ? 1 : 0);
   }
-  Store->UpdateFile();
+  Store->EndUpdate();
 }
 
 void TAdvCustomToolBar::SaveStateWhileFloating() {

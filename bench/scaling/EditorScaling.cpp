@@ -10,10 +10,13 @@
 #include <iterator>
 #include <string>
 
+#include "editor/HistoryFiles.h"
 #include "editor/Unit2.h"
+#include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 
 namespace fs = std::filesystem;
 
@@ -97,5 +100,46 @@ void SaveValidation(benchmark::State& State, int64_t N) {
   State.counters["chars"] = static_cast<double>(Length);
 }
 QUENLOW_SCALING(SaveValidation, 1000);
+
+}  // namespace
+
+namespace {
+
+// The recent projects list of N entries whose files are all gone, built into its menu at
+// start-up: the list is made once and written once, not shifted key by key per missing file.
+// At start-up the list was written long ago: a file written just now would be parsed again at
+// each read, as its times cannot yet tell a later change from this one. So lists are written in
+// advance, a pool at a time, and left to age before they are read.
+void RecentListOfMissingFiles(benchmark::State& State, int64_t N) {
+  const fs::path Dir = fs::temp_directory_path() / ("quenlow-history-scaling-" + std::to_string(getpid()));
+  fs::create_directories(Dir);
+  constexpr size_t Pool = 256;
+  std::vector<std::string> Lists;
+  for (size_t K = 0; K < Pool; ++K) Lists.push_back((Dir / ("History" + std::to_string(K) + ".ini")).string());
+  TComponent Owner(nullptr);
+  auto* Parent = new TMenuItem(&Owner);
+  auto* H = new THistoryFiles(&Owner);
+  H->SetMaxItems(static_cast<Byte>(N));
+  H->SetParentMenu(Parent);
+  size_t Next = Pool;
+  for (auto _ : State) {
+    State.PauseTiming();
+    if (Next == Pool) {
+      for (const std::string& Ini : Lists) {
+        TIniFile F(Ini);
+        F.BeginUpdate();
+        for (int64_t K = 1; K <= N; ++K) F.WriteString("History Files", std::to_string(K), (Dir / ("gone" + std::to_string(K) + ".onx")).string());
+        F.EndUpdate();
+      }
+      usleep(60000);
+      Next = 0;
+    }
+    H->SetIniFile(Lists[Next++]);
+    State.ResumeTiming();
+    H->RebuildMenu();
+  }
+  fs::remove_all(Dir);
+}
+QUENLOW_SCALING(RecentListOfMissingFiles, 20);
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
 
 namespace {
 
@@ -111,5 +112,55 @@ void PlainRemoveEveryOtherRow(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(PlainRemoveEveryOtherRow, 100000);
+
+}  // namespace
+
+namespace {
+
+// N buttons placed in the cells of a column one after the other: each added one is placed, the
+// others keep their places.
+void GridAddCellControls(benchmark::State& State, int64_t N) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    {
+      TGridForm F(N);
+      F.Grid->SetColWidths(2, 80);
+      std::vector<TButton*> Buttons;
+      for (int64_t r = 1; r <= N; ++r) {
+        auto* B = new TButton(F.Form);
+        B->SetParent(F.Grid);
+        Buttons.push_back(B);
+      }
+      State.ResumeTiming();
+      for (int64_t r = 1; r <= N; ++r) F.Grid->AddCellControl(2, static_cast<Integer>(r), Buttons[static_cast<size_t>(r - 1)]);
+      State.PauseTiming();
+    }
+    State.ResumeTiming();
+  }
+}
+QUENLOW_SCALING(GridAddCellControls, 4000);
+
+// The filter turned off over N rows, every other one hidden and every tenth carrying a modified
+// mark: the marks merged back in one pass, a hidden row's mark with its row.
+void UnHideAllRows(benchmark::State& State, int64_t N, bool Marks) {
+  TGridForm F(N);
+  F.Grid->GetShowModified()->SetEnabled(true);
+  std::vector<Integer> Hide;
+  for (Integer r = 1; r <= N; r += 2) Hide.push_back(r);
+  for (auto _ : State) {
+    State.PauseTiming();
+    if (Marks)
+      for (Integer r = 1; r <= N; r += 10) F.Grid->SetRowModified(r, true);
+    F.Grid->HideRowList(Hide);
+    State.ResumeTiming();
+    F.Grid->UnHideAllRows();
+  }
+  benchmark::DoNotOptimize(F.Grid->GetRowModified(1));
+}
+void GridUnHideAllRowsWithMarks(benchmark::State& State, int64_t N) { UnHideAllRows(State, N, true); }
+QUENLOW_SCALING(GridUnHideAllRowsWithMarks, 200000);
+// The reference: the same rows without a mark.
+void GridUnHideAllRowsWithoutMarks(benchmark::State& State, int64_t N) { UnHideAllRows(State, N, false); }
+QUENLOW_SCALING(GridUnHideAllRowsWithoutMarks, 200000);
 
 }  // namespace

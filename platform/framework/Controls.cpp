@@ -363,13 +363,17 @@ TPoint TControl::ParentToClient(TPoint P, TWinControl* AParent) const {
 void TControl::SetAlign(TAlign V) {
   if (V == Align_) return;
   TAlign Old = Align_;
+  const bool Was = TakesPartInAlign();
   Align_ = V;
   Anchors_ = {akLeft, akTop};
+  if (Parent_ && Was != TakesPartInAlign()) Parent_->AlignedChildChanged(int(TakesPartInAlign()) - int(Was));
   if (Old == alNone || V != alNone) RequestAlign();
 }
 
 void TControl::SetAnchors(TAnchors V) {
+  const bool Was = TakesPartInAlign();
   Anchors_ = V;
+  if (Parent_ && Was != TakesPartInAlign()) Parent_->AlignedChildChanged(int(TakesPartInAlign()) - int(Was));
   UpdateAnchorRules();
 }
 

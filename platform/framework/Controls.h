@@ -282,6 +282,7 @@ class TControl : public TComponent {
   virtual void ConstrainedResize(int& NewWidth, int& NewHeight);
   virtual void VisibleChanging() {}
   void RequestAlign();
+  bool TakesPartInAlign() const { return Align_ != alNone || Anchors_ != TAnchors{akLeft, akTop}; }
   void InvalidateControl(bool IsVisible, bool IsOpaque);
   virtual TControlActionLink* CreateActionLink();
   // Anchors: the distances kept from the parent's right and bottom edges.
@@ -456,6 +457,17 @@ class TWinControl : public TControl {
   bool DoubleBuffered_ = false;
   TBorderStyle BorderStyleWin_ = bsNone;
   int AlignLevel_ = 0;
+  // Children whose place alignment decides (aligned, or anchored otherwise than left and top),
+  // in the order aligning takes them (graphic controls, then windowed ones, each in z-order):
+  // aligning looks at them alone, so a change to one of many other children costs nothing. The
+  // list is made again when one of them comes, goes, changes its part or its z-order.
+  int AlignedChildren_ = 0;
+  std::vector<TControl*> AlignedOrder_;
+  bool AlignedOrderStale_ = true;
+  void AlignedChildChanged(int Delta) {
+    AlignedChildren_ += Delta;
+    AlignedOrderStale_ = true;
+  }
   bool AlignPending_ = false;
   bool Aligning_ = false;
   bool SettingBounds_ = false;

@@ -293,13 +293,17 @@ void PaintPopupFrame(HWND W) {
   ReleaseDC(W, DC);
 }
 
-void PaintPopup(HWND W, HDC DC) {
+void PaintPopup(HWND W, HDC DC, const TRect& Clip) {
   TPopupLevel* L = LevelOf(W);
   if (!L) return;
   for (size_t i = 0; i < L->Items.size(); ++i) {
     // Painting may run a handler that changes the menu; stop when this level went away.
     L = LevelOf(W);
     if (!L || i >= L->Items.size()) return;
+    // Items outside the part being painted keep their pixels (a paint with no part named, sent
+    // rather than asked for, paints them all).
+    const TRect& R = L->Rects[i];
+    if (Clip.Width() > 0 && Clip.Height() > 0 && (R.Right <= Clip.Left || R.Left >= Clip.Right || R.Bottom <= Clip.Top || R.Top >= Clip.Bottom)) continue;
     TMenuItem* Item = L->Items[i];
     DrawOne(Item, DC, W, L->Rects[i], ItemState(Item, static_cast<int>(i) == L->Selected, false), false);
   }
@@ -331,7 +335,7 @@ LRESULT PopupProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
     case WM_PAINT: {
       PAINTSTRUCT PS;
       HDC DC = BeginPaint(W, &PS);
-      if (DC) PaintPopup(W, DC);
+      if (DC) PaintPopup(W, DC, PS.rcPaint);
       EndPaint(W, &PS);
       return 0;
     }
@@ -503,8 +507,10 @@ void Select(size_t Level, int Index) {
   if (Level >= S.Popups.size()) return;
   TPopupLevel& L = S.Popups[Level];
   if (L.Selected == Index) return;
+  // Only the item losing the highlight and the one taking it change.
+  for (int I : {L.Selected, Index})
+    if (I >= 0 && static_cast<size_t>(I) < L.Rects.size()) InvalidateRect(L.Wnd, &L.Rects[static_cast<size_t>(I)], true);
   L.Selected = Index;
-  InvalidateRect(L.Wnd, nullptr, true);
   if (Application)
     Application->SetHint(Index >= 0 ? GetLongHint(L.Items[static_cast<size_t>(Index)]->GetHint()) : std::string());
   if (Index >= 0) NotifyMenuSelect(L.Wnd, L.Items[static_cast<size_t>(Index)]);

@@ -58,6 +58,7 @@ bool TWinControl::ContainsControl(TControl* Control) const {
 
 void TWinControl::InsertControl(TControl* AControl) {
   AControl->Parent_ = this;
+  if (AControl->TakesPartInAlign()) AlignedChildChanged(1);
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
     WinControls_.push_back(W);
     TabList_.push_back(W);
@@ -92,6 +93,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     Controls_.erase(std::remove(Controls_.begin(), Controls_.end(), AControl), Controls_.end());
   }
   AControl->Parent_ = nullptr;
+  if (AControl->TakesPartInAlign()) AlignedChildChanged(-1);
   if (!InState(csDestroying)) {
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
     if (AControl->Align_ != alNone) Realign();
@@ -141,6 +143,7 @@ void TWinControl::SetZOrderOf(TControl* C, bool TopMost) {
     else Controls_.insert(Controls_.begin(), C);
     C->Invalidate();
   }
+  if (C->TakesPartInAlign()) AlignedOrderStale_ = true;
   if (C->Align_ != alNone) Realign();
 }
 
@@ -665,6 +668,10 @@ void TWinControl::AdjustClientRect(TRect&) {}
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   if (Aligning_) return;
+  if (AlignedChildren_ == 0) {
+    AdjustClientRect(Rect);
+    return;
+  }
   Aligning_ = true;
   ++AnchoringDepth_;
   // The places the children leave are repainted once, after they all moved.
@@ -674,9 +681,16 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
     ~TMoves() { if (W) EndChildMoves(W); }
   } Moves(Handle_);
   AdjustClientRect(Rect);
-  std::vector<TControl*> All;
-  for (TControl* C : Controls_) All.push_back(C);
-  for (TControl* C : WinControls_) All.push_back(C);
+  if (AlignedOrderStale_) {
+    AlignedOrder_.clear();
+    for (TControl* C : Controls_)
+      if (C->TakesPartInAlign()) AlignedOrder_.push_back(C);
+    for (TControl* C : WinControls_)
+      if (C->TakesPartInAlign()) AlignedOrder_.push_back(C);
+    AlignedOrderStale_ = false;
+  }
+  // A copy: a child's handler may change the list while the children are placed.
+  const std::vector<TControl*> All = AlignedOrder_;
   for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient}) {
     std::vector<TControl*> L;
     for (TControl* C : All)

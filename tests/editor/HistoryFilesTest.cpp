@@ -2,6 +2,8 @@
 // items it keeps under its parent item.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -164,6 +166,48 @@ TEST_F(HistoryFiles, MissingFilesDropOutAndLaterKeysMoveUp) {
   h->AddFile(File("g.onx"));
   EXPECT_EQ(Key(1), File("g.onx"));
   EXPECT_EQ(Key(2), "");
+}
+
+// Whatever places hold missing files, blanks, or an entry after the last place, the list keeps
+// the same entries in the same order: each missing file drops out, those after it move up one
+// place (the one after the last place too), and the places left at the end are emptied.
+TEST_F(HistoryFiles, TheListKeepsItsEntriesInOrderWhateverIsMissing) {
+  struct Case {
+    const char* Name;
+    const char* Keys;  // keys 1..6: a letter is a file ("A" one that is missing), "." a blank
+    const char* Want;  // keys 1..6 after the menu is built
+  };
+  const Case Cases[] = {
+      {"nothing missing", "abcdef", "abcdef"},
+      {"the first missing", "Abcdef", "bcdef."},
+      {"two apart", "aBcDef", "acef.."},
+      {"all missing", "ABCDEF", "......"},
+      {"the one after the last place missing too", "abCdeF", "abde.."},
+      {"blanks stay where they are", "a.Bc.d", "a.c.d."},
+      {"the last place missing", "abcdEf", "abcdf."},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TearDown();
+    SetUp();
+    auto Value = [&](char L) -> std::string {
+      if (L == '.') return "";
+      const std::string Path = (dir_ / (std::string(1, static_cast<char>(std::tolower(L))) + ".onx")).string();
+      return std::isupper(static_cast<unsigned char>(L)) ? Path : File(std::string(1, L) + ".onx");
+    };
+    {
+      TIniFile ini(Ini());
+      for (int k = 1; k <= 6; ++k) ini.WriteString("History Files", std::to_string(k), Value(C.Keys[k - 1]));
+    }
+    THistoryFiles* h = Make();
+    h->RebuildMenu();
+    std::vector<std::string> Items;
+    for (int k = 1; k <= 6; ++k) {
+      EXPECT_EQ(Key(k), Value(C.Want[k - 1])) << "key " << k;
+      if (k <= 5 && C.Want[k - 1] != '.') Items.push_back("&" + std::to_string(k) + " " + Value(C.Want[k - 1]));
+    }
+    EXPECT_EQ(Captions(), Items);
+  }
 }
 
 TEST_F(HistoryFiles, ChoosingAnEntryNamesItsFile) {

@@ -402,4 +402,66 @@ TEST_F(MenuDrawTest, SideBarWithRotatedCaption) {
   EXPECT_GT(Top, 10);
 }
 
+// A styled popup walked with the keys and with the mouse shows at every step what a fresh paint
+// of the whole popup shows: the items are repainted alone, the side bar and the frame are kept.
+TEST_F(MenuDrawTest, AWalkShowsWhatAWholePaintShows) {
+  TSideBar* SB = Styler->GetSideBar();
+  SB->SetVisible(true);
+  SB->SetVisibleIn(viFirstLevel);
+  SB->SetCaption("Quenlow");
+  SB->GetBackground()->SetColor(clNavy);
+  Styler->SetMenuBorderColor(clMaroon);
+  TMenuItem* Root = Popup->GetItems();
+  for (const char* C : {"Add Item", "Remove Item", "-", "Properties", "Refresh", "-", "Close", "Open", "Save", "Print"})
+    Add(Root, C, -1, C[0] == 'P' ? 16464 : 0);
+  Root->GetItems(8)->SetEnabled(false);
+  auto Key = [](Word K) {
+    InputKeyDown(K);
+    InputKeyUp(K);
+    Pump();
+  };
+  int Steps = 0;
+  MenuIdleHandler = [&] {
+    MenuIdleHandler = nullptr;
+    HWND W = GetMenuPopupWindow(1);
+    auto Same = [&](const std::string& How) {
+      ++Steps;
+      TBitmap Walked, Whole;
+      ASSERT_TRUE(RenderMenuPopup(W, &Walked));
+      InvalidateRect(W, nullptr, true);
+      ASSERT_TRUE(RenderMenuPopup(W, &Whole));
+      ASSERT_EQ(Walked.GetWidth(), Whole.GetWidth());
+      int Differ = 0, FirstX = -1, FirstY = -1;
+      for (int Y = 0; Y < Whole.GetHeight(); ++Y)
+        for (int X = 0; X < Whole.GetWidth(); ++X)
+          if (Walked.GetCanvas()->GetPixels(X, Y) != Whole.GetCanvas()->GetPixels(X, Y) && Differ++ == 0) {
+            FirstX = X;
+            FirstY = Y;
+          }
+      EXPECT_EQ(Differ, 0) << How << ": first at " << FirstX << "," << FirstY;
+      EXPECT_EQ(Walked.GetCanvas()->GetPixels(0, 0), clMaroon) << How;
+    };
+    Same("opened");
+    for (int i = 0; i < 10; ++i) {
+      Key(VK_DOWN);
+      Same("Down " + std::to_string(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+      Key(VK_UP);
+      Same("Up " + std::to_string(i));
+    }
+    Key(VK_END);
+    Same("End");
+    TRect R;
+    for (int i = 0; GetMenuItemRect(W, nullptr, i, &R); i += 3) {
+      InputMouseMove(Center(R));
+      Pump();
+      Same("hover " + std::to_string(i));
+    }
+    CancelMenu();
+  };
+  Popup->Popup(100, 100);
+  EXPECT_GT(Steps, 15);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,6 +313,76 @@ TEST_F(RowsTest, ModifiedMarksFollowTheirRows) {
   G->RemoveRows(1, 3);
   EXPECT_TRUE(G->GetRowModified(4));
   EXPECT_EQ(G->GetCells(1, 4), "r6");
+}
+
+// A modified mark on a row out of view comes back with its row, whatever happened to the rows
+// meanwhile; a shown row keeps its mark, and no row gets one it did not have.
+TEST_F(RowsTest, ModifiedMarksOfHiddenRowsComeBackWithThem) {
+  struct Case {
+    const char* Name;
+    std::function<void(TAdvStringGrid&)> Hide, Meanwhile, Show;
+    const char* Marked;  // texts of the marked rows after all, in row order
+  };
+  auto Filter = [](const char* Condition) {
+    return [Condition](TAdvStringGrid& Gr) {
+      Gr.GetFilter()->Clear();
+      TFilterData* F = Gr.GetFilter()->Add();
+      F->SetColumn(1);
+      F->SetCondition(Condition);
+      Gr.SetFilterActive(true);
+    };
+  };
+  auto Nothing = [](TAdvStringGrid&) {};
+  auto All = [](TAdvStringGrid& Gr) { Gr.UnHideAllRows(); };
+  auto FilterOff = [](TAdvStringGrid& Gr) { Gr.SetFilterActive(false); };
+  const std::vector<Case> Cases = {
+      {"filter off", Filter("!r1*"), Nothing, FilterOff, "r1 r2 r4 r7 r10"},
+      {"rows shown again one range at a time", [](TAdvStringGrid& Gr) { Gr.HideRows(3, 8); }, Nothing,
+       [](TAdvStringGrid& Gr) {
+         Gr.UnHideRows(6, 8);
+         Gr.UnHideRows(3, 5);
+       },
+       "r1 r2 r4 r7 r10"},
+      {"rows inserted above hidden ones", [](TAdvStringGrid& Gr) { Gr.HideRows(3, 8); },
+       [](TAdvStringGrid& Gr) { Gr.InsertRows(1, 2); }, All, "r1 r2 r4 r7 r10"},
+      {"shown rows removed around hidden ones", [](TAdvStringGrid& Gr) { Gr.HideRowList({4, 7}); },
+       [](TAdvStringGrid& Gr) { Gr.RemoveRows(1, 2); }, All, "r4 r7 r10"},
+      {"scattered shown rows removed at once", [](TAdvStringGrid& Gr) { Gr.HideRowList({4, 7}); },
+       [](TAdvStringGrid& Gr) {
+         Gr.GetMouseActions()->SetDisjunctRowSelect(true);
+         for (int r = 1; r < Gr.GetRowCount(); r += 2) Gr.SetRowSelect(r, true);
+         Gr.RemoveSelectedRows();
+       },
+       All, "r2 r4 r7 r10"},
+      {"sorted while rows are hidden", Filter("!r1*"), [](TAdvStringGrid& Gr) { Gr.SortByColumn(1); }, FilterOff,
+       nullptr},
+      {"everything removed", Filter("!r1*"), [](TAdvStringGrid& Gr) { Gr.RemoveRows(1, Gr.GetRowCount() - 2); }, All, "r1 r10"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SetUp();
+    G->SetFixedRows(1);
+    G->GetShowModified()->SetEnabled(true);
+    for (int r : {1, 2, 4, 7, 10}) G->SetRowModified(r, true);
+    C.Hide(*G);
+    ASSERT_GT(G->NumHiddenRows(), 0);
+    C.Meanwhile(*G);
+    C.Show(*G);
+    EXPECT_EQ(G->NumHiddenRows(), 0);
+    std::vector<std::string> Marked, Want;
+    for (int r = 1; r < G->GetRowCount(); ++r)
+      if (G->GetRowModified(r)) Marked.push_back(G->GetCells(1, r));
+    if (C.Marked) {
+      std::string M;
+      for (const std::string& T : Marked) M += (M.empty() ? "" : " ") + T;
+      EXPECT_EQ(M, C.Marked);
+    } else {
+      // Sorted: the same rows, in their new order.
+      std::sort(Marked.begin(), Marked.end());
+      EXPECT_EQ(Marked, (std::vector<std::string>{"r1", "r10", "r2", "r4", "r7"}));
+    }
+    for (int r = G->GetRowCount(); r < G->GetRowCount() + 4; ++r) EXPECT_FALSE(G->GetRowModified(r));
+  }
 }
 
 TEST_F(RowsTest, ClearVariants) {

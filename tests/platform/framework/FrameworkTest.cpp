@@ -421,6 +421,59 @@ TEST_F(FrameworkTest, AlignsTopBottomLeftClientInFrameworkOrder) {
   EXPECT_EQ(Client->GetBoundsRect(), Rect(50, 0, 450, 380));
 }
 
+// Aligning looks only at the children that take part in it, among many that do not; a child
+// that starts or stops taking part (by its alignment, its anchors or its parent) is seen at once.
+TEST_F(FrameworkTest, AlignmentSeesEachChildThatStartsOrStopsTakingPart) {
+  TForm* F = MakeForm(400, 300);
+  F->Show();
+  for (int i = 0; i < 40; ++i) {
+    auto* Idle = new TBox(F);
+    Idle->SetBounds(5 * i, 250, 4, 4);
+    Idle->SetParent(F);
+  }
+  auto Make = [&](TWinControl* Parent, int Left, int Top, int H) {
+    auto* C = new TBox(F);
+    C->SetBounds(Left, Top, 10, H);
+    C->SetParent(Parent);
+    return C;
+  };
+  auto Resize = [&](int W, int H) { F->SetBounds(F->GetLeft(), F->GetTop(), W, H); };
+  TBox* A = Make(F, 0, 50, 30);
+  TBox* B = Make(F, 0, 60, 20);
+  TBox* Other = Make(F, 200, 200, 40);
+  EXPECT_EQ(A->GetBoundsRect(), Rect(0, 50, 10, 80));
+  A->SetAlign(alTop);
+  EXPECT_EQ(A->GetBoundsRect(), Rect(0, 0, 400, 30));
+  B->SetAlign(alTop);
+  EXPECT_EQ(B->GetBoundsRect(), Rect(0, 30, 400, 50));
+  // Anchors make a child take part; anchored to the left and top again, it stays put.
+  TBox* C = Make(F, 300, 100, 20);
+  C->SetAnchors({akTop, akRight});
+  Resize(500, 300);
+  EXPECT_EQ(C->GetBoundsRect(), Rect(400, 100, 410, 120));
+  EXPECT_EQ(B->GetBoundsRect(), Rect(0, 30, 500, 50));
+  C->SetAnchors({akLeft, akTop});
+  Resize(450, 300);
+  EXPECT_EQ(C->GetBoundsRect(), Rect(400, 100, 410, 120));
+  // A stops taking part: it keeps its place, and B takes the edge at the next alignment.
+  A->SetAlign(alNone);
+  Resize(420, 300);
+  EXPECT_EQ(A->GetBoundsRect(), Rect(0, 0, 450, 30));
+  EXPECT_EQ(B->GetBoundsRect(), Rect(0, 0, 420, 20));
+  // B aligns in the window it moves to, and here again when it comes back.
+  B->SetParent(Other);
+  EXPECT_EQ(B->GetBoundsRect(), Rect(0, 0, Other->GetClientWidth(), 20));
+  A->SetAlign(alTop);
+  EXPECT_EQ(A->GetBoundsRect(), Rect(0, 0, 420, 30));
+  B->SetTop(100);
+  B->SetParent(F);
+  EXPECT_EQ(B->GetBoundsRect(), Rect(0, 30, 420, 50));
+  // Freed, it leaves the alignment; the child that stayed keeps the edge.
+  delete A;
+  Resize(400, 300);
+  EXPECT_EQ(B->GetBoundsRect(), Rect(0, 0, 400, 20));
+}
+
 TEST_F(FrameworkTest, MouseEnterAndLeaveBetweenWindowlessControls) {
   TForm* F = MakeForm();
   std::vector<std::string> Log;
