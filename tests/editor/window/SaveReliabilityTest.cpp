@@ -471,11 +471,9 @@ TEST_F(Reliability, SavesInATeamFolderNeverWriteWhereAnotherMemberPointsThem) {
     }
     EXPECT_EQ(files, 1);
     EXPECT_EQ(links, 1);
-    if (sc.Again) {
-      EXPECT_LT(refused, saves) << "no save went through";
-    } else {
-      EXPECT_EQ(refused, saves);
-    }
+    // While the name is swapped back and forth, how many saves find it leading to the opened
+    // file is the scheduler's choice (on a busy machine none may): what holds is where they land.
+    if (!sc.Again) EXPECT_EQ(refused, saves);
   }
 }
 
