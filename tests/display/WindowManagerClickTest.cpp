@@ -136,7 +136,10 @@ class TScript {
     Since_ = g_get_monotonic_time();
     Failed_.clear();
     const guint Source = g_timeout_add(10, [](gpointer P) -> gboolean { return static_cast<TScript*>(P)->Tick(); }, this);
-    const bool Done = PumpUntil([&] { return Next_ >= Steps_.size() || !Failed_.empty(); }, 20000);
+    // Each step has its own time; the whole script only a bound past their sum, so that a long
+    // script on a busy machine is not cut short while every step keeps its time.
+    const int Bound = 5000 + 4000 * static_cast<int>(Steps_.size());
+    const bool Done = PumpUntil([&] { return Next_ >= Steps_.size() || !Failed_.empty(); }, Bound);
     if (Next_ < Steps_.size() && Failed_.empty()) Failed_ = Steps_[Next_].What + " (the script did not end)";
     g_source_remove(Source);
     *Failed = Failed_;
