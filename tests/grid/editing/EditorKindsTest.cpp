@@ -15,23 +15,6 @@
 
 namespace {
 
-// An application's own editor: a plain edit whose leaving keys go through the link.
-class TTestLink : public TEditLink {
- public:
-  using TEditLink::TEditLink;
-  TWinControl* GetEditorControl() override { return Edit; }
-  void CreateEditorControl(TWinControl* AParent) override {
-    if (!Edit) {
-      Edit = new TEdit(GetOwner());
-      Edit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { HandleEditorKey(Key, Shift); };
-    }
-    Edit->SetParent(AParent);
-  }
-  std::string GetEditorText() override { return Edit->GetText(); }
-  void SetEditorText(const std::string& S) override { Edit->SetText(S); }
-  TEdit* Edit = nullptr;
-};
-
 // The edited cell: the top-left of a merged area of two columns and two rows, away from the
 // grid's top-left corner.
 constexpr int MC = 2, MR = 3;
@@ -52,7 +35,7 @@ class EditorKindsTest : public EditorTest {
     G->SetOptions(O);
     G->MergeCells(MC, MR, 2, 2);
     G->SetColors(MC, MR, clYellow);
-    Link = new TTestLink(Form);
+    Link = new TPlainEditLink(Form);
     G->SetEditLink(Link);
     G->OnGetEditorType = [this](TObject*, Integer ACol, Integer ARow, TEditorType& K) {
       if (ACol == MC && ARow == MR) K = Kind;
@@ -75,7 +58,7 @@ class EditorKindsTest : public EditorTest {
     Pump();
   }
   TAdvStringGrid* G = nullptr;
-  TTestLink* Link = nullptr;
+  TPlainEditLink* Link = nullptr;
   TEditorType Kind = edNormal;
   std::vector<std::string> Validated;
 };

@@ -6,6 +6,9 @@
 
 #include <cairo.h>
 
+#include <string>
+
+#include "grid/AdvGridEditors.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
@@ -100,4 +103,21 @@ class EditorTest : public ::testing::Test {
   };
   static TColor Sys(TColor C) { return PixelToColor(ColorToPixel(C) | 0xFF000000u); }
   TForm* Form = nullptr;
+};
+
+// An application's own editor (edCustom): a plain edit whose leaving keys go through the link.
+class TPlainEditLink : public TEditLink {
+ public:
+  using TEditLink::TEditLink;
+  TWinControl* GetEditorControl() override { return Edit; }
+  void CreateEditorControl(TWinControl* AParent) override {
+    if (!Edit) {
+      Edit = new TEdit(GetOwner());
+      Edit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { HandleEditorKey(Key, Shift); };
+    }
+    Edit->SetParent(AParent);
+  }
+  std::string GetEditorText() override { return Edit->GetText(); }
+  void SetEditorText(const std::string& S) override { Edit->SetText(S); }
+  TEdit* Edit = nullptr;
 };

@@ -26,23 +26,6 @@ using TRecords = std::map<std::string, std::string>;
 struct TChange;
 struct TEditorCase;
 
-// An application's own editor (edCustom): a plain edit whose leaving keys go through the link.
-class TOwnEditLink : public TEditLink {
- public:
-  using TEditLink::TEditLink;
-  TWinControl* GetEditorControl() override { return Edit; }
-  void CreateEditorControl(TWinControl* AParent) override {
-    if (!Edit) {
-      Edit = new TEdit(GetOwner());
-      Edit->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { HandleEditorKey(Key, Shift); };
-    }
-    Edit->SetParent(AParent);
-  }
-  std::string GetEditorText() override { return Edit->GetText(); }
-  void SetEditorText(const std::string& S) override { Edit->SetText(S); }
-  TEdit* Edit = nullptr;
-};
-
 // Records idN / kN / gN in rows 1-9: column 1 the id, column 2 the value, column 3 the group.
 class HeldPositionsTest : public EditorTest {
  public:
@@ -61,7 +44,7 @@ class HeldPositionsTest : public EditorTest {
     TGridOptions O = G->GetOptions();
     O.Include(goEditing);
     G->SetOptions(O);
-    Link = new TOwnEditLink(Form);
+    Link = new TPlainEditLink(Form);
     G->SetEditLink(Link);
     for (int r = 1; r < 10; ++r) {
       G->SetCells(1, r, "id" + std::to_string(r));
@@ -112,7 +95,7 @@ class HeldPositionsTest : public EditorTest {
     return Shown();
   }
   TAdvStringGrid* G = nullptr;
-  TOwnEditLink* Link = nullptr;
+  TPlainEditLink* Link = nullptr;
   TRecords Model;
 };
 
