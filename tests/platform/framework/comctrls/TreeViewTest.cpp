@@ -35,6 +35,12 @@ struct TSampleTree {
     A1 = N->Insert(A2, "a1");
     D = N->Add(Root, "d");
   }
+  // The tree on the form, the form shown.
+  void ShowOn(TForm* F) {
+    Tree->SetParent(F);
+    Tree->SetBounds(0, 0, 200, 180);
+    F->Show();
+  }
 };
 
 TEST_F(ComCtrlsTest, TreeBuildsInTreeOrderWithParentsIndexesAndLevels) {
@@ -189,9 +195,7 @@ TEST_F(ComCtrlsTest, ExpandAndCollapseEventsRefusalAndHiddenSelection) {
 TEST_F(ComCtrlsTest, SubtreeWalksTellTheirHandlersAndLeaveTheRowsRight) {
   TForm* F = MakeForm();
   TSampleTree S(F);
-  S.Tree->SetParent(F);
-  S.Tree->SetBounds(0, 0, 200, 180);
-  F->Show();
+  S.ShowOn(F);
   Pump();
   std::vector<std::string> Log;
   auto Note = [&](const char* What, TTreeNode* N) {
@@ -267,9 +271,7 @@ TEST_F(ComCtrlsTest, DeletingANodeByItsDestructorTakesItOutOfItsTree) {
     SCOPED_TRACE(R.Name);
     TForm* F = MakeForm();
     TSampleTree S(F);
-    S.Tree->SetParent(F);
-    S.Tree->SetBounds(0, 0, 200, 180);
-    F->Show();
+    S.ShowOn(F);
     S.Tree->FullExpand();
     S.Tree->SetSelected(S.A1);
     Pump();
@@ -357,9 +359,7 @@ TEST_F(ComCtrlsTest, ExpandRoadsGoOnWhenOnExpandingReloadsTheNodes) {
       SCOPED_TRACE(std::string(H.Name) + " / " + R.Name);
       TForm* F = MakeForm();
       TSampleTree S(F);
-      S.Tree->SetParent(F);
-      S.Tree->SetBounds(0, 0, 200, 180);
-      F->Show();
+      S.ShowOn(F);
       Pump();
       bool Once = false;
       int Fired = 0;
@@ -571,9 +571,7 @@ TEST_F(ComCtrlsTest, ALongListSortsStablyWhereverItsNodesLie) {
 TEST_F(ComCtrlsTest, KeyboardNavigatesExpandsAndCollapses) {
   TForm* F = MakeForm();
   TSampleTree S(F);
-  S.Tree->SetParent(F);
-  S.Tree->SetBounds(0, 0, 200, 180);
-  F->Show();
+  S.ShowOn(F);
   S.Tree->SetFocus();
   Pump();
   Key(VK_HOME);
