@@ -205,6 +205,28 @@ bool WriteAll(int Fd, const std::string& Data) {
   return true;
 }
 
+namespace {
+
+// Reads Fd to its end, keeping the first Keep bytes in Data and counting the rest: 1 when it ended
+// within MaxBytes, 0 past MaxBytes, -1 on a read error (errno set).
+int ReadCounted(int Fd, std::string& Data, size_t Keep, size_t MaxBytes, size_t& Total) {
+  char buf[65536];
+  Total = 0;
+  while (true) {
+    ssize_t n = read(Fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) return 1;
+    if (static_cast<size_t>(n) > MaxBytes - Total) return 0;
+    Total += static_cast<size_t>(n);
+    if (Data.size() < Keep) Data.append(buf, std::min(static_cast<size_t>(n), Keep - Data.size()));
+  }
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason, size_t MaxBytes,
                    const std::string& LimitName) {
   Data.clear();
@@ -214,33 +236,33 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
                                (LimitName.empty() ? std::string() : ", the limit of " + LimitName);
   // A file that states a size past the limit is refused unread.
   struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > MaxBytes) {
+  const size_t stated = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  if (static_cast<unsigned long long>(stated) > MaxBytes) {
     Reason = tooLarge;
     close(fd);
     return false;
   }
-  char buf[65536];
-  while (true) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Reason = SysErrorMessage(errno);
-      close(fd);
-      Data.clear();
-      return false;
-    }
-    if (n == 0) break;
-    // Counted as read: a file in /proc says it holds nothing and never ends.
-    if (static_cast<size_t>(n) > MaxBytes - Data.size()) {
-      Reason = tooLarge;
-      close(fd);
-      Data.clear();
-      return false;
-    }
-    Data.append(buf, static_cast<size_t>(n));
+  // Counted as read: a file in /proc states a size of 0 and may never end. Only what the file
+  // states (or a first block) is kept while reading; a file going on past that is measured to its
+  // end without keeping its bytes, then read again from its start. An endless one is so refused as
+  // fast as it can be read, not as fast as memory can be filled up to the limit. A file that cannot
+  // be read again is kept whole as it is read.
+  const bool again = lseek(fd, 0, SEEK_CUR) == 0;
+  const size_t keep = again ? std::min(std::max(stated, size_t(1) << 20), MaxBytes) : MaxBytes;
+  Data.reserve(stated);
+  size_t total = 0;
+  int r = ReadCounted(fd, Data, keep, MaxBytes, total);
+  if (r == 1 && total > Data.size()) {
+    Data.clear();
+    Data.reserve(total);
+    r = lseek(fd, 0, SEEK_SET) == 0 ? ReadCounted(fd, Data, MaxBytes, MaxBytes, total) : -1;
+  }
+  if (r != 1) {
+    Reason = r == 0 ? tooLarge : SysErrorMessage(errno);
+    Data.clear();
   }
   close(fd);
-  return true;
+  return r == 1;
 }
 
 std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes, const std::string& LimitName) {

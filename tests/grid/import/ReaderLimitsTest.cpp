@@ -1,10 +1,10 @@
 // Every reader that takes a whole file into memory stops at its caller's limit, counted as it
 // reads: a link to a file of /proc that never ends (it states a size of 0) and a huge sparse file
-// (a few KB in an archive) are refused at once, and the refusal names the limit.
+// (a few KB in an archive) are refused within a second, and the refusal names the limit.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
+#include <chrono>
 #include <functional>
 
 #include "grid/import/ImportTestSupport.h"
@@ -14,6 +14,12 @@
 namespace {
 
 class ReaderLimitsTest : public ImportTest {};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double OneSecond = 3;
+#else
+constexpr double OneSecond = 1;
+#endif
 
 TEST_F(ReaderLimitsTest, EveryWholeFileReaderStopsAtItsLimit) {
   struct TReader {
@@ -57,11 +63,12 @@ TEST_F(ReaderLimitsTest, EveryWholeFileReaderStopsAtItsLimit) {
     ASSERT_EQ(truncate(Sparse.c_str(), static_cast<off_t>(100) << 30), 0);  // 100 GB of nothing
     for (const std::string& F : {Endless, Sparse}) {
       SCOPED_TRACE(std::string(R.Name) + " / " + F);
-      // The point is that it ends: reading until memory runs out takes a minute and more. The bound
-      // is processor time and generous, so that a busy machine or the sanitizers do not decide.
-      const std::clock_t Start = std::clock();
+      // Refused within a second (the sanitizers slow every step, so their build gets more): reading
+      // until memory runs out takes a minute and more, and filling memory up to the limit first
+      // took seconds.
+      const auto Start = std::chrono::steady_clock::now();
       const std::string Said = R.Read(*G, F);
-      EXPECT_LT(double(std::clock() - Start) / CLOCKS_PER_SEC, 30.0);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), OneSecond);
       EXPECT_NE(Said.find(F), std::string::npos) << Said;
       EXPECT_NE(Said.find("It is larger than " + std::to_string(R.Limit) + " bytes, the limit of " + R.LimitName),
                 std::string::npos)

@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <iostream>
 
@@ -67,6 +69,23 @@ TEST(Files, PipesDevicesAndFoldersAreRefusedAtOnce) {
     }
   EXPECT_EQ(Kind(fifo), "fifo");
   EXPECT_EQ(Kind(d), "dir");
+}
+
+// A file that states no size is measured before it is kept; one that ends within the limit is
+// still read whole, and one past the limit is refused naming it.
+TEST(Files, AFileStatingNoSizeIsReadWholeWithinTheLimit) {
+  const std::string F = "/proc/kallsyms";  // megabytes, fixed while the system runs, stating 0
+  std::ifstream In(F, std::ios::binary);
+  const std::string Expected((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  struct stat st;
+  if (Expected.size() < (size_t(2) << 20) || stat(F.c_str(), &st) != 0 || st.st_size != 0)
+    GTEST_SKIP() << "no large file stating no size here";
+  std::string Bytes, Reason;
+  ASSERT_TRUE(ReadWholeFile(F, Bytes, Reason, Expected.size() + 4096)) << Reason;
+  EXPECT_EQ(Bytes, Expected);
+  EXPECT_FALSE(ReadWholeFile(F, Bytes, Reason, Expected.size() / 2, "a test"));
+  EXPECT_EQ(Reason, "It is larger than " + std::to_string(Expected.size() / 2) + " bytes, the limit of a test");
+  EXPECT_EQ(Bytes, "");
 }
 
 TEST(Files, SaveRefusesReadOnlyFilesForEveryone) {
