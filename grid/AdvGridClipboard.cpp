@@ -284,6 +284,8 @@ void TAdvStringGrid::CopyCellStreamToClipboard(const TGridRect& Range) {
 }
 
 void TAdvStringGrid::CutToClipboard() {
+  // An open edit ends on its own record first: the cut takes what it stored.
+  EndEditForRowChange();
   CopyToClipboard();
   const bool Always = Navigation_->GetAllowClipboardAlways(), FreeProps = Navigation_->GetAllowFmtClipboard();
   const TGridRect Sel = GetSelection();

@@ -1039,7 +1039,8 @@ bool TAdvStringGrid::ValidateCell(const std::string& Given) {
     const bool Changed = V != NewValue;
     if (!Changed && EditorActive_) Validating_ = false;
     HideEditor();
-    SetCells(RealCol, EditRow_, Changed ? Stored : OrigText_);
+    const std::string Back = Changed ? Stored : OrigText_;
+    SetCells(RealCol, EditRow_, Back);
     // Back to the edited cell, without the move asking for another validation.
     {
       InternalMove_ = true;
@@ -1049,6 +1050,9 @@ bool TAdvStringGrid::ValidateCell(const std::string& Given) {
     Validating_ = false;
     EditorShown_ = true;
     EditCurrentCell();
+    // The editor opened again may have stored its own reading of the cell (a spin editor reads a
+    // text that is no number as 0): the cell keeps its text, which a cancel leaves.
+    if (EditRow_ >= 0 && EditRow_ < GetRowCount() && GetRawCell(RealCol, EditRow_) != Back) SetCells(RealCol, EditRow_, Back);
     if (!Changed && EditCol_ != GetCol()) InvalidateEditor();
   }
   OrigText_ = GetRawCell(RealCol, EditRow_);

@@ -319,9 +319,11 @@ size_t ImportByteLimit(size_t FileSize) {
 // CSV
 
 void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer MaxLines) {
+  const std::string Data = ReadImportFile(FileName);
+  // An open edit ends on its own record before the import replaces or adds rows.
+  EndEditForRowChange();
   const Integer FirstCol = SaveFixedCells_ ? 0 : GetFixedCols();
   const Integer FirstRow = SaveFixedCells_ ? 0 : GetFixedRows();
-  const std::string Data = ReadImportFile(FileName);
   const bool Footer = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
   const Integer StartRow = Append ? (Footer ? GetRowCount() - 1 : GetRowCount()) : FirstRow;
 

@@ -585,6 +585,8 @@ void TAdvStringGrid::ClearCols(Integer ColIndex, Integer CCount) {
 }
 
 void TAdvStringGrid::ClearAll() {
+  // An open edit ends on its own record, before that record is cleared.
+  if (!InState(csDestroying)) EndEditForRowChange();
   // Contracted nodes hold rows out of view: they come back before the cells are cleared.
   if (HasNodes() && !InState(csDestroying)) RemoveAllNodes();
   if (GetRowCount() > 0 && GetColCount() > 0)

@@ -17,11 +17,46 @@
 #include "grid/AdvGridEditors.h"
 #include "grid/AdvObj.h"
 #include "grid/editors/EditorTestSupport.h"
+#include "grid/import/WorkbookBuilder.h"
 #include "platform/framework/DragDrop.h"
 
 namespace {
 
 using TRecords = std::map<std::string, std::string>;
+
+// Files the imports read, written once for the whole program: records idA / kA and idB / kB below
+// a heading line, as a CSV file and as a sheet.
+struct TImportFiles {
+  std::string Dir, Csv, Sheet;
+  TImportFiles() {
+    char T[] = "/tmp/quenlow-held-XXXXXX";
+    if (!mkdtemp(T)) return;
+    Dir = T;
+    Csv = Dir + "/records.csv";
+    std::ofstream(Csv) << "#;name;value;group\r\nrA;idA;kA;g1\r\nrB;idB;kB;g2\r\n";
+    auto Cell = [](const std::string& Ref, const std::string& T) {
+      return "<c r=\"" + Ref + "\" t=\"inlineStr\"><is><t>" + T + "</t></is></c>";
+    };
+    std::string Rows;
+    const char* Lines[3][4] = {{"#", "name", "value", "group"}, {"rA", "idA", "kA", "g1"}, {"rB", "idB", "kB", "g2"}};
+    for (int r = 0; r < 3; ++r) {
+      Rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+      for (int c = 0; c < 4; ++c) Rows += Cell(std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1), Lines[r][c]);
+      Rows += "</row>";
+    }
+    Sheet = Dir + "/records.xlsx";
+    std::ofstream(Sheet, std::ios::binary) << workbook::Zip(workbook::XlsxParts(Rows));
+  }
+  ~TImportFiles() {
+    std::error_code E;
+    if (!Dir.empty()) std::filesystem::remove_all(Dir, E);
+  }
+};
+const TImportFiles& ImportFiles() {
+  static const TImportFiles F;
+  return F;
+}
+const TRecords Imported{{"idA", "kA"}, {"idB", "kB"}};
 
 struct TChange;
 struct TEditorCase;
@@ -31,6 +66,8 @@ class HeldPositionsTest : public EditorTest {
  public:
   static std::vector<TChange> Changes();
   static std::vector<TEditorCase> EditorCases();
+  static TRecords After(const TChange& Ch, TRecords Want, const std::set<std::string>& Selected);
+  std::set<std::string> SelectedRecords();
   void SetUp() override {
     EditorTest::SetUp();
     ResetDragDrop();
@@ -108,6 +145,11 @@ struct TChange {
   std::vector<std::string> Gone;
   // The user's input selects a row of its own (a press on a row header).
   bool Selects = false;
+  // Records the change brings; Replaces: every record before it goes.
+  TRecords Comes = {};
+  bool Replaces = false;
+  // The records in the rows selected when it runs go too (a cut of the disjunct row selection).
+  bool CutsSelected = false;
 };
 
 std::vector<TChange> HeldPositionsTest::Changes() {
@@ -175,6 +217,27 @@ std::vector<TChange> HeldPositionsTest::Changes() {
       {"row count shrunk", nullptr, [](HeldPositionsTest& T) { T.G->SetRowCount(8); }, {"id8", "id9"}},
       {"column inserted", nullptr, [](HeldPositionsTest& T) { T.G->InsertCols(3, 1); }, {}},
       {"column removed", nullptr, [](HeldPositionsTest& T) { T.G->RemoveCols(3, 1); }, {}},
+      {"CSV imported over the grid", nullptr, [](HeldPositionsTest& T) { T.G->ImportCsvFile(ImportFiles().Csv); }, {},
+       false, Imported, true},
+      {"CSV imported after the rows", nullptr,
+       [](HeldPositionsTest& T) { T.G->ImportCsv(ImportFiles().Csv, true, -1); }, {}, false, Imported},
+      {"sheet imported over the grid", nullptr,
+       [](HeldPositionsTest& T) { T.G->ImportExcelFile(ImportFiles().Sheet); }, {}, false, Imported, true},
+      {"pasted, the grid growing",
+       [](HeldPositionsTest& T) { T.G->GetNavigation()->SetAllowClipboardAlways(true); },
+       [](HeldPositionsTest& T) { T.G->PasteTextAt(1, 8, "idA\tkA\r\nidB\tkB\r\nidC\tkC\r\n"); }, {"id8", "id9"}, false,
+       {{"idA", "kA"}, {"idB", "kB"}, {"idC", "kC"}}},
+      {"selected rows cut",
+       [](HeldPositionsTest& T) {
+         T.G->GetNavigation()->SetAllowClipboardAlways(true);
+         T.G->GetMouseActions()->SetDisjunctRowSelect(true);
+       },
+       [](HeldPositionsTest& T) {
+         T.G->SetRowSelect(T.G->RowSelectIndexOf(T.RowOf("id8")), true);
+         T.G->CutToClipboard();
+       },
+       {"id8"}, false, {}, false, true},
+      {"grid cleared", nullptr, [](HeldPositionsTest& T) { T.G->ClearAll(); }, {}, false, {}, true},
   };
 }
 
@@ -226,65 +289,93 @@ std::vector<TEditorCase> HeldPositionsTest::EditorCases() {
   };
 }
 
+// The model after a change: what it takes and brings. Selected: the records in the rows selected
+// as it ran.
+TRecords HeldPositionsTest::After(const TChange& Ch, TRecords Want, const std::set<std::string>& Selected) {
+  if (Ch.Replaces) Want.clear();
+  for (const std::string& Id : Ch.Gone) Want.erase(Id);
+  if (Ch.CutsSelected)
+    for (const std::string& Id : Selected) Want.erase(Id);
+  for (const auto& [Id, V] : Ch.Comes) Want[Id] = V;
+  return Want;
+}
+
+std::set<std::string> HeldPositionsTest::SelectedRecords() {
+  std::set<std::string> S;
+  for (int r = 1; r < G->GetRowCount(); ++r)
+    if (G->GetRowSelect(G->RowSelectIndexOf(r)) && G->GetCells(1, r).rfind("id", 0) == 0) S.insert(G->GetCells(1, r));
+  return S;
+}
+
+// Each change a test of its own: the table runs in parallel.
+class HeldPositionsByChange : public HeldPositionsTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string ChangeName(const ::testing::TestParamInfo<size_t>& Info) {
+  std::string N;
+  for (const char C : std::string(HeldPositionsTest::Changes()[Info.param].Name))
+    if (isalnum(static_cast<unsigned char>(C))) N += C;
+    else if (C == ' ' && !N.empty() && N.back() != '_') N += '_';
+  return N;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, HeldPositionsByChange, ::testing::Range(size_t(0), HeldPositionsTest::Changes().size()),
+                         ChangeName);
+
 // An edit of id5's value is open while the rows change; Return or Escape follow. Accepted, the
 // value reaches id5 alone; refused or cancelled, no record changes.
-TEST_F(HeldPositionsTest, AnOpenEditEndsOnItsOwnRecordThroughEveryChange) {
-  for (const TChange& Ch : Changes())
-    for (const TEditorCase& E : EditorCases())
-      for (const bool Refuse : {false, true})
-        for (const Word End : {E.Accept, Word(VK_ESCAPE)}) {
-          // Known open: a spin editor over a text that is no number, its value refused and the
-          // edit given up with the grid unchanged, leaves 0 in the cell.
-          if (Refuse && E.Kind == edSpinEdit && std::string(Ch.Name) == "no change") continue;
-          TearDown();
-          SetUp();
-          const std::string Trace = std::string(Ch.Name) + " / " + E.Name + (Refuse ? " / refused" : " / accepted") +
-                                    (End == VK_ESCAPE ? " / Escape" : " / accepted by its key");
-          SCOPED_TRACE(Trace);
-          G->GetComboEditor()->GetItems()->SetText("A\nB\n");
-          G->GetUniComboEditor()->GetItems()->SetText("A\nB\n");
-          G->OnGetEditorType = [&](TObject*, Integer ACol, Integer, TEditorType& K) {
-            if (ACol == 2) K = E.Kind;
-          };
-          std::vector<std::string> Asked;
-          G->OnCellValidate = [&](TObject*, Integer ACol, Integer ARow, std::string& V, bool& Valid) {
-            Asked.push_back(G->GetCells(1, ARow) + "=" + V + "@" + std::to_string(ACol));
-            if (Refuse) Valid = false;
-          };
-          G->OnCellValidateWide = [&](TObject*, Integer ACol, Integer ARow, WideString& V, bool& Valid) {
-            Asked.push_back(G->GetCells(1, ARow) + "=" + UTF8Encode(V) + "@" + std::to_string(ACol));
-            if (Refuse) Valid = false;
-          };
-          if (E.Before) E.Before(*this);
-          if (Ch.Prepare) Ch.Prepare(*this);
-          const Integer Row = RowOf("id5");
-          ASSERT_GT(Row, 0);
-          G->SetTopRow(1);
-          ClickCell(2, Row);
-          Key(VK_F2);
-          E.Enter(*this);
-          Pump();
-          const std::string Value = E.Value(*this);
-          Ch.Run(*this);
-          Pump();
-          // The key ends an edit the change left open; on a closed one it would start another.
-          if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(End);
-          // A refused value keeps the editor open (showing the cell's text its own way): the user
-          // gives up.
-          if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(VK_ESCAPE);
-          TRecords Want = Model;
-          for (const std::string& Id : Ch.Gone) Want.erase(Id);
-          // Accepted, the value is stored once validated; a change that leaves the edit open lets
-          // Escape cancel it, and then nothing was asked.
-          const TRecords Got = All();
-          if (!Refuse && !Asked.empty()) Want["id5"] = Value;
-          EXPECT_EQ(Got, Want);
-          // Whatever was asked was asked about id5's value, in its own column.
-          for (const std::string& A : Asked) {
-            EXPECT_EQ(A.substr(0, 4), "id5=") << A;
-            EXPECT_EQ(A.substr(A.size() - 2), "@2") << A;
-          }
+TEST_P(HeldPositionsByChange, AnOpenEditEndsOnItsOwnRecord) {
+  const TChange Ch = Changes()[GetParam()];
+  for (const TEditorCase& E : EditorCases())
+    for (const bool Refuse : {false, true})
+      for (const Word End : {E.Accept, Word(VK_ESCAPE)}) {
+        TearDown();
+        SetUp();
+        const std::string Trace = std::string(Ch.Name) + " / " + E.Name + (Refuse ? " / refused" : " / accepted") +
+                                  (End == VK_ESCAPE ? " / Escape" : " / accepted by its key");
+        SCOPED_TRACE(Trace);
+        G->GetComboEditor()->GetItems()->SetText("A\nB\n");
+        G->GetUniComboEditor()->GetItems()->SetText("A\nB\n");
+        G->OnGetEditorType = [&](TObject*, Integer ACol, Integer, TEditorType& K) {
+          if (ACol == 2) K = E.Kind;
+        };
+        std::vector<std::string> Asked;
+        G->OnCellValidate = [&](TObject*, Integer ACol, Integer ARow, std::string& V, bool& Valid) {
+          Asked.push_back(G->GetCells(1, ARow) + "=" + V + "@" + std::to_string(ACol));
+          if (Refuse) Valid = false;
+        };
+        G->OnCellValidateWide = [&](TObject*, Integer ACol, Integer ARow, WideString& V, bool& Valid) {
+          Asked.push_back(G->GetCells(1, ARow) + "=" + UTF8Encode(V) + "@" + std::to_string(ACol));
+          if (Refuse) Valid = false;
+        };
+        if (E.Before) E.Before(*this);
+        if (Ch.Prepare) Ch.Prepare(*this);
+        const Integer Row = RowOf("id5");
+        ASSERT_GT(Row, 0);
+        G->SetTopRow(1);
+        ClickCell(2, Row);
+        Key(VK_F2);
+        E.Enter(*this);
+        Pump();
+        const std::string Value = E.Value(*this);
+        const std::set<std::string> Selected = SelectedRecords();
+        Ch.Run(*this);
+        Pump();
+        // The key ends an edit the change left open; on a closed one it would start another.
+        if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(End);
+        // A refused value keeps the editor open (showing the cell's text its own way): the user
+        // gives up.
+        if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(VK_ESCAPE);
+        // Accepted, the value is stored once validated; a change that leaves the edit open lets
+        // Escape cancel it, and then nothing was asked.
+        TRecords Want = Model;
+        if (!Refuse && !Asked.empty()) Want["id5"] = Value;
+        EXPECT_EQ(All(), After(Ch, Want, Selected));
+        // Whatever was asked was asked about id5's value, in its own column.
+        for (const std::string& A : Asked) {
+          EXPECT_EQ(A.substr(0, 4), "id5=") << A;
+          EXPECT_EQ(A.substr(A.size() - 2), "@2") << A;
         }
+      }
 }
 
 // The application changes the rows from its handlers of the edit's end: the value lands in the
@@ -365,11 +456,15 @@ TEST_F(HeldPositionsTest, PersistentRowSelectionStaysOnItsRecordsThroughEveryCha
     ClickCell(1, RowOf("id5"));
     ClickCell(1, RowOf("id7"), TShiftState{ssCtrl});
     if (Ch.Selects) continue;
+    const std::set<std::string> Selected = SelectedRecords();
     Ch.Run(*this);
     Pump();
-    All();
-    std::set<std::string> Want{"id5", "id7"}, Got;
-    for (const std::string& Id : Ch.Gone) Want.erase(Id);
+    // The records themselves, and the selection on those of them still there.
+    const TRecords Records = After(Ch, Model, Selected);
+    EXPECT_EQ(All(), Records);
+    std::set<std::string> Want, Got;
+    for (const char* Id : {"id5", "id7"})
+      if (Records.count(Id) && !Ch.Comes.count(Id)) Want.insert(Id);
     for (int r = 1; r < G->GetRowCount(); ++r)
       if (G->IsCellSelected(1, r) && G->GetCells(1, r).rfind("id", 0) == 0) Got.insert(G->GetCells(1, r));
     EXPECT_EQ(Got, Want);
@@ -388,6 +483,27 @@ TEST_F(HeldPositionsTest, RefusedEditDoesNotStayAfterRowsRemovedAbove) {
   Key(VK_ESCAPE);
   Model.erase("id2");
   EXPECT_EQ(All(), Model);
+}
+
+// A spin editor over a text that is no number, its value refused: given up by Escape or by a
+// click on another cell, the cell keeps its text.
+TEST_F(HeldPositionsTest, RefusedSpinValueGivenUpLeavesTheCellsText) {
+  for (const bool ClickAway : {false, true}) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(ClickAway ? "click away" : "Escape");
+    G->OnGetEditorType = [](TObject*, Integer ACol, Integer, TEditorType& K) {
+      if (ACol == 2) K = edSpinEdit;
+    };
+    G->OnCellValidate = [](TObject*, Integer, Integer, std::string&, bool& Valid) { Valid = false; };
+    ClickCell(2, 5);
+    Key(VK_F2);
+    G->GetSpinEditor()->SetValue(42);
+    Key(VK_RETURN);
+    if (ClickAway) ClickCell(2, 7);
+    for (int i = 0; i < 2 && (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()); ++i) Key(VK_ESCAPE);
+    EXPECT_EQ(All(), Model);
+  }
 }
 
 // A disjunct, persistent row selection while rows are hidden: Ctrl+click and right click select
