@@ -155,6 +155,12 @@ void TControlSelectorPanel::UpdateEntryWidths() {
 }
 
 void TControlSelectorPanel::ArrangeItems() {
+  // Placing each item asks us to align; the items are placed here, once.
+  ArrangingItems_ = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } Done{ArrangingItems_};
   for (Integer I = 0; I < GetControlCount(); ++I) {
     TControl* C = GetControls(I);
     if (std::find(Items_.begin(), Items_.end(), C) == Items_.end()) C->SetTop(-C->GetHeight() - 2);
@@ -186,7 +192,28 @@ void TControlSelectorPanel::ArrangeItems() {
     const Integer Bottom = ShowAddRemove_ ? AddRemove_.Bounds.Top : H - TopMargin_;
     Options_.Bounds = Rect(LeftMargin_, Bottom - Options_.Height, W - LeftMargin_, Bottom);
   }
+  Placed_.Clear();
+  for (TControl* C : Items_) Placed_.Note(C);
   Invalidate();
+}
+
+void TControlSelectorPanel::AlignControls(TControl* AControl, TRect& Rect) {
+  TOptionSelectorPanel::AlignControls(AControl, Rect);
+  if (ArrangingItems_ || InState(csDestroying) ||
+      !Placed_.Resized(Items_.size(), [this](size_t I) { return Items_[I]; }))
+    return;
+  // An item changed its size while it stands here (its caption, font or image): the items are
+  // placed again and the window takes the panel's new size, keeping its cut and scroll.
+  TOptionSelectorWindow* W = Window();
+  const bool Cut = W && W->GetScrollMax() > 0;
+  ArrangeItems();
+  if (!W) return;
+  if (Cut) {
+    W->SetWidth(GetWidth());
+    W->ScrollTo(W->GetScrollPos());
+  } else {
+    W->SizeToPanel();
+  }
 }
 
 void TControlSelectorPanel::PaintEntry(TCanvas* C, const TSelectorItem& Item, bool Hot, bool Down, bool AddRemove) {

@@ -123,6 +123,7 @@ class TControlSelectorPanel : public TOptionSelectorPanel {
  protected:
   void Paint() override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
 
  private:
   void UpdateEntryWidths();
@@ -132,6 +133,8 @@ class TControlSelectorPanel : public TOptionSelectorPanel {
   void PaintEntry(TCanvas* C, const TSelectorItem& Item, bool Hot, bool Down, bool AddRemove);
 
   std::vector<TControl*> Items_;
+  TPlacedSizes Placed_;  // the items as the last arrangement left them
+  bool ArrangingItems_ = false;
   TSelectorItem AddRemove_;
   bool AddRemoveHot_ = false, AddRemoveDown_ = false;
   TColor DownColor_ = TColor(0x00808080), HotColor_ = TColor(0x00D2BDB6);

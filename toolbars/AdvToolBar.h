@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "controls/AdvGlowButton.h"
@@ -25,6 +26,56 @@ namespace AdvToolBar {
 // Ordered the other way round from the menu and panel modules' enumeration of this name.
 enum TGradientDirection { gdHorizontal, gdVertical };
 }  // namespace AdvToolBar
+
+// ---------------------------------------------------------------------------------------------
+// What a container that places its controls itself placed: each control with the size and
+// visibility it had then. A control that changed either since (a caption, a font, an image, auto
+// size, shown or hidden) only asks its parent to align; comparing with this tells the container
+// that its controls must be placed again, once for however many of them changed.
+
+class TPlacedSizes {
+ public:
+  void Clear() { Items_.clear(); }
+  void Note(TControl* C) { Items_.push_back({C, C->GetWidth(), C->GetHeight(), C->GetVisible()}); }
+  // Whether the Count controls that ControlAt gives are those noted, one of them with another
+  // size or visibility. A list that changed is placed again by whoever changed it.
+  template <class At>
+  bool Resized(size_t Count, At ControlAt) const {
+    if (Count != Items_.size()) return false;
+    bool Any = false;
+    for (size_t I = 0; I < Count; ++I) {
+      const TItem& P = Items_[I];
+      TControl* C = ControlAt(I);
+      if (C != P.Control) return false;
+      Any = Any || C->GetWidth() != P.Width || C->GetHeight() != P.Height || C->GetVisible() != P.Visible;
+    }
+    return Any;
+  }
+
+ private:
+  struct TItem {
+    TControl* Control;
+    Integer Width, Height;
+    bool Visible;
+  };
+  std::vector<TItem> Items_;
+};
+
+// Each control placed or sized asks its parent to lay out all of its controls again; a container
+// placing or sizing many of its controls has that done once, when they are done.
+class TAlignOnce {
+ public:
+  explicit TAlignOnce(TWinControl* Control) : Control_(Control) { Control_->DisableAlign(); }
+  ~TAlignOnce() { Done(); }
+  void Done() {
+    if (Control_) std::exchange(Control_, nullptr)->EnableAlign();
+  }
+  TAlignOnce(const TAlignOnce&) = delete;
+  TAlignOnce& operator=(const TAlignOnce&) = delete;
+
+ private:
+  TWinControl* Control_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // The list behind every list of the docking toolbars: reading past the end is an error.
@@ -1540,6 +1591,9 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   Integer IndexForPosition(TControl* Control) const;
   void PlaceInArranged(TControl* Control);
   void ControlMoved(TControl* Control);
+  void NotePlaced();
+  void SizeMenuButtons();
+  bool PlacedResized() const;
   void BuildArrangedControls();
   bool SideOfParent() const;
   void ReparentHidden(TControl* C);
@@ -1604,6 +1658,7 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   Integer Thickness_ = 26;
   Integer FloatingRows_ = 1;
   bool Arranging_ = false;
+  TPlacedSizes Placed_;  // the arranged controls as the last arrangement left them
   bool SizeLock_ = false;
   bool Reparenting_ = false;  // a hidden control changes parent; not a list change
   Integer RowIndex_ = -1;

@@ -36,10 +36,17 @@ void TAdvCustomToolBarControl::SetAdvToolBar(TAdvCustomToolBar* ToolBar) {
 }
 
 void TAdvCustomToolBarControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  const bool Moved = ALeft != Left_ || ATop != Top_;
-  TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   TAdvCustomToolBar* TB = OwnerToolBar_;
-  if (!Moved || !TB || TB->GetArranging() || TB->InState(csLoading) || InState(csDestroying)) return;
+  const bool Placed = (ALeft != Left_ || ATop != Top_) && TB && !TB->GetArranging() && !TB->InState(csLoading) &&
+                      !InState(csDestroying);
+  if (!Placed) {
+    TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    return;
+  }
+  // Moved by hand: the line takes the new place first; a new size at once must not put the
+  // control back where it was before its place is read.
+  TAlignOnce Once(TB);
+  TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   TB->ControlPlaced(this);
 }
 
@@ -312,6 +319,8 @@ void TAdvCustomToolBarButton::SetPictureDisabled(TPicture* Value) {
 void TAdvCustomToolBarButton::SetParentStyler(bool Value) {
   if (Value == ParentStyler_) return;
   ParentStyler_ = Value;
+  // The caption may be measured in another font now.
+  AdjustSize();
   Invalidate();
 }
 
@@ -635,6 +644,7 @@ void TAdvCustomToolBarButton::WndProc(TMessage& Message) {
                     dynamic_cast<TAdvCustomToolBarButton*>(reinterpret_cast<TControl*>(Message.LParam)));
       return;
     case CM_TEXTCHANGED:
+    case CM_FONTCHANGED:
       TAdvCustomToolBarControl::WndProc(Message);
       AdjustSize();
       Invalidate();

@@ -87,12 +87,9 @@ void TAdvCustomToolBarButton::AdjustSize() {
     else Thick = std::max(Thick, Across - 4);
     SetThick = TB->GetAutoPositionControls() || TB->GetDockState() == tdsFloating;
   }
-  const Integer OldW = Width_, OldH = Height_;
+  // A new size asks the toolbar to place its controls again (its AlignControls).
   if (Vert) SetBounds(Left_, Top_, SetThick ? Thick : Width_, Length);
   else SetBounds(Left_, Top_, Length, SetThick ? Thick : Height_);
-  // The toolbar places its controls again when one of them changes its size on its own.
-  if (TB && (Width_ != OldW || Height_ != OldH) && !TB->GetArranging() && !TB->InState(csLoading))
-    TB->ArrangeControls(true);
 }
 
 // ---- shade ----

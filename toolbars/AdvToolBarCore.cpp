@@ -102,9 +102,7 @@ void TAdvCustomToolBar::Loaded() {
   for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
     if (ArrangedControls_->GetItems(I)->GetVisible()) CompactControls_->Add(ArrangedControls_->GetItems(I));
   if (Persistence_->GetEnabled() && !InState(csDesigning)) LoadState();
-  if (Menu_)
-    for (int I = 0; I < GetControlCount(); ++I)
-      if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(GetControls(I)); B && B->IsMenuButton()) B->AdjustSize();
+  if (Menu_) SizeMenuButtons();
   // A True read with the form was only stored: switched off and on, it takes effect now.
   if (AutoMDIButtons_) {
     AutoMDIButtons_ = false;
@@ -349,7 +347,22 @@ void TAdvCustomToolBar::PlaceInArranged(TControl* Control) {
 
 void TAdvCustomToolBar::AlignControls(TControl* AControl, TRect& Rect) {
   TCustomControl::AlignControls(AControl, Rect);
-  if (AControl && !Arranging_) ControlMoved(AControl);
+  if (Arranging_) return;
+  if (AControl) ControlMoved(AControl);
+  // A control grew, shrank, came or went after it was placed (its caption, font or image, auto
+  // size): place the line again, or it overlaps its neighbours and the right handle.
+  else if (ArrangedControls_ && !InState(csLoading) && !InState(csDestroying) && PlacedResized())
+    ControlMoved(nullptr);
+}
+
+void TAdvCustomToolBar::NotePlaced() {
+  Placed_.Clear();
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) Placed_.Note(ArrangedControls_->GetItems(I));
+}
+
+bool TAdvCustomToolBar::PlacedResized() const {
+  return Placed_.Resized(static_cast<size_t>(ArrangedControls_->GetCount()),
+                         [this](size_t I) { return ArrangedControls_->GetItems(static_cast<Integer>(I)); });
 }
 
 void TAdvCustomToolBar::ControlMoved(TControl* Control) {
@@ -439,12 +452,16 @@ void TAdvCustomToolBar::StylerChanged(Integer Code) {
   SetColor(Styler_->GetColor()->GetColor());
   if (Code == tscColors || Code == tscGlowButton) ApplyStylerToControls();
   if (Code == tscDragGrip) ArrangeControls(true);
-  if (Code == tscMenuStyler && !InState(csLoading)) {
-    for (Integer I = 0; I < GetArrangedCount(); ++I)
-      if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(ArrangedControls_->GetItems(I)))
-        if (B->IsMenuButton()) B->AdjustSize();
-  }
+  if (Code == tscMenuStyler && !InState(csLoading)) SizeMenuButtons();
   Invalidate();
+}
+
+// Every menu button sizes itself first; the line is placed once, after all of them.
+void TAdvCustomToolBar::SizeMenuButtons() {
+  TAlignOnce Once(this);
+  for (Integer I = 0; I < GetArrangedCount(); ++I)
+    if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(ArrangedControls_->GetItems(I)); B && B->IsMenuButton())
+      B->AdjustSize();
 }
 
 void TAdvCustomToolBar::ApplyStylerToControls() {

@@ -9,26 +9,6 @@ bool TAdvCustomToolBar::DragGripShown() const {
   return Styler_ && Styler_->GetDragGripStyle() != dsNone && DockState_ != tdsFloating;
 }
 
-namespace {
-
-// Each control placed asks its parent to lay out all of its controls again; a toolbar placing
-// all of its controls has that done once, when they are placed.
-class TAlignOnce {
- public:
-  explicit TAlignOnce(TWinControl* Control) : Control_(Control) { Control_->DisableAlign(); }
-  ~TAlignOnce() { Done(); }
-  void Done() {
-    if (Control_) std::exchange(Control_, nullptr)->EnableAlign();
-  }
-  TAlignOnce(const TAlignOnce&) = delete;
-  TAlignOnce& operator=(const TAlignOnce&) = delete;
-
- private:
-  TWinControl* Control_;
-};
-
-}  // namespace
-
 void TAdvCustomToolBar::ArrangeControls(bool Resize) {
   if (InState(csLoading) || !ArrangedControls_) return;
   if (DockState_ == tdsOther && !AutoPositionControls_) return;
@@ -83,6 +63,7 @@ void TAdvCustomToolBar::ArrangeControls(bool Resize) {
       }
     }
   }
+  NotePlaced();
   Once.Done();
   Arranging_ = false;
   if (Resize && !SizedFirst) UpdateSize();

@@ -42,6 +42,17 @@ class TStyleRecorder : public TGraphicControl, public IAppearanceStyle {
   std::vector<TAppearanceStyle> Styles;
 };
 
+// A toolbar that counts how often it lays out all of its controls.
+class TCountingToolBar : public TAdvToolBar {
+ public:
+  using TAdvToolBar::TAdvToolBar;
+  void AlignControls(TControl* AControl, TRect& Rect) override {
+    if (!AControl) ++Layouts;
+    TAdvToolBar::AlignControls(AControl, Rect);
+  }
+  int Layouts = 0;
+};
+
 class ToolBarFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,6 +86,15 @@ class ToolBarFixture : public ::testing::Test {
     S->SetBounds(2000, 0, 10, 22);
     S->SetParent(TB);
     return S;
+  }
+  // A fresh form whose toolbar counts its layouts.
+  TCountingToolBar* CountingToolBar() {
+    SetUp();
+    delete TB;
+    auto* Counting = new TCountingToolBar(Form);
+    TB = Counting;
+    TB->SetParent(Panel);
+    return Counting;
   }
   // The width the dock row gives the toolbar (a lone toolbar cannot be narrowed by hand).
   void RowGives(Integer Width) {

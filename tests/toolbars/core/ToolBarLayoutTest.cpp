@@ -234,26 +234,11 @@ TEST_F(ToolBarLayoutTest, NewImageListChangesTheThickness) {
 }
 
 
-// A toolbar that counts how often it lays out all of its controls.
-class TCountingToolBar : public TAdvToolBar {
- public:
-  using TAdvToolBar::TAdvToolBar;
-  void AlignControls(TControl* AControl, TRect& Rect) override {
-    if (!AControl) ++Layouts;
-    TAdvToolBar::AlignControls(AControl, Rect);
-  }
-  int Layouts = 0;
-};
-
 // Hiding and restoring buttons lays the toolbar out a fixed number of times, however many
 // buttons move: not once for every button placed.
 TEST_F(ToolBarLayoutTest, HidingAndRestoringLaysOutOncePerChange) {
   auto LayoutsFor = [&](int Count) {
-    SetUp();
-    delete TB;
-    auto* Counting = new TCountingToolBar(Form);
-    TB = Counting;
-    TB->SetParent(Panel);
+    TCountingToolBar* Counting = CountingToolBar();
     TB->SetShowRightHandle(false);
     for (int I = 0; I < Count; ++I)
       if (I % 5 == 4) AddSeparator();

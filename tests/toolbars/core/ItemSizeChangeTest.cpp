@@ -1,0 +1,245 @@
+#include "tests/toolbars/core/ToolBarFixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <tuple>
+
+#include "controls/AdvMenuStylers.h"
+#include "platform/framework/ExtCtrls.h"
+#include "toolbars/AdvOptionWindow.h"
+
+using namespace tbcore;
+
+namespace {
+
+// Buttons that size themselves to their caption and image change their size after the toolbar
+// laid them out: the toolbar lays them out again, so none of them overlaps another or the
+// toolbar's handles, and an auto-sizing toolbar follows them.
+class ItemSizeChangeTest : public ToolBarFixture {
+ protected:
+  void Build(TDockAlign Side) {
+    SetUp();
+    Form->SetBounds(0, 0, 1200, 1200);
+    if (Side != daTop) Panel->SetAlign(Side);
+    else Panel->SetWidth(1200);
+    Images = new TCustomImageList(Form);
+    Images->SetSize(32, 32);
+    TBitmap Img(32, 32);
+    Img.GetCanvas()->FillRect(Rect(0, 0, 32, 32));
+    Images->Add(&Img, nullptr);
+    TB->SetImages(Images);
+    TB->SetShowRightHandle(true);
+    for (const char* Caption : {"One", "Two", "Three"}) {
+      auto* B = new TAdvToolBarButton(Form);
+      B->SetCaption(Caption);
+      B->SetShowCaption(true);
+      B->SetBounds(1000 + static_cast<Integer>(Buttons.size()), 0, 23, 22);
+      B->SetParent(TB);
+      Buttons.push_back(B);
+    }
+    Other = new TPanel(Form);
+    Other->SetBounds(2000, 0, 20, 20);
+    Other->SetParent(TB);
+  }
+  bool Horz() const { return TB->GetToolBarPosition() == daTop || TB->GetToolBarPosition() == daBottom; }
+  Integer Along(TControl* C) const { return Horz() ? C->GetLeft() : C->GetTop(); }
+  Integer LengthOf(TControl* C) const { return Horz() ? C->GetWidth() : C->GetHeight(); }
+  Integer Across(TControl* C) const { return Horz() ? C->GetHeight() : C->GetWidth(); }
+  bool Shown(TControl* C) const {
+    return C->GetVisible() && C->GetParent() == TB && !TB->GetHiddenControls().Contains(C);
+  }
+
+  // What a user sees: items side by side between the grip and the right handle, the handle
+  // free, and a toolbar as long and as thick as what it shows when it has the room.
+  void ExpectLaidOut(const std::string& Label) {
+    std::vector<TControl*> Items;
+    for (TControl* C : Arranged())
+      if (Shown(C)) Items.push_back(C);
+    std::sort(Items.begin(), Items.end(), [&](TControl* A, TControl* B) { return Along(A) < Along(B); });
+    const Integer Length = Horz() ? TB->GetWidth() : TB->GetHeight();
+    const Integer Start = TB->GetStyler()->GetDragGripStyle() != dsNone ? 9 : 2;
+    const Integer HandleStart = Length - TB->GetHandleSize();
+    for (size_t I = 0; I < Items.size(); ++I) {
+      TControl* C = Items[I];
+      const std::string Name = Label + " item " + std::to_string(I);
+      EXPECT_GE(Along(C), Start) << Name << " overlaps the drag grip";
+      EXPECT_LE(Along(C) + LengthOf(C), HandleStart) << Name << " overlaps the right handle";
+      if (I > 0) {
+        EXPECT_GE(Along(C), Along(Items[I - 1]) + LengthOf(Items[I - 1])) << Name << " overlaps the one before";
+      }
+      const TRect Box = C->GetBoundsRect();
+      EXPECT_LE(Box.Bottom, TB->GetHeight()) << Name << " sticks out";
+      EXPECT_LE(Box.Right, TB->GetWidth()) << Name << " sticks out";
+    }
+    // A press in the middle of the right handle reaches no item.
+    const TRect H = TB->GetRightHandleRect();
+    const TPoint Mid{(H.Left + H.Right) / 2, (H.Top + H.Bottom) / 2};
+    EXPECT_EQ(TB->ControlAtPos(Mid, true), nullptr) << Label << ": an item lies under the right handle";
+    if (TB->GetHiddenControls().GetCount() > 0) {
+      EXPECT_LE(Along(TB) + Length, Room) << Label << ": the toolbar stays in its dock panel";
+      return;
+    }
+    ASSERT_FALSE(Items.empty()) << Label;
+    const Integer End = Along(Items.back()) + LengthOf(Items.back());
+    EXPECT_EQ(Length, End + TB->GetHandleSize()) << Label << ": the toolbar's length follows its items";
+    Integer Thick = 26;
+    for (TControl* C : Items)
+      if (!dynamic_cast<TAdvToolBarSeparator*>(C)) Thick = std::max(Thick, Across(C) + 4);
+    EXPECT_EQ(Horz() ? TB->GetHeight() : TB->GetWidth(), Thick) << Label << ": the toolbar's thickness follows its items";
+  }
+
+  TCustomImageList* Images = nullptr;
+  TPanel* Other = nullptr;
+  Integer Room = 0;
+};
+
+TEST_F(ItemSizeChangeTest, EveryWayAnItemChangesItsSizeLaysTheToolBarOutAgain) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Before;  // part of the first layout
+    std::function<void()> Change;
+  };
+  auto None = [] {};
+  const std::vector<Case> Cases = {
+      {"caption longer", None, [this] { Buttons[0]->SetCaption("A caption much longer than one"); }},
+      {"caption shorter", None, [this] { Buttons[2]->SetCaption("3"); }},
+      {"caption emptied", None, [this] { Buttons[1]->SetCaption(""); }},
+      {"caption shown", [this] { Buttons[0]->SetShowCaption(false); },
+       [this] { Buttons[0]->SetShowCaption(true); }},
+      {"font larger", [this] { Buttons[1]->SetParentStyler(false); }, [this] { Buttons[1]->GetFont()->SetSize(24); }},
+      {"font smaller",
+       [this] {
+         Buttons[1]->SetParentStyler(false);
+         Buttons[1]->GetFont()->SetSize(24);
+       },
+       [this] { Buttons[1]->GetFont()->SetSize(6); }},
+      {"own font instead of the styler's", [this] { Buttons[2]->GetFont()->SetSize(24); },
+       [this] { Buttons[2]->SetParentStyler(false); }},
+      {"image from the list", None, [this] { Buttons[0]->SetImageIndex(0); }},
+      {"image taken away", [this] { Buttons[0]->SetImageIndex(0); },
+       [this] { Buttons[0]->SetImageIndex(-1); }},
+      {"glyph", None,
+       [this] {
+         TBitmap G(40, 40);
+         G.GetCanvas()->FillRect(Rect(0, 0, 40, 40));
+         Buttons[1]->SetGlyph(&G);
+       }},
+      {"picture", None,
+       [this] {
+         TBitmap G(36, 36);
+         G.GetCanvas()->FillRect(Rect(0, 0, 36, 36));
+         Buttons[2]->GetPicture()->Assign(&G);
+       }},
+      {"image above the caption", [this] { Buttons[1]->SetImageIndex(0); },
+       [this] { Buttons[1]->SetGlyphPosition(gpTop); }},
+      {"drop-down part", None, [this] { Buttons[0]->SetDropDownButton(true); }},
+      {"auto size turned on",
+       [this] {
+         Buttons[1]->SetAutoSize(false);
+         Buttons[1]->SetCaption("A caption that needs room");
+         Buttons[1]->SetWidth(20);
+       },
+       [this] { Buttons[1]->SetAutoSize(true); }},
+      {"hidden", None, [this] { Buttons[0]->SetVisible(false); }},
+      {"shown", [this] { Buttons[0]->SetVisible(false); },
+       [this] { Buttons[0]->SetVisible(true); }},
+      {"another control wider", None, [this] { Other->SetWidth(90); }},
+      {"another control taller", None, [this] { Other->SetHeight(40); }},
+      {"another control narrower", [this] { Other->SetWidth(90); },
+       [this] { Other->SetWidth(10); }},
+  };
+  // Room: a dock panel wide enough for everything, and one that holds only what is there first.
+  for (TDockAlign Side : {daTop, daLeft})
+    for (bool Wide : {true, false})
+      for (const Case& K : Cases) {
+        Build(Side);
+        K.Before();
+        TB->ArrangeControls(true);
+        TB->UpdateHiddenControls();
+        // Without room the dock panel ends where the toolbar does.
+        Room = Wide ? 1200 : (Horz() ? TB->GetLeft() + TB->GetWidth() : TB->GetTop() + TB->GetHeight()) + 2;
+        if (!Wide) {
+          if (Horz()) Form->SetClientWidth(Room);
+          else Form->SetClientHeight(Room);
+        }
+        const std::string Label = std::string(K.Name) + (Side == daTop ? ", across" : ", down") +
+                                  (Wide ? ", a wide dock panel" : ", a dock panel as long as the toolbar");
+        ExpectLaidOut(Label + " (before)");
+        auto Sizes = [this] {
+          std::vector<std::tuple<Integer, Integer, bool>> V;
+          for (TControl* C : Arranged()) V.emplace_back(C->GetWidth(), C->GetHeight(), C->GetVisible());
+          return V;
+        };
+        const auto Before = Sizes();
+        K.Change();
+        EXPECT_NE(Sizes(), Before) << Label << ": the item keeps its size";
+        ExpectLaidOut(Label);
+        TearDown();
+      }
+}
+
+// Buttons standing in the option window change their size there too: the window places them
+// again and takes the new size of its panel.
+TEST_F(ItemSizeChangeTest, AnItemThatChangesItsSizeInTheOptionWindowIsPlacedThereAgain) {
+  TB->SetShowRightHandle(true);
+  for (int I = 0; I < 5; ++I) {
+    auto* B = AddButton(40, 24);
+    B->SetCaption("B" + std::to_string(I));
+    B->SetShowCaption(true);
+  }
+  Form->Show();
+  RowGives(120);
+  Application->ProcessMessages();
+  ASSERT_GE(TB->GetHiddenControls().GetCount(), 2);
+  TB->ShowOptionWindow(0, 0, false);
+  TOptionSelectorWindow* W = TB->GetOptionWindow();
+  ASSERT_TRUE(W && W->GetVisible());
+  TControlSelectorPanel* P = TB->GetOptionPanel();
+  ASSERT_GE(P->GetItems().size(), 2u);
+  auto* First = dynamic_cast<TAdvToolBarButton*>(P->GetItems().front());
+  ASSERT_NE(First, nullptr);
+  First->SetAutoSize(true);
+  First->SetCaption("A caption wider than the window was");
+  ASSERT_GT(First->GetWidth(), 130);
+  const std::vector<TControl*>& Items = P->GetItems();
+  for (size_t I = 0; I < Items.size(); ++I) {
+    const TRect R = Items[I]->GetBoundsRect();
+    EXPECT_LE(R.Right, P->GetWidth()) << I << " sticks out of the window";
+    for (size_t J = 0; J < I; ++J) {
+      const TRect O = Items[J]->GetBoundsRect();
+      EXPECT_FALSE(R.Left < O.Right && O.Left < R.Right && R.Top < O.Bottom && O.Top < R.Bottom) << I << " overlaps " << J;
+    }
+  }
+  EXPECT_EQ(W->GetWidth(), P->GetWidth());
+  EXPECT_EQ(W->GetHeight(), P->GetHeight());
+}
+
+// Every menu button sizes itself to a new menu styler's font; the toolbar is laid out a fixed
+// number of times for that, however many buttons there are.
+TEST_F(ItemSizeChangeTest, ButtonsResizedTogetherAreLaidOutOnce) {
+  auto LayoutsFor = [&](int Count) {
+    TCountingToolBar* Counting = CountingToolBar();
+    auto* Menu = new TMainMenu(Form);
+    for (int I = 0; I < Count; ++I) {
+      auto* Item = new TMenuItem(Form);
+      Item->SetCaption("Menu " + std::to_string(I));
+      Menu->GetItems()->Add(Item);
+    }
+    TB->SetMenu(Menu);
+    auto* Styler = new TAdvMenuOfficeStyler(Form);
+    Styler->GetRootItem()->GetFont()->SetSize(20);
+    Counting->Layouts = 0;
+    const Integer Before = TB->GetArrangedControl(0)->GetWidth();
+    TB->GetStyler()->SetAdvMenuStyler(Styler);
+    EXPECT_GT(TB->GetArrangedControl(0)->GetWidth(), Before) << "the buttons follow the font";
+    const int Layouts = Counting->Layouts;
+    TearDown();
+    return Layouts;
+  };
+  const int Few = LayoutsFor(10), Many = LayoutsFor(60);
+  EXPECT_EQ(Many, Few);
+  EXPECT_LE(Few, 6);
+}
+
+}  // namespace
