@@ -185,12 +185,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   ActiveEditor_ = nullptr;
   if (EditorKind_ != edCustom) LastEditValid_ = true;
   const std::string EditText = GetEditText(ACol, ARow);
-  auto ForwardStartKey = [this](TWinControl* C) {
-    if (EditStartChar_ != 0 && C->HandleAllocated())
-      PostMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
-  };
-  // A drop-down takes the key at once rather than posted: characters typed behind it are queued
-  // already and must land after it.
+  // The editor takes the key that opened it at once rather than posted: characters typed behind
+  // it are queued already and must land after it. It is the active editor by then.
   auto SendStartKey = [this](TWinControl* C) {
     if (EditStartChar_ != 0 && C->HandleAllocated())
       SendMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
@@ -205,8 +201,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
     E->SetColor(CellColor);
     Focus(E);
     E->SetHeight(H);
-    ForwardStartKey(E);
     ActiveEditor_ = E;
+    SendStartKey(E);
   };
   const bool Soft = Look_ == glSoft || Look_ == glOrvane || Look_ == glXP || Look_ == glListView;
   auto ComboFinish = [&](const std::string& Text) {
@@ -308,8 +304,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         S->SetSpinType(sptDate);
       }
       Focus(S);
-      ForwardStartKey(S);
       ActiveEditor_ = S;
+      SendStartKey(S);
       break;
     }
     case edEditBtn:
@@ -449,9 +445,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       L->SetEditorText(EditText);
       L->FocusEditor(true);
       TWinControl* C = L->GetEditorControl();
-      if (EditStartChar_ != 0 && C && C->HandleAllocated())
-        PostMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
       ActiveEditor_ = C;
+      if (C) SendStartKey(C);
       break;
     }
     case edRichEdit: {
@@ -473,9 +468,9 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       }
       E->SetColor(CellColor);
       Focus(E);
-      ForwardStartKey(E);
       E->SetLocked(false);
       ActiveEditor_ = E;
+      SendStartKey(E);
       break;
     }
     case edUniEdit:
@@ -498,8 +493,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       SetWideText(E, T);
       Focus(E);
       if (EditorKind_ == edUniMemo && !T.empty()) E->SelectAll();
-      ForwardStartKey(E);
       ActiveEditor_ = E;
+      SendStartKey(E);
       break;
     }
     case edUniComboEdit:
@@ -537,6 +532,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       if (C->GetDropWidth() > 0)
         SendMessage(C->GetHandle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(C->GetDropWidth()), 0);
       ActiveEditor_ = C;
+      SendStartKey(C);
       break;
     }
     case edUniEditBtn: {
@@ -552,8 +548,8 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       if (OnGetEditWideText) OnGetEditWideText(this, RealCol, ARow, T);
       E->SetWideText(T);
       Focus(E);
-      ForwardStartKey(E);
       ActiveEditor_ = E;
+      SendStartKey(E);
       break;
     }
     default:
