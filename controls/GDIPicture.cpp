@@ -69,7 +69,7 @@ void TGDIPPicture::LoadFromMemory(const void* Data, size_t Size) {
 
 void TGDIPPicture::LoadFromFile(const std::string& FileName) {
   try {
-    TStringStream File(ReadFileBytes(FileName, MaxGraphicFileBytes));
+    TStringStream File(ReadFileBytes(FileName, MaxGraphicFileBytes, "an image file"));
     ReplaceBytes(&File);
   } catch (const Exception&) {
     Empty_ = true;

@@ -45,26 +45,10 @@ std::unique_ptr<TGraphic> DecodeBytes(const std::string& bytes) {
 }  // namespace
 
 bool ReadPictureFile(const std::string& FileName, std::string& Bytes) {
-  Bytes.clear();
-  // Opened without waiting and then checked: a device or pipe named in markup must not block the
-  // drawing, and the file checked is the file read.
-  const int fd = open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  // Counted as read, not by the size the file states: some files state 0 and never end.
-  char block[65536];
-  while (ok) {
-    const ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    else if (n == 0) break;
-    else if (Bytes.size() + size_t(n) > MaxPictureFileBytes) ok = false;
-    else Bytes.append(block, size_t(n));
-  }
-  close(fd);
-  if (!ok) Bytes.clear();
-  return ok;
+  // A device or pipe named in markup is refused unopened (it must not block the drawing), and the
+  // bytes are counted as read: some files state 0 and never end.
+  std::string Reason;
+  return ReadWholeFile(FileName, Bytes, Reason, MaxPictureFileBytes, "a picture file");
 }
 
 THTMLPicture::THTMLPicture() = default;

@@ -228,7 +228,7 @@ int ReadCounted(int Fd, std::string& Data, size_t Keep, size_t MaxBytes, size_t&
 }  // namespace
 
 bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason, size_t MaxBytes,
-                   const std::string& LimitName) {
+                   const std::string& LimitName, TFileIdentity* Identity) {
   Data.clear();
   int fd = OpenRegularFile(FileName, O_RDONLY, Reason);
   if (fd < 0) return false;
@@ -260,6 +260,8 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
   if (r != 1) {
     Reason = r == 0 ? tooLarge : SysErrorMessage(errno);
     Data.clear();
+  } else if (Identity) {
+    *Identity = FileIdentityOf(fd);
   }
   close(fd);
   return r == 1;

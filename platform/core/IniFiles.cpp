@@ -346,7 +346,7 @@ std::shared_ptr<const TIniDocument> SharedIniDocument(const std::string& FileNam
   clock_gettime(CLOCK_REALTIME, &Now);
   auto Doc = std::make_shared<TIniDocument>();
   std::string text, reason;
-  const bool Read = ReadWholeFile(FileName, text, reason, MaxIniFileSize);
+  const bool Read = ReadWholeFile(FileName, text, reason, MaxIniFileSize, "a settings file");
   if (Read) Doc->Parse(text);
   // Only a file read whole is kept: one that could not be read must never be taken for empty
   // by a write.
@@ -366,7 +366,7 @@ TIniDocument LoadIniDocument(const std::string& FileName) {
   // An unreadable file (or one too large to be settings) reads as empty: every value comes back
   // as its default.
   std::string text, reason;
-  if (ReadWholeFile(FileName, text, reason, MaxIniFileSize)) d.Parse(text);
+  if (ReadWholeFile(FileName, text, reason, MaxIniFileSize, "a settings file")) d.Parse(text);
   return d;
 }
 
@@ -382,7 +382,7 @@ TIniDocument LoadIniDocumentForUpdate(const std::string& FileName) {
     for (const TKeptParse& P : Kept())
       if (P.FileName == FileName && P.Stamp == Stamp) return *P.Doc;
   }
-  if (!ReadWholeFile(FileName, text, reason, MaxIniFileSize))
+  if (!ReadWholeFile(FileName, text, reason, MaxIniFileSize, "a settings file"))
     throw EIniFileException("Unable to write to " + FileName + ": the file cannot be read: " + reason);
   d.Parse(text);
   return d;

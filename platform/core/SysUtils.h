@@ -373,9 +373,10 @@ bool WriteAll(int Fd, const std::string& Data);
 // Whole file as bytes; false with Reason set when it cannot be opened or read, or holds more than
 // MaxBytes: a file stating a larger size is refused unread, and the bytes are counted as read too
 // (a file in /proc states none). LimitName says whose limit it is ("It is larger than N bytes,
-// the limit of <LimitName>").
+// the limit of <LimitName>"). Identity, when given, gets the file that was read.
 bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason,
-                   size_t MaxBytes = static_cast<size_t>(-1), const std::string& LimitName = std::string());
+                   size_t MaxBytes = static_cast<size_t>(-1), const std::string& LimitName = std::string(),
+                   TFileIdentity* Identity = nullptr);
 // Whole file as bytes; raises EFOpenError "Cannot open file \"F\". <reason>" when it cannot.
 std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes = static_cast<size_t>(-1),
                           const std::string& LimitName = std::string());

@@ -671,8 +671,8 @@ void TRichEditStrings::SaveToStream(TStream* Stream) const {
   Stream->WriteString(Editor_->PlainText_ ? GetText() : WriteRtf(Editor_->Doc_));
 }
 
-void TRichEditStrings::LoadFromFile(const std::string& FileName) {
-  TFileStream S(FileName, fmOpenRead);
+void TRichEditStrings::LoadFromFile(const std::string& FileName, size_t MaxBytes) {
+  TStringStream S(ReadFileBytes(FileName, MaxBytes, "a text file read whole"));
   LoadFromStream(&S);
 }
 

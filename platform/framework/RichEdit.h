@@ -97,7 +97,8 @@ class TRichEditStrings : public TStrings {
   void SetText(const std::string& Value) override;
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream) const;
-  void LoadFromFile(const std::string& FileName);
+  // A file longer than MaxBytes (counted as read) raises EFOpenError naming the limit.
+  void LoadFromFile(const std::string& FileName, size_t MaxBytes = MaxLoadedFileBytes);
   void SaveToFile(const std::string& FileName) const;
 
  protected:

@@ -24,7 +24,7 @@ void TGraphic::Changed() {
   if (OnChange) OnChange(this);
 }
 void TGraphic::LoadFromFile(const std::string& FileName) {
-  LoadFromBytes(ReadFileBytes(FileName, MaxGraphicFileBytes));
+  LoadFromBytes(ReadFileBytes(FileName, MaxGraphicFileBytes, "an image file"));
 }
 void TGraphic::SaveToFile(const std::string& FileName) const { WriteFileBytesAtomic(FileName, SaveToBytes()); }
 void TGraphic::LoadFromStream(TStream* Stream) {

@@ -335,7 +335,7 @@ TGPFont::~TGPFont() { pango_font_description_free(static_cast<PangoFontDescripti
 TGPImage::TGPImage(const void* Data, size_t Size) { Decode(Data, Size); }
 TGPImage::TGPImage(const std::string& FileName) {
   try {
-    const std::string B = ReadFileBytes(FileName, MaxGraphicFileBytes);
+    const std::string B = ReadFileBytes(FileName, MaxGraphicFileBytes, "an image file");
     Decode(B.data(), B.size());
   } catch (const Exception&) {
     Status_ = GenericError;

@@ -490,44 +490,14 @@ void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& Source
 void TXMLDocument::LoadFromFile(const std::string& FileName) {
   SetActive(false);
   FFileIdentity = TFileIdentity();
-  auto fail = [&](int err) {
-    throw EXMLDocError("Cannot read file \"" + FileName + "\": " + std::strerror(err));
-  };
-  std::string reason;
-  int fd = OpenRegularFile(FileName, O_RDONLY, reason);
-  if (fd < 0) throw EXMLDocError("Cannot read file \"" + FileName + "\": " + reason);
-  struct stat st {};
-  ::fstat(fd, &st);
-  std::string bytes;
-  // The stated size only sizes the first buffer; what counts is what is read.
-  bytes.resize(std::min(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0), MaxXMLFileSize));
-  size_t got = 0;
-  // Reading up to the size stat gave fills the buffer; past it, a small probe finds the end (or
-  // what a growing file gained) without reallocating, which would copy the whole file.
-  char probe[4096];
-  for (;;) {
-    const bool full = got == bytes.size();
-    ssize_t r = full ? ::read(fd, probe, sizeof probe) : ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      int err = errno;
-      ::close(fd);
-      fail(err);
-    }
-    if (r == 0) break;
-    if (full) {
-      if (got + static_cast<size_t>(r) > MaxXMLFileSize) {
-        ::close(fd);
-        throw EXMLDocError("Cannot read file \"" + FileName + "\": it is larger than " + std::to_string(MaxXMLFileSize) +
-                           " bytes, more than a document may hold");
-      }
-      bytes.append(probe, static_cast<size_t>(r));
-    }
-    got += static_cast<size_t>(r);
+  // Counted as read, and the identity is that of the file read.
+  std::string bytes, reason;
+  TFileIdentity identity;
+  if (!ReadWholeFile(FileName, bytes, reason, MaxXMLFileSize, std::string(), &identity)) {
+    if (reason == "It is larger than " + std::to_string(MaxXMLFileSize) + " bytes")
+      reason = "it is larger than " + std::to_string(MaxXMLFileSize) + " bytes, more than a document may hold";
+    throw EXMLDocError("Cannot read file \"" + FileName + "\": " + reason);
   }
-  const TFileIdentity identity = FileIdentityOf(fd);
-  ::close(fd);
-  bytes.resize(got);
   LoadFromXML(bytes, FileName);
   FFileName = FileName;
   FFileIdentity = identity;
