@@ -3,7 +3,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -16,6 +18,27 @@
 #include "platform/graphics/TextPositions.h"
 
 namespace {
+
+// Text may be placed wherever an Integer reaches (a caller measuring without bound passes the
+// largest one, a scrolled view puts text far off): sums of coordinates are taken in 64 bits and
+// saturate where they come back as an Integer.
+Integer Saturate(int64_t V) { return static_cast<Integer>(std::clamp<int64_t>(V, INT_MIN, INT_MAX)); }
+
+// A device coordinate, held within a range far beyond any surface: cairo keeps coordinates in
+// fixed point and would wrap larger ones back into view.
+double Device(int64_t V, Integer Offset) {
+  constexpr double Far = double(1 << 22);
+  return std::clamp(static_cast<double>(V) + Offset, -Far, Far);
+}
+
+// Adds R (logical, drawn at offset O) to the path; cairo takes a rectangle either way round.
+void RectPath(cairo_t* Cr, const TRect& R, TPoint O) {
+  const double X1 = Device(R.Left, O.X), Y1 = Device(R.Top, O.Y);
+  cairo_rectangle(Cr, X1, Y1, Device(R.Right, O.X) - X1, Device(R.Bottom, O.Y) - Y1);
+}
+
+// The widest layout Pango can take, in pixels: it counts in 1/PANGO_SCALE pixels in an int.
+constexpr Integer MaxLayoutWidth = INT_MAX / PANGO_SCALE;
 
 PangoContext* NewContext() {
   PangoFontMap* Map = pango_cairo_font_map_get_default();
@@ -325,15 +348,15 @@ void ShowText(TCanvas* C, Integer X, Integer Y, const std::string& Text, const T
   TPoint O = C->DeviceOffset();
   cairo_save(Cr);
   if (Clip) {
-    cairo_rectangle(Cr, Clip->Left + O.X, Clip->Top + O.Y, Clip->Width(), Clip->Height());
+    RectPath(Cr, *Clip, O);
     cairo_clip(Cr);
   }
   if (Opaque) {
     SetCairoColor(Cr, C->BkColor);
-    cairo_rectangle(Cr, Opaque->Left + O.X, Opaque->Top + O.Y, Opaque->Width(), Opaque->Height());
+    RectPath(Cr, *Opaque, O);
     cairo_fill(Cr);
   }
-  cairo_translate(Cr, X + O.X, Y + O.Y);
+  cairo_translate(Cr, Device(X, O.X), Device(Y, O.Y));
   if (F->GetOrientation() != 0) cairo_rotate(Cr, -Angle(F));
   cairo_translate(Cr, DX, DY);
   if (FillCell && C->BkMode == OPAQUE) {
@@ -353,7 +376,7 @@ void ShowText(TCanvas* C, Integer X, Integer Y, const std::string& Text, const T
 
 void TCanvas::TextOut(Integer X, Integer Y, const AnsiString& Text) {
   ShowText(this, X, Y, Text, nullptr, nullptr, true);
-  PenPos_ = {X + TextWidth(Text), Y};
+  PenPos_ = {Saturate(int64_t(X) + TextWidth(Text)), Y};
 }
 
 void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, const AnsiString& Text) {
@@ -569,7 +592,8 @@ Integer LineWidth(PangoLayoutLine* Line) {
 namespace {
 
 Integer TabStep(TFont* Font, const TDrawTextParams* P) {
-  return std::max(1, P->iTabLength > 0 ? P->iTabLength : 8) * MeasuresOf(Font).AveCharWidth;
+  const int64_t Step = std::max<int64_t>(1, P->iTabLength > 0 ? P->iTabLength : 8) * MeasuresOf(Font).AveCharWidth;
+  return static_cast<Integer>(std::min<int64_t>(Step, MaxLayoutWidth));
 }
 
 // Shaped texts kept between calls. Lists and grids draw the same texts frame after frame, and
@@ -776,16 +800,14 @@ class TVisibleText {
 // Pixels of the text's rectangle that can show on the canvas: the rectangle as it is clipped
 // (or, with DT_NOCLIP, wherever the canvas can draw); a rotated text may run either way.
 void ShownArea(HDC DC, const TRect& Rect, Cardinal F, Integer& Width, Integer& Height) {
-  Width = Rect.Width();
-  Height = Rect.Height();
   double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   cairo_clip_extents(DC->CairoContext(), &X1, &Y1, &X2, &Y2);
-  const Integer ClipW = static_cast<Integer>(std::min(X2 - X1, 1e6)), ClipH = static_cast<Integer>(std::min(Y2 - Y1, 1e6));
-  if (F & DT_NOCLIP) Width = ClipW, Height = ClipH;
-  else Width = std::min(Width, ClipW), Height = std::min(Height, ClipH);
-  if (DC->GetFont()->GetOrientation() % 3600 != 0) Width = Height = Width + Height;
-  Width = std::max(0, Width);
-  Height = std::max(0, Height);
+  const int64_t ClipW = static_cast<int64_t>(std::min(X2 - X1, 1e6)), ClipH = static_cast<int64_t>(std::min(Y2 - Y1, 1e6));
+  int64_t W = ClipW, H = ClipH;
+  if (!(F & DT_NOCLIP)) W = std::min(int64_t(Rect.Right) - Rect.Left, ClipW), H = std::min(int64_t(Rect.Bottom) - Rect.Top, ClipH);
+  if (DC->GetFont()->GetOrientation() % 3600 != 0) W = H = W + H;
+  Width = static_cast<Integer>(std::max<int64_t>(0, W));
+  Height = static_cast<Integer>(std::max<int64_t>(0, H));
 }
 
 }  // namespace
@@ -835,9 +857,9 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
   Text = PrepareText(Text, IsSymbolFace(Font->GetName()));
   TDrawTextParams Defaults;
   if (!P) P = &Defaults;
-  TRect R = *Rect;
-  R.Left += P->iLeftMargin;
-  R.Right -= P->iRightMargin;
+  // The text's box within the margins, in 64 bits (see Saturate).
+  const int64_t Left = int64_t(Rect->Left) + P->iLeftMargin, Right = int64_t(Rect->Right) - P->iRightMargin;
+  const int64_t Top = Rect->Top, Bottom = Rect->Bottom;
   const bool Single = F & DT_SINGLELINE;
   const bool Wrap = (F & DT_WORDBREAK) && !Single;
   const bool Calc = F & DT_CALCRECT;
@@ -862,7 +884,8 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
 
   // Tab stops only matter to a text that holds a tab.
   const bool Tabs = (F & DT_EXPANDTABS) && Text.find('\t') != std::string::npos;
-  const Integer AvailW = R.Width();
+  const int64_t Avail = Right - Left;
+  const Integer AvailW = static_cast<Integer>(std::clamp<int64_t>(Avail, -MaxLayoutWidth, MaxLayoutWidth));
   const bool Ellipsis = (F & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && AvailW > 0;
   PangoLayout* L = nullptr;
   if (Marks.empty() && !Ellipsis && !(F & DT_PATH_ELLIPSIS)) {
@@ -940,7 +963,7 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
         PangoRectangle One;
         pango_layout_line_get_pixel_extents(pango_layout_get_line_readonly(L, 0), nullptr, &One);
         Integer LineH = std::max(1, One.height);
-        pango_layout_set_height(L, -std::max(1, R.Height() / LineH));
+        pango_layout_set_height(L, -static_cast<int>(std::clamp<int64_t>((Bottom - Top) / LineH, 1, INT_MAX)));
       }
       LC->Plain = false;
     }
@@ -966,7 +989,7 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
   if ((F & DT_EDITCONTROL) && Wrap && !Calc) {
     size_t Keep = Lines.size();
     for (size_t I = 1; I < Lines.size(); ++I)
-      if (R.Top + Lines[I].Bottom > R.Bottom) {
+      if (Top + Lines[I].Bottom > Bottom) {
         Keep = I;
         break;
       }
@@ -978,53 +1001,52 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
   P->uiLengthDrawn = static_cast<Cardinal>(std::min<size_t>(LaidOut, 0xFFFFFFFFu));
 
   if (Calc) {
-    Rect->Right = Rect->Left + MaxW + P->iLeftMargin + P->iRightMargin;
-    Rect->Bottom = Rect->Top + TextH;
+    Rect->Right = Saturate(int64_t(Rect->Left) + MaxW + P->iLeftMargin + P->iRightMargin);
+    Rect->Bottom = Saturate(Top + TextH);
     return TextH;
   }
 
-  Integer Y0 = R.Top;
+  int64_t Y0 = Top;
   if (Single) {
-    if (F & DT_VCENTER) Y0 = (R.Top + R.Bottom - TextH) / 2;
-    else if (F & DT_BOTTOM) Y0 = R.Bottom - TextH;
+    if (F & DT_VCENTER) Y0 = (Top + Bottom - TextH) / 2;
+    else if (F & DT_BOTTOM) Y0 = Bottom - TextH;
   }
   cairo_t* Cr = DC->CairoContext();
   if (Cr) {
     TPoint O = DC->DeviceOffset();
-    auto LineX = [&](const TLine& Ln) {
-      if (F & DT_CENTER) return R.Left + (AvailW - Ln.Width) / 2;
-      if (F & DT_RIGHT) return R.Right - Ln.Width;
-      return R.Left;
+    auto LineX = [&](const TLine& Ln) -> int64_t {
+      if (F & DT_CENTER) return Left + (Avail - Ln.Width) / 2;
+      if (F & DT_RIGHT) return Right - Ln.Width;
+      return Left;
     };
     cairo_save(Cr);
     if (Font->GetOrientation() % 3600 != 0 && !Lines.empty()) {
       // A rotated font turns the whole block about the start of its first baseline, so the text
       // rises from where it would begin; the clip turns with it and still cuts along the text.
-      double PX = LineX(Lines.front()) + O.X, PY = Y0 + Lines.front().Baseline - Lines.front().Top + O.Y;
+      double PX = Device(LineX(Lines.front()), O.X), PY = Device(Y0 + Lines.front().Baseline - Lines.front().Top, O.Y);
       cairo_translate(Cr, PX, PY);
       cairo_rotate(Cr, -Angle(Font));
       cairo_translate(Cr, -PX, -PY);
     }
     if (!(F & DT_NOCLIP)) {
-      cairo_rectangle(Cr, Rect->Left + O.X, Rect->Top + O.Y, Rect->Width(), Rect->Height());
+      RectPath(Cr, *Rect, O);
       cairo_clip(Cr);
     }
     for (const TLine& Ln : Lines) {
-      Integer X = LineX(Ln);
-      Integer Top = Y0 + Ln.Top - Lines.front().Top;
+      const double X = Device(LineX(Ln), O.X);
       if (DC->BkMode == OPAQUE) {
         SetCairoColor(Cr, DC->BkColor);
-        cairo_rectangle(Cr, X + O.X, Top + O.Y, Ln.Width, Ln.Bottom - Ln.Top);
+        cairo_rectangle(Cr, X, Device(Y0 + Ln.Top - Lines.front().Top, O.Y), Ln.Width, Ln.Bottom - Ln.Top);
         cairo_fill(Cr);
       }
       SetCairoColor(Cr, DC->TextColor);
-      cairo_move_to(Cr, X + O.X, Y0 + Ln.Baseline - Lines.front().Top + O.Y);
+      cairo_move_to(Cr, X, Device(Y0 + Ln.Baseline - Lines.front().Top, O.Y));
       cairo_set_antialias(Cr, CAIRO_ANTIALIAS_GRAY);  // keeps thin strike-out lines visible
       pango_cairo_show_layout_line(Cr, Ln.Line);
     }
     cairo_restore(Cr);
   }
-  if (Single && (F & (DT_VCENTER | DT_BOTTOM))) return Y0 - R.Top + TextH;
+  if (Single && (F & (DT_VCENTER | DT_BOTTOM))) return Saturate(Y0 - Top + TextH);
   return TextH;
 }
 

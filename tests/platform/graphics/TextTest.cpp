@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 #include "platform/graphics/Graphics.h"
 #include "support/PixelSupport.h"
@@ -357,4 +360,74 @@ TEST(DrawTextTest, LongTextsLayOutOnlyWhatShows) {
   DrawTextEx(&M, Word.substr(0, 5000), -1, &C, DT_SINGLELINE | DT_CALCRECT, &P);
   EXPECT_EQ(P.uiLengthDrawn, 5000u);
   EXPECT_GT(C.Width(), 5000);
+}
+
+// Rectangles and positions at the ends of the integer range (a caller measuring without bound
+// passes the largest integer, a scrolled view places text far off): no sum wraps or overflows, a
+// measured rectangle is never turned inside out, and text placed nowhere near the canvas leaves
+// it blank.
+TEST(DrawTextTest, ExtremeRectanglesNeitherOverflowNorWrap) {
+  constexpr Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
+  struct TPlace {
+    const char* Name;
+    TRect R;
+    bool Near;  // the text may show on the canvas
+  };
+  const TPlace Places[] = {
+      {"top and bottom near the largest", {0, Max - 5, 60, Max}, false},
+      {"top and bottom near the smallest", {0, Min, 60, Min + 5}, false},
+      {"left and right near the largest", {Max - 5, 0, Max, 20}, false},
+      {"left and right near the smallest", {Min, 0, Min + 5, 20}, false},
+      {"far below, reaching the largest", {0, Max / 2, 60, Max}, false},
+      {"without bound", {0, 0, Max, Max}, true},
+      {"the whole range", {Min, Min, Max, Max}, true},
+      {"turned inside out", {Max, Max, Min, Min}, true},  // a box is taken either way round
+  };
+  const Cardinal Flags[] = {DT_SINGLELINE,
+                            DT_SINGLELINE | DT_VCENTER | DT_CENTER,
+                            DT_SINGLELINE | DT_BOTTOM | DT_RIGHT,
+                            DT_WORDBREAK,
+                            DT_WORDBREAK | DT_EDITCONTROL,
+                            DT_WORDBREAK | DT_END_ELLIPSIS,
+                            DT_SINGLELINE | DT_PATH_ELLIPSIS,
+                            DT_NOCLIP | DT_EXPANDTABS};
+  TDrawTextParams Params[3];
+  Params[1].iTabLength = Max, Params[1].iLeftMargin = Max, Params[1].iRightMargin = Max;
+  Params[2].iLeftMargin = Min, Params[2].iRightMargin = Min;
+  const std::string Text = "Some &text\tto wrap over lines\nand /a/path.onx";
+  for (Integer Orientation : {0, 900})
+    for (const TPlace& Pl : Places) {
+      SCOPED_TRACE(std::string(Pl.Name) + (Orientation ? ", turned" : ""));
+      for (Cardinal F : Flags)
+        for (TDrawTextParams& P : Params) {
+          SCOPED_TRACE(testing::Message() << "flags " << F << ", margins " << P.iLeftMargin);
+          TBitmap B(60, 20);
+          TCanvas* C = B.GetCanvas();
+          C->GetFont()->SetOrientation(Orientation);
+          C->GetBrush()->SetColor(clYellow);
+          TRect Calc = Pl.R;
+          const Integer H = DrawTextEx(C, Text, -1, &Calc, F | DT_CALCRECT, &P);
+          EXPECT_GE(H, 0);
+          EXPECT_EQ(Calc.TopLeft(), Pl.R.TopLeft());
+          if (P.iLeftMargin >= 0) { EXPECT_GE(Calc.Right, Calc.Left); }
+          EXPECT_GE(Calc.Bottom, Calc.Top);
+          if (Calc.Bottom != Max) { EXPECT_EQ(int64_t(Calc.Bottom) - Calc.Top, H); }
+          TRect Draw = Pl.R;
+          const Integer Drawn = DrawTextEx(C, Text, -1, &Draw, F, &P);
+          if (Pl.R.Bottom >= Pl.R.Top) { EXPECT_GE(Drawn, 0); }
+          EXPECT_EQ(Draw, Pl.R);
+          // Unclipped, a margin as far as the place brings the text back into view.
+          if (!Pl.Near && !((F & DT_NOCLIP) && P.iLeftMargin != 0)) { EXPECT_EQ(InkBounds(&B, clWhite), TRect{}); }
+        }
+      // The single-line calls.
+      TBitmap B(60, 20);
+      TCanvas* C = B.GetCanvas();
+      C->GetFont()->SetOrientation(Orientation);
+      C->GetBrush()->SetColor(clYellow);
+      C->TextOut(Pl.R.Right, Pl.R.Bottom, Text);
+      C->TextRect(Pl.R, Pl.R.Left, Pl.R.Top, Text);
+      C->TextRect(Pl.R, Pl.R.Right, Pl.R.Bottom, Text);
+      ExtTextOut(C, Pl.R.Right, Pl.R.Bottom, ETO_CLIPPED | ETO_OPAQUE, &Pl.R, Text);
+      if (!Pl.Near) { EXPECT_EQ(InkBounds(&B, clWhite), TRect{}); }
+    }
 }
