@@ -478,6 +478,8 @@ void TAdvCustomToolBar::ApplyStylerToControls() {
 
 void TAdvCustomToolBar::RecomputeControlSizes() {
   if (!ArrangedControls_) return;
+  // Sizes that changed lay the line out once, after all of them (a new styler, image list).
+  TAlignOnce Once(this);
   const bool Was = Arranging_;
   Arranging_ = true;
   for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)

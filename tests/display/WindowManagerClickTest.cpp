@@ -838,4 +838,54 @@ TEST_F(WindowManagerClicks, AWindowCentredOnItsOwnerOpensOnTheOwnerWhereverItWas
   }
 }
 
+// Toolbar buttons that size themselves to their captions grow after the toolbar laid them out
+// (measured in the caption font of a styler its dock panel takes while they show): on the desktop
+// a click on each button fires that button, and a click on the toolbar's right handle reaches the
+// handle, not a button that grew under it.
+TEST_F(WindowManagerClicks, ToolBarButtonsThatGrowLeaveTheRightHandleFree) {
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+  std::vector<std::string> Log;
+  auto* F = new TForm(Application);
+  F->SetCaption("Quenlow growing toolbar test");
+  F->SetBounds(120, 120, 600, 160);
+  auto* Styler = new TAdvToolBarOfficeStyler(F);
+  Styler->SetStyle(bsOffice2003Olive);
+  Styler->GetButtonAppearance()->GetCaptionFont()->SetSize(12);
+  auto* Dock = new TAdvDockPanel(F);
+  Dock->SetParent(F);
+  auto* TB = new TAdvToolBar(F);
+  TB->SetShowRightHandle(true);
+  TB->OnOptionClick = [&Log](TObject*, TPoint, TPoint) { Log.push_back("handle"); };
+  std::vector<TAdvToolBarButton*> Buttons;
+  for (const char* Name : {"One grown", "Two grown", "Three grown"}) {
+    auto* B = new TAdvToolBarButton(F);
+    B->SetCaption(Name);
+    B->SetShowCaption(true);
+    B->SetBounds(1000 + static_cast<int>(Buttons.size()), 0, 23, 22);
+    B->SetParent(TB);
+    B->OnClick = [&Log, B](TObject*) { Log.push_back(B->GetCaption()); };
+    Buttons.push_back(B);
+  }
+  TB->SetParent(Dock);
+  Application->SetMainForm(F);
+  F->Show();
+  ASSERT_TRUE(PumpUntil([&] { return RealRect(F->GetHandle()).Width() > 0; }));
+  Pump(100);
+  // The application gives its toolbars another look while they show.
+  Dock->SetToolBarStyler(Styler);
+  Pump(150);
+  ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), OutputPath("wm-toolbar-grown-buttons.png")));
+  const TRect H = TB->GetRightHandleRect();
+  ClickAt(RealPoint(TB, {(H.Left + H.Right) / 2, (H.Top + H.Bottom) / 2}));
+  EXPECT_TRUE(PumpUntil([&] { return !Log.empty(); }));
+  EXPECT_EQ(Log, std::vector<std::string>{"handle"});
+  TB->HideOptionWindow();
+  for (TAdvToolBarButton* B : Buttons) {
+    Log.clear();
+    ClickAt(RealPoint(B, {B->GetWidth() / 2, B->GetHeight() / 2}));
+    EXPECT_TRUE(PumpUntil([&] { return !Log.empty(); }));
+    EXPECT_EQ(Log, std::vector<std::string>{B->GetCaption()});
+  }
+}
+
 }  // namespace

@@ -144,6 +144,13 @@ TEST_F(ItemSizeChangeTest, EveryWayAnItemChangesItsSizeLaysTheToolBarOutAgain) {
       {"hidden", None, [this] { Buttons[0]->SetVisible(false); }},
       {"shown", [this] { Buttons[0]->SetVisible(false); },
        [this] { Buttons[0]->SetVisible(true); }},
+      // The dock panel hands its toolbars a styler whose caption font is larger.
+      {"another styler", None,
+       [this] {
+         auto* S = new TAdvToolBarOfficeStyler(Form);
+         S->GetButtonAppearance()->GetCaptionFont()->SetSize(16);
+         Panel->SetToolBarStyler(S);
+       }},
       {"another control wider", None, [this] { Other->SetWidth(90); }},
       {"another control taller", None, [this] { Other->SetHeight(40); }},
       {"another control narrower", [this] { Other->SetWidth(90); },
