@@ -2215,6 +2215,13 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void EndEditForRowChange();
   bool EndingForRowChange_ = false;
   const void* FollowedEditRow_ = nullptr;
+  // The rows a drag holds (the row dragged by its header, the rows of an OLE drag's source)
+  // follow their records across a change of rows by their storage; a row gone from view is -1.
+  void HoldDragRows();
+  void FollowDragRows();
+  bool RowDragging_ = false;
+  Integer RowDragOrigin_ = -1, ColumnsOnly_ = 0;
+  std::vector<const void*> HeldDragRows_;
   Integer EditCol_ = 0, EditRow_ = 0, ComboFallbackIndex_ = -1, LastRowUpdate_ = -1;
   WideString OrigWideText_, EditWideText_;
   void CreateCellEditors();
@@ -2481,6 +2488,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void RowHeightsChanged() override;
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void RowMoved(int FromIndex, int ToIndex) override;
+  // A row dragged by its header follows its record through changes of rows made meanwhile.
+  bool BeginRowDrag(int& Origin, int& Destination, TPoint MousePt) override;
+  bool CheckRowDrag(int& Origin, int& Destination, TPoint MousePt) override;
+  bool EndRowDrag(int& Origin, int& Destination, TPoint MousePt) override;
   void TopLeftChanged() override;
   void SizeChanged(int OldColCount, int OldRowCount) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;

@@ -886,6 +886,7 @@ void TAdvStringGrid::RememberEditCell(Integer ACol, Integer ARow) {
 void TAdvStringGrid::RowsChanging() {
   FollowedEditRow_ = nullptr;
   if (InState(csDestroying)) return;
+  HoldDragRows();
   if (!Validating_) {
     EndEditForRowChange();
     return;
@@ -898,6 +899,7 @@ void TAdvStringGrid::RowsChanging() {
 }
 
 void TAdvStringGrid::RowsChanged() {
+  FollowDragRows();
   if (!FollowedEditRow_) return;
   const void* Cells = FollowedEditRow_;
   FollowedEditRow_ = nullptr;

@@ -1436,6 +1436,76 @@ void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
   InvalidateFooter();
 }
 
+bool TAdvStringGrid::BeginRowDrag(int& Origin, int& Destination, TPoint MousePt) {
+  RowDragging_ = TBaseGrid::BeginRowDrag(Origin, Destination, MousePt);
+  RowDragOrigin_ = Origin;
+  return RowDragging_;
+}
+
+bool TAdvStringGrid::CheckRowDrag(int& Origin, int& Destination, TPoint MousePt) {
+  if (RowDragging_ && RowDragOrigin_ >= 0) Origin = RowDragOrigin_;
+  return TBaseGrid::CheckRowDrag(Origin, Destination, MousePt);
+}
+
+bool TAdvStringGrid::EndRowDrag(int& Origin, int& Destination, TPoint MousePt) {
+  const bool Held = RowDragging_;
+  RowDragging_ = false;
+  // The dragged record left the view meanwhile: nothing moves.
+  if (Held && RowDragOrigin_ < 0) return false;
+  if (Held) Origin = RowDragOrigin_;
+  return TBaseGrid::EndRowDrag(Origin, Destination, MousePt);
+}
+
+void TAdvStringGrid::HoldDragRows() {
+  HeldDragRows_.clear();
+  if (ColumnsOnly_) return;
+  auto Hold = [this](Integer Row) {
+    const void* Cells = nullptr;
+    if (Row >= 0 && Row < GetRowCount()) {
+      // Sized to the grid's width, no write of a cell moves the row's storage.
+      ReserveRowCells(Row, AllColCount());
+      if (const TRowRef* R = StoredRow(MapDisplayToRealRow(Row))) Cells = R->Cells;
+    }
+    HeldDragRows_.push_back(Cells);
+  };
+  // The row pressed is the one the grid's own move image drags; the framework's drag keeps its
+  // origin apart.
+  const bool Moving = GetGridState() == gsRowMoving;
+  if (!Moving) RowDragging_ = false;
+  if (RowDragging_) Hold(RowDragOrigin_);
+  if (Moving) Hold(PressedHeader_);
+  if (OleOwnDrag_ && DragSourceRange_.Top >= 0)
+    for (Integer r = std::min(DragSourceRange_.Top, DragSourceRange_.Bottom);
+         r <= std::max(DragSourceRange_.Top, DragSourceRange_.Bottom); ++r)
+      Hold(r);
+}
+
+void TAdvStringGrid::FollowDragRows() {
+  if (HeldDragRows_.empty()) return;
+  std::vector<const void*> Held;
+  Held.swap(HeldDragRows_);
+  std::vector<Integer> Found(Held.size(), -1);
+  ForStoredRows(0, GetRowCount() + NumHiddenRows(), [&](int Row, const TRowRef* R) {
+    if (!R || !R->Cells) return;
+    for (size_t i = 0; i < Held.size(); ++i)
+      if (Held[i] == R->Cells) Found[i] = IsHiddenRow(Row) ? -1 : MapRealToDisplayRow(Row);
+  });
+  size_t Next = 0;
+  if (RowDragging_) RowDragOrigin_ = Found[Next++];
+  if (GetGridState() == gsRowMoving) PressedHeader_ = Found[Next++];
+  if (OleOwnDrag_ && DragSourceRange_.Top >= 0) {
+    // The source stays one block of rows, or it is no longer there to be taken.
+    bool Whole = Next < Found.size() && Found[Next] >= 0;
+    for (size_t i = Next + 1; Whole && i < Found.size(); ++i) Whole = Found[i] == Found[i - 1] + 1;
+    if (Whole) {
+      DragSourceRange_.Top = Found[Next];
+      DragSourceRange_.Bottom = Found.back();
+    } else {
+      DragSourceRange_ = TGridRect{-1, -1, -1, -1};
+    }
+  }
+}
+
 void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
   if (FloatingFooter_->GetVisible() && FloatingFooter_->GetFooterStyle() == fsFixedLastRow &&
       ToIndex == GetRowCount() - 1)

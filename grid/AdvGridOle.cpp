@@ -125,12 +125,8 @@ void TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
   else if (G->OnOleDrop) G->OnOleDrop(G, ARow, ACol, Text, Allow);
   if (Watch.Gone()) return;
   if (Allow && ACol >= 0 && ARow >= 0) {
-    if (DD->GetOleInsertRows() && G->DragSourceRange_.Top >= ARow) {
-      // Rows inserted above the source move it down: whether it is then removed or cleared,
-      // its own rows are meant. (Row insertion moves the selected-row flags with their rows.)
-      G->DragSourceRange_.Top += Size.Y + 1;
-      G->DragSourceRange_.Bottom += Size.Y + 1;
-    }
+    // Rows inserted above the source move it down: it follows its rows, as through any change of
+    // rows during the drag. (Row insertion moves the selected-row flags with their rows.)
     if (ARow == 0 && G->GetFixedRowAlways() && G->GetRowCount() == 1) ARow = 1;
     if (DD->GetOleInsertRows()) {
       const Integer T = G->GetTopRow() + (G->GetTopRow() > G->GetFixedRows() ? 1 : 0);
@@ -307,7 +303,8 @@ void TAdvStringGrid::StartOleDrag(Integer ARow, Integer ACol) {
   if (Source.GridGone()) return;
   OleOwnDrag_ = false;
   if (R == DRAGDROP_S_CANCEL) return;
-  if (Effect == DROPEFFECT_MOVE) {
+  // A source whose rows left the view during the drag has nothing left to take.
+  if (Effect == DROPEFFECT_MOVE && DragSourceRange_.Top >= 0) {
     const TGridRect S = DragSourceRange_;
     const TGridRect P = OlePastedRect_;
     if (DragDropSettings_->GetOleRemoveRows() && GetOptions().Contains(goRowSelect)) {

@@ -509,9 +509,19 @@ void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateCon
 // ---------------------------------------------------------------------------------------------
 // Columns
 
+namespace {
+// Columns move, rows stay: a drag holding rows keeps them by index (their storage is resized).
+struct TColumnsOnly {
+  Integer& N;
+  explicit TColumnsOnly(Integer& C) : N(++C) {}
+  ~TColumnsOnly() { --N; }
+};
+}  // namespace
+
 void TAdvStringGrid::RemoveCols(Integer ColIndex, Integer CCount) {
   if (ColIndex < 0 || CCount <= 0 || ColIndex >= GetColCount()) return;
   CCount = std::min(CCount, GetColCount() - ColIndex);
+  TColumnsOnly Cols(ColumnsOnly_);
   TMergeKeeper KeepMerges(this);
   ClearCols(ColIndex, CCount);
   const Integer Hidden = HiddenColCount_;
@@ -531,6 +541,7 @@ void TAdvStringGrid::RemoveCols(Integer ColIndex, Integer CCount) {
 void TAdvStringGrid::InsertCols(Integer ColIndex, Integer CCount) {
   if (CCount <= 0) return;
   if (ColIndex < 0 || ColIndex > GetColCount()) throw EAdvGridError("Invalid column accessed");
+  TColumnsOnly Cols(ColumnsOnly_);
   TMergeKeeper KeepMerges(this);
   const Integer OldCount = GetColCount();
   SetColCount(OldCount + CCount);

@@ -378,6 +378,68 @@ TEST_P(HeldPositionsByChange, AnOpenEditEndsOnItsOwnRecord) {
       }
 }
 
+// A drag of id7's row to row 2 within the grid, held while the application changes the rows: the
+// drop lands id7 at row 2, once, takes it from wherever it went, and moves no other record.
+TEST_P(HeldPositionsByChange, ADragSourceLandsItsOwnRecord) {
+  const TChange Ch = Changes()[GetParam()];
+  // The user's input cannot come while the mouse holds a drag. A cut or a clear empties records in
+  // place: the drag moves its row, emptied (a disjunct row selection drags its own rows).
+  if (Ch.Selects || std::string(Ch.Name).find("click") != std::string::npos || Ch.CutsSelected ||
+      (Ch.Replaces && Ch.Comes.empty()))
+    GTEST_SKIP();
+  for (const bool Ole : {false, true}) {
+    TearDown();
+    SetUp();
+    SCOPED_TRACE(Ole ? "OLE move" : "row moved by its header");
+    G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect} - TGridOptions{goEditing});
+    if (Ch.Prepare) Ch.Prepare(*this);
+    G->SetTopRow(1);
+    std::vector<std::string> Want;
+    bool Ran = false, Kept = false;
+    auto RunOnce = [&] {
+      if (Ran) return;
+      Ran = true;
+      Ch.Run(*this);
+      Kept = RowOf("id7") > 0;
+      for (int r = 1; r < G->GetRowCount(); ++r)
+        if (G->GetCells(1, r) != "id7") Want.push_back(G->GetCells(1, r));
+      Want.insert(Want.begin() + 1, "id7");
+    };
+    const Integer From = RowOf("id7");
+    ASSERT_GT(From, 0);
+    if (Ole) {
+      TDragDropSettings* DD = G->GetDragDropSettings();
+      DD->SetOleDropSource(true);
+      DD->SetOleDropTarget(true);
+      DD->SetOleInsertRows(true);
+      DD->SetOleRemoveRows(true);
+      G->GetNavigation()->SetAllowClipboardAlways(true);
+      G->SetSelection(TGridRect{1, From, 3, From});
+      G->OnOleDragOver = [&](TObject*, Integer, Integer, bool&) { RunOnce(); };
+      const TPoint A = G->ClientToScreen(Mid(1, From)), B = G->ClientToScreen(Mid(1, 2));
+      QueueSimulatedDrag({{A, MK_LBUTTON}, {{A.X, (A.Y + B.Y) / 2}, MK_LBUTTON}, {B, MK_LBUTTON}, {B, 0}});
+      G->StartOleDrag(From, 1);
+    } else {
+      G->SetOptions(G->GetOptions() + TGridOptions{goRowMoving});
+      const TPoint A = Mid(0, From), B = Mid(0, 2);
+      Press(G, A.X, A.Y);
+      MoveTo(G, A.X, (A.Y + B.Y) / 2);
+      RunOnce();
+      Pump();
+      MoveTo(G, B.X, B.Y);
+      Release(G, B.X, B.Y);
+      AdvanceTestClock(1000);
+    }
+    Pump();
+    ASSERT_TRUE(Ran);
+    std::vector<std::string> Got;
+    for (int r = 1; r < G->GetRowCount(); ++r) Got.push_back(G->GetCells(1, r));
+    // A header drag moves a record of the grid: one gone has nothing to move.
+    if (!Ole && !Kept) Want.erase(Want.begin() + 1);
+    EXPECT_EQ(Got, Want);
+  }
+}
+
 // The application changes the rows from its handlers of the edit's end: the value lands in the
 // record edited, wherever that record went, and in no other.
 TEST_F(HeldPositionsTest, HandlersThatMoveRowsLeaveTheValueInTheEditedRecord) {
