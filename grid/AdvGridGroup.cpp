@@ -202,6 +202,10 @@ void TAdvStringGrid::RemoveGrouping() {
       FreeCellProperties(0, r);
       if (Gr->GetMergeHeader()) SplitCells(1, r);
       else UncolourRow(this, r, Gr->GetHeaderColor(), Gr->GetHeaderColorTo());
+      // An area of the application's reaching into the header row holds together by the
+      // properties the clearing frees: it is split first.
+      for (Integer c = 0; c < GetTotalColCount(); ++c)
+        if (IsMergedCell(c, r)) SplitCells(c, r);
       ClearCellRange(0, r, GetTotalColCount() - 1, r);
       DoDeleteRows(r, 1, true);
     }

@@ -18,6 +18,7 @@
 #include "grid/AdvObj.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "grid/import/WorkbookBuilder.h"
+#include "grid/rows/MergedAreaCheck.h"
 #include "platform/framework/DragDrop.h"
 
 namespace {
@@ -438,6 +439,23 @@ TEST_P(HeldPositionsByChange, ADragSourceLandsItsOwnRecord) {
     if (!Ole && !Kept) Want.erase(Want.begin() + 1);
     EXPECT_EQ(Got, Want);
   }
+}
+
+// A merged area over rows 7 and 8 (values and groups) through each change, among them those that
+// take, cut, replace or paste over only part of it: the areas stay whole, and every record is
+// shown once.
+TEST_P(HeldPositionsByChange, AMergedAreaStaysWhole) {
+  const TChange Ch = Changes()[GetParam()];
+  if (Ch.Selects) GTEST_SKIP();
+  G->SetOptions(G->GetOptions() - TGridOptions{goEditing});
+  if (Ch.Prepare) Ch.Prepare(*this);
+  G->MergeCells(2, 7, 2, 2);
+  Ch.Run(*this);
+  Pump();
+  ExpectMergedAreasSound(G, Ch.Name);
+  Shown();
+  All();
+  ExpectMergedAreasSound(G, std::string(Ch.Name) + ", all rows shown");
 }
 
 // The application changes the rows from its handlers of the edit's end: the value lands in the

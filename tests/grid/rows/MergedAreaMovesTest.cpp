@@ -10,6 +10,7 @@
 #include "grid/AdvGrid.h"
 #include "grid/AdvObj.h"
 #include "grid/editors/EditorTestSupport.h"
+#include "grid/rows/MergedAreaCheck.h"
 #include "platform/framework/Clipbrd.h"
 
 namespace {
@@ -44,27 +45,6 @@ class MergedAreaMovesTest : public EditorTest {
     MoveTo(G, To.X, To.Y);
     Release(G, To.X, To.Y);
     AdvanceTestClock(1000);
-  }
-  // Every covered cell resolves to a base covering it, and every base's block is covered by it.
-  void ExpectAreasSound(const std::string& Op) {
-    const int Cols = G->GetColCount(), Rows = G->GetRowCount();
-    for (int c = 0; c < Cols; ++c)
-      for (int r = 0; r < Rows; ++r) {
-        if (!G->IsMergedCell(c, r)) continue;
-        const TPoint B = G->GetBaseCell(c, r);
-        ASSERT_TRUE(B.X >= 0 && B.Y >= 0 && G->IsBaseCell(B.X, B.Y)) << Op << " cell " << c << "," << r;
-        const TPoint S = G->GetCellSpan(B.X, B.Y);
-        EXPECT_TRUE(c >= B.X && c <= B.X + S.X && r >= B.Y && r <= B.Y + S.Y)
-            << Op << ": cell " << c << "," << r << " resolves to " << B.X << "," << B.Y << " not covering it";
-        EXPECT_LT(B.X + S.X, Cols) << Op;
-        EXPECT_LT(B.Y + S.Y, Rows) << Op;
-        for (int x = B.X; x <= B.X + S.X; ++x)
-          for (int y = B.Y; y <= B.Y + S.Y; ++y) {
-            const TPoint Q = G->GetBaseCell(x, y);
-            EXPECT_TRUE(Q.X == B.X && Q.Y == B.Y) << Op << ": " << x << "," << y << " inside the area of " << B.X
-                                                  << "," << B.Y << " resolves elsewhere";
-          }
-      }
   }
   // F2 + typing on each normal cell writes exactly one stored text, that of the clicked cell's
   // own base, and the clicked cell then shows it.
@@ -205,7 +185,7 @@ TEST_F(MergedAreaMovesTest, AreasStayWholeOrSplitThroughEveryMove) {
     TearDown();
     SetUp();
     C.Run(*this);
-    ExpectAreasSound(C.Name);
+    ExpectMergedAreasSound(G, C.Name);
     ExpectTypingStaysInItsCell(C.Name);
   }
 }
