@@ -124,6 +124,9 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
     auto& Theirs = AComponent->FreeNotifies_;
     Theirs.erase(std::remove(Theirs.begin(), Theirs.end(), this), Theirs.end());
   }
+  // Only a removal concerns the other owned components: one may hold the component that goes.
+  // Telling each of them of every insert too made adding N components cost N squared.
+  if (Operation != opRemove) return;
   for (size_t i = 0; i < Components_.size(); ++i)
     if (Components_[i] != AComponent) Components_[i]->Notification(AComponent, Operation);
 }

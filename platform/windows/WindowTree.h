@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -43,7 +44,18 @@ struct TWindow {
   bool NcDirty = false;
   bool NoRedraw = false;
   bool Painting = false;
-  bool PaintQueued = false;  // in TState::PaintPending
+  bool PaintQueued = false;  // in TState::PaintQueue, or parked while it does not show
+  bool PaintParked = false;  // queued but hidden: in TState::PaintParked
+  uint64_t QueueKey = 0;     // its key in TState::PaintQueue
+  // Painting order: the window's place in a pre-order walk of every tree, and one past its last
+  // descendant's, valid while TState::NumberedEpoch == TState::OrderEpoch.
+  uint64_t PaintOrder = 0;
+  uint64_t PaintOrderEnd = 0;
+  // Among its siblings: its place bottom to top, and the union of the rectangles of the shown
+  // siblings above it; valid while the parent's SiblingsStale is false.
+  size_t ZIndex = 0;
+  TRect HigherBox;
+  bool SiblingsStale = true;  // of this window's children
   // While children are moved in a batch, the places they left (client coordinates), invalidated
   // once with the children there when the batch ends.
   int ChildMoves = 0;
@@ -111,7 +123,11 @@ bool PtIn(const TRect& R, TPoint P);
 struct TState {
   std::unordered_set<HWND> Live;
   std::vector<HWND> TopLevels;  // bottom to top
-  std::vector<HWND> PaintPending;
+  // Windows waiting to paint, in painting order; those that do not show wait aside.
+  std::set<std::pair<uint64_t, HWND>> PaintQueue;
+  std::unordered_set<HWND> PaintParked;
+  uint64_t OrderEpoch = 1;  // moves on whenever a window comes, goes or changes its z-order
+  uint64_t NumberedEpoch = 0;
   HWND Focus = nullptr;
   HWND Active = nullptr;
   HWND Capture = nullptr;

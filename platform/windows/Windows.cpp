@@ -103,10 +103,48 @@ static bool Showing(HWND W) {
   return true;
 }
 
+// The tree's order changed: windows are numbered again before the next window to paint is
+// chosen.
+static void OrderChanged() { ++S().OrderEpoch; }
+
+// W's children changed order, place or visibility: what lies above each is worked out again when
+// asked.
+static void SiblingsChanged(HWND Parent) {
+  if (Parent) Parent->SiblingsStale = true;
+}
+static void ChildChanged(HWND W) {
+  if (!IsTopLevel(W)) SiblingsChanged(W->Parent);
+}
+
+static void Number(HWND W, uint64_t& Next) {
+  W->PaintOrder = Next++;
+  for (HWND C : W->Children) Number(C, Next);
+  W->PaintOrderEnd = Next;
+}
+
+static void NumberWindows() {
+  auto& St = S();
+  if (St.NumberedEpoch == St.OrderEpoch) return;
+  uint64_t Next = 1;
+  for (HWND T : St.TopLevels) Number(T, Next);
+  St.NumberedEpoch = St.OrderEpoch;
+  std::vector<HWND> Queued;
+  Queued.reserve(St.PaintQueue.size());
+  for (const auto& E : St.PaintQueue) Queued.push_back(E.second);
+  St.PaintQueue.clear();
+  for (HWND W : Queued) St.PaintQueue.emplace(W->QueueKey = W->PaintOrder, W);
+}
+
 static void AddPending(HWND W) {
-  if (W->PaintQueued) return;
+  if (W->PaintQueued && !W->PaintParked) return;
+  if (W->PaintParked) {
+    W->PaintParked = false;
+    S().PaintParked.erase(W);
+  }
   W->PaintQueued = true;
-  S().PaintPending.push_back(W);
+  // While the numbers are stale the key is too; the queue is keyed afresh before it is read.
+  W->QueueKey = W->PaintOrder;
+  S().PaintQueue.emplace(W->QueueKey, W);
 }
 
 void InvalidateTree(HWND W, const TRect* R, bool Erase, bool Children, bool Frame) {
@@ -151,43 +189,79 @@ void FlushPending() {
 }
 
 // Painting order: parents before children, lower siblings before higher ones, lower top-level
-// windows before higher ones; that is the pre-order of the tree, so the first queued window met
-// walking it paints first (hidden subtrees hold nothing that paints).
-static void RemovePending(HWND W);
-
-static HWND FirstQueued(HWND W) {
-  if (!(W->Style & WS_VISIBLE)) return nullptr;
-  if (W->PaintQueued) {
+// windows before higher ones; that is the pre-order of the tree, which numbers the windows. The
+// first queued window that shows, among those numbered From to To, paints first; queued windows
+// that do not show wait aside until they show or nothing else waits.
+static HWND FirstQueued(uint64_t From, uint64_t To) {
+  NumberWindows();
+  auto& St = S();
+  auto It = St.PaintQueue.lower_bound({From, nullptr});
+  while (It != St.PaintQueue.end() && It->first < To) {
+    HWND W = It->second;
+    if (!Showing(W)) {
+      It = St.PaintQueue.erase(It);
+      W->PaintParked = true;
+      St.PaintParked.insert(W);
+      continue;
+    }
     if (W->HasUpdate || W->NcDirty) return W;
-    RemovePending(W);  // validated since it was queued
+    It = St.PaintQueue.erase(It);  // validated since it was queued
+    W->PaintQueued = false;
   }
-  for (HWND C : W->Children)
-    if (HWND F = FirstQueued(C)) return F;
   return nullptr;
+}
+
+static HWND FirstQueuedIn(HWND W) {
+  NumberWindows();
+  return FirstQueued(W->PaintOrder, W->PaintOrderEnd);
 }
 
 // Destroyed windows leave the queue as they go, so every queued window is alive.
 bool NextPaintWindow(HWND* Out) {
-  auto& L = S().PaintPending;
+  auto& St = S();
   *Out = nullptr;
-  if (L.empty()) return false;
-  for (HWND T : S().TopLevels)
-    if ((*Out = FirstQueued(T))) return true;
+  if (St.PaintQueue.empty() && St.PaintParked.empty()) return false;
+  if ((*Out = FirstQueued(0, UINT64_MAX))) return true;
+  // A window set aside may show again without being invalidated (an ancestor shown while it
+  // did not redraw): it goes back in line.
+  std::vector<HWND> Shown;
+  for (HWND W : St.PaintParked)
+    if (Showing(W)) Shown.push_back(W);
+  for (HWND W : Shown) AddPending(W);
+  if (!Shown.empty() && (*Out = FirstQueued(0, UINT64_MAX))) return true;
   // Nothing that shows waits: what is left is hidden, and its updates are dropped.
-  for (HWND W : L) {
+  for (HWND W : St.PaintParked) {
     W->HasUpdate = false;
     W->NcDirty = false;
     W->PaintQueued = false;
+    W->PaintParked = false;
   }
-  L.clear();
+  St.PaintParked.clear();
   return false;
 }
 
 static void RemovePending(HWND W) {
   if (!W->PaintQueued) return;
   W->PaintQueued = false;
-  auto& L = S().PaintPending;
-  L.erase(std::remove(L.begin(), L.end(), W), L.end());
+  if (W->PaintParked) {
+    W->PaintParked = false;
+    S().PaintParked.erase(W);
+  } else {
+    S().PaintQueue.erase({W->QueueKey, W});
+  }
+}
+
+// Each child's place among its siblings and the box of the shown siblings above it.
+static void NumberSiblings(HWND Parent) {
+  if (!Parent->SiblingsStale) return;
+  auto& C = Parent->Children;
+  TRect Above{};
+  for (size_t I = C.size(); I-- > 0;) {
+    C[I]->ZIndex = I;
+    C[I]->HigherBox = Above;
+    if (C[I]->Style & WS_VISIBLE) Above = Union(Above, C[I]->Rect);
+  }
+  Parent->SiblingsStale = false;
 }
 
 // Whatever lies above Area (root coordinates) of W in painting order is painted again after W.
@@ -202,14 +276,17 @@ static void InvalidateAbove(HWND W, const TRect& Area) {
     TRect CR = OffsetRect(A, -C->Rect.Left - C->Client.Left, -C->Rect.Top - C->Client.Top);
     InvalidateTree(C, &CR, true, true, true);
   }
-  // Higher siblings of W and of each ancestor.
+  // Higher siblings of W and of each ancestor; most windows have none over the area, and the box
+  // of those above tells so without a walk of them.
   for (HWND P = W; !IsTopLevel(P); P = P->Parent) {
-    auto& Sib = P->Parent->Children;
-    auto It = std::find(Sib.begin(), Sib.end(), P);
-    TPoint PO = ClientOriginInRoot(P->Parent);
+    HWND Par = P->Parent;
+    NumberSiblings(Par);
+    TPoint PO = ClientOriginInRoot(Par);
     TRect InParent = OffsetRect(Area, -PO.X, -PO.Y);
-    for (++It; It != Sib.end(); ++It) {
-      HWND C = *It;
+    if (RectEmpty(Intersect(InParent, P->HigherBox))) continue;
+    const auto& Sib = Par->Children;
+    for (size_t I = P->ZIndex + 1; I < Sib.size(); ++I) {
+      HWND C = Sib[I];
       if (!(C->Style & WS_VISIBLE)) continue;
       TRect A = Intersect(InParent, C->Rect);
       if (RectEmpty(A)) continue;
@@ -218,6 +295,11 @@ static void InvalidateAbove(HWND W, const TRect& Area) {
     }
   }
 }
+
+// The area a child left (Parent's client coordinates) is painted again by the parent; the other
+// children there follow when it paints (InvalidateAbove), so hiding or moving one of many
+// children does not walk them all.
+static void InvalidateUncovered(HWND Parent, const TRect& Area) { InvalidateTree(Parent, &Area, true, false, false); }
 
 void PaintNow(HWND W) {
   if (!Alive(W)) return;
@@ -279,6 +361,7 @@ void FreeDC(HDC DC) {
 }
 
 void InsertTopLevel(HWND W) {
+  OrderChanged();
   auto& T = S().TopLevels;
   T.erase(std::remove(T.begin(), T.end(), W), T.end());
   if (W->ExStyle & WS_EX_TOPMOST) {
@@ -369,6 +452,8 @@ HWND CreateWindowEx(const TCreateWindowParams& P) {
   if ((P.Style & WS_CHILD) && P.Parent && Alive(P.Parent)) {
     W->Parent = P.Parent;
     P.Parent->Children.push_back(W);
+    SiblingsChanged(P.Parent);
+    OrderChanged();
   } else {
     W->Style &= ~WS_CHILD;
     W->Owner = Alive(P.Parent) ? Root(P.Parent) : nullptr;
@@ -432,7 +517,8 @@ bool DestroyWindow(HWND W) {
   if (WasVisible && !IsTopLevel(W)) {
     TRect R = W->Rect;
     W->Style &= ~WS_VISIBLE;
-    InvalidateTree(W->Parent, &R, true, true, false);
+    ChildChanged(W);
+    InvalidateUncovered(W->Parent, R);
   }
   OnWindowDestroyed(W);
   for (TWindowDestroyedProc P : DestroyedListeners()) P(W);
@@ -442,9 +528,11 @@ bool DestroyWindow(HWND W) {
   if (W->Parent && Alive(W->Parent)) {
     auto& C = W->Parent->Children;
     C.erase(std::remove(C.begin(), C.end(), W), C.end());
+    SiblingsChanged(W->Parent);
   }
   auto& T = S().TopLevels;
   T.erase(std::remove(T.begin(), T.end(), W), T.end());
+  OrderChanged();
   RemovePending(W);
   PurgeWindow(W);
   if (W->Buffer || IsTopLevel(W)) {
@@ -486,13 +574,14 @@ HWND SetParent(HWND W, HWND NewParent) {
   bool Vis = (W->Style & WS_VISIBLE) != 0;
   if (Vis) {
     if (!IsTopLevel(W)) {
-      TRect R = W->Rect;
-      InvalidateTree(W->Parent, &R, true, true, false);
+      InvalidateUncovered(W->Parent, W->Rect);
     }
   }
+  OrderChanged();
   if (W->Parent && (W->Style & WS_CHILD)) {
     auto& C = W->Parent->Children;
     C.erase(std::remove(C.begin(), C.end(), W), C.end());
+    SiblingsChanged(W->Parent);
   } else {
     auto& T = S().TopLevels;
     T.erase(std::remove(T.begin(), T.end(), W), T.end());
@@ -507,6 +596,7 @@ HWND SetParent(HWND W, HWND NewParent) {
     W->Style |= WS_CHILD;
     W->Style &= ~WS_POPUP;
     NewParent->Children.push_back(W);
+    SiblingsChanged(NewParent);
   } else {
     W->Parent = nullptr;
     W->Style &= ~WS_CHILD;
@@ -556,6 +646,7 @@ bool ShowWindow(HWND W, int Cmd) {
   if (!Alive(W)) return Was;
   if (Show) W->Style |= WS_VISIBLE;
   else W->Style &= ~WS_VISIBLE;
+  ChildChanged(W);
   if (IsTopLevel(W)) {
     bool Activate = Show && Cmd != SW_SHOWNA && Cmd != SW_SHOWNOACTIVATE && !(W->ExStyle & WS_EX_NOACTIVATE);
     if (Show) {
@@ -571,9 +662,8 @@ bool ShowWindow(HWND W, int Cmd) {
       ActivateNext(W);
     }
   } else {
-    TRect R = W->Rect;
     if (Show) InvalidateTree(W, nullptr, true, true, true);
-    else InvalidateTree(W->Parent, &R, true, true, false);
+    else InvalidateUncovered(W->Parent, W->Rect);
   }
   return Was;
 }
@@ -609,6 +699,7 @@ bool SetWindowPos(HWND W, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
   bool ZChanged = false;
   if (!(Flags & SWP_NOZORDER)) {
     if (IsTopLevel(W)) {
+      OrderChanged();
       if (After == HWND_TOPMOST) W->ExStyle |= WS_EX_TOPMOST;
       else if (After == HWND_NOTOPMOST) W->ExStyle &= ~WS_EX_TOPMOST;
       auto& T = S().TopLevels;
@@ -629,9 +720,11 @@ bool SetWindowPos(HWND W, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
       else if (Alive(After) && After->Parent == W->Parent && After != W) C.insert(std::find(C.begin(), C.end(), After), W);
       else C.push_back(W);
       ZChanged = (std::find(C.begin(), C.end(), W) - C.begin()) != Pos;
+      if (ZChanged) OrderChanged();
     }
   }
   W->Rect = New;
+  if (Moved || Sized || ZChanged) ChildChanged(W);
   if (Sized || (Flags & SWP_FRAMECHANGED)) RecalcClient(W);
   if (IsTopLevel(W)) {
     EnsureBuffer(W);
@@ -641,7 +734,7 @@ bool SetWindowPos(HWND W, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
   if (Visible && !(Flags & SWP_NOREDRAW) && (Moved || Sized || ZChanged || (Flags & SWP_FRAMECHANGED))) {
     if (!IsTopLevel(W) && (Moved || Sized || ZChanged)) {
       if (W->Parent->ChildMoves > 0) W->Parent->MovedFrom = RectEmpty(W->Parent->MovedFrom) ? Old : Union(W->Parent->MovedFrom, Old);
-      else InvalidateTree(W->Parent, &Old, true, true, false);
+      else InvalidateUncovered(W->Parent, Old);
     }
     if (!IsTopLevel(W) || Sized || (Flags & SWP_FRAMECHANGED)) InvalidateTree(W, nullptr, true, true, true);
   }
@@ -665,7 +758,7 @@ void EndChildMoves(HWND Parent) {
   if (!Alive(Parent) || Parent->ChildMoves == 0 || --Parent->ChildMoves > 0) return;
   const TRect Area = Parent->MovedFrom;
   Parent->MovedFrom = TRect{};
-  if (!RectEmpty(Area)) InvalidateTree(Parent, &Area, true, true, false);
+  if (!RectEmpty(Area)) InvalidateUncovered(Parent, Area);
 }
 
 bool MoveWindow(HWND W, int X, int Y, int Width, int Height, bool Repaint) {
@@ -794,10 +887,7 @@ void SetWindowRgn(HWND W, const std::vector<TPoint>& Polygon, bool Redraw) {
   if (!Alive(W)) return;
   W->Region = Polygon;
   if (Redraw && (W->Style & WS_VISIBLE)) {
-    if (!IsTopLevel(W)) {
-      TRect R = W->Rect;
-      InvalidateTree(W->Parent, &R, true, true, false);
-    }
+    if (!IsTopLevel(W)) InvalidateUncovered(W->Parent, W->Rect);
     InvalidateTree(W, nullptr, true, true, true);
   }
 }
@@ -898,12 +988,8 @@ bool UpdateWindow(HWND W) {
   // The window and its children, in painting order.
   for (int Guard = 0; Guard < 10000; ++Guard) {
     if (!Alive(W) || !Showing(W)) break;
-    HWND Next = FirstQueued(W);
+    HWND Next = FirstQueuedIn(W);
     if (!Next) break;
-    if (!Next->HasUpdate && !Next->NcDirty) {
-      RemovePending(Next);
-      continue;
-    }
     PaintNow(Next);
   }
   FlushPending();
@@ -963,5 +1049,6 @@ void wl::DestroyAll() {
   for (int Guard = 0; Guard < 1000 && !S().TopLevels.empty(); ++Guard) DestroyWindow(S().TopLevels.back());
   for (HWND W : std::vector<HWND>(S().Live.begin(), S().Live.end()))
     if (Alive(W)) DestroyWindow(W);
-  S().PaintPending.clear();
+  S().PaintQueue.clear();
+  S().PaintParked.clear();
 }

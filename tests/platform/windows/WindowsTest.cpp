@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,103 @@ TEST_F(WindowsTest, PendingWindowsPaintInTreeOrder) {
   EXPECT_EQ(Order, (std::vector<int>{2}));
   UpdateAllWindows();
   EXPECT_EQ(Order, (std::vector<int>{2, 1}));
+}
+
+// Overlapping siblings with children of their own: whatever a change uncovers or covers, the
+// painted picture is the one a repaint of everything gives (no stale pixels, nothing painted
+// under a sibling that lies above it).
+TEST_F(WindowsTest, EveryChangeOfOverlappingWindowsPaintsWhatAWholeRepaintPaints) {
+  auto Filler = [](TColor C) {
+    return [C](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+      if (Msg == WM_PAINT) {
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        DC->GetBrush()->SetColor(C);
+        TRect R;
+        GetClientRect(H, &R);
+        DC->FillRect(R);
+        EndPaint(H, &PS);
+        return 0;
+      }
+      return DefWindowProc(H, Msg, WP, LP);
+    };
+  };
+  struct TTree {
+    HWND Top, A, B, C, A1, B1, Far;
+  };
+  auto Build = [&] {
+    TTree T;
+    T.Top = Make(nullptr, Rect(0, 0, 200, 200), Filler(clWhite));
+    T.A = Make(T.Top, Rect(10, 10, 110, 110), Filler(clRed));
+    T.B = Make(T.Top, Rect(50, 50, 150, 150), Filler(clLime));
+    T.C = Make(T.Top, Rect(90, 90, 190, 190), Filler(clBlue));
+    T.A1 = Make(T.A, Rect(5, 5, 60, 60), Filler(clYellow));
+    T.B1 = Make(T.B, Rect(30, 30, 95, 95), Filler(clAqua));
+    T.Far = Make(T.Top, Rect(0, 170, 30, 200), Filler(clFuchsia));  // overlaps nothing
+    UpdateAllWindows();
+    return T;
+  };
+  auto Picture = [](HWND W) {
+    cairo_surface_t* S = CaptureWindowSurface(W);
+    const int Stride = cairo_image_surface_get_stride(S), H = cairo_image_surface_get_height(S);
+    std::vector<unsigned char> P(cairo_image_surface_get_data(S), cairo_image_surface_get_data(S) + Stride * H);
+    cairo_surface_destroy(S);
+    return P;
+  };
+  const std::vector<std::pair<std::string, std::function<void(TTree&)>>> Changes = {
+      {"hide the middle one", [](TTree& T) { ShowWindow(T.B, SW_HIDE); }},
+      {"hide and show again", [](TTree& T) {
+         ShowWindow(T.B, SW_HIDE);
+         UpdateAllWindows();
+         ShowWindow(T.B, SW_SHOW);
+       }},
+      {"move the lowest over the highest", [](TTree& T) { MoveWindow(T.A, 80, 80, 100, 100, true); }},
+      {"move the highest away", [](TTree& T) { MoveWindow(T.C, 120, 0, 70, 70, true); }},
+      {"grow the middle one", [](TTree& T) { MoveWindow(T.B, 40, 40, 130, 130, true); }},
+      {"destroy the middle one", [](TTree& T) { DestroyWindow(T.B); }},
+      {"hand a child to the highest", [](TTree& T) { SetParent(T.A1, T.C); }},
+      {"bring the lowest to the top", [](TTree& T) { SetWindowPos(T.A, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+      {"send the highest to the bottom", [](TTree& T) { SetWindowPos(T.C, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+      {"cut the middle one to a triangle", [](TTree& T) { SetWindowRgn(T.B, {{0, 0}, {100, 0}, {0, 100}}, true); }},
+      {"move two in one batch", [](TTree& T) {
+         BeginChildMoves(T.Top);
+         MoveWindow(T.A, 100, 0, 100, 100, true);
+         MoveWindow(T.C, 0, 100, 100, 100, true);
+         EndChildMoves(T.Top);
+       }},
+      {"a child painted while its parent is hidden, then shown", [](TTree& T) {
+         ShowWindow(T.B, SW_HIDE);
+         InvalidateRect(T.B1, nullptr, true);
+         UpdateAllWindows();
+         MoveWindow(T.A, 60, 60, 100, 100, true);
+         ShowWindow(T.B, SW_SHOW);
+       }},
+      {"a parent painted alone, its child updated first", [](TTree& T) {
+         InvalidateRect(T.B, nullptr, true);
+         InvalidateRect(T.B1, nullptr, true);
+         UpdateWindow(T.B1);
+       }},
+      {"a window added between the others", [](TTree& T) {
+         HWND New = Make(T.Top, Rect(30, 30, 130, 130), nullptr);
+         SetWindowBackground(New, clGray);
+         SetWindowPos(New, T.B, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+       }},
+      {"the far one moved under the others", [](TTree& T) { MoveWindow(T.Far, 70, 70, 30, 30, true); }},
+  };
+  for (const auto& [Name, Change] : Changes) {
+    SCOPED_TRACE(Name);
+    ResetWindowLayer();
+    TTree T = Build();
+    Change(T);
+    UpdateAllWindows();
+    auto Got = Picture(T.Top);
+    RedrawWindow(T.Top, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    UpdateAllWindows();
+    auto Whole = Picture(T.Top);
+    size_t Differ = 0;
+    for (size_t I = 0; I < Got.size(); ++I) Differ += Got[I] != Whole[I];
+    EXPECT_EQ(Differ, 0u);
+  }
 }
 
 // Posted messages come out in order however the queue wraps, grows, is filtered or purged.
