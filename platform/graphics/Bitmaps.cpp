@@ -241,8 +241,7 @@ void TBitmap::LoadFromResourceName(const std::string& Name) {
 
 void TBitmap::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas || !Surface_ || !Canvas->GetSurface()) return;
-  TPoint O = Canvas->DeviceOffset();
-  TRect D{Rect.Left + O.X, Rect.Top + O.Y, Rect.Right + O.X, Rect.Bottom + O.Y};
+  const TRect D = Device(Rect, Canvas->DeviceOffset());
   TRect S{0, 0, Width_, Height_};
   if (GetTransparent()) {
     // Pixels of the transparent colour are left out.
@@ -322,9 +321,8 @@ std::string TPngImage::SaveToBytes() const { return EncodePng(Bitmap_->GetSurfac
 
 void TPngImage::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas || GetEmpty() || !Canvas->GetSurface()) return;
-  TPoint O = Canvas->DeviceOffset();
-  Blit(Canvas, {Rect.Left + O.X, Rect.Top + O.Y, Rect.Right + O.X, Rect.Bottom + O.Y}, Bitmap_->GetSurface(),
-       {0, 0, GetWidth(), GetHeight()}, cmSrcCopy, true);
+  Blit(Canvas, Device(Rect, Canvas->DeviceOffset()), Bitmap_->GetSurface(), {0, 0, GetWidth(), GetHeight()}, cmSrcCopy,
+       true);
 }
 
 void TPngImage::Assign(TPersistent* Source) {
@@ -398,9 +396,8 @@ std::string TIcon::SaveToBytes() const {
 
 void TIcon::Draw(TCanvas* Canvas, const TRect& Rect) {
   if (!Canvas || GetEmpty() || !Canvas->GetSurface()) return;
-  TPoint O = Canvas->DeviceOffset();
-  Blit(Canvas, {Rect.Left + O.X, Rect.Top + O.Y, Rect.Right + O.X, Rect.Bottom + O.Y}, Bitmap_->GetSurface(),
-       {0, 0, GetWidth(), GetHeight()}, cmSrcCopy, true);
+  Blit(Canvas, Device(Rect, Canvas->DeviceOffset()), Bitmap_->GetSurface(), {0, 0, GetWidth(), GetHeight()}, cmSrcCopy,
+       true);
 }
 
 void TIcon::Assign(TPersistent* Source) {

@@ -465,8 +465,11 @@ using namespace gfx;
 
 namespace {
 cairo_region_t* Reg(void* P) { return static_cast<cairo_region_t*>(P); }
+// A region's rectangle, held within the device range (see Device), where its far sides and
+// widths are Integers.
 cairo_rectangle_int_t CR(const TRect& R) {
-  return {R.Left, R.Top, std::max(0, R.Right - R.Left), std::max(0, R.Bottom - R.Top)};
+  const TRect D = Device(R, {0, 0});
+  return {D.Left, D.Top, std::max(0, D.Right - D.Left), std::max(0, D.Bottom - D.Top)};
 }
 }  // namespace
 
@@ -763,7 +766,8 @@ void TCanvas::InvalidateVisible() {
 }
 
 TPoint TCanvas::DeviceOffset() const {
-  return {Origin_.X + ViewportOrg.X - WindowOrg.X, Origin_.Y + ViewportOrg.Y - WindowOrg.Y};
+  return {Saturate(int64_t(Origin_.X) + ViewportOrg.X - WindowOrg.X),
+          Saturate(int64_t(Origin_.Y) + ViewportOrg.Y - WindowOrg.Y)};
 }
 
 void TCanvas::SetClipRegion(const TRegion* Rgn) {
@@ -823,7 +827,8 @@ TRect TCanvas::GetClipRect() const {
     B.Right = std::max(B.Right, R.Right);
     B.Bottom = std::max(B.Bottom, R.Bottom);
   }
-  return {B.Left - O.X, B.Top - O.Y, B.Right - O.X, B.Bottom - O.Y};
+  return {Saturate(int64_t(B.Left) - O.X), Saturate(int64_t(B.Top) - O.Y), Saturate(int64_t(B.Right) - O.X),
+          Saturate(int64_t(B.Bottom) - O.Y)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -831,9 +836,8 @@ TRect TCanvas::GetClipRect() const {
 
 TColor TCanvas::GetPixels(Integer X, Integer Y) const {
   if (!Surface_) return clNone;
-  TPoint O = DeviceOffset();
-  X += O.X;
-  Y += O.Y;
+  X = Device(X, DeviceOffset().X);
+  Y = Device(Y, DeviceOffset().Y);
   if (X < 0 || Y < 0 || X >= cairo_image_surface_get_width(Surface_) || Y >= cairo_image_surface_get_height(Surface_))
     return clNone;
   cairo_surface_flush(Surface_);
@@ -844,8 +848,7 @@ TColor TCanvas::GetPixels(Integer X, Integer Y) const {
 }
 
 void TCanvas::SetPixels(Integer X, Integer Y, TColor Value) {
-  TPoint O = DeviceOffset();
-  PlotPixels(this, {{X + O.X, Y + O.Y}}, Value, pmCopy);
+  PlotPixels(this, {Device(TPoint{X, Y}, DeviceOffset())}, Value, pmCopy);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -907,8 +910,7 @@ bool AxisAlignedBoxes(TCanvas* C, const TPoint* P, Integer N, bool Close, TPoint
   }
   size_t K = 0;
   for (Integer I = 0; I < Segs; ++I) {
-    const TPoint A{P[I].X + O.X, P[I].Y + O.Y};
-    const TPoint B{P[(I + 1) % N].X + O.X, P[(I + 1) % N].Y + O.Y};
+    const TPoint A = Device(P[I], O), B = Device(P[(I + 1) % N], O);
     if (A.Y == B.Y) {
       if (A.X == B.X) continue;  // no pixel: the end point is left out
       Boxes[K++] = A.X < B.X ? TRect{A.X, A.Y, B.X, A.Y + 1} : TRect{B.X + 1, A.Y, A.X + 1, A.Y + 1};
@@ -924,11 +926,11 @@ bool AxisAlignedBoxes(TCanvas* C, const TPoint* P, Integer N, bool Close, TPoint
 }  // namespace
 
 struct TCanvasAccess {
-  // Draws the pen along the points (logical), as a polyline; Close adds the closing segment.
-  static void PenPolyline(TCanvas* C, const TPoint* P, Integer N, bool Close) {
+  // Draws the pen along the points (logical, drawn at offset O), as a polyline; Close adds the
+  // closing segment.
+  static void PenPolyline(TCanvas* C, const TPoint* P, Integer N, bool Close, TPoint O) {
     TPen* Pen = C->GetPen();
     if (N < 2 || Pen->GetStyle() == psClear || !C->GetSurface()) return;
-    TPoint O = C->DeviceOffset();
     if (Pen->GetWidth() <= 1) {
       // Solid lines that run along a row or a column (grid lines, frames) are boxes one pixel
       // wide: the same pixels as plotting them, the end point left out.
@@ -936,8 +938,8 @@ struct TCanvasAccess {
         return;
       std::vector<TPoint> Px;
       for (Integer I = 0; I + 1 < N; ++I)
-        LinePixels({P[I].X + O.X, P[I].Y + O.Y}, {P[I + 1].X + O.X, P[I + 1].Y + O.Y}, Px);
-      if (Close) LinePixels({P[N - 1].X + O.X, P[N - 1].Y + O.Y}, {P[0].X + O.X, P[0].Y + O.Y}, Px);
+        LinePixels(Device(P[I], O), Device(P[I + 1], O), Px);
+      if (Close) LinePixels(Device(P[N - 1], O), Device(P[0], O), Px);
       std::vector<int> Dash = DashPattern(Pen->GetStyle());
       if (!Dash.empty()) {
         std::vector<TPoint> On;
@@ -959,8 +961,8 @@ struct TCanvasAccess {
     FillPathRop(
         C,
         [&](cairo_t* Cr) {
-          cairo_move_to(Cr, P[0].X + O.X + 0.5, P[0].Y + O.Y + 0.5);
-          for (Integer I = 1; I < N; ++I) cairo_line_to(Cr, P[I].X + O.X + 0.5, P[I].Y + O.Y + 0.5);
+          cairo_move_to(Cr, Device(P[0].X, O.X) + 0.5, Device(P[0].Y, O.Y) + 0.5);
+          for (Integer I = 1; I < N; ++I) cairo_line_to(Cr, Device(P[I].X, O.X) + 0.5, Device(P[I].Y, O.Y) + 0.5);
           if (Close) cairo_close_path(Cr);
           cairo_set_line_width(Cr, W);
           cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
@@ -974,13 +976,13 @@ void TCanvas::MoveTo(Integer X, Integer Y) { PenPos_ = {X, Y}; }
 
 void TCanvas::LineTo(Integer X, Integer Y) {
   TPoint P[2] = {PenPos_, {X, Y}};
-  TCanvasAccess::PenPolyline(this, P, 2, false);
+  TCanvasAccess::PenPolyline(this, P, 2, false, DeviceOffset());
   PenPos_ = {X, Y};
 }
 
 void TCanvas::Polyline(const TPoint* Points, Integer Count) {
   if (!Points || Count < 1) return;
-  TCanvasAccess::PenPolyline(this, Points, Count, false);
+  TCanvasAccess::PenPolyline(this, Points, Count, false, DeviceOffset());
 }
 
 void TCanvas::Polygon(const TPoint* Points, Integer Count) {
@@ -989,25 +991,26 @@ void TCanvas::Polygon(const TPoint* Points, Integer Count) {
   FillPathBrush(
       this,
       [&](cairo_t* Cr) {
-        cairo_move_to(Cr, Points[0].X + O.X + 0.5, Points[0].Y + O.Y + 0.5);
-        for (Integer I = 1; I < Count; ++I) cairo_line_to(Cr, Points[I].X + O.X + 0.5, Points[I].Y + O.Y + 0.5);
+        cairo_move_to(Cr, Device(Points[0].X, O.X) + 0.5, Device(Points[0].Y, O.Y) + 0.5);
+        for (Integer I = 1; I < Count; ++I)
+          cairo_line_to(Cr, Device(Points[I].X, O.X) + 0.5, Device(Points[I].Y, O.Y) + 0.5);
         cairo_close_path(Cr);
       },
       Pen_->GetMode(), CAIRO_FILL_RULE_EVEN_ODD);
-  TCanvasAccess::PenPolyline(this, Points, Count, true);
+  TCanvasAccess::PenPolyline(this, Points, Count, true, O);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Shapes: the pen is a ring inside the box, the brush fills what is inside the ring.
 
 namespace {
-Integer PenInset(TPen* P) { return P->GetStyle() == psClear ? 0 : std::max(1, P->GetWidth()); }
+// A pen wider than the device range covers all of it.
+Integer PenInset(TPen* P) { return P->GetStyle() == psClear ? 0 : std::clamp(P->GetWidth(), 1, 2 * FarPixels); }
 }  // namespace
 
 void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
-  TRect B = Normalized(X1, Y1, X2, Y2);
   TPoint O = DeviceOffset();
-  B = {B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  const TRect B = Device(Normalized(X1, Y1, X2, Y2), O);
   Integer W = PenInset(Pen_.get());
   // Without a pen the fill stops one pixel short on the right and bottom.
   TRect In = W ? TRect{B.Left + W, B.Top + W, B.Right - W, B.Bottom - W} : TRect{B.Left, B.Top, B.Right - 1, B.Bottom - 1};
@@ -1016,8 +1019,9 @@ void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
                   Pen_->GetMode());
   if (!W || B.Width() <= 0 || B.Height() <= 0) return;
   if (Pen_->GetWidth() <= 1 && Pen_->GetStyle() != psSolid && Pen_->GetStyle() != psInsideFrame) {
-    TPoint P[4] = {{X1, Y1}, {X2 - 1, Y1}, {X2 - 1, Y2 - 1}, {X1, Y2 - 1}};
-    TCanvasAccess::PenPolyline(this, P, 4, true);
+    const Integer DX1 = Device(X1, O.X), DY1 = Device(Y1, O.Y), DX2 = Device(X2, O.X), DY2 = Device(Y2, O.Y);
+    TPoint P[4] = {{DX1, DY1}, {DX2 - 1, DY1}, {DX2 - 1, DY2 - 1}, {DX1, DY2 - 1}};
+    TCanvasAccess::PenPolyline(this, P, 4, true, {0, 0});
     return;
   }
   if (In.Width() > 0 && In.Height() > 0) {
@@ -1040,19 +1044,15 @@ void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
 }
 
 void TCanvas::FillRect(const TRect& R) {
-  TRect B = Normalized(R.Left, R.Top, R.Right, R.Bottom);
-  if (B.Width() <= 0 || B.Height() <= 0) return;
-  TPoint O = DeviceOffset();
-  const TRect D{B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  const TRect D = Device(Normalized(R.Left, R.Top, R.Right, R.Bottom), DeviceOffset());
+  if (D.Width() <= 0 || D.Height() <= 0) return;
   if (FillBoxesBrush(this, &D, 1, pmCopy)) return;
   FillPathBrush(this, [&](cairo_t* Cr) { cairo_rectangle(Cr, D.Left, D.Top, D.Width(), D.Height()); }, pmCopy);
 }
 
 void TCanvas::FrameRect(const TRect& R) {
-  TRect B = Normalized(R.Left, R.Top, R.Right, R.Bottom);
-  if (B.Width() <= 0 || B.Height() <= 0 || Brush_->GetStyle() == bsClear) return;
-  TPoint O = DeviceOffset();
-  const TRect D{B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  const TRect D = Device(Normalized(R.Left, R.Top, R.Right, R.Bottom), DeviceOffset());
+  if (D.Width() <= 0 || D.Height() <= 0 || Brush_->GetStyle() == bsClear) return;
   if (D.Width() > 2 && D.Height() > 2) {
     const TRect Ring[4] = {{D.Left, D.Top, D.Right, D.Top + 1},
                            {D.Left, D.Bottom - 1, D.Right, D.Bottom},
@@ -1065,21 +1065,19 @@ void TCanvas::FrameRect(const TRect& R) {
   FillPathRop(
       this,
       [&](cairo_t* Cr) {
-        cairo_rectangle(Cr, B.Left + O.X, B.Top + O.Y, B.Width(), B.Height());
-        if (B.Width() > 2 && B.Height() > 2)
-          cairo_rectangle(Cr, B.Left + O.X + 1, B.Top + O.Y + 1, B.Width() - 2, B.Height() - 2);
+        cairo_rectangle(Cr, D.Left, D.Top, D.Width(), D.Height());
+        if (D.Width() > 2 && D.Height() > 2) cairo_rectangle(Cr, D.Left + 1, D.Top + 1, D.Width() - 2, D.Height() - 2);
       },
       Brush_->GetColor(), pmCopy, CAIRO_FILL_RULE_EVEN_ODD);
 }
 
 void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3) {
-  TRect B = Normalized(X1, Y1, X2, Y2);
   TPoint O = DeviceOffset();
-  B = {B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  const TRect B = Device(Normalized(X1, Y1, X2, Y2), O);
   if (B.Width() <= 0 || B.Height() <= 0) return;
   Integer W = PenInset(Pen_.get());
   TRect In = W ? TRect{B.Left + W, B.Top + W, B.Right - W, B.Bottom - W} : TRect{B.Left, B.Top, B.Right - 1, B.Bottom - 1};
-  double IW = std::max(0, X3 - 2 * W), IH = std::max(0, Y3 - 2 * W);
+  double IW = std::max<int64_t>(0, int64_t(X3) - 2 * W), IH = std::max<int64_t>(0, int64_t(Y3) - 2 * W);
   if (In.Width() > 0 && In.Height() > 0)
     FillPathBrush(this, [&](cairo_t* Cr) { RoundRectPath(Cr, In.Left, In.Top, In.Right, In.Bottom, IW, IH); },
                   Pen_->GetMode());
@@ -1094,9 +1092,8 @@ void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer 
 }
 
 void TCanvas::Ellipse(Integer X1, Integer Y1, Integer X2, Integer Y2) {
-  TRect B = Normalized(X1, Y1, X2, Y2);
   TPoint O = DeviceOffset();
-  B = {B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  const TRect B = Device(Normalized(X1, Y1, X2, Y2), O);
   if (B.Width() <= 0 || B.Height() <= 0) return;
   Integer W = PenInset(Pen_.get());
   TRect In = W ? TRect{B.Left + W, B.Top + W, B.Right - W, B.Bottom - W} : B;
@@ -1124,12 +1121,11 @@ void WedgePath(cairo_t* Cr, double CX, double CY, double R, double SX, double SY
 }  // namespace
 
 void TCanvas::Pie(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
-  TRect B = Normalized(X1, Y1, X2, Y2);
   TPoint O = DeviceOffset();
-  B = {B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  const TRect B = Device(Normalized(X1, Y1, X2, Y2), O);
   if (B.Width() <= 0 || B.Height() <= 0) return;
   double CX = (B.Left + B.Right) / 2.0, CY = (B.Top + B.Bottom) / 2.0, R = B.Width() + B.Height();
-  double SX = X3 + O.X + 0.5, SY = Y3 + O.Y + 0.5, EX = X4 + O.X + 0.5, EY = Y4 + O.Y + 0.5;
+  double SX = double(X3) + O.X + 0.5, SY = double(Y3) + O.Y + 0.5, EX = double(X4) + O.X + 0.5, EY = double(Y4) + O.Y + 0.5;
   cairo_t* Cr = CairoContext();
   if (!Cr) return;
   cairo_save(Cr);
@@ -1144,19 +1140,18 @@ void TCanvas::Pie(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, In
   // The two radii, to where the rays meet the ellipse.
   auto Meet = [&](double PX, double PY) {
     double A = std::atan2(PY - CY, PX - CX);
-    return TPoint{static_cast<Integer>(std::floor(CX + (B.Width() / 2.0 - 0.5) * std::cos(A))) - O.X,
-                  static_cast<Integer>(std::floor(CY + (B.Height() / 2.0 - 0.5) * std::sin(A))) - O.Y};
+    return TPoint{static_cast<Integer>(std::floor(CX + (B.Width() / 2.0 - 0.5) * std::cos(A))),
+                  static_cast<Integer>(std::floor(CY + (B.Height() / 2.0 - 0.5) * std::sin(A)))};
   };
-  TPoint C{static_cast<Integer>(std::floor(CX)) - O.X, static_cast<Integer>(std::floor(CY)) - O.Y};
+  TPoint C{static_cast<Integer>(std::floor(CX)), static_cast<Integer>(std::floor(CY))};
   TPoint P[3] = {Meet(SX, SY), C, Meet(EX, EY)};
-  TCanvasAccess::PenPolyline(this, P, 3, false);
+  TCanvasAccess::PenPolyline(this, P, 3, false, {0, 0});
 }
 
 void TCanvas::Arc(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
   if (Pen_->GetStyle() == psClear) return;
-  TRect B = Normalized(X1, Y1, X2, Y2);
   TPoint O = DeviceOffset();
-  B = {B.Left + O.X, B.Top + O.Y, B.Right + O.X, B.Bottom + O.Y};
+  const TRect B = Device(Normalized(X1, Y1, X2, Y2), O);
   if (B.Width() <= 0 || B.Height() <= 0) return;
   Integer W = PenInset(Pen_.get());
   double CX = (B.Left + B.Right) / 2.0, CY = (B.Top + B.Bottom) / 2.0, R = B.Width() + B.Height();
@@ -1164,7 +1159,8 @@ void TCanvas::Arc(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, In
   if (!Cr) return;
   cairo_save(Cr);
   cairo_new_path(Cr);
-  WedgePath(Cr, CX, CY, R, X3 + O.X + 0.5, Y3 + O.Y + 0.5, X4 + O.X + 0.5, Y4 + O.Y + 0.5);
+  WedgePath(Cr, CX, CY, R, double(X3) + O.X + 0.5, double(Y3) + O.Y + 0.5, double(X4) + O.X + 0.5,
+            double(Y4) + O.Y + 0.5);
   cairo_clip(Cr);
   FillPathRop(
       this,
@@ -1177,16 +1173,19 @@ void TCanvas::Arc(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, In
 }
 
 void TCanvas::DrawFocusRect(const TRect& R) {
-  TRect B = Normalized(R.Left, R.Top, R.Right, R.Bottom);
-  if (B.Width() <= 0 || B.Height() <= 0 || !Surface_) return;
-  TPoint O = DeviceOffset();
+  if (!Surface_) return;
+  const TPoint O = DeviceOffset();
+  const TRect B = Device(Normalized(R.Left, R.Top, R.Right, R.Bottom), O);
+  if (B.Width() <= 0 || B.Height() <= 0) return;
   std::vector<TPoint> Px;
+  // The dots keep their logical parity wherever the rectangle is drawn.
+  const bool Odd = (int64_t(O.X) + O.Y) & 1;
   auto Add = [&](Integer X, Integer Y) {
-    if ((X + Y) % 2 == 0) Px.push_back({X + O.X, Y + O.Y});
+    if (((X + Y) & 1) == Odd) Px.push_back({X, Y});
   };
   // Only the dots that fall on the surface: a huge rectangle costs no more than the surface.
-  const Integer SX0 = -O.X, SY0 = -O.Y;
-  const Integer SX1 = SX0 + cairo_image_surface_get_width(Surface_), SY1 = SY0 + cairo_image_surface_get_height(Surface_);
+  const Integer SX0 = 0, SY0 = 0;
+  const Integer SX1 = cairo_image_surface_get_width(Surface_), SY1 = cairo_image_surface_get_height(Surface_);
   const Integer X0 = std::max(B.Left, SX0), X1 = std::min(B.Right, SX1);
   const Integer Y0 = std::max(B.Top + 1, SY0), Y1 = std::min(B.Bottom - 1, SY1);
   auto OnRow = [&](Integer Y) { return Y >= SY0 && Y < SY1; };
@@ -1207,7 +1206,7 @@ void TCanvas::DrawFocusRect(const TRect& R) {
 
 void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic) {
   if (!Graphic || Graphic->GetEmpty()) return;
-  Graphic->Draw(this, Bounds(X, Y, Graphic->GetWidth(), Graphic->GetHeight()));
+  Graphic->Draw(this, {X, Y, Saturate(int64_t(X) + Graphic->GetWidth()), Saturate(int64_t(Y) + Graphic->GetHeight())});
 }
 
 void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
@@ -1218,8 +1217,7 @@ void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
   if (!Canvas || !Canvas->GetSurface() || !Surface_) return;
   TPoint O = DeviceOffset(), SO = Canvas->DeviceOffset();
-  TRect D{Dest.Left + O.X, Dest.Top + O.Y, Dest.Right + O.X, Dest.Bottom + O.Y};
-  TRect S{Source.Left + SO.X, Source.Top + SO.Y, Source.Right + SO.X, Source.Bottom + SO.Y};
+  const TRect D = Device(Dest, O), S = Device(Source, SO);
   if (Canvas->GetSurface() == Surface_ && CopyMode_ == cmSrcCopy) {
     // Overlapping copy within one surface: go through a snapshot.
     cairo_surface_t* Snap = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, std::abs(S.Width())),
@@ -1255,8 +1253,7 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
       }
   }
   TPoint O = DeviceOffset();
-  Blit(this, {Dest.Left + O.X, Dest.Top + O.Y, Dest.Right + O.X, Dest.Bottom + O.Y}, Tmp, {0, 0, W, H}, cmSrcCopy,
-       false);
+  Blit(this, Device(Dest, O), Tmp, {0, 0, W, H}, cmSrcCopy, false);
   cairo_surface_destroy(Tmp);
 }
 
@@ -1330,7 +1327,7 @@ bool GetWindowOrgEx(HDC DC, TPoint* P) {
 }
 bool OffsetWindowOrgEx(HDC DC, Integer DX, Integer DY, TPoint* Old) {
   if (!DC) return false;
-  return SetWindowOrgEx(DC, DC->WindowOrg.X + DX, DC->WindowOrg.Y + DY, Old);
+  return SetWindowOrgEx(DC, Saturate(int64_t(DC->WindowOrg.X) + DX), Saturate(int64_t(DC->WindowOrg.Y) + DY), Old);
 }
 bool SetViewportOrgEx(HDC DC, Integer X, Integer Y, TPoint* Old) {
   if (!DC) return false;
@@ -1346,7 +1343,8 @@ bool GetViewportOrgEx(HDC DC, TPoint* P) {
 }
 bool OffsetViewportOrgEx(HDC DC, Integer DX, Integer DY, TPoint* Old) {
   if (!DC) return false;
-  return SetViewportOrgEx(DC, DC->ViewportOrg.X + DX, DC->ViewportOrg.Y + DY, Old);
+  return SetViewportOrgEx(DC, Saturate(int64_t(DC->ViewportOrg.X) + DX), Saturate(int64_t(DC->ViewportOrg.Y) + DY),
+                          Old);
 }
 
 Integer SaveDC(HDC DC) {
@@ -1384,9 +1382,9 @@ namespace {
 // The device-unit rectangle of a logical one (device = relative to the attach origin).
 TRect LogicalToDevice(HDC DC, const TRect& R) {
   TPoint O = DC->DeviceOffset(), A = DC->GetAttachOrigin();
-  Integer DX = O.X - A.X, DY = O.Y - A.Y;
-  TRect N = Normalized(R.Left, R.Top, R.Right, R.Bottom);
-  return {N.Left + DX, N.Top + DY, N.Right + DX, N.Bottom + DY};
+  const TRect N = Normalized(R.Left, R.Top, R.Right, R.Bottom);
+  return {Device(int64_t(N.Left) - A.X, O.X), Device(int64_t(N.Top) - A.Y, O.Y), Device(int64_t(N.Right) - A.X, O.X),
+          Device(int64_t(N.Bottom) - A.Y, O.Y)};
 }
 // Everything the device can show, in device units.
 TRegion WholeDevice(HDC DC) {
@@ -1456,14 +1454,13 @@ Integer GetClipBox(HDC DC, TRect* R) {
 
 bool PtVisible(HDC DC, Integer X, Integer Y) {
   if (!DC) return false;
-  TPoint O = DC->DeviceOffset();
-  return IsVisible(DC, X + O.X, Y + O.Y);
+  const TPoint D = Device(TPoint{X, Y}, DC->DeviceOffset());
+  return IsVisible(DC, D.X, D.Y);
 }
 
 bool RectVisible(HDC DC, const TRect& R) {
   if (!DC) return false;
-  TPoint O = DC->DeviceOffset();
-  TRect D = Normalized(R.Left + O.X, R.Top + O.Y, R.Right + O.X, R.Bottom + O.Y);
+  const TRect D = Device(Normalized(R.Left, R.Top, R.Right, R.Bottom), DC->DeviceOffset());
   for (const TRect& V : DC->VisibleRects()) {
     TRect I = gfx::Intersect(V, D);
     if (I.Width() > 0 && I.Height() > 0) return true;
@@ -1477,7 +1474,7 @@ bool FillRgn(HDC DC, HRGN Rgn, HBRUSH Brush) {
   FillPathRop(
       DC,
       [&](cairo_t* Cr) {
-        for (const TRect& R : Rgn->Rects()) cairo_rectangle(Cr, R.Left + A.X, R.Top + A.Y, R.Width(), R.Height());
+        for (const TRect& R : Rgn->Rects()) RectPath(Cr, R, A);
       },
       Brush->GetColor(), pmCopy);
   return true;
@@ -1504,11 +1501,10 @@ bool FrameRgn(HDC DC, HRGN Rgn, HBRUSH Brush, Integer W, Integer H) {
 
 Integer FillRect(HDC DC, const TRect& R, HBRUSH Brush) {
   if (!DC || !Brush) return 0;
-  TRect B = Normalized(R.Left, R.Top, R.Right, R.Bottom);
+  const TRect B = Device(Normalized(R.Left, R.Top, R.Right, R.Bottom), DC->DeviceOffset());
   if (B.Width() <= 0 || B.Height() <= 0) return 1;
-  TPoint O = DC->DeviceOffset();
-  FillPathRop(DC, [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left + O.X, B.Top + O.Y, B.Width(), B.Height()); },
-              Brush->GetColor(), pmCopy);
+  FillPathRop(DC, [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left, B.Top, B.Width(), B.Height()); }, Brush->GetColor(),
+              pmCopy);
   return 1;
 }
 
@@ -1522,13 +1518,16 @@ Integer FrameRect(HDC DC, const TRect& R, HBRUSH Brush) {
   return 1;
 }
 
-bool InvertRect(HDC DC, const TRect& R) { return PatBlt(DC, R.Left, R.Top, R.Width(), R.Height(), DSTINVERT); }
+namespace {
+// The rectangle at X, Y of width W and height H, its far sides saturated.
+TRect Extent(Integer X, Integer Y, Integer W, Integer H) {
+  return {X, Y, Saturate(int64_t(X) + W), Saturate(int64_t(Y) + H)};
+}
 
-bool PatBlt(HDC DC, Integer X, Integer Y, Integer W, Integer H, Cardinal Rop) {
+bool PatRect(HDC DC, const TRect& R, Cardinal Rop) {
   if (!DC) return false;
-  TRect B = Normalized(X, Y, X + W, Y + H);
-  TPoint O = DC->DeviceOffset();
-  auto Path = [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left + O.X, B.Top + O.Y, B.Width(), B.Height()); };
+  const TRect B = Device(Normalized(R.Left, R.Top, R.Right, R.Bottom), DC->DeviceOffset());
+  auto Path = [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left, B.Top, B.Width(), B.Height()); };
   switch (Rop) {
     case PATCOPY: FillPathBrush(DC, Path, pmCopy); break;
     case PATINVERT: FillPathRop(DC, Path, DC->GetBrush()->GetColor(), pmXor); break;
@@ -1539,6 +1538,13 @@ bool PatBlt(HDC DC, Integer X, Integer Y, Integer W, Integer H, Cardinal Rop) {
   }
   return true;
 }
+}  // namespace
+
+bool InvertRect(HDC DC, const TRect& R) { return PatRect(DC, R, DSTINVERT); }
+
+bool PatBlt(HDC DC, Integer X, Integer Y, Integer W, Integer H, Cardinal Rop) {
+  return PatRect(DC, Extent(X, Y, W, H), Rop);
+}
 
 bool StretchBlt(HDC Dest, Integer X, Integer Y, Integer W, Integer H, HDC Src, Integer SX, Integer SY, Integer SW,
                 Integer SH, Cardinal Rop) {
@@ -1546,7 +1552,7 @@ bool StretchBlt(HDC Dest, Integer X, Integer Y, Integer W, Integer H, HDC Src, I
   if (!Src) return PatBlt(Dest, X, Y, W, H, Rop);
   TCopyMode Old = Dest->GetCopyMode();
   Dest->SetCopyMode(Rop);
-  Dest->CopyRect({X, Y, X + W, Y + H}, Src, {SX, SY, SX + SW, SY + SH});
+  Dest->CopyRect(Extent(X, Y, W, H), Src, Extent(SX, SY, SW, SH));
   Dest->SetCopyMode(Old);
   return true;
 }

@@ -12,15 +12,12 @@ namespace {
 
 // Fills a logical rectangle with a colour, leaving the canvas's brush alone.
 void Fill(HDC DC, const TRect& R, TColor Color) {
-  if (R.Width() <= 0 || R.Height() <= 0) return;
-  TPoint O = DC->DeviceOffset();
-  FillPathRop(DC, [&](cairo_t* Cr) { cairo_rectangle(Cr, R.Left + O.X, R.Top + O.Y, R.Width(), R.Height()); }, Color,
-              pmCopy);
+  if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+  FillPathRop(DC, [&](cairo_t* Cr) { RectPath(Cr, R, DC->DeviceOffset()); }, Color, pmCopy);
 }
 
 void Pixel(HDC DC, Integer X, Integer Y, TColor Color) {
-  TPoint O = DC->DeviceOffset();
-  PlotPixels(DC, {{X + O.X, Y + O.Y}}, Color, pmCopy);
+  PlotPixels(DC, {Device(TPoint{X, Y}, DC->DeviceOffset())}, Color, pmCopy);
 }
 
 // One ring of an edge: top and left in TL, bottom and right in BR (which owns the far corners).

@@ -3,12 +3,38 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
 
 namespace gfx {
+
+// Coordinates may be anywhere an Integer reaches (a caller measuring without bound passes the
+// largest one, a view scrolled far places shapes far off, a file states any size): sums of them
+// are taken in 64 bits and saturate where they come back as an Integer.
+inline Integer Saturate(int64_t V) { return static_cast<Integer>(std::clamp<int64_t>(V, INT_MIN, INT_MAX)); }
+
+// A device coordinate (logical V drawn at Offset), held within a range far beyond any surface:
+// widths and insets of device boxes then stay within an Integer, and cairo, which keeps
+// coordinates in fixed point, would wrap larger ones back into view.
+constexpr Integer FarPixels = 1 << 22;
+inline Integer Device(int64_t V, Integer Offset) {
+  return static_cast<Integer>(std::clamp<int64_t>(V + Offset, -FarPixels, FarPixels));
+}
+inline TPoint Device(TPoint P, TPoint O) { return {Device(P.X, O.X), Device(P.Y, O.Y)}; }
+// The device box of R (logical, drawn at offset O), in the same orientation as R.
+inline TRect Device(const TRect& R, TPoint O) {
+  return {Device(R.Left, O.X), Device(R.Top, O.Y), Device(R.Right, O.X), Device(R.Bottom, O.Y)};
+}
+// Adds R (logical, drawn at offset O) to the path; cairo takes a rectangle either way round.
+inline void RectPath(cairo_t* Cr, const TRect& R, TPoint O) {
+  const TRect D = Device(R, O);
+  cairo_rectangle(Cr, D.Left, D.Top, D.Right - D.Left, D.Bottom - D.Top);
+}
 
 // Raw pixel access to a canvas's surface: flushes Cairo first and marks the area dirty after.
 struct TPixelAccess {

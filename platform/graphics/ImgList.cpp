@@ -207,9 +207,9 @@ void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index
       }
     }
   }
-  TPoint O = Canvas->DeviceOffset();
-  Blit(Canvas, {X + O.X, Y + O.Y, X + O.X + Width_, Y + O.Y + Height_}, S, {0, 0, Width_, Height_}, cmSrcCopy,
-       Type != itMask);
+  const TPoint O = Canvas->DeviceOffset();
+  Blit(Canvas, {Device(X, O.X), Device(Y, O.Y), Device(int64_t(X) + Width_, O.X), Device(int64_t(Y) + Height_, O.Y)}, S,
+       {0, 0, Width_, Height_}, cmSrcCopy, Type != itMask);
   cairo_surface_destroy(S);
 }
 

@@ -19,23 +19,9 @@
 
 namespace {
 
-// Text may be placed wherever an Integer reaches (a caller measuring without bound passes the
-// largest one, a scrolled view puts text far off): sums of coordinates are taken in 64 bits and
-// saturate where they come back as an Integer.
-Integer Saturate(int64_t V) { return static_cast<Integer>(std::clamp<int64_t>(V, INT_MIN, INT_MAX)); }
-
-// A device coordinate, held within a range far beyond any surface: cairo keeps coordinates in
-// fixed point and would wrap larger ones back into view.
-double Device(int64_t V, Integer Offset) {
-  constexpr double Far = double(1 << 22);
-  return std::clamp(static_cast<double>(V) + Offset, -Far, Far);
-}
-
-// Adds R (logical, drawn at offset O) to the path; cairo takes a rectangle either way round.
-void RectPath(cairo_t* Cr, const TRect& R, TPoint O) {
-  const double X1 = Device(R.Left, O.X), Y1 = Device(R.Top, O.Y);
-  cairo_rectangle(Cr, X1, Y1, Device(R.Right, O.X) - X1, Device(R.Bottom, O.Y) - Y1);
-}
+using gfx::Device;
+using gfx::RectPath;
+using gfx::Saturate;
 
 // The widest layout Pango can take, in pixels: it counts in 1/PANGO_SCALE pixels in an int.
 constexpr Integer MaxLayoutWidth = INT_MAX / PANGO_SCALE;

@@ -1,7 +1,13 @@
 // Pixel tests of the canvas: lines, shapes, clipping, raster operations and copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/Graphics.h"
 #include "support/PixelSupport.h"
@@ -497,4 +503,169 @@ TEST(Canvas, GreyedCheckBoxHasAGreyTickOnAGreyFace) {
   TLook Empty = Look(DFCS_BUTTON3STATE, clBtnShadow);
   EXPECT_EQ(Empty.Face, Window);
   EXPECT_EQ(Empty.Ticks, 0);
+}
+
+// Shapes, fills, clips and copies at the ends of the integer range (a grid scrolled far, a huge
+// row height, a file's sizes, an origin moved far): no sum of coordinates overflows, a shape
+// wholly off the canvas leaves it blank instead of wrapping back into view, and a shape reaching
+// into it from afar covers exactly the part that shows.
+TEST(Canvas, ExtremeShapesNeitherOverflowNorWrap) {
+  constexpr Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
+  auto Sat = [](int64_t V) { return static_cast<Integer>(std::clamp<int64_t>(V, Min, Max)); };
+  struct TPlace {
+    const char* Name;
+    TRect R;           // logical
+    TPoint WindowOrg;  // and the origins it is drawn with
+    TPoint ViewportOrg;
+    TRect Shows;  // the part of R on the 20 x 20 canvas
+  };
+  const TPlace Places[] = {
+      {"near the largest, right", {Max - 5, 0, Max, 20}, {}, {}, {}},
+      {"near the smallest, left", {Min, 0, Min + 5, 20}, {}, {}, {}},
+      {"near the largest, below", {0, Max - 5, 20, Max}, {}, {}, {}},
+      {"near the smallest, above", {0, Min, 20, Min + 5}, {}, {}, {}},
+      {"the window origin at the smallest", {0, 0, 10, 10}, {Min, Min}, {}, {}},
+      {"the viewport origin at the largest", {0, 0, 10, 10}, {}, {Max, Max}, {}},
+      {"reaching in from the smallest", {Min, Min, 10, 10}, {}, {}, {0, 0, 10, 10}},
+      {"reaching out to the largest", {10, 10, Max, Max}, {}, {}, {10, 10, 20, 20}},
+      {"the whole range", {Min, Min, Max, Max}, {}, {}, {0, 0, 20, 20}},
+      {"turned inside out", {Max, Max, Min, Min}, {}, {}, {0, 0, 20, 20}},
+      {"far off, brought back by the origin", {Max - 5, Max - 5, Max, Max}, {Max - 10, Max - 10}, {}, {5, 5, 10, 10}},
+      {"from the smallest, moved by the viewport", {Min, Min, 10, 10}, {}, {Max, 5}, {0, 0, 20, 15}},
+  };
+  // What a drawing covers: exactly the part of R that shows; no more than that; no more, and
+  // something where an edge of R shows; exactly the rest of the canvas.
+  enum TCover { Fills, Within, Shows, Outside };
+  TBitmap Red(4, 4);
+  Red.GetCanvas()->GetBrush()->SetColor(clRed);
+  Red.GetCanvas()->FillRect({0, 0, 4, 4});
+  struct TOp {
+    const char* Name;
+    TCover Cover;
+    bool Device;  // takes device units, so only placed without origins
+    std::function<void(TCanvas*, const TRect&)> Draw;
+  };
+  // The corners of R's pixels, Inset more pixels within.
+  auto Corners = [&](const TRect& R, std::vector<TPoint>& P, Integer Inset = 0) {
+    const Integer L = Sat(int64_t(std::min(R.Left, R.Right)) + Inset), T = Sat(int64_t(std::min(R.Top, R.Bottom)) + Inset);
+    const Integer Rt = Sat(int64_t(std::max(R.Left, R.Right)) - 1 - Inset);
+    const Integer B = Sat(int64_t(std::max(R.Top, R.Bottom)) - 1 - Inset);
+    P = {{L, T}, {Rt, T}, {Rt, B}, {L, B}, {L, T}};
+  };
+  // Fills the whole canvas within its clip, the origins put back (the clip stays where it is).
+  auto FillCanvas = [](TCanvas* C) {
+    SetWindowOrgEx(C, 0, 0, nullptr);
+    SetViewportOrgEx(C, 0, 0, nullptr);
+    C->FillRect({0, 0, 20, 20});
+  };
+  const TOp Ops[] = {
+      {"Rectangle", Fills, false, [](TCanvas* C, const TRect& R) { C->Rectangle(R); }},
+      {"wide-pen Rectangle", Fills, false,
+       [](TCanvas* C, const TRect& R) {
+         C->GetPen()->SetWidth(Max);
+         C->Rectangle(R);
+       }},
+      {"FillRect", Fills, false, [](TCanvas* C, const TRect& R) { C->FillRect(R); }},
+      {"hatched FillRect", Within, false,
+       [](TCanvas* C, const TRect& R) {
+         C->GetBrush()->SetStyle(bsDiagCross);
+         C->FillRect(R);
+       }},
+      {"FrameRect", Shows, false, [](TCanvas* C, const TRect& R) { C->FrameRect(R); }},
+      {"FillRect of a device context", Fills, false,
+       [](TCanvas* C, const TRect& R) { ::FillRect(C, R, C->GetBrush()); }},
+      {"FrameRect of a device context", Shows, false,
+       [](TCanvas* C, const TRect& R) { ::FrameRect(C, R, C->GetBrush()); }},
+      {"InvertRect", Fills, false, [](TCanvas* C, const TRect& R) { InvertRect(C, R); }},
+      {"PatBlt", Within, false,
+       [&](TCanvas* C, const TRect& R) {
+         PatBlt(C, R.Left, R.Top, Sat(int64_t(R.Right) - R.Left), Sat(int64_t(R.Bottom) - R.Top), BLACKNESS);
+       }},
+      {"DrawFocusRect", Shows, false, [](TCanvas* C, const TRect& R) { C->DrawFocusRect(R); }},
+      {"RoundRect", Within, false,
+       [](TCanvas* C, const TRect& R) { C->RoundRect(R.Left, R.Top, R.Right, R.Bottom, Min, Max); }},
+      {"Ellipse", Within, false, [](TCanvas* C, const TRect& R) { C->Ellipse(R); }},
+      {"Pie", Within, false,
+       [](TCanvas* C, const TRect& R) { C->Pie(R.Left, R.Top, R.Right, R.Bottom, Max, Min, Min, Max); }},
+      {"Arc", Within, false,
+       [](TCanvas* C, const TRect& R) { C->Arc(R.Left, R.Top, R.Right, R.Bottom, Min, Min, Max, Max); }},
+      {"Polygon", Shows, false,
+       [&](TCanvas* C, const TRect& R) {
+         std::vector<TPoint> P;
+         Corners(R, P);
+         C->Polygon(P.data(), 4);
+       }},
+      {"Polyline", Shows, false,
+       [&](TCanvas* C, const TRect& R) {
+         std::vector<TPoint> P;
+         Corners(R, P);
+         C->Polyline(P.data(), 5);
+       }},
+      {"wide-pen Polyline", Within, false,
+       [&](TCanvas* C, const TRect& R) {
+         std::vector<TPoint> P;
+         Corners(R, P, 1);
+         C->GetPen()->SetWidth(3);
+         C->Polyline(P.data(), 5);
+       }},
+      {"LineTo", Within, false,
+       [&](TCanvas* C, const TRect& R) {
+         std::vector<TPoint> P;
+         Corners(R, P);
+         C->MoveTo(P[1].X, P[1].Y);
+         C->LineTo(P[1].X, P[2].Y);
+       }},
+      {"Draw", Within, false, [&](TCanvas* C, const TRect& R) { C->Draw(R.Left, R.Top, &Red); }},
+      {"StretchDraw", Fills, false, [&](TCanvas* C, const TRect& R) { C->StretchDraw(R, &Red); }},
+      {"CopyRect", Fills, false,
+       [&](TCanvas* C, const TRect& R) { C->CopyRect(R, Red.GetCanvas(), {0, 0, 4, 4}); }},
+      {"StretchBlt inverting", Within, false,
+       [&](TCanvas* C, const TRect& R) {
+         StretchBlt(C, R.Left, R.Top, Sat(int64_t(R.Right) - R.Left), Sat(int64_t(R.Bottom) - R.Top), Red.GetCanvas(),
+                    0, 0, 4, 4, SRCINVERT);
+       }},
+      {"IntersectClipRect", Fills, false,
+       [&](TCanvas* C, const TRect& R) {
+         IntersectClipRect(C, R.Left, R.Top, R.Right, R.Bottom);
+         FillCanvas(C);
+       }},
+      {"ExcludeClipRect", Outside, false,
+       [&](TCanvas* C, const TRect& R) {
+         ExcludeClipRect(C, R.Left, R.Top, R.Right, R.Bottom);
+         FillCanvas(C);
+       }},
+      {"SelectClipRgn", Fills, true,
+       [&](TCanvas* C, const TRect& R) {
+         HRGN Rgn = CreateRectRgnIndirect(R);
+         OffsetRgn(Rgn, 1, 1);
+         OffsetRgn(Rgn, -1, -1);
+         SelectClipRgn(C, Rgn);
+         DeleteObject(Rgn);
+         FillCanvas(C);
+       }},
+  };
+  for (const TPlace& Pl : Places)
+    for (const TOp& Op : Ops) {
+      const bool Moved = Pl.WindowOrg != TPoint{} || Pl.ViewportOrg != TPoint{};
+      if (Op.Device && Moved) continue;
+      SCOPED_TRACE(std::string(Op.Name) + ", " + Pl.Name);
+      TBitmap B(20, 20);
+      TCanvas* C = B.GetCanvas();
+      C->GetBrush()->SetColor(clRed);
+      SetWindowOrgEx(C, Pl.WindowOrg.X, Pl.WindowOrg.Y, nullptr);
+      SetViewportOrgEx(C, Pl.ViewportOrg.X, Pl.ViewportOrg.Y, nullptr);
+      Op.Draw(C, Pl.R);
+      const TRect& S = Pl.Shows;
+      bool Any = false;
+      for (int Y = 0; Y < 20; ++Y)
+        for (int X = 0; X < 20; ++X) {
+          const bool Ink = B.ScanLine(Y)[X] != 0xFFFFFFFFu, In = X >= S.Left && X < S.Right && Y >= S.Top && Y < S.Bottom;
+          Any = Any || Ink;
+          if (Op.Cover == Fills) { ASSERT_EQ(Ink, In) << X << "," << Y; }
+          else if (Op.Cover == Outside) { ASSERT_EQ(Ink, !In) << X << "," << Y; }
+          else if (Ink) { ASSERT_TRUE(In) << X << "," << Y; }
+        }
+      // An outline shows where an edge of R lies on the canvas.
+      if (Op.Cover == Shows && S.Right > S.Left && S != TRect{0, 0, 20, 20}) { EXPECT_TRUE(Any); }
+    }
 }
