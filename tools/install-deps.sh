@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the program and the tests need, when missing.
 set -euo pipefail
 packages=(
-  g++ clang cmake ninja-build pkg-config
+  g++ clang cmake ninja-build pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
   libxml2-dev libcurl4-openssl-dev libpng-dev zlib1g-dev libcrypto++-dev libchm-dev
