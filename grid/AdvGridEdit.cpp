@@ -133,8 +133,9 @@ bool TAdvStringGrid::CanEditShow() {
     // The value is validated against the cell being opened, whatever cell was recorded last.
     if (!EditorShown_) RememberEditCell(GetCol(), GetRow());
     EditorKind_ = DefaultEditor_;
+    TComponentWatch Watch(this);
     GetEditorType(B.X, B.Y, EditorKind_);
-    if (EditorKind_ == edNone) return false;
+    if (Watch.Gone() || EditorKind_ == edNone) return false;
     EditorActive_ = true;
     if (!IsDefaultEditorKind(EditorKind_)) {
       const TPoint D = GetBaseCell(GetCol(), GetRow());
@@ -184,11 +185,15 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   CellFont.Assign(GetCanvas()->GetFont());
   ActiveEditor_ = nullptr;
   if (EditorKind_ != edCustom) LastEditValid_ = true;
+  // The handlers called from here on (the cell's text asked for, the editor filled, the opening
+  // key handed on) may free the grid: it stops at once then.
+  TComponentWatch Watch(this);
   const std::string EditText = GetEditText(ACol, ARow);
+  if (Watch.Gone()) return;
   // The editor takes the key that opened it at once rather than posted: characters typed behind
   // it are queued already and must land after it. It is the active editor by then.
-  auto SendStartKey = [this](TWinControl* C) {
-    if (EditStartChar_ != 0 && C->HandleAllocated())
+  auto SendStartKey = [this, &Watch](TWinControl* C) {
+    if (!Watch.Gone() && EditStartChar_ != 0 && C->HandleAllocated())
       SendMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
   };
   auto Focus = [](TWinControl* C) {
@@ -236,6 +241,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       SendMessage(ComboEditor_->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
       ComboEditor_->SetBounds(R.Left, R.Top, W, ComboHeight(ComboEditor_));
       ComboFinish(EditText);
+      if (Watch.Gone()) return;
       NoteComboFilled(RealCol, ARow);
       ActiveEditor_ = ComboEditor_;
       SendStartKey(ComboEditor_);
@@ -286,6 +292,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       S->SetColor(CellColor);
       S->SetExcelStyleDecimalSeparator(ExcelStyleDecimalSeparator_);
       S->SetText(EditText);
+      if (Watch.Gone()) return;
       if (EditorKind_ == edSpinEdit) {
         S->SetSpinType(sptNormal);
         Integer V = 0;
@@ -303,6 +310,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         S->SetDateValue(D);
         S->SetSpinType(sptDate);
       }
+      if (Watch.Gone()) return;
       Focus(S);
       ActiveEditor_ = S;
       SendStartKey(S);
@@ -316,6 +324,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       E->RecreateEditorWnd();
       E->SetBounds(R.Left, R.Top, W, E->GetHeight());
       E->SetText(EditText);
+      if (Watch.Gone()) return;
       E->SetMaxLength(GetEditLimit());
       RevealEditBtn(E);
       break;
@@ -330,6 +339,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       SplitUnitText(EditText, Value, Unit);
       E->SetUnitID(Unit);
       E->SetText(Value);
+      if (Watch.Gone()) return;
       RevealEditBtn(E);
       break;
     }
@@ -556,6 +566,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       // edDataCheckBox: the edit state is set, no control is shown.
       break;
   }
+  if (Watch.Gone()) return;
   EditStartChar_ = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "grid/AdvGridEditors.h"
 #include "grid/AdvUtil.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Clipbrd.h"
 
 TAdvStringGrid* GridOfOwner(TComponent* Owner) {
@@ -574,7 +575,12 @@ void TGridCombo::LookupComplete() {
 void TGridCombo::KeyPress(char& Key) {
   TAdvStringGrid* G = Grid_;
   const Integer Before = GetItemIndex();
-  if (G->OnKeyPress) G->OnKeyPress(this, Key);
+  if (G->OnKeyPress) {
+    // The handler may free the grid, and this combo with it.
+    TComponentWatch Watch(this);
+    G->OnKeyPress(this, Key);
+    if (Watch.Gone()) return;
+  }
   if (Key == 13 && OnReturnKey) OnReturnKey(this);
   if (Key == 9 || Key == 13) Key = 0;
   TASGComboBox::KeyPress(Key);

@@ -299,9 +299,11 @@ bool TAdvStringGrid::WMChar(TMessage& M) {
   // 2. Typing starts an edit under range selection.
   if (MouseActions_->GetRangeSelectAndEdit() && !Control && IsCellEditable(GetCol(), GetRow()) && Ch != 9 &&
       Ch != 27) {
+    TComponentWatch Watch(this);
     if (Ch < 128 && OnKeyPress) {
       char Copy = static_cast<char>(Ch);
       OnKeyPress(this, Copy);
+      if (Watch.Gone()) return false;
     }
     EditStartChar_ = Ch;
     SetEditingOptionTo(true);
@@ -311,7 +313,7 @@ bool TAdvStringGrid::WMChar(TMessage& M) {
       ScrollCellInView(C, R);
     const TRect CR = CellRect(C, R);
     MouseDown(mbLeft, TShiftState(), CR.Left + 2, CR.Top + 2);
-    return true;
+    return !Watch.Gone();
   }
   // 3. Keypad decimal key, cell controls, and typing into an editable grid.
   if (ExcelStyleDecimalSeparator_ && Ch == '.' && (M.LParam & KEYDATA_NUMPAD) != 0) {
@@ -328,9 +330,10 @@ bool TAdvStringGrid::WMChar(TMessage& M) {
   }
   if (GetOptions().Contains(goEditing) && (Ch == 8 || Ch >= 32) && Ch != 127) {
     if (Ch < 128 && OnKeyPress) {
+      TComponentWatch Watch(this);
       char K = static_cast<char>(Ch);
       OnKeyPress(this, K);
-      if (K == 0) return false;
+      if (Watch.Gone() || K == 0) return false;
       Ch = static_cast<unsigned char>(K);
     }
     EditStartChar_ = Ch;

@@ -203,7 +203,9 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
     // then the grid acts on it. It goes no further, so the child never hears it twice.
     const auto From = reinterpret_cast<HWND>(M.LParam);
     TWinControl* Src = FindControl(From);
+    TComponentWatch Watch(this);
     if (Src) M.Result = Src->Perform(CN_COMMAND, M.WParam, M.LParam);
+    if (Watch.Gone()) return false;  // the child's handler freed the grid
     if (HiWord(M.WParam) == EN_CHANGE) {
       EditorChangeToCell();
       M.Result = 0;

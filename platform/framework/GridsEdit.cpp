@@ -2,6 +2,7 @@
 // what text, and how its text goes back to the cell.
 #include <algorithm>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Grids.h"
 
 // ---- TInplaceEdit ----
@@ -239,7 +240,10 @@ void TCustomGrid::ShowEditor() {
 }
 
 void TCustomGrid::ShowEditorChar(char32_t Ch) {
+  // Opening the editor calls the application's handlers, which may free the grid.
+  TComponentWatch Watch(this);
   ShowEditor();
+  if (Watch.Gone()) return;
   // Delivered at once rather than posted: characters typed behind it go to the focused editor
   // and must land after it.
   if (InplaceEdit_ && InplaceEdit_->HandleAllocated() && InplaceEdit_->GetVisible())

@@ -294,3 +294,70 @@ TEST_F(GridFreedInsideTest, BalloonHookWhenThePopFreesTheGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed character opens the inplace editor; OnKeyPress or OnEditChange, fired on the way, frees
+// the grid or its form: the grid's key and edit handling stop there. Every editor kind the key
+// opens takes the same path, the plain edit too.
+TEST_F(GridFreedInsideTest, TypingThatOpensTheEditorFreesTheGrid) {
+  // The key press as the grid fires it, or as the opened editor fires it for the key handed on.
+  enum TEvent { evKeyPress, evEditorKeyPress, evEditChange };
+  enum TFree { frGrid, frFormDelete, frFormRelease };
+  struct TCase {
+    TEditorType Editor;
+    TEvent Event;
+    TFree Free;
+    bool RangeSelect = false;  // typing under range selection opens the editor through a click
+  };
+  std::vector<TCase> Cases;
+  for (TEditorType E : {edNormal, edNumeric, edSpinEdit, edFloatSpinEdit, edComboEdit, edEditBtn})
+    for (TEvent Ev : {evKeyPress, evEditorKeyPress, evEditChange})
+      for (TFree F : {frGrid, frFormDelete, frFormRelease})
+        // Only the combo fires the key press again for the key handed on.
+        if (Ev != evEditorKeyPress || E == edComboEdit) Cases.push_back({E, Ev, F});
+  for (TEvent Ev : {evKeyPress, evEditChange})
+    for (TFree F : {frGrid, frFormDelete, frFormRelease}) Cases.push_back({edNormal, Ev, F, true});
+  for (const TCase& C : Cases) {
+    const std::string Name = "editor " + std::to_string(static_cast<int>(C.Editor)) +
+                             (C.Event == evKeyPress         ? " key press"
+                              : C.Event == evEditorKeyPress ? " editor's key press"
+                                                            : " edit change") +
+                             (C.RangeSelect ? " under range selection" : "") + " frees " +
+                             (C.Free == frGrid ? "grid" : C.Free == frFormDelete ? "form" : "form by release");
+    ResetApplication();
+    UseTestClock(true);
+    Form = new TForm(Application);
+    Form->SetBounds(50, 50, 500, 300);
+    TAdvStringGrid* G = MakeGrid(Form, 0);
+    G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+    G->GetMouseActions()->SetRangeSelectAndEdit(C.RangeSelect);
+    G->OnGetEditorType = [E = C.Editor](TObject*, Integer, Integer, TEditorType& T) { T = E; };
+    ShowForm();
+    G->SetFocus();
+    G->SetCol(1);
+    G->SetRow(1);
+    Pump();
+    TComponent* Victim = C.Free == frGrid ? static_cast<TComponent*>(G) : Form;
+    TComponentWatch Gone(Victim);
+    int Fired = 0;
+    // Freeing the grid frees this handler: only locals from here on.
+    auto FreeIt = [&Fired, Victim, &Gone, Free = C.Free] {
+      if (++Fired > 1 || Gone.Gone()) return;
+      if (Free == frFormRelease) static_cast<TForm*>(Victim)->Release();
+      else delete Victim;
+    };
+    if (C.Event == evKeyPress) G->OnKeyPress = [FreeIt](TObject*, char&) { FreeIt(); };
+    if (C.Event == evEditorKeyPress)
+      G->OnKeyPress = [FreeIt, G](TObject* Sender, char&) {
+        if (Sender != G) FreeIt();
+      };
+    if (C.Event == evEditChange) G->OnEditChange = [FreeIt](TObject*, Integer, Integer, const std::string&) { FreeIt(); };
+    Type("7");
+    Pump();
+    EXPECT_GE(Fired, 1) << Name;
+    EXPECT_TRUE(Gone.Gone()) << Name;
+  }
+}
+
+}  // namespace
