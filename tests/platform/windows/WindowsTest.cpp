@@ -29,6 +29,22 @@ class WindowsTest : public ::testing::Test {
     P.WndProc = std::move(Proc);
     return CreateWindowEx(P);
   }
+  // A window procedure that paints its whole client area in one colour.
+  static WNDPROC Filler(TColor C) {
+    return [C](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
+      if (Msg == WM_PAINT) {
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        DC->GetBrush()->SetColor(C);
+        TRect R;
+        GetClientRect(H, &R);
+        DC->FillRect(R);
+        EndPaint(H, &PS);
+        return 0;
+      }
+      return DefWindowProc(H, Msg, WP, LP);
+    };
+  }
 };
 
 TEST_F(WindowsTest, FocusMessagesNameTheOtherWindow) {
@@ -204,21 +220,6 @@ TEST_F(WindowsTest, ScrollBarThumbTrackingAndMoveSizeLoop) {
 }
 
 TEST_F(WindowsTest, PaintingKeepsChildrenAboveTheirParent) {
-  auto Filler = [](TColor C) {
-    return [C](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
-      if (Msg == WM_PAINT) {
-        PAINTSTRUCT PS;
-        HDC DC = BeginPaint(H, &PS);
-        DC->GetBrush()->SetColor(C);
-        TRect R;
-        GetClientRect(H, &R);
-        DC->FillRect(R);
-        EndPaint(H, &PS);
-        return 0;
-      }
-      return DefWindowProc(H, Msg, WP, LP);
-    };
-  };
   HWND Top = Make(nullptr, Rect(0, 0, 100, 100), Filler(clWhite));
   HWND Child = Make(Top, Rect(20, 20, 60, 60), Filler(clRed));
   UpdateAllWindows();
@@ -334,21 +335,6 @@ TEST_F(WindowsTest, PendingWindowsPaintInTreeOrder) {
 // painted picture is the one a repaint of everything gives (no stale pixels, nothing painted
 // under a sibling that lies above it).
 TEST_F(WindowsTest, EveryChangeOfOverlappingWindowsPaintsWhatAWholeRepaintPaints) {
-  auto Filler = [](TColor C) {
-    return [C](HWND H, UINT Msg, WPARAM WP, LPARAM LP) -> LRESULT {
-      if (Msg == WM_PAINT) {
-        PAINTSTRUCT PS;
-        HDC DC = BeginPaint(H, &PS);
-        DC->GetBrush()->SetColor(C);
-        TRect R;
-        GetClientRect(H, &R);
-        DC->FillRect(R);
-        EndPaint(H, &PS);
-        return 0;
-      }
-      return DefWindowProc(H, Msg, WP, LP);
-    };
-  };
   struct TTree {
     HWND Top, A, B, C, A1, B1, Far;
   };
