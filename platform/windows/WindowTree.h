@@ -46,9 +46,9 @@ struct TWindow {
   bool Painting = false;
   bool PaintQueued = false;  // in TState::PaintQueue, or parked while it does not show
   bool PaintParked = false;  // queued but hidden: in TState::PaintParked
-  uint64_t QueueKey = 0;     // its key in TState::PaintQueue
-  // Painting order: the window's place in a pre-order walk of every tree, and one past its last
-  // descendant's, valid while TState::NumberedEpoch == TState::OrderEpoch.
+  // Painting order: the window's place in a pre-order walk of every tree (its key in
+  // TState::PaintQueue), and one past its last descendant's, valid while TState::NumberedEpoch ==
+  // TState::OrderEpoch.
   uint64_t PaintOrder = 0;
   uint64_t PaintOrderEnd = 0;
   // Among its siblings: its place bottom to top, and the union of the rectangles of the shown

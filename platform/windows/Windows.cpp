@@ -132,7 +132,7 @@ static void NumberWindows() {
   Queued.reserve(St.PaintQueue.size());
   for (const auto& E : St.PaintQueue) Queued.push_back(E.second);
   St.PaintQueue.clear();
-  for (HWND W : Queued) St.PaintQueue.emplace(W->QueueKey = W->PaintOrder, W);
+  for (HWND W : Queued) St.PaintQueue.emplace(W->PaintOrder, W);
 }
 
 static void AddPending(HWND W) {
@@ -143,8 +143,7 @@ static void AddPending(HWND W) {
   }
   W->PaintQueued = true;
   // While the numbers are stale the key is too; the queue is keyed afresh before it is read.
-  W->QueueKey = W->PaintOrder;
-  S().PaintQueue.emplace(W->QueueKey, W);
+  S().PaintQueue.emplace(W->PaintOrder, W);
 }
 
 void InvalidateTree(HWND W, const TRect* R, bool Erase, bool Children, bool Frame) {
@@ -247,7 +246,7 @@ static void RemovePending(HWND W) {
     W->PaintParked = false;
     S().PaintParked.erase(W);
   } else {
-    S().PaintQueue.erase({W->QueueKey, W});
+    S().PaintQueue.erase({W->PaintOrder, W});
   }
 }
 
