@@ -173,7 +173,8 @@ std::string FirstWithExtension(void* Handle, const std::string& Ext) {
 
 // Opens and reads a help file; null when the library cannot read it.
 std::shared_ptr<THelpFileData> OpenHelpFile(const std::string& FileName) {
-  if (!Lib.Handle) return nullptr;
+  // The library opens whatever it is given: a named pipe would hold the program waiting.
+  if (!Lib.Handle || !FileExists(FileName)) return nullptr;
   chmFile* H = Lib.Open(FileName.c_str());
   if (!H) return nullptr;
   auto D = std::make_shared<THelpFileData>();

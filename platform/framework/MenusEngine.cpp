@@ -296,16 +296,33 @@ void PaintPopupFrame(HWND W) {
 void PaintPopup(HWND W, HDC DC, const TRect& Clip) {
   TPopupLevel* L = LevelOf(W);
   if (!L) return;
-  for (size_t i = 0; i < L->Items.size(); ++i) {
-    // Painting may run a handler that changes the menu; stop when this level went away.
-    L = LevelOf(W);
-    if (!L || i >= L->Items.size()) return;
-    // Items outside the part being painted keep their pixels (a paint with no part named, sent
-    // rather than asked for, paints them all).
-    const TRect& R = L->Rects[i];
-    if (Clip.Width() > 0 && Clip.Height() > 0 && (R.Right <= Clip.Left || R.Left >= Clip.Right || R.Bottom <= Clip.Top || R.Top >= Clip.Bottom)) continue;
-    TMenuItem* Item = L->Items[i];
-    DrawOne(Item, DC, W, L->Rects[i], ItemState(Item, static_cast<int>(i) == L->Selected, false), false);
+  // A paint with no part named, sent rather than asked for, paints every item.
+  bool All = Clip.Width() <= 0 || Clip.Height() <= 0;
+  // Items lie in columns left to right, each from the top down: the items the part meets are
+  // found by halving within each column, so a key that repaints two items of a long menu does
+  // not look at all of them.
+  size_t i = 0;
+  while (i < L->Items.size()) {
+    const std::vector<TRect>& Rs = L->Rects;
+    int Left = Rs[i].Left;
+    size_t End = static_cast<size_t>(std::partition_point(Rs.begin() + static_cast<std::ptrdiff_t>(i), Rs.end(),
+                                                          [Left](const TRect& R) { return R.Left <= Left; }) - Rs.begin());
+    if (!All && (Rs[i].Right <= Clip.Left || Rs[i].Left >= Clip.Right)) {
+      i = End;
+      continue;
+    }
+    size_t k = All ? i : static_cast<size_t>(std::partition_point(Rs.begin() + static_cast<std::ptrdiff_t>(i),
+                                                                  Rs.begin() + static_cast<std::ptrdiff_t>(End),
+                                                                  [&Clip](const TRect& R) { return R.Bottom <= Clip.Top; }) - Rs.begin());
+    for (; k < End; ++k) {
+      if (!All && L->Rects[k].Top >= Clip.Bottom) break;
+      TMenuItem* Item = L->Items[k];
+      DrawOne(Item, DC, W, L->Rects[k], ItemState(Item, static_cast<int>(k) == L->Selected, false), false);
+      // Painting may run a handler that changes the menu; stop when this level went away.
+      L = LevelOf(W);
+      if (!L || End > L->Items.size()) return;
+    }
+    i = End;
   }
 }
 
@@ -1136,7 +1153,10 @@ void menu_detail::TrackPopupMenu(TPopupMenu* Menu, int X, int Y) {
     }
     if (MenuIdleHandler) {
       try {
-        MenuIdleHandler();
+        // Called through a copy: a handler that clears or replaces itself would otherwise free
+        // the closure it is running in.
+        std::function<void()> Handler = MenuIdleHandler;
+        Handler();
       } catch (...) {
         EndActive();
         throw;

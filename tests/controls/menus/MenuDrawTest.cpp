@@ -404,6 +404,7 @@ TEST_F(MenuDrawTest, SideBarWithRotatedCaption) {
 
 // A styled popup walked with the keys and with the mouse shows at every step what a fresh paint
 // of the whole popup shows: the items are repainted alone, the side bar and the frame are kept.
+// In one column and in two (a break before "Open").
 TEST_F(MenuDrawTest, AWalkShowsWhatAWholePaintShows) {
   TSideBar* SB = Styler->GetSideBar();
   SB->SetVisible(true);
@@ -412,56 +413,83 @@ TEST_F(MenuDrawTest, AWalkShowsWhatAWholePaintShows) {
   SB->GetBackground()->SetColor(clNavy);
   Styler->SetMenuBorderColor(clMaroon);
   TMenuItem* Root = Popup->GetItems();
-  for (const char* C : {"Add Item", "Remove Item", "-", "Properties", "Refresh", "-", "Close", "Open", "Save", "Print"})
-    Add(Root, C, -1, C[0] == 'P' ? 16464 : 0);
-  Root->GetItems(8)->SetEnabled(false);
-  auto Key = [](Word K) {
-    InputKeyDown(K);
-    InputKeyUp(K);
-    Pump();
-  };
-  int Steps = 0;
-  MenuIdleHandler = [&] {
-    MenuIdleHandler = nullptr;
-    HWND W = GetMenuPopupWindow(1);
-    auto Same = [&](const std::string& How) {
-      ++Steps;
-      TBitmap Walked, Whole;
-      ASSERT_TRUE(RenderMenuPopup(W, &Walked));
-      InvalidateRect(W, nullptr, true);
-      ASSERT_TRUE(RenderMenuPopup(W, &Whole));
-      ASSERT_EQ(Walked.GetWidth(), Whole.GetWidth());
-      int Differ = 0, FirstX = -1, FirstY = -1;
-      for (int Y = 0; Y < Whole.GetHeight(); ++Y)
-        for (int X = 0; X < Whole.GetWidth(); ++X)
-          if (Walked.GetCanvas()->GetPixels(X, Y) != Whole.GetCanvas()->GetPixels(X, Y) && Differ++ == 0) {
-            FirstX = X;
-            FirstY = Y;
-          }
-      EXPECT_EQ(Differ, 0) << How << ": first at " << FirstX << "," << FirstY;
-      EXPECT_EQ(Walked.GetCanvas()->GetPixels(0, 0), clMaroon) << How;
-    };
-    Same("opened");
-    for (int i = 0; i < 10; ++i) {
-      Key(VK_DOWN);
-      Same("Down " + std::to_string(i));
-    }
-    for (int i = 0; i < 3; ++i) {
-      Key(VK_UP);
-      Same("Up " + std::to_string(i));
-    }
-    Key(VK_END);
-    Same("End");
-    TRect R;
-    for (int i = 0; GetMenuItemRect(W, nullptr, i, &R); i += 3) {
-      InputMouseMove(Center(R));
+  for (bool Columns : {false, true}) {
+    SCOPED_TRACE(Columns ? "two columns" : "one column");
+    Root->Clear();
+    for (const char* C : {"Add Item", "Remove Item", "-", "Properties", "Refresh", "-", "Close", "Open", "Save", "Print"})
+      Add(Root, C, -1, C[0] == 'P' ? 16464 : 0);
+    Root->GetItems(8)->SetEnabled(false);
+    if (Columns) Root->GetItems(7)->SetBreak(mbBarBreak);
+    auto Key = [](Word K) {
+      InputKeyDown(K);
+      InputKeyUp(K);
       Pump();
-      Same("hover " + std::to_string(i));
-    }
-    CancelMenu();
-  };
-  Popup->Popup(100, 100);
-  EXPECT_GT(Steps, 15);
+    };
+    int Steps = 0;
+    bool Done = false;
+    // One walk: the pumps inside come back to the idle handler.
+    MenuIdleHandler = [&] {
+      if (Done) return;
+      Done = true;
+      HWND W = GetMenuPopupWindow(1);
+      auto Same = [&](const std::string& How) {
+        ++Steps;
+        TBitmap Walked, Whole;
+        ASSERT_TRUE(RenderMenuPopup(W, &Walked));
+        InvalidateRect(W, nullptr, true);
+        ASSERT_TRUE(RenderMenuPopup(W, &Whole));
+        ASSERT_EQ(Walked.GetWidth(), Whole.GetWidth());
+        int Differ = 0, FirstX = -1, FirstY = -1;
+        for (int Y = 0; Y < Whole.GetHeight(); ++Y)
+          for (int X = 0; X < Whole.GetWidth(); ++X)
+            if (Walked.GetCanvas()->GetPixels(X, Y) != Whole.GetCanvas()->GetPixels(X, Y) && Differ++ == 0) {
+              FirstX = X;
+              FirstY = Y;
+            }
+        EXPECT_EQ(Differ, 0) << How << ": first at " << FirstX << "," << FirstY;
+        EXPECT_EQ(Walked.GetCanvas()->GetPixels(0, 0), clMaroon) << How;
+      };
+      Same("opened");
+      {
+        // Every item of every column is painted: each caption leaves dark pixels in its place.
+        TBitmap Shot;
+        ASSERT_TRUE(RenderMenuPopup(W, &Shot));
+        TRect WR, R;
+        GetWindowRect(W, &WR);
+        for (int i = 0; GetMenuItemRect(W, nullptr, i, &R); ++i) {
+          TMenuItem* Item = Root->GetItems(i);
+          if (Item->IsLine() || !Item->GetEnabled()) continue;
+          int Dark = 0;
+          for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X) {
+              TColor P = Shot.GetCanvas()->GetPixels(X - WR.Left, Y - WR.Top);
+              if ((P & 0xFF) < 0x60 && ((P >> 8) & 0xFF) < 0x60 && ((P >> 16) & 0xFF) < 0x60) ++Dark;
+            }
+          EXPECT_GT(Dark, 10) << Item->GetCaption();
+        }
+      }
+      for (int i = 0; i < 10; ++i) {
+        Key(VK_DOWN);
+        Same("Down " + std::to_string(i));
+      }
+      for (int i = 0; i < 3; ++i) {
+        Key(VK_UP);
+        Same("Up " + std::to_string(i));
+      }
+      Key(VK_END);
+      Same("End");
+      TRect R;
+      for (int i = 0; GetMenuItemRect(W, nullptr, i, &R); i += 3) {
+        InputMouseMove(Center(R));
+        Pump();
+        Same("hover " + std::to_string(i));
+      }
+      CancelMenu();
+    };
+    Popup->Popup(100, 100);
+    MenuIdleHandler = nullptr;
+    EXPECT_GT(Steps, 15);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // ("chmcmd QuenlowHelp.hhp" in that folder).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -179,6 +182,26 @@ TEST_F(HelpViewerTest, UnreadableFileIsReported) {
   EXPECT_EQ(Dialogs.Requests()[0].Caption, "Warning!");
   EXPECT_EQ(Dialogs.Requests()[0].Text, "The help file " + Bad + " cannot be read.");
   EXPECT_EQ(SPHelpWindow(), nullptr);
+}
+
+// Asked straight through the library's entry point, a name that is no regular file is refused
+// at once: a named pipe with no writer would otherwise hold the program waiting.
+TEST_F(HelpViewerTest, ANameThatIsNoRegularFileIsRefusedAtOnce) {
+  std::string Dir = OutputPath("NotRegularHelp");
+  ForceDirectories(Dir);
+  std::string Pipe = Dir + "/pipe.chm";
+  unlink(Pipe.c_str());
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+  for (const std::string& Name : {Pipe, Dir, std::string("/dev/zero")}) {
+    SCOPED_TRACE(Name);
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(IDOK);
+    EXPECT_EQ(HtmlHelpA(nullptr, Name.c_str(), HH_DISPLAY_TOC, 0), nullptr);
+    ASSERT_EQ(Dialogs.Requests().size(), 1u);
+    EXPECT_EQ(Dialogs.Requests()[0].Text, "The help file " + Name + " cannot be read.");
+    EXPECT_EQ(SPHelpWindow(), nullptr);
+  }
+  unlink(Pipe.c_str());
 }
 
 TEST_F(HelpViewerTest, FinalizationUnregistersTheViewer) {
