@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -668,4 +669,121 @@ TEST(Canvas, ExtremeShapesNeitherOverflowNorWrap) {
       // An outline shows where an edge of R lies on the canvas.
       if (Op.Cover == Shows && S.Right > S.Left && S != TRect{0, 0, 20, 20}) { EXPECT_TRUE(Any); }
     }
+}
+
+// Edges, frame controls and 3D frames at the ends of the integer range (a huge cell, a grid
+// scrolled far, a frame width read from a file): no sum overflows, nothing loops over the declared
+// size or width (only over what can show), a far-off one leaves the canvas blank instead of
+// wrapping back into view, an adjusted rectangle saturates, and ordinary ones look as they did.
+TEST(Canvas, ExtremeEdgesAndFrameControlsNeitherOverflowNorLoop) {
+  constexpr Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
+  constexpr Integer Big = 1 << 30;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double Bound = 3;  // seconds a call may take; the sanitizers slow every step
+#else
+  constexpr double Bound = 1;
+#endif
+  auto Sat = [](int64_t V) { return static_cast<Integer>(std::clamp<int64_t>(V, Min, Max)); };
+  struct TOp {
+    const char* Name;
+    Integer Inset;     // how far the call moves each side of its rectangle in
+    uint32_t Picture;  // of the ordinary rectangles below, as drawn before (0: text, not compared)
+    std::function<void(TCanvas*, TRect&)> Draw;
+  };
+  auto Edge = [](Cardinal E, Cardinal F) { return [=](TCanvas* C, TRect& R) { DrawEdge(C, R, E, F); }; };
+  auto Control = [](Cardinal T, Cardinal S) { return [=](TCanvas* C, TRect& R) { DrawFrameControl(C, R, T, S); }; };
+  auto Frame = [](Integer W) { return [=](TCanvas* C, TRect& R) { Frame3D(C, R, clRed, clBlue, W); }; };
+  const TOp Ops[] = {
+      {"raised edge, adjusted", 2, 0xaad6bb24, Edge(EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST)},
+      {"soft sunken edge", 0, 0xa9bc1ddc, Edge(EDGE_SUNKEN, BF_RECT | BF_SOFT | BF_MIDDLE)},
+      {"flat etched edge, adjusted", 2, 0x7b39cb41, Edge(EDGE_ETCHED, BF_RECT | BF_FLAT | BF_ADJUST)},
+      {"mono bump edge", 0, 0x1c421f69, Edge(EDGE_BUMP, BF_RECT | BF_MONO | BF_MIDDLE)},
+      {"top-left inner edge", 0, 0xc1d14fd5, Edge(BDR_RAISEDINNER, BF_TOPLEFT)},
+      {"bottom-right outer edge", 0, 0x5889769c, Edge(BDR_SUNKENOUTER, BF_BOTTOMRIGHT | BF_MIDDLE)},
+      {"push button, adjusted", 2, 0xfb1f739c, Control(DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT)},
+      {"pushed button", 0, 0x2561a07c, Control(DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED)},
+      {"flat button, adjusted", 1, 0xe061a66c, Control(DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_FLAT | DFCS_ADJUSTRECT)},
+      {"check box", 0, 0x1c554911, Control(DFC_BUTTON, DFCS_BUTTONCHECK)},
+      {"checked box", 0, 0x8c6f9e91, Control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED)},
+      {"greyed box", 0, 0xead20d75, Control(DFC_BUTTON, DFCS_BUTTON3STATE | DFCS_CHECKED)},
+      {"flat inactive checked box", 0, 0x9b12cd0c, Control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_FLAT | DFCS_INACTIVE)},
+      {"radio button", 0, 0x50cc72f1, Control(DFC_BUTTON, DFCS_BUTTONRADIO)},
+      {"checked radio button", 0, 0x6a7969a8, Control(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED)},
+      {"flat pushed radio button", 0, 0x4a406d34, Control(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED | DFCS_FLAT | DFCS_PUSHED)},
+      {"scroll up", 0, 0xd718fb4c, Control(DFC_SCROLL, DFCS_SCROLLUP)},
+      {"pushed scroll down", 0, 0x51c0e04c, Control(DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_PUSHED)},
+      {"inactive scroll left", 0, 0x26836216, Control(DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_INACTIVE)},
+      {"flat scroll right", 0, 0x0c477682, Control(DFC_SCROLL, DFCS_SCROLLRIGHT | DFCS_FLAT)},
+      {"combo box button", 0, 0xaef2923c, Control(DFC_SCROLL, DFCS_SCROLLCOMBOBOX)},
+      {"size grip", 0, 0xe8069ee1, Control(DFC_SCROLL, DFCS_SCROLLSIZEGRIP)},
+      {"close button", 0, 0x6241cdfa, Control(DFC_CAPTION, DFCS_CAPTIONCLOSE)},
+      {"inactive minimize button", 0, 0x26d9f75a, Control(DFC_CAPTION, DFCS_CAPTIONMIN | DFCS_INACTIVE)},
+      {"pushed maximize button", 0, 0x3cd3c426, Control(DFC_CAPTION, DFCS_CAPTIONMAX | DFCS_PUSHED)},
+      {"restore button", 0, 0x6bb12104, Control(DFC_CAPTION, DFCS_CAPTIONRESTORE)},
+      {"help button", 0, 0, Control(DFC_CAPTION, DFCS_CAPTIONHELP)},
+      {"menu arrow", 0, 0xfc68ae5b, Control(DFC_MENU, DFCS_MENUARROW)},
+      {"menu check", 0, 0xcc965fac, Control(DFC_MENU, DFCS_MENUCHECK)},
+      {"inactive menu bullet", 0, 0x03774161, Control(DFC_MENU, DFCS_MENUBULLET | DFCS_INACTIVE)},
+      {"3D frame", 1, 0x7d4e106d, Frame(1)},
+      {"3D frame, three wide", 3, 0xc6aea16d, Frame(3)},
+      {"3D frame wider than it is", 12, 0xb296ca0f, Frame(12)},
+      {"3D frame, widest", Max, 0xb296ca0f, Frame(Max)},
+      {"3D frame, narrower than none", 0, 0xc1d14fd5, Frame(Min)},
+  };
+  struct TPlace {
+    const char* Name;
+    TRect R;
+    bool Off;  // nothing of it can show on the 20 x 20 canvas
+  };
+  const TPlace Ordinary[] = {
+      {"a cell", {2, 3, 18, 15}, false}, {"a box", {3, 3, 16, 16}, false}, {"inside out", {16, 17, 4, 2}, false}};
+  const TPlace Extreme[] = {
+      {"near the largest, right", {Max - 5, 0, Max, 20}, true},
+      {"near the smallest, left", {Min, 0, Min + 5, 20}, true},
+      {"near the largest, below", {0, Max - 5, 20, Max}, true},
+      {"near the smallest, above", {0, Min, 20, Min + 5}, true},
+      {"far off both ways", {Max - 20, Min, Max, Min + 20}, true},
+      {"reaching in from the smallest", {Min, Min, 10, 10}, false},
+      {"reaching out to the largest", {10, 10, Max, Max}, false},
+      {"huge around the canvas", {-Big, -Big, Big, Big}, false},
+      {"tall and thin", {2, Min, 18, Max}, false},
+      {"the whole range", {Min, Min, Max, Max}, false},
+      {"turned inside out", {Max, Max, Min, Min}, false},
+  };
+  auto Adjusted = [&](const TRect& R, Integer Inset) {
+    return TRect{Sat(int64_t(R.Left) + Inset), Sat(int64_t(R.Top) + Inset), Sat(int64_t(R.Right) - Inset),
+                 Sat(int64_t(R.Bottom) - Inset)};
+  };
+  for (const TOp& Op : Ops) {
+    SCOPED_TRACE(Op.Name);
+    uint32_t H = 2166136261u;  // the pictures' pixels, hashed
+    for (const TPlace& Pl : Ordinary) {
+      TBitmap B(20, 20);
+      TRect R = Pl.R;
+      Op.Draw(B.GetCanvas(), R);
+      for (int Y = 0; Y < 20; ++Y)
+        for (int X = 0; X < 20; ++X) H = (H ^ B.ScanLine(Y)[X]) * 16777619u;
+      EXPECT_EQ(R, Adjusted(Pl.R, Op.Inset)) << Pl.Name;
+    }
+    if (Op.Picture) { EXPECT_EQ(H, Op.Picture) << std::hex << H; }
+    // The first of them near the largest coordinates, brought back by the window origin.
+    TBitmap Home(20, 20), Far(20, 20);
+    TRect R = Ordinary[0].R;
+    Op.Draw(Home.GetCanvas(), R);
+    R = {Ordinary[0].R.Left + Max - 20, Ordinary[0].R.Top + Max - 20, Ordinary[0].R.Right + Max - 20,
+         Ordinary[0].R.Bottom + Max - 20};
+    SetWindowOrgEx(Far.GetCanvas(), Max - 20, Max - 20, nullptr);
+    Op.Draw(Far.GetCanvas(), R);
+    EXPECT_EQ(Snapshot(&Far), Snapshot(&Home));
+    for (const TPlace& Pl : Extreme) {
+      SCOPED_TRACE(Pl.Name);
+      TBitmap B(20, 20);
+      TRect R = Pl.R;
+      const auto Start = std::chrono::steady_clock::now();
+      Op.Draw(B.GetCanvas(), R);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), Bound);
+      if (Pl.Off) { EXPECT_EQ(InkBounds(&B, clWhite), TRect{}); }
+      EXPECT_EQ(R, Adjusted(Pl.R, Op.Inset));
+    }
+  }
 }
