@@ -145,6 +145,16 @@ void TAdvDockPanel::WndProc(TMessage& Message) {
   if (Message.Msg == WM_SIZE && Rows_ && !InState(csDestroying)) Rows_->LayoutRows();
 }
 
+void TAdvDockPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const Integer OldWidth = GetWidth(), OldHeight = GetHeight();
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // A panel without a window (its form not shown yet) is resized without a WM_SIZE: its rows
+  // still take its new size, or a toolbar growing later fills the room of the old one.
+  if (!HandleAllocated() && (GetWidth() != OldWidth || GetHeight() != OldHeight) && Rows_ && !InState(csLoading) &&
+      !InState(csDestroying))
+    Rows_->LayoutRows();
+}
+
 void TAdvDockPanel::SetAlign(TDockAlign Value) {
   if (Value == Align_) return;
   Align_ = Value;

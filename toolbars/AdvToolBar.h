@@ -838,6 +838,7 @@ class TAdvDockPanel : public TCustomControl, public IToolBarStylerClient {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void SetParent(TWinControl* AParent) override;
   void WndProc(TMessage& Message) override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   // The side the panel docks to (hides the framework's alignment, which follows it).
   TDockAlign GetAlign() const { return Align_; }

@@ -7,6 +7,7 @@
 
 #include "controls/AdvMenuStylers.h"
 #include "platform/framework/ExtCtrls.h"
+#include "tests/support/TestSupport.h"
 #include "toolbars/AdvOptionWindow.h"
 
 using namespace tbcore;
@@ -76,10 +77,8 @@ class ItemSizeChangeTest : public ToolBarFixture {
     const TRect H = TB->GetRightHandleRect();
     const TPoint Mid{(H.Left + H.Right) / 2, (H.Top + H.Bottom) / 2};
     EXPECT_EQ(TB->ControlAtPos(Mid, true), nullptr) << Label << ": an item lies under the right handle";
-    if (TB->GetHiddenControls().GetCount() > 0) {
-      EXPECT_LE(Along(TB) + Length, Room) << Label << ": the toolbar stays in its dock panel";
-      return;
-    }
+    EXPECT_LE(Along(TB) + Length, Room) << Label << ": the toolbar stays in its dock panel";
+    if (TB->GetHiddenControls().GetCount() > 0) return;
     ASSERT_FALSE(Items.empty()) << Label;
     const Integer End = Along(Items.back()) + LengthOf(Items.back());
     EXPECT_EQ(Length, End + TB->GetHandleSize()) << Label << ": the toolbar's length follows its items";
@@ -247,6 +246,172 @@ TEST_F(ItemSizeChangeTest, ButtonsResizedTogetherAreLaidOutOnce) {
   const int Few = LayoutsFor(10), Many = LayoutsFor(60);
   EXPECT_EQ(Many, Few);
   EXPECT_LE(Few, 6);
+}
+
+// A dock panel just as long as the toolbars of its one row, sized by the program before it shows
+// or while it shows: an item that grows keeps its toolbar inside the panel. The toolbar grows
+// only into free room of its row, and what does not fit goes to the hidden list, so the last
+// item and the right handle stay where a user can reach them.
+class ItemGrowsInFullRowTest : public ToolBarFixture {
+ protected:
+  static constexpr TColor ImageColor = TColor(0x00FF00FF), HandleColor = clLime;
+
+  bool Horz() const { return Panel->IsHorizontal(); }
+  Integer Along(TControl* C) const { return Horz() ? C->GetLeft() : C->GetTop(); }
+  Integer LengthOf(TControl* C) const { return Horz() ? C->GetWidth() : C->GetHeight(); }
+  bool Shown(TAdvToolBar* T, TControl* C) const {
+    return C->GetVisible() && C->GetParent() == T && !T->GetHiddenControls().Contains(C);
+  }
+
+  TAdvToolBar* AddToolBar() {
+    auto* T = new TAdvToolBar(Form);
+    T->SetShowRightHandle(true);
+    T->SetImages(Images);
+    T->SetParent(Panel);
+    for (const char* Caption : {"One", "Two", "Three"}) {
+      auto* B = new TAdvToolBarButton(Form);
+      B->SetCaption(Caption);
+      B->SetShowCaption(true);
+      B->SetImageIndex(0);
+      B->SetBounds(1000 + static_cast<Integer>(Buttons.size()), 1000, 23, 22);
+      B->SetParent(T);
+      Buttons.push_back(B);
+    }
+    return T;
+  }
+  // Before readies the first toolbar's items before the second toolbar joins its row.
+  void Build(TDockAlign Side, int Count, const std::function<void()>& Before) {
+    SetUp();
+    delete TB;
+    Form->SetBounds(0, 0, 900, 700);
+    Panel->SetAlign(Side);
+    Panel->GetStyler()->SetRightHandleColor(HandleColor);
+    Panel->GetStyler()->SetRightHandleColorTo(HandleColor);
+    Images = new TCustomImageList(Form);
+    Images->SetSize(16, 16);
+    TBitmap Img(16, 16);
+    Img.GetCanvas()->GetBrush()->SetColor(ImageColor);
+    Img.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    Images->Add(&Img, nullptr);
+    Bars.clear();
+    TB = AddToolBar();
+    Bars.push_back(TB);
+    Before();
+    if (Count > 1) {
+      // Into the first row, right after the first toolbar.
+      TAdvToolBar* T = AddToolBar();
+      const Integer At = Along(TB) + LengthOf(TB) + 2;
+      if (Horz()) T->SetBounds(At, TB->GetTop(), T->GetWidth(), T->GetHeight());
+      else T->SetBounds(TB->GetLeft(), At, T->GetWidth(), T->GetHeight());
+      Bars.push_back(T);
+    }
+  }
+  // The panel ends where its row does: one pixel of inset after the 2-pixel gap behind the last
+  // toolbar.
+  void FitPanel() {
+    TAdvToolBar* Last = Bars.back();
+    const Integer Length = Along(Last) + LengthOf(Last) + 2 + 1;
+    if (Horz()) Form->SetClientWidth(Length);
+    else Form->SetClientHeight(Length);
+  }
+
+  // Every toolbar inside the row that the panel really has, its shown items between its grip and
+  // its right handle; in the panel's picture the right handle and the last shown item of each
+  // toolbar show where they are.
+  void ExpectInside(const std::string& Label) {
+    ASSERT_EQ(Panel->GetRows()->GetCount(), 1) << Label;
+    const Integer PanelLength = Horz() ? Panel->GetWidth() : Panel->GetHeight();
+    const auto Picture = Shot(Panel);
+    auto Count = [&](TControl* C, TRect R, TColor Colour) {
+      const TPoint O = Panel->ScreenToClient(C->ClientToScreen({0, 0}));
+      R = Rect(O.X + R.Left, O.Y + R.Top, O.X + R.Right, O.Y + R.Bottom);
+      int N = 0;
+      for (int Y = std::max(0, R.Top); Y < std::min(R.Bottom, Panel->GetHeight()); ++Y)
+        for (int X = std::max(0, R.Left); X < std::min(R.Right, Panel->GetWidth()); ++X)
+          if (ColorToRGB(PixelToColor(Picture->ScanLine(Y)[X])) == ColorToRGB(Colour)) ++N;
+      return N;
+    };
+    for (size_t K = 0; K < Bars.size(); ++K) {
+      TAdvToolBar* T = Bars[K];
+      const std::string Name = Label + ", toolbar " + std::to_string(K);
+      EXPECT_GE(Along(T), 1 + 2) << Name << " starts before its row";
+      EXPECT_LE(Along(T) + LengthOf(T), PanelLength - 1 - 2) << Name << " reaches past the dock panel's end";
+      std::vector<TControl*> Items;
+      for (Integer I = 0; I < T->GetArrangedControls().GetCount(); ++I)
+        if (Shown(T, T->GetArrangedControls()[I])) Items.push_back(T->GetArrangedControls()[I]);
+      ASSERT_FALSE(Items.empty()) << Name << " shows nothing";
+      std::sort(Items.begin(), Items.end(), [&](TControl* A, TControl* B) { return Along(A) < Along(B); });
+      for (size_t I = 1; I < Items.size(); ++I)
+        EXPECT_GE(Along(Items[I]), Along(Items[I - 1]) + LengthOf(Items[I - 1])) << Name << " item " << I << " overlaps";
+      TControl* Last = Items.back();
+      EXPECT_LE(Along(Last) + LengthOf(Last), LengthOf(T) - T->GetHandleSize()) << Name << ": the last item overlaps the right handle";
+      // Key pixels: the last item's image and the right handle, seen inside the panel.
+      EXPECT_GE(Count(Last, Rect(0, 0, Last->GetWidth(), Last->GetHeight()), ImageColor), 16 * 16)
+          << Name << ": the last item's image is not seen in the dock panel";
+      const TRect H = T->GetRightHandleRect();
+      EXPECT_GE(Count(T, H, HandleColor), H.Width() * H.Height() / 2)
+          << Name << ": the right handle is not seen in the dock panel";
+    }
+  }
+
+  TCustomImageList* Images = nullptr;
+  std::vector<TAdvToolBar*> Bars;
+};
+
+TEST_F(ItemGrowsInFullRowTest, AnItemThatGrowsKeepsItsToolBarInsideItsDockPanel) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Before;  // part of the first layout
+    std::function<void()> Change;  // the middle button of the first toolbar grows
+  };
+  auto None = [] {};
+  const std::vector<Case> Cases = {
+      {"longer caption", None, [this] { Buttons[1]->SetCaption("A caption much longer than two"); }},
+      {"larger font", [this] { Buttons[1]->SetParentStyler(false); }, [this] { Buttons[1]->GetFont()->SetSize(20); }},
+      {"image", [this] { Buttons[1]->SetImageIndex(-1); }, [this] { Buttons[1]->SetImageIndex(0); }},
+      {"auto size",
+       [this] {
+         Buttons[1]->SetAutoSize(false);
+         Buttons[1]->SetCaption("A caption that needs room");
+         Buttons[1]->SetWidth(30);
+       },
+       [this] { Buttons[1]->SetAutoSize(true); }},
+      {"item shown", [this] { Buttons[1]->SetVisible(false); }, [this] { Buttons[1]->SetVisible(true); }},
+  };
+  const char* Sides[] = {"left", "top", "right", "bottom"};
+  for (TDockAlign Side : {daTop, daBottom, daLeft, daRight})
+    for (int Count : {1, 2})
+      for (bool BeforeShow : {true, false})
+        for (const Case& K : Cases) {
+          Build(Side, Count, K.Before);
+          const std::string Label = std::string(K.Name) + ", " + Sides[Side] + " panel, " + std::to_string(Count) +
+                                    " toolbar(s), sized " + (BeforeShow ? "before it shows" : "while it shows");
+          if (BeforeShow) FitPanel();
+          Form->Show();
+          Application->ProcessMessages();
+          if (!BeforeShow) {
+            FitPanel();
+            Application->ProcessMessages();
+          }
+          for (TAdvToolBar* T : Bars) ASSERT_EQ(T->GetHiddenControls().GetCount(), 0) << Label << ": all fits at first";
+          ExpectInside(Label + " (before)");
+          auto Room = [this] { return Buttons[1]->GetVisible() ? LengthOf(Buttons[1]) : 0; };
+          const Integer Was = Room();
+          K.Change();
+          Application->ProcessMessages();
+          EXPECT_GT(Room(), Was) << Label << ": the item did not grow";
+          ExpectInside(Label);
+          // One of them saved for a person to look at.
+          if (Side == daTop && Count == 2 && BeforeShow && &K == &Cases[0]) {
+            UpdateAllWindows();
+            cairo_surface_t* S = CaptureWindowSurface(Form->GetHandle());
+            const bool Saved = cairo_surface_write_to_png(S, OutputPath("toolbar-grown-in-full-row.png").c_str()) ==
+                               CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(S);
+            EXPECT_TRUE(Saved);
+          }
+          TearDown();
+        }
 }
 
 }  // namespace
