@@ -22,11 +22,14 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_SCALE=1 GDK_BACKEND=x11 GDK_GL=disable
 cd "$top/build/$build"
-# A desktop has a window manager that frames, places, moves and maximises windows: the display
-# tests run under one, started in the virtual X server before them and ended after them.
+# Display tests wait for windows on a clock: three at a time keep them in time on a busy machine.
+printf '{"version":{"major":1,"minor":0},"local":[{"xservers":[{"id":"x","slots":3}]}]}\n' >display-slots.json
+# A desktop has a window manager that frames, places, moves and maximises windows: the tests run
+# under one, started in the virtual X server before them and ended after them (each display test
+# starts an X server and a window manager of its own, tests/support/display-run.sh).
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   openbox >/dev/null 2>&1 & wm=$!
   for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
-  ctest --output-on-failure -j "$(nproc)" "$@"; rc=$?
+  ctest --output-on-failure -j "$(nproc)" --resource-spec-file display-slots.json "$@"; rc=$?
   kill $wm; wait $wm 2>/dev/null
   exit $rc' test.sh "$@"

@@ -623,8 +623,11 @@ const std::vector<TClickCase>& Cases() {
 
 class WindowManagerClicks : public TGtkDisplayTest {};
 
-TEST_F(WindowManagerClicks, EveryTargetAndPopupFollowsTheWindowWhereverTheWindowManagerPutsIt) {
-  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+// One test per place the window manager gives the form, so that they run side by side.
+class WindowManagerPlaces : public TGtkDisplayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindowManagerPutsIt) {
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
   ShownBefore() = ShownPopups();
   TFixture Fx;
   Build(Fx);
@@ -660,34 +663,38 @@ TEST_F(WindowManagerClicks, EveryTargetAndPopupFollowsTheWindowWhereverTheWindow
          PumpUntil([&] { return RealRect(Fx.Form->GetHandle()).Width() > 1000; });
        }},
   };
-  for (const TPlacement& P : Placements) {
-    P.Make();
-    // The window manager's answers (configure events) are in before the pointer moves.
-    Pump(150);
-    const TRect Real = RealRect(Fx.Form->GetHandle());
-    TRect Told;
-    GetWindowRect(Fx.Form->GetHandle(), &Told);
-    EXPECT_EQ(Told, Real) << P.Name << ": the form's place on the screen";
-    for (const TClickCase& C : Cases()) {
-      SCOPED_TRACE(std::string(C.Name) + ", " + P.Name);
-      Fx.Log.clear();
-      TScript S;
-      C.Steps(Fx, S);
-      std::string Failed;
-      EXPECT_TRUE(S.Play(&Failed)) << "waiting for: " << Failed << "; log: " << ::testing::PrintToString(Fx.Log);
-      if (!Failed.empty()) {
-        Shell("xdotool key Escape");
-        CancelMenu();
-        Pump(100);
-      }
+  const TPlacement& P = Placements[GetParam()];
+  P.Make();
+  // The window manager's answers (configure events) are in before the pointer moves.
+  Pump(150);
+  const TRect Real = RealRect(Fx.Form->GetHandle());
+  TRect Told;
+  GetWindowRect(Fx.Form->GetHandle(), &Told);
+  EXPECT_EQ(Told, Real) << P.Name << ": the form's place on the screen";
+  for (const TClickCase& C : Cases()) {
+    SCOPED_TRACE(std::string(C.Name) + ", " + P.Name);
+    Fx.Log.clear();
+    TScript S;
+    C.Steps(Fx, S);
+    std::string Failed;
+    EXPECT_TRUE(S.Play(&Failed)) << "waiting for: " << Failed << "; log: " << ::testing::PrintToString(Fx.Log);
+    if (!Failed.empty()) {
+      Shell("xdotool key Escape");
+      CancelMenu();
+      Pump(100);
     }
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Places, WindowManagerPlaces, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& I) {
+                           return std::string(I.param == 0 ? "AsPlaced" : I.param == 1 ? "Moved" : "Maximised");
+                         });
+
 // A form's place as the program reads it after the window manager moved the form is where the
 // form is, and a form given that place opens there again.
 TEST_F(WindowManagerClicks, APlaceReadAfterAMoveBringsTheFormBackThere) {
-  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
   auto Show = [](int X, int Y) {
     auto* F = new TForm(Application);
     F->SetCaption("Quenlow placement test");
@@ -737,7 +744,7 @@ void MoveNativeWindow(HWND W, TPoint To) {
 // A floating toolbar's place saved after the window manager moved its window brings it back to
 // the same place on the screen.
 TEST_F(WindowManagerClicks, AFloatingToolBarsSavedPlaceAfterAMoveBringsItBackThere) {
-  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
   const std::string File = ::testing::TempDir() + "/wm-floating-toolbar.ini";
   std::remove(File.c_str());
   auto Make = [&](TAdvToolBar** TB) {
@@ -800,7 +807,7 @@ TRect FrameMargins(HWND W) {
 // screen's edges its frame stays on the work area (the window manager keeps it there, and the
 // program takes the place the window got).
 TEST_F(WindowManagerClicks, AWindowCentredOnItsOwnerOpensOnTheOwnerWhereverItWasMoved) {
-  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
   const struct {
     const char* Name;
     TPoint To;  // where the window manager moves the owner
@@ -843,7 +850,7 @@ TEST_F(WindowManagerClicks, AWindowCentredOnItsOwnerOpensOnTheOwnerWhereverItWas
 // a click on each button fires that button, and a click on the toolbar's right handle reaches the
 // handle, not a button that grew under it.
 TEST_F(WindowManagerClicks, ToolBarButtonsThatGrowLeaveTheRightHandleFree) {
-  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
   std::vector<std::string> Log;
   auto* F = new TForm(Application);
   F->SetCaption("Quenlow growing toolbar test");
