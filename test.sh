@@ -8,11 +8,14 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 build=test
-config=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON)
+# Line tables are all the debug information a failing test's report needs; the builds compile a
+# good part faster without the rest.
+config=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 if [ "${1:-}" = "--plain" ]; then
   shift
   build=plain
-  config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_SANITIZE=OFF)
+  config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_SANITIZE=OFF
+          "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 fi
 bash "$top/tools/install-deps.sh"
 cmake -S "$top" -B "$top/build/$build" -G Ninja "${config[@]}" >/dev/null

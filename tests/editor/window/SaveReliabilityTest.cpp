@@ -473,7 +473,9 @@ TEST_F(Reliability, SavesInATeamFolderNeverWriteWhereAnotherMemberPointsThem) {
     EXPECT_EQ(links, 1);
     // While the name is swapped back and forth, how many saves find it leading to the opened
     // file is the scheduler's choice (on a busy machine none may): what holds is where they land.
-    if (!sc.Again) EXPECT_EQ(refused, saves);
+    if (!sc.Again) {
+      EXPECT_EQ(refused, saves);
+    }
   }
 }
 
