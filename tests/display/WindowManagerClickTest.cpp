@@ -895,4 +895,79 @@ TEST_F(WindowManagerClicks, ToolBarButtonsThatGrowLeaveTheRightHandleFree) {
   }
 }
 
+// A program fits its window to its toolbar before showing it, so the dock panel is just as wide as
+// the toolbar; a button that takes a longer caption while it shows leaves the toolbar inside the
+// panel: on the desktop the last button shown and the right handle are seen in the window, and a
+// click on the handle reaches it.
+TEST_F(WindowManagerClicks, AToolBarWhoseButtonGrowsStaysInsideItsDockPanel) {
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (test.sh starts one)";
+  const TColor ImageColor = TColor(0x00FF00FF), HandleColor = clLime;
+  std::vector<std::string> Log;
+  auto* F = new TForm(Application);
+  F->SetCaption("Quenlow full toolbar row test");
+  F->SetBounds(120, 120, 600, 160);
+  auto* Dock = new TAdvDockPanel(F);
+  Dock->SetParent(F);
+  Dock->GetStyler()->SetRightHandleColor(HandleColor);
+  Dock->GetStyler()->SetRightHandleColorTo(HandleColor);
+  auto* Images = new TCustomImageList(F);
+  Images->SetSize(16, 16);
+  TBitmap Img(16, 16);
+  Img.GetCanvas()->GetBrush()->SetColor(ImageColor);
+  Img.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+  Images->Add(&Img, nullptr);
+  auto* TB = new TAdvToolBar(F);
+  TB->SetShowRightHandle(true);
+  TB->SetImages(Images);
+  TB->OnOptionClick = [&Log](TObject*, TPoint, TPoint) { Log.push_back("handle"); };
+  TB->SetParent(Dock);
+  std::vector<TAdvToolBarButton*> Buttons;
+  for (const char* Name : {"One", "Two", "Three"}) {
+    auto* B = new TAdvToolBarButton(F);
+    B->SetCaption(Name);
+    B->SetShowCaption(true);
+    B->SetImageIndex(0);
+    B->SetBounds(1000 + static_cast<int>(Buttons.size()), 0, 23, 22);
+    B->SetParent(TB);
+    Buttons.push_back(B);
+  }
+  F->SetClientWidth(TB->GetLeft() + TB->GetWidth() + 2 + 1);
+  Application->SetMainForm(F);
+  F->Show();
+  ASSERT_TRUE(PumpUntil([&] { return RealRect(F->GetHandle()).Width() > 0; }));
+  Pump(100);
+  Buttons[1]->SetCaption("Two, with a much longer caption");
+  Pump(150);
+  const std::string Path = OutputPath("wm-toolbar-full-row.png");
+  ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), Path));
+  GdkPixbuf* Shot = gdk_pixbuf_new_from_file(Path.c_str(), nullptr);
+  ASSERT_NE(Shot, nullptr);
+  // How many pixels of a colour a control's rectangle shows in the window's picture.
+  auto Count = [&](TControl* C, TRect R, TColor Colour) {
+    const TPoint O = F->ScreenToClient(C->ClientToScreen({R.Left, R.Top}));
+    const TColor Want = ColorToRGB(Colour);
+    int N = 0;
+    for (int Y = std::max(0, O.Y); Y < std::min(O.Y + R.Height(), gdk_pixbuf_get_height(Shot)); ++Y)
+      for (int X = std::max(0, O.X); X < std::min(O.X + R.Width(), gdk_pixbuf_get_width(Shot)); ++X) {
+        const guchar* D = gdk_pixbuf_get_pixels(Shot) + Y * gdk_pixbuf_get_rowstride(Shot) + X * gdk_pixbuf_get_n_channels(Shot);
+        if (RGB(D[0], D[1], D[2]) == Want) ++N;
+      }
+    return N;
+  };
+  EXPECT_LE(TB->GetLeft() + TB->GetWidth(), Dock->GetWidth() - 1 - 2) << "the toolbar reaches past its dock panel";
+  TAdvToolBarButton* Last = nullptr;
+  for (TAdvToolBarButton* B : Buttons)
+    if (!TB->GetHiddenControls().Contains(B) && (!Last || B->GetLeft() > Last->GetLeft())) Last = B;
+  ASSERT_NE(Last, nullptr);
+  EXPECT_GE(Count(Last, Rect(0, 0, Last->GetWidth(), Last->GetHeight()), ImageColor), 16 * 16)
+      << "the last button shown is not seen in the window";
+  const TRect H = TB->GetRightHandleRect();
+  EXPECT_GE(Count(TB, H, HandleColor), H.Width() * H.Height() / 2) << "the right handle is not seen in the window";
+  g_object_unref(Shot);
+  ClickAt(RealPoint(TB, {(H.Left + H.Right) / 2, (H.Top + H.Bottom) / 2}));
+  EXPECT_TRUE(PumpUntil([&] { return !Log.empty(); }));
+  EXPECT_EQ(Log, std::vector<std::string>{"handle"});
+  TB->HideOptionWindow();
+}
+
 }  // namespace
