@@ -128,12 +128,15 @@ bool TAdvStringGrid::CanEditShow() {
   const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
   if (Result && !EditorActive_ && HasCellControl(B.X, B.Y)) return false;
   if (Result && !EditorActive_) {
+    // The cell's display text and editor kind come from handlers, which may free the grid.
+    TComponentWatch Watch(this);
     SuppressEditChange_ = true;
     EditStartText_ = GetCurrentCell();
+    if (Watch.Gone()) return false;
     // The value is validated against the cell being opened, whatever cell was recorded last.
     if (!EditorShown_) RememberEditCell(GetCol(), GetRow());
+    if (Watch.Gone()) return false;
     EditorKind_ = DefaultEditor_;
-    TComponentWatch Watch(this);
     GetEditorType(B.X, B.Y, EditorKind_);
     if (Watch.Gone() || EditorKind_ == edNone) return false;
     EditorActive_ = true;
@@ -172,6 +175,12 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   const TRect R = PlacedEditorRect(ACol, ARow);
   const Integer RealCol = MapDisplayToRealCol(ACol);
   const Integer W = R.Right - R.Left - 1, H = R.Bottom - R.Top - 1;
+  // Nearly every step below can reach an application handler (the cell's look, text and display
+  // text asked for, the editor filled, focused, dropped down or told of its text, the application's
+  // own editor driven, the opening key handed on), and any of them may free the grid or its form:
+  // the grid stops at once then, and so does every helper here.
+  TComponentWatch Watch(this);
+  auto Gone = [&Watch] { return Watch.Gone(); };
   TCellGradientDirection Dir = GradientVertical;
   bool Wrap = false;
   TVAlignment VA = vtaTop;
@@ -180,38 +189,40 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   TGridDrawState State;
   GetCellAppearance(ACol, GetRow(), Dir, Wrap, VA, HA, GetCanvas()->GetFont(), ColorTo, GetCanvas()->GetBrush(), true,
                     false, false, State);
+  if (Gone()) return;
   const TColor CellColor = GetCanvas()->GetBrush()->GetColor();
   TFont CellFont;
   CellFont.Assign(GetCanvas()->GetFont());
   ActiveEditor_ = nullptr;
   if (EditorKind_ != edCustom) LastEditValid_ = true;
-  // The handlers called from here on (the cell's text asked for, the editor filled, the opening
-  // key handed on) may free the grid: it stops at once then.
-  TComponentWatch Watch(this);
   const std::string EditText = GetEditText(ACol, ARow);
-  if (Watch.Gone()) return;
+  if (Gone()) return;
   // The editor takes the key that opened it at once rather than posted: characters typed behind
   // it are queued already and must land after it. It is the active editor by then.
-  auto SendStartKey = [this, &Watch](TWinControl* C) {
-    if (!Watch.Gone() && EditStartChar_ != 0 && C->HandleAllocated())
+  auto SendStartKey = [this, &Gone](TWinControl* C) {
+    if (!Gone() && EditStartChar_ != 0 && C->HandleAllocated())
       SendMessage(C->GetHandle(), WM_CHAR, static_cast<WPARAM>(EditStartChar_), 0);
   };
-  auto Focus = [](TWinControl* C) {
+  // True while the grid is still there.
+  auto Focus = [&Gone](TWinControl* C) {
     if (C->CanFocus()) C->SetFocus();
+    return !Gone();
   };
   // The edit-with-button editors show, take the focus and the cell's height the same way.
   auto RevealEditBtn = [&](TWinControl* E) {
     E->SetVisible(true);
     E->SetEnabled(true);
     E->SetColor(CellColor);
-    Focus(E);
+    if (!Focus(E)) return;
     E->SetHeight(H);
     ActiveEditor_ = E;
     SendStartKey(E);
   };
   const bool Soft = Look_ == glSoft || Look_ == glOrvane || Look_ == glXP || Look_ == glListView;
+  // True while the grid is still there.
   auto ComboFinish = [&](const std::string& Text) {
     ComboEditor_->SetText(Text);
+    if (Gone()) return false;
     ComboEditor_->SetColor(CellColor);
     ComboEditor_->SetVisible(true);
     ComboEditor_->SetFlat(Soft);
@@ -220,8 +231,9 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       static_cast<TGridCombo*>(ComboEditor_)->AutoDropWidth();
     else if (ComboEditor_->GetDropWidth() > 0)
       SendMessage(ComboEditor_->GetHandle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(ComboEditor_->GetDropWidth()), 0);
-    Focus(ComboEditor_);
+    if (!Focus(ComboEditor_)) return false;
     ComboEditor_->SetDroppedDown(MouseActions_->GetDirectComboDrop());
+    return !Gone();
   };
   auto ComboHeight = [&](TCustomComboBox* C) { return C->GetItemHeight() * (C->GetDropDownCount() + 1) + H; };
   // The drop-down was filled for the cell: its text as filled, untouched, stands for the cell's own.
@@ -240,8 +252,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       // The edit part fills the cell.
       SendMessage(ComboEditor_->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
       ComboEditor_->SetBounds(R.Left, R.Top, W, ComboHeight(ComboEditor_));
-      ComboFinish(EditText);
-      if (Watch.Gone()) return;
+      if (!ComboFinish(EditText)) return;
       NoteComboFilled(RealCol, ARow);
       ActiveEditor_ = ComboEditor_;
       SendStartKey(ComboEditor_);
@@ -255,7 +266,9 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       // As for the editable combo, the closed combo fills the cell.
       SendMessage(ComboEditor_->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
       TStrings* Items = ComboEditor_->GetItems();
-      const Integer Found = Items->IndexOf(GetCells(RealCol, ARow));
+      const std::string Cell = GetCells(RealCol, ARow);
+      if (Gone()) return;
+      const Integer Found = Items->IndexOf(Cell);
       bool FellBack = false;
       if (Found >= 0) {
         ComboEditor_->SetItemIndex(Found);
@@ -265,15 +278,19 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       } else {
         ComboEditor_->SetItemIndex(ComboFallbackIndex_ < Items->GetCount() ? ComboFallbackIndex_ : -1);
       }
+      if (Gone()) return;
       ComboEditor_->SetBounds(R.Left, R.Top, W, ComboHeight(ComboEditor_));
       // A list combo shows only its items: the cell text stands when it is one of them,
       // otherwise the item the fallback chose.
-      ComboFinish(ComboEditor_->GetItemIndex() >= 0 ? Items->GetStrings(ComboEditor_->GetItemIndex()) : EditText);
+      if (!ComboFinish(ComboEditor_->GetItemIndex() >= 0 ? Items->GetStrings(ComboEditor_->GetItemIndex()) : EditText))
+        return;
       // Closed without a choice, a list that cannot show the cell's text leaves it as it was.
       if (!FellBack) NoteComboFilled(RealCol, ARow);
       if (FellBack && Items->GetCount() > 0) {
         if (OnComboChange) OnComboChange(this, RealCol, ARow, 0, Items->GetStrings(0));
+        if (Gone()) return;
         if (OnComboObjectChange) OnComboObjectChange(this, RealCol, ARow, 0, Items->GetStrings(0), Items->GetObject(0));
+        if (Gone()) return;
       }
       ActiveEditor_ = ComboEditor_;
       SendStartKey(ComboEditor_);
@@ -292,7 +309,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       S->SetColor(CellColor);
       S->SetExcelStyleDecimalSeparator(ExcelStyleDecimalSeparator_);
       S->SetText(EditText);
-      if (Watch.Gone()) return;
+      if (Gone()) return;
       if (EditorKind_ == edSpinEdit) {
         S->SetSpinType(sptNormal);
         Integer V = 0;
@@ -310,8 +327,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         S->SetDateValue(D);
         S->SetSpinType(sptDate);
       }
-      if (Watch.Gone()) return;
-      Focus(S);
+      if (Gone() || !Focus(S)) return;
       ActiveEditor_ = S;
       SendStartKey(S);
       break;
@@ -324,7 +340,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       E->RecreateEditorWnd();
       E->SetBounds(R.Left, R.Top, W, E->GetHeight());
       E->SetText(EditText);
-      if (Watch.Gone()) return;
+      if (Gone()) return;
       E->SetMaxLength(GetEditLimit());
       RevealEditBtn(E);
       break;
@@ -339,7 +355,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       SplitUnitText(EditText, Value, Unit);
       E->SetUnitID(Unit);
       E->SetText(Value);
-      if (Watch.Gone()) return;
+      if (Gone()) return;
       RevealEditBtn(E);
       break;
     }
@@ -351,7 +367,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       B->SetCaption(EditText);
       B->SetVisible(true);
       B->SetEnabled(true);
-      Focus(B);
+      if (!Focus(B)) return;
       ActiveEditor_ = B;
       break;
     }
@@ -362,10 +378,13 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       C->SetBounds(R.Left, R.Top, W, H);
       C->SetCaption(EditText);
       C->SetEnabled(true);
+      // Clearing a box a former edit left checked fires its OnClick.
       C->SetChecked(false);
+      if (Gone()) return;
       C->SetState(cbUnchecked);
+      if (Gone()) return;
       C->SetVisible(true);
-      Focus(C);
+      if (!Focus(C)) return;
       break;
     }
     case edDateEdit:
@@ -380,11 +399,13 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       if (EditorKind_ == edTimeEdit) {
         if (EditText.empty() || !TryStrToTime(EditText, V)) V = Now();
         D->SetTime(V);
+        if (Gone()) return;
         D->SetKind(dtkTime);
         D->SetBounds(R.Left, R.Top, W, H);
       } else {
         if (EditText.empty() || !TryStrToDateTime(EditText, V)) V = Now();
         D->SetDate(V);
+        if (Gone()) return;
         D->SetKind(dtkDate);
         D->SetDateMode(EditorKind_ == edDateEditUpDown ? dmUpDown : dmComboBox);
         D->SetBounds(R.Left, R.Top, W, D->GetHeight() < H ? H : D->GetHeight());
@@ -392,9 +413,11 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       D->SetEnabled(true);
       D->SetVisible(true);
       D->SetColor(CellColor);
-      Focus(D);
-      if (EditorKind_ != edTimeEdit && MouseActions_->GetDirectDateDrop() && D->HandleAllocated())
+      if (!Focus(D)) return;
+      if (EditorKind_ != edTimeEdit && MouseActions_->GetDirectDateDrop() && D->HandleAllocated()) {
         SendMessage(D->GetHandle(), WM_KEYDOWN, VK_F4, 0);
+        if (Gone()) return;
+      }
       ActiveEditor_ = D;
       break;
     }
@@ -415,6 +438,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
           auto* F = dynamic_cast<TCustomForm*>(Application->FindComponent("gridform"));
           if (!F) {
             if (TComponent* Old = Application->FindComponent("gridform")) delete Old;
+            if (Gone()) return;
             F = new TForm(Application);
             F->SetName("gridform");
           }
@@ -422,8 +446,11 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         }
         TCustomForm* F = L->GetPopupHostForm();
         // Another link's control on the shared host stays hidden under this link's.
-        for (int i = 0; i < F->GetControlCount(); ++i)
-          if (TControl* C = F->GetControls(i); C != L->GetEditorControl()) C->SetVisible(false);
+        for (int i = 0; i < F->GetControlCount(); ++i) {
+          TWinControl* Own = L->GetEditorControl();
+          if (Gone()) return;
+          if (TControl* C = F->GetControls(i); C != Own) C->SetVisible(false);
+        }
         const TPoint P = (L->GetPopupLeft() == -1 || L->GetPopupTop() == -1)
                              ? ClientToScreen(TPoint{R.Left, R.Top})
                              : TPoint{L->GetPopupLeft(), L->GetPopupTop()};
@@ -437,24 +464,37 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         F->SetWidth(0);
         F->SetHeight(0);
         F->SetBorderStyle(bsNone);
+        // Shown, the host takes the activation from the grid's form, whose handlers run.
         F->Show();
+        if (Gone()) return;
         F->SetLeft(P.X);
         F->SetTop(P.Y);
         F->SetWidth(L->GetPopupWidth());
         F->SetHeight(L->GetPopupHeight());
         L->CreateEditorControl(F);
+        if (Gone()) return;
         L->PlaceEditor(TRect{0, 0, L->GetPopupWidth(), L->GetPopupHeight()});
       } else {
         L->CreateEditorControl(this);
+        if (Gone()) return;
         L->PlaceEditor(R);
       }
+      // Each step of the application's editor is its own code, free to free the grid.
+      if (Gone()) return;
       L->SetEditorVisible(true);
+      if (Gone()) return;
       L->ApplyCellLook(CellColor, &CellFont);
+      if (Gone()) return;
       L->ApplyProperties();
+      if (Gone()) return;
       if (OnGetEditorProp) OnGetEditorProp(this, RealCol, ARow, L);
+      if (Gone()) return;
       L->SetEditorText(EditText);
+      if (Gone()) return;
       L->FocusEditor(true);
+      if (Gone()) return;
       TWinControl* C = L->GetEditorControl();
+      if (Gone()) return;
       ActiveEditor_ = C;
       if (C) SendStartKey(C);
       break;
@@ -468,8 +508,14 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       E->SetHideSelection(false);
       E->SetBounds(R.Left, R.Top, W, H);
       E->SetLocked(true);
-      E->LoadRtf(GetCells(RealCol, ARow));
-      if (Navigation_->GetEditSelectAll()) E->SelectAll();
+      const std::string Rtf = GetCells(RealCol, ARow);
+      if (Gone()) return;
+      E->LoadRtf(Rtf);
+      if (Gone()) return;
+      if (Navigation_->GetEditSelectAll()) {
+        E->SelectAll();
+        if (Gone()) return;
+      }
       E->SetVisible(true);
       E->SetEnabled(true);
       if (E->HandleAllocated()) {
@@ -477,7 +523,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         SendMessage(E->GetHandle(), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&F));
       }
       E->SetColor(CellColor);
-      Focus(E);
+      if (!Focus(E)) return;
       E->SetLocked(false);
       ActiveEditor_ = E;
       SendStartKey(E);
@@ -499,10 +545,15 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       E->SetColor(CellColor);
       E->GetFont()->Assign(GetFont());
       WideString T = GetWideCells(RealCol, ARow);
+      if (Gone()) return;
       if (OnGetEditWideText) OnGetEditWideText(this, RealCol, ARow, T);
+      if (Gone()) return;
       SetWideText(E, T);
-      Focus(E);
-      if (EditorKind_ == edUniMemo && !T.empty()) E->SelectAll();
+      if (Gone() || !Focus(E)) return;
+      if (EditorKind_ == edUniMemo && !T.empty()) {
+        E->SelectAll();
+        if (Gone()) return;
+      }
       ActiveEditor_ = E;
       SendStartKey(E);
       break;
@@ -524,21 +575,26 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       C->SetStyle(EditorKind_ == edUniComboEdit ? csDropDown : csDropDownList);
       SendMessage(C->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
       WideString T = GetWideCells(RealCol, ARow);
+      if (Gone()) return;
       if (OnGetEditWideText) OnGetEditWideText(this, RealCol, ARow, T);
+      if (Gone()) return;
       if (EditorKind_ == edUniComboList) C->SetItemIndex(C->GetWideItems()->IndexOf(T));
       if (C->GetItemIndex() < 0 && EditorKind_ == edUniComboList)
         C->SetItemIndex(ComboFallbackIndex_ == -1 ? (C->GetItems()->GetCount() > 0 ? 0 : -1)
                                                   : (ComboFallbackIndex_ < C->GetItems()->GetCount() ? ComboFallbackIndex_ : -1));
+      if (Gone()) return;
       C->SetBounds(R.Left, R.Top, W, ComboHeight(C));
       if (EditorKind_ == edUniComboEdit || C->GetItemIndex() < 0) C->SetWideText(T);
+      if (Gone()) return;
       C->SetColor(CellColor);
       C->SetVisible(true);
       C->GetFont()->Assign(GetFont());
       C->SetFlat(Soft);
       C->SetEtched(Soft);
       if (Navigation_->GetAutoComboDropSize()) C->AutoDropWidth();
-      Focus(C);
+      if (!Focus(C)) return;
       C->SetDroppedDown(MouseActions_->GetDirectComboDrop());
+      if (Gone()) return;
       if (C->GetDropWidth() > 0)
         SendMessage(C->GetHandle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(C->GetDropWidth()), 0);
       ActiveEditor_ = C;
@@ -555,9 +611,11 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       E->SetColor(CellColor);
       E->GetFont()->Assign(GetFont());
       WideString T = GetWideCells(RealCol, ARow);
+      if (Gone()) return;
       if (OnGetEditWideText) OnGetEditWideText(this, RealCol, ARow, T);
+      if (Gone()) return;
       E->SetWideText(T);
-      Focus(E);
+      if (Gone() || !Focus(E)) return;
       ActiveEditor_ = E;
       SendStartKey(E);
       break;
@@ -566,7 +624,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       // edDataCheckBox: the edit state is set, no control is shown.
       break;
   }
-  if (Watch.Gone()) return;
+  if (Gone()) return;
   EditStartChar_ = 0;
 }
 
@@ -702,17 +760,23 @@ void TAdvStringGrid::HideCellEditor() {
 }
 
 void TAdvStringGrid::EditCurrentCell() {
+  // Scrolling and opening call the application's handlers, which may free the grid.
+  TComponentWatch Watch(this);
   if (HasCellControl(MapDisplayToRealCol(GetCol()), GetRow())) return;
   if (GetRow() < GetTopRow()) SetTopRow(GetRow());
-  if (GetCol() < GetLeftCol()) SetLeftCol(GetCol());
+  if (!Watch.Gone() && GetCol() < GetLeftCol()) SetLeftCol(GetCol());
+  if (Watch.Gone()) return;
   EditorActive_ = false;
   ShowEditor();
+  if (Watch.Gone()) return;
   // Without a focused window the framework shows nothing; a special kind is still reopened.
   if (!EditorActive_) {
     EditStartText_ = GetCurrentCell();
+    if (Watch.Gone()) return;
     EditorKind_ = DefaultEditor_;
     const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
     GetEditorType(B.X, B.Y, EditorKind_);
+    if (Watch.Gone()) return;
     if (EditorKind_ != edNone && !IsDefaultEditorKind(EditorKind_)) {
       EditorActive_ = true;
       const TPoint D = GetBaseCell(GetCol(), GetRow());
@@ -750,7 +814,15 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow) {
   if (IsMergedCell(ACol, ARow) && !IsBaseCell(ACol, ARow) && !GetOptions().Contains(goRangeSelect)) {
     const TPoint B = GetBaseCell(ACol, ARow);
     InternalMove_ = true;
-    TFlagGuard G{InternalMove_};
+    // Opening the editor calls the application's handlers, which may free the grid.
+    TComponentWatch Watch(this);
+    struct TMoved {
+      bool& Flag;
+      const TComponentWatch& Watch;
+      ~TMoved() {
+        if (!Watch.Gone()) Flag = false;
+      }
+    } Moved{InternalMove_, Watch};
     MoveColRow(B.X, B.Y, true, true);
     RepaintCell(B.X, B.Y);
     if (MouseActions_->GetDirectEdit()) ShowEditor();

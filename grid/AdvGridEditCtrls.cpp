@@ -17,6 +17,15 @@ namespace {
 
 bool CtrlHeld() { return GetKeyState(VK_CONTROL) < 0; }
 
+// Runs Run, which hands a message or change on to the control's own handling, and tells whether
+// Control is still there: the handlers it reaches may free the grid, and its editors with it.
+template <class TRun>
+bool StillThere(TComponent* Control, TRun Run) {
+  TComponentWatch Watch(Control);
+  Run();
+  return !Watch.Gone();
+}
+
 // Characters of a UTF-8 text (caret positions count characters).
 int CharCount(const std::string& S) {
   int N = 0;
@@ -251,7 +260,7 @@ void TGridSpin::DoExit() {
 }
 
 void TGridSpin::Change() {
-  TAsgSpinEdit::Change();
+  if (!StillThere(this, [this] { TAsgSpinEdit::Change(); })) return;
   TAdvStringGrid* G = Grid_;
   if (G->OnEditChange && GetVisible()) G->OnEditChange(G, G->GetCol(), G->GetRow(), GetText());
 }
@@ -324,8 +333,7 @@ void TGridUniEdit::DoExit() {
 void TGridUniEdit::WndProc(TMessage& M) {
   if (WantsEnterTab(Grid_, M)) return;
   if (M.Msg == WM_CHAR && (M.WParam == VK_TAB || M.WParam == VK_RETURN)) return;
-  TAsgUniEdit::WndProc(M);
-  CaretToEndOnFocus(Grid_, this, M);
+  if (StillThere(this, [&] { TAsgUniEdit::WndProc(M); })) CaretToEndOnFocus(Grid_, this, M);
 }
 
 TGridUniMemo::TGridUniMemo(TComponent* AOwner) : TAsgUniMemo(AOwner), Grid_(GridOfOwner(AOwner)) {}
@@ -368,8 +376,7 @@ void TGridUniMemo::DoExit() {
 void TGridUniMemo::WndProc(TMessage& M) {
   if (WantsEnterTab(Grid_, M)) return;
   if (M.Msg == WM_CHAR && M.WParam == VK_TAB) return;
-  TAsgUniMemo::WndProc(M);
-  CaretToEndOnFocus(Grid_, this, M);
+  if (StillThere(this, [&] { TAsgUniMemo::WndProc(M); })) CaretToEndOnFocus(Grid_, this, M);
 }
 
 TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TAsgUniEditBtn(AOwner), Grid_(GridOfOwner(AOwner)) {
@@ -423,8 +430,7 @@ void TGridUniEditBtn::DoExit() {
 void TGridUniEditBtn::WndProc(TMessage& M) {
   if (WantsEnterTab(Grid_, M)) return;
   if (M.Msg == WM_CHAR && (M.WParam == VK_TAB || M.WParam == VK_RETURN)) return;
-  TAsgUniEditBtn::WndProc(M);
-  CaretToEndOnFocus(Grid_, this, M);
+  if (StillThere(this, [&] { TAsgUniEditBtn::WndProc(M); })) CaretToEndOnFocus(Grid_, this, M);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -598,7 +604,7 @@ void TGridCombo::DoExit() {
 }
 
 void TGridCombo::Change() {
-  TASGComboBox::Change();
+  if (!StillThere(this, [this] { TASGComboBox::Change(); })) return;
   TAdvStringGrid* G = Grid_;
   if (G->OnEditChange && GetVisible()) G->OnEditChange(G, G->GetCol(), G->GetRow(), GetText());
 }
@@ -611,8 +617,7 @@ void TGridCombo::WndProc(TMessage& M) {
     WantsEnterTab(Grid_, M);
     return;
   }
-  TASGComboBox::WndProc(M);
-  if (M.Msg == WM_SETFOCUS) CaretToClick(Grid_, this);
+  if (StillThere(this, [&] { TASGComboBox::WndProc(M); }) && M.Msg == WM_SETFOCUS) CaretToClick(Grid_, this);
 }
 
 TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TASGUniComboBox(AOwner), Grid_(GridOfOwner(AOwner)) {
@@ -675,8 +680,7 @@ void TGridUniCombo::DoExit() {
 void TGridUniCombo::WndProc(TMessage& M) {
   if (ComboWheel(Grid_, this, M)) return;
   if (M.Msg == CN_COMMAND && HiWord(M.WParam) == CBN_SELCHANGE) {
-    TASGUniComboBox::WndProc(M);
-    SelectionChanged(Grid_, this);
+    if (StillThere(this, [&] { TASGUniComboBox::WndProc(M); })) SelectionChanged(Grid_, this);
     return;
   }
   if (M.Msg == CM_WANTSPECIALKEY) {
@@ -684,8 +688,7 @@ void TGridUniCombo::WndProc(TMessage& M) {
     WantsEnterTab(Grid_, M);
     return;
   }
-  TASGUniComboBox::WndProc(M);
-  if (M.Msg == WM_SETFOCUS) CaretToClick(Grid_, this);
+  if (StillThere(this, [&] { TASGUniComboBox::WndProc(M); }) && M.Msg == WM_SETFOCUS) CaretToClick(Grid_, this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -753,8 +756,7 @@ void TGridDatePicker::DrawFrame() {
 
 void TGridDatePicker::WndProc(TMessage& M) {
   if (WantsEnterTab(Grid_, M)) return;
-  TDateTimePicker::WndProc(M);
-  if (M.Msg == WM_NCPAINT) DrawFrame();
+  if (StillThere(this, [&] { TDateTimePicker::WndProc(M); }) && M.Msg == WM_NCPAINT) DrawFrame();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -820,7 +822,10 @@ void TGridEditBtn::KeyUp(Word& Key, TShiftState Shift) {
         TNavigation* N = G->GetNavigation();
         const TAdvanceDirection D = N->GetAdvanceDirection();
         N->SetAdvanceDirection(adLeftRight);
+        // Reopening calls the application's handlers, which may free the grid and this editor.
+        TComponentWatch Watch(G);
         G->AdvanceToNextCell(G->GetCol(), G->GetRow(), true, false, Right, true, true);
+        if (Watch.Gone()) return;
         N->SetAdvanceDirection(D);
         G->ShowEditor();
       }
@@ -868,7 +873,7 @@ void TGridEditBtn::Paste() {
 }
 
 void TGridEditBtn::Change() {
-  TAsgEditBtn::Change();
+  if (!StillThere(this, [this] { TAsgEditBtn::Change(); })) return;
   TAdvStringGrid* G = Grid_;
   if (G->OnEditChange && GetVisible()) G->OnEditChange(G, G->GetCol(), G->GetRow(), GetText());
 }
@@ -1067,7 +1072,7 @@ void TAdvRichEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TAdvRichEdit::WndProc(TMessage& M) {
-  TRichEdit::WndProc(M);
+  if (!StillThere(this, [&] { TRichEdit::WndProc(M); })) return;
   if (M.Msg == WM_KILLFOCUS && this == Grid_->GetRichEditor() && !Grid_->GetIgnoreFocus() &&
       Grid_->HandleAllocated() && reinterpret_cast<HWND>(M.WParam) == Grid_->GetHandle())
     Grid_->HideCellEditor();

@@ -4,6 +4,7 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Clipbrd.h"
 
 namespace {
@@ -63,7 +64,10 @@ void TAdvInplaceEdit::CreateWnd() {
 }
 
 void TAdvInplaceEdit::UpdateContents() {
+  // The grid's handlers asked while filling may free the grid, and this editor with it.
+  TComponentWatch Watch(this);
   TInplaceEdit::UpdateContents();
+  if (Watch.Gone()) return;
   TAdvStringGrid* G = AdvGrid();
   if (!G) return;
   G->NoteEditorFilled(GetText());
@@ -78,6 +82,7 @@ void TAdvInplaceEdit::UpdateContents() {
   TCanvas* C = G->GetCanvas();
   G->GetCellAppearance(G->GetCol(), G->GetRow(), Dir, Wrap, VA, HA, C->GetFont(), ColorTo, C->GetBrush(), true, false,
                        false, State);
+  if (Watch.Gone()) return;
   SetColor(C->GetBrush()->GetColor());
   GetFont()->Assign(C->GetFont());
   ContentCol_ = G->GetCol();
@@ -346,7 +351,12 @@ void TAdvInplaceEdit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
-  TInplaceEdit::KeyPress(Key);
+  {
+    // The grid's key handling may free the grid, and this editor with it.
+    TComponentWatch Watch(this);
+    TInplaceEdit::KeyPress(Key);
+    if (Watch.Gone()) return;
+  }
   // A full mask moves on by itself.
   if (G && G->GetNavigation()->GetAdvanceAuto() && !GetEditMask().empty() &&
       GetText().find(' ') == std::string::npos && GetSelStart() == GetTextLen()) {

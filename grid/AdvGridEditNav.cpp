@@ -6,6 +6,7 @@
 #include "grid/AdvUtil.h"
 #include "grid/asgcheck.h"
 #include "htmltext/MiniHtmlGrid.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 
 namespace {
@@ -287,8 +288,10 @@ void TAdvStringGrid::ReopenAfterAdvance(Integer StartCol, Integer StartRow, bool
   const Integer TC = GetCol(), TR = GetRow();
   const bool Control = HasCellControl(MapDisplayToRealCol(TC), TR);
   if (!(ForceReopen || Control) || !IsCellEditable(TC, TR)) return;
+  // Opening calls the application's handlers, which may free the grid.
+  TComponentWatch Watch(this);
   ShowEditor();
-  if (!Control) return;
+  if (Watch.Gone() || !Control) return;
   {
     TFlagSet Adv(Advancing_);
     FocusCell(StartCol, StartRow, true);
@@ -344,7 +347,11 @@ void TAdvStringGrid::AdvanceToNextCell(Integer ACol, Integer ARow, bool Reopen, 
     if (C >= 0 && R >= 0 && C < GetColCount() && R < GetRowCount() && (C != GetCol() || R != GetRow()))
       FocusCell(C, R, true);
   }
-  if (Reopen) ReopenAfterAdvance(StartCol, StartRow, ForceReopen);
+  if (Reopen) {
+    TComponentWatch Watch(this);
+    ReopenAfterAdvance(StartCol, StartRow, ForceReopen);
+    if (Watch.Gone()) return;
+  }
   if (MouseActions_->GetDisjunctRowSelect()) {
     ClearRowSelect();
     SetRowSelect(RowSelectIndexOf(GetRow()), true);

@@ -63,7 +63,10 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
       return false;
     }
     SetEditingOptionTo(true);
+    // Opening calls the application's handlers, which may free the grid.
+    TComponentWatch Watch(this);
     EditCurrentCell();
+    if (Watch.Gone()) return false;
   }
   // 4. Ctrl+F gives the search footer's edit the focus.
   SearchFooterShortcut(Key, Shift);
@@ -402,8 +405,10 @@ void TAdvStringGrid::KeyUp(Word& Key, TShiftState Shift) {
   TBaseGrid::KeyUp(Key, Shift);
   if (Watch.Gone()) return;
   if (Navigation_->GetAlwaysEdit() &&
-      (K == VK_LEFT || K == VK_UP || K == VK_RIGHT || K == VK_DOWN || (K == VK_TAB && GetOptions().Contains(goTabs))))
+      (K == VK_LEFT || K == VK_UP || K == VK_RIGHT || K == VK_DOWN || (K == VK_TAB && GetOptions().Contains(goTabs)))) {
     EditCurrentCell();
+    if (Watch.Gone()) return;
+  }
   if (K == VK_SPACE && MouseActions_->GetDisjunctCellSelect() && !GetOptions().Contains(goEditing)) {
     const TPoint B = GetBaseCell(GetCol(), GetRow());
     if (IsFixed(B.X, B.Y)) return;

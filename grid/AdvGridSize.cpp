@@ -7,6 +7,7 @@
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlUtils.h"
 #include "platform/core/Classes.h"
+#include "platform/core/ComponentWatch.h"
 
 // ---------------------------------------------------------------------------------------------
 // Edit text and current cell
@@ -17,7 +18,10 @@ std::string TAdvStringGrid::GetEditText(int ACol, int ARow) {
   if (auto* E = dynamic_cast<TAdvInplaceEdit*>(GetInplaceEditor()))
     E->SetVAlign(static_cast<TAlignment>(GetCellAlignment(RCol, ARow) & 0xFF) == taRightJustify);
   const TPoint B = GetBaseCell(RCol, ARow);
+  // OnGetEditText may free the grid: its callers stop then, and so does this.
+  TComponentWatch Watch(this);
   std::string S = TBaseGrid::GetEditText(B.X, B.Y);
+  if (Watch.Gone()) return S;
   // The text editor edits a wide cell's text, not the bytes of its stored form.
   S = EditorTextOf(S);
   if (!GetEditWithTags()) S = StripMiniHtml(S);

@@ -311,6 +311,8 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
                  HasComboBox(MapDisplayToRealCol(C), R) && !MouseActions_->GetDirectEdit()) {
         EditCurrentCell();
       }
+      // Opening the editor calls the application's handlers, which may free the grid.
+      if (Watch.Gone()) return false;
       if ((GetRowCount() == 1 && FixedRowAlways_) || (GetColCount() == 1 && FixedColAlways_)) HideSelection();
       return false;
     }
@@ -400,15 +402,18 @@ bool TAdvStringGrid::InputWndProc(TMessage& M) {
 // that the cell's editor kind uses. The text the grid itself fills in, or a special editor's text
 // equal to the cell's, writes nothing.
 void TAdvStringGrid::EditorChangeToCell() {
+  // The cell's handlers asked here may free the grid, and its editor with it.
+  TComponentWatch Watch(this);
   TInplaceEdit* IE = GetInplaceEditor();
   const bool Inplace = IE && IE->HandleAllocated() && GetEditorMode();
   if (Inplace) SendMessage(IE->GetHandle(), WM_SETREDRAW, 0, 0);
   struct TRedrawOn {
     TInplaceEdit* E;
+    const TComponentWatch& Watch;
     ~TRedrawOn() {
-      if (E && E->HandleAllocated()) SendMessage(E->GetHandle(), WM_SETREDRAW, 1, 0);
+      if (E && !Watch.Gone() && E->HandleAllocated()) SendMessage(E->GetHandle(), WM_SETREDRAW, 1, 0);
     }
-  } RedrawOn{Inplace ? IE : nullptr};
+  } RedrawOn{Inplace ? IE : nullptr, Watch};
   if (!(EditorActive_ || GetEditorMode()) || InMouseDown_) return;
   std::string Text;
   bool Have = false;
@@ -444,12 +449,17 @@ void TAdvStringGrid::EditorChangeToCell() {
   // writing it back would lose the cell's tags.
   const TPoint B = GetBaseCell(MapDisplayToRealCol(GetCol()), GetRow());
   std::string Filled = TBaseGrid::GetEditText(B.X, B.Y);
+  if (Watch.Gone()) return;
   if (!GetEditWithTags()) Filled = StripMiniHtml(Filled);
-  if (Text != Filled && Text != GetCells(B.X, B.Y)) SetEditText(GetCol(), GetRow(), Text);
+  if (Text == Filled) return;
+  const std::string Cell = GetCells(B.X, B.Y);
+  if (!Watch.Gone() && Text != Cell) SetEditText(GetCol(), GetRow(), Text);
 }
 
 // Choices and typing in the combo editors reach the application.
 void TAdvStringGrid::ComboNotification(UINT Code, HWND From) {
+  // Each handler here may free the grid: the next one is not asked then.
+  TComponentWatch Watch(this);
   const bool FromCombo = ComboEditor_ && ComboEditor_->HandleAllocated() && From == ComboEditor_->GetHandle();
   const Integer RC = MapDisplayToRealCol(GetCol());
   if ((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && FromCombo) {
@@ -462,7 +472,9 @@ void TAdvStringGrid::ComboNotification(UINT Code, HWND From) {
     const bool Has = I >= 0 && I < Items->GetCount();
     const std::string T = Has ? Items->GetStrings(I) : std::string();
     if (OnComboChange) OnComboChange(this, RC, GetRow(), I, T);
+    if (Watch.Gone()) return;
     if (OnComboObjectChange) OnComboObjectChange(this, RC, GetRow(), I, T, Has ? Items->GetObject(I) : nullptr);
+    if (Watch.Gone()) return;
   }
   if ((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && OnComboChange && EditLink_ && !FromCombo) {
     TWinControl* C = EditLink_->GetEditorControl();
@@ -478,9 +490,11 @@ void TAdvStringGrid::ComboNotification(UINT Code, HWND From) {
         }
       }
       OnComboChange(this, GetCol(), GetRow(), I, Text);
+      if (Watch.Gone()) return;
     }
   }
   if (Code == CBN_CLOSEUP && FromCombo && OnComboCloseUp) OnComboCloseUp(this, GetRow(), RC);
+  if (Watch.Gone()) return;
   if (Code == CBN_EDITCHANGE && OnComboChange) {
     TWinControl* C = FindControl(From);
     OnComboChange(this, GetCol(), GetRow(), -1, C ? C->GetText() : std::string());

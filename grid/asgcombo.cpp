@@ -1,5 +1,6 @@
 #include "grid/asgcombo.h"
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/graphics/Themes.h"
 
@@ -199,10 +200,13 @@ void TASGCustomCombo::WndProc(TMessage& M) {
       MouseLeft(true);
       return;
     case CM_ENTER:
-    case CM_EXIT:
+    case CM_EXIT: {
+      // OnEnter and OnExit may free the combo (with the grid that owns it).
+      TComponentWatch Watch(this);
       TCustomComboBox::WndProc(M);
-      if (!InState(csDesigning)) DrawBorders();
+      if (!Watch.Gone() && !InState(csDesigning)) DrawBorders();
       return;
+    }
     case CM_ENABLEDCHANGED:
       if (Flat_) {
         if (GetEnabled()) {
@@ -226,7 +230,10 @@ void TASGCustomCombo::WndProc(TMessage& M) {
       FlatPaint(M);
       return;
     case CN_COMMAND: {
+      // The notification's handlers (OnChange, OnDropDown...) may free the combo.
+      TComponentWatch Watch(this);
       TCustomComboBox::WndProc(M);
+      if (Watch.Gone()) return;
       Word Code = HiWord(M.WParam);
       if ((Code == CBN_DROPDOWN || Code == CBN_CLOSEUP) && HandleAllocated()) {
         TRect C = GetClientRect();

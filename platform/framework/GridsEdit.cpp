@@ -36,16 +36,26 @@ void TInplaceEdit::SetText(const std::string& V) {
 
 void TInplaceEdit::UpdateContents() {
   if (!Grid_) return;
+  // The grid's handlers asked here may free the grid, and this editor with it.
+  TComponentWatch Watch(this);
   SetText("");
+  if (Watch.Gone()) return;
   ++Filling_;
+  std::string Mask;
   try {
-    SetEditMask(Grid_->GetEditMask(Grid_->GetCol(), Grid_->GetRow()));
+    Mask = Grid_->GetEditMask(Grid_->GetCol(), Grid_->GetRow());
+    if (Watch.Gone()) return;
+    SetEditMask(Mask);
   } catch (...) {
-    --Filling_;
+    if (!Watch.Gone()) --Filling_;
     throw;
   }
+  if (Watch.Gone()) return;
   --Filling_;
-  SetText(Grid_->GetEditText(Grid_->GetCol(), Grid_->GetRow()));
+  const std::string Text = Grid_->GetEditText(Grid_->GetCol(), Grid_->GetRow());
+  if (Watch.Gone()) return;
+  SetText(Text);
+  if (Watch.Gone()) return;
   SetMaxLength(Grid_->GetEditLimit());
 }
 
@@ -181,7 +191,13 @@ void TInplaceEdit::KeyPress(char& Key) {
     TCustomMaskEdit::KeyPress(Key);
     return;
   }
-  Grid_->KeyPress(Key);
+  {
+    // The grid's key handling (an advance that opens the next editor) may free the grid, and this
+    // editor with it.
+    TComponentWatch Watch(this);
+    Grid_->KeyPress(Key);
+    if (Watch.Gone()) return;
+  }
   auto U = static_cast<unsigned char>(Key);
   if (U >= 32 && U != 127 && !Grid_->CanEditAcceptKey(U)) {
     Key = 0;
@@ -229,8 +245,10 @@ void TCustomGrid::SetEditorMode(bool V) {
   if (!V) {
     HideEditor();
   } else {
+    // Opening calls the application's handlers, which may free the grid.
+    TComponentWatch Watch(this);
     ShowEditor();
-    if (InplaceEdit_) InplaceEdit_->Deselect();
+    if (!Watch.Gone() && InplaceEdit_) InplaceEdit_->Deselect();
   }
 }
 
@@ -281,24 +299,29 @@ void TCustomGrid::HideEdit() {
 }
 
 void TCustomGrid::UpdateEdit() {
+  // Choosing and filling the editor calls the application's handlers, which may free the grid.
+  TComponentWatch Watch(this);
   if (!CanEditShow()) return;
-  auto UpdateEditor = [this] {
+  // True while the grid is still there.
+  auto UpdateEditor = [this, &Watch] {
     InplaceCol_ = Current_.X;
     InplaceRow_ = Current_.Y;
     InplaceEdit_->UpdateContents();
+    if (Watch.Gone()) return false;
     CanEditModify_ = InplaceEdit_->GetMaxLength() != -1;
     InplaceEdit_->SelectAll();
+    return !Watch.Gone();
   };
   if (!InplaceEdit_) {
     InplaceEdit_ = CreateEditor();
     InplaceEdit_->SetGrid(this);
     InplaceEdit_->SetParent(this);
-    UpdateEditor();
+    if (!UpdateEditor()) return;
   } else if (Current_.X != InplaceCol_ || Current_.Y != InplaceRow_) {
     HideEdit();
-    UpdateEditor();
+    if (Watch.Gone() || !UpdateEditor()) return;
   }
-  if (CanEditShow()) InplaceEdit_->Move(CellRect(Current_.X, Current_.Y));
+  if (CanEditShow() && !Watch.Gone()) InplaceEdit_->Move(CellRect(Current_.X, Current_.Y));
 }
 
 // ---- Draw grid edit events ----

@@ -239,7 +239,13 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
           Shift.Exclude(ssShift);  // Shift+Tab moves, it does not extend
         }
         break;
-      case VK_F2: SetEditorMode(true); break;
+      case VK_F2: {
+        // Opening the editor calls the application's handlers, which may free the grid.
+        TComponentWatch Watch(this);
+        SetEditorMode(true);
+        if (Watch.Gone()) return;
+        break;
+      }
       default: break;
     }
   }
@@ -342,7 +348,10 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     // The framework already ran DblClick; a double click on the current cell edits it.
     TGridCoord Hit = MouseCoord(X, Y);
     if (Options_.Contains(goEditing) && Hit == Current_ && Hit.X >= FixedCols_ && Hit.Y >= FixedRows_) {
+      // Opening the editor calls the application's handlers, which may free the grid.
+      TComponentWatch Watch(this);
       ShowEditor();
+      if (Watch.Gone()) return;
     }
   } else if (Button == mbLeft) {
     TGridDrawInfo Info;

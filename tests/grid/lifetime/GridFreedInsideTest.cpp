@@ -2,6 +2,7 @@
 // behind: the grid's code touches nothing of what went, and no hook calls into a freed grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "grid/asgspin.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "platform/core/ComponentWatch.h"
+#include "platform/framework/DateTimePicker.h"
 #include "platform/framework/DragDrop.h"
 #include "tests/grid/lifetime/PopupEditLink.h"
 
@@ -356,6 +358,353 @@ TEST_F(GridFreedInsideTest, TypingThatOpensTheEditorFreesTheGrid) {
     Type("7");
     Pump();
     EXPECT_GE(Fired, 1) << Name;
+    EXPECT_TRUE(Gone.Gone()) << Name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An application's editor whose every step, as the grid drives it while it opens, may free the
+// grid or its form.
+enum TLinkStep { lsCreate, lsPlace, lsVisible, lsLook, lsProperties, lsText, lsFocus, lsControl, lsNone };
+
+class TFreeingLink : public TEditLink {
+ public:
+  using TEditLink::TEditLink;
+  // Called with each step the grid takes; true when it freed the grid (and maybe this link).
+  std::function<bool(TLinkStep)>* Step = nullptr;
+  TWinControl* GetEditorControl() override {
+    if (At(lsControl)) return nullptr;
+    return Edit;
+  }
+  void CreateEditorControl(TWinControl* AParent) override {
+    if (At(lsCreate)) return;
+    if (!Edit) Edit = new TEdit(GetOwner());
+    Edit->SetParent(AParent);
+  }
+  void PlaceEditor(TRect R) override {
+    if (!At(lsPlace)) TEditLink::PlaceEditor(R);
+  }
+  void SetEditorVisible(bool V) override {
+    if (!At(lsVisible)) TEditLink::SetEditorVisible(V);
+  }
+  void ApplyCellLook(TColor, TFont*) override { At(lsLook); }
+  void ApplyProperties() override { At(lsProperties); }
+  void SetEditorText(const std::string& S) override {
+    if (!At(lsText) && Edit) Edit->SetText(S);
+  }
+  void FocusEditor(bool Show) override {
+    if (!At(lsFocus)) TEditLink::FocusEditor(Show);
+  }
+  std::string GetEditorText() override { return Edit ? Edit->GetText() : std::string(); }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TEditLink::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Edit) Edit = nullptr;
+  }
+  TEdit* Edit = nullptr;
+
+ private:
+  // Only the step's own locals are used once it returned true: this link may be gone.
+  bool At(TLinkStep S) {
+    std::function<bool(TLinkStep)>* F = Step;
+    return F && (*F)(S);
+  }
+};
+
+// Each editor kind opened each way the grid offers; every handler the opening reaches frees the
+// grid or its form in turn: the opening stops there, touching nothing of what went.
+TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
+  enum THandler {
+    hnEditText,        // the text to edit asked for
+    hnEditMask,        // the default editor's mask asked for
+    hnEditChange,      // the grid told of the editor's new text
+    hnComboChange,     // a list falling back to its first item
+    hnComboObject,     // the same, with the item's object
+    hnWideText,        // a Unicode editor's text asked for
+    hnEditorProp,      // the application sets up its editor
+    hnEditorEnter,     // the editor takes the focus
+    hnEditorChange,    // the editor's own change event as it is filled
+    hnEditorClick,     // the check box cleared from its last edit
+    hnEditorDropDown,  // the list or calendar dropped at once
+    hnFormDeactivate,  // the popup editor's form takes the activation from the grid's
+    hnLink,            // a step of the application's editor (Link says which)
+  };
+  // The ways an editor opens: a key, the mouse (also with direct editing), the program, and the
+  // editor of the cell before left by Enter, which advances and opens the next.
+  enum TWay { wyTyping, wyF2, wyClick, wyDirectClick, wyDoubleClick, wyProgram, wyAdvance };
+  struct TKind {
+    TEditorType Editor;
+    const char* Name;
+    TEditStyle Style = esInplace;
+  };
+  const std::vector<TKind> Kinds{
+      {edNormal, "plain"},
+      {edSpinEdit, "spin"},
+      {edFloatSpinEdit, "float spin"},
+      {edTimeSpinEdit, "time spin"},
+      {edDateSpinEdit, "date spin"},
+      {edComboEdit, "combo edit"},
+      {edComboList, "combo list"},
+      {edEditBtn, "edit button"},
+      {edNumericEditBtn, "numeric edit button"},
+      {edFloatEditBtn, "float edit button"},
+      {edUnitEditBtn, "unit edit"},
+      {edCheckBox, "check box"},
+      {edDateEdit, "date"},
+      {edDateEditUpDown, "date up-down"},
+      {edTimeEdit, "time"},
+      {edButton, "button"},
+      {edCustom, "custom in place"},
+      {edCustom, "custom popup", esPopup},
+      {edRichEdit, "rich"},
+      {edUniEdit, "Unicode edit"},
+      {edUniComboEdit, "Unicode combo edit"},
+      {edUniComboList, "Unicode combo list"},
+      {edUniEditBtn, "Unicode edit button"},
+      {edUniMemo, "Unicode memo"},
+  };
+  const std::vector<std::pair<THandler, const char*>> Handlers{
+      {hnEditText, "edit text"},
+      {hnEditMask, "edit mask"},
+      {hnEditChange, "edit change"},
+      {hnComboChange, "combo change"},
+      {hnComboObject, "combo object change"},
+      {hnWideText, "wide text"},
+      {hnEditorProp, "editor prop"},
+      {hnEditorEnter, "editor enter"},
+      {hnEditorChange, "editor change"},
+      {hnEditorClick, "editor click"},
+      {hnEditorDropDown, "editor drop-down"},
+      {hnFormDeactivate, "form deactivate"},
+      {hnLink, "link"},
+  };
+  const std::vector<std::pair<TLinkStep, const char*>> Steps{
+      {lsCreate, "create"},         {lsPlace, "place"}, {lsVisible, "visible"}, {lsLook, "look"},
+      {lsProperties, "properties"}, {lsText, "text"},   {lsFocus, "focus"},     {lsControl, "control"},
+  };
+  const std::vector<std::pair<TWay, const char*>> Ways{{wyTyping, "typing"},
+                                                       {wyF2, "F2"},
+                                                       {wyClick, "click"},
+                                                       {wyDirectClick, "direct click"},
+                                                       {wyDoubleClick, "double click"},
+                                                       {wyProgram, "program"},
+                                                       {wyAdvance, "advance"}};
+  struct TCase {
+    size_t Kind;
+    THandler Handler;
+    TLinkStep Link;
+    TWay Way;
+    bool WholeForm;
+  };
+  // Which handlers each kind reaches while it opens: some only on the key that opened it.
+  auto Reaches = [](TEditorType E, TEditStyle Style, THandler H, TWay W) {
+    const bool Spin = E == edSpinEdit || E == edFloatSpinEdit || E == edTimeSpinEdit || E == edDateSpinEdit;
+    const bool EditBtn = E == edEditBtn || E == edNumericEditBtn || E == edFloatEditBtn;
+    const bool Uni = E >= edUniEdit && E <= edUniMemo;
+    const bool Typed = W == wyTyping;
+    // Enter leaves the plain editor and the check box for the next cell; the others keep it.
+    if (W == wyAdvance && E != edNormal && E != edCheckBox) return false;
+    switch (H) {
+      case hnEditText:
+        return true;
+      case hnEditMask:
+        return E == edNormal;
+      case hnEditChange:
+        return Spin || (Typed && (E == edNormal || E == edComboEdit || EditBtn));
+      case hnComboChange:
+        return E == edComboList || (Typed && (E == edComboEdit || E == edUniComboEdit));
+      case hnComboObject:
+        return E == edComboList || (Typed && E == edComboEdit);
+      case hnWideText:
+        return Uni;
+      case hnEditorProp:
+      case hnLink:
+        return E == edCustom;
+      case hnEditorEnter:
+        return E != edNormal && E != edCustom;
+      case hnEditorChange:
+        return Spin || EditBtn || E == edUnitEditBtn || E == edRichEdit || E == edUniEdit || E == edUniEditBtn ||
+               E == edUniMemo || (Typed && (E == edComboEdit || E == edUniComboEdit));
+      case hnEditorClick:
+        return E == edCheckBox && W != wyAdvance;  // cleared by the first opening
+      case hnEditorDropDown:
+        return E == edComboEdit || E == edComboList || E == edDateEdit || E == edUniComboEdit || E == edUniComboList;
+      case hnFormDeactivate:
+        return E == edCustom && Style == esPopup;
+    }
+    return false;
+  };
+  std::vector<TCase> Cases;
+  for (size_t K = 0; K < Kinds.size(); ++K)
+    for (auto [W, WName] : Ways)
+      // The form goes with the grid inside it; whether the grid or its form is freed differs only
+      // in what else goes, so two ways suffice for the form.
+      for (bool WholeForm : {false, true}) {
+        if (WholeForm && W != wyTyping && W != wyProgram) continue;
+        for (auto [H, HName] : Handlers) {
+          if (!Reaches(Kinds[K].Editor, Kinds[K].Style, H, W)) continue;
+          if (H != hnLink)
+            Cases.push_back({K, H, lsNone, W, WholeForm});
+          else
+            for (auto [S, SName] : Steps) Cases.push_back({K, hnLink, S, W, WholeForm});
+        }
+      }
+  for (const TCase& C : Cases) {
+    const TKind& K = Kinds[C.Kind];
+    std::string Name = std::string(K.Name) + " by " + Ways[static_cast<size_t>(C.Way)].second + ", ";
+    if (C.Handler == hnLink)
+      Name += std::string("link ") + Steps[static_cast<size_t>(C.Link)].second;
+    else
+      Name += Handlers[static_cast<size_t>(C.Handler)].second;
+    Name += C.WholeForm ? " frees the form" : " frees the grid";
+    ResetApplication();
+    UseTestClock(true);
+    Form = new TForm(Application);
+    Form->SetBounds(50, 50, 500, 300);
+    TAdvStringGrid* G = MakeGrid(Form, 0);
+    G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+    G->GetMouseActions()->SetDirectComboDrop(true);
+    G->GetMouseActions()->SetDirectDateDrop(true);
+    G->GetMouseActions()->SetDirectEdit(C.Way == wyDirectClick);
+    G->GetNavigation()->SetAdvanceOnEnter(true);
+    G->OnGetEditorType = [E = K.Editor](TObject*, Integer, Integer, TEditorType& T) { T = E; };
+    // A value no list holds, so that the lists fall back to their first item.
+    G->SetCells(1, 1, "12");
+    G->SetCells(2, 1, "12");
+    for (TStrings* Items : {G->GetComboEditor()->GetItems(), G->GetUniComboEditor()->GetItems()}) {
+      Items->Add("first");
+      Items->Add("second");
+    }
+    // The check box as a former edit left it.
+    G->GetCheckEditor()->SetChecked(true);
+    auto* Link = new TFreeingLink(Form);
+    Link->SetEditStyle(K.Style);
+    Link->SetPopupWidth(120);
+    Link->SetPopupHeight(24);
+    G->SetEditLink(Link);
+    ShowForm();
+    G->SetFocus();
+    G->SetCol(1);
+    G->SetRow(1);
+    Pump();
+    TComponent* Victim = C.WholeForm ? static_cast<TComponent*>(Form) : G;
+    TComponentWatch Gone(Victim);
+    bool Armed = false;
+    int Fired = 0;
+    // Freeing the grid frees the handler that calls this: only locals from here on.
+    auto FreeIt = [&Armed, &Fired, &Gone, Victim] {
+      if (!Armed || Gone.Gone()) return false;
+      ++Fired;
+      delete Victim;
+      return true;
+    };
+    auto Free = [&FreeIt] { FreeIt(); };
+    const TNotifyEvent Frees = [Free](TObject*) { Free(); };
+    std::function<bool(TLinkStep)> Step = [&FreeIt, S = C.Link](TLinkStep At) { return At == S && FreeIt(); };
+    Link->Step = &Step;
+    // The grid's own control for the kind: none for the plain editor and the application's.
+    const std::vector<std::pair<std::vector<TEditorType>, TWinControl*>> Controls{
+        {{edSpinEdit, edFloatSpinEdit, edTimeSpinEdit, edDateSpinEdit}, G->GetSpinEditor()},
+        {{edComboEdit, edComboList}, G->GetComboEditor()},
+        {{edEditBtn, edNumericEditBtn, edFloatEditBtn}, G->GetEditBtnEditor()},
+        {{edUnitEditBtn}, G->GetUnitEditor()},
+        {{edCheckBox}, G->GetCheckEditor()},
+        {{edDateEdit, edDateEditUpDown, edTimeEdit}, G->GetDateEditor()},
+        {{edButton}, G->GetButtonEditor()},
+        {{edRichEdit}, G->GetRichEditor()},
+        {{edUniEdit}, G->GetUniEditor()},
+        {{edUniComboEdit, edUniComboList}, G->GetUniComboEditor()},
+        {{edUniEditBtn}, G->GetUniEditBtnEditor()},
+        {{edUniMemo}, G->GetUniMemoEditor()},
+    };
+    TWinControl* Editor = nullptr;
+    for (const auto& [Served, Control] : Controls)
+      if (std::find(Served.begin(), Served.end(), K.Editor) != Served.end()) Editor = Control;
+    switch (C.Handler) {
+      case hnEditText:
+        G->OnGetEditText = [Free](TObject*, int, int, std::string&) { Free(); };
+        break;
+      case hnEditMask:
+        G->OnGetEditMask = [Free](TObject*, int, int, std::string&) { Free(); };
+        break;
+      case hnEditChange:
+        G->OnEditChange = [Free](TObject*, Integer, Integer, std::string) { Free(); };
+        break;
+      case hnComboChange:
+        G->OnComboChange = [Free](TObject*, Integer, Integer, Integer, std::string) { Free(); };
+        break;
+      case hnComboObject:
+        G->OnComboObjectChange = [Free](TObject*, Integer, Integer, Integer, std::string, TObject*) { Free(); };
+        break;
+      case hnWideText:
+        G->OnGetEditWideText = [Free](TObject*, Integer, Integer, WideString&) { Free(); };
+        break;
+      case hnEditorProp:
+        G->OnGetEditorProp = [Free](TObject*, Integer, Integer, TEditLink*) { Free(); };
+        break;
+      case hnEditorEnter:
+        if (Editor) Editor->OnEnter = Frees;
+        break;
+      case hnEditorChange:
+        if (auto* E = dynamic_cast<TCustomEdit*>(Editor)) E->OnChange = Frees;
+        if (auto* E = dynamic_cast<TCustomComboBox*>(Editor)) E->OnChange = Frees;
+        if (auto* E = dynamic_cast<TDateTimePicker*>(Editor)) E->OnChange = Frees;
+        break;
+      case hnEditorClick:
+        if (Editor) Editor->OnClick = Frees;
+        break;
+      case hnEditorDropDown:
+        if (auto* E = dynamic_cast<TCustomComboBox*>(Editor)) E->OnDropDown = Frees;
+        if (auto* E = dynamic_cast<TDateTimePicker*>(Editor)) E->OnDropDown = Frees;
+        break;
+      case hnFormDeactivate:
+        Form->OnDeactivate = Frees;
+        break;
+      case hnLink:
+        break;
+    }
+    // The press may free the grid before its release: the point is taken first.
+    const TPoint P = At(G, 1, 1), Beside = At(G, 2, 1);
+    auto ClickAt = [](TPoint P) {
+      InputMouseMove(P);
+      InputMouseDown(mbLeft, P);
+      Pump();
+      InputMouseUp(mbLeft, P);
+      Pump();
+    };
+    if (C.Way == wyAdvance) {
+      G->EditCurrentCell();
+      Pump();
+    }
+    Armed = true;
+    switch (C.Way) {
+      case wyAdvance:
+        Key(VK_RETURN);
+        break;
+      case wyTyping:
+        Type("7");
+        break;
+      case wyF2:
+        Key(VK_F2);
+        break;
+      case wyClick:
+      case wyDirectClick:
+        ClickAt(P);
+        break;
+      // The first click makes the cell current, the second opens its editor.
+      case wyDoubleClick:
+        ClickAt(Beside);
+        ClickAt(Beside);
+        break;
+      case wyProgram:
+        G->EditCurrentCell();
+        break;
+    }
+    Pump();
+    Armed = false;
+    EXPECT_EQ(Fired, 1) << Name;
     EXPECT_TRUE(Gone.Gone()) << Name;
   }
 }
