@@ -368,7 +368,7 @@ namespace {
 
 // An application's editor whose every step, as the grid drives it while it opens, may free the
 // grid or its form.
-enum TLinkStep { lsCreate, lsPlace, lsVisible, lsLook, lsProperties, lsText, lsFocus, lsControl, lsNone };
+enum TLinkStep { lsCreate, lsPlace, lsVisible, lsLook, lsProperties, lsText, lsFocus, lsControl, lsEnter, lsNone };
 
 class TFreeingLink : public TEditLink {
  public:
@@ -381,7 +381,11 @@ class TFreeingLink : public TEditLink {
   }
   void CreateEditorControl(TWinControl* AParent) override {
     if (At(lsCreate)) return;
-    if (!Edit) Edit = new TEdit(GetOwner());
+    if (!Edit) {
+      Edit = new TEdit(GetOwner());
+      // The editor's own OnEnter as it takes the focus.
+      Edit->OnEnter = [F = Step](TObject*) { F && (*F)(lsEnter); };
+    }
     Edit->SetParent(AParent);
   }
   void PlaceEditor(TRect R) override {
@@ -483,6 +487,7 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
   const std::vector<std::pair<TLinkStep, const char*>> Steps{
       {lsCreate, "create"},         {lsPlace, "place"}, {lsVisible, "visible"}, {lsLook, "look"},
       {lsProperties, "properties"}, {lsText, "text"},   {lsFocus, "focus"},     {lsControl, "control"},
+      {lsEnter, "editor enter"},
   };
   const std::vector<std::pair<TWay, const char*>> Ways{{wyTyping, "typing"},
                                                        {wyF2, "F2"},
