@@ -475,6 +475,12 @@ HWND CreateWindowEx(const TCreateWindowParams& P) {
     return nullptr;
   }
   if (!Alive(W)) return nullptr;
+  // Every window learns its size and place as it appears, as on a desktop: a control laying itself
+  // out on WM_SIZE is otherwise left with the layout of whatever size it had before its window.
+  SendMessage(W, WM_SIZE, SIZE_RESTORED, MakeLParam(W->Client.Width(), W->Client.Height()));
+  if (!Alive(W)) return nullptr;
+  SendMessage(W, WM_MOVE, 0, MakeLParam(W->Rect.Left + W->Client.Left, W->Rect.Top + W->Client.Top));
+  if (!Alive(W)) return nullptr;
   if (P.Style & WS_VISIBLE) ShowWindow(W, (P.ExStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   return W;
 }
