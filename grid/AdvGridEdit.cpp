@@ -1050,13 +1050,18 @@ bool TAdvStringGrid::ValidateCell(const std::string& Given) {
   bool Valid = true;
   const Integer RealCol = MapDisplayToRealCol(EditCol_);
   ValidatedText_ = NewValue;
+  // A refused value opens the editor again, whose handlers may free the grid: nothing of it is
+  // touched after that.
+  TComponentWatch Watch(this);
   struct TFinish {
     TAdvStringGrid* G;
+    const TComponentWatch& Watch;
     ~TFinish() {
+      if (Watch.Gone()) return;
       G->RememberEditCell(G->GetCol(), G->GetRow());
       G->Validating_ = false;
     }
-  } Finish{this};
+  } Finish{this, Watch};
   if (Given == OrigText_ || StoredTextOf(NewValue) == OrigText_) return true;
   // The editor left with the text it was given: nothing was edited, whatever the cell holds.
   // So is a drop-down left with the text it was filled with (a list may not hold the cell's text).
@@ -1072,13 +1077,17 @@ bool TAdvStringGrid::ValidateCell(const std::string& Given) {
   struct TRestoreAdvance {
     TNavigation* N;
     bool V;
-    ~TRestoreAdvance() { N->SetAdvanceOnEnter(V); }
-  } RestoreAdvance{Navigation_.get(), AdvanceOnEnter};
+    const TComponentWatch& Watch;
+    ~TRestoreAdvance() {
+      if (!Watch.Gone()) N->SetAdvanceOnEnter(V);
+    }
+  } RestoreAdvance{Navigation_.get(), AdvanceOnEnter, Watch};
 
   std::string V = NewValue;
   if (CellChecker_ && CellChecker_->GetAutoCorrect()) V = CellChecker_->Correct(RealCol, EditRow_, V);
   const Integer RowBefore = EditRow_;
   if (OnCellValidate) OnCellValidate(this, RealCol, EditRow_, V, Valid);
+  if (Watch.Gone()) return false;
   // The handlers may move rows: the edit's row follows its record, and a record gone from view
   // takes nothing more.
   auto Present = [this] { return EditRow_ >= 0 && EditRow_ < GetRowCount(); };
@@ -1131,6 +1140,7 @@ bool TAdvStringGrid::ValidateCell(const std::string& Given) {
     Validating_ = false;
     EditorShown_ = true;
     EditCurrentCell();
+    if (Watch.Gone()) return false;
     // The editor opened again may have stored its own reading of the cell (a spin editor reads a
     // text that is no number as 0): the cell keeps its text, which a cancel leaves.
     if (EditRow_ >= 0 && EditRow_ < GetRowCount() && GetRawCell(RealCol, EditRow_) != Back) SetCells(RealCol, EditRow_, Back);

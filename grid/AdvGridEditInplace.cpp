@@ -346,10 +346,19 @@ void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
 
 void TAdvInplaceEdit::KeyPress(char& Key) {
   TAdvStringGrid* G = AdvGrid();
-  if (G && Key == 13 && !G->GetNavigation()->GetLineFeedOnEnter() && !G->ValidateCell(GetText())) {
-    TCustomMaskEdit::SetText(G->GetCurrentCellText());
-    Key = 0;
-    return;
+  if (G && Key == 13 && !G->GetNavigation()->GetLineFeedOnEnter()) {
+    // A refused value opens the editor again, whose handlers may free the grid and this editor.
+    TComponentWatch Watch(this);
+    const bool Valid = G->ValidateCell(GetText());
+    if (Watch.Gone()) {
+      Key = 0;
+      return;
+    }
+    if (!Valid) {
+      TCustomMaskEdit::SetText(G->GetCurrentCellText());
+      Key = 0;
+      return;
+    }
   }
   {
     // The grid's key handling may free the grid, and this editor with it.
@@ -408,6 +417,8 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
     }
     case WM_KEYDOWN: {
       if (!G) break;
+      // A refused value opens the editor again, whose handlers may free the grid and this editor.
+      TComponentWatch Watch(this);
       const Word Key = static_cast<Word>(M.WParam);
       if (Key == VK_ESCAPE) {
         TCustomMaskEdit::SetText(G->GetEditStartText());
@@ -429,7 +440,9 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
           SetSelStart(static_cast<int>(T.size()));
       };
       if (Key == VK_TAB && G->GetOptions().Contains(goTabs)) {
-        if (G->ValidateCell(GetText())) {
+        const bool Valid = G->ValidateCell(GetText());
+        if (Watch.Gone()) return;
+        if (Valid) {
           G->HideCellEditor();
           G->AdvanceOnTab(Shift);
           return;
@@ -452,6 +465,7 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
           G->SetCurrentCell(GetText());
         }
         Valid = G->ValidateCell(GetText());
+        if (Watch.Gone()) return;
         if (!Valid) {
           Restore(G->EditTextOf(Saved));
           Invalidate();
@@ -474,7 +488,9 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
           } End{G};
           G->SetCurrentCell(GetText());
         }
-        if (!G->ValidateCell(GetText())) {
+        const bool Valid = G->ValidateCell(GetText());
+        if (Watch.Gone()) return;
+        if (!Valid) {
           Restore(G->EditTextOf(Saved));
           Invalidate();
           G->SetOrigText(Saved);
@@ -495,7 +511,9 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       }
       if (Key == VK_RETURN && !G->GetNavigation()->GetLineFeedOnEnter() && !CtrlDown()) {
         const std::string Saved = G->GetOrigText();
-        if (!G->ValidateCell(GetText())) {
+        const bool Valid = G->ValidateCell(GetText());
+        if (Watch.Gone()) return;
+        if (!Valid) {
           Restore(G->EditTextOf(Saved));
           G->SetOrigText(Saved);
           return;

@@ -437,7 +437,7 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
   };
   // The ways an editor opens: a key, the mouse (also with direct editing), the program, and the
   // editor of the cell before left by Enter, which advances and opens the next.
-  enum TWay { wyTyping, wyF2, wyClick, wyDirectClick, wyDoubleClick, wyProgram, wyAdvance };
+  enum TWay { wyTyping, wyF2, wyClick, wyDirectClick, wyDoubleClick, wyProgram, wyAdvance, wyRefused };
   struct TKind {
     TEditorType Editor;
     const char* Name;
@@ -495,7 +495,7 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
                                                        {wyDirectClick, "direct click"},
                                                        {wyDoubleClick, "double click"},
                                                        {wyProgram, "program"},
-                                                       {wyAdvance, "advance"}};
+                                                       {wyAdvance, "advance"}, {wyRefused, "refused value"}};
   struct TCase {
     size_t Kind;
     THandler Handler;
@@ -511,6 +511,7 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
     const bool Typed = W == wyTyping;
     // Enter leaves the plain editor and the check box for the next cell; the others keep it.
     if (W == wyAdvance && E != edNormal && E != edCheckBox) return false;
+    if (W == wyRefused && E != edNormal) return false;
     switch (H) {
       case hnEditText:
         return true;
@@ -679,13 +680,18 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
       InputMouseUp(mbLeft, P);
       Pump();
     };
-    if (C.Way == wyAdvance) {
+    if (C.Way == wyAdvance || C.Way == wyRefused) {
       G->EditCurrentCell();
       Pump();
+    }
+    if (C.Way == wyRefused) {
+      Type("x");
+      G->OnCellValidate = [](TObject*, Integer, Integer, std::string&, bool& Valid) { Valid = false; };
     }
     Armed = true;
     switch (C.Way) {
       case wyAdvance:
+      case wyRefused:
         Key(VK_RETURN);
         break;
       case wyTyping:
