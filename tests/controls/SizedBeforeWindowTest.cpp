@@ -18,40 +18,32 @@ TEST_F(SizedBeforeWindowTest, LayoutFollowsTheFinalSize) {
   Check({
       {"list box scroll range",
        [](TForm* F) {
-         auto* L = new TListBox(F);
-         L->SetParent(F);
+         auto* L = Parented<TListBox>(F);
          for (int i = 0; i < 40; ++i) L->GetItems()->Add("item " + std::to_string(i));
          return L;
        },
        [](TWinControl* C) { return ScrollOf(C, SB_VERT); }},
       {"tree view scroll range",
        [](TForm* F) {
-         auto* T = new TTreeView(F);
-         T->SetParent(F);
+         auto* T = Parented<TTreeView>(F);
          for (int i = 0; i < 40; ++i) T->GetItems()->Add(nullptr, "node " + std::to_string(i));
          return T;
        },
        [](TWinControl* C) { return ScrollOf(C, SB_VERT); }},
       {"memo text rectangle and scroll range",
        [](TForm* F) {
-         auto* M = new TMemo(F);
-         M->SetParent(F);
+         auto* M = Parented<TMemo>(F);
          M->SetScrollBars(ssVertical);
          for (int i = 0; i < 40; ++i) M->GetLines()->Add("line " + std::to_string(i));
          return M;
        },
        [](TWinControl* C) { return FormatRect(C) + ' ' + ScrollOf(C, SB_VERT); }},
       {"combo box edit part",
-       [](TForm* F) {
-         auto* B = new TComboBox(F);
-         B->SetParent(F);
-         return B;
-       },
+       Parented<TComboBox>,
        [](TWinControl* C) { return C->GetControlCount() > 0 ? Box(C->GetControls(0)) : std::string("no edit"); }},
       {"string grid scroll bars",
        [](TForm* F) {
-         auto* G = new TStringGrid(F);
-         G->SetParent(F);
+         auto* G = Parented<TStringGrid>(F);
          G->SetColCount(5);
          G->SetRowCount(8);
          return G;
@@ -59,8 +51,7 @@ TEST_F(SizedBeforeWindowTest, LayoutFollowsTheFinalSize) {
        [](TWinControl* C) { return ClientOf(C); }},
       {"panel aligned child",
        [](TForm* F) {
-         auto* P = new TPanel(F);
-         P->SetParent(F);
+         auto* P = Parented<TPanel>(F);
          auto* Child = new TPanel(F);
          Child->SetParent(P);
          Child->SetAlign(alRight);
@@ -70,8 +61,7 @@ TEST_F(SizedBeforeWindowTest, LayoutFollowsTheFinalSize) {
        [](TWinControl* C) { return Box(C->GetControls(0)); }},
       {"panel caption shade",
        [](TForm* F) {
-         auto* P = new TAdvPanel(F);
-         P->SetParent(F);
+         auto* P = Parented<TAdvPanel>(F);
          P->GetCaption()->SetVisible(true);
          P->GetCaption()->SetShadeType(stHShade);
          return P;
@@ -82,8 +72,7 @@ TEST_F(SizedBeforeWindowTest, LayoutFollowsTheFinalSize) {
        }},
       {"panel group scroll bar",
        [](TForm* F) {
-         auto* G = new TAdvPanelGroup(F);
-         G->SetParent(F);
+         auto* G = Parented<TAdvPanelGroup>(F);
          G->SetBevelOuter(bvNone);
          for (int i = 0; i < 2; ++i) {
            auto* P = new TAdvPanel(F);
@@ -100,8 +89,7 @@ TEST_F(SizedBeforeWindowTest, LayoutFollowsTheFinalSize) {
        }},
       {"edit text margins",
        [](TForm* F) {
-         auto* E = new TAdvEdit(F);
-         E->SetParent(F);
+         auto* E = Parented<TAdvEdit>(F);
          E->SetAutoSize(false);  // its height as set, not its font's
          E->SetFlat(true);
          return E;
@@ -109,23 +97,17 @@ TEST_F(SizedBeforeWindowTest, LayoutFollowsTheFinalSize) {
        FormatRect},
       {"edit with button",
        [](TForm* F) {
-         auto* E = new TAdvEditBtn(F);
-         E->SetParent(F);
+         auto* E = Parented<TAdvEditBtn>(F);
          E->SetAutoSize(false);  // its height as set, not its font's
          return E;
        },
        Children},
       {"button host",
-       [](TForm* F) {
-         auto* B = new TEditButton(F);
-         B->SetParent(F);
-         return B;
-       },
+       Parented<TEditButton>,
        [](TWinControl* C) { return Box(static_cast<TEditButton*>(C)->GetButton()); }},
       {"formatted text",
        [](TForm* F) {
-         auto* T = new THTMLStaticText(F);
-         T->SetParent(F);
+         auto* T = Parented<THTMLStaticText>(F);
          T->SetAutoSizing(false);
          return T;
        },

@@ -13,24 +13,21 @@ TEST_F(SizedBeforeWindowTest, GridControlsFollowTheFinalSize) {
   Check({
       {"grid spin edit",
        [](TForm* F) {
-         auto* E = new TAsgSpinEdit(F);
-         E->SetParent(F);
+         auto* E = Parented<TAsgSpinEdit>(F);
          E->SetAutoSize(false);  // its height as set, not its font's
          return E;
        },
        [](TWinControl* C) { return Box(static_cast<TAsgSpinEdit*>(C)->GetButton()) + ' ' + FormatRect(C); }},
       {"grid edit with button",
        [](TForm* F) {
-         auto* E = new TAsgEditBtn(F);
-         E->SetParent(F);
+         auto* E = Parented<TAsgEditBtn>(F);
          E->SetAutoSize(false);  // its height as set, not its font's
          return E;
        },
        [](TWinControl* C) { return Box(static_cast<TAsgEditBtn*>(C)->GetButton()) + ' ' + FormatRect(C); }},
       {"grid stretch column",
        [](TForm* F) {
-         auto* G = new TAdvStringGrid(F);
-         G->SetParent(F);
+         auto* G = Parented<TAdvStringGrid>(F);
          G->SetColCount(4);
          for (int c = 0; c < 4; ++c) G->SetColWidths(c, 30);
          G->GetColumnSize()->SetStretch(true);
@@ -42,6 +39,15 @@ TEST_F(SizedBeforeWindowTest, GridControlsFollowTheFinalSize) {
          for (int c = 0; c < G->GetColCount(); ++c) S += ' ' + std::to_string(G->GetColWidths(c));
          return S + ' ' + ClientOf(C);
        }},
+      {"grid proportional thumbs",
+       [](TForm* F) {
+         auto* G = Parented<TAdvStringGrid>(F);
+         G->SetRowCount(60);
+         G->SetColCount(12);
+         G->SetScrollProportional(true);
+         return G;
+       },
+       [](TWinControl* C) { return ScrollOf(C, SB_VERT) + ' ' + ScrollOf(C, SB_HORZ); }},
   });
 }
 

@@ -48,6 +48,13 @@ inline std::string FormatRect(TWinControl* C) {
   return S.str();
 }
 
+template <class T>
+T* Parented(TForm* F) {
+  auto* C = new T(F);
+  C->SetParent(F);
+  return C;
+}
+
 struct TKind {
   const char* Name;
   std::function<TWinControl*(TForm*)> Make;          // parented to the form, not sized
