@@ -52,9 +52,10 @@ void FillHalf(TGPGraphics& G, const TGPRectF& R, TColor First, TColor Second, TG
 
 // Both halves of a rectangle in the look's colours.
 void FillFace(TGPGraphics& G, const TRect& R, const TGlowLook& L) {
-  int H = R.Height();
-  TGPRectF Up = MakeRect(R.Left, R.Top, R.Width(), (R.Bottom - H / 2) - R.Top);
-  TGPRectF Lo = MakeRect(R.Left, R.Top + H / 2 - 1, R.Width(), R.Bottom - (R.Top + H / 2 - 1));
+  // In 64 bits: R may reach the ends of the integer range.
+  const int64_t W = int64_t(R.Right) - R.Left, H = int64_t(R.Bottom) - R.Top;
+  TGPRectF Up = MakeRect(R.Left, R.Top, W, (R.Bottom - H / 2) - R.Top);
+  TGPRectF Lo = MakeRect(R.Left, R.Top + H / 2 - 1, W, R.Bottom - (R.Top + H / 2 - 1));
   FillHalf(G, Up, L.Color, L.ColorTo, L.Gradient, true);
   FillHalf(G, Lo, L.ColorMirror, L.ColorMirrorTo, L.GradientMirror, false);
 }

@@ -2,6 +2,8 @@
 // banded separator gradients and the background painter.
 #include "controls/AdvMenus.h"
 
+#include <algorithm>
+
 #include "platform/core/Colors.h"
 
 namespace {
@@ -17,7 +19,9 @@ void FillSolid(TCanvas* C, const TRect& R, TColor Color) {
 void MenuGradientFill(TCanvas* Canvas, const TRect& R, TColor StartColor, TColor EndColor,
                       TGradientDirection Direction) {
   if (EndColor == clNone) EndColor = StartColor;
-  int W = RectWidth(R), H = RectHeight(R);
+  // Sizes and colour steps in 64 bits, and a line only where one can show: R may reach the ends
+  // of the integer range.
+  const int64_t W = int64_t(R.Right) - R.Left, H = int64_t(R.Bottom) - R.Top;
   if (StartColor == EndColor) {
     FillSolid(Canvas, R, StartColor);
     return;
@@ -25,22 +29,29 @@ void MenuGradientFill(TCanvas* Canvas, const TRect& R, TColor StartColor, TColor
   int R1, G1, B1, R2, G2, B2;
   SplitColor(StartColor, R1, G1, B1);
   SplitColor(EndColor, R2, G2, B2);
-  int DR = R2 - R1, DG = G2 - G1, DB = B2 - B1;
+  const int64_t DR = R2 - R1, DG = G2 - G1, DB = B2 - B1;
   if (H < 1) return;
   TPen* Pen = Canvas->GetPen();
   Pen->SetWidth(1);
   Pen->SetStyle(psSolid);
+  auto Step = [&](int64_t I, int64_t N) {
+    return PackColor(int(R1 + DR * I / N), int(G1 + DG * I / N), int(B1 + DB * I / N));
+  };
   if (Direction == gdVertical) {
-    for (int Y = R.Top; Y < R.Bottom; ++Y) {
-      int I = Y - R.Top;
-      Pen->SetColor(PackColor(R1 + DR * I / H, G1 + DG * I / H, B1 + DB * I / H));
+    int64_t From = 0, To = H;
+    VisibleSteps(Canvas, true, R.Top, 1, From, To);
+    for (int64_t I = From; I < To; ++I) {
+      const Integer Y = Integer(R.Top + I);
+      Pen->SetColor(Step(I, H));
       Canvas->MoveTo(R.Left, Y);
-      Canvas->LineTo(R.Left + W, Y);
+      Canvas->LineTo(R.Right, Y);
     }
   } else if (Direction == gdHorizontal) {
-    for (int X = R.Left; X < R.Right; ++X) {
-      int I = X - R.Left;
-      Pen->SetColor(PackColor(R1 + DR * I / W, G1 + DG * I / W, B1 + DB * I / W));
+    int64_t From = 0, To = W;
+    VisibleSteps(Canvas, false, R.Left, 1, From, To);
+    for (int64_t I = From; I < To; ++I) {
+      const Integer X = Integer(R.Left + I);
+      Pen->SetColor(Step(I, W));
       Canvas->MoveTo(X, R.Top);
       Canvas->LineTo(X, R.Bottom);
     }
@@ -51,24 +62,25 @@ void MenuGradientPart(TCanvas* Canvas, const TRect& Whole, const TRect& Target, 
                       TGradientDirection Direction) {
   TRect P{MenuMax(Whole.Left, Target.Left), MenuMax(Whole.Top, Target.Top), MenuMin(Whole.Right, Target.Right),
           MenuMin(Whole.Bottom, Target.Bottom)};
-  if (RectWidth(P) <= 0 || RectHeight(P) <= 0) return;
+  if (int64_t(P.Right) - P.Left <= 0 || int64_t(P.Bottom) - P.Top <= 0) return;
   if (ColorTo == clNone) ColorTo = Color;
   int R1, G1, B1, R2, G2, B2;
   SplitColor(Color, R1, G1, B1);
   SplitColor(ColorTo, R2, G2, B2);
-  int N, From, To;
+  int64_t N, From, To;
   if (Direction == gdHorizontal) {
-    N = RectWidth(Whole);
-    From = P.Left - Whole.Left;
-    To = P.Right - Whole.Left;
+    N = int64_t(Whole.Right) - Whole.Left;
+    From = int64_t(P.Left) - Whole.Left;
+    To = int64_t(P.Right) - Whole.Left;
   } else {
-    N = RectHeight(Whole);
-    From = P.Top - Whole.Top;
-    To = P.Bottom - Whole.Top;
+    N = int64_t(Whole.Bottom) - Whole.Top;
+    From = int64_t(P.Top) - Whole.Top;
+    To = int64_t(P.Bottom) - Whole.Top;
   }
-  TColor Start = PackColor(R1 + (R2 - R1) * From / N, G1 + (G2 - G1) * From / N, B1 + (B2 - B1) * From / N);
-  TColor End = PackColor(R1 + (R2 - R1) * To / N, G1 + (G2 - G1) * To / N, B1 + (B2 - B1) * To / N);
-  MenuGradientFill(Canvas, P, Start, End, Direction);
+  auto At = [&](int64_t I) {
+    return PackColor(int(R1 + (R2 - R1) * I / N), int(G1 + (G2 - G1) * I / N), int(B1 + (B2 - B1) * I / N));
+  };
+  MenuGradientFill(Canvas, P, At(From), At(To), Direction);
 }
 
 void MenuGradientBox(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TGradientDirection Direction,
@@ -85,7 +97,7 @@ void MenuMirrorGradientBox(TCanvas* Canvas, const TRect& R, TColor Color, TColor
                            TColor MirrorColorTo, TGradientDirection Direction, TColor BorderColor, bool Fill) {
   if (Fill && Color != clNone) {
     if (MirrorColor != clNone) {
-      int Mid = R.Top + (R.Bottom - R.Top) / 2;
+      int Mid = int(R.Top + (int64_t(R.Bottom) - R.Top) / 2);
       MenuGradientFill(Canvas, TRect{R.Left, R.Top, R.Right, Mid}, Color, ColorTo, Direction);
       MenuGradientFill(Canvas, TRect{R.Left, Mid, R.Right, R.Bottom}, MirrorColor, MirrorColorTo, Direction);
     } else {
@@ -98,64 +110,80 @@ void MenuMirrorGradientBox(TCanvas* Canvas, const TRect& R, TColor Color, TColor
 void MenuBandGradient(TCanvas* Canvas, TRect R, TColor Color, TColor ColorTo, TGradientDirection Direction,
                       TGradientType GradientType, int GradientWidth, int Margin) {
   if (ColorTo == clNone) ColorTo = Color;
-  int GW = GradientWidth;
+  // Margins, widths and band edges in 64 bits, brought back within the integer range: R, the
+  // width and the margin may each reach its ends.
+  // A width below none counts as none: it would paint the solid part beyond R.
+  auto S = [](int64_t V) { return SaturateInteger(V); };
+  int64_t GW = std::max(0, GradientWidth);
   if (Direction == gdHorizontal) {
-    R.Left += Margin;
-    R.Right -= Margin;
-    if (GW < RectWidth(R)) {
+    R.Left = S(int64_t(R.Left) + Margin);
+    R.Right = S(int64_t(R.Right) - Margin);
+    const int64_t Width = int64_t(R.Right) - R.Left;
+    if (GW < Width) {
       switch (GradientType) {
-        case gtLeft: FillSolid(Canvas, TRect{R.Left + GW, R.Top, R.Right, R.Bottom}, ColorTo); break;
-        case gtRight: FillSolid(Canvas, TRect{R.Left, R.Top, R.Right - GW, R.Bottom}, ColorTo); break;
-        case gtBoth: FillSolid(Canvas, TRect{R.Left + GW / 2, R.Top, R.Right - GW / 2, R.Bottom}, Color); break;
+        case gtLeft: FillSolid(Canvas, TRect{S(R.Left + GW), R.Top, R.Right, R.Bottom}, ColorTo); break;
+        case gtRight: FillSolid(Canvas, TRect{R.Left, R.Top, S(R.Right - GW), R.Bottom}, ColorTo); break;
+        case gtBoth: FillSolid(Canvas, TRect{S(R.Left + GW / 2), R.Top, S(R.Right - GW / 2), R.Bottom}, Color); break;
       }
     } else {
-      GW = RectWidth(R);
+      GW = Width;
     }
     if (GW <= 0) return;
     switch (GradientType) {
-      case gtLeft: MenuGradientFill(Canvas, TRect{R.Left, R.Top, R.Left + GW, R.Bottom}, Color, ColorTo, gdHorizontal); break;
-      case gtRight: MenuGradientFill(Canvas, TRect{R.Right - GW, R.Top, R.Right, R.Bottom}, ColorTo, Color, gdHorizontal); break;
+      case gtLeft: MenuGradientFill(Canvas, TRect{R.Left, R.Top, S(R.Left + GW), R.Bottom}, Color, ColorTo, gdHorizontal); break;
+      case gtRight: MenuGradientFill(Canvas, TRect{S(R.Right - GW), R.Top, R.Right, R.Bottom}, ColorTo, Color, gdHorizontal); break;
       case gtBoth:
-        MenuGradientFill(Canvas, TRect{R.Left, R.Top, R.Left + GW / 2, R.Bottom}, ColorTo, Color, gdHorizontal);
-        MenuGradientFill(Canvas, TRect{R.Right - GW / 2, R.Top, R.Right, R.Bottom}, Color, ColorTo, gdHorizontal);
+        MenuGradientFill(Canvas, TRect{R.Left, R.Top, S(R.Left + GW / 2), R.Bottom}, ColorTo, Color, gdHorizontal);
+        MenuGradientFill(Canvas, TRect{S(R.Right - GW / 2), R.Top, R.Right, R.Bottom}, Color, ColorTo, gdHorizontal);
         break;
     }
   } else if (Direction == gdVertical) {
-    R.Top += Margin;
-    R.Bottom -= Margin;
+    R.Top = S(int64_t(R.Top) + Margin);
+    R.Bottom = S(int64_t(R.Bottom) - Margin);
+    const int64_t Height = int64_t(R.Bottom) - R.Top;
     if (GradientType == gtBoth) GW *= 2;
-    if (GW < RectHeight(R)) {
+    if (GW < Height) {
       switch (GradientType) {
-        case gtLeft: FillSolid(Canvas, TRect{R.Left, R.Top, R.Right, R.Bottom - GW}, ColorTo); break;
-        case gtRight: FillSolid(Canvas, TRect{R.Left, R.Top + GW, R.Right, R.Bottom}, ColorTo); break;
-        case gtBoth: FillSolid(Canvas, TRect{R.Left, R.Top + GW / 2, R.Right, R.Bottom - GW / 2}, Color); break;
+        case gtLeft: FillSolid(Canvas, TRect{R.Left, R.Top, R.Right, S(R.Bottom - GW)}, ColorTo); break;
+        case gtRight: FillSolid(Canvas, TRect{R.Left, S(R.Top + GW), R.Right, R.Bottom}, ColorTo); break;
+        case gtBoth: FillSolid(Canvas, TRect{R.Left, S(R.Top + GW / 2), R.Right, S(R.Bottom - GW / 2)}, Color); break;
       }
     } else {
-      GW = RectHeight(R);
+      GW = Height;
     }
     if (GW <= 0) return;
     switch (GradientType) {
-      case gtLeft: MenuGradientFill(Canvas, TRect{R.Left, R.Bottom - GW, R.Right, R.Bottom}, ColorTo, Color, gdVertical); break;
-      case gtRight: MenuGradientFill(Canvas, TRect{R.Left, R.Top, R.Right, R.Top + GW}, Color, ColorTo, gdVertical); break;
+      case gtLeft: MenuGradientFill(Canvas, TRect{R.Left, S(R.Bottom - GW), R.Right, R.Bottom}, ColorTo, Color, gdVertical); break;
+      case gtRight: MenuGradientFill(Canvas, TRect{R.Left, R.Top, R.Right, S(R.Top + GW)}, Color, ColorTo, gdVertical); break;
       case gtBoth:
-        MenuGradientFill(Canvas, TRect{R.Left, R.Top, R.Right, R.Top + GW / 2}, ColorTo, Color, gdVertical);
-        MenuGradientFill(Canvas, TRect{R.Left, R.Bottom - GW / 2, R.Right, R.Bottom}, Color, ColorTo, gdVertical);
+        MenuGradientFill(Canvas, TRect{R.Left, R.Top, R.Right, S(R.Top + GW / 2)}, ColorTo, Color, gdVertical);
+        MenuGradientFill(Canvas, TRect{R.Left, S(R.Bottom - GW / 2), R.Right, R.Bottom}, Color, ColorTo, gdVertical);
         break;
     }
   }
 }
 
 void DrawMenuBackground(TCanvas* Canvas, const TRect& R, TBackground* Background, bool WithColor) {
-  TRect RR{R.Left + Background->GetMarginX(), R.Top + Background->GetMarginY(), R.Right - Background->GetMarginX(),
-           R.Bottom - Background->GetMarginY()};
+  auto S = [](int64_t V) { return SaturateInteger(V); };
+  TRect RR{S(int64_t(R.Left) + Background->GetMarginX()), S(int64_t(R.Top) + Background->GetMarginY()),
+           S(int64_t(R.Right) - Background->GetMarginX()), S(int64_t(R.Bottom) - Background->GetMarginY())};
+  // The work bitmap holds only the part of RR that can show, at its place in RR (the window
+  // origin), so a rectangle far larger than the canvas costs no more than the canvas.
+  TRect Clip;
+  GetClipBox(Canvas, &Clip);
+  const TRect Part{MenuMax(RR.Left, Clip.Left), MenuMax(RR.Top, Clip.Top), MenuMin(RR.Right, Clip.Right),
+                   MenuMin(RR.Bottom, Clip.Bottom)};
   TBitmap* Work = Background->GetWorkBitmap();
-  Work->SetSize(MenuMax(0, RectWidth(RR)), MenuMax(0, RectHeight(RR)));
+  Work->SetSize(Integer(std::max<int64_t>(0, int64_t(Part.Right) - Part.Left)),
+                Integer(std::max<int64_t>(0, int64_t(Part.Bottom) - Part.Top)));
   if (Work->GetEmpty()) return;
-  int BW = Work->GetWidth(), BH = Work->GetHeight();
+  const int BW = S(int64_t(RR.Right) - RR.Left), BH = S(int64_t(RR.Bottom) - RR.Top);
+  const int OX = S(int64_t(Part.Left) - RR.Left), OY = S(int64_t(Part.Top) - RR.Top);  // the work bitmap's place in RR
   bool HasPicture = Background->HasPicture();
   TGraphic* Picture = HasPicture ? Background->GetImage()->GetGraphic() : nullptr;
   AdvMenus::TBackgroundPosition Position = Background->GetPosition();
   TCanvas* WC = Work->GetCanvas();
+  SetWindowOrgEx(WC, OX, OY, nullptr);
   if (WithColor && (!HasPicture || (Position != AdvMenus::bpTiled && Position != AdvMenus::bpStretched) || Picture->GetTransparent()))
     MenuGradientFill(WC, TRect{0, 0, BW, BH}, Background->GetColor(), Background->GetColorTo(),
                      Background->GetGradientDirection());
@@ -164,8 +192,8 @@ void DrawMenuBackground(TCanvas* Canvas, const TRect& R, TBackground* Background
     switch (Position) {
       case AdvMenus::bpTiled:
         if (PW >= 1 && PH >= 1)
-          for (int Y = 0; Y < BH; Y += PH)
-            for (int X = 0; X < BW; X += PW) WC->Draw(X, Y, Picture);
+          for (int64_t Y = OY / PH * PH; Y < int64_t(OY) + Work->GetHeight(); Y += PH)
+            for (int64_t X = OX / PW * PW; X < int64_t(OX) + Work->GetWidth(); X += PW) WC->Draw(S(X), S(Y), Picture);
         break;
       case AdvMenus::bpStretched: WC->StretchDraw(TRect{0, 0, BW, BH}, Picture); break;
       case AdvMenus::bpXY: WC->Draw(Background->GetOffsetX(), Background->GetOffsetY(), Picture); break;
@@ -177,5 +205,6 @@ void DrawMenuBackground(TCanvas* Canvas, const TRect& R, TBackground* Background
       }
     }
   }
-  Canvas->Draw(RR.Left, RR.Top, Work);
+  SetWindowOrgEx(WC, 0, 0, nullptr);
+  Canvas->Draw(Part.Left, Part.Top, Work);
 }

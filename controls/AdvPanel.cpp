@@ -57,19 +57,28 @@ void PaintPanelGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool 
   TColor F = ColorToRGB(FromColor), T = ColorToRGB(ToColor);
   double SR = GetRValue(F), SG = GetGValue(F), SB = GetBValue(F);
   double DR = (GetRValue(T) - SR) / Steps, DG = (GetGValue(T) - SG) / Steps, DB = (GetBValue(T) - SB) / Steps;
-  double Size = (Horizontal ? R.Right - R.Left : R.Bottom - R.Top) / static_cast<double>(Steps);
+  // The span and the band offsets in 64 bits, and only the bands that can show: R may reach the
+  // ends of the integer range.
+  const int64_t Span = Horizontal ? int64_t(R.Right) - R.Left : int64_t(R.Bottom) - R.Top;
+  if (Span <= 0) return;  // nothing to fill
+  double Size = Span / static_cast<double>(Steps);
+  // More bands than pixels only paint the same pixels again: past 65535 of them, no more than
+  // the span (gradients of fewer steps keep their colours).
+  int64_t First = 0, Last = std::min<int64_t>(Steps, std::max<int64_t>(Span, 65535));
+  VisibleSteps(Canvas, !Horizontal, Horizontal ? R.Left : R.Top, Size, First, Last);
   Canvas->GetBrush()->SetStyle(bsSolid);
-  for (Word i = 0; i < Steps; ++i) {
+  for (int64_t i = First; i < Last; ++i) {
     TColor C = RGB(static_cast<int>(SR) + RoundToInt(i * DR), static_cast<int>(SG) + RoundToInt(i * DG),
                    static_cast<int>(SB) + RoundToInt(i * DB));
     Canvas->GetPen()->SetColor(C);
     Canvas->GetBrush()->SetColor(C);
-    int Off = static_cast<Word>(RoundToInt(i * Size));
-    int Ext = static_cast<int>(std::trunc(Size)) + 1;
+    const int64_t Off = Round(i * Size), Ext = static_cast<int64_t>(std::trunc(Size)) + 1;
     if (Horizontal)
-      Canvas->FillRect(Rect(R.Left + Off, R.Top, std::min(R.Right, R.Left + Off + Ext), R.Bottom));
+      Canvas->FillRect(Rect(SaturateInteger(R.Left + Off), R.Top,
+                            SaturateInteger(std::min<int64_t>(R.Right, R.Left + Off + Ext)), R.Bottom));
     else
-      Canvas->FillRect(Rect(R.Left, R.Top + Off, R.Right, std::min(R.Bottom, R.Top + Off + Ext)));
+      Canvas->FillRect(Rect(R.Left, SaturateInteger(R.Top + Off), R.Right,
+                            SaturateInteger(std::min<int64_t>(R.Bottom, R.Top + Off + Ext))));
   }
 }
 
@@ -79,11 +88,11 @@ void PaintMirrorGradient(TCanvas* Canvas, TRect R, TColor Color, TColor ColorTo,
   bool Horz = Direction == gdHorizontal;
   TRect First = R, Second = R;
   if (Horz) {
-    int Half = (R.Right - R.Left) / 2;
+    int Half = static_cast<int>((int64_t(R.Right) - R.Left) / 2);
     First.Right = R.Left + Half;
     Second.Left = R.Left + Half;
   } else {
-    int Half = (R.Bottom - R.Top) / 2;
+    int Half = static_cast<int>((int64_t(R.Bottom) - R.Top) / 2);
     First.Bottom = R.Top + Half;
     Second.Top = R.Top + Half;
   }

@@ -22,7 +22,8 @@ void DrawToolButtonGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, T
   TColor F = ColorToRGB(FromColor), T = ColorToRGB(ToColor);
   int SR = GetRValue(F), SG = GetGValue(F), SB = GetBValue(F);
   int ER = GetRValue(T), EG = GetGValue(T), EB = GetBValue(T);
-  double Size = (Horizontal ? (R.Right - R.Left) : (R.Bottom - R.Top)) / static_cast<double>(Bands);
+  // Band edges in 64 bits, brought back within the integer range: R may reach its ends.
+  double Size = (Horizontal ? int64_t(R.Right) - R.Left : int64_t(R.Bottom) - R.Top) / static_cast<double>(Bands);
   Canvas->GetBrush()->SetStyle(bsSolid);
   for (int i = 0; i < Bands; ++i) {
     TColor C = RGB(SR + RoundToInt(i * (ER - SR) / static_cast<double>(Bands)),
@@ -30,12 +31,12 @@ void DrawToolButtonGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, T
                    SB + RoundToInt(i * (EB - SB) / static_cast<double>(Bands)));
     Canvas->GetPen()->SetColor(C);
     Canvas->GetBrush()->SetColor(C);
-    int From = RoundToInt(i * Size);
-    int To = From + RoundToInt(Size) + 1;
+    const int64_t From = Round(i * Size);
+    const int64_t To = From + Round(Size) + 1;
     if (Horizontal)
-      Canvas->FillRect(Rect(R.Left + From, R.Top, R.Left + To, R.Bottom));
+      Canvas->FillRect(Rect(SaturateInteger(R.Left + From), R.Top, SaturateInteger(R.Left + To), R.Bottom));
     else
-      Canvas->FillRect(Rect(R.Left, R.Top + From, R.Right, R.Top + To));
+      Canvas->FillRect(Rect(R.Left, SaturateInteger(R.Top + From), R.Right, SaturateInteger(R.Top + To)));
   }
   if (Outline != clNone) {
     Canvas->GetPen()->SetColor(Outline);

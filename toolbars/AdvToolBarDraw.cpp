@@ -12,32 +12,33 @@
 
 void PaintGradientBand(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool Horizontal, const TRect& R,
                        Integer Steps) {
-  TRect Work = R;
-  if (Horizontal) Work.Right -= 1;
-  else Work.Bottom -= 1;
+  // Spans and band edges in 64 bits, and only the bands that can show: R may reach the ends of
+  // the integer range, and a span of billions of pixels takes as many steps.
+  const int64_t Left = R.Left, Top = R.Top;
   // At least one band, and no more bands than pixels to paint them in.
-  const Integer Span = Horizontal ? Work.Right - Work.Left : Work.Bottom - Work.Top;
-  Steps = std::max<Integer>(1, std::min<Integer>(Steps, std::max<Integer>(1, Span)));
+  const int64_t Span = Horizontal ? int64_t(R.Right) - 1 - Left : int64_t(R.Bottom) - 1 - Top;
+  const int64_t N = std::max<int64_t>(1, std::min<int64_t>(Steps, std::max<int64_t>(1, Span)));
   const TColor From = ColorToRGB(FromColor), To = ColorToRGB(ToColor);
-  const double IncR = double(GetRValue(To) - GetRValue(From)) / Steps;
-  const double IncG = double(GetGValue(To) - GetGValue(From)) / Steps;
-  const double IncB = double(GetBValue(To) - GetBValue(From)) / Steps;
-  const double Thickness =
-      Horizontal ? double(Work.Right - Work.Left) / Steps : double(Work.Bottom - Work.Top) / Steps;
-  for (Integer I = 0; I < Steps; ++I) {
+  const double IncR = double(GetRValue(To) - GetRValue(From)) / N;
+  const double IncG = double(GetGValue(To) - GetGValue(From)) / N;
+  const double IncB = double(GetBValue(To) - GetBValue(From)) / N;
+  const double Thickness = double(Span) / N;
+  int64_t First = 0, Last = N;
+  VisibleSteps(Canvas, !Horizontal, Horizontal ? Left : Top, Thickness, First, Last);
+  for (int64_t I = First; I < Last; ++I) {
     const TColor Band = RGB(GetRValue(From) + RoundToInt(I * IncR), GetGValue(From) + RoundToInt(I * IncG),
                             GetBValue(From) + RoundToInt(I * IncB));
     Canvas->GetPen()->SetColor(Band);
     Canvas->GetBrush()->SetColor(Band);
-    const Integer Offset = RoundToInt(I * Thickness);
+    const int64_t Offset = Round(I * Thickness), Reach = Offset + Round(Thickness) + 1;
     // Bands overlap by one pixel so that no gap shows between them.
     // A band rounded up past the far edge is cut there: nothing is painted outside R.
     if (Horizontal)
-      Canvas->Rectangle(R.Left + Offset, R.Top,
-                        std::min(R.Left + Offset + RoundToInt(Thickness) + 1, R.Right), R.Bottom);
+      Canvas->Rectangle(SaturateInteger(Left + Offset), R.Top, SaturateInteger(std::min<int64_t>(Left + Reach, R.Right)),
+                        R.Bottom);
     else
-      Canvas->Rectangle(R.Left, R.Top + Offset, R.Right,
-                        std::min(R.Top + Offset + RoundToInt(Thickness) + 1, R.Bottom));
+      Canvas->Rectangle(R.Left, SaturateInteger(Top + Offset), R.Right,
+                        SaturateInteger(std::min<int64_t>(Top + Reach, R.Bottom)));
   }
 }
 
@@ -170,24 +171,27 @@ void DrawGlowFace(TCanvas* Canvas, const TGlowFaceParams& P) {
   // The arrow strip: 13 pixels along the bottom or the right edge.
   TRect TextArea = R;
   TRect Strip = R;
-  if (P.ArrowBottom) Strip.Top = R.Bottom - 13;
-  else Strip.Left = R.Right - 13;
+  // Sizes and sums of R's coordinates in 64 bits, brought back within the integer range where
+  // they become coordinates again: R may reach its ends.
+  auto S = [](int64_t V) { return SaturateInteger(V); };
+  if (P.ArrowBottom) Strip.Top = S(R.Bottom - 13LL);
+  else Strip.Left = S(R.Right - 13LL);
   if (P.DropDown) {
     if (P.ArrowBottom) TextArea.Bottom = Strip.Top;
     else TextArea.Right = Strip.Left;
   }
-  const Integer W = R.Right - R.Left, H = R.Bottom - R.Top;
-  Integer M = H / 2;
+  const int64_t W = int64_t(R.Right) - R.Left, H = int64_t(R.Bottom) - R.Top;
+  int64_t M = H / 2;
 
   {
     // Lower, mirror half.
     Canvas->GetBrush()->SetStyle(bsSolid);
     Canvas->GetBrush()->SetColor(P.ColorMirror);
-    Canvas->FillRect(Rect(R.Left, R.Top + M, R.Right, R.Bottom));
+    Canvas->FillRect(Rect(R.Left, S(R.Top + M), R.Right, R.Bottom));
     TGPGraphics G(Canvas);
     // The mirror fill reaches two pixels past the bottom edge; the face keeps it inside.
     G.SetClip(TGPRectF{float(R.Left), float(R.Top), float(W), float(H)});
-    const TGPRectF Fill{float(R.Left + 1), float(R.Top + M + 1), float(W - 1), float(M + 1)};
+    const TGPRectF Fill{float(R.Left + 1LL), float(R.Top + M + 1), float(W - 1), float(M + 1)};
     if (P.GradientMirror == ggRadial) {
       FillRadial(G, R.Left, R.Top + M, W, H, {float(R.Left + W / 2), float(R.Bottom)}, P.ColorMirrorTo,
                  P.ColorMirror, Fill);
@@ -201,10 +205,10 @@ void DrawGlowFace(TCanvas* Canvas, const TGlowFaceParams& P) {
   {
     // Upper half.
     Canvas->GetBrush()->SetColor(P.Color);
-    Canvas->FillRect(Rect(R.Left, R.Top, R.Right, R.Top + M));
+    Canvas->FillRect(Rect(R.Left, R.Top, R.Right, S(R.Top + M)));
     TGPGraphics G(Canvas);
-    const Integer M2 = (H % 2 != 0) ? M + 1 : M;
-    const TGPRectF Fill{float(R.Left + 1), float(R.Top + 1), float(W - 1), float(H - M2 - 1)};
+    const int64_t M2 = (H % 2 != 0) ? M + 1 : M;
+    const TGPRectF Fill{float(R.Left + 1LL), float(R.Top + 1LL), float(W - 1), float(H - M2 - 1)};
     if (P.Gradient == ggRadial) {
       FillRadial(G, R.Left, R.Top - M, W, H, {float(R.Left + W / 2), float(R.Top)}, P.ColorTo, P.Color, Fill);
     } else {
@@ -220,15 +224,15 @@ void DrawGlowFace(TCanvas* Canvas, const TGlowFaceParams& P) {
   G.SetSmoothingMode(SmoothingModeAntiAlias);
   if (P.BorderColor != clNone) {
     TGPPen Pen(MakeGDIPColor(P.BorderColor), 1);
-    if (P.RoundedBorder) DrawRoundRectOutline(&G, &Pen, R.Left, R.Top, W - 1, H - 1, 3);
-    else DrawRectOutline(&G, &Pen, R.Left, R.Top, W - 1, H - 1);
+    if (P.RoundedBorder) DrawRoundRectOutline(&G, &Pen, R.Left, R.Top, S(W - 1), S(H - 1), 3);
+    else DrawRectOutline(&G, &Pen, R.Left, R.Top, S(W - 1), S(H - 1));
   }
   if (P.Focus) {
     // One and two pixels inside the border.
     TGPPen Light(MakeGDIPColor(TColor(0xE4AD89)), 1);
-    DrawRoundRectOutline(&G, &Light, R.Left + 1, R.Top + 1, W - 3, H - 3, 3);
+    DrawRoundRectOutline(&G, &Light, S(R.Left + 1LL), S(R.Top + 1LL), S(W - 3), S(H - 3), 3);
     TGPPen Grey(MakeGDIPColor(clGray), 2);
-    DrawRoundRectOutline(&G, &Grey, R.Left + 2, R.Top + 2, W - 5, H - 5, 3);
+    DrawRoundRectOutline(&G, &Grey, S(R.Left + 2LL), S(R.Top + 2LL), S(W - 5), S(H - 5), 3);
   }
 
   // Content sizes.
@@ -242,8 +246,8 @@ void DrawGlowFace(TCanvas* Canvas, const TGlowFaceParams& P) {
     IW = P.Images->GetWidth();
     IH = P.Images->GetHeight();
   }
-  const Integer TW = TextArea.Right - TextArea.Left, TH = TextArea.Bottom - TextArea.Top;
-  Integer CX = R.Left + std::max(0, (W - IW) / 2), CY = R.Top + std::max(0, (H - IH) / 2);
+  const int64_t TW = int64_t(TextArea.Right) - TextArea.Left, TH = int64_t(TextArea.Bottom) - TextArea.Top;
+  int64_t CX = R.Left + std::max<int64_t>(0, (W - IW) / 2), CY = R.Top + std::max<int64_t>(0, (H - IH) / 2);
 
   if (!P.Caption.empty()) {
     TFont* Font = P.Font ? P.Font : Canvas->GetFont();
@@ -265,54 +269,54 @@ void DrawGlowFace(TCanvas* Canvas, const TGlowFaceParams& P) {
       G.MeasureString(P.Caption, &GFont, Layout, &Format, &Box);
     } else {
       Canvas->GetFont()->Assign(Font);
-      TRect Calc = Rect(RoundToInt(Layout.X), RoundToInt(Layout.Y), RoundToInt(Layout.X) + 2, RoundToInt(Layout.Y));
+      TRect Calc = Rect(S(Round(Layout.X)), S(Round(Layout.Y)), S(Round(Layout.X) + 2), S(Round(Layout.Y)));
       DrawText(Canvas->GetHandle(), P.Caption, Calc, DT_CALCRECT | DT_WORDBREAK);
       Box = {float(Calc.Left), float(Calc.Top), float(Calc.Right - Calc.Left), float(Calc.Bottom - Calc.Top)};
     }
     if (IW > 0) {
       switch (P.Layout) {
         case 0:
-          Layout.X = R.Left + 2 + IW;
+          Layout.X = R.Left + 2LL + IW;
           Layout.Width = TW - 2 - IW;
-          CX = std::max(2, RoundToInt(Box.X - IW / 2));
-          CY = R.Top + std::max(0, (TH - IH) / 2);
+          CX = std::max<int64_t>(2, Round(Box.X - IW / 2));
+          CY = R.Top + std::max<int64_t>(0, (TH - IH) / 2);
           break;
         case 1:
-          Layout.Y = R.Top + IH;
+          Layout.Y = int64_t(R.Top) + IH;
           Layout.Height = TH - 2 - IH;
-          CX = R.Left + std::max(0, (TW - IW) / 2);
-          CY = std::max(2, std::max(0, RoundToInt(Layout.Height - Box.Height) / 2) + RoundToInt(Layout.Y) - IH);
+          CX = R.Left + std::max<int64_t>(0, (TW - IW) / 2);
+          CY = std::max<int64_t>(2, std::max<int64_t>(0, Round(Layout.Height - Box.Height) / 2) + Round(Layout.Y) - IH);
           break;
         case 2:
           // Measured from the face's own left edge, so faces away from the origin lay out alike.
-          Layout.X = R.Left + 2;
+          Layout.X = R.Left + 2LL;
           Layout.Width = TW - 4 - IW;
-          CX = R.Left + std::min(std::max(0, RoundToInt(Layout.Width - Box.Width) / 2) + RoundToInt(Box.Width) + 4,
-                                 TW - IW - 2);
-          CY = R.Top + std::max(0, (TH - IH) / 2);
+          CX = R.Left + std::min<int64_t>(std::max<int64_t>(0, Round(Layout.Width - Box.Width) / 2) + Round(Box.Width) + 4,
+                                          TW - IW - 2);
+          CY = R.Top + std::max<int64_t>(0, (TH - IH) / 2);
           break;
         default:
-          Layout.Y = R.Top + 2;
+          Layout.Y = R.Top + 2LL;
           Layout.Height = TH - 2 - IH;
-          CX = R.Left + std::max(0, (TW - IW) / 2);
-          CY = R.Top + std::min(std::max(0, RoundToInt(Layout.Height - Box.Height) / 2) + RoundToInt(Box.Height + 2),
-                        TH - IH - 2);
+          CX = R.Left + std::max<int64_t>(0, (TW - IW) / 2);
+          CY = R.Top + std::min<int64_t>(std::max<int64_t>(0, Round(Layout.Height - Box.Height) / 2) + Round(Box.Height + 2),
+                                         TH - IH - 2);
           break;
       }
     }
     if (P.AntiAlias != 0) {
       G.DrawString(P.Caption, &GFont, Layout, &Format, &TextBrush);
     } else {
-      TRect LR = Rect(RoundToInt(Layout.X), RoundToInt(Layout.Y), RoundToInt(Layout.X + Layout.Width),
-                      RoundToInt(Layout.Y + Layout.Height));
+      TRect LR = Rect(S(Round(Layout.X)), S(Round(Layout.Y)), S(Round(Layout.X + Layout.Width)),
+                      S(Round(Layout.Y + Layout.Height)));
       SetBkMode(Canvas->GetHandle(), TRANSPARENT);
       Canvas->GetFont()->SetColor(P.Enabled ? Font->GetColor() : clGray);
       DrawText(Canvas->GetHandle(), P.Caption, LR, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     }
   }
 
-  if (HasPicture) P.Picture->Draw(Canvas, Bounds(CX, CY, IW, IH));
-  else if (HasImage) P.Images->Draw(Canvas, CX, CY, P.ImageIndex, P.ImageEnabled);
+  if (HasPicture) P.Picture->Draw(Canvas, Rect(S(CX), S(CY), S(CX + IW), S(CY + IH)));
+  else if (HasImage) P.Images->Draw(Canvas, S(CX), S(CY), P.ImageIndex, P.ImageEnabled);
 
   if (P.DropDown) {
     TPen* Pen = Canvas->GetPen();
@@ -328,10 +332,10 @@ void DrawGlowFace(TCanvas* Canvas, const TGlowFaceParams& P) {
     }
     // Rows of 5, 3 and 1 pixels pointing down, centred in the strip.
     Pen->SetColor(P.Enabled ? clBlack : clGray);
-    const Integer AX = (Strip.Left + Strip.Right) / 2, AY = (Strip.Top + Strip.Bottom) / 2 - 1;
+    const int64_t AX = (int64_t(Strip.Left) + Strip.Right) / 2, AY = (int64_t(Strip.Top) + Strip.Bottom) / 2 - 1;
     for (Integer Row = 0; Row < 3; ++Row) {
-      Canvas->MoveTo(AX - 2 + Row, AY + Row);
-      Canvas->LineTo(AX + 3 - Row, AY + Row);
+      Canvas->MoveTo(S(AX - 2 + Row), S(AY + Row));
+      Canvas->LineTo(S(AX + 3 - Row), S(AY + Row));
     }
   }
 }

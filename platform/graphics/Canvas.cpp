@@ -1452,6 +1452,28 @@ Integer GetClipBox(HDC DC, TRect* R) {
                                          : NULLREGION;
 }
 
+void VisibleSteps(HDC DC, bool Vertical, int64_t Base, double Size, int64_t& From, int64_t& To) {
+  if (!DC || DC->VisibleRects().empty()) {
+    To = From;
+    return;
+  }
+  const auto& V = DC->VisibleRects();
+  // The clip box along the axis, in logical units (exact: the offset is added in 64 bits).
+  int64_t Lo = Vertical ? V[0].Top : V[0].Left, Hi = Vertical ? V[0].Bottom : V[0].Right;
+  for (const TRect& R : V) {
+    Lo = std::min<int64_t>(Lo, Vertical ? R.Top : R.Left);
+    Hi = std::max<int64_t>(Hi, Vertical ? R.Bottom : R.Right);
+  }
+  const int64_t O = Vertical ? DC->DeviceOffset().Y : DC->DeviceOffset().X;
+  Lo -= O + Base;
+  Hi -= O + Base;
+  if (!(Size != 0)) return;
+  auto Step = [Size](int64_t At) { return static_cast<int64_t>(std::clamp(At / Size, -0x1p60, 0x1p60)); };
+  const int64_t A = Step(Lo - 2), B = Step(Hi + 2);
+  From = std::max(From, std::min(A, B) - 2);
+  To = std::min(To, std::max(A, B) + 2);
+}
+
 bool PtVisible(HDC DC, Integer X, Integer Y) {
   if (!DC) return false;
   const TPoint D = Device(TPoint{X, Y}, DC->DeviceOffset());
@@ -1482,18 +1504,21 @@ bool FillRgn(HDC DC, HRGN Rgn, HBRUSH Brush) {
 
 bool FrameRgn(HDC DC, HRGN Rgn, HBRUSH Brush, Integer W, Integer H) {
   if (!DC || !Rgn || !Brush) return false;
-  // The frame is the region minus the region shrunk by W and H.
+  // The frame is the region minus the region shrunk by W and H: the part of it that it still
+  // meets when moved W (and H) either way; a width of 0 or less shrinks nothing.
   TRegion Inner(*Rgn);
-  for (Integer D = -W; D <= W; D += std::max(1, W)) {
-    TRegion S(*Rgn);
-    S.Offset(D, 0);
-    Inner.Intersect(S);
-  }
-  for (Integer D = -H; D <= H; D += std::max(1, H)) {
-    TRegion S(*Rgn);
-    S.Offset(0, D);
-    Inner.Intersect(S);
-  }
+  if (W > 0)
+    for (Integer D : {-W, W}) {
+      TRegion S(*Rgn);
+      S.Offset(D, 0);
+      Inner.Intersect(S);
+    }
+  if (H > 0)
+    for (Integer D : {-H, H}) {
+      TRegion S(*Rgn);
+      S.Offset(0, D);
+      Inner.Intersect(S);
+    }
   TRegion Frame(*Rgn);
   Frame.Subtract(Inner);
   return FillRgn(DC, &Frame, Brush);

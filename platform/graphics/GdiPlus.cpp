@@ -34,6 +34,31 @@ void Apply(cairo_matrix_t& M, const cairo_matrix_t& Op, TMatrixOrder Order) {
   M = Order == MatrixOrderPrepend ? Combine(Op, M) : Combine(M, Op);
 }
 
+// Cairo keeps path coordinates in fixed point, where those beyond a few million pixels wrap
+// back into view: each point is held within the far device range first, as the canvas does.
+void Held(cairo_t* Cr, double& X, double& Y) {
+  cairo_user_to_device(Cr, &X, &Y);
+  X = std::clamp<double>(X, -FarPixels, FarPixels);
+  Y = std::clamp<double>(Y, -FarPixels, FarPixels);
+  cairo_device_to_user(Cr, &X, &Y);
+}
+void MoveTo(cairo_t* Cr, double X, double Y) {
+  Held(Cr, X, Y);
+  cairo_move_to(Cr, X, Y);
+}
+void LineTo(cairo_t* Cr, double X, double Y) {
+  Held(Cr, X, Y);
+  cairo_line_to(Cr, X, Y);
+}
+// cairo_rectangle with its corners held.
+void Rectangle(cairo_t* Cr, double X, double Y, double W, double H) {
+  MoveTo(Cr, X, Y);
+  LineTo(Cr, X + W, Y);
+  LineTo(Cr, X + W, Y + H);
+  LineTo(Cr, X, Y + H);
+  cairo_close_path(Cr);
+}
+
 }  // namespace
 
 ARGB ColorToARGB(TColor Color, Byte Alpha) {
@@ -198,9 +223,14 @@ void TGPGraphicsPath::Emit(cairo_t* Cr) const {
   cairo_new_path(Cr);
   for (const TSegment& S : Segments) {
     switch (S.Kind) {
-      case TSegment::Move: cairo_move_to(Cr, S.P[0], S.P[1]); break;
-      case TSegment::Line: cairo_line_to(Cr, S.P[0], S.P[1]); break;
-      case TSegment::Curve: cairo_curve_to(Cr, S.P[0], S.P[1], S.P[2], S.P[3], S.P[4], S.P[5]); break;
+      case TSegment::Move: MoveTo(Cr, S.P[0], S.P[1]); break;
+      case TSegment::Line: LineTo(Cr, S.P[0], S.P[1]); break;
+      case TSegment::Curve: {
+        double P[6] = {S.P[0], S.P[1], S.P[2], S.P[3], S.P[4], S.P[5]};
+        for (int I = 0; I < 6; I += 2) Held(Cr, P[I], P[I + 1]);
+        cairo_curve_to(Cr, P[0], P[1], P[2], P[3], P[4], P[5]);
+        break;
+      }
       case TSegment::Close: cairo_close_path(Cr); break;
     }
   }
@@ -460,7 +490,7 @@ TStatus TGPGraphics::ResetTransform() {
   return Ok;
 }
 TStatus TGPGraphics::SetClip(const TGPRectF& R) {
-  cairo_rectangle(Cr_, R.X, R.Y, R.Width, R.Height);
+  Rectangle(Cr_, R.X, R.Y, R.Width, R.Height);
   cairo_clip(Cr_);
   return Ok;
 }
@@ -507,7 +537,7 @@ TStatus TGPGraphics::FillRectangle(const TGPBrush* Brush, float X, float Y, floa
   cairo_save(Cr_);
   if (PixelOffset_ != PixelOffsetModeHighQuality && PixelOffset_ != PixelOffsetModeHalf) cairo_translate(Cr_, -0.5, -0.5);
   cairo_new_path(Cr_);
-  cairo_rectangle(Cr_, X, Y, W, H);
+  Rectangle(Cr_, X, Y, W, H);
   Brush->Apply(Cr_);
   cairo_fill(Cr_);
   cairo_restore(Cr_);
@@ -545,7 +575,7 @@ TStatus TGPGraphics::DrawImageRect(cairo_surface_t* S, float X, float Y, float W
   if (SW <= 0 || SH <= 0 || W == 0 || H == 0) return Ok;
   cairo_save(Cr_);
   if (PixelOffset_ != PixelOffsetModeHighQuality && PixelOffset_ != PixelOffsetModeHalf) cairo_translate(Cr_, -0.5, -0.5);
-  cairo_rectangle(Cr_, X, Y, W, H);
+  Rectangle(Cr_, X, Y, W, H);
   cairo_clip(Cr_);
   cairo_translate(Cr_, X, Y);
   cairo_scale(Cr_, W / SW, H / SH);
@@ -668,11 +698,11 @@ TStatus TGPGraphics::TextOp(const AnsiString& TextIn, const TGPFont* Font, const
     if (PixelOffset_ != PixelOffsetModeHighQuality && PixelOffset_ != PixelOffsetModeHalf)
       cairo_translate(Cr_, -0.5, -0.5);
     if (Bounded && R.Height > 0 && !(Format->GetFormatFlags() & StringFormatFlagsNoClip)) {
-      cairo_rectangle(Cr_, R.X, R.Y, R.Width, R.Height);
+      Rectangle(Cr_, R.X, R.Y, R.Width, R.Height);
       cairo_clip(Cr_);
     }
     Brush->Apply(Cr_);
-    cairo_move_to(Cr_, X, Y);
+    MoveTo(Cr_, X, Y);
     pango_cairo_show_layout(Cr_, L);
     cairo_restore(Cr_);
   }

@@ -494,6 +494,17 @@ Integer GetClipRgn(HDC DC, HRGN Rgn);
 Integer GetClipBox(HDC DC, TRect* R);
 bool PtVisible(HDC DC, Integer X, Integer Y);
 bool RectVisible(HDC DC, const TRect& R);
+
+// Painters that step along a caller's rectangle (a gradient line by line, a band per step) take
+// their sums of its coordinates in 64 bits and bring them back with SaturateInteger, and step
+// only over what can show: VisibleSteps narrows the steps [From, To), step I lying at
+// Base + I * Size along Y (Vertical) or X and reaching about Size pixels on, to those that can
+// reach the clip box, with pixels to spare either side (empty when nothing can show). A
+// rectangle two billion pixels high then costs no more steps than the canvas is high.
+inline Integer SaturateInteger(int64_t V) {
+  return V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : static_cast<Integer>(V);
+}
+void VisibleSteps(HDC DC, bool Vertical, int64_t Base, double Size, int64_t& From, int64_t& To);
 // Fills a region with a brush.
 bool FillRgn(HDC DC, HRGN Rgn, HBRUSH Brush);
 bool FrameRgn(HDC DC, HRGN Rgn, HBRUSH Brush, Integer W, Integer H);

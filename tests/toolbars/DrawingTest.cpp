@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "platform/framework/Forms.h"
 #include "platform/graphics/ImgList.h"
 #include "controls/AdvMenuUtil.h"
+#include "controls/AdvMenus.h"
+#include "controls/AdvPanel.h"
+#include "controls/AdvToolBtn.h"
 #include "toolbars/AdvToolBar.h"
+#include "support/PixelSupport.h"
 
 namespace {
 
@@ -410,6 +418,140 @@ TEST(ToolBarDrawing, RemoveUnfocusableControls) {
   EXPECT_EQ(List, (std::vector<TControl*>{Focusable, Label, Focusable}));
   RemoveUnfocusableControls(nullptr);
   ResetApplication();
+}
+
+
+// The gradient, band and face painters of the menus, panels, tool buttons and toolbars with
+// rectangles, widths, margins and step counts at the ends of the integer range (a huge cell or
+// item, a grid scrolled far, sizes read from a file): no sum overflows, nothing steps over the
+// declared size (only over what can show), a far-off rectangle leaves the canvas blank instead
+// of wrapping back into view, one reaching in from afar paints only its part, and ordinary
+// rectangles look as they did.
+TEST(ToolBarDrawing, ExtremePaintersNeitherOverflowNorLoop) {
+  constexpr Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
+  constexpr Integer Big = 1 << 30;
+  TBackground Tiled;
+  Tiled.SetColor(clRed);
+  Tiled.SetColorTo(clBlue);
+  Tiled.SetMarginX(2);
+  Tiled.SetMarginY(1);
+  TBitmap Tile(3, 3);
+  Tile.GetCanvas()->GetBrush()->SetColor(clLime);
+  Tile.GetCanvas()->FillRect(TRect{0, 0, 3, 3});
+  Tile.GetCanvas()->SetPixels(1, 1, clBlack);
+  Tiled.GetImage()->SetGraphic(&Tile);
+  Tiled.SetPosition(AdvMenus::bpTiled);
+  TBackground Wide;  // margins at the largest
+  Wide.SetColor(clRed);
+  Wide.SetColorTo(clBlue);
+  Wide.SetMarginX(Max);
+  Wide.SetMarginY(Max);
+  auto Face = [](const TRect& R, bool Focus, bool DropDown) {
+    TGlowFaceParams P;
+    P.R = R;
+    P.Color = RGB(40, 40, 40);
+    P.ColorTo = RGB(250, 250, 250);
+    P.ColorMirror = RGB(90, 10, 10);
+    P.ColorMirrorTo = RGB(250, 200, 200);
+    P.BorderColor = clNavy;
+    P.RoundedBorder = Focus;
+    P.Focus = Focus;
+    P.DropDown = P.DropDownSplit = DropDown;
+    return P;
+  };
+  struct TPainter {
+    const char* Name;
+    uint32_t Picture;  // of the ordinary rectangles below, as painted before (0: not compared)
+    std::function<void(TCanvas*, const TRect&)> Paint;
+    Integer Spill = 0;  // pixels its last band reaches past the far edges, as it always did
+  };
+  const TPainter Painters[] = {
+      {"menu gradient, vertical", 0x708c75ba, [](TCanvas* C, const TRect& R) { MenuGradientFill(C, R, clRed, clBlue, gdVertical); }},
+      {"menu gradient, horizontal", 0xc71b96da,
+       [](TCanvas* C, const TRect& R) { MenuGradientFill(C, R, clYellow, clNavy, gdHorizontal); }},
+      {"menu gradient slice", 0x09b2d236,
+       [](TCanvas* C, const TRect& R) { MenuGradientPart(C, R, {4, 2, 15, 20}, clRed, clBlue, gdVertical); }},
+      {"menu gradient slice, horizontal", 0x8fd1d4d4,
+       [](TCanvas* C, const TRect& R) { MenuGradientPart(C, R, {4, 2, 15, 20}, clRed, clBlue, gdHorizontal); }},
+      {"menu gradient box", 0x18a04149,
+       [](TCanvas* C, const TRect& R) { MenuGradientBox(C, R, clRed, clBlue, gdHorizontal, clBlack, true); }},
+      {"menu mirror box", 0xcde3ea34,
+       [](TCanvas* C, const TRect& R) {
+         MenuMirrorGradientBox(C, R, clRed, clBlue, clLime, clNavy, gdVertical, clBlack, true);
+       }},
+      {"menu band, both ends", 0xeacb4e61,
+       [](TCanvas* C, const TRect& R) { MenuBandGradient(C, R, clRed, clBlue, gdHorizontal, gtBoth, 6, 1); }},
+      {"menu band, vertical", 0xd11a9a5d,
+       [](TCanvas* C, const TRect& R) { MenuBandGradient(C, R, clRed, clBlue, gdVertical, gtLeft, 5, 2); }},
+      {"menu band, widest", 0,
+       [](TCanvas* C, const TRect& R) { MenuBandGradient(C, R, clRed, clBlue, gdVertical, gtBoth, Max, 0); }},
+      {"menu band, margins at the ends", 0,
+       [](TCanvas* C, const TRect& R) {
+         MenuBandGradient(C, R, clRed, clBlue, gdHorizontal, gtRight, Min, Max);
+         MenuBandGradient(C, R, clRed, clBlue, gdVertical, gtBoth, Min, Max);
+       }},
+      {"menu background, tiled", 0x3a398fce, [&](TCanvas* C, const TRect& R) { DrawMenuBackground(C, R, &Tiled, true); }},
+      {"menu background, margins at the ends", 0,
+       [&](TCanvas* C, const TRect& R) { DrawMenuBackground(C, R, &Wide, true); }},
+      {"panel gradient", 0xd868905c, [](TCanvas* C, const TRect& R) { PaintPanelGradient(C, clRed, clBlue, false, R, 64); }},
+      {"panel gradient, most steps", 0,
+       [](TCanvas* C, const TRect& R) { PaintPanelGradient(C, clRed, clBlue, true, R, Max); }},
+      {"panel mirror gradient", 0xcf40ff97,
+       [](TCanvas* C, const TRect& R) { PaintMirrorGradient(C, R, clRed, clBlue, clLime, clNavy, gdVertical); }},
+      {"tool button gradient", 0xd194f50d,
+       [](TCanvas* C, const TRect& R) { DrawToolButtonGradient(C, clRed, clBlue, clBlack, R); }, 1},
+      {"tool button gradient, horizontal", 0x1d4fa276,
+       [](TCanvas* C, const TRect& R) { DrawToolButtonGradient(C, clRed, clBlue, clNone, R, true); }, 1},
+      {"toolbar band", 0x1985362e, [](TCanvas* C, const TRect& R) { PaintGradientBand(C, clRed, clBlue, true, R, 40); }},
+      {"toolbar band, most steps", 0xf76f9660,
+       [](TCanvas* C, const TRect& R) { PaintGradientBand(C, clRed, clBlue, false, R, Max); }},
+      {"glow face", 0x4abd572b, [&](TCanvas* C, const TRect& R) { DrawGlowFace(C, Face(R, false, false)); }},
+      {"glow face, focused, drop-down", 0x8f9b204a, [&](TCanvas* C, const TRect& R) { DrawGlowFace(C, Face(R, true, true)); }},
+  };
+  struct TPlace {
+    const char* Name;
+    TRect R;
+    TRect Shows;  // the part of R on the 20 x 20 canvas: the most that may be painted
+  };
+  const TRect Canvas{0, 0, 20, 20};
+  const TPlace Ordinary[] = {{"a cell", {2, 3, 18, 15}, {2, 3, 18, 15}}, {"a box", {3, 3, 16, 16}, {3, 3, 16, 16}}};
+  const TPlace Extreme[] = {
+      {"near the largest, right", {Max - 5, 0, Max, 20}, {}},
+      {"near the smallest, left", {Min, 0, Min + 5, 20}, {}},
+      {"near the largest, below", {0, Max - 5, 20, Max}, {}},
+      {"near the smallest, above", {0, Min, 20, Min + 5}, {}},
+      {"reaching in from the smallest", {Min, Min, 10, 10}, {0, 0, 10, 10}},
+      {"reaching out to the largest", {10, 10, Max, Max}, {10, 10, 20, 20}},
+      {"huge around the canvas", {-Big, -Big, Big, Big}, Canvas},
+      {"tall and thin", {2, Min, 18, Max}, {2, 0, 18, 20}},
+      {"the whole range", {Min, Min, Max, Max}, Canvas},
+      {"turned inside out", {Max, Max, Min, Min}, Canvas},
+  };
+  for (const TPainter& P : Painters) {
+    SCOPED_TRACE(P.Name);
+    uint32_t H = 2166136261u;  // the pictures' pixels, hashed
+    for (const TPlace& Pl : Ordinary) {
+      auto Bmp = WhiteBitmap(20, 20);
+      P.Paint(Bmp->GetCanvas(), Pl.R);
+      for (int Y = 0; Y < 20; ++Y)
+        for (int X = 0; X < 20; ++X) H = (H ^ Bmp->ScanLine(Y)[X]) * 16777619u;
+    }
+    if (P.Picture) { EXPECT_EQ(H, P.Picture) << std::hex << H; }
+    for (const TPlace& Pl : Extreme) {
+      SCOPED_TRACE(Pl.Name);
+      auto Bmp = WhiteBitmap(20, 20);
+      const auto Start = std::chrono::steady_clock::now();
+      P.Paint(Bmp->GetCanvas(), Pl.R);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), ExtremeCallSeconds);
+      for (int Y = 0; Y < 20; ++Y)
+        for (int X = 0; X < 20; ++X)
+          if (Bmp->ScanLine(Y)[X] != 0xFFFFFFFFu) {
+            ASSERT_TRUE(X >= Pl.Shows.Left && X < Pl.Shows.Right + P.Spill && Y >= Pl.Shows.Top &&
+                        Y < Pl.Shows.Bottom + P.Spill)
+                << X << "," << Y;
+          }
+    }
+  }
 }
 
 }  // namespace

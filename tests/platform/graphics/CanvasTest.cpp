@@ -678,11 +678,6 @@ TEST(Canvas, ExtremeShapesNeitherOverflowNorWrap) {
 TEST(Canvas, ExtremeEdgesAndFrameControlsNeitherOverflowNorLoop) {
   constexpr Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
   constexpr Integer Big = 1 << 30;
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr double Bound = 3;  // seconds a call may take; the sanitizers slow every step
-#else
-  constexpr double Bound = 1;
-#endif
   auto Sat = [](int64_t V) { return static_cast<Integer>(std::clamp<int64_t>(V, Min, Max)); };
   struct TOp {
     const char* Name;
@@ -729,6 +724,12 @@ TEST(Canvas, ExtremeEdgesAndFrameControlsNeitherOverflowNorLoop) {
       {"3D frame wider than it is", 12, 0xb296ca0f, Frame(12)},
       {"3D frame, widest", Max, 0xb296ca0f, Frame(Max)},
       {"3D frame, narrower than none", 0, 0xc1d14fd5, Frame(Min)},
+      {"region frame, widest", 0, 0,
+       [](TCanvas* C, TRect& R) {
+         HRGN Rgn = CreateRectRgnIndirect(R);
+         FrameRgn(C, Rgn, C->GetBrush(), Max, Max);
+         DeleteObject(Rgn);
+       }},
   };
   struct TPlace {
     const char* Name;
@@ -781,7 +782,7 @@ TEST(Canvas, ExtremeEdgesAndFrameControlsNeitherOverflowNorLoop) {
       TRect R = Pl.R;
       const auto Start = std::chrono::steady_clock::now();
       Op.Draw(B.GetCanvas(), R);
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), Bound);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), ExtremeCallSeconds);
       if (Pl.Off) { EXPECT_EQ(InkBounds(&B, clWhite), TRect{}); }
       EXPECT_EQ(R, Adjusted(Pl.R, Op.Inset));
     }
