@@ -421,20 +421,23 @@ void Blit(TCanvas* C, const TRect& Dest, cairo_surface_t* Src, const TRect& SrcR
     cairo_restore(Cr);
     return;
   }
-  // Other raster operations work on pixels; a source on the same surface is copied first.
-  cairo_surface_t* Copy = nullptr;
-  if (Src == C->GetSurface() || Mode != cmSrcCopy) {
-    Copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::abs(SrcRect.Width()), std::abs(SrcRect.Height()));
-    cairo_t* T = cairo_create(Copy);
-    cairo_set_source_surface(T, Src, -std::min(SrcRect.Left, SrcRect.Right), -std::min(SrcRect.Top, SrcRect.Bottom));
-    cairo_set_operator(T, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(T);
-    cairo_destroy(T);
-    cairo_surface_flush(Copy);
-  }
+  // Other raster operations work on pixels, of a copy (the source may be this surface) of the
+  // part of the source rectangle on the source surface; the rest reads as clear. A source
+  // rectangle far larger than its surface then costs no more than the surface.
+  const TRect SN{std::min(SrcRect.Left, SrcRect.Right), std::min(SrcRect.Top, SrcRect.Bottom),
+                 std::max(SrcRect.Left, SrcRect.Right), std::max(SrcRect.Top, SrcRect.Bottom)};
+  const TRect On = Intersect(SN, {0, 0, cairo_image_surface_get_width(Src), cairo_image_surface_get_height(Src)});
+  cairo_surface_t* Copy =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(0, On.Width()), std::max(0, On.Height()));
+  cairo_t* T = cairo_create(Copy);
+  cairo_set_source_surface(T, Src, -On.Left, -On.Top);
+  cairo_set_operator(T, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(T);
+  cairo_destroy(T);
+  cairo_surface_flush(Copy);
   unsigned char* SD = cairo_image_surface_get_data(Copy);
   int SS = cairo_image_surface_get_stride(Copy);
-  int SW = cairo_image_surface_get_width(Copy), SH = cairo_image_surface_get_height(Copy);
+  const int SW = SN.Width(), SH = SN.Height();
   uint32_t Pat = ColorToPixel(C->GetBrush()->GetColor());
   TRect D{std::min(Dest.Left, Dest.Right), std::min(Dest.Top, Dest.Bottom), std::max(Dest.Left, Dest.Right),
           std::max(Dest.Top, Dest.Bottom)};
@@ -443,12 +446,14 @@ void Blit(TCanvas* C, const TRect& Dest, cairo_surface_t* Src, const TRect& SrcR
     for (const TRect& V : C->VisibleRects()) {
       TRect R = Intersect(V, D);
       for (Integer Y = R.Top; Y < R.Bottom; ++Y) {
-        int SYI = std::clamp(static_cast<int>((Y - D.Top + 0.5) * std::abs(SY)), 0, SH - 1);
-        const uint32_t* SRow = reinterpret_cast<const uint32_t*>(SD + SYI * SS);
+        const int SYI = SN.Top + static_cast<int>(std::clamp((Y - D.Top + 0.5) * std::abs(SY), 0.0, SH - 1.0));
+        const bool RowOn = SYI >= On.Top && SYI < On.Bottom;
+        const uint32_t* SRow = RowOn ? reinterpret_cast<const uint32_t*>(SD + ptrdiff_t(SYI - On.Top) * SS) : nullptr;
         uint32_t* Row = PA.Row(Y);
         for (Integer X = R.Left; X < R.Right; ++X) {
-          int SXI = std::clamp(static_cast<int>((X - D.Left + 0.5) * std::abs(SX)), 0, SW - 1);
-          Row[X] = Rop3(Mode, Row[X], SRow[SXI], Pat);
+          const int SXI = SN.Left + static_cast<int>(std::clamp((X - D.Left + 0.5) * std::abs(SX), 0.0, SW - 1.0));
+          const uint32_t P = RowOn && SXI >= On.Left && SXI < On.Right ? SRow[SXI - On.Left] : 0;
+          Row[X] = Rop3(Mode, Row[X], P, Pat);
         }
       }
     }

@@ -724,6 +724,13 @@ TEST(Canvas, ExtremeEdgesAndFrameControlsNeitherOverflowNorLoop) {
       {"3D frame wider than it is", 12, 0xb296ca0f, Frame(12)},
       {"3D frame, widest", Max, 0xb296ca0f, Frame(Max)},
       {"3D frame, narrower than none", 0, 0xc1d14fd5, Frame(Min)},
+      {"inverting copy from a source as large", 0, 0x607d24f7,
+       [&](TCanvas* C, TRect& R) {
+         TBitmap Src(4, 4);
+         Src.GetCanvas()->SetPixels(1, 1, clRed);
+         C->SetCopyMode(cmSrcInvert);
+         C->CopyRect(R, Src.GetCanvas(), {0, 0, Sat(int64_t(R.Right) - R.Left), Sat(int64_t(R.Bottom) - R.Top)});
+       }},
       {"region frame, widest", 0, 0,
        [](TCanvas* C, TRect& R) {
          HRGN Rgn = CreateRectRgnIndirect(R);
