@@ -1156,19 +1156,24 @@ bool TAdvStringGrid::ValidateWideCell(const WideString& NewValue) {
   Validating_ = true;
   bool Valid = true;
   const Integer RealCol = MapDisplayToRealCol(EditCol_);
+  // As in ValidateCell: a handler, or the editor opened again, may free the grid.
+  TComponentWatch Watch(this);
   struct TFinish {
     TAdvStringGrid* G;
+    const TComponentWatch& Watch;
     ~TFinish() {
+      if (Watch.Gone()) return;
       G->RememberEditCell(G->GetCol(), G->GetRow());
       G->Validating_ = false;
     }
-  } Finish{this};
+  } Finish{this, Watch};
   if (NewValue != OrigWideText_) {
     std::string Dummy;
     bool DummyValid = true;
     CellValidated(RealCol, EditRow_, Dummy, DummyValid);
     WideString V = NewValue;
     if (OnCellValidateWide) OnCellValidateWide(this, RealCol, EditRow_, V, Valid);
+    if (Watch.Gone()) return false;
     if (EditRow_ < 0 || EditRow_ >= GetRowCount()) {
       // Its record left the view in a handler: nothing more is stored.
       if (!Valid) {
@@ -1197,6 +1202,7 @@ bool TAdvStringGrid::ValidateWideCell(const WideString& NewValue) {
       Validating_ = false;
       EditorShown_ = true;
       EditCurrentCell();
+      if (Watch.Gone()) return false;
       if (!Changed && EditCol_ != GetCol()) InvalidateEditor();
     }
     OrigWideText_ = GetWideCells(RealCol, EditRow_);

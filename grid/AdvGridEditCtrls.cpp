@@ -56,7 +56,11 @@ template <typename Edit>
 bool ValidateOut(TAdvStringGrid* G, Edit* E, bool SetCurrent) {
   const std::string Text = E->GetText();
   if (SetCurrent) G->SetCurrentCell(Text);
-  if (!G->ValidateCell(Text)) {
+  // A refused value opens the editor again, whose handlers may free the grid and this editor.
+  TComponentWatch Watch(G);
+  const bool Valid = G->ValidateCell(Text);
+  if (Watch.Gone()) return false;
+  if (!Valid) {
     E->SetText(G->GetCurrentCellText());
     E->SetSelStart(CharCount(E->GetText()));
     E->SetSelLength(0);
@@ -71,7 +75,10 @@ WideString CurrentWide(TAdvStringGrid* G) { return G->GetWideCells(G->MapDisplay
 
 template <typename Edit>
 bool ValidateWideOut(TAdvStringGrid* G, Edit* E) {
-  if (!G->ValidateWideCell(E->GetWideText())) {
+  TComponentWatch Watch(G);
+  const bool Valid = G->ValidateWideCell(E->GetWideText());
+  if (Watch.Gone()) return false;
+  if (!Valid) {
     E->SetWideText(CurrentWide(G));
     E->SetSelStart(E->GetTextLen());
     E->SetSelLength(0);
@@ -932,7 +939,11 @@ void TGridUnitEditBtn::KeyDown(Word& Key, TShiftState Shift) {
     const std::string Value = GetText() + GetUnitID();
     const Integer Caret = GetSelStart();
     G->SetCurrentCell(Value);
-    if (!G->ValidateCell(Value)) {
+    // A refused value opens the editor again, whose handlers may free the grid and this editor.
+    TComponentWatch Watch(G);
+    const bool Valid = G->ValidateCell(Value);
+    if (Watch.Gone()) return;
+    if (!Valid) {
       // Only the value part goes back; the unit stays where it is shown.
       std::string Number, Unit;
       SplitUnitText(G->GetCurrentCellText(), Number, Unit);

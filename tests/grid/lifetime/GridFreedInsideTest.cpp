@@ -511,7 +511,14 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
     const bool Typed = W == wyTyping;
     // Enter leaves the plain editor and the check box for the next cell; the others keep it.
     if (W == wyAdvance && E != edNormal && E != edCheckBox) return false;
-    if (W == wyRefused && E != edNormal) return false;
+    // Enter validates the value in the editors that validate it on their way out (the Unicode
+    // memo keeps Enter as a line break, the rich editor too); a refused value opens the editor
+    // again, which still has the focus.
+    if (W == wyRefused &&
+        (!(E == edNormal || Spin || EditBtn || E == edComboEdit || E == edUnitEditBtn || E == edUniEdit ||
+           E == edUniEditBtn) ||
+         H == hnEditorEnter))
+      return false;
     switch (H) {
       case hnEditText:
         return true;
@@ -685,8 +692,9 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
       Pump();
     }
     if (C.Way == wyRefused) {
-      Type("x");
+      Type("7");
       G->OnCellValidate = [](TObject*, Integer, Integer, std::string&, bool& Valid) { Valid = false; };
+      G->OnCellValidateWide = [](TObject*, Integer, Integer, WideString&, bool& Valid) { Valid = false; };
     }
     Armed = true;
     switch (C.Way) {
