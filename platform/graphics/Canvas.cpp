@@ -771,8 +771,8 @@ void TCanvas::InvalidateVisible() {
 }
 
 TPoint TCanvas::DeviceOffset() const {
-  return {Saturate(int64_t(Origin_.X) + ViewportOrg.X - WindowOrg.X),
-          Saturate(int64_t(Origin_.Y) + ViewportOrg.Y - WindowOrg.Y)};
+  return {SaturateInteger(int64_t(Origin_.X) + ViewportOrg.X - WindowOrg.X),
+          SaturateInteger(int64_t(Origin_.Y) + ViewportOrg.Y - WindowOrg.Y)};
 }
 
 void TCanvas::SetClipRegion(const TRegion* Rgn) {
@@ -832,8 +832,8 @@ TRect TCanvas::GetClipRect() const {
     B.Right = std::max(B.Right, R.Right);
     B.Bottom = std::max(B.Bottom, R.Bottom);
   }
-  return {Saturate(int64_t(B.Left) - O.X), Saturate(int64_t(B.Top) - O.Y), Saturate(int64_t(B.Right) - O.X),
-          Saturate(int64_t(B.Bottom) - O.Y)};
+  return {SaturateInteger(int64_t(B.Left) - O.X), SaturateInteger(int64_t(B.Top) - O.Y),
+          SaturateInteger(int64_t(B.Right) - O.X), SaturateInteger(int64_t(B.Bottom) - O.Y)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1211,7 +1211,8 @@ void TCanvas::DrawFocusRect(const TRect& R) {
 
 void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic) {
   if (!Graphic || Graphic->GetEmpty()) return;
-  Graphic->Draw(this, {X, Y, Saturate(int64_t(X) + Graphic->GetWidth()), Saturate(int64_t(Y) + Graphic->GetHeight())});
+  Graphic->Draw(this, {X, Y, SaturateInteger(int64_t(X) + Graphic->GetWidth()),
+                       SaturateInteger(int64_t(Y) + Graphic->GetHeight())});
 }
 
 void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
@@ -1332,7 +1333,8 @@ bool GetWindowOrgEx(HDC DC, TPoint* P) {
 }
 bool OffsetWindowOrgEx(HDC DC, Integer DX, Integer DY, TPoint* Old) {
   if (!DC) return false;
-  return SetWindowOrgEx(DC, Saturate(int64_t(DC->WindowOrg.X) + DX), Saturate(int64_t(DC->WindowOrg.Y) + DY), Old);
+  return SetWindowOrgEx(DC, SaturateInteger(int64_t(DC->WindowOrg.X) + DX), SaturateInteger(int64_t(DC->WindowOrg.Y) + DY),
+                        Old);
 }
 bool SetViewportOrgEx(HDC DC, Integer X, Integer Y, TPoint* Old) {
   if (!DC) return false;
@@ -1348,8 +1350,8 @@ bool GetViewportOrgEx(HDC DC, TPoint* P) {
 }
 bool OffsetViewportOrgEx(HDC DC, Integer DX, Integer DY, TPoint* Old) {
   if (!DC) return false;
-  return SetViewportOrgEx(DC, Saturate(int64_t(DC->ViewportOrg.X) + DX), Saturate(int64_t(DC->ViewportOrg.Y) + DY),
-                          Old);
+  return SetViewportOrgEx(DC, SaturateInteger(int64_t(DC->ViewportOrg.X) + DX),
+                          SaturateInteger(int64_t(DC->ViewportOrg.Y) + DY), Old);
 }
 
 Integer SaveDC(HDC DC) {
@@ -1551,7 +1553,7 @@ Integer FrameRect(HDC DC, const TRect& R, HBRUSH Brush) {
 namespace {
 // The rectangle at X, Y of width W and height H, its far sides saturated.
 TRect Extent(Integer X, Integer Y, Integer W, Integer H) {
-  return {X, Y, Saturate(int64_t(X) + W), Saturate(int64_t(Y) + H)};
+  return {X, Y, SaturateInteger(int64_t(X) + W), SaturateInteger(int64_t(Y) + H)};
 }
 
 bool PatRect(HDC DC, const TRect& R, Cardinal Rop) {

@@ -21,7 +21,9 @@ struct TBox {
 };
 
 TBox Box(const TRect& R) { return {R.Left, R.Top, R.Right, R.Bottom}; }
-TRect Saturated(const TBox& B) { return {Saturate(B.Left), Saturate(B.Top), Saturate(B.Right), Saturate(B.Bottom)}; }
+TRect Saturated(const TBox& B) {
+  return {SaturateInteger(B.Left), SaturateInteger(B.Top), SaturateInteger(B.Right), SaturateInteger(B.Bottom)};
+}
 
 // What can show of the canvas, in logical units (empty when nothing can): loops over rows,
 // columns or rings of a rectangle go over this part only, never over its declared size.

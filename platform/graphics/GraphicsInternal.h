@@ -15,8 +15,7 @@ namespace gfx {
 
 // Coordinates may be anywhere an Integer reaches (a caller measuring without bound passes the
 // largest one, a view scrolled far places shapes far off, a file states any size): sums of them
-// are taken in 64 bits and saturate where they come back as an Integer.
-inline Integer Saturate(int64_t V) { return static_cast<Integer>(std::clamp<int64_t>(V, INT_MIN, INT_MAX)); }
+// are taken in 64 bits and saturate where they come back as an Integer (SaturateInteger).
 
 // A device coordinate (logical V drawn at Offset), held within a range far beyond any surface:
 // widths and insets of device boxes then stay within an Integer, and cairo, which keeps

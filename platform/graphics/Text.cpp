@@ -21,7 +21,6 @@ namespace {
 
 using gfx::Device;
 using gfx::RectPath;
-using gfx::Saturate;
 
 // The widest layout Pango can take, in pixels: it counts in 1/PANGO_SCALE pixels in an int.
 constexpr Integer MaxLayoutWidth = INT_MAX / PANGO_SCALE;
@@ -362,7 +361,7 @@ void ShowText(TCanvas* C, Integer X, Integer Y, const std::string& Text, const T
 
 void TCanvas::TextOut(Integer X, Integer Y, const AnsiString& Text) {
   ShowText(this, X, Y, Text, nullptr, nullptr, true);
-  PenPos_ = {Saturate(int64_t(X) + TextWidth(Text)), Y};
+  PenPos_ = {SaturateInteger(int64_t(X) + TextWidth(Text)), Y};
 }
 
 void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, const AnsiString& Text) {
@@ -987,8 +986,8 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
   P->uiLengthDrawn = static_cast<Cardinal>(std::min<size_t>(LaidOut, 0xFFFFFFFFu));
 
   if (Calc) {
-    Rect->Right = Saturate(int64_t(Rect->Left) + MaxW + P->iLeftMargin + P->iRightMargin);
-    Rect->Bottom = Saturate(Top + TextH);
+    Rect->Right = SaturateInteger(int64_t(Rect->Left) + MaxW + P->iLeftMargin + P->iRightMargin);
+    Rect->Bottom = SaturateInteger(Top + TextH);
     return TextH;
   }
 
@@ -1032,7 +1031,7 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
     }
     cairo_restore(Cr);
   }
-  if (Single && (F & (DT_VCENTER | DT_BOTTOM))) return Saturate(Y0 - Top + TextH);
+  if (Single && (F & (DT_VCENTER | DT_BOTTOM))) return SaturateInteger(Y0 - Top + TextH);
   return TextH;
 }
 
