@@ -458,21 +458,21 @@ bool ComboLeaves(TCustomComboBox* C, Word Key, TShiftState Shift, bool& ListMode
 // Completion of the typed start from a list; true when an item matched.
 bool CompleteFrom(TCustomComboBox* C, TStrings* Items, bool Case, bool SelectItem) {
   const std::string Text = C->GetText();
-  const Integer Caret = std::min<Integer>(C->GetSelStart(), static_cast<Integer>(Text.size()));
-  std::string Typed = Text.substr(0, static_cast<size_t>(Caret));
+  // The caret counts characters; the typed start is compared byte for byte.
+  const Integer Caret = C->GetSelStart();
+  std::string Typed = Text.substr(0, Utf8ByteOffset(Text, static_cast<size_t>(Caret)));
   if (Typed.empty()) return false;
   if (!Case) Typed = UpperCase(Typed);
   for (Integer i = 0; i < Items->GetCount(); ++i) {
     const std::string Item = Items->GetStrings(i);
     const std::string Cmp = Case ? Item : UpperCase(Item);
     if (Cmp.compare(0, Typed.size(), Typed) != 0) continue;
-    std::string Rest = Item.substr(Typed.size());
-    if (Rest.size() > 255) Rest.resize(255);
+    const std::string Rest = Utf8Copy(Item.substr(Typed.size()), 1, 255);
     const std::string New = Text.substr(0, Typed.size()) + Rest;
     if (SelectItem) C->SetItemIndex(i);
     C->SetText(New);
-    C->SetSelStart(static_cast<int>(Typed.size()));
-    C->SetSelLength(static_cast<int>(New.size() - Typed.size()));
+    C->SetSelStart(Caret);
+    C->SetSelLength(static_cast<int>(Utf8Length(Rest)));
     return true;
   }
   return false;

@@ -108,8 +108,9 @@ bool TAdvInplaceEdit::FilterChar(char32_t& Ch) {
   const std::string Text = GetText();
   const Integer SelStart = GetSelStart(), SelLen = GetSelLength();
   if (Ch == '\n' && CtrlDown() && !G->GetNavigation()->GetAllowCtrlEnter()) return false;
-  if (LengthLimit_ > 0 && static_cast<Integer>(Text.size()) == LengthLimit_ && SelLen == 0 && Ch != 8 && Ch != 27 &&
-      Ch != 13)
+  // The limit counts characters, as the caret and the selection do.
+  if (LengthLimit_ > 0 && static_cast<Integer>(Utf8Length(Text)) >= LengthLimit_ && SelLen == 0 && Ch != 8 &&
+      Ch != 27 && Ch != 13)
     return false;
   const TEditorType K = G->GetEditorKind();
   const bool Control = Ch == 8 || Ch == 9 || Ch == 13 || Ch == 27;
@@ -166,13 +167,15 @@ void TAdvInplaceEdit::Paste() {
   bool Allow = true;
   if (G->OnClipboardPaste) G->OnClipboardPaste(this, Allow);
   if (Allow && G->OnClipboardBeforePasteCell) G->OnClipboardBeforePasteCell(this, G->GetCol(), G->GetRow(), Value, Allow);
-  const Integer VLen = static_cast<Integer>(Value.size());
+  // Lengths, the caret and the selection count characters; the text is cut at their bytes.
+  const Integer VLen = static_cast<Integer>(Utf8Length(Value));
   if (!Allow || !(LengthLimit_ < 1 || LengthLimit_ >= VLen)) return;
   const std::string Text = GetText();
-  const Integer SelStart = std::min<Integer>(GetSelStart(), static_cast<Integer>(Text.size()));
-  const Integer SelLen = std::min<Integer>(GetSelLength(), static_cast<Integer>(Text.size()) - SelStart);
-  std::string New = Text.substr(0, SelStart) + Value + Text.substr(SelStart + SelLen);
-  if (!(LengthLimit_ < 1 || LengthLimit_ >= static_cast<Integer>(New.size()))) return;
+  const Integer SelStart = GetSelStart(), SelLen = GetSelLength();
+  const size_t From = Utf8ByteOffset(Text, static_cast<size_t>(SelStart));
+  const size_t To = Utf8ByteOffset(Text, static_cast<size_t>(SelStart + SelLen));
+  std::string New = Text.substr(0, From) + Value + Text.substr(To);
+  if (!(LengthLimit_ < 1 || LengthLimit_ >= static_cast<Integer>(Utf8Length(New)))) return;
   switch (G->GetEditorKind()) {
     case edNumeric:
       if (ClassifyNumberText(New) != 0) return;
@@ -207,18 +210,19 @@ void TAdvInplaceEdit::LookupComplete() {
   if (Items->GetCount() == 0) return;
   const bool Case = G->GetLookupCaseSensitive();
   const std::string Text = GetText();
-  std::string Typed = Text.substr(0, std::min<size_t>(static_cast<size_t>(GetSelStart()), Text.size()));
+  // The caret counts characters; the typed start is compared byte for byte.
+  const Integer Caret = GetSelStart();
+  std::string Typed = Text.substr(0, Utf8ByteOffset(Text, static_cast<size_t>(Caret)));
   if (Typed.empty()) return;
   if (!Case) Typed = UpperAscii(Typed);
   for (Integer i = 0; i < Items->GetCount(); ++i) {
     const std::string Item = Items->GetStrings(i);
     const std::string Cmp = Case ? Item : UpperAscii(Item);
     if (Cmp.compare(0, Typed.size(), Typed) != 0) continue;
-    std::string Rest = Item.substr(Typed.size());
-    if (Rest.size() > 255) Rest.resize(255);
+    const std::string Rest = Utf8Copy(Item.substr(Typed.size()), 1, 255);
     TCustomMaskEdit::SetText(Text.substr(0, Typed.size()) + Rest);
-    SetSelStart(static_cast<int>(Typed.size()));
-    SetSelLength(static_cast<int>(Rest.size()));
+    SetSelStart(Caret);
+    SetSelLength(static_cast<int>(Utf8Length(Rest)));
     return;
   }
 }

@@ -595,10 +595,12 @@ bool TAsgSpinEdit::IsValidChar(char Key) {
   SeparatorElsewhere(FS.DateSeparator, sptDate);
 
   const std::string Text = GetText();
-  const int SelS = GetSelStart(), SelE = SelS + GetSelLength();
+  // The selection counts characters; the text is searched as bytes.
+  const size_t SelS = Utf8ByteOffset(Text, static_cast<size_t>(GetSelStart()));
+  const size_t SelE = Utf8ByteOffset(Text, static_cast<size_t>(GetSelStart() + GetSelLength()));
   auto HasOutsideSelection = [&](char Ch) {
     for (size_t i = 0; i < Text.size(); ++i)
-      if (Text[i] == Ch && (static_cast<int>(i) < SelS || static_cast<int>(i) >= SelE)) return true;
+      if (Text[i] == Ch && (i < SelS || i >= SelE)) return true;
     return false;
   };
   if (Key == '-') {
@@ -610,7 +612,7 @@ bool TAsgSpinEdit::IsValidChar(char Key) {
     if (Key == FS.ThousandSeparator) Valid = false;
     if (Key == FS.DecimalSeparator && HasOutsideSelection(FS.DecimalSeparator)) Valid = false;
     int D = Pos(std::string(1, FS.DecimalSeparator), Text);
-    if (Precision_ > 0 && D > 0 && SelS >= D && GetSelLength() == 0 && Valid &&
+    if (Precision_ > 0 && D > 0 && SelS >= static_cast<size_t>(D) && GetSelLength() == 0 && Valid &&
         static_cast<int>(Text.size()) >= D + Precision_)
       Valid = false;
   }

@@ -53,6 +53,7 @@ TEST_F(SpinTest, TypingKeepsOnlyCharactersOfTheKind) {
       {"enter in a float", sptFloat, "1.5", 3, 0, '\r', "1.5"},
       {"decimal point", sptFloat, "12", 2, 0, '.', "12."},
       {"second decimal point", sptFloat, "1.2", 3, 0, '.', "1.2"},
+      {"decimal point over the selected one after a multi-byte character", sptFloat, "é1.5", 1, 2, '.', "é.5"},
       {"thousand separator", sptFloat, "1", 1, 0, ',', "1"},
       {"time separator in a number", sptNormal, "1", 1, 0, ':', "1"},
       {"time separator in a date", sptDate, "1/2/2008", 8, 0, ':', "1/2/2008"},
