@@ -116,12 +116,14 @@ class MultiByteTextTest : public EditorTest {
   std::function<int()> ReadSel, ReadSelLen;
   std::function<void(int, int)> Select;
   TAdvEdit* DropTarget = nullptr;
+  int Lead = 0;  // window positions before the value
 
   void Discard() {
     delete Owned;
     Owned = nullptr;
     G = nullptr;
     DropTarget = nullptr;
+    Lead = 0;
     Pump();
   }
   template <class T>
@@ -223,6 +225,27 @@ class MultiByteTextTest : public EditorTest {
            return true;
          },
          true},
+        {"TAdvEdit between a prefix and a suffix",
+         [](T& F, const TextCase& C, const std::string& Text, const std::string&) {
+           // The window's own limit counts the prefix and the suffix too.
+           if (C.Op == opLookup || C.Limit > 0) return false;
+           auto* E = F.Plain<TAdvEdit>(C, Text);
+           E->SetPrefix("€ ");
+           E->SetSuffix(" 😀");
+           // The window positions count the prefix's two characters before the value.
+           F.Lead = 2;
+           F.ReadSel = [E] { return E->GetSelStart() - 2; };
+           F.Select = [E](int S, int L) {
+             E->SetSelStart(S + 2);
+             E->SetSelLength(L);
+           };
+           if (C.Op == opDrop) {
+             E->SetOleDropTarget(true);
+             F.DropTarget = E;
+           }
+           return true;
+         },
+         true},
         {"grid text editor",
          [](T& F, const TextCase& C, const std::string& Text, const std::string& Item) {
            if (C.Op == opDrop) return false;
@@ -284,6 +307,7 @@ class MultiByteTextTest : public EditorTest {
   }
   void DropText(const std::string& S, int At) {
     TAdvEdit* E = DropTarget;
+    At += Lead;
     TPoint P = At < E->GetTextLen() ? E->PosFromChar(At) : E->PosFromChar(E->GetTextLen() - 1);
     P.X += At < E->GetTextLen() ? 1 : 30;
     IDropSource Plain;
