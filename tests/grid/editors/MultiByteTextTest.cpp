@@ -105,7 +105,7 @@ class MultiByteTextTest : public EditorTest {
     const char* Name;
     // Makes the edit focused with Text; answers false when the kind has no such feature
     // (a length limit, completion, drops).
-    std::function<bool(MultiByteTextTest&, const TextCase&, const std::string& Text, const std::string& Arg)> Open;
+    std::function<bool(MultiByteTextTest&, const TextCase&, const std::string& Text, const std::string& Item)> Open;
     bool PasteSelects = false;  // a paste over a selection leaves the pasted text selected
   };
 
@@ -149,6 +149,16 @@ class MultiByteTextTest : public EditorTest {
     Bind(E);
     return E;
   }
+  // A typed edit, which also takes drops.
+  template <class T>
+  T* Typed(const TextCase& C, const std::string& Text) {
+    T* E = Plain<T>(C, Text);
+    if (C.Op == opDrop) {
+      E->SetOleDropTarget(true);
+      DropTarget = E;
+    }
+    return E;
+  }
   // A grid whose cell (1, 1) opens with an editor of kind K holding Text.
   TAdvStringGrid* GridWith(TEditorType K, const TextCase& C, const std::string& Text, const std::string& Item) {
     G = new TAdvStringGrid(Form);
@@ -173,63 +183,60 @@ class MultiByteTextTest : public EditorTest {
     Pump();
     G->ShowEditor();
     Pump();
+    // The Unicode combo completes from its own items only.
+    if (C.Op == opLookup && K == edUniComboEdit) {
+      G->GetUniComboEditor()->GetItems()->Add(Decoy(Text));
+      G->GetUniComboEditor()->GetItems()->Add(Item);
+    }
     return G;
   }
 
+  // A framework edit: no completion, no drops.
+  template <class E>
+  static Kind Framework(const char* Name) {
+    return {Name, [](MultiByteTextTest& F, const TextCase& C, const std::string& Text, const std::string&) {
+              if (C.Op == opLookup || C.Op == opDrop) return false;
+              F.Plain<E>(C, Text);
+              return true;
+            }};
+  }
+  // A typed edit: drops, and a paste over a selection leaves the pasted text selected.
+  template <class E>
+  static Kind TypedKind(const char* Name) {
+    return {Name,
+            [](MultiByteTextTest& F, const TextCase& C, const std::string& Text, const std::string&) {
+              if (C.Op == opLookup) return false;
+              F.Typed<E>(C, Text);
+              return true;
+            },
+            true};
+  }
+  // A grid editor of kind K, read through Get; Completes and Limits say which extras it has.
+  template <class Get>
+  static Kind GridKind(const char* Name, TEditorType K, Get EditorOf, bool Completes, bool Limits,
+                       bool PasteSelects = false) {
+    return {Name,
+            [=](MultiByteTextTest& F, const TextCase& C, const std::string& Text, const std::string& Item) {
+              if (C.Op == opDrop || (C.Op == opLookup && !Completes) || (C.Limit > 0 && !Limits)) return false;
+              F.Bind(EditorOf(F.GridWith(K, C, Text, Item)));
+              return true;
+            },
+            PasteSelects};
+  }
+
   static std::vector<Kind> Kinds() {
-    using T = MultiByteTextTest;
     return {
-        {"TEdit",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string&) {
-           if (C.Op == opLookup || C.Op == opDrop) return false;
-           F.Plain<TEdit>(C, Text);
-           return true;
-         }},
-        {"TMemo",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string&) {
-           if (C.Op == opLookup || C.Op == opDrop) return false;
-           F.Plain<TMemo>(C, Text);
-           return true;
-         }},
-        {"TMaskEdit",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string&) {
-           if (C.Op == opLookup || C.Op == opDrop) return false;
-           F.Plain<TMaskEdit>(C, Text);
-           return true;
-         }},
-        {"TComboBox",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string&) {
-           if (C.Op == opLookup || C.Op == opDrop) return false;
-           F.Plain<TComboBox>(C, Text);
-           return true;
-         }},
-        {"TAdvEdit",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string&) {
-           if (C.Op == opLookup) return false;
-           auto* E = F.Plain<TAdvEdit>(C, Text);
-           if (C.Op == opDrop) {
-             E->SetOleDropTarget(true);
-             F.DropTarget = E;
-           }
-           return true;
-         },
-         true},
-        {"TAdvEditBtn",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string&) {
-           if (C.Op == opLookup) return false;
-           auto* E = F.Plain<TAdvEditBtn>(C, Text);
-           if (C.Op == opDrop) {
-             E->SetOleDropTarget(true);
-             F.DropTarget = E;
-           }
-           return true;
-         },
-         true},
+        Framework<TEdit>("TEdit"),
+        Framework<TMemo>("TMemo"),
+        Framework<TMaskEdit>("TMaskEdit"),
+        Framework<TComboBox>("TComboBox"),
+        TypedKind<TAdvEdit>("TAdvEdit"),
+        TypedKind<TAdvEditBtn>("TAdvEditBtn"),
         {"TAdvEdit between a prefix and a suffix",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string&) {
+         [](MultiByteTextTest& F, const TextCase& C, const std::string& Text, const std::string&) {
            // The window's own limit counts the prefix and the suffix too.
            if (C.Op == opLookup || C.Limit > 0) return false;
-           auto* E = F.Plain<TAdvEdit>(C, Text);
+           auto* E = F.Typed<TAdvEdit>(C, Text);
            E->SetPrefix("€ ");
            E->SetSuffix(" 😀");
            // The window positions count the prefix's two characters before the value.
@@ -239,56 +246,19 @@ class MultiByteTextTest : public EditorTest {
              E->SetSelStart(S + 2);
              E->SetSelLength(L);
            };
-           if (C.Op == opDrop) {
-             E->SetOleDropTarget(true);
-             F.DropTarget = E;
-           }
            return true;
          },
          true},
-        {"grid text editor",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string& Item) {
-           if (C.Op == opDrop) return false;
-           F.Bind(F.GridWith(edNormal, C, Text, Item)->GetInplaceEditor());
-           return true;
-         },
-         true},
-        {"grid edit with button",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string& Item) {
-           if (C.Op == opDrop || C.Op == opLookup) return false;
-           F.Bind(F.GridWith(edEditBtn, C, Text, Item)->GetEditBtnEditor());
-           return true;
-         }},
-        {"grid combo",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string& Item) {
-           if (C.Op == opDrop || C.Limit > 0) return false;
-           F.Bind(F.GridWith(edComboEdit, C, Text, Item)->GetComboEditor());
-           return true;
-         }},
-        {"grid Unicode combo",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string& Item) {
-           if (C.Op == opDrop || C.Limit > 0) return false;
-           TAdvStringGrid* Grid = F.GridWith(edUniComboEdit, C, Text, Item);
-           TGridUniCombo* E = Grid->GetUniComboEditor();
-           if (C.Op == opLookup) {
-             E->GetItems()->Add(Decoy(Text));
-             E->GetItems()->Add(Item);
-           }
-           F.Bind(E);
-           return true;
-         }},
-        {"grid Unicode edit",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string& Item) {
-           if (C.Op == opDrop || C.Op == opLookup || C.Limit > 0) return false;
-           F.Bind(F.GridWith(edUniEdit, C, Text, Item)->GetUniEditor());
-           return true;
-         }},
-        {"grid Unicode edit with button",
-         [](T& F, const TextCase& C, const std::string& Text, const std::string& Item) {
-           if (C.Op == opDrop || C.Op == opLookup || C.Limit > 0) return false;
-           F.Bind(F.GridWith(edUniEditBtn, C, Text, Item)->GetUniEditBtnEditor());
-           return true;
-         }},
+        GridKind("grid text editor", edNormal, [](TAdvStringGrid* G) { return G->GetInplaceEditor(); }, true, true,
+                 true),
+        GridKind("grid edit with button", edEditBtn, [](TAdvStringGrid* G) { return G->GetEditBtnEditor(); }, false,
+                 true),
+        GridKind("grid combo", edComboEdit, [](TAdvStringGrid* G) { return G->GetComboEditor(); }, true, false),
+        GridKind("grid Unicode combo", edUniComboEdit, [](TAdvStringGrid* G) { return G->GetUniComboEditor(); }, true,
+                 false),
+        GridKind("grid Unicode edit", edUniEdit, [](TAdvStringGrid* G) { return G->GetUniEditor(); }, false, false),
+        GridKind("grid Unicode edit with button", edUniEditBtn,
+                 [](TAdvStringGrid* G) { return G->GetUniEditBtnEditor(); }, false, false),
     };
   }
 
