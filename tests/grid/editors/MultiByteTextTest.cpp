@@ -15,6 +15,7 @@
 #include "platform/framework/Clipbrd.h"
 #include "platform/framework/DragDrop.h"
 #include "platform/framework/Mask.h"
+#include "platform/framework/RichEdit.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ class MultiByteTextTest : public EditorTest {
         Framework<TMemo>("TMemo"),
         Framework<TMaskEdit>("TMaskEdit"),
         Framework<TComboBox>("TComboBox"),
+        Framework<TRichEdit>("TRichEdit"),
         TypedKind<TAdvEdit>("TAdvEdit"),
         TypedKind<TAdvEditBtn>("TAdvEditBtn"),
         {"TAdvEdit between a prefix and a suffix",
@@ -259,6 +261,8 @@ class MultiByteTextTest : public EditorTest {
         GridKind("grid Unicode edit", edUniEdit, [](TAdvStringGrid* G) { return G->GetUniEditor(); }, false, false),
         GridKind("grid Unicode edit with button", edUniEditBtn,
                  [](TAdvStringGrid* G) { return G->GetUniEditBtnEditor(); }, false, false),
+        GridKind("grid Unicode memo", edUniMemo, [](TAdvStringGrid* G) { return G->GetUniMemoEditor(); }, false,
+                 false),
     };
   }
 
