@@ -344,3 +344,57 @@ TEST_F(MultiByteTextTest, EveryEditKeepsWholeCharactersThroughEveryOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typed number edits whose value stands between a multi-byte currency prefix and unit suffix:
+// keys and pastes land in the value, counted in characters.
+TEST_F(MultiByteTextTest, NumberEditsBetweenMultiByteAffixesEditTheValue) {
+  const struct {
+    const char* Name;
+    TAdvEditType Type;
+    std::string Value;
+    int Sel, SelLen;  // in the value
+    TOp Op;
+    std::string Arg;
+    std::string Expect;
+    int ExpectSel;
+  } Cases[] = {
+      {"digit in a float", etFloat, "12.5", 2, 0, opType, "3", "123.5", 3},
+      {"digit over a selected digit", etFloat, "12.5", 1, 1, opType, "7", "17.5", 2},
+      {"backspace in a float", etFloat, "12.5", 1, 0, opBack, "", "2.5", 0},
+      {"delete in a float", etFloat, "12.5", 0, 0, opDelete, "", "2.5", 0},
+      {"paste into a float", etFloat, "12.5", 2, 0, opPaste, "34", "1234.5", 4},
+      {"digit in a number", etNumeric, "120", 3, 0, opType, "4", "1204", 4},
+      {"paste into a number", etNumeric, "120", 0, 0, opPaste, "9", "9120", 1},
+      {"letter refused", etNumeric, "120", 1, 0, opType, "x", "120", 1},
+  };
+  for (const auto& C : Cases) {
+    for (const std::string Prefix : {"€ ", "😀"}) {
+      SCOPED_TRACE(std::string(C.Name) + " / " + Prefix);
+      TextCase Row{C.Name, "", 0, 0, C.Op, C.Arg, 0, "", 0, 0};
+      auto* E = Typed<TAdvEdit>(Row, "");
+      E->SetEditType(C.Type);
+      E->SetPrecision(C.Type == etFloat ? 1 : 0);
+      E->SetPrefix(Prefix);
+      E->SetSuffix(" m²");
+      E->SetText(C.Value);
+      const int Lp = static_cast<int>(Utf8Length(Prefix));
+      E->SetSelStart(Lp + C.Sel);
+      E->SetSelLength(C.SelLen);
+      if (C.Op == opPaste) Clipboard()->SetAsText(C.Arg);
+      switch (C.Op) {
+        case opPaste: CtrlV(); break;
+        case opType: TypeChar(C.Arg); break;
+        case opBack: Key(VK_BACK); break;
+        case opDelete: Key(VK_DELETE); break;
+        default: break;
+      }
+      EXPECT_EQ(E->GetText(), C.Expect);
+      EXPECT_EQ(E->GetSelStart() - Lp, C.ExpectSel);
+      Discard();
+    }
+  }
+}
+
+}  // namespace
