@@ -109,7 +109,7 @@ bool TAdvInplaceEdit::FilterChar(char32_t& Ch) {
   const Integer SelStart = GetSelStart(), SelLen = GetSelLength();
   if (Ch == '\n' && CtrlDown() && !G->GetNavigation()->GetAllowCtrlEnter()) return false;
   // The limit counts characters, as the caret and the selection do.
-  if (LengthLimit_ > 0 && static_cast<Integer>(Utf8Length(Text)) >= LengthLimit_ && SelLen == 0 && Ch != 8 &&
+  if (LengthLimit_ > 0 && static_cast<Integer>(Utf8Length(Text)) == LengthLimit_ && SelLen == 0 && Ch != 8 &&
       Ch != 27 && Ch != 13)
     return false;
   const TEditorType K = G->GetEditorKind();

@@ -70,6 +70,9 @@ const std::vector<TextCase> kCases = {
     {"complete after it at the start", "X", 1, 0, opLookup, "XaXbc", 0, "XaXbc", 2, 3},
     {"complete after it in the middle", "aX", 2, 0, opLookup, "aXbcX", 0, "aXbcX", 3, 2},
     {"complete after two of them", "XX", 2, 0, opLookup, "XXbX", 0, "XXbX", 3, 1},
+    // At most 255 characters come from the list.
+    {"complete a long value", "X", 1, 0, opLookup, "Xa" + std::string(300, 'X'), 0, "Xa" + std::string(255, 'X'), 2,
+     255},
     // Text dropped onto the edit.
     {"drop after it in the middle", "aXb", 3, 0, opDrop, "PX", 0, "aXPXb", 4, 0, 2},
     {"drop before it at the start", "Xab", 3, 0, opDrop, "Q", 0, "QXab", 1, 0, 0},
