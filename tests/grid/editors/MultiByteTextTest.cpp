@@ -113,7 +113,7 @@ class MultiByteTextTest : public EditorTest {
     bool PasteSelects = false;  // a paste over a selection leaves the pasted text selected
   };
 
-  // The edit under test (the edit part of a combo); the control to free afterwards.
+  // The control freed after each case, and how the case reads and selects in the edit under test.
   TWinControl* Owned = nullptr;
   TAdvStringGrid* G = nullptr;
   std::function<std::string()> ReadText;
@@ -345,10 +345,6 @@ TEST_F(MultiByteTextTest, EveryEditKeepsWholeCharactersThroughEveryOperation) {
     }
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Typed number edits whose value stands between a multi-byte currency prefix and unit suffix:
 // keys and pastes land in the value, counted in characters.
