@@ -12,6 +12,8 @@ packages=(
   # A small window manager and a window's place on the screen: the display tests resize a
   # window as a user does.
   openbox x11-utils
+  # Keyboard layouts switched with setxkbmap and keys pressed through the X server's test extension.
+  x11-xkb-utils libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -27,6 +27,9 @@ void CreateForm2ProblemList(TForm2* F) {
   F->AdvStringGrid2->SetRowCount(1);
   F->AdvStringGrid2->SetColWidths(0, 20);
   F->AdvStringGrid2->SetColWidths(1, 767);
+  // The message column, and with it the highlight of the selected problem, spans the list at
+  // every width of the pane.
+  F->AdvStringGrid2->GetColumnSize()->SetStretch(true);
   F->AdvStringGrid2->SetShowHint(true);
   F->AdvStringGrid2->OnDblClickCell = [F](TObject* S, Integer R, Integer C) { F->AdvStringGrid2DblClickCell(S, R, C); };
 }
@@ -40,6 +43,8 @@ void CreateForm2PropertyGrid(TForm2* F) {
   F->AdvStringGrid1->SetRowCount(1);
   F->AdvStringGrid1->SetColWidths(0, 150);
   F->AdvStringGrid1->SetColWidths(1, 424);
+  // The value column takes whatever width the pane gives the grid.
+  F->AdvStringGrid1->GetColumnSize()->SetStretch(true);
   // A plain look, so that the caption column shows the window's green.
   F->AdvStringGrid1->SetLook(glStandard);
   F->AdvStringGrid1->SetFixedColor(OliveGreen);

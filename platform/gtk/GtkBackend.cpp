@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <set>
+#include <string>
 
 #include "platform/gtk/GtkInternal.h"
 #include "platform/windows/Backend.h"
@@ -48,6 +50,12 @@ struct TNative {
   HWND Wnd = nullptr;
   bool Resizable = false;
   bool Following = false;  // taking the size the window manager gave: no resize back
+  // While the input method filters a key press, what it commits: the key's key-down goes first.
+  bool Filtering = false;
+  std::string Committed;
+  // Keys whose press the input method took (a dead key, a step of a Compose sequence): their
+  // release is the input method's too.
+  std::set<guint16> Swallowed;
 };
 
 std::map<HWND, TNative*>& Natives() {
@@ -132,34 +140,73 @@ bool IsPrintable(guint Keyval) {
   return U >= 32 && U != 127;
 }
 
+// The virtual key of a key press: that of the symbol the active group gives. A key whose symbol
+// has none (a shifted digit of a French layout, a Cyrillic letter) takes that of its first level,
+// then that of the same key in another group, as GTK's accelerators match: Ctrl+S is the key of
+// the Latin S under a Russian group too, while the text typed stays the active group's.
+Word VirtualKeyOf(const GdkEventKey* E, bool* Numpad) {
+  Word VK = GdkKeyvalToVirtualKey(E->keyval, Numpad);
+  if (VK) return VK;
+  GdkKeymap* Map = gdk_keymap_get_for_display(E->window ? gdk_window_get_display(E->window) : gdk_display_get_default());
+  GdkKeymapKey* Keys = nullptr;
+  guint* Vals = nullptr;
+  gint N = 0;
+  if (!Map || !gdk_keymap_get_entries_for_keycode(Map, E->hardware_keycode, &Keys, &Vals, &N)) return 0;
+  for (int OtherGroups = 0; OtherGroups < 2 && !VK; ++OtherGroups)
+    for (gint I = 0; I < N && !VK; ++I)
+      if (Keys[I].level == 0 && (Keys[I].group != E->group) == (OtherGroups == 1))
+        VK = GdkKeyvalToVirtualKey(Vals[I], Numpad);
+  g_free(Keys);
+  g_free(Vals);
+  return VK;
+}
+
 gboolean OnKey(GtkWidget*, GdkEventKey* E, gpointer Data) {
   auto* N = static_cast<TNative*>(Data);
   if (!WindowOf(Data)) return FALSE;
   SetModifiers(E->state);
   bool Numpad = false;
-  Word VK = GdkKeyvalToVirtualKey(E->keyval, &Numpad);
-  bool Down = E->type == GDK_KEY_PRESS;
-  if (Down) {
-    bool Ctrl = (E->state & GDK_CONTROL_MASK) != 0;
-    bool ViaIM = IsPrintable(E->keyval) && !Ctrl && !((E->state & GDK_MOD1_MASK) != 0);
-    if (VK) InputKeyDown(VK, ViaIM ? 0u : KeyCharDefault, Numpad);
-    if (ViaIM) {
-      // The text comes from the input method (composed or plain) after the key-down.
-      if (!gtk_im_context_filter_keypress(N->IM, E)) {
-        gchar Buf[8] = {};
-        g_unichar_to_utf8(gdk_keyval_to_unicode(E->keyval), Buf);
-        InputText(Buf);
-      }
+  const Word VK = VirtualKeyOf(E, &Numpad);
+  if (E->type != GDK_KEY_PRESS) {
+    const bool Swallowed = N->Swallowed.erase(E->hardware_keycode) > 0;
+    gtk_im_context_filter_keypress(N->IM, E);
+    if (VK && !Swallowed) InputKeyUp(VK, Numpad);
+    return TRUE;
+  }
+  // Every press goes to the input method first: dead keys, Compose sequences and input methods
+  // type what they commit, and a key they take for a sequence types nothing of its own.
+  N->Filtering = true;
+  N->Committed.clear();
+  const bool Filtered = gtk_im_context_filter_keypress(N->IM, E);
+  N->Filtering = false;
+  std::string Text;
+  Text.swap(N->Committed);
+  if (Filtered) {
+    if (Text.empty()) {
+      N->Swallowed.insert(E->hardware_keycode);
+      return TRUE;
     }
-  } else {
-    if (N->IM) gtk_im_context_filter_keypress(N->IM, E);
-    if (VK) InputKeyUp(VK, Numpad);
+    if (VK) InputKeyDown(VK, 0u, Numpad);
+    InputText(Text);
+    return TRUE;
+  }
+  // A key the input method leaves alone: a command key, or a combination with Ctrl or Alt, which
+  // types what the framework makes of it; a printable key still types its own character.
+  const bool Command = (E->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0 || !IsPrintable(E->keyval);
+  if (VK) InputKeyDown(VK, Command ? KeyCharDefault : 0u, Numpad);
+  if (!Command) {
+    gchar Buf[8] = {};
+    g_unichar_to_utf8(gdk_keyval_to_unicode(E->keyval), Buf);
+    InputText(Buf);
   }
   return TRUE;
 }
 
 void OnCommit(GtkIMContext*, gchar* Text, gpointer Data) {
-  if (WindowOf(Data) && Text) InputText(Text);
+  if (!WindowOf(Data) || !Text) return;
+  auto* N = static_cast<TNative*>(Data);
+  if (N->Filtering) N->Committed += Text;
+  else InputText(Text);  // an input method that commits later, on its own
 }
 
 // The window the backend last presented, until its focus arrives: the focus changes that come

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "display/KeySupport.h"
 #include "editor/PasswordCodec.h"
 #include "platform/gtk/GtkBackend.h"
 #include "support/TestSupport.h"
@@ -255,6 +256,31 @@ TEST_F(EditorProgram, CtrlSSavesTheTypedValueAndNothingElse) {
   const std::string from = "<SchemaB>sales</SchemaB>";
   ASSERT_NE(expected.find(from), std::string::npos);
   expected.replace(expected.find(from), from.size(), "<SchemaB>reporting</SchemaB>");
+  EXPECT_EQ(ReadFile(dir_ / "complete.onx"), expected);
+}
+
+// A value typed with dead keys and AltGr under a German layout and saved with the key of Ctrl+S
+// under a Russian group: the file holds the accented value, everything else stays byte for byte.
+TEST_F(EditorProgram, AValueTypedWithDeadKeysIsSavedByCtrlSUnderARussianGroup) {
+  const std::string original = ReadFile(dir_ / "complete.onx");
+  struct TUsLayoutAfter {
+    ~TUsLayoutAfter() { UseLayout("-layout us"); }
+  } restore;
+  UseLayout("-layout de");
+  Launch("complete.onx");
+  Click(68, 90);
+  Click(450, 209);
+  PressKeys("Home shift+End dead_acute e dead_circumflex a dead_grave o at EuroSign");
+  UseLayout("-layout ru,us");
+  PressKeys("ctrl+Cyrillic_yeru");
+  Pause(1000);
+  UseLayout("-layout us");
+  ExitByMenu();
+
+  std::string expected = original;
+  const std::string from = "<SchemaB>sales</SchemaB>";
+  ASSERT_NE(expected.find(from), std::string::npos);
+  expected.replace(expected.find(from), from.size(), "<SchemaB>\u00e9\u00e2\u00f2@\u20ac</SchemaB>");
   EXPECT_EQ(ReadFile(dir_ / "complete.onx"), expected);
 }
 

@@ -16,6 +16,21 @@ class WindowSize : public ItemWindow {
     const TPoint P = form->ScreenToClient(C->GetParent()->ClientToScreen({C->GetLeft(), C->GetTop()}));
     return Bounds(P.X, P.Y, C->GetWidth(), C->GetHeight());
   }
+  // The colour of a pixel of the form's client area, as the window stands on the screen.
+  uint32_t FormPixel(TPoint P) const {
+    UpdateAllWindows();
+    cairo_surface_t* s = CaptureWindowSurface(form->GetHandle());
+    if (!s) return 0;
+    TRect w;
+    GetWindowRect(form->GetHandle(), &w);
+    const TPoint origin = form->ClientToScreen({0, 0});
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const uint32_t p = *reinterpret_cast<const uint32_t*>(data + (P.Y + origin.Y - w.Top) * cairo_image_surface_get_stride(s) +
+                                                          (P.X + origin.X - w.Left) * 4);
+    cairo_surface_destroy(s);
+    return p & 0xFFFFFF;
+  }
 };
 
 TEST_F(WindowSize, EveryPanelFollowsTheWindowsSize) {
@@ -56,6 +71,40 @@ TEST_F(WindowSize, EveryPanelFollowsTheWindowsSize) {
     EXPECT_EQ(grid.Top, grid0.Top);
     EXPECT_EQ(grid.Width(), grid0.Width() + c.DW);
     EXPECT_EQ(grid.Height(), grid0.Height() + c.DH);
+  }
+}
+
+// The value column and the problem list's one column reach the right edge of their grid at
+// every size, a maximised window's included, and the problem list's highlight goes with it.
+TEST_F(WindowSize, TheValueColumnAndTheProblemListFollowTheirPane) {
+  Copy("complete.onx");
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode("Structure");
+  ASSERT_TRUE(form->AdvStringGrid1->GetVisible());
+  TAdvStringGrid* const list = form->AdvStringGrid2;
+  struct Case {
+    int W, H;
+  };
+  // Larger, smaller, larger again, a maximised window on a wide screen, and back.
+  for (const Case& c : {Case{1200, 800}, Case{700, 560}, Case{1000, 700}, Case{3840, 2100}, Case{792, 566}}) {
+    SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
+    form->SetBounds(form->GetLeft(), form->GetTop(), form->GetWidth() + c.W - form->GetClientWidth(),
+                    form->GetHeight() + c.H - form->GetClientHeight());
+    Pump();
+    ASSERT_EQ(form->GetClientWidth(), c.W);
+    for (TAdvStringGrid* g : {form->AdvStringGrid1, list}) {
+      SCOPED_TRACE(g->GetName());
+      // The last column ends at the client area's right edge (its grid line may take the last pixel).
+      EXPECT_NEAR(g->CellRect(1, 0).Right, g->GetClientWidth(), 1);
+      // The caption or number column keeps its width.
+      EXPECT_EQ(g->GetColWidths(0), g == list ? 20 : 150);
+    }
+    // The problem list's selected row is painted in its selection colour up to the right edge.
+    const TRect row = list->CellRect(1, list->GetRow());
+    const TPoint edge = form->ScreenToClient(list->ClientToScreen({list->GetClientWidth() - 3, row.Top + 2}));
+    const TPoint inside = form->ScreenToClient(list->ClientToScreen({row.Left + 3, row.Top + 2}));
+    EXPECT_EQ(FormPixel(edge), FormPixel(inside));
   }
 }
 

@@ -1,0 +1,74 @@
+// Keys pressed through the X server (XTest) under a keyboard layout set with setxkbmap, as a user
+// of that layout presses them: a key is named by the keysym it gives in the active group, and
+// the Shift and AltGr it needs at that level are held for it.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/DisplaySupport.h"
+
+// KeySupport.cpp, where the X headers are.
+void XLockKeyboardGroup(int Group);
+int XActiveKeyboardGroup();
+// The key and the lowest level at which the active group gives the keysym named Name.
+bool XFindKey(const std::string& Name, unsigned& Code, int& Level);
+unsigned XKeycodeOf(const std::string& KeysymName);
+void XFakeKey(unsigned Code, bool Down);
+unsigned long XWindowOf(GtkWidget* TopLevel);
+
+// The server's layout (setxkbmap arguments, e.g. "-layout ru,us" or "-layout us -option compose:ralt"),
+// with Group active, once our keymap has followed it.
+inline void UseLayout(const std::string& SetxkbmapArgs, int Group = 0) {
+  const std::string Cmd = "setxkbmap -option '' " + SetxkbmapArgs;
+  gint Status = 0;
+  ASSERT_TRUE(g_spawn_command_line_sync(Cmd.c_str(), nullptr, nullptr, &Status, nullptr));
+  ASSERT_EQ(Status, 0) << Cmd;
+  XLockKeyboardGroup(Group);
+  Pump(300);
+}
+
+inline int ActiveGroup() { return XActiveKeyboardGroup(); }
+
+// Presses each blank-separated key in turn: "dead_acute e", "ctrl+Cyrillic_es", "shift+End".
+// A prefix ctrl+, alt+ or shift+ holds that modifier too.
+inline void PressKeys(const std::string& Keys) {
+  std::istringstream In(Keys);
+  for (std::string Token; In >> Token;) {
+    std::vector<unsigned> Held;
+    size_t Plus;
+    while ((Plus = Token.find('+')) != std::string::npos && Plus > 0 && Plus + 1 < Token.size()) {
+      const std::string Mod = Token.substr(0, Plus);
+      Token = Token.substr(Plus + 1);
+      Held.push_back(XKeycodeOf(Mod == "ctrl" ? "Control_L" : Mod == "alt" ? "Alt_L" : "Shift_L"));
+    }
+    unsigned Code = 0;
+    int Level = 0;
+    ASSERT_TRUE(XFindKey(Token, Code, Level)) << Token << " is on no key of group " << ActiveGroup();
+    // Level 1 is Shift's, 2 AltGr's, 3 both.
+    if (Level & 1) Held.push_back(XKeycodeOf("Shift_L"));
+    if (Level & 2) {
+      unsigned AltGr = 0;
+      int AltGrLevel = 0;
+      ASSERT_TRUE(XFindKey("ISO_Level3_Shift", AltGr, AltGrLevel)) << "no AltGr for " << Token;
+      Held.push_back(AltGr);
+    }
+    for (unsigned C : Held) XFakeKey(C, true);
+    XFakeKey(Code, true);
+    XFakeKey(Code, false);
+    for (auto It = Held.rbegin(); It != Held.rend(); ++It) XFakeKey(*It, false);
+    Pump(20);
+  }
+  Pump(40);
+}
+
+// Gives the X input focus to a top-level window through the window manager.
+inline void ActivateWindow(GtkWidget* TopLevel) {
+  Xdotool("windowactivate --sync " + std::to_string(XWindowOf(TopLevel)));
+  for (int I = 0; I < 100 && !gtk_window_is_active(GTK_WINDOW(TopLevel)); ++I) Pump(20);
+  Pump(50);
+}
