@@ -254,6 +254,16 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer Data) {
   return FALSE;
 }
 
+// A sequence begun in the window ends with its focus, as in a GTK entry; the keys it held go
+// with it, so a later release of the same key is the window's again.
+gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer Data) {
+  auto* N = static_cast<TNative*>(Data);
+  if (!WindowOf(Data)) return FALSE;  // being destroyed: its input method is gone already
+  gtk_im_context_focus_out(N->IM);
+  N->Swallowed.clear();
+  return FALSE;
+}
+
 // Where the window's client area (the drawing area) is on the screen, as the X server has it now.
 bool RealBounds(TNative* N, TRect* R) {
   GdkWindow* G = gtk_widget_get_window(N->Area);
@@ -357,6 +367,7 @@ class TGtkBackend : public TWindowBackend {
     g_signal_connect(N->Window, "key-press-event", GUARDED_CALLBACK(OnKey), N);
     g_signal_connect(N->Window, "key-release-event", GUARDED_CALLBACK(OnKey), N);
     g_signal_connect(N->Window, "focus-in-event", GUARDED_CALLBACK(OnFocusIn), N);
+    g_signal_connect(N->Window, "focus-out-event", GUARDED_CALLBACK(OnFocusOut), N);
     g_signal_connect(N->Window, "delete-event", GUARDED_CALLBACK(OnDelete), N);
     g_signal_connect(N->Window, "configure-event", GUARDED_CALLBACK(OnConfigure), N);
     g_signal_connect_after(N->Area, "map", GUARDED_CALLBACK(OnMapped), N);
