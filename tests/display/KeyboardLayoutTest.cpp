@@ -187,9 +187,18 @@ TEST_F(KeyboardLayouts, TypedTextAndShortcutsMatchAGtkEntryInEveryLayout) {
         SCOPED_TRACE(T.Keys);
         Tg.Set("");
         Tg.Focus();
+        if (Tg.KeysDown) Tg.KeysDown->clear();
         PressKeys(T.Keys);
         const std::string Got = Tg.Get();
         EXPECT_EQ(Got, T.Text);
+        if (Tg.KeysDown) {
+          // A key that the input method takes for a sequence has no key-down of its own: at most
+          // one key-down (modifiers aside) per character typed.
+          const auto Keys = std::count_if(Tg.KeysDown->begin(), Tg.KeysDown->end(), [](const auto& K) {
+            return K.first != VK_SHIFT && K.first != VK_CONTROL && K.first != VK_MENU;
+          });
+          EXPECT_LE(Keys, static_cast<long>(g_utf8_strlen(T.Text, -1))) << "key-downs";
+        }
         if (&Tg == &Targets.front()) RefText[R] = Got;
         else EXPECT_EQ(Got, RefText[R]) << "differs from the GTK entry";
       }
