@@ -266,6 +266,7 @@ TEST_F(EditorProgram, AValueTypedWithDeadKeysIsSavedByCtrlSUnderARussianGroup) {
   struct TUsLayoutAfter {
     ~TUsLayoutAfter() { UseLayout("-layout us"); }
   } restore;
+  const TSimpleInputMethod inputMethod;  // the program inherits it
   UseLayout("-layout de");
   Launch("complete.onx");
   Click(68, 90);

@@ -21,6 +21,24 @@ unsigned XKeycodeOf(const std::string& KeysymName);
 void XFakeKey(unsigned Code, bool Down);
 unsigned long XWindowOf(GtkWidget* TopLevel);
 
+// GTK's own input method (its dead keys and Compose table) for the windows made while it lives,
+// whatever input method the desktop that runs the tests has.
+class TSimpleInputMethod {
+ public:
+  TSimpleInputMethod() {
+    if (const char* Was = g_getenv("GTK_IM_MODULE")) Was_ = Was, Had_ = true;
+    g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
+  }
+  ~TSimpleInputMethod() {
+    if (Had_) g_setenv("GTK_IM_MODULE", Was_.c_str(), TRUE);
+    else g_unsetenv("GTK_IM_MODULE");
+  }
+
+ private:
+  std::string Was_;
+  bool Had_ = false;
+};
+
 // The server's layout (setxkbmap arguments, e.g. "-layout ru,us" or "-layout us -option compose:ralt"),
 // with Group active, once our keymap has followed it.
 inline void UseLayout(const std::string& SetxkbmapArgs, int Group = 0) {

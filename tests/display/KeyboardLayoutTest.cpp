@@ -53,6 +53,7 @@ class KeyboardLayouts : public TGtkDisplayTest {
     TGtkDisplayTest::TearDown();
   }
 
+  TSimpleInputMethod InputMethod;
   GtkWidget* Reference = nullptr;
 };
 
