@@ -167,6 +167,15 @@ class EditorProgram : public ::testing::Test {
     pid_ = -1;
   }
 
+  // The saved project is Original with Schema B's value "sales" made Value, and nothing else changed.
+  void ExpectSavedSchemaB(const std::string& Original, const std::string& Value) {
+    std::string expected = Original;
+    const std::string from = "<SchemaB>sales</SchemaB>";
+    ASSERT_NE(expected.find(from), std::string::npos);
+    expected.replace(expected.find(from), from.size(), "<SchemaB>" + Value + "</SchemaB>");
+    EXPECT_EQ(ReadFile(dir_ / "complete.onx"), expected);
+  }
+
   fs::path dir_;
   pid_t pid_ = -1;
   std::string log_;  // where the program's errors go; empty: criticals stop it
@@ -252,11 +261,7 @@ TEST_F(EditorProgram, CtrlSSavesTheTypedValueAndNothingElse) {
   g_object_unref(saved);
   ExitByMenu();
 
-  std::string expected = original;
-  const std::string from = "<SchemaB>sales</SchemaB>";
-  ASSERT_NE(expected.find(from), std::string::npos);
-  expected.replace(expected.find(from), from.size(), "<SchemaB>reporting</SchemaB>");
-  EXPECT_EQ(ReadFile(dir_ / "complete.onx"), expected);
+  ExpectSavedSchemaB(original, "reporting");
 }
 
 // A value typed with dead keys and AltGr under a German layout and saved with the key of Ctrl+S
@@ -278,11 +283,7 @@ TEST_F(EditorProgram, AValueTypedWithDeadKeysIsSavedByCtrlSUnderARussianGroup) {
   UseLayout("-layout us");
   ExitByMenu();
 
-  std::string expected = original;
-  const std::string from = "<SchemaB>sales</SchemaB>";
-  ASSERT_NE(expected.find(from), std::string::npos);
-  expected.replace(expected.find(from), from.size(), "<SchemaB>\u00e9\u00e2\u00f2@\u20ac</SchemaB>");
-  EXPECT_EQ(ReadFile(dir_ / "complete.onx"), expected);
+  ExpectSavedSchemaB(original, "\u00e9\u00e2\u00f2@\u20ac");
 }
 
 // Values that merely hold the word "randomfile" are saved as typed, the password enciphered, and

@@ -36,12 +36,18 @@ struct TTyped {
   const char* Text;
 };
 
+// The keys of a group that lie where a US layout has S, C, V and F.
+struct TShortcutKeys {
+  const char *CtrlS, *CtrlC, *CtrlV, *AltF;
+};
+constexpr TShortcutKeys Latin{"ctrl+s", "ctrl+c", "ctrl+v", "alt+f"};
+constexpr TShortcutKeys Cyrillic{"ctrl+Cyrillic_yeru", "ctrl+Cyrillic_es", "ctrl+Cyrillic_em", "alt+Cyrillic_a"};
+
 struct TLayout {
   const char* Setxkbmap;
   int Group;
   std::vector<TTyped> Typed;
-  // The keys of this group that lie where a US layout has S, C, V and F.
-  const char *CtrlS, *CtrlC, *CtrlV, *AltF;
+  TShortcutKeys Keys;
 };
 
 class KeyboardLayouts : public TGtkDisplayTest {
@@ -152,27 +158,27 @@ TEST_F(KeyboardLayouts, TypedTextAndShortcutsMatchAGtkEntryInEveryLayout) {
   const std::vector<TLayout> Layouts = {
       {"-layout us -option compose:ralt", 0,
        {{"H i exclam", "Hi!"}, {"Multi_key apostrophe e", "\u00e9"}, {"Multi_key o c", "\u00a9"}},
-       "ctrl+s", "ctrl+c", "ctrl+v", "alt+f"},
+       Latin},
       {"-layout de", 0,
        {{"dead_acute e dead_circumflex a dead_grave o", "\u00e9\u00e2\u00f2"},
         {"at EuroSign", "@\u20ac"},
         {"odiaeresis ssharp", "\u00f6\u00df"}},
-       "ctrl+s", "ctrl+c", "ctrl+v", "alt+f"},
+       Latin},
       {"-layout us -variant intl", 0,
        {{"dead_acute space E U dead_acute space", "'EU'"},
         {"dead_diaeresis u dead_acute e", "\u00fc\u00e9"},
         {"adiaeresis", "\u00e4"}},
-       "ctrl+s", "ctrl+c", "ctrl+v", "alt+f"},
+       Latin},
       {"-layout fr", 0,
        {{"dead_circumflex e dead_diaeresis i", "\u00ea\u00ef"},
         {"eacute egrave ccedilla agrave", "\u00e9\u00e8\u00e7\u00e0"},
         {"1 2 at", "12@"}},
-       "ctrl+s", "ctrl+c", "ctrl+v", "alt+f"},
+       Latin},
       {"-layout ru,us", 0,
        {{"Cyrillic_pe Cyrillic_er Cyrillic_i Cyrillic_ve Cyrillic_ie Cyrillic_te",
          "\u043f\u0440\u0438\u0432\u0435\u0442"}},
-       "ctrl+Cyrillic_yeru", "ctrl+Cyrillic_es", "ctrl+Cyrillic_em", "alt+Cyrillic_a"},
-      {"-layout ru,us", 1, {{"a b c", "abc"}}, "ctrl+s", "ctrl+c", "ctrl+v", "alt+f"},
+       Cyrillic},
+      {"-layout ru,us", 1, {{"a b c", "abc"}}, Latin},
   };
 
   for (const TLayout& L : Layouts) {
@@ -207,18 +213,18 @@ TEST_F(KeyboardLayouts, TypedTextAndShortcutsMatchAGtkEntryInEveryLayout) {
       Tg.Focus();
       PressKeys("Home shift+End");
       Clipboard()->SetAsText("stale");
-      PressKeys(L.CtrlC);
+      PressKeys(L.Keys.CtrlC);
       EXPECT_EQ(Clipboard()->GetAsText(), "copy me") << "Ctrl+C";
-      PressKeys(std::string("End ") + L.CtrlV);
+      PressKeys(std::string("End ") + L.Keys.CtrlV);
       if (Tg.OnMainForm) {
         const int Before = Saves;
-        PressKeys(L.CtrlS);
+        PressKeys(L.Keys.CtrlS);
         EXPECT_EQ(Saves, Before + 1) << "Ctrl+S";
       }
       EXPECT_EQ(Tg.Get(), "copy mecopy me") << "Ctrl+V";
       if (Tg.KeysDown) {
         Tg.KeysDown->clear();
-        PressKeys(L.AltF);
+        PressKeys(L.Keys.AltF);
         const std::pair<Word, TShiftState> AltF{'F', TShiftState{ssAlt}};
         const bool Seen = std::find(Tg.KeysDown->begin(), Tg.KeysDown->end(), AltF) != Tg.KeysDown->end();
         EXPECT_TRUE(Seen) << "Alt+F";
