@@ -4,6 +4,7 @@
 
 #include "grid/AdvUtil.h"
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/graphics/Themes.h"
 
@@ -137,7 +138,10 @@ void TAsgEditButton::PaintWindow(HDC DC) {
 
 void TAsgEditButton::BtnMouseUp(TObject*, TMouseButton Button, TShiftState, int, int) {
   if (Button != mbLeft) return;
+  // The click's handler may free this button (with its edit, or the edit's grid or form).
+  TComponentWatch Watch(this);
   if (OnClick) OnClick(this);
+  if (Watch.Gone()) return;
   if (FocusControl_ && FocusControl_->GetTabStop() && FocusControl_->CanFocus() && !FocusControl_->Focused())
     FocusControl_->SetFocus();
   else if (GetTabStop() && !Focused() && CanFocus())

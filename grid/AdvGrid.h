@@ -2519,7 +2519,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void WMTimer();
   void PanTick();
   void EndPanning();
-  void HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow);
+  // False when a handler it ran freed the grid.
+  bool HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow);
   void MouseLeft();
   bool HitTestAnchor(Integer ACol, Integer ARow, Integer X, Integer Y, std::string& Anchor, std::string& Title,
                      std::string& CtrlID, std::string& CtrlType, std::string& CtrlVal, TRect* CtrlRect = nullptr);

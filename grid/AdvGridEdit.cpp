@@ -963,7 +963,10 @@ void TAdvStringGrid::RememberEditCell(Integer ACol, Integer ARow) {
   EditCol_ = ACol;
   EditRow_ = ARow;
   OrigText_ = GetRawCell(MapDisplayToRealCol(ACol), ARow);
-  OrigWideText_ = GetWideCells(MapDisplayToRealCol(ACol), ARow);
+  // The display text handlers may free the grid.
+  TComponentWatch Watch(this);
+  WideString Wide = GetWideCells(MapDisplayToRealCol(ACol), ARow);
+  if (!Watch.Gone()) OrigWideText_ = std::move(Wide);
 }
 
 void TAdvStringGrid::RowsChanging() {

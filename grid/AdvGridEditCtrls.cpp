@@ -39,8 +39,12 @@ bool IsArrow(Word K) { return K == VK_LEFT || K == VK_UP || K == VK_RIGHT || K =
 // Tab with goTabs: the editor closes, the grid takes the focus and moves on.
 bool TabAdvance(TAdvStringGrid* G, Word Key, TShiftState Shift) {
   if (Key != VK_TAB || !G->GetOptions().Contains(goTabs)) return false;
+  // Closing the editor validates its value: the handlers may free the grid, the key is done then.
+  TComponentWatch Watch(G);
   G->HideCellEditor();
+  if (Watch.Gone()) return true;
   if (G->CanFocus()) G->SetFocus();
+  if (Watch.Gone()) return true;
   G->AdvanceOnTab(Shift.Contains(ssShift));
   return true;
 }
@@ -105,9 +109,10 @@ void CaretToEndOnFocus(TAdvStringGrid* G, TCustomEdit* E, const TMessage& M) {
 }
 
 // A Unicode editor that loses the focus hands its text to the grid and closes.
-void StoreWideAndHide(TAdvStringGrid* G, const WideString& Text) {
-  G->SetEditWideText(Text);
-  G->HideCellEditor();
+// False when the validation, or the refused value's reopening, freed the grid (and the editor
+// with it).
+bool StoreWideAndHide(TComponent* Editor, TAdvStringGrid* G, const WideString& Text) {
+  return StillThere(Editor, [G, &Text] { G->SetEditWideText(Text); }) && StillThere(Editor, [G] { G->HideCellEditor(); });
 }
 
 }  // namespace
@@ -139,7 +144,8 @@ void TGridCheckBox::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridCheckBox::DoExit() {
-  Grid_->HideCellEditor();
+  // Leaving validates the value, whose handlers may free the grid and this editor with it.
+  if (!StillThere(this, [G = Grid_] { G->HideCellEditor(); })) return;
   TCheckBox::DoExit();
 }
 
@@ -262,7 +268,7 @@ void TGridSpin::KeyPress(char& Key) {
 }
 
 void TGridSpin::DoExit() {
-  Grid_->HideCellEditor();
+  if (!StillThere(this, [G = Grid_] { G->HideCellEditor(); })) return;
   TAsgSpinEdit::DoExit();
 }
 
@@ -332,7 +338,7 @@ void TGridUniEdit::KeyPress(char& Key) {
 }
 
 void TGridUniEdit::DoExit() {
-  StoreWideAndHide(Grid_, GetWideText());
+  if (!StoreWideAndHide(this, Grid_, GetWideText())) return;
   SetText(" ");
   TAsgUniEdit::DoExit();
 }
@@ -374,7 +380,7 @@ void TGridUniMemo::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridUniMemo::DoExit() {
-  StoreWideAndHide(Grid_, GetWideText());
+  if (!StoreWideAndHide(this, Grid_, GetWideText())) return;
   Grid_->SetEditorShown(true);
   SetText(" ");
   TAsgUniMemo::DoExit();
@@ -389,7 +395,10 @@ void TGridUniMemo::WndProc(TMessage& M) {
 TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TAsgUniEditBtn(AOwner), Grid_(GridOfOwner(AOwner)) {
   OnClickBtn = [this](TObject*) {
     std::string V;
+    // OnEllipsClick may free the grid, and this editor with it.
+    TComponentWatch Watch(this);
     Grid_->EllipsClick(GetText(), V);
+    if (Watch.Gone()) return;
     SetText(V);
     SelectAll();
     Invalidate();
@@ -429,7 +438,7 @@ void TGridUniEditBtn::KeyPress(char& Key) {
 }
 
 void TGridUniEditBtn::DoExit() {
-  StoreWideAndHide(Grid_, GetWideText());
+  if (!StoreWideAndHide(this, Grid_, GetWideText())) return;
   SetText(" ");
   TAsgUniEditBtn::DoExit();
 }
@@ -560,8 +569,10 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
   }
   if (TabAdvance(G, K, Shift)) return;
   if (ListMode) {
+    TComponentWatch Watch(G);
     if (K == VK_ESCAPE) G->CancelCellEditor();
     else G->HideCellEditor();
+    if (Watch.Gone()) return;
     if (K == VK_LEFT || K == VK_RIGHT) {
       Word GK = K;
       G->KeyDown(GK, Shift);
@@ -606,7 +617,7 @@ void TGridCombo::DoExit() {
   TAdvStringGrid* G = Grid_;
   const std::string T = GetText();
   if (G->GetLookupHistory() && !T.empty() && GetItems()->IndexOf(T) < 0) GetItems()->Add(T);
-  G->HideCellEditor();
+  if (!StillThere(this, [G] { G->HideCellEditor(); })) return;
   TASGComboBox::DoExit();
 }
 
@@ -678,8 +689,7 @@ void TGridUniCombo::DoExit() {
   TAdvStringGrid* G = Grid_;
   const WideString T = GetWideText();
   if (G->GetLookupHistory() && !T.empty() && GetWideItems()->IndexOf(T) < 0) GetWideItems()->Add(T);
-  G->SetEditWideText(T);
-  G->HideCellEditor();
+  if (!StoreWideAndHide(this, G, T)) return;
   if (GetStyle() == csDropDown) SetText(" ");
   TASGUniComboBox::DoExit();
 }
@@ -734,9 +744,14 @@ void TGridDatePicker::KeyDown(Word& Key, TShiftState Shift) {
   Key = 0;
   if (K == VK_TAB && G->GetOptions().Contains(goTabs)) {
     const std::string T = GetDisplayText();
+    // Closing validates the value; the handlers may free the grid, this editor with it.
+    TComponentWatch Watch(G);
     G->HideCellEditor();
+    if (Watch.Gone()) return;
     if (G->CanFocus()) G->SetFocus();
+    if (Watch.Gone()) return;
     G->SetCurrentCell(T);
+    if (Watch.Gone()) return;
     G->AdvanceOnTab(Shift.Contains(ssShift));
     return;
   }
@@ -744,7 +759,7 @@ void TGridDatePicker::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridDatePicker::DoExit() {
-  if (!GetDroppedDown()) Grid_->HideCellEditor();
+  if (!GetDroppedDown() && !StillThere(this, [G = Grid_] { G->HideCellEditor(); })) return;
   TDateTimePicker::DoExit();
 }
 
@@ -779,7 +794,10 @@ void TGridEditBtn::RecreateEditorWnd() {
 
 void TGridEditBtn::EllipsisClick(TObject*) {
   std::string V;
+  // OnEllipsClick may free the grid, and this editor with it.
+  TComponentWatch Watch(this);
   Grid_->EllipsClick(GetText(), V);
+  if (Watch.Gone()) return;
   SetText(V);
   SelectAll();
   Invalidate();
@@ -886,7 +904,7 @@ void TGridEditBtn::Change() {
 }
 
 void TGridEditBtn::DoExit() {
-  Grid_->HideCellEditor();
+  if (!StillThere(this, [G = Grid_] { G->HideCellEditor(); })) return;
   TAsgEditBtn::DoExit();
 }
 
@@ -957,7 +975,7 @@ void TGridUnitEditBtn::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TGridUnitEditBtn::DoExit() {
-  Grid_->HideCellEditor();
+  if (!StillThere(this, [G = Grid_] { G->HideCellEditor(); })) return;
   TAsgUnitEditBtn::DoExit();
 }
 
@@ -976,15 +994,19 @@ void TGridButton::RecreateEditorWnd() {
   if (HandleAllocated()) RecreateWnd();
 }
 
-void TGridButton::Press(bool BySpace) {
+bool TGridButton::Press(bool BySpace) {
   std::string V;
+  // OnEllipsClick may free the grid, and this button with it.
+  TComponentWatch Watch(this);
   Grid_->EllipsClick(GetCaption(), V);
+  if (Watch.Gone()) return false;
   SetCaption(V);
   Grid_->SetCurrentCell(GetCaption());
   if (BySpace) {
     if (CanFocus()) SetFocus();
     Invalidate();
   }
+  return true;
 }
 
 void TGridButton::KeyDown(Word& Key, TShiftState Shift) {
@@ -1023,12 +1045,12 @@ void TGridButton::KeyUp(Word& Key, TShiftState Shift) {
 }
 
 void TGridButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft) Press(false);
+  if (Button == mbLeft && !Press(false)) return;
   TButton::MouseUp(Button, Shift, X, Y);
 }
 
 void TGridButton::DoExit() {
-  Grid_->HideCellEditor();
+  if (!StillThere(this, [G = Grid_] { G->HideCellEditor(); })) return;
   TButton::DoExit();
 }
 
@@ -1109,9 +1131,13 @@ bool TGridTransEdit::CommitEdit() {
   }
   std::string Text = GetText();
   bool Valid = true;
+  // The handlers may free the grid, and this editor with it: false then, as nothing is left to edit.
+  TComponentWatch Watch(this);
   if (G->OnCellValidate) G->OnCellValidate(G, Col_, Row_, Text, Valid);
+  if (Watch.Gone()) return false;
   if (Valid) {
     if (G->OnEditingDone) G->OnEditingDone(G);
+    if (Watch.Gone()) return false;
     G->SetCells(Col_, Row_, StoredTextOf(Text));
     SetVisible(false);
     return true;
@@ -1131,8 +1157,9 @@ void TGridTransEdit::KeyPress(char& Key) {
 }
 
 void TGridTransEdit::DoExit() {
+  TComponentWatch Watch(this);
   TEdit::DoExit();
-  CommitEdit();
+  if (!Watch.Gone()) CommitEdit();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -558,31 +558,42 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       return;
     case WM_KILLFOCUS: {
       if (!G) break;
+      // The focus change, the validation and a refused value's reopening run the application's
+      // handlers, which may free the grid and this editor with it.
+      TComponentWatch Watch(G);
       G->SetEditStartChar(0);
       if (G->GetLookupHistory() && G->GetLookupItems()->IndexOf(GetText()) < 0 && !GetText().empty())
         G->GetLookupItems()->Add(GetText());
       TInplaceEdit::WndProc(M);
+      if (Watch.Gone()) return;
       const HWND To = reinterpret_cast<HWND>(M.WParam);
       TCustomForm* F = GetParentForm(G);
       if (F && F->HandleAllocated() && GetActiveWindow() == F->GetHandle()) {
         if (!G->HandleAllocated() || To != G->GetHandle()) {
           struct TEnd {
             TAdvStringGrid* G;
+            const TComponentWatch& Watch;
             ~TEnd() {
+              if (Watch.Gone()) return;
               G->HideCellEditor();
-              G->SetEditorShown(false);
+              if (!Watch.Gone()) G->SetEditorShown(false);
             }
-          } End{G};
+          } End{G, Watch};
           G->ValidateCell(GetText());
+          if (Watch.Gone()) return;
           TCustomMaskEdit::SetText(G->GetCurrentCellText());
         }
+        if (Watch.Gone()) return;
         G->SelectCell(ContentCol_, ContentRow_);
+        if (Watch.Gone()) return;
         G->SetSuppressEditChange(true);
         TCustomMaskEdit::SetText(G->GetCurrentCellText());
+        if (Watch.Gone()) return;
         G->SetSuppressEditChange(false);
       } else {
         // Another window became active: the value waits for the next cell move.
         G->HideCellEditor();
+        if (Watch.Gone()) return;
       }
       G->DoEditingDone(ContentCol_, ContentRow_);
       return;

@@ -362,21 +362,37 @@ void TAdvStringGrid::AdvanceToNextCell(Integer ACol, Integer ARow, bool Reopen, 
 // Editor steps
 
 void TAdvStringGrid::EditorExitKey(Word Key, TShiftState Shift) {
-  TFlagSet Exiting(ExitingByKey_);
+  // Closing the editor validates its value, and a refused value opens it again: their handlers,
+  // and those of the move and the focus change, may free the grid. Nothing of it is touched then.
+  TComponentWatch Watch(this);
+  struct TExiting {
+    bool& Flag;
+    const TComponentWatch& Watch;
+    ~TExiting() {
+      if (!Watch.Gone()) Flag = false;
+    }
+  } Exiting{ExitingByKey_, Watch};
+  ExitingByKey_ = true;
   if (Key == VK_ESCAPE) CancelCellEditor();
   else HideCellEditor();
+  if (Watch.Gone()) return;
   if (Key == VK_TAB || Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN) {
     Word K = Key;
     KeyDown(K, Shift);
+    if (Watch.Gone()) return;
   }
   const bool AlwaysEdit = Navigation_->GetAlwaysEdit();
   Navigation_->SetAlwaysEdit(false);
   struct TRestore {
     TNavigation* N;
     bool V;
-    ~TRestore() { N->SetAlwaysEdit(V); }
-  } Restore{Navigation_.get(), AlwaysEdit};
+    const TComponentWatch& Watch;
+    ~TRestore() {
+      if (!Watch.Gone()) N->SetAlwaysEdit(V);
+    }
+  } Restore{Navigation_.get(), AlwaysEdit, Watch};
   if (CanFocus()) SetFocus();
+  if (Watch.Gone()) return;
   if (Key == VK_RETURN) AdvanceToNextCell(GetCol(), GetRow(), false, false, true, true, false);
 }
 

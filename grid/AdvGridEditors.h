@@ -193,7 +193,8 @@ class TGridButton : public TButton {
   void KeyUp(Word& Key, TShiftState Shift) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DoExit() override;
-  void Press(bool BySpace);
+  // False when OnEllipsClick freed the grid, and this button with it.
+  bool Press(bool BySpace);
   TAdvStringGrid* Grid_;
 };
 

@@ -7,9 +7,10 @@
 #include "grid/AdvGridInputSupport.h"
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlGrid.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 
-void TAdvStringGrid::HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow) {
+bool TAdvStringGrid::HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow) {
   const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
   auto IsFixedHot = [&](TPoint P) { return P.X >= 0 && P.Y >= 0 && (P.X < FC || P.Y < FR); };
   // 1. Hot header cells.
@@ -41,13 +42,18 @@ void TAdvStringGrid::HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow)
           ChangingCursor_ = false;
         }
         if (Anchor != LastAnchor_) {
-          if (OnAnchorEnter) OnAnchorEnter(this, ARow, RC, Anchor);
+          // The anchor handlers may free the grid.
           LastAnchor_ = Anchor;
+          TComponentWatch Watch(this);
+          if (OnAnchorEnter) OnAnchorEnter(this, ARow, RC, Anchor);
+          if (Watch.Gone()) return false;
         }
       } else if (!LastAnchor_.empty()) {
         const std::string Old = LastAnchor_;
         LastAnchor_.clear();
+        TComponentWatch Watch(this);
         if (OnAnchorExit) OnAnchorExit(this, ARow, RC, Old);
+        if (Watch.Gone()) return false;
       }
     }
   }
@@ -67,6 +73,7 @@ void TAdvStringGrid::HoverStep(Integer X, Integer Y, Integer ACol, Integer ARow)
     if (BalloonWnd_) SendMessage(BalloonWnd_, TTM_POP, 0, 0);
     BalloonCell_ = {-1, -1};
   }
+  return true;
 }
 
 void TAdvStringGrid::MouseLeft() {

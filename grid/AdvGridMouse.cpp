@@ -400,13 +400,17 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
             Val = UV == "TRUE" ? "FALSE" : "TRUE";
             if (MiniHtmlSetControlValue(T, ID, Val)) SetCells(RC, ARow, T);
           }
+          TComponentWatch Watch(this);
           if (OnControlClick) OnControlClick(this, ARow, ACol, ID, Type, Val);
+          if (Watch.Gone()) return false;
           ShowCellControlEditor(T, UT, ARow, RC, ACol, CtrlR, Val, ID);
         }
         return false;
       }
+      // The handler may free the grid: then there is nothing to open the anchor in.
+      TComponentWatch Watch(this);
       if (OnAnchorClick) OnAnchorClick(this, ARow, ACol, Anchor, AutoHandle);
-      if (AutoHandle) OpenAnchor(ACol, ARow, Anchor);
+      if (!Watch.Gone() && AutoHandle) OpenAnchor(ACol, ARow, Anchor);
       return false;
     }
     if (HTML && MiniHtmlHasControls(Text)) {
@@ -1132,7 +1136,7 @@ void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   }
   // 13. Cursor, anchors, hints and balloons.
   CursorChanged_ = CursorHandled;
-  HoverStep(X, Y, ACol, ARow);
+  if (!HoverStep(X, Y, ACol, ARow)) return;
   // 14.
   if (GetGridState() == gsSelecting && SelectionRectangle_ && !(GetSelection() == LastSelection_)) {
     InvalidateGridRect(LastSelection_);

@@ -6,6 +6,7 @@
 #include "grid/AdvGrid.h"
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtmlGrid.h"
+#include "platform/core/ComponentWatch.h"
 
 
 // ---------------------------------------------------------------------------------------------
@@ -80,6 +81,9 @@ void TAdvStringGrid::GetCellAppearance(Integer ACol, Integer ARow, TCellGradient
                                        bool Selectable, bool APrinting, TGridDrawState& AState) {
   const Integer FixedCols = GetFixedCols(), FixedRows = GetFixedRows();
   const bool InFixedArea = ACol < FixedCols || ARow < FixedRows;
+  // The application's answers below (fixed, colour, word wrap, text, alignment) may free the grid:
+  // nothing of it is touched after that, and the caller checks too.
+  TComponentWatch Watch(this);
   if (AFont) {
     if (APrinting && !PrintSettings_->GetUseDisplayFont())
       AFont->Assign(InFixedArea ? PrintSettings_->GetFixedFont() : PrintSettings_->GetFont());
@@ -122,6 +126,7 @@ void TAdvStringGrid::GetCellAppearance(Integer ACol, Integer ARow, TCellGradient
   if (ABrush) ABrush->SetColor(Brush);
 
   const bool Fixed = IsFixed(ACol, ARow) || InFixedArea;
+  if (Watch.Gone()) return;
   if (Fixed && !APrinting) {
     if (ABrush) ABrush->SetColor(GetFixedColor());
     if (AFont) AFont->Assign(FixedFont_.get());
@@ -130,6 +135,7 @@ void TAdvStringGrid::GetCellAppearance(Integer ACol, Integer ARow, TCellGradient
 
   if (APrinting) GetCellPrintColor(RCol, ARow, AState, ABrush, AFont);
   else GetCellColor(RCol, ARow, AState, ABrush, AFont);
+  if (Watch.Gone()) return;
 
   auto ShowSelected = [&] {
     AState = TGridDrawState{gdSelected};
@@ -171,7 +177,9 @@ void TAdvStringGrid::GetCellAppearance(Integer ACol, Integer ARow, TCellGradient
     }
   }
   GetCellWordWrap(RCol, ARow, AWordWrap);
+  if (Watch.Gone()) return;
   const Word A = GetCellAlignment(ACol, ARow);
+  if (Watch.Gone()) return;
   AAlignment = static_cast<TAlignment>(A & 0xFF);
   AVAlignment = static_cast<TVAlignment>(A >> 8);
 }
@@ -183,10 +191,15 @@ Word TAdvStringGrid::GetCellAlignment(Integer ACol, Integer ARow) {
   std::string Text;
   bool Formula = false;
   if (AutoNumAlign_) {
+    // The display text handler may free the grid: its caller checks.
+    TComponentWatch Watch(this);
     Text = GetCells(ACol, ARow);
+    if (Watch.Gone()) return 0;
     Formula = !Text.empty() && Text[0] == '=';
-    if (Formula || (Text.size() >= 4 && Text[0] == '|' && Text[1] == '\\' && Text[3] == '='))
+    if (Formula || (Text.size() >= 4 && Text[0] == '|' && Text[1] == '\\' && Text[3] == '=')) {
       Text = GetCalcCellText(ACol, ARow);
+      if (Watch.Gone()) return 0;
+    }
     const Byte K = ClassifyNumberText(Trim(Text));
     if (K == nkInteger || K == nkFloat || K == nkENotation) H = taRightJustify;
   }

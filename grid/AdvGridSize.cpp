@@ -15,11 +15,15 @@
 std::string TAdvStringGrid::GetEditText(int ACol, int ARow) {
   EditTextFetched_ = true;
   const Integer RCol = MapDisplayToRealCol(ACol);
-  if (auto* E = dynamic_cast<TAdvInplaceEdit*>(GetInplaceEditor()))
-    E->SetVAlign(static_cast<TAlignment>(GetCellAlignment(RCol, ARow) & 0xFF) == taRightJustify);
-  const TPoint B = GetBaseCell(RCol, ARow);
-  // OnGetEditText may free the grid: its callers stop then, and so does this.
+  // OnGetAlignment, OnGetDisplText and OnGetEditText may free the grid: its callers stop then, and
+  // so does this.
   TComponentWatch Watch(this);
+  if (auto* E = dynamic_cast<TAdvInplaceEdit*>(GetInplaceEditor())) {
+    const Word A = GetCellAlignment(RCol, ARow);
+    if (Watch.Gone()) return std::string();
+    E->SetVAlign(static_cast<TAlignment>(A & 0xFF) == taRightJustify);
+  }
+  const TPoint B = GetBaseCell(RCol, ARow);
   std::string S = TBaseGrid::GetEditText(B.X, B.Y);
   if (Watch.Gone()) return S;
   // The text editor edits a wide cell's text, not the bytes of its stored form.

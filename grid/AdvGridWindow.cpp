@@ -523,9 +523,14 @@ void TAdvStringGrid::WMTimer() {
       MouseToCell(C.X, C.Y, ACol, ARow);
       if (ACol >= TBaseGrid::GetFixedCols() && ARow >= TBaseGrid::GetFixedRows() && ACol < GetColCount() &&
           ARow < GetRowCount()) {
+        // The focus change and OnSelectCell may free the grid.
+        TComponentWatch Watch(this);
         if (CanFocus()) SetFocus();
+        if (Watch.Gone()) return;
         if (ARow != GetRow()) SetRow(ARow);
+        if (Watch.Gone()) return;
         if (ACol != GetCol()) SetCol(ACol);
+        if (Watch.Gone()) return;
       }
     }
   }
@@ -533,17 +538,24 @@ void TAdvStringGrid::WMTimer() {
     BlinkOn = !BlinkOn;
     const Integer Rows = std::min(GetRowCount(), GetTopRow() + GetVisibleRowCount() + 1);
     const Integer Cols = std::min(GetColCount(), GetLeftCol() + GetVisibleColCount() + 1);
-    auto Check = [this](Integer C, Integer R) {
+    // The display text handler may free the grid: the loops stop there.
+    TComponentWatch Watch(this);
+    auto Check = [this, &Watch](Integer C, Integer R) {
       std::string T = GetCells(MapDisplayToRealCol(C), R);
+      if (Watch.Gone()) return false;
       for (char& Ch : T) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
       if (T.find("<BLI") != std::string::npos) RepaintCell(C, R);
+      return true;
     };
     for (Integer R = GetTopRow(); R < Rows; ++R)
-      for (Integer C = GetLeftCol(); C < Cols; ++C) Check(C, R);
+      for (Integer C = GetLeftCol(); C < Cols; ++C)
+        if (!Check(C, R)) return;
     for (Integer R = 0; R < std::min(TBaseGrid::GetFixedRows(), GetRowCount()); ++R)
-      for (Integer C = GetLeftCol(); C < Cols; ++C) Check(C, R);
+      for (Integer C = GetLeftCol(); C < Cols; ++C)
+        if (!Check(C, R)) return;
     for (Integer R = GetTopRow(); R < Rows; ++R)
-      for (Integer C = 0; C < std::min(TBaseGrid::GetFixedCols(), GetColCount()); ++C) Check(C, R);
+      for (Integer C = 0; C < std::min(TBaseGrid::GetFixedCols(), GetColCount()); ++C)
+        if (!Check(C, R)) return;
   }
 }
 

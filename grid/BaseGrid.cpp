@@ -156,15 +156,19 @@ std::string TBaseGrid::GetCells(Integer ACol, Integer ARow) {
   Integer BC, BR;
   ResolveBaseCell(ACol, ARow, BC, BR);
   std::string Value = GetRawCell(BC, BR);
-  if (BR < DisplTextRowLimit_) {
+  if (BR >= DisplTextRowLimit_) return Value;
+  // The display text handler may free the grid: nothing of it is read after it, and the wide
+  // handler is asked only of a grid still there.
+  if (!OnGetDisplWideText) {
     GetDisplText(BC, BR, Value);
-    if (OnGetDisplWideText) {
-      WideString W = DecodeWideCellText(Value);
-      GetDisplWideText(BC, BR, W);
-      Value = EncodeWideCellText(W);
-    }
+    return Value;
   }
-  return Value;
+  TComponentWatch Watch(this);
+  GetDisplText(BC, BR, Value);
+  if (Watch.Gone()) return Value;
+  WideString W = DecodeWideCellText(Value);
+  GetDisplWideText(BC, BR, W);
+  return EncodeWideCellText(W);
 }
 
 template <class S>

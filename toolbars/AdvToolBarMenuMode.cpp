@@ -1,6 +1,7 @@
 // A toolbar as a menu bar: one button per item of its menu, and the keyboard menu mode in
 // which Alt, Alt+letter and the arrow keys move a hot button along the toolbar.
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
 #include "controls/AdvMenus.h"
@@ -265,6 +266,11 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
         Item->Remove(C);
         PM->GetItems()->Insert(0, C);
       }
+      // The chosen item's click sees its menu as it is: the items go back first.
+      auto ItemWatch = std::make_shared<TComponentWatch>(Item);
+      PM->OnItemChosen = [PM, Item, ItemWatch](TObject*) {
+        if (!ItemWatch->Gone()) GiveItemsBack(PM, Item);
+      };
       Menu = PM;
     }
     // The press that dropped the menu must not leave the toolbar tracking the mouse under it;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
 
 // ---- Actions ----
@@ -91,9 +92,12 @@ void TCustomAction::SetVisible(bool V) {
 }
 
 bool TCustomAction::Execute() {
+  // OnUpdate and the handlers told of the check may free the action.
+  TComponentWatch Watch(this);
   Update();
-  if (!Enabled_) return false;
+  if (Watch.Gone() || !Enabled_) return false;
   if (AutoCheck_) SetChecked(!Checked_);
+  if (Watch.Gone()) return false;
   return TBasicAction::Execute();
 }
 
@@ -138,15 +142,19 @@ void TBasicActionLink::SetAction(TBasicAction* V) {
 
 bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!Action_) return false;
-  Action_->SetActionComponent(AComponent);
+  // The action's handler may free this link (with its control or menu item), the action, or the
+  // form holding them: afterwards only locals are used.
+  TBasicAction* Action = Action_;
+  TComponentWatch Watch(Action);
+  Action->SetActionComponent(AComponent);
   bool R = false;
   try {
-    R = Action_->Execute();
+    R = Action->Execute();
   } catch (...) {
-    if (Action_) Action_->SetActionComponent(nullptr);
+    if (!Watch.Gone()) Action->SetActionComponent(nullptr);
     throw;
   }
-  if (Action_) Action_->SetActionComponent(nullptr);
+  if (!Watch.Gone()) Action->SetActionComponent(nullptr);
   return R;
 }
 

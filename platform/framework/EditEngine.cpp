@@ -848,8 +848,12 @@ void TCustomEdit::WndProc(TMessage& M) {
     case WM_LBUTTONDOWN: {
       if (!InState(csDesigning)) {
         if (CanFocus() && !Focused()) {
+          // The focus change runs the other control's OnExit and this one's OnEnter, which may
+          // free this edit or its form.
+          TComponentWatch Watch(this);
           MouseFocusing_ = true;
           SetFocus();
+          if (Watch.Gone()) return;
           MouseFocusing_ = false;
         }
         TPoint P = LParamToPoint(M.LParam);

@@ -259,6 +259,8 @@ class TPopupMenu : public TMenu {
 
   TNotifyEvent OnPopup;
   TNotifyEvent OnClose;
+  // The menu closed with an item chosen; the item's OnClick runs next.
+  TNotifyEvent OnItemChosen;
 
  protected:
   virtual void DoPopup(TObject* Sender);

@@ -572,7 +572,16 @@ bool OpenSubmenu(size_t Level, int Index, bool SelectFirst) {
 }
 
 void Choose(TMenuItem* Item) {
+  auto* Popup = dynamic_cast<TPopupMenu*>(E().Menu);
   EndActive();
+  if (Popup && Popup->OnItemChosen) {
+    try {
+      Popup->OnItemChosen(Popup);
+    } catch (...) {
+      HandleError();
+      return;
+    }
+  }
   if (!E().LiveItems.count(Item)) return;
   try {
     Item->Click();

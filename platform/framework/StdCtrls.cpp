@@ -608,8 +608,10 @@ void TScrollBar::DoScroll(int Code) {
     default: break;
   }
   Pos = std::clamp(Pos, Min_, MaxPos);
+  // OnScroll may free the bar.
+  TComponentWatch Watch(this);
   Scroll(static_cast<TScrollCode>(Code), Pos);
-  SetPosition(Pos);
+  if (!Watch.Gone()) SetPosition(Pos);
 }
 
 TRect TScrollBar::ArrowRect(bool First) const {
@@ -664,10 +666,13 @@ void TScrollBar::PaintWindow(HDC DC) {
 
 void TScrollBar::WndProc(TMessage& M) {
   bool H = Kind_ == sbHorizontal;
+  // OnScroll, OnChange and the focus change's handlers may free the bar or its form.
+  TComponentWatch Watch(this);
   switch (M.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if (CanFocus() && TabStop_ && !Focused()) SetFocus();
+      if (Watch.Gone()) return;
       TPoint P = LParamToPoint(M.LParam);
       auto In = [&](const TRect& R) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; };
       TRect T = ThumbRect();
@@ -676,6 +681,7 @@ void TScrollBar::WndProc(TMessage& M) {
       else if (T.Width() > 0 && In(T)) Pressed_ = 4, DragOffset_ = H ? P.X - T.Left : P.Y - T.Top;
       else if (T.Width() > 0 && (H ? P.X < T.Left : P.Y < T.Top)) Pressed_ = 2, DoScroll(SB_PAGEUP);
       else if (T.Width() > 0) Pressed_ = 3, DoScroll(SB_PAGEDOWN);
+      if (Watch.Gone()) return;
       Invalidate();
       break;
     }
@@ -692,18 +698,23 @@ void TScrollBar::WndProc(TMessage& M) {
         int Pos = Track > 0 ? Min_ + static_cast<int>((static_cast<long long>(Off) * Span + Track / 2) / Track) : Min_;
         Pos = std::clamp(Pos, Min_, std::max(Min_, Max_ - std::max(PageSize_ - 1, 0)));
         Scroll(scTrack, Pos);
+        if (Watch.Gone()) return;
         SetPosition(Pos);
+        if (Watch.Gone()) return;
       }
       break;
     case WM_LBUTTONUP:
       if (Pressed_ == 4) {
         int Pos = Position_;
         Scroll(scPosition, Pos);
+        if (Watch.Gone()) return;
         SetPosition(Pos);
+        if (Watch.Gone()) return;
       }
       if (Pressed_ >= 0) {
         int Pos = Position_;
         Scroll(scEndScroll, Pos);
+        if (Watch.Gone()) return;
       }
       Pressed_ = -1;
       Invalidate();
@@ -712,7 +723,7 @@ void TScrollBar::WndProc(TMessage& M) {
     case WM_KEYDOWN: {
       TMessage Copy = M;
       TWinControl::WndProc(M);
-      if (M.WParam == 0) return;
+      if (Watch.Gone() || M.WParam == 0) return;
       switch (Copy.WParam) {
         case VK_LEFT: case VK_UP: DoScroll(SB_LINEUP); break;
         case VK_RIGHT: case VK_DOWN: DoScroll(SB_LINEDOWN); break;

@@ -20,6 +20,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
 #include "support/TestSupport.h"
+#include "toolbars/AdvToolBar.h"
 
 namespace {
 
@@ -300,3 +301,100 @@ TEST_F(HistoryFiles, TheUserFolderAndTheListAreForTheUserAlone) {
   if (saved.empty()) ::unsetenv("XDG_CONFIG_HOME");
   else ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
+
+// The list under a menu of a menu-bar toolbar: the drop-down lends the menu's items to a popup of
+// its own while open; the chosen item's click sees the menu as it is. Choosing an entry opens its
+// file, and a handler that rebuilds the menu leaves exactly what it built.
+namespace {
+
+class HistoryInToolBarMenu : public HistoryFiles {
+ protected:
+  // A form with a menu-bar toolbar whose one menu holds "Open" and then the list's entries.
+  void Build() {
+    form_ = new TForm(Application);
+    form_->SetBounds(100, 100, 400, 300);
+    auto* dock = new TAdvDockPanel(form_);
+    dock->SetBounds(0, 0, 400, 60);
+    dock->SetParent(form_);
+    bar_ = new TAdvToolBar(form_);
+    bar_->SetParent(dock);
+    auto* menu = new TMainMenu(form_);
+    file_ = new TMenuItem(form_);
+    file_->SetCaption("&File");
+    auto* open = new TMenuItem(form_);
+    open->SetCaption("Open");
+    file_->Add(open);
+    menu->GetItems()->Add(file_);
+    history_ = new THistoryFiles(form_);
+    history_->SetIniFile(Ini());
+    history_->SetParentMenu(file_);
+    history_->SetPosition(1);
+    for (const char* f : {"a.onx", "b.onx", "c.onx"}) history_->AddFile(File(f));
+    bar_->SetMenu(menu);
+    form_->Show();
+    Application->ProcessMessages();
+  }
+  // Drops the menu from its toolbar button and chooses its item at Index by the keys (the
+  // drop-down opens with its first item selected).
+  void Choose(int Index) {
+    MenuIdleHandler = [Index] {
+      MenuIdleHandler = nullptr;
+      for (int i = 0; i < Index; ++i) {
+        InputKeyDown(VK_DOWN);
+        InputKeyUp(VK_DOWN);
+      }
+      InputKeyDown(VK_RETURN);
+      InputKeyUp(VK_RETURN);
+    };
+    TControl* b = bar_->GetArrangedControl(0);
+    const TPoint p = b->ClientToScreen({4, b->GetHeight() / 2});
+    InputMouseMove(p);
+    InputMouseDown(mbLeft, p);
+    InputMouseUp(mbLeft, p);
+    Application->ProcessMessages();
+    MenuIdleHandler = nullptr;
+  }
+  std::vector<std::string> FileCaptions() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < file_->GetCount(); ++i) out.push_back(file_->GetItems(i)->GetCaption());
+    return out;
+  }
+  TForm* form_ = nullptr;
+  TAdvToolBar* bar_ = nullptr;
+  TMenuItem* file_ = nullptr;
+  THistoryFiles* history_ = nullptr;
+};
+
+TEST_F(HistoryInToolBarMenu, ChoosingAnEntryOpensItsFile) {
+  Build();
+  std::vector<std::string> opened;
+  history_->OnClickHistoryItem = [&](TObject*, const AnsiString& f) { opened.push_back(f); };
+  // "Open", then the newest first: c, b, a.
+  Choose(2);
+  EXPECT_EQ(opened, std::vector<std::string>{File("b.onx")});
+  EXPECT_EQ(file_->GetCount(), 4);
+}
+
+TEST_F(HistoryInToolBarMenu, AHandlerSeesItsMenuAndRebuildsIt) {
+  Build();
+  int seen = -1;
+  auto* open = file_->GetItems(0);
+  open->OnClick = [&seen, file = file_, form = form_](TObject* s) {
+    // Deleting the items frees this handler: only locals from there on.
+    TMenuItem* menu = file;
+    TForm* owner = form;
+    seen = static_cast<TMenuItem*>(s)->GetParent() == menu ? menu->GetCount() : -1;
+    // The handler builds its menu anew: two items.
+    while (menu->GetCount() > 0) delete menu->GetItems(0);
+    for (const char* c : {"New one", "New two"}) {
+      auto* n = new TMenuItem(owner);
+      n->SetCaption(c);
+      menu->Add(n);
+    }
+  };
+  Choose(0);
+  EXPECT_EQ(seen, 4);
+  EXPECT_EQ(FileCaptions(), (std::vector<std::string>{"New one", "New two"}));
+}
+
+}  // namespace

@@ -23,7 +23,9 @@
 #include "grid/asgspin.h"
 #include "htmltext/HTMLText.h"
 #include "platform/core/ComponentWatch.h"
+#include "platform/framework/ActnList.h"
 #include "platform/framework/Buttons.h"
+#include "platform/framework/Menus.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -70,6 +72,50 @@ TPoint ExpandButton(TControl* C) {
 }
 
 
+// The control runs an action instead of a click handler: the action's OnExecute frees.
+void ArmAction(TControl* C, TFree Fr) {
+  auto* A = new TAction(C->GetOwner());
+  A->OnExecute = [Fr](TObject*) { Fr(); };
+  C->SetAction(A);
+}
+TOwnEvent ActionByClick() {
+  return {"ActionClick", ArmAction, [](TControl* C) { Click(mbLeft, Center(C)); }};
+}
+TOwnEvent ActionBySpace() {
+  return {"ActionSpace", ArmAction, [](TControl* C) {
+            Focus(C);
+            Key(VK_SPACE);
+          }};
+}
+
+// A click into the control while the focused control's OnExit (its validation, say) frees.
+TOwnEvent ClickWhileFocusLeaves() {
+  return {"ClickWhileFocusLeaves",
+          [](TControl* C, TFree Fr) {
+            auto* Other = dynamic_cast<TWinControl*>(C->GetParent()->GetControls(0));
+            Other->OnExit = [Fr](TObject*) { Fr(); };
+            Other->SetFocus();
+            Application->ProcessMessages();
+          },
+          [](TControl* C) { Click(mbLeft, Center(C)); }};
+}
+
+// The scroll bar's own events by its arrow and by a key.
+std::vector<TOwnEvent> ScrollBarEvents() {
+  auto Scroll = [](TControl* C, TFree Fr) {
+    As<TScrollBar>(C)->OnScroll = [Fr](TObject*, TScrollCode, int&) { Fr(); };
+  };
+  auto Change = [](TControl* C, TFree Fr) { As<TScrollBar>(C)->OnChange = [Fr](TObject*) { Fr(); }; };
+  auto Arrow = [](TControl* C) { Click(mbLeft, C->ClientToScreen({C->GetWidth() - 4, C->GetHeight() / 2})); };
+  auto Page = [](TControl* C) { Click(mbLeft, C->ClientToScreen({C->GetWidth() - 30, C->GetHeight() / 2})); };
+  auto KeyDown = [](TControl* C) {
+    Focus(C);
+    Key(VK_RIGHT);
+  };
+  return {{"ScrollArrow", Scroll, Arrow}, {"ChangeArrow", Change, Arrow}, {"ScrollPage", Scroll, Page},
+          {"ChangePage", Change, Page},   {"ScrollKey", Scroll, KeyDown},   {"ChangeKey", Change, KeyDown}};
+}
+
 std::vector<TKind> FrameworkKinds() {
   const std::vector<TEvent>& Mouse = MouseEvents();
   const std::vector<TEvent>& All = AllEvents();
@@ -81,9 +127,11 @@ std::vector<TKind> FrameworkKinds() {
   std::vector<TEvent> SpinEvents = Edits;
   SpinEvents.erase(std::find(SpinEvents.begin(), SpinEvents.end(), evKeyPress));
   return {
-      {"Button", [](TForm* F) { auto* B = new TButton(F); B->SetCaption("Go"); return Place(F, B); }, All},
+      {"Button", [](TForm* F) { auto* B = new TButton(F); B->SetCaption("Go"); return Place(F, B); }, All,
+       {ActionByClick(), ActionBySpace()}},
       {"CheckBox", [](TForm* F) { auto* B = new TCheckBox(F); B->SetCaption("Tick"); return Place(F, B); }, All},
-      {"Edit", [](TForm* F) { auto* E = new TEdit(F); E->SetText("text"); return Place(F, E, 120); }, All},
+      {"Edit", [](TForm* F) { auto* E = new TEdit(F); E->SetText("text"); return Place(F, E, 120); }, All,
+       {ClickWhileFocusLeaves()}},
       {"ListBox",
        [](TForm* F) {
          auto* L = new TListBox(F);
@@ -91,7 +139,8 @@ std::vector<TKind> FrameworkKinds() {
          return Place(F, L, 120, 80);
        },
        ListEvents},
-      {"Memo", [](TForm* F) { auto* M = new TMemo(F); M->SetText("one\ntwo"); return Place(F, M, 120, 60); }, All},
+      {"Memo", [](TForm* F) { auto* M = new TMemo(F); M->SetText("one\ntwo"); return Place(F, M, 120, 60); }, All,
+       {ClickWhileFocusLeaves()}},
       {"ComboBox",
        [](TForm* F) {
          auto* C = new TComboBox(F);
@@ -109,14 +158,24 @@ std::vector<TKind> FrameworkKinds() {
        },
        All},
       {"Panel", [](TForm* F) { return Place(F, new TPanel(F), 120, 60); }, Mouse},
-      {"SpeedButton", [](TForm* F) { auto* B = new TSpeedButton(F); B->SetCaption("S"); return Place(F, B); }, Mouse},
+      {"SpeedButton", [](TForm* F) { auto* B = new TSpeedButton(F); B->SetCaption("S"); return Place(F, B); }, Mouse,
+       {ActionByClick()}},
+      {"ScrollBar",
+       [](TForm* F) {
+         auto* B = new TScrollBar(F);
+         B->SetParams(50, 0, 100);
+         return Place(F, B, 160, 17);
+       },
+       {},
+       ScrollBarEvents()},
       {"GlowButton",
        [](TForm* F) {
          auto* B = new TAdvGlowButton(F);
          B->SetCaption("Glow");
          return Place(F, B);
        },
-       All},
+       All,
+       {ActionByClick()}},
       {"AdvPanel",
        [](TForm* F) { return MakeAdvPanel(F); },
        Mouse,
@@ -155,7 +214,8 @@ std::vector<TKind> FrameworkKinds() {
          B->SetCaption("T");
          return Place(F, B, 40, 24);
        },
-       Mouse},
+       Mouse,
+       {ActionByClick()}},
       {"SpinEdit", [](TForm* F) { auto* E = new TAsgSpinEdit(F); E->SetValue(5); return Place(F, E, 120); },
        SpinEvents},
       {"TreeExpand",
@@ -501,5 +561,104 @@ TEST_P(ComboMouseFreesTest, HandlerFreesTheComboOrItsForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ComboMouseFreesTest, ::testing::ValuesIn(ComboCases()), ComboCaseName);
+
+}  // namespace
+
+// A menu item that runs an action: the action's OnExecute frees the item, or the form that owns
+// the menu, the item and the action. The form's menu bar by Alt, Down and Return, and a popup menu
+// by Down and Return, or by a click on the item.
+namespace {
+
+enum TMenuRoad { mrBarKeys, mrPopupKeys, mrPopupClick };
+
+struct TMenuCase {
+  TMenuRoad Road;
+  TFreeWhat Free;
+};
+
+std::string MenuCaseName(const ::testing::TestParamInfo<TMenuCase>& I) {
+  static const char* Roads[] = {"BarKeys", "PopupKeys", "PopupClick"};
+  static const char* Frees[] = {"FreesItem", "DeletesForm", "ReleasesForm"};
+  return std::string(Roads[I.param.Road]) + "_" + Frees[I.param.Free];
+}
+
+std::vector<TMenuCase> MenuCases() {
+  std::vector<TMenuCase> Out;
+  for (TMenuRoad R : {mrBarKeys, mrPopupKeys, mrPopupClick})
+    for (TFreeWhat F : {fwControl, fwFormDelete, fwFormRelease}) Out.push_back({R, F});
+  return Out;
+}
+
+class MenuActionFreesTest : public TFreesFixture<TMenuCase> {};
+
+TEST_P(MenuActionFreesTest, ActionFreesTheItemOrItsForm) {
+  const TMenuCase& C = GetParam();
+  const std::string Name = MenuCaseName(::testing::TestParamInfo<TMenuCase>(C, 0));
+  auto* Form = new TForm(Application);
+  Form->SetBounds(100, 100, 400, 300);
+  auto* Item = new TMenuItem(Form);
+  Item->SetCaption("&Run");
+  auto* A = new TAction(Form);
+  Item->SetAction(A);
+  TPopupMenu* Popup = nullptr;
+  if (C.Road == mrBarKeys) {
+    auto* Bar = new TMainMenu(Form);
+    auto* File = new TMenuItem(Form);
+    File->SetCaption("&File");
+    File->Add(Item);
+    Bar->GetItems()->Add(File);
+    Form->SetMenu(Bar);
+  } else {
+    Popup = new TPopupMenu(Form);
+    Popup->GetItems()->Add(Item);
+  }
+  Form->Show();
+  Application->ProcessMessages();
+  TComponentWatch FormWatch(Form), ItemWatch(Item);
+  int Fired = 0;
+  A->OnExecute = [&](TObject*) {
+    if (++Fired > 1) return;
+    switch (C.Free) {
+      case fwControl: delete Item; break;
+      case fwFormDelete: delete Form; break;
+      case fwFormRelease: Form->Release(); break;
+    }
+  };
+  switch (C.Road) {
+    case mrBarKeys:
+      Form->SetFocus();
+      Application->ProcessMessages();
+      for (Word K : {VK_MENU, VK_DOWN, VK_RETURN}) {
+        Key(K);
+        Application->ProcessMessages();
+      }
+      break;
+    case mrPopupKeys:
+      MenuIdleHandler = [] {
+        MenuIdleHandler = nullptr;
+        Key(VK_DOWN);
+        Key(VK_RETURN);
+      };
+      Popup->Popup(150, 160);
+      break;
+    case mrPopupClick:
+      MenuIdleHandler = [Popup] {
+        MenuIdleHandler = nullptr;
+        HWND W = GetMenuPopupWindow(1);
+        TRect R;
+        GetWindowRect(W, &R);
+        Click(mbLeft, {R.Left + 20, R.Top + 8});
+      };
+      Popup->Popup(150, 160);
+      break;
+  }
+  MenuIdleHandler = nullptr;
+  Application->ProcessMessages();
+  EXPECT_EQ(Fired, 1) << Name;
+  EXPECT_TRUE(C.Free == fwControl ? ItemWatch.Gone() : FormWatch.Gone()) << Name;
+  if (!FormWatch.Gone()) delete Form;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuActionFreesTest, ::testing::ValuesIn(MenuCases()), MenuCaseName);
 
 }  // namespace

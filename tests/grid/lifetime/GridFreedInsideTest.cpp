@@ -37,6 +37,35 @@ class GridFreedInsideTest : public EditorTest {
     G->SetRowCount(40);
     return G;
   }
+  // A fresh form and its editing grid, cell (1, 1) holding "12"; ShowAtFirstCell shows them with
+  // that cell current.
+  TAdvStringGrid* NewEditingGrid() {
+    ResetApplication();
+    UseTestClock(true);
+    Form = new TForm(Application);
+    Form->SetBounds(50, 50, 500, 300);
+    TAdvStringGrid* G = MakeGrid(Form, 0);
+    G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+    G->SetCells(1, 1, "12");
+    return G;
+  }
+  void ShowAtFirstCell(TAdvStringGrid* G) {
+    ShowForm();
+    G->SetFocus();
+    G->SetCol(1);
+    G->SetRow(1);
+    Pump();
+  }
+  // Frees Victim once, counting in Fired: a handler of the grid calls it, and freeing the grid
+  // frees that handler, so it uses only what it was given.
+  static std::function<void()> FreeOnce(TComponent* Victim, const TComponentWatch& Gone, int& Fired) {
+    return [&Fired, &Gone, Victim] {
+      if (Gone.Gone()) return;
+      ++Fired;
+      delete Victim;
+    };
+  }
+  static TPoint Center(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
   static TPoint At(TAdvStringGrid* G, int C, int R) {
     const TRect Rc = G->CellRect(C, R);
     return G->ClientToScreen({(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2});
@@ -726,6 +755,276 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
     EXPECT_EQ(Fired, 1) << Name;
     EXPECT_TRUE(Gone.Gone()) << Name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An open editor left by Return, Tab or a click on another control, its value accepted or
+// refused; the validation (plain or wide) or the handler of the refused value's reopening frees
+// the grid or its form: the editor, the grid's navigation and the focus change stop there.
+TEST_F(GridFreedInsideTest, LeavingAnEditorWhoseValidationFreesTheGrid) {
+  enum THandler { hvValidate, hvValidateWide, hvReopen };
+  enum TExit { exReturn, exTab, exClickAway };
+  struct TKind {
+    TEditorType Editor;
+    const char* Name;
+    std::function<void()> Change;  // changes the value the editor holds
+  };
+  const auto Typed = [] { Type("7"); };
+  const auto Down = [] { Key(VK_DOWN); };
+  // The check box stores no text: it validates nothing.
+  const std::vector<TKind> Kinds{
+      {edNormal, "plain", Typed},
+      {edSpinEdit, "spin", Typed},
+      {edFloatSpinEdit, "float spin", Typed},
+      {edComboEdit, "combo edit", Typed},
+      {edComboList, "combo list", Down},
+      {edEditBtn, "edit button", Typed},
+      {edUnitEditBtn, "unit edit", Typed},
+      {edDateEdit, "date", [] { Key(VK_UP); }},
+      {edUniEdit, "Unicode edit", Typed},
+      {edUniComboEdit, "Unicode combo edit", Typed},
+      {edUniComboList, "Unicode combo list", Down},
+      {edUniEditBtn, "Unicode edit button", Typed},
+      {edUniMemo, "Unicode memo", Typed},
+  };
+  struct TCase {
+    size_t Kind;
+    THandler Handler;
+    TExit Exit;
+    bool Accepted;
+    bool WholeForm;
+  };
+  auto Wide = [](TEditorType E) { return E >= edUniEdit && E <= edUniMemo; };
+  std::vector<TCase> Cases;
+  for (size_t K = 0; K < Kinds.size(); ++K)
+    for (THandler H : {hvValidate, hvValidateWide, hvReopen})
+      for (TExit X : {exReturn, exTab, exClickAway})
+        for (bool Accepted : {true, false})
+          for (bool WholeForm : {false, true}) {
+            const TEditorType E = Kinds[K].Editor;
+            // The Unicode editors validate through the wide handler, the others through the plain one.
+            if ((H == hvValidate && Wide(E)) || (H == hvValidateWide && !Wide(E))) continue;
+            // Only a refused value opens the editor again.
+            if (H == hvReopen && Accepted) continue;
+            // The memo keeps Return as a line break.
+            if (E == edUniMemo && X == exReturn) continue;
+            // The plain editor left for another control stays closed on a refused value.
+            if (E == edNormal && H == hvReopen && X == exClickAway) continue;
+            Cases.push_back({K, H, X, Accepted, WholeForm});
+          }
+  static const char* HandlerNames[] = {"validation", "wide validation", "reopening"};
+  static const char* ExitNames[] = {"Return", "Tab", "a click elsewhere"};
+  for (const TCase& C : Cases) {
+    const TKind& K = Kinds[C.Kind];
+    const std::string Name = std::string(K.Name) + " left by " + ExitNames[C.Exit] + ", value " +
+                             (C.Accepted ? "accepted" : "refused") + ", " + HandlerNames[C.Handler] + " frees the " +
+                             (C.WholeForm ? "form" : "grid");
+    TAdvStringGrid* G = NewEditingGrid();
+    G->SetBounds(0, 40, 420, 220);
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(430, 40, 60, 24);
+    G->SetOptions(G->GetOptions() + TGridOptions{goTabs});
+    G->OnGetEditorType = [E = K.Editor](TObject*, Integer, Integer, TEditorType& T) { T = E; };
+    for (TStrings* Items : {G->GetComboEditor()->GetItems(), G->GetUniComboEditor()->GetItems()})
+      for (const char* S : {"12", "second", "third"}) Items->Add(S);
+    ShowAtFirstCell(G);
+    G->EditCurrentCell();
+    Pump();
+    K.Change();
+    TComponent* Victim = C.WholeForm ? static_cast<TComponent*>(Form) : G;
+    TComponentWatch Gone(Victim);
+    int Fired = 0;
+    const std::function<void()> Free = FreeOnce(Victim, Gone, Fired);
+    const bool Accepted = C.Accepted;
+    const bool FreeInValidation = C.Handler != hvReopen;
+    G->OnCellValidate = [Free, Accepted, FreeInValidation](TObject*, Integer, Integer, std::string&, bool& Valid) {
+      Valid = Accepted;
+      if (FreeInValidation) Free();
+    };
+    G->OnCellValidateWide = [Free, Accepted, FreeInValidation](TObject*, Integer, Integer, WideString&, bool& Valid) {
+      Valid = Accepted;
+      if (FreeInValidation) Free();
+    };
+    if (C.Handler == hvReopen) {
+      G->OnGetEditText = [Free](TObject*, int, int, std::string&) { Free(); };
+      G->OnGetEditWideText = [Free](TObject*, Integer, Integer, WideString&) { Free(); };
+    }
+    const TPoint Away = Center(Other);
+    switch (C.Exit) {
+      case exReturn: Key(VK_RETURN); break;
+      case exTab: Key(VK_TAB); break;
+      case exClickAway:
+        InputMouseMove(Away);
+        InputMouseDown(mbLeft, Away);
+        Pump();
+        InputMouseUp(mbLeft, Away);
+        break;
+    }
+    Pump();
+    EXPECT_EQ(Fired, 1) << Name;
+    EXPECT_TRUE(Gone.Gone()) << Name;
+  }
+}
+
+// Handlers after which the grid's code went on with the grid, or a control of it: the edit
+// buttons' OnEllipsClick, the header editor's validation and OnEditingDone, the cell-look
+// questions asked while an editor opens, OnAnchorEnter, OnAnchorClick on a cell reference, and the
+// grid's timer (a cell selected by hovering, blinking text read). Each frees the grid or its form.
+TEST_F(GridFreedInsideTest, HandlersTheGridWentOnAfter) {
+  struct TCase {
+    const char* Name;
+    // Makes the handler call Free; may set the grid up for the gesture.
+    std::function<void(TAdvStringGrid*, std::function<void()>)> Arm;
+    std::function<void(TAdvStringGrid*, TForm*)> Drive;
+  };
+  auto ClickAt = [](TPoint P) {
+    InputMouseMove(P);
+    InputMouseDown(mbLeft, P);
+    Pump();
+    InputMouseUp(mbLeft, P);
+    Pump();
+  };
+  auto Opened = [](TEditorType E) {
+    return [E](TAdvStringGrid* G, std::function<void()> Fr) {
+      G->OnGetEditorType = [E](TObject*, Integer, Integer, TEditorType& T) { T = E; };
+      G->OnEllipsClick = [Fr](TObject*, Integer, Integer, std::string&) { Fr(); };
+    };
+  };
+  auto ClickButtonOf = [ClickAt](TAsgEditBtn* (*Of)(TAdvStringGrid*)) {
+    return [ClickAt, Of](TAdvStringGrid* G, TForm*) {
+      G->EditCurrentCell();
+      Pump();
+      ClickAt(Center(Of(G)->GetButton()->GetButton()));
+    };
+  };
+  auto OpenEditor = [](TAdvStringGrid* G, TForm*) { G->EditCurrentCell(); };
+  // A header cell edited, then a click back into the grid's cells ends the edit.
+  auto EditHeader = [ClickAt](TAdvStringGrid* G, TForm*) {
+    G->GetMouseActions()->SetFixedRowsEdit(fceLeftClick);
+    const TPoint Cell = At(G, 1, 2);
+    ClickAt(At(G, 2, 0));
+    Type("x");
+    ClickAt(Cell);
+  };
+  auto Anchor = [](const char* Html) {
+    return [Html](TAdvStringGrid* G) {
+      G->SetColWidths(1, 200);
+      G->SetCells(1, 2, Html);
+      const TRect R = G->CellRect(1, 2);
+      return G->ClientToScreen({R.Left + 8, (R.Top + R.Bottom) / 2});
+    };
+  };
+  const std::vector<TCase> Cases{
+      {"cell button clicked", Opened(edButton),
+       [ClickAt](TAdvStringGrid* G, TForm*) {
+         G->EditCurrentCell();
+         Pump();
+         ClickAt(Center(G->GetButtonEditor()));
+       }},
+      {"cell button by Space", Opened(edButton),
+       [](TAdvStringGrid* G, TForm*) {
+         G->EditCurrentCell();
+         Pump();
+         Key(VK_SPACE);
+       }},
+      {"edit button's button", Opened(edEditBtn),
+       ClickButtonOf([](TAdvStringGrid* G) { return static_cast<TAsgEditBtn*>(G->GetEditBtnEditor()); })},
+      {"Unicode edit button's button", Opened(edUniEditBtn),
+       ClickButtonOf([](TAdvStringGrid* G) { return static_cast<TAsgEditBtn*>(G->GetUniEditBtnEditor()); })},
+      {"header editor validation",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->OnCellValidate = [Fr](TObject*, Integer, Integer, std::string&, bool&) { Fr(); };
+       },
+       EditHeader},
+      {"header editor editing done",
+       [](TAdvStringGrid* G, std::function<void()> Fr) { G->OnEditingDone = [Fr](TObject*) { Fr(); }; }, EditHeader},
+      {"cell colour asked as the editor opens",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->OnGetCellColor = [Fr](TObject*, Integer, Integer, TGridDrawState, TBrush*, TFont*) { Fr(); };
+       },
+       OpenEditor},
+      {"fixed cell asked as the editor opens",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->OnIsFixedCell = [Fr](TObject*, Integer, Integer, bool&) { Fr(); };
+       },
+       OpenEditor},
+      {"word wrap asked as the editor opens",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->OnGetWordWrap = [Fr](TObject*, Integer, Integer, bool&) { Fr(); };
+       },
+       OpenEditor},
+      {"alignment asked as the editor opens",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->OnGetAlignment = [Fr](TObject*, Integer, Integer, TAlignment&, TVAlignment&) { Fr(); };
+       },
+       OpenEditor},
+      {"display text asked as the editor opens",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->SetAutoNumAlign(true);
+         G->OnGetDisplText = [Fr](TObject*, Integer, Integer, std::string&) { Fr(); };
+       },
+       OpenEditor},
+      {"display and wide display text asked back to back",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->OnGetDisplText = [Fr](TObject*, Integer, Integer, std::string&) { Fr(); };
+         G->OnGetDisplWideText = [](TObject*, Integer, Integer, WideString&) {};
+       },
+       OpenEditor},
+      {"anchor entered",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->OnAnchorEnter = [Fr](TObject*, Integer, Integer, const std::string&) { Fr(); };
+       },
+       [Anchor](TAdvStringGrid* G, TForm*) {
+         const TPoint P = Anchor("<a href=\"one\">first link</a>")(G);
+         InputMouseMove({P.X, P.Y + 40});
+         Pump();
+         InputMouseMove(P);
+       }},
+      {"cell anchor clicked",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->OnAnchorClick = [Fr](TObject*, Integer, Integer, const std::string&, bool& AutoHandle) {
+           AutoHandle = true;
+           Fr();
+         };
+       },
+       [Anchor, ClickAt](TAdvStringGrid* G, TForm*) { ClickAt(Anchor("<a href=\"cell://R5C3\">go to</a>")(G)); }},
+      {"cell selected by hovering",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->SetHovering(true);
+         G->OnSelectCell = [Fr](TObject*, Integer, Integer, bool&) { Fr(); };
+       },
+       [](TAdvStringGrid* G, TForm*) {
+         InputMouseMove(At(G, 3, 4));
+         Pump();
+         AdvanceTestClock(600);
+       }},
+      {"blinking text read on the timer",
+       [](TAdvStringGrid* G, std::function<void()> Fr) {
+         G->SetEnableBlink(true);
+         G->SetCells(1, 3, "<blink>on</blink>");
+         Pump();
+         G->OnGetDisplText = [Fr](TObject*, Integer, Integer, std::string&) { Fr(); };
+       },
+       [](TAdvStringGrid*, TForm*) { AdvanceTestClock(600); }},
+  };
+  for (const TCase& C : Cases)
+    for (bool WholeForm : {false, true}) {
+      const std::string Name = std::string(C.Name) + (WholeForm ? ", form freed" : ", grid freed");
+      TAdvStringGrid* G = NewEditingGrid();
+      ShowAtFirstCell(G);
+      TComponent* Victim = WholeForm ? static_cast<TComponent*>(Form) : G;
+      TComponentWatch Gone(Victim);
+      int Fired = 0;
+      C.Arm(G, FreeOnce(Victim, Gone, Fired));
+      C.Drive(G, Form);
+      Pump();
+      EXPECT_EQ(Fired, 1) << Name;
+      EXPECT_TRUE(Gone.Gone()) << Name;
+    }
 }
 
 }  // namespace
