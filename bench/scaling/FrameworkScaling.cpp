@@ -515,6 +515,7 @@ QUENLOW_SCALING(WrapEditKeystroke, 20000);
 // line, whose width is all the horizontal scroll range must measure again.
 TMemo* ShownMemoScrollingBothWays(TForm* Form) {
   TMemo* M = ShownMemo(Form);
+  M->SetWordWrap(false);
   M->SetScrollBars(ssBoth);
   M->SetFocus();
   Application->ProcessMessages();

@@ -915,6 +915,7 @@ void TCustomEdit::WndProc(TMessage& M) {
       InvalidateLines();
       TWinControl::WndProc(M);
       if (AutoSize_) AdjustSize();
+      UpdateScrollBars();  // the lines' widths and count follow the font
       return;
     case WM_SIZE:
       ResetFormatRect();

@@ -440,6 +440,7 @@ TEST_F(EditTest, TheHorizontalRangeFollowsTheWidestLineThroughEveryChange) {
     auto* X = new TMemo(Form);
     X->SetParent(Form);
     X->SetBounds(Left, 10, 120, 200);
+    X->SetWordWrap(false);
     X->SetScrollBars(ssBoth);
     return X;
   };
