@@ -15,16 +15,23 @@
 
 namespace {
 
-void ToolbarHideAndRestore(benchmark::State& State, int64_t N) {
+// A fresh application's form with a dock panel at its top and a toolbar on it.
+TAdvToolBar* ToolBarOnAForm(TForm*& Form) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   ResetApplication();
-  auto* Form = new TForm(Application);
+  Form = new TForm(Application);
   Form->SetBounds(0, 0, 600, 400);
   auto* Panel = new TAdvDockPanel(Form);
   Panel->SetBounds(0, 0, 600, 60);
   Panel->SetParent(Form);
   auto* TB = new TAdvToolBar(Form);
   TB->SetParent(Panel);
+  return TB;
+}
+
+void ToolbarHideAndRestore(benchmark::State& State, int64_t N) {
+  TForm* Form = nullptr;
+  TAdvToolBar* TB = ToolBarOnAForm(Form);
   for (int64_t I = 0; I < N; ++I) {
     TControl* C;
     if (I % 10 == 9) {
@@ -55,17 +62,9 @@ QUENLOW_SCALING(ToolbarHideAndRestore, 200);
 // A shown toolbar of N named buttons whose layout a customizer keeps in an INI file.
 struct TCustomizedToolBar {
   explicit TCustomizedToolBar(int64_t N) {
-    setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-    ResetApplication();
+    TAdvToolBar* TB = ToolBarOnAForm(Form);
     Ini = (std::filesystem::temp_directory_path() / ("quenlow-layout-" + std::to_string(getpid()) + ".ini")).string();
     std::filesystem::remove(Ini);
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 600, 400);
-    auto* Panel = new TAdvDockPanel(Form);
-    Panel->SetBounds(0, 0, 600, 60);
-    Panel->SetParent(Form);
-    auto* TB = new TAdvToolBar(Form);
-    TB->SetParent(Panel);
     for (int64_t I = 0; I < N; ++I) {
       auto* B = new TAdvToolBarButton(Form);
       B->SetName("Button" + std::to_string(I));
