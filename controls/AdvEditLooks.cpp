@@ -695,6 +695,7 @@ void TAdvEdit::SavePersistence() {
   if (!Persistence_->GetEnable()) return;
   std::string Sec;
   auto Ini = OpenStore(Persistence_.get(), GetName(), Sec);
+  Ini->BeginUpdate();  // the text and the whole history in one write
   Ini->WriteString(Sec, GetName(), TControl::GetText());
   if (Lookup_->GetEnabled() && Lookup_->GetHistory()) {
     TStringList* D = Lookup_->GetDisplayList();
@@ -705,7 +706,7 @@ void TAdvEdit::SavePersistence() {
       if (n - 1 < V->GetCount()) Ini->WriteString(Sec, "LOOKUPVAL" + IntToStr(n), V->GetStrings(n - 1));
     }
   }
-  Ini->UpdateFile();
+  Ini->EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------------------

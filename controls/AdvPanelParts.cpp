@@ -172,13 +172,14 @@ std::unique_ptr<TCustomIniFile> OpenPositionStore(const TPanelPosition& P) {
 void TPanelPosition::SavePosition() {
   if (Key.empty() || Section.empty() || Owner_->InState(csDesigning)) return;
   auto Store = OpenPositionStore(*this);
+  Store->BeginUpdate();  // the whole position in one write
   Store->WriteInteger(Section, "Top", Owner_->GetTop());
   Store->WriteInteger(Section, "Left", Owner_->GetLeft());
   Store->WriteInteger(Section, "Height", Owner_->GetHeight());
   Store->WriteInteger(Section, "FullHeight", Owner_->GetFullHeight());
   Store->WriteInteger(Section, "Width", Owner_->GetWidth());
   Store->WriteInteger(Section, "Collaps", Owner_->GetCollaps() ? 1 : 0);
-  Store->UpdateFile();
+  Store->EndUpdate();
 }
 
 void TPanelPosition::LoadPosition() {

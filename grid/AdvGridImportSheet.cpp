@@ -24,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "grid/AdvGrid.h"
@@ -358,12 +359,12 @@ class TOrcusFactory : public ss::iface::import_factory {
     if (sheet_index != static_cast<ss::sheet_t>(B_.Sheets.size())) return nullptr;
     B_.Sheets.push_back({std::string(name), {}});
     Sheets_.push_back(std::make_unique<TSheet>(B_, sheet_index, Strings_, Styles_));
+    ByName_.emplace(std::string(name), Sheets_.size() - 1);  // the first of a name is the one found
     return Sheets_.back().get();
   }
   ss::iface::import_sheet* get_sheet(std::string_view name) override {
-    for (size_t i = 0; i < B_.Sheets.size(); ++i)
-      if (B_.Sheets[i].Name == name) return Sheets_[i].get();
-    return nullptr;
+    const auto It = ByName_.find(std::string(name));
+    return It == ByName_.end() ? nullptr : Sheets_[It->second].get();
   }
   ss::iface::import_sheet* get_sheet(ss::sheet_t sheet_index) override {
     return sheet_index >= 0 && static_cast<size_t>(sheet_index) < Sheets_.size() ? Sheets_[static_cast<size_t>(sheet_index)].get()
@@ -382,6 +383,7 @@ class TOrcusFactory : public ss::iface::import_factory {
   TStrings Strings_;
   TStyles Styles_;
   std::vector<std::unique_ptr<TSheet>> Sheets_;
+  std::unordered_map<std::string, size_t> ByName_;  // a sheet's name -> its place in Sheets_
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -589,12 +591,15 @@ void ReadXlsxDroppedCells(const std::string& Data, TWorkbookData& B, TOrcusFacto
       Sheets.push_back({XmlAttr(R, "name"), It == Rels.end() ? std::string() : It->second});
     }
   });
+  // The last sheet of each name, found at once for each part (a search of all sheets per sheet
+  // costs the square of their count).
+  std::unordered_map<std::string, TSheetData*> ByName;
+  for (TSheetData& T : B.Sheets) ByName[T.Name] = &T;
   for (const auto& [SheetName, Part] : Sheets) {
     if (Part.empty()) continue;
-    TSheetData* S = nullptr;
-    for (TSheetData& T : B.Sheets)
-      if (T.Name == SheetName) S = &T;
-    if (!S) continue;
+    const auto Found = ByName.find(SheetName);
+    if (Found == ByName.end()) continue;
+    TSheetData* S = Found->second;
     ReadDroppedCells(ValidPart(Data, Part), Part, B, *S, MaxRow, MaxCol);
   }
 }
@@ -1025,8 +1030,9 @@ void CheckXlsRecords(const std::string& W, size_t ByteLimit) {
     P = Body + Len;
   }
   if (!Open.empty()) Damaged();
+  // Substreams begin further on each time: Begun is in order, and each listed sheet is looked up.
   for (size_t At : Listed)
-    if (std::find(Begun.begin(), Begun.end(), At) == Begun.end()) Damaged();
+    if (!std::binary_search(Begun.begin(), Begun.end(), At)) Damaged();
 }
 
 // The reader opens a file by name: it is handed the bytes that were checked, in an unnamed

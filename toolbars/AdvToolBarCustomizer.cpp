@@ -91,6 +91,7 @@ TControl* TToolBarLayoutCustomizer::FindToolBarControl(const AnsiString& Name) c
 void TToolBarLayoutCustomizer::SaveInitialLayout() {
   if (!Usable()) return;
   TIniFile Ini(IniFileName);
+  Ini.BeginUpdate();  // one read and one write of the file for the whole layout
   const AnsiString S = GetName() + "Org";
   Ini.WriteString(S, "ATBCaption", ToolBar_->GetToolBarCaption());
   Integer Pos = 0;
@@ -120,6 +121,7 @@ void TToolBarLayoutCustomizer::SaveInitialLayout() {
       Ini.WriteString(S, Key(I, ".Hint"), G->GetHint());
     }
   }
+  Ini.EndUpdate();
 }
 
 // Places the controls of Order at their indexes and takes every other control off the toolbar.

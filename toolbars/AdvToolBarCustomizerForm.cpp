@@ -556,6 +556,7 @@ void TCustomizerForm::WriteCustomizedLayout() {
   if (!Customizer_ || !Customizer_->IniEnabled || Customizer_->IniFileName.empty()) return;
   TAdvCustomToolBar* TB = Customizer_->GetToolBar();
   TIniFile Ini(Customizer_->IniFileName);
+  Ini.BeginUpdate();  // one read and one write of the file for the whole layout
   const AnsiString S = Customizer_->GetName();
   Ini.EraseSection(S);
   if (EdtCaption->GetVisible()) Ini.WriteString(S, "ATBCaption", EdtCaption->GetText());
@@ -624,6 +625,7 @@ void TCustomizerForm::WriteCustomizedLayout() {
       Ini.WriteString(S, Key(I, ".ClassName"), "ADVTOOLBARSEPARATOR");
     }
   }
+  Ini.EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -511,4 +511,48 @@ void WrapEditKeystroke(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(WrapEditKeystroke, 20000);
 
+// A memo with both scroll bars (lines not wrapped) typed into line by line: each key changes one
+// line, whose width is all the horizontal scroll range must measure again.
+TMemo* ShownMemoScrollingBothWays(TForm* Form) {
+  TMemo* M = ShownMemo(Form);
+  M->SetWordWrap(false);
+  M->SetScrollBars(ssBoth);
+  M->SetFocus();
+  Application->ProcessMessages();
+  return M;
+}
+
+void MemoBothScrollBarsTyped(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TMemo* M = ShownMemoScrollingBothWays(F.Form);
+  for (auto _ : State) {
+    State.PauseTiming();
+    M->SetText("");
+    State.ResumeTiming();
+    for (int64_t I = 0; I < N; ++I) {
+      for (const char C : std::string("typed line"))
+        M->Perform(WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(C)), 0);
+      M->Perform(WM_CHAR, '\r', 0);
+    }
+  }
+  benchmark::DoNotOptimize(M->Perform(EM_GETLINECOUNT));
+}
+QUENLOW_SCALING(MemoBothScrollBarsTyped, 200);
+
+// Page Down through the whole of such a memo, from its top to its end.
+void MemoBothScrollBarsPaged(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TMemo* M = ShownMemoScrollingBothWays(F.Form);
+  M->SetText(LinesText(N));
+  const int64_t Pages = N / 10;
+  for (auto _ : State) {
+    State.PauseTiming();
+    M->SetSelStart(0);
+    State.ResumeTiming();
+    for (int64_t I = 0; I < Pages; ++I) M->Perform(WM_KEYDOWN, VK_NEXT, 0);
+  }
+  benchmark::DoNotOptimize(M->GetSelStart());
+}
+QUENLOW_SCALING(MemoBothScrollBarsPaged, 2000);
+
 }  // namespace

@@ -2,23 +2,36 @@
 // go to the hidden list, and come back when the room returns.
 #include "ScalingTable.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/framework/Forms.h"
 #include "toolbars/AdvToolBar.h"
+#include "toolbars/AdvToolBarCustomizer.h"
+#include "toolbars/AdvToolBarCustomizerForm.h"
 
 namespace {
 
-void ToolbarHideAndRestore(benchmark::State& State, int64_t N) {
+// A fresh application's form with a dock panel at its top and a toolbar on it.
+TAdvToolBar* ToolBarOnAForm(TForm*& Form) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   ResetApplication();
-  auto* Form = new TForm(Application);
+  Form = new TForm(Application);
   Form->SetBounds(0, 0, 600, 400);
   auto* Panel = new TAdvDockPanel(Form);
   Panel->SetBounds(0, 0, 600, 60);
   Panel->SetParent(Form);
   auto* TB = new TAdvToolBar(Form);
   TB->SetParent(Panel);
+  return TB;
+}
+
+void ToolbarHideAndRestore(benchmark::State& State, int64_t N) {
+  TForm* Form = nullptr;
+  TAdvToolBar* TB = ToolBarOnAForm(Form);
   for (int64_t I = 0; I < N; ++I) {
     TControl* C;
     if (I % 10 == 9) {
@@ -45,5 +58,64 @@ void ToolbarHideAndRestore(benchmark::State& State, int64_t N) {
   ResetApplication();
 }
 QUENLOW_SCALING(ToolbarHideAndRestore, 200);
+
+// A shown toolbar of N named buttons whose layout a customizer keeps in an INI file.
+struct TCustomizedToolBar {
+  explicit TCustomizedToolBar(int64_t N) {
+    TAdvToolBar* TB = ToolBarOnAForm(Form);
+    Ini = (std::filesystem::temp_directory_path() / ("quenlow-layout-" + std::to_string(getpid()) + ".ini")).string();
+    std::filesystem::remove(Ini);
+    for (int64_t I = 0; I < N; ++I) {
+      auto* B = new TAdvToolBarButton(Form);
+      B->SetName("Button" + std::to_string(I));
+      B->SetCaption("Button " + std::to_string(I));
+      B->SetHint("Does thing " + std::to_string(I));
+      B->SetAutoSize(false);
+      B->SetBounds(100000 + static_cast<Integer>(I), 0, 24, 24);
+      B->SetParent(TB);
+    }
+    Customizer = new TToolBarLayoutCustomizer(Form);
+    Customizer->SetName("Cust");
+    Customizer->IniEnabled = true;
+    Customizer->IniFileName = Ini;
+    Customizer->SetToolBar(TB);
+    TB->SetCustomizer(Customizer);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TCustomizedToolBar() {
+    Application->OnIdle = nullptr;
+    ResetApplication();
+    std::filesystem::remove(Ini);
+  }
+  std::string Ini;
+  TForm* Form;
+  TToolBarLayoutCustomizer* Customizer;
+};
+
+// What the program does at each start: the layout as designed is stored for a later reset.
+void CustomizerSaveInitialLayout(benchmark::State& State, int64_t N) {
+  TCustomizedToolBar T(N);
+  for (auto _ : State) T.Customizer->SaveInitialLayout();
+}
+QUENLOW_SCALING(CustomizerSaveInitialLayout, 40);
+
+// The customizer opened, the last button moved to the top, and OK: the layout is stored.
+void CustomizerOk(benchmark::State& State, int64_t N) {
+  TCustomizedToolBar T(N);
+  const Integer Last = static_cast<Integer>(N) - 1;
+  Application->OnIdle = [Last](TObject*, bool& Done) {
+    Done = false;
+    auto* D = dynamic_cast<TCustomizerForm*>(TToolBarLayoutCustomizer::ActiveDialog());
+    if (!D) return;
+    D->LstBxToolBarItems->SetItemIndex(Last);
+    D->LstBxToolBarItemsClick(D->LstBxToolBarItems);
+    D->TopButton->Click();
+    D->BtnOk->Click();
+  };
+  for (auto _ : State) T.Customizer->ShowCustomizer();
+  Application->OnIdle = nullptr;
+}
+QUENLOW_SCALING(CustomizerOk, 40);
 
 }  // namespace

@@ -123,6 +123,7 @@ class TTreeNode : public TPersistent {
   TTreeNodes* Owner_;
   TTreeNode* Parent_ = nullptr;
   void* Data_ = nullptr;
+  mutable size_t Row_ = 0;  // where the node was listed among the tree view's rows
 };
 
 class TTreeNodes : public TPersistent {
@@ -171,6 +172,8 @@ class TTreeNodes : public TPersistent {
   // Takes the node with its subtree out of the tree, with the events, without freeing it.
   void Remove(TTreeNode* Node);
   void Changed(bool RowsListed = false);
+  // A change whose rows the tree view has counted already (see TCustomTreeView::CountRows).
+  void ChangedCounted();
   const std::vector<TTreeNode*>& Flat() const;
   TCustomTreeView* Owner_;
   std::vector<TTreeNode*> Roots_;
@@ -272,6 +275,20 @@ class TCustomTreeView : public TCustomControl {
   void NodeRemoving(TTreeNode* Node);
   // RowsListed: whoever changed the nodes has listed the shown rows in Rows_ already.
   void NodesChanged(bool RowsListed = false);
+  // A change that kept the count of shown rows up to date (RowsKept: the rows stay as they are).
+  void NodesChangedCounted(bool RowsKept = false);
+  // The shown rows a change adds (Delta > 0) or takes away, while they are counted.
+  void CountRows(int64_t Delta) {
+    if (RowCount_ >= 0) RowCount_ += Delta;
+  }
+  // Whether every ancestor of Node is expanded, and the shown rows of its subtree below it.
+  bool Shown(const TTreeNode* Node) const;
+  static int64_t RowsBelow(const TTreeNode* Node);
+  // Counts the rows that Node (WithNode) and its subtree below show (Sign 1) or hide (-1) when
+  // the node is shown.
+  void CountShown(const TTreeNode* Node, int Sign, bool WithNode = true);
+  // The number of shown rows, without listing them while it is counted.
+  int RowCount();
   // Each is true while Node is still there: a handler may free it, clear the nodes or free the tree.
   bool ExpandNode(TTreeNode* Node, bool Recurse);
   bool ExpandSubtree(TTreeNode* Node);
@@ -285,6 +302,11 @@ class TCustomTreeView : public TCustomControl {
   // Layout of visible rows.
   const std::vector<TTreeNode*>& Rows();
   int RowOf(const TTreeNode* Node);
+  int64_t RowCount_ = -1;  // shown rows while counted, else -1
+  // An expanded node known to be shown: the ancestors above it need no look. Forgotten when any
+  // node closes or leaves its place.
+  const TTreeNode* ShownAbove_ = nullptr;
+  bool RowIndexed_ = false;  // each listed node's Row_ is its place in Rows_
   int NodeLeft(const TTreeNode* Node) const;  // x where the node's image or label starts (unscrolled)
   TRect LabelRect(const TTreeNode* Node, int Row);
   void UpdateScrollBar();

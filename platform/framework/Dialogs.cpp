@@ -141,6 +141,17 @@ std::vector<TMsgDlgBtn> ButtonsOf(TMsgDlgButtons Buttons) {
 }
 
 // Builds the box: icon and wrapped text above a centred row of buttons.
+// The first Count paragraphs of Text (ended by CR LF, LF or CR), or the whole text.
+std::string LeadingParagraphs(const std::string& Text, size_t Count) {
+  size_t At = 0;
+  for (size_t Seen = 0; At < Text.size(); ++At) {
+    if (Text[At] != '\r' && Text[At] != '\n') continue;
+    if (++Seen == Count) return Text.substr(0, At);
+    if (Text[At] == '\r' && At + 1 < Text.size() && Text[At + 1] == '\n') ++At;
+  }
+  return Text;
+}
+
 TForm* BuildBox(const std::string& Text, const std::string& Caption, TMsgDlgType Type, const std::vector<TMsgDlgBtn>& Buttons,
                 int DefaultIndex, int CancelIndex) {
   TForm* F = TForm::CreateNew(Application);
@@ -154,8 +165,6 @@ TForm* BuildBox(const std::string& Text, const std::string& Caption, TMsgDlgType
   TBitmap Measure(1, 1);
   TCanvas* MC = Measure.GetCanvas();
   MC->GetFont()->Assign(F->GetFont());
-  TRect TR = Rect(0, 0, 380, 0);
-  DrawText(MC, Text.empty() ? std::string(" ") : Text, TR, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   bool HasIcon = Type != mtCustom;
   int TextLeft = Margin + (HasIcon ? 32 + Margin : 0);
   // The box fits the monitor's work area (with room for the frame the window manager adds): a
@@ -163,6 +172,13 @@ TForm* BuildBox(const std::string& Text, const std::string& Caption, TMsgDlgType
   const TRect Work = Screen ? Screen->GetWorkAreaRect() : Rect(0, 0, 1024, 768);
   const int MaxTextH = std::max(64, Work.Height() - 60 - (3 * Margin + 4 + BtnH));
   const int MaxTextW = std::max(200, Work.Width() - 40 - TextLeft - Margin);
+  // Each paragraph takes a line at least: of a text of more paragraphs than the box can show,
+  // only those that fill it are measured, and the box scrolls (a list of a hundred thousand
+  // problems would otherwise be measured whole before anything shows).
+  const size_t Shown = static_cast<size_t>(MaxTextH / std::max(1, MC->TextHeight("Ag")) + 2);
+  TRect TR = Rect(0, 0, 380, 0);
+  DrawText(MC, Text.empty() ? std::string(" ") : LeadingParagraphs(Text, Shown), TR,
+           DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   const bool Scrolls = TR.Height() > MaxTextH || TR.Width() > MaxTextW;
   if (Scrolls) {
     TR.Right = TR.Left + std::min(TR.Width(), MaxTextW - GetSystemMetrics(SM_CXVSCROLL) - 16) +

@@ -262,10 +262,13 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   LinesChangeEnd_.Known = false;
   if (!Multi) {
     Lines_.assign(1, {0, static_cast<int>(Utf8Length(T)), 0, T.size()});
+    LineWidths_.clear();
+    WidthsKept_ = false;
     return Lines_;
   }
   TCanvas& C = MeasureCanvas(Font_.get());
   std::vector<TLine> Laid;
+  std::unordered_map<char32_t, int64_t> Alone;
   bool ReachedTail = false;
   while (true) {
     if (B == TailAt) {
@@ -274,13 +277,20 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
     }
     size_t E = T.find_first_of("\r\n", B);
     size_t ParaEnd = E == std::string::npos ? T.size() : E;
-    Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Laid);
+    Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Laid, Alone);
     if (E == std::string::npos) break;
     size_t BreakLen = (T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1;
     Ch += static_cast<int>(BreakLen);
     B = E + BreakLen;
   }
   if (!ReachedTail) Tail = Lines_.size();
+  if (WidthsKept_) {
+    for (size_t I = Kept; I < Tail; ++I) {
+      const auto It = LineWidths_.find(Lines_[I].Width);
+      if (It != LineWidths_.end() && --It->second == 0) LineWidths_.erase(It);
+    }
+    for (TLine& L : Laid) ++LineWidths_[L.Width = LineX(L, L.Length)];
+  }
   // The kept lines move by the characters the layout counted up to them: a change can join or
   // part the bytes of one character at its ends (text that is not UTF-8), and then differs from
   // the characters it put in and took out.
@@ -303,7 +313,7 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
 // way (tabs, right to left, clusters of several characters) measures runs on their own, found by
 // halving instead of one character at a time.
 int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_t ParaEnd, int Ch, int W,
-                               std::vector<TLine>& Out) {
+                               std::vector<TLine>& Out, std::unordered_map<char32_t, int64_t>& Alone) {
   if (B >= ParaEnd || W <= 0) {
     const int Count = static_cast<int>(Utf8Length(T.substr(B, ParaEnd - B)));
     Out.push_back({Ch, Count, B, ParaEnd - B});
@@ -320,7 +330,6 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
   // Width in pixels of characters [A, Z), as TextWidth would give it.
   std::function<int(size_t, size_t)> Width;
   std::vector<int64_t> X;
-  std::unordered_map<char32_t, int64_t> Alone;
   const std::string Para = T.substr(B, ParaEnd - B);
   if (Para.find('\t') == std::string::npos && ParagraphCharPositions(&C, Para, X)) {
     // Laid out alone, a run differs from its place in the paragraph only in its last character,
@@ -778,8 +787,13 @@ void TCustomEdit::UpdateScrollBars() {
     SetScrollInfo(Handle_, SB_VERT, &I, true);
   }
   if (S & WS_HSCROLL) {
-    int MaxW = 0;
-    for (const TLine& L : Lines()) MaxW = std::max(MaxW, LineX(L, L.Length));
+    Lines();
+    if (!WidthsKept_) {
+      LineWidths_.clear();
+      for (TLine& L : Lines_) ++LineWidths_[L.Width = LineX(L, L.Length)];
+      WidthsKept_ = true;
+    }
+    const int MaxW = LineWidths_.empty() ? 0 : std::max(0, LineWidths_.rbegin()->first);
     SCROLLINFO I;
     I.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     I.nMin = 0;
@@ -905,6 +919,7 @@ void TCustomEdit::WndProc(TMessage& M) {
       InvalidateLines();
       TWinControl::WndProc(M);
       if (AutoSize_) AdjustSize();
+      UpdateScrollBars();  // the lines' widths and count follow the font
       return;
     case WM_SIZE:
       ResetFormatRect();

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Classes.h"
@@ -172,12 +174,14 @@ class TCustomEdit : public TWinControl {
     int Length = 0;  // characters, without the line break
     size_t ByteStart = 0;
     size_t ByteLength = 0;
+    int Width = -1;  // pixels, while the widths are kept (see LineWidths_)
   };
   const std::vector<TLine>& Lines();
   // The lines are made again from scratch: the font, the width or the style changed.
   void InvalidateLines();
+  // Alone: widths of single characters in C's font, kept across the paragraphs of one layout.
   static int WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_t ParaEnd, int Ch, int W,
-                           std::vector<TLine>& Out);
+                           std::vector<TLine>& Out, std::unordered_map<char32_t, int64_t>& Alone);
   int LineHeight();
   int LineIndexOf(int CharIndex);
   std::string DisplayText(const TLine& L);
@@ -217,6 +221,10 @@ class TCustomEdit : public TWinControl {
   bool CaretVisible_ = true;
   int PreferredX_ = -1;
   std::vector<TLine> Lines_;
+  // The widths of the lines, how many lines have each, for the horizontal scroll range: kept up
+  // to date as lines are made again, so that only the lines a change made are measured.
+  std::map<int, size_t> LineWidths_;
+  bool WidthsKept_ = false;
   bool LinesValid_ = false;
   int LinesWidth_ = -1;
   bool LinesWrapped_ = false, LinesMulti_ = false;  // how Lines_ was laid out

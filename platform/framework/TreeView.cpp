@@ -1,6 +1,7 @@
 // The tree view: nodes, their collection and the control that shows, selects, expands and
 // scrolls them.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -109,7 +110,7 @@ std::vector<TTreeNode*>& TTreeNode::Siblings() const { return Parent_ ? Parent_-
 void TTreeNode::SetText(const std::string& V) {
   if (Text_ == V) return;
   Text_ = V;
-  if (TCustomTreeView* T = GetTreeView()) T->NodesChanged();
+  if (TCustomTreeView* T = GetTreeView()) T->NodesChangedCounted(true);
 }
 
 int TTreeNode::GetIndex() const {
@@ -143,7 +144,8 @@ int TTreeNode::GetLevel() const {
 
 void TTreeNode::SetHasChildren(bool V) {
   HasChildrenFlag_ = V;
-  if (TCustomTreeView* T = GetTreeView()) T->NodesChanged();
+  // Rows follow children and expansion only: the flag changes a button.
+  if (TCustomTreeView* T = GetTreeView()) T->NodesChangedCounted(true);
 }
 
 bool TTreeNode::HasAsParent(const TTreeNode* Value) const {
@@ -440,6 +442,11 @@ void TTreeNodes::Changed(bool RowsListed) {
   if (Owner_) Owner_->NodesChanged(RowsListed);
 }
 
+void TTreeNodes::ChangedCounted() {
+  FlatValid_ = false;
+  if (Owner_) Owner_->NodesChangedCounted();
+}
+
 TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode) {
   std::vector<TTreeNode*>* List = &Roots_;
   TTreeNode* Parent = nullptr;
@@ -470,14 +477,23 @@ TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachM
   Node->Parent_ = Parent;
   Node->IndexHint_ = Pos;
   List->insert(List->begin() + static_cast<std::ptrdiff_t>(Pos), Node);
-  Changed();
+  if (Owner_) Owner_->CountShown(Node, 1);
+  ChangedCounted();
   return Node;
 }
 
 void TTreeNodes::Detach(TTreeNode* Node) {
+  if (Owner_) {
+    Owner_->CountShown(Node, -1);
+    Owner_->ShownAbove_ = nullptr;
+  }
   auto& S = Node->Siblings();
   int I = Node->GetIndex();
-  if (I >= 0) S.erase(S.begin() + I);
+  if (I >= 0) {
+    S.erase(S.begin() + I);
+    // The next sibling takes the place: deleting from the front finds each next node at once.
+    if (static_cast<size_t>(I) < S.size()) S[static_cast<size_t>(I)]->IndexHint_ = static_cast<size_t>(I);
+  }
   Node->Parent_ = nullptr;
   FlatValid_ = false;
 }
@@ -540,7 +556,7 @@ void TTreeNodes::Remove(TTreeNode* Node) {
   TTreeNode* OldParent = Node->Parent_;
   Detach(Node);
   if (OldParent && OldParent->Children_.empty()) OldParent->Expanded_ = false;
-  Changed();
+  ChangedCounted();
   bool Quiet = !T || T->Destroying_ || Clearing_;
   if (SelGone && T) {
     if (Quiet) T->Selected_ = nullptr;
@@ -554,7 +570,11 @@ void TTreeNodes::Clear() {
   if (Roots_.empty()) return;
   Clearing_ = true;
   BeginUpdate();
-  if (Owner_) Owner_->Selected_ = nullptr;
+  if (Owner_) {
+    Owner_->Selected_ = nullptr;
+    Owner_->RowCount_ = 0;
+    Owner_->ShownAbove_ = nullptr;
+  }
   std::vector<TTreeNode*> R;
   R.swap(Roots_);
   FlatValid_ = false;
@@ -673,11 +693,66 @@ void TCustomTreeView::NodeRemoving(TTreeNode* Node) {
 }
 
 void TCustomTreeView::NodesChanged(bool RowsListed) {
+  ShownAbove_ = nullptr;
   RowsValid_ = RowsListed;
+  RowIndexed_ = false;
+  RowCount_ = RowsListed ? static_cast<int64_t>(Rows_.size()) : -1;
   if (Items_ && Items_->Updating()) return;
   if (Destroying_) return;
   UpdateScrollBar();
   Invalidate();
+}
+
+// Adding, removing, moving, opening and closing a node count the rows they show or hide, so that
+// a change made node by node costs the nodes it changes, not a listing of every row; the rows
+// are listed again only when they are needed (painting, finding a node's row).
+void TCustomTreeView::NodesChangedCounted(bool RowsKept) {
+  if (!RowsKept) {
+    RowsValid_ = false;
+    RowIndexed_ = false;
+  }
+  if (Items_ && Items_->Updating()) return;
+  if (Destroying_) return;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+bool TCustomTreeView::Shown(const TTreeNode* Node) const {
+  for (const TTreeNode* P = Node->Parent_; P; P = P->Parent_) {
+    if (!P->Expanded_) return false;
+    if (P == ShownAbove_) return true;
+  }
+  return true;
+}
+
+void TCustomTreeView::CountShown(const TTreeNode* Node, int Sign, bool WithNode) {
+  if (RowCount_ < 0) return;
+  if (Items_ && Items_->Updating()) {
+    RowCount_ = -1;  // counted once when the update ends
+    return;
+  }
+  if (!Shown(Node)) return;
+  CountRows(Sign * ((WithNode ? 1 : 0) + RowsBelow(Node)));
+  if (Node->Parent_) ShownAbove_ = Node->Parent_;
+}
+
+int64_t TCustomTreeView::RowsBelow(const TTreeNode* Node) {
+  if (!Node->Expanded_) return 0;
+  int64_t N = 0;
+  std::vector<const TTreeNode*> Open{Node};  // no recursion: a chain may be deeper than the stack
+  while (!Open.empty()) {
+    const TTreeNode* At = Open.back();
+    Open.pop_back();
+    N += static_cast<int64_t>(At->Children_.size());
+    for (const TTreeNode* C : At->Children_)
+      if (C->Expanded_ && !C->Children_.empty()) Open.push_back(C);
+  }
+  return N;
+}
+
+int TCustomTreeView::RowCount() {
+  if (RowCount_ < 0) RowCount_ = static_cast<int64_t>(Rows().size());
+  return static_cast<int>(std::min<int64_t>(RowCount_, INT_MAX));
 }
 
 // A whole subtree opening or closing: the visible rows are laid out again once at the end, not
@@ -714,7 +789,8 @@ bool TCustomTreeView::ExpandNode(TTreeNode* Node, bool Recurse) {
     if (!CanExpand(Node)) return !Watch.Gone();
     if (Watch.Gone()) return false;
     Node->Expanded_ = !Node->Children_.empty() || Node->HasChildrenFlag_;
-    NodesChanged();
+    CountShown(Node, 1, false);
+    NodesChangedCounted();
     Expand(Node);
     return !Watch.Gone();
   }
@@ -740,8 +816,10 @@ bool TCustomTreeView::CollapseNode(TTreeNode* Node, bool Recurse) {
   if (!Node->Expanded_) return true;
   if (!CanCollapse(Node)) return !Watch.Gone();
   if (Watch.Gone()) return false;
+  CountShown(Node, -1, false);
+  ShownAbove_ = nullptr;
   Node->Expanded_ = false;
-  NodesChanged();
+  NodesChangedCounted();
   // A selection hidden by the collapse moves to the collapsed node.
   if (Selected_ && Selected_->HasAsParent(Node)) ChangeSelection(Node, true);
   if (Watch.Gone()) return false;
@@ -778,18 +856,25 @@ const std::vector<TTreeNode*>& TCustomTreeView::Rows() {
       }
       if (Next + 8 < List->size()) __builtin_prefetch((*List)[Next + 8]);
       TTreeNode* N = (*List)[Next++];
+      N->Row_ = Rows_.size();
       Rows_.push_back(N);
       if (N->Expanded_ && !N->Children_.empty()) Open.emplace_back(&N->Children_, 0);
     }
     RowsValid_ = true;
+    RowIndexed_ = true;
+    RowCount_ = static_cast<int64_t>(Rows_.size());
   }
   return Rows_;
 }
 
 int TCustomTreeView::RowOf(const TTreeNode* Node) {
   const auto& R = Rows();
-  auto It = std::find(R.begin(), R.end(), Node);
-  return It == R.end() ? -1 : static_cast<int>(It - R.begin());
+  if (!RowIndexed_) {
+    for (size_t I = 0; I < R.size(); ++I) R[I]->Row_ = I;
+    RowIndexed_ = true;
+  }
+  // A node not listed may still hold the place it had: it is its row only if listed there.
+  return Node && Node->Row_ < R.size() && R[Node->Row_] == Node ? static_cast<int>(Node->Row_) : -1;
 }
 
 int TCustomTreeView::GetItemHeight() {
@@ -983,7 +1068,7 @@ void TCustomTreeView::SetStateImages(TCustomImageList* V) {
 
 void TCustomTreeView::UpdateScrollBar() {
   if (!HandleAllocated()) return;
-  int N = static_cast<int>(Rows().size());
+  int N = RowCount();
   int V = std::max(1, VisibleRowCount());
   TopRow_ = std::clamp(TopRow_, 0, std::max(0, N - V));
   SCROLLINFO SI;
@@ -996,7 +1081,7 @@ void TCustomTreeView::UpdateScrollBar() {
 }
 
 void TCustomTreeView::ScrollTo(int TopRow) {
-  int N = static_cast<int>(Rows().size());
+  int N = RowCount();
   int V = std::max(1, VisibleRowCount());
   int T = std::clamp(TopRow, 0, std::max(0, N - V));
   if (T == TopRow_) return;
@@ -1110,7 +1195,7 @@ void TCustomTreeView::WndProc(TMessage& M) {
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: ScrollTo(HiWord(M.WParam)); break;
         case SB_TOP: ScrollTo(0); break;
-        case SB_BOTTOM: ScrollTo(static_cast<int>(Rows().size())); break;
+        case SB_BOTTOM: ScrollTo(RowCount()); break;
         default: break;
       }
       M.Result = 0;

@@ -782,6 +782,33 @@ class TVisibleText {
   size_t NextLF_ = std::string_view::npos, NextCR_ = std::string_view::npos;
 };
 
+// Above this many paragraphs a text is laid out paragraph by paragraph.
+constexpr size_t kParagraphsInOneLayout = 16;
+
+// The byte ranges of a text's paragraphs, which end where a layout ends them: at CR LF, LF, CR or
+// a paragraph separator.
+std::vector<std::pair<size_t, size_t>> ParagraphsOf(const std::string& T) {
+  std::vector<std::pair<size_t, size_t>> R;
+  size_t Start = 0;
+  for (size_t I = 0; I < T.size(); ++I) {
+    size_t Sep = 0;
+    if (T[I] == '\n') Sep = 1;
+    else if (T[I] == '\r') Sep = I + 1 < T.size() && T[I + 1] == '\n' ? 2 : 1;
+    else if (static_cast<unsigned char>(T[I]) == 0xE2 && T.compare(I, 3, "\xE2\x80\xA9") == 0) Sep = 3;
+    if (!Sep) continue;
+    R.push_back({Start, I});
+    I += Sep - 1;
+    Start = I + 1;
+  }
+  R.push_back({Start, T.size()});
+  return R;
+}
+
+// Pango units to whole pixels in 64 bits, rounding as PANGO_PIXELS does.
+Integer PangoPixels(int64_t Units) {
+  return SaturateInteger((Units + PANGO_SCALE / 2) >> 10);
+}
+
 // Pixels of the text's rectangle that can show on the canvas: the rectangle as it is clipped
 // (or, with DT_NOCLIP, wherever the canvas can draw); a rotated text may run either way.
 void ShownArea(HDC DC, const TRect& Rect, Cardinal F, Integer& Width, Integer& Height) {
@@ -873,14 +900,23 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
   const Integer AvailW = static_cast<Integer>(std::clamp<int64_t>(Avail, -MaxLayoutWidth, MaxLayoutWidth));
   const bool Ellipsis = (F & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && AvailW > 0;
   PangoLayout* L = nullptr;
-  if (Marks.empty() && !Ellipsis && !(F & DT_PATH_ELLIPSIS)) {
+  const bool Shaped = Marks.empty() && !Ellipsis && !(F & DT_PATH_ELLIPSIS);
+  const TFontStyles St = Font->GetStyle();
+  const auto ShapedOf = [&](const std::string& T) {
+    return ShapedLayout(T, static_cast<PangoFontDescription*>(Font->PangoDescription()),
+                        Wrap ? std::max(0, AvailW) : -1, Wrap ? ((F & DT_EDITCONTROL) ? 2 : 1) : 0,
+                        Tabs ? TabStep(Font, P) : 0,
+                        (St.Contains(fsUnderline) ? 1 : 0) | (St.Contains(fsStrikeOut) ? 2 : 0));
+  };
+  // One layout of many paragraphs costs time in their count times the text's length: such a text
+  // is laid out paragraph by paragraph, its lines stacked as one layout stacks them.
+  std::vector<std::pair<size_t, size_t>> Paragraphs;
+  if (Shaped && !Single) Paragraphs = ParagraphsOf(Text);
+  if (Paragraphs.size() <= kParagraphsInOneLayout) Paragraphs.clear();
+  if (Shaped && Paragraphs.empty()) {
     // The common case: a text laid out as it was before comes shaped from the cache.
-    const TFontStyles St = Font->GetStyle();
-    L = ShapedLayout(Text, static_cast<PangoFontDescription*>(Font->PangoDescription()),
-                     Wrap ? std::max(0, AvailW) : -1, Wrap ? ((F & DT_EDITCONTROL) ? 2 : 1) : 0,
-                     Tabs ? TabStep(Font, P) : 0,
-                     (St.Contains(fsUnderline) ? 1 : 0) | (St.Contains(fsStrikeOut) ? 2 : 0));
-  } else {
+    L = ShapedOf(Text);
+  } else if (!Shaped) {
     TLayoutCache* LC = RawCache(DC);
     L = PlainLayout(DC, Font, Text);
 
@@ -954,21 +990,38 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
     }
   }
 
-  // Lines and their geometry.
+  // Lines and their geometry. A line of a paragraph laid out on its own has no Line here: the
+  // paragraph's layout is fetched again to draw it (Paragraph indexes Paragraphs).
   struct TLine {
     PangoLayoutLine* Line;
     Integer Top, Bottom, Baseline, Width;
+    size_t Paragraph;
   };
   std::vector<TLine> Lines;
-  PangoLayoutIter* It = pango_layout_get_iter(L);
-  do {
-    PangoRectangle LR;
-    pango_layout_iter_get_line_extents(It, nullptr, &LR);
-    PangoLayoutLine* Line = pango_layout_iter_get_line_readonly(It);
-    Lines.push_back({Line, PANGO_PIXELS(LR.y), PANGO_PIXELS(LR.y + LR.height),
-                     PANGO_PIXELS(pango_layout_iter_get_baseline(It)), LineWidth(Line)});
-  } while (pango_layout_iter_next_line(It));
-  pango_layout_iter_free(It);
+  const auto AddLines = [&](PangoLayout* Of, int64_t Offset, size_t Paragraph) {
+    PangoLayoutIter* It = pango_layout_get_iter(Of);
+    do {
+      PangoRectangle LR;
+      pango_layout_iter_get_line_extents(It, nullptr, &LR);
+      PangoLayoutLine* Line = pango_layout_iter_get_line_readonly(It);
+      Lines.push_back({Paragraphs.empty() ? Line : nullptr, PangoPixels(Offset + LR.y),
+                       PangoPixels(Offset + LR.y + LR.height),
+                       PangoPixels(Offset + pango_layout_iter_get_baseline(It)), LineWidth(Line), Paragraph});
+    } while (pango_layout_iter_next_line(It));
+    pango_layout_iter_free(It);
+  };
+  if (Paragraphs.empty()) {
+    AddLines(L, 0, 0);
+  } else {
+    int64_t Offset = 0;  // in Pango units, as one layout sums its lines' heights
+    for (size_t I = 0; I < Paragraphs.size(); ++I) {
+      PangoLayout* One = ShapedOf(Text.substr(Paragraphs[I].first, Paragraphs[I].second - Paragraphs[I].first));
+      AddLines(One, Offset, I);
+      PangoRectangle Log;
+      pango_layout_get_extents(One, nullptr, &Log);
+      Offset += Log.height;
+    }
+  }
 
   // Edit-control style: a line only partly inside the rectangle is not shown.
   if ((F & DT_EDITCONTROL) && Wrap && !Calc) {
@@ -1017,7 +1070,20 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
       RectPath(Cr, *Rect, O);
       cairo_clip(Cr);
     }
+    size_t Shown = SIZE_MAX;  // the paragraph whose layout Next walks
+    GSList* Next = nullptr;
     for (const TLine& Ln : Lines) {
+      PangoLayoutLine* Line = Ln.Line;
+      if (!Line) {
+        if (Ln.Paragraph != Shown) {
+          const auto [From, To] = Paragraphs[Ln.Paragraph];
+          Next = pango_layout_get_lines_readonly(ShapedOf(Text.substr(From, To - From)));
+          Shown = Ln.Paragraph;
+        }
+        if (!Next) break;
+        Line = static_cast<PangoLayoutLine*>(Next->data);
+        Next = Next->next;
+      }
       const double X = Device(LineX(Ln), O.X);
       if (DC->BkMode == OPAQUE) {
         SetCairoColor(Cr, DC->BkColor);
@@ -1027,7 +1093,7 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
       SetCairoColor(Cr, DC->TextColor);
       cairo_move_to(Cr, X, Device(Y0 + Ln.Baseline - Lines.front().Top, O.Y));
       cairo_set_antialias(Cr, CAIRO_ANTIALIAS_GRAY);  // keeps thin strike-out lines visible
-      pango_cairo_show_layout_line(Cr, Ln.Line);
+      pango_cairo_show_layout_line(Cr, Line);
     }
     cairo_restore(Cr);
   }

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Graphics.h"
 #include "support/PixelSupport.h"
@@ -144,6 +146,54 @@ TEST(DrawTextTest, CalculatedRectEqualsDrawnArea) {
     TRect Draw = Rect(10, 10, 10 + K.Width, 190);
     EXPECT_EQ(DrawText(C, K.Text, Draw, K.Flags), H);
     EXPECT_EQ(InkBounds(&B, clWhite), Calc);
+  }
+}
+
+// A text of many paragraphs measures and draws as its paragraphs stacked one under the other,
+// wrapped or not, whatever ends them (CR LF, LF, CR, empty ones between).
+TEST(DrawTextTest, ManyParagraphsStackAsEachOnItsOwn) {
+  std::vector<std::string> Paras;
+  std::string Text;
+  const char* Breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
+  for (int I = 0; I < 40; ++I) {
+    const std::string P = I % 7 == 3 ? std::string()
+                                     : "problem " + std::to_string(I) + " " + std::string(static_cast<size_t>(I % 5) * 6, 'w') +
+                                           " the folder is missing";
+    Paras.push_back(P);
+    Text += P;
+    if (I + 1 < 40) {
+      Text += Breaks[I % 4];
+      if (I % 4 == 3) Paras.push_back(std::string());
+    }
+  }
+  for (Cardinal Flags : {Cardinal(0), Cardinal(DT_WORDBREAK), Cardinal(DT_WORDBREAK | DT_CENTER)}) {
+    SCOPED_TRACE(Flags);
+    TBitmap Whole(200, 3000), Stacked(200, 3000);
+    for (TBitmap* B : {&Whole, &Stacked}) {
+      B->GetCanvas()->GetFont()->SetName("Tahoma");
+      B->GetCanvas()->GetFont()->SetHeight(-13);
+      B->GetCanvas()->GetBrush()->SetStyle(bsClear);
+    }
+    TRect Calc = Rect(0, 0, 150, 0);
+    const Integer H = DrawText(Whole.GetCanvas(), Text, Calc, Flags | DT_CALCRECT | DT_NOPREFIX);
+    Integer Sum = 0, Widest = 0;
+    for (const std::string& P : Paras) {
+      TRect One = Rect(0, 0, 150, 0);
+      const Integer OneH = DrawText(Stacked.GetCanvas(), P, One, Flags | DT_CALCRECT | DT_NOPREFIX);
+      TRect At = Rect(10, 10 + Sum, 160, 10 + Sum + OneH);
+      DrawText(Stacked.GetCanvas(), P, At, Flags | DT_NOPREFIX);
+      Sum += OneH;
+      Widest = std::max(Widest, One.Width());
+    }
+    EXPECT_EQ(H, Sum);
+    EXPECT_EQ(Calc.Height(), Sum);
+    EXPECT_EQ(Calc.Width(), Widest);
+    TRect At = Rect(10, 10, 160, 10 + H);
+    EXPECT_EQ(DrawText(Whole.GetCanvas(), Text, At, Flags | DT_NOPREFIX), H);
+    ASSERT_LT(H, 2900);
+    int Differ = 0;
+    for (int y = 0; y < 3000; ++y) Differ += std::memcmp(Whole.ScanLine(y), Stacked.ScanLine(y), 200 * 4) != 0;
+    EXPECT_EQ(Differ, 0);
   }
 }
 

@@ -458,6 +458,7 @@ TEST_F(ComCtrlsTest, AlphaSortOrdersByTextIgnoringCaseAndKeepsEqualTextsInOrder)
 struct TRowsTree : TTreeView {
   using TTreeView::TTreeView;
   using TCustomTreeView::Rows;
+  using TCustomTreeView::RowOf;
   // One on the form F, which is shown.
   static TRowsTree* ShownOn(TForm* F) {
     auto* T = new TRowsTree(F);
@@ -523,6 +524,70 @@ TEST_F(ComCtrlsTest, TheRowsOfASortedTreeAreThoseOfAWalk) {
     EXPECT_EQ(T->GetNodeAt(150, T->GetItemHeight() + 2), Walked[1]);
     Walked.front()->Collapse(false);
     EXPECT_EQ(T->Rows(), Walk());
+  }
+}
+
+// Nodes added, deleted, moved, opened and closed one at a time, outside BeginUpdate: after each
+// change the scroll range spans the rows a walk finds, and each node is found at its row.
+TEST_F(ComCtrlsTest, ChangesNodeByNodeKeepTheScrollRangeAndRowsOfAWalk) {
+  TRowsTree* T = TRowsTree::ShownOn(MakeForm());
+  Pump();
+  TTreeNodes* Items = T->GetItems();
+  std::mt19937 R(5);
+  std::vector<TTreeNode*> All;
+  auto Any = [&]() -> TTreeNode* { return All.empty() ? nullptr : All[R() % All.size()]; };
+  auto Forget = [&](TTreeNode* Gone) {
+    All.erase(std::remove_if(All.begin(), All.end(), [&](TTreeNode* N) { return N == Gone || N->HasAsParent(Gone); }),
+              All.end());
+  };
+  struct TChange {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const std::vector<TChange> Changes = {
+      {"add a root", [&] { All.push_back(Items->Add(nullptr, "r" + std::to_string(All.size()))); }},
+      {"add a first child", [&] { All.push_back(Items->AddChildFirst(Any(), "c" + std::to_string(All.size()))); }},
+      {"insert before a node", [&] { All.push_back(Items->Insert(Any(), "i" + std::to_string(All.size()))); }},
+      {"delete the first root",
+       [&] {
+         if (TTreeNode* N = Items->GetFirstNode()) {
+           Forget(N);
+           N->Delete();
+         }
+       }},
+      {"delete a node",
+       [&] {
+         if (TTreeNode* N = Any()) {
+           Forget(N);
+           N->Delete();
+         }
+       }},
+      {"move a node under another",
+       [&] {
+         TTreeNode *N = Any(), *To = Any();
+         if (N && To) N->MoveTo(To, R() % 2 ? naAddChild : naInsert);
+       }},
+      {"expand a node", [&] { if (TTreeNode* N = Any()) N->Expand(false); }},
+      {"collapse a node", [&] { if (TTreeNode* N = Any()) N->Collapse(R() % 2 == 0); }},
+      {"select a node, opening its parents", [&] { if (TTreeNode* N = Any()) T->SetSelected(N); }},
+      {"rename a node", [&] { if (TTreeNode* N = Any()) N->SetText(N->GetText() + "'"); }},
+      {"mark a node as having children", [&] { if (TTreeNode* N = Any()) N->SetHasChildren(true); }},
+  };
+  for (int Step = 0; Step < 600; ++Step) {
+    const TChange& C = Changes[Step < 40 ? Step % 3 : R() % Changes.size()];
+    SCOPED_TRACE(std::to_string(Step) + ": " + C.Name);
+    C.Run();
+    std::vector<TTreeNode*> Walked;
+    for (TTreeNode* N = Items->GetFirstNode(); N; N = N->GetNextVisible()) Walked.push_back(N);
+    SCROLLINFO SI{};
+    SI.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(T->GetHandle(), SB_VERT, &SI));
+    ASSERT_EQ(SI.nMax, std::max(0, static_cast<int>(Walked.size()) - 1));
+    for (TTreeNode* N : All) {
+      const auto At = std::find(Walked.begin(), Walked.end(), N);
+      ASSERT_EQ(T->RowOf(N), At == Walked.end() ? -1 : static_cast<int>(At - Walked.begin())) << N->GetText();
+    }
+    if (Step % 50 == 0) ASSERT_EQ(T->Rows(), Walked);
   }
 }
 

@@ -432,6 +432,63 @@ TEST_F(EditTest, LinesAfterATextChangeAreThoseOfTheTextLaidOutAfresh) {
   }
 }
 
+// A memo with both scroll bars scrolls as far as its widest line, whatever changed the lines: the
+// range after each change is that of a memo given the same text afresh.
+TEST_F(EditTest, TheHorizontalRangeFollowsTheWidestLineThroughEveryChange) {
+  ShowForm();
+  auto Make = [&](int Left) {
+    auto* X = new TMemo(Form);
+    X->SetParent(Form);
+    X->SetBounds(Left, 10, 120, 200);
+    X->SetWordWrap(false);
+    X->SetScrollBars(ssBoth);
+    return X;
+  };
+  TMemo* M = Make(10);
+  TMemo* Fresh = Make(150);
+  Pump();
+  auto Range = [](TMemo* X) {
+    SCROLLINFO SI{};
+    SI.fMask = SIF_ALL;
+    GetScrollInfo(X->GetHandle(), SB_HORZ, &SI);
+    return SI.nMax;
+  };
+  const std::string Wide = "the widest line of all the lines of this memo, by far";
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+  };
+  const std::vector<TStep> Steps = {
+      {"first text", [&] { M->SetText("short\r\n" + Wide + "\r\nmiddling line"); }},
+      {"typed on a short line", [&] {
+         M->SetFocus();
+         M->SetSelStart(5);
+         Type(" grows");
+       }},
+      {"caret moved down", [&] { Key(VK_DOWN); }},
+      {"the widest line deleted", [&] { M->GetLines()->Delete(1); }},
+      {"a wider line added", [&] { M->GetLines()->Add(Wide + Wide); }},
+      {"a return typed in the widest line", [&] {
+         M->SetSelStart(static_cast<int>(M->GetText().size()) - 20);
+         Key(VK_RETURN);
+       }},
+      {"backspace joins it again", [&] { Key(VK_BACK); }},
+      {"font changed", [&] { M->GetFont()->SetSize(12); Fresh->GetFont()->SetSize(12); }},
+      {"a line put in the middle", [&] { M->GetLines()->Put(1, "x"); }},
+      {"emptied", [&] { M->SetText(""); }},
+      {"filled again", [&] { M->SetText(Wide + "\n" + Wide.substr(0, 10)); }},
+  };
+  for (const TStep& S : Steps) {
+    S.Do();
+    Pump();
+    Fresh->SetText("");
+    Fresh->SetText(M->GetText());
+    Pump();
+    EXPECT_EQ(Range(M), Range(Fresh)) << S.Name;
+  }
+  EXPECT_GT(Range(M), M->GetClientWidth()) << "the widest line is wider than the memo";
+}
+
 // The memo's lines read, changed one by one and changed between BeginUpdate and EndUpdate all
 // give the text a list of the same lines would.
 TEST_F(EditTest, MemoLinesFollowTheText) {
