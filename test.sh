@@ -24,6 +24,18 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_SCALE=1 GDK_BACKEND=x11 GDK_GL=disable
+# The locales the tests switch to, made here whatever the machine has installed: Turkish folds
+# 'i' apart from 'I', German writes a decimal comma. Tests find them through LOCPATH.
+export LOCPATH="$top/build/$build/locales"
+mkdir -p "$LOCPATH"
+if command -v localedef >/dev/null; then
+  for loc in tr_TR.UTF-8 de_DE.UTF-8; do
+    [ -d "$LOCPATH/$loc" ] || localedef -i "${loc%%.*}" -f UTF-8 "$LOCPATH/$loc" 2>/dev/null || [ -d "$LOCPATH/$loc" ] \
+      || { echo "test.sh: cannot make the locale $loc with localedef" >&2; exit 1; }
+  done
+else
+  echo "test.sh: localedef is missing (package locales): the tests under other locales skip" >&2
+fi
 cd "$top/build/$build"
 # Display tests wait for windows on a clock: three at a time keep them in time on a busy machine.
 printf '{"version":{"major":1,"minor":0},"local":[{"xservers":[{"id":"x","slots":3}]}]}\n' >display-slots.json

@@ -27,7 +27,6 @@ std::string USub(const std::string& S, int From, int Count = 1 << 30) {
   size_t E = Utf8ByteOffset(S, static_cast<size_t>(From) + static_cast<size_t>(std::min(Count, ULen(S))));
   return S.substr(B, E - B);
 }
-bool IsAsciiAlnum(unsigned char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -892,7 +891,7 @@ bool TAdvEdit::InsertChecked(std::string Clip, int SelS, int SelL, bool Pasting)
     case etLowerCase: Put(AnsiLowerCase(Result), false); break;
     case etMixedCase: Put(CapitalizeName(Result), false); break;
     case etAlphaNumeric:
-      if (All(IsAsciiAlnum)) Put(Result, true);
+      if (All([](unsigned char C) { return IsAsciiAlnum(static_cast<char>(C)); })) Put(Result, true);
       break;
     case etValidChars: {
       bool Ok = true;

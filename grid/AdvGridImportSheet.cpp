@@ -330,8 +330,7 @@ class TResolver : public ss::iface::import_reference_resolver {
     long Col = 0, Row = 0;
     if (i < A.size() && A[i] == '$') ++i;
     const size_t L = i;
-    while (i < A.size() && std::isalpha(static_cast<unsigned char>(A[i])) && Col <= 1 << 20)
-      Col = Col * 26 + (std::toupper(static_cast<unsigned char>(A[i++])) - 'A' + 1);
+    while (i < A.size() && IsAsciiLetter(A[i]) && Col <= 1 << 20) Col = Col * 26 + (UpCase(A[i++]) - 'A' + 1);
     if (i < A.size() && A[i] == '$') ++i;
     const size_t D = i;
     while (i < A.size() && std::isdigit(static_cast<unsigned char>(A[i])) && Row <= 1 << 24) Row = Row * 10 + (A[i++] - '0');
@@ -455,8 +454,7 @@ std::map<std::string, std::string> Relationships(const std::string& Data, const 
 bool CellRef(const std::string& A, Integer& Row, Integer& Col) {
   size_t i = 0;
   long C = 0, Rw = 0;
-  while (i < A.size() && std::isalpha(static_cast<unsigned char>(A[i])) && C <= 1 << 20)
-    C = C * 26 + (std::toupper(static_cast<unsigned char>(A[i++])) - 'A' + 1);
+  while (i < A.size() && IsAsciiLetter(A[i]) && C <= 1 << 20) C = C * 26 + (UpCase(A[i++]) - 'A' + 1);
   const size_t D = i;
   while (i < A.size() && std::isdigit(static_cast<unsigned char>(A[i])) && Rw <= 1 << 24) Rw = Rw * 10 + (A[i++] - '0');
   if (D == 0 || D == i || i != A.size() || C == 0 || Rw == 0) return false;
@@ -507,6 +505,7 @@ void ReadDroppedCells(const std::string& Xml, const std::string& Part, TWorkbook
         if (Inside && (Kind == Inline || !S.Cells.count({Row, Col}))) {
           int Y = 0, M = 0, D = 0, H = 0, N = 0;
           double Sec = 0;
+          TCLocaleScope CNumbers;  // the seconds are written with '.'
           if (Kind == Date && std::sscanf(Text.c_str(), "%d-%d-%dT%d:%d:%lf", &Y, &M, &D, &H, &N, &Sec) >= 3)
             Text = DateText(Y, M, D, H, N, Sec);
           else if (Kind == Date && std::sscanf(Text.c_str(), "%d:%d:%lf", &H, &N, &Sec) == 3)
@@ -721,16 +720,18 @@ class TOdsReader {
       const std::string V = Attr(R, "value", OfficeNs);
       double D = 0;
       const auto [P, Ec] = std::from_chars(V.data(), V.data() + V.size(), D);
-      Value_ = Ec == std::errc() ? NumberText(D) : V;
+      Value_ = Ec == std::errc() && P == V.data() + V.size() ? NumberText(D) : V;
     } else if (VT == "date") {
       int Y = 0, M = 0, Dd = 0, H = 0, N = 0;
       double Sec = 0;
       const std::string V = Attr(R, "date-value", OfficeNs);
+      TCLocaleScope CNumbers;
       Value_ = std::sscanf(V.c_str(), "%d-%d-%dT%d:%d:%lf", &Y, &M, &Dd, &H, &N, &Sec) >= 3 ? DateText(Y, M, Dd, H, N, Sec) : V;
     } else if (VT == "time") {
       int H = 0, N = 0;
       double Sec = 0;
       const std::string V = Attr(R, "time-value", OfficeNs);
+      TCLocaleScope CNumbers;
       Value_ = std::sscanf(V.c_str(), "PT%dH%dM%lfS", &H, &N, &Sec) == 3 ? TimeText(H, N, Sec) : V;
     } else if (VT == "boolean") {
       Value_ = Attr(R, "boolean-value", OfficeNs) == "true" ? "True" : "False";
@@ -983,6 +984,7 @@ std::string FreeXLReason(int Code) {
 std::string XlsDateText(const std::string& S) {
   int Y = 0, M = 0, D = 0, H = 0, N = 0;
   double Sec = 0;
+  TCLocaleScope CNumbers;
   if (std::sscanf(S.c_str(), "%d-%d-%d %d:%d:%lf", &Y, &M, &D, &H, &N, &Sec) >= 3) return DateText(Y, M, D, H, N, Sec);
   if (std::sscanf(S.c_str(), "%d:%d:%lf", &H, &N, &Sec) == 3) return TimeText(H, N, Sec);
   return S;

@@ -14,11 +14,6 @@ namespace {
 
 bool IsNavKey(Word K) { return K >= VK_PRIOR && K <= VK_DOWN; }
 
-std::string Upper(std::string S) {
-  for (char& C : S) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-  return S;
-}
-
 }  // namespace
 
 void TAdvStringGrid::SetEditingOptionTo(bool On) {
@@ -77,7 +72,7 @@ bool TAdvStringGrid::WMKeyDown(TMessage& M) {
       return false;
     }
     const std::string T = GetCells(OldRealCol, GetRow());
-    if (CellTextKind(T) == ckHTML && Upper(T).find("<CONTROL") != std::string::npos) {
+    if (CellTextKind(T) == ckHTML && UpperCase(T).find("<CONTROL") != std::string::npos) {
       M.Result = 1;
       return false;
     }

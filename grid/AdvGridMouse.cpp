@@ -87,8 +87,7 @@ bool TAdvStringGrid::HitTestAnchor(Integer ACol, Integer ARow, Integer X, Intege
 }
 
 void TAdvStringGrid::OpenAnchor(Integer ACol, Integer ARow, const std::string& Anchor) {
-  std::string U = Anchor;
-  for (char& Ch : U) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+  const std::string U = UpperCase(Anchor);
   const size_t P = U.find("CELL://");
   if (P != std::string::npos) {
     // A cell reference moves the current cell, and only to a cell inside the grid.
@@ -106,8 +105,7 @@ void TAdvStringGrid::OpenAnchor(Integer ACol, Integer ARow, const std::string& A
   // Only well-formed web, file-transfer and mail links go to the link opener.
   std::string L = Anchor;
   if (U.rfind("WWW.", 0) == 0) L = "http://" + L;
-  std::string LU = L;
-  for (char& Ch : LU) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+  const std::string LU = UpperCase(L);
   const bool Allowed = LU.rfind("HTTP://", 0) == 0 || LU.rfind("HTTPS://", 0) == 0 || LU.rfind("FTP://", 0) == 0 ||
                        LU.rfind("MAILTO:", 0) == 0;
   if (Allowed && !NormalizeLink(L).empty()) ShellOpenLink(L);
@@ -387,17 +385,14 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
                                 (ControlCombo_ && ControlCombo_->GetVisible());
           if (EditOpen && !ControlType_.empty()) CellControlEditDone(nullptr);
           std::string T = GetCells(RC, ARow);
-          std::string UT = Type;
-          for (char& Ch : UT) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+          const std::string UT = UpperCase(Type);
           if (UT == "BUTTON") {
             // Only this cell's button under the press point is drawn down.
             ControlCell_ = {RC, ARow};
             HTMLControlDown = true;
             RepaintCell(ACol, ARow);
           } else if (UT == "CHECK") {
-            std::string UV = Val;
-            for (char& Ch : UV) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
-            Val = UV == "TRUE" ? "FALSE" : "TRUE";
+            Val = UpperCase(Val) == "TRUE" ? "FALSE" : "TRUE";
             if (MiniHtmlSetControlValue(T, ID, Val)) SetCells(RC, ARow, T);
           }
           TComponentWatch Watch(this);

@@ -24,9 +24,7 @@ std::string LowerExt(const std::string& Name) {
   const size_t Slash = Name.find_last_of('/');
   const size_t Dot = Name.find_last_of('.');
   if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return std::string();
-  std::string E = Name.substr(Dot);
-  for (char& C : E) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  return E;
+  return LowerCase(Name.substr(Dot));
 }
 
 bool InRect(const TGridRect& R, Integer C, Integer Rw) {

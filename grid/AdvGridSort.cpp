@@ -440,7 +440,7 @@ Extended NumberOf(std::string T, const std::string& Prefix, const std::string& S
     if (!*End && Digits > 0 && Digits <= 19) return DecimalValue(M, Frac, Neg);
   }
   char* E = nullptr;
-  const Extended V = std::strtold(B, &E);
+  const Extended V = StrToFloatC(B, &E);
   while (E && *E == ' ') ++E;
   if (!E || *E || E == B) return 0;
   for (const char* Q = B; Q < E; ++Q)  // no hex, infinities or NaN
@@ -480,8 +480,8 @@ bool PlainDecimal(const std::string& T, Extended& Value) {
 Integer CompareNoCase(const std::string& A, const std::string& B) {
   const size_t N = std::min(A.size(), B.size());
   for (size_t i = 0; i < N; ++i) {
-    const unsigned char X = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(A[i])));
-    const unsigned char Y = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(B[i])));
+    const unsigned char X = static_cast<unsigned char>(UpCase(A[i]));
+    const unsigned char Y = static_cast<unsigned char>(UpCase(B[i]));
     if (X != Y) return X < Y ? -1 : 1;
   }
   if (A.size() != B.size()) return A.size() < B.size() ? -1 : 1;

@@ -541,10 +541,9 @@ void TAdvStringGrid::WMTimer() {
     // The display text handler may free the grid: the loops stop there.
     TComponentWatch Watch(this);
     auto Check = [this, &Watch](Integer C, Integer R) {
-      std::string T = GetCells(MapDisplayToRealCol(C), R);
+      const std::string T = GetCells(MapDisplayToRealCol(C), R);
       if (Watch.Gone()) return false;
-      for (char& Ch : T) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
-      if (T.find("<BLI") != std::string::npos) RepaintCell(C, R);
+      if (UpperCase(T).find("<BLI") != std::string::npos) RepaintCell(C, R);
       return true;
     };
     for (Integer R = GetTopRow(); R < Rows; ++R)

@@ -22,7 +22,7 @@ AnsiString Key(Integer I, const char* Suffix = "") { return "Name" + IntToStr(I)
 AnsiString IdentFrom(const AnsiString& Text) {
   AnsiString S;
   for (char Ch : Text)
-    if (std::isalnum(static_cast<unsigned char>(Ch)) || Ch == '_') S += Ch;
+    if (IsAsciiAlnum(Ch) || Ch == '_') S += Ch;
   if (S.empty()) S = "ToolBarButton";
   if (std::isdigit(static_cast<unsigned char>(S[0]))) S = "_" + S;
   return S;

@@ -14,6 +14,8 @@ packages=(
   openbox x11-utils
   # Keyboard layouts switched with setxkbmap and keys pressed through the X server's test extension.
   x11-xkb-utils libxtst-dev
+  # localedef and the locale sources: the tests run under the locales of users (test.sh).
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do

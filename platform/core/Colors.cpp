@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdio>
-#include <strings.h>
+
+#include "platform/core/SysUtils.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ std::string ColorToString(TColor C) {
 
 bool IdentToColor(const std::string& Ident, TColor& C) {
   for (const TColorName& n : kNames)
-    if (strcasecmp(n.Name, Ident.c_str()) == 0) {
+    if (SameText(n.Name, Ident)) {
       C = n.Value;
       return true;
     }

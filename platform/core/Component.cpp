@@ -1,16 +1,11 @@
 #include "platform/core/Component.h"
 
 #include <algorithm>
-#include <cctype>
 
 bool IsValidIdent(const std::string& Ident) {
   if (Ident.empty()) return false;
-  auto C0 = static_cast<unsigned char>(Ident[0]);
-  if (!(std::isalpha(C0) || C0 == '_')) return false;
-  return std::all_of(Ident.begin(), Ident.end(), [](char C) {
-    auto U = static_cast<unsigned char>(C);
-    return std::isalnum(U) || U == '_';
-  });
+  if (!(IsAsciiLetter(Ident[0]) || Ident[0] == '_')) return false;
+  return std::all_of(Ident.begin(), Ident.end(), [](char C) { return IsAsciiAlnum(C) || C == '_'; });
 }
 
 TComponent::TComponent(TComponent* AOwner) {

@@ -179,9 +179,9 @@ void FormatInto(std::string& out, const std::string& Fmt, TDateTime DT, int dept
   size_t i = 0;
   while (i < Fmt.size()) {
     char c = Fmt[i];
-    char lc = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    char lc = LoCase(c);
     size_t run = 1;
-    while (i + run < Fmt.size() && tolower(static_cast<unsigned char>(Fmt[i + run])) == lc) ++run;
+    while (i + run < Fmt.size() && LoCase(Fmt[i + run]) == lc) ++run;
     if (c == '"' || c == '\'') {
       size_t e = Fmt.find(c, i + 1);
       if (e == std::string::npos) e = Fmt.size();
@@ -304,7 +304,7 @@ bool ParseDate(const std::string& S, size_t& i, TDateTime& Out) {
   // Order of day, month and year as they first appear in the format.
   std::string order;
   for (char c : FormatSettings.ShortDateFormat) {
-    char l = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    char l = LoCase(c);
     if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
   }
   if (order.size() != 3) order = "mdy";

@@ -8,6 +8,15 @@
 
 namespace {
 
+// One long double through "%.*Le" or "%.*Lf" in the C locale, whatever LC_NUMERIC is: the digits
+// are read back by their '.'. Room for every fixed text of Extended, which reaches 4933 digits.
+std::string PrintC(const char* Fmt, int Precision, long double V) {
+  char buf[5000];
+  TCLocaleScope C;
+  std::snprintf(buf, sizeof buf, Fmt, Precision, V);
+  return buf;
+}
+
 // Decimal digits of |V| rounded to Precision significant digits: Digits holds them without
 // trailing zeros ("" for zero), Exp10 is the power of ten of the first digit.
 void SignificantDigits(long double V, int Precision, std::string& Digits, int& Exp10) {
@@ -18,9 +27,7 @@ void SignificantDigits(long double V, int Precision, std::string& Digits, int& E
     Exp10 = 0;
     return;
   }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*Le", Precision - 1, std::fabs(V));
-  std::string s = buf;
+  std::string s = PrintC("%.*Le", Precision - 1, std::fabs(V));
   size_t e = s.find('e');
   Exp10 = std::atoi(s.c_str() + e + 1);
   Digits.clear();
@@ -38,9 +45,7 @@ std::string SpecialValue(long double V) {
 std::string FixedText(long double V, int Decimals, bool Thousands) {
   if (Decimals < 0) Decimals = 0;
   if (Decimals > 18) Decimals = 18;
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*Lf", Decimals, std::fabs(V));
-  std::string s = buf;
+  std::string s = PrintC("%.*Lf", Decimals, std::fabs(V));
   size_t dot = s.find('.');
   std::string ip = s.substr(0, dot), fp = dot == std::string::npos ? "" : s.substr(dot + 1);
   if (Thousands && FormatSettings.ThousandSeparator) {
@@ -62,9 +67,7 @@ std::string ExponentText(long double V, int Precision, int ExpDigits) {
   std::string d;
   int e;
   if (Precision < 1) Precision = 1;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*Le", std::min(Precision, 18) - 1, std::fabs(V));
-  std::string s = buf;
+  std::string s = PrintC("%.*Le", std::min(Precision, 18) - 1, std::fabs(V));
   size_t ep = s.find('e');
   e = std::atoi(s.c_str() + ep + 1);
   std::string mant = s.substr(0, ep);
@@ -201,9 +204,7 @@ std::string FormatFloat(const std::string& Pattern, Extended Value) {
     v /= std::pow(10.0L, exponent);
   }
   int decimals = fracZeros + fracHashes;
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*Lf", decimals, v);
-  std::string num = buf;
+  std::string num = PrintC("%.*Lf", decimals, v);
   size_t dot = num.find('.');
   std::string ip = num.substr(0, dot), fp = dot == std::string::npos ? "" : num.substr(dot + 1);
   while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
@@ -323,7 +324,7 @@ std::string FormatArgs(const std::string& Fmt, const std::vector<TVarRec>& Args)
       if (prec < 0) prec = 0;
     }
     if (i >= Fmt.size()) FormatError(Fmt);
-    char type = static_cast<char>(tolower(static_cast<unsigned char>(Fmt[i++])));
+    char type = LoCase(Fmt[i++]);
     const TVarRec& a = nextArg();
     bool isInt = a.VType == TVarRec::vtInteger || a.VType == TVarRec::vtInt64;
     bool isFloat = a.VType == TVarRec::vtExtended;

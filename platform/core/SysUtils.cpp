@@ -65,17 +65,15 @@ std::string TrimRight(const std::string& S) {
   return S.substr(0, e);
 }
 
-static char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-static char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 std::string UpperCase(const std::string& S) {
   std::string r = S;
-  for (char& c : r) c = AsciiUpper(c);
+  for (char& c : r) c = UpCase(c);
   return r;
 }
 std::string LowerCase(const std::string& S) {
   std::string r = S;
-  for (char& c : r) c = AsciiLower(c);
+  for (char& c : r) c = LoCase(c);
   return r;
 }
 
@@ -89,7 +87,7 @@ locale_t Utf8Locale() {
   return loc;
 }
 char32_t MapCase(char32_t c, bool upper) {
-  if (c < 128) return static_cast<char32_t>(upper ? AsciiUpper(static_cast<char>(c)) : AsciiLower(static_cast<char>(c)));
+  if (c < 128) return static_cast<char32_t>(upper ? UpCase(static_cast<char>(c)) : LoCase(static_cast<char>(c)));
   locale_t l = Utf8Locale();
   if (!l) return c;
   wint_t r = upper ? towupper_l(static_cast<wint_t>(c), l) : towlower_l(static_cast<wint_t>(c), l);
@@ -132,8 +130,8 @@ Integer CompareStr(const std::string& S1, const std::string& S2) { return Sign(S
 Integer CompareText(std::string_view S1, std::string_view S2) {
   size_t n = std::min(S1.size(), S2.size());
   for (size_t i = 0; i < n; ++i) {
-    unsigned char a = static_cast<unsigned char>(AsciiUpper(S1[i]));
-    unsigned char b = static_cast<unsigned char>(AsciiUpper(S2[i]));
+    unsigned char a = static_cast<unsigned char>(UpCase(S1[i]));
+    unsigned char b = static_cast<unsigned char>(UpCase(S2[i]));
     if (a != b) return a < b ? -1 : 1;
   }
   return S1.size() == S2.size() ? 0 : (S1.size() < S2.size() ? -1 : 1);
@@ -388,6 +386,23 @@ std::string Utf8Copy(const std::string& S, Integer Index, Integer Count) {
 TVarRec::TVarRec(const WideString& V) : VType(vtString), VString(UTF8Encode(V)) {}
 
 // ---------------------------------------------------------------------------------------------
+// Numbers in the C locale
+
+namespace {
+locale_t CLocale() {
+  static const locale_t Loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return Loc;
+}
+}  // namespace
+
+long double StrToFloatC(const char* S, char** End) { return strtold_l(S, End, CLocale()); }
+
+TCLocaleScope::TCLocaleScope() : Saved_(CLocale() ? uselocale(CLocale()) : nullptr) {}
+TCLocaleScope::~TCLocaleScope() {
+  if (Saved_) uselocale(static_cast<locale_t>(Saved_));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Integers
 
 std::string IntToStr(Int64 Value) { return std::to_string(Value); }
@@ -518,7 +533,7 @@ void Val(const std::string& S, Double& Value, Integer& Code) {
       i = j;
     }
   }
-  Value = digits ? std::strtod(S.substr(start, i - start).c_str(), nullptr) : 0;
+  Value = digits ? static_cast<Double>(StrToFloatC(S.substr(start, i - start).c_str())) : 0;
   Code = (digits && i == S.size()) ? 0 : static_cast<Integer>(digits ? i + 1 : (S.empty() ? 1 : i + 1));
 }
 
@@ -549,7 +564,7 @@ bool TryStrToFloat(const std::string& S, Extended& Value) {
   }
   if (i != t.size()) return false;
   errno = 0;
-  long double v = std::strtold(c.c_str(), nullptr);
+  long double v = StrToFloatC(c.c_str());
   if (errno == ERANGE && std::isinf(v)) return false;
   Value = v;
   return true;

@@ -109,6 +109,14 @@ std::string Trim(const std::string& S);
 std::string TrimLeft(const std::string& S);
 std::string TrimRight(const std::string& S);
 
+// ASCII letters only, in every locale: names, keywords, schemes and accelerators are compared
+// with these, never with the C library's case functions, whose folding follows LC_CTYPE (in a
+// Turkish locale 'i' does not fold to 'I').
+constexpr char UpCase(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; }
+constexpr char LoCase(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; }
+constexpr bool IsAsciiLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
+constexpr bool IsAsciiDigit(char C) { return C >= '0' && C <= '9'; }
+constexpr bool IsAsciiAlnum(char C) { return IsAsciiLetter(C) || IsAsciiDigit(C); }
 std::string UpperCase(const std::string& S);
 std::string LowerCase(const std::string& S);
 // Whole-Unicode case mapping of UTF-8 text.
@@ -174,6 +182,23 @@ std::u32string Utf8ToCodePoints(const std::string& S);
 
 // ---------------------------------------------------------------------------------------------
 // Numbers
+
+// The C library reads and writes numbers by LC_NUMERIC, which the program takes from the user's
+// environment: where it would decide a separator, these use the C locale's '.' instead. Only
+// FormatSettings decides the separators users see.
+// strtold in the C locale.
+long double StrToFloatC(const char* S, char** End = nullptr);
+// Switches this thread to the C locale while it lives (for snprintf and sscanf of numbers).
+class TCLocaleScope {
+ public:
+  TCLocaleScope();
+  ~TCLocaleScope();
+  TCLocaleScope(const TCLocaleScope&) = delete;
+  TCLocaleScope& operator=(const TCLocaleScope&) = delete;
+
+ private:
+  void* Saved_;
+};
 
 std::string IntToStr(Int64 Value);
 // Upper-case hexadecimal with at least Digits digits; negative values show their two's complement

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -23,7 +22,7 @@ UINT RegisterClipboardFormat(const std::string& Name) {
   if (Name.empty()) return 0;
   auto& N = Names();
   for (size_t I = 0; I < N.size(); ++I)
-    if (strcasecmp(N[I].c_str(), Name.c_str()) == 0) return static_cast<UINT>(0xC000 + I);
+    if (SameText(N[I], Name)) return static_cast<UINT>(0xC000 + I);
   N.push_back(Name);
   return static_cast<UINT>(0xC000 + N.size() - 1);
 }

@@ -2,7 +2,6 @@
 #include "platform/framework/Controls.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/ActnList.h"
@@ -60,7 +59,7 @@ bool IsAccel(Word Key, const std::string& Caption) {
       ++i;
       continue;
     }
-    return std::toupper(static_cast<unsigned char>(Caption[i + 1])) == std::toupper(Key);
+    return Key < 128 && UpCase(Caption[i + 1]) == UpCase(static_cast<char>(Key));
   }
   return false;
 }

@@ -754,7 +754,7 @@ void ActivateBarItem(int I) {
 void Mnemonic(uint32_t Ch) {
   TEngine& S = E();
   if (Ch == 0 || Ch >= 128) return;
-  char C = static_cast<char>(std::tolower(static_cast<int>(Ch)));
+  char C = LoCase(static_cast<char>(Ch));
   if (!S.Popups.empty()) {
     size_t Level = S.Popups.size() - 1;
     TPopupLevel& L = S.Popups[Level];
@@ -954,7 +954,7 @@ void FilterIdle(TMsg& M) {
       if (!F || !F->HandleAllocated() || M.wParam >= 128) return;
       HWND W = F->GetHandle();
       TBarLayout L = BarLayoutOf(W);
-      char C = static_cast<char>(std::tolower(static_cast<int>(M.wParam)));
+      char C = LoCase(static_cast<char>(M.wParam));
       for (size_t i = 0; i < L.Items.size(); ++i)
         if (GetHotkey(L.Items[i]->GetCaption()) == C) {
           Defer(M, WM_MENU_ENTER, TDeferred{{}, nullptr, W, static_cast<int>(i), true});

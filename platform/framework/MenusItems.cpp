@@ -1,7 +1,6 @@
 // Menu items and menus: the item tree, item state, actions, finding items, shortcuts and their
 // text.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/ActnList.h"
@@ -47,11 +46,6 @@ std::string KeyText(Word Key) {
   return std::string();
 }
 
-std::string Lower(std::string S) {
-  for (char& C : S) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  return S;
-}
-
 }  // namespace
 
 std::string ShortCutToText(TShortCut SC) {
@@ -65,7 +59,7 @@ std::string ShortCutToText(TShortCut SC) {
 }
 
 TShortCut TextToShortCut(const std::string& Text) {
-  std::string T = Lower(Text);
+  std::string T = LowerCase(Text);
   TShortCut Mods = 0;
   for (bool Found = true; Found;) {
     Found = false;
@@ -82,7 +76,7 @@ TShortCut TextToShortCut(const std::string& Text) {
   }
   for (int K = 1; K < 256; ++K) {
     std::string Name = KeyText(static_cast<Word>(K));
-    if (!Name.empty() && Lower(Name) == T) return static_cast<TShortCut>(Mods | K);
+    if (!Name.empty() && LowerCase(Name) == T) return static_cast<TShortCut>(Mods | K);
   }
   return 0;
 }
@@ -110,7 +104,7 @@ char GetHotkey(const std::string& Caption) {
       continue;
     }
     auto C = static_cast<unsigned char>(Caption[i + 1]);
-    return C < 128 ? static_cast<char>(std::tolower(C)) : 0;
+    return C < 128 ? LoCase(static_cast<char>(C)) : 0;
   }
   return 0;
 }
@@ -192,9 +186,9 @@ int TMenuItem::IndexOf(const TMenuItem* Item) const {
 }
 
 TMenuItem* TMenuItem::Find(const std::string& ACaption) const {
-  std::string Want = Lower(StripHotkey(ACaption));
+  std::string Want = LowerCase(StripHotkey(ACaption));
   for (TMenuItem* I : Items_)
-    if (Lower(StripHotkey(I->Caption_)) == Want) return I;
+    if (LowerCase(StripHotkey(I->Caption_)) == Want) return I;
   return nullptr;
 }
 

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <strings.h>
 #include <map>
 #include <memory>
 
@@ -244,7 +243,7 @@ class TRtfParser {
         int Cp = CodePageOfCharset(It->second.Charset);
         if (Cp != 0) return Cp;
       }
-      if (strcasecmp(It->second.Name.c_str(), "Symbol") == 0) return 42;
+      if (SameText(It->second.Name, "Symbol")) return 42;
     }
     return CodePage_;
   }

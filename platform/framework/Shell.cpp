@@ -1,16 +1,10 @@
 // Link opening through the desktop's URI opener.
 #include "platform/framework/Shell.h"
 
-#include <strings.h>
-
-#include <cctype>
-#include <cstring>
 
 #include "platform/core/Process.h"
 
 namespace {
-
-bool StartsNoCase(const std::string& S, const char* P) { return strncasecmp(S.c_str(), P, strlen(P)) == 0; }
 
 TLinkOpener& Opener() {
   static TLinkOpener O;
@@ -35,8 +29,7 @@ std::string HeaderName(const std::string& S) {
       R += S[I];
     }
   }
-  for (char& C : R) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  return R;
+  return LowerCase(R);
 }
 
 // A mail link with its address and only the headers that compose a message: subject, body, cc
@@ -73,16 +66,16 @@ std::string NormalizeLink(const std::string& Link) {
   L = L.substr(B, E - B + 1);
   for (unsigned char C : L)
     if (C <= 0x20 || C == 0x7F) return "";
-  if (StartsNoCase(L, "www.")) L = "http://" + L;
+  if (StartsText("www.", L)) L = "http://" + L;
   size_t Rest;
-  if (StartsNoCase(L, "http://")) Rest = 7;
-  else if (StartsNoCase(L, "https://")) Rest = 8;
-  else if (StartsNoCase(L, "mailto:")) Rest = 7;
+  if (StartsText("http://", L)) Rest = 7;
+  else if (StartsText("https://", L)) Rest = 8;
+  else if (StartsText("mailto:", L)) Rest = 7;
   else return "";
   if (L.size() <= Rest) return "";
-  if (Rest == 7 && StartsNoCase(L, "mailto:")) return MailLink(L);
+  if (Rest == 7 && StartsText("mailto:", L)) return MailLink(L);
   // A web link needs a host.
-  if (Rest != 7 || !StartsNoCase(L, "mailto:")) {
+  if (Rest != 7 || !StartsText("mailto:", L)) {
     char C = L[Rest];
     if (C == '/' || C == '?' || C == '#' || C == ':' || C == '@') return "";
   }

@@ -439,8 +439,7 @@ std::map<std::string, TFormat>& Formats() {
 
 std::string LowerExt(std::string E) {
   if (!E.empty() && E[0] == '.') E.erase(0, 1);
-  for (char& C : E) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  return E;
+  return LowerCase(E);
 }
 
 }  // namespace

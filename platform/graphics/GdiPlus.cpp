@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 #include "platform/graphics/GraphicsInternal.h"
 
@@ -325,13 +324,13 @@ bool TGPFontFamily::IsAvailable() const {
   FcConfigSubstitute(nullptr, P, FcMatchPattern);
   FcChar8* First = nullptr;
   bool Aliased = FcPatternGetString(P, FC_FAMILY, 0, &First) == FcResultMatch &&
-                 strcasecmp(reinterpret_cast<char*>(First), Name_.c_str()) != 0;
+                 !SameText(reinterpret_cast<char*>(First), Name_);
   FcDefaultSubstitute(P);
   FcResult R;
   FcPattern* M = FcFontMatch(nullptr, P, &R);
   FcChar8* F = nullptr;
   bool Installed = M && FcPatternGetString(M, FC_FAMILY, 0, &F) == FcResultMatch &&
-                   strcasecmp(reinterpret_cast<char*>(F), Name_.c_str()) == 0;
+                   SameText(reinterpret_cast<char*>(F), Name_);
   if (M) FcPatternDestroy(M);
   FcPatternDestroy(P);
   return Installed || Aliased;

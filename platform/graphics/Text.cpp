@@ -11,7 +11,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#include <strings.h>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsInternal.h"
@@ -43,7 +42,7 @@ PangoContext* Ctx() {
   return C;
 }
 
-bool IsSymbolFace(const std::string& Name) { return strcasecmp(Name.c_str(), "Symbol") == 0; }
+bool IsSymbolFace(const std::string& Name) { return SameText(Name, "Symbol"); }
 
 // Cell height over em size for a family, for positive font heights.
 double CellRatio(const std::string& Family) {

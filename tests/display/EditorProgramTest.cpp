@@ -16,6 +16,7 @@
 #include "display/KeySupport.h"
 #include "editor/PasswordCodec.h"
 #include "platform/gtk/GtkBackend.h"
+#include "support/LocaleSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -90,9 +91,17 @@ int DifferentPixels(GdkPixbuf* A, GdkPixbuf* B, int X0, int Y0, int X1, int Y1) 
   return n;
 }
 
-class EditorProgram : public ::testing::Test {
+// The program's window, waited for a minute at most: a program that shows another window instead
+// (only its About box, as under a Turkish locale once) fails the test instead of holding it.
+std::string MainWindow() { return Shell("timeout 60 xdotool search --sync --onlyvisible --name '^Quenlow$'"); }
+
+// Each test runs the program in the C locale and in the locale of users whose case rules differ
+// from English: Turkish folds 'i' to the dotted capital and writes a decimal comma.
+class EditorProgram : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
+    if (::testing::UnitTest::GetInstance()->current_test_info()->value_param()) locale_ = GetParam();
+    if (!locale_.empty()) REQUIRE_TEST_LOCALE(locale_);
     std::string error;
     ASSERT_TRUE(InstallGtkBackend(&error)) << error;
     dir_ = fs::temp_directory_path() / ("quenlow-program-" + std::to_string(::getpid()));
@@ -117,6 +126,12 @@ class EditorProgram : public ::testing::Test {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       ::setenv("HOME", dir_.c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+      if (!locale_.empty()) {
+        // As a user of that language starts it: the toolkit takes the locale from these (and
+        // finds it through the LOCPATH that SetUp gave this process).
+        ::setenv("LANG", locale_.c_str(), 1);
+        ::setenv("LC_ALL", locale_.c_str(), 1);
+      }
       if (log_.empty()) {
         // A GTK critical is a program error: it stops the program, and the test sees it.
         ::setenv("G_DEBUG", "fatal-criticals", 1);
@@ -133,7 +148,7 @@ class EditorProgram : public ::testing::Test {
   // Starts the program on Project and waits for its window, whose place is then (x_, y_).
   void Launch(const std::string& Project) {
     Start(Project);
-    const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
+    const std::string window = MainWindow();
     ASSERT_FALSE(window.empty());
     Shell("xdotool windowactivate --sync " + window);
     Pause(800);
@@ -179,12 +194,13 @@ class EditorProgram : public ::testing::Test {
   fs::path dir_;
   pid_t pid_ = -1;
   std::string log_;  // where the program's errors go; empty: criticals stop it
+  std::string locale_;  // the program's locale; empty: the test's own
   int x_ = 0, y_ = 0;
 };
 
-TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
+TEST_P(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
   Start("complete.onx");
-  const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
+  const std::string window = MainWindow();
   ASSERT_FALSE(window.empty());
   Shell("xdotool windowactivate --sync " + window);
   Pause(800);
@@ -243,7 +259,7 @@ TEST_F(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
 }
 
 // Ctrl+S writes the typed value into the file; everything else stays byte for byte.
-TEST_F(EditorProgram, CtrlSSavesTheTypedValueAndNothingElse) {
+TEST_P(EditorProgram, CtrlSSavesTheTypedValueAndNothingElse) {
   const std::string original = ReadFile(dir_ / "complete.onx");
   Launch("complete.onx");
   // Structure, then Schema B's value typed anew; the editor is still open when Ctrl+S comes.
@@ -288,7 +304,7 @@ TEST_F(EditorProgram, AValueTypedWithDeadKeysIsSavedByCtrlSUnderARussianGroup) {
 
 // Values that merely hold the word "randomfile" are saved as typed, the password enciphered, and
 // the program opened on the saved file shows them as typed again.
-TEST_F(EditorProgram, ValuesHoldingRandomFileSurviveSaveAndReopen) {
+TEST_P(EditorProgram, ValuesHoldingRandomFileSurviveSaveAndReopen) {
   const std::string path = "/srv/RandomFiles/sales.snp", password = "myRandomFilePw";
   // Tree rows from the top: the root, Connections, then (expanded) Connection1 and Connection2.
   // Value rows of a connection: Password is the seventh, Offline Snapshot the eighth.
@@ -354,7 +370,7 @@ TEST_F(EditorProgram, ValuesHoldingRandomFileSurviveSaveAndReopen) {
 }
 
 // The file chooser closed with Escape leaves the program running, without a GTK critical.
-TEST_F(EditorProgram, TheFileChooserClosesCleanly) {
+TEST_P(EditorProgram, TheFileChooserClosesCleanly) {
   Launch("complete.onx");
   for (int round = 0; round < 2; ++round) {
     Shell("xdotool key ctrl+o");
@@ -371,7 +387,7 @@ TEST_F(EditorProgram, TheFileChooserClosesCleanly) {
 // A path typed into the file chooser as soon as it shows, as a quick user does: the first key
 // opens its location entry, the keys after it must all land there though the entry shows a frame
 // later, and nothing raises a GTK critical. The chooser takes the path and closes.
-TEST_F(EditorProgram, APathTypedIntoTheFileChooserArrivesWhole) {
+TEST_P(EditorProgram, APathTypedIntoTheFileChooserArrivesWhole) {
   fs::copy_file(dir_ / "complete.onx", dir_ / "typed.onx");
   // The chooser's location entry may run its inline completion before GTK has loaded the folder's
   // model (GTK_IS_TREE_MODEL, a race inside GTK that tools/gtk-chooser-typing.c shows without us);
@@ -429,7 +445,7 @@ int BlackIn(GdkPixbuf* P, int X0, int Y0, int X1, int Y1) {
 
 // Under a window manager the window is made larger and smaller as a user does: its contents
 // follow, the status bar at the bottom, the grid to the right edge, nothing left unpainted.
-TEST_F(EditorProgram, TheWindowFollowsItsSizeUnderAWindowManager) {
+TEST_P(EditorProgram, TheWindowFollowsItsSizeUnderAWindowManager) {
   if (Shell("sh -c 'command -v openbox'").empty()) GTEST_SKIP() << "openbox is not installed (tools/install-deps.sh)";
   GPid wm = 0;
   gchar* argv[] = {const_cast<gchar*>("openbox"), const_cast<gchar*>("--sm-disable"), nullptr};
@@ -444,7 +460,7 @@ TEST_F(EditorProgram, TheWindowFollowsItsSizeUnderAWindowManager) {
   } stopWm{wm};
   Pause(1000);
   Start("complete.onx");
-  const std::string window = Shell("xdotool search --sync --onlyvisible --name '^Quenlow$'");
+  const std::string window = MainWindow();
   ASSERT_FALSE(window.empty());
   Shell("xdotool windowactivate --sync " + window);
   Pause(800);
@@ -481,3 +497,11 @@ TEST_F(EditorProgram, TheWindowFollowsItsSizeUnderAWindowManager) {
   }
   ExitByMenu();
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, EditorProgram, ::testing::Values("C.UTF-8", "tr_TR.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& I) {
+                           std::string N = I.param;
+                           for (char& C : N)
+                             if (!IsAsciiAlnum(C)) C = '_';
+                           return N;
+                         });
