@@ -662,14 +662,20 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
     case edTimeSpinEdit:
     case edDateSpinEdit:
       if (!Keep) {
-        if (EditorKind_ == edSpinEdit)
-          SetCellInteger(RealCol, ARow, SpinEditor_->GetValue());
-        else if (EditorKind_ == edFloatSpinEdit)
-          SetCellFloat(RealCol, ARow, SpinEditor_->GetFloatValue());
-        else if (EditorKind_ == edTimeSpinEdit)
-          StoreEditedText(RealCol, ARow, SpinEditor_->GetText());
+        // The text is what was validated: a number stores in the cell's number form, a text that
+        // is none stays as it is (the spin would read it as its minimum, a value nobody validated).
+        const std::string T = SpinEditor_->GetText();
+        Integer I = 0;
+        Double F = 0;
+        TDateTime D = 0;
+        if (EditorKind_ == edSpinEdit && TryStrToInt(T, I))
+          SetCellInteger(RealCol, ARow, I);
+        else if (EditorKind_ == edFloatSpinEdit && TryStrToFloat(T, F))
+          SetCellFloat(RealCol, ARow, F);
+        else if (EditorKind_ == edDateSpinEdit && TryStrToDate(T, D))
+          SetDates(RealCol, ARow, D);
         else
-          SetDates(RealCol, ARow, SpinEditor_->GetDateValue());
+          StoreEditedText(RealCol, ARow, T);
       }
       Close(SpinEditor_);
       break;
@@ -798,6 +804,9 @@ void TAdvStringGrid::StoreEditedText(Integer ACol, Integer ARow, const std::stri
 }
 
 void TAdvStringGrid::RestoreCellText() {
+  // The start text belongs to the edit still open, and to its own cell: an edit already left, or
+  // a move that took the current cell elsewhere, leaves every cell as it is.
+  if (!EditorShown_ || GetCol() != EditCol_ || GetRow() != EditRow_) return;
   SetCells(MapDisplayToRealCol(GetCol()), GetRow(), EditStartText_);
   SetCells(GetCol(), GetRow(), GetCells(GetCol(), GetRow()));
 }
