@@ -145,12 +145,16 @@ TEST_P(LeavingKeysByKind, OnlyTheEditedRecordTakesTheValueItsValidatorAccepted) 
   // (a spin editor reads a text that is no number as its minimum).
   enum TValue { vlAccepted, vlRefused, vlUntouchedRefused };
   const char* ValueNames[] = {", accepted", ", refused", ", left untouched and refused"};
+  // With AlwaysEdit an editor opens on every cell the edit moves to.
+  for (const bool AlwaysEdit : {false, true})
   for (const TValue Mode : {vlAccepted, vlRefused, vlUntouchedRefused})
     for (const TWayOut Way : {woEscape, woReturn, woTab, woUp, woDown, woShiftDown, woClick}) {
       TearDown();
       SetUp();
+      G->GetNavigation()->SetAlwaysEdit(AlwaysEdit);
       const bool Refuse = Mode != vlAccepted;
-      SCOPED_TRACE(std::string(E.Name) + ValueNames[Mode] + ", left by " + WayOutName(Way));
+      SCOPED_TRACE(std::string(E.Name) + ValueNames[Mode] + ", left by " + WayOutName(Way) +
+                   (AlwaysEdit ? ", editors always open" : ""));
       G->OnGetEditorType = [&](TObject*, Integer ACol, Integer, TEditorType& K) {
         if (ACol == 2) K = E.Kind;
       };
@@ -193,6 +197,10 @@ TEST_P(LeavingKeysByKind, OnlyTheEditedRecordTakesTheValueItsValidatorAccepted) 
       };
       Leave();
       Check("left once");
+      if (!Open()) {
+        Key(VK_ESCAPE);
+        Check("Escape right after the edit was left");
+      }
       Leave();
       Check("left twice");
       for (int i = 0; i < 3 && Open(); ++i) Key(VK_ESCAPE);
