@@ -98,6 +98,16 @@ const char* LeaveName(TLeave L) { return L == lvEscape ? "Escape" : L == lvRetur
 
 class ValueText : public MainWindow {
  protected:
+  // Saves the project and reads the text of the first element Tag of the file, as written.
+  std::string SavedElement(const char* Tag) {
+    form->Save1->Click();
+    Pump();
+    const std::string file = Read("complete.onx");
+    const std::string open = std::string("<") + Tag + ">", close = std::string("</") + Tag + ">";
+    const size_t from = file.find(open), to = file.find(close);
+    if (from == std::string::npos || to == std::string::npos) return "(no element)";
+    return file.substr(from + open.size(), to - from - open.size());
+  }
   // The last column of the rectangle R of the grid's client area that holds dark ink.
   static int RightmostInk(TAdvStringGrid* G, const TRect& R) {
     UpdateAllWindows();
@@ -567,13 +577,7 @@ TEST_F(ValueText, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
                                        "<ExportFile>\r\n<RANDOMFILE>2</RANDOMFILE>\r\n</ExportFile>",
                                        "<ExportFile>first.csv</ExportFile>");
   auto Saved = [&](const char* Tag) {
-    form->Save1->Click();
-    Pump();
-    const std::string file = Read("complete.onx");
-    const std::string open = std::string("<") + Tag + ">", close = std::string("</") + Tag + ">";
-    const size_t from = file.find(open), to = file.find(close);
-    if (from == std::string::npos || to == std::string::npos) return std::string("(no element)");
-    std::string v = file.substr(from + open.size(), to - from - open.size());
+    std::string v = SavedElement(Tag);
     if (std::string(Tag) == "Password") PasswordCodec::DecipherPassword(v, v);
     for (const auto& [escaped, c] : {std::pair<std::string, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}})
       for (size_t at = v.find(escaped); at != std::string::npos; at = v.find(escaped, at + 1))
@@ -661,15 +665,6 @@ TEST_F(ValueText, TheFirstItemOfAListIsStoredWhenChosen) {
   };
   enum TWay { wyMouse, wyAltDown, wyTyped };
   const char* WayNames[] = {"the mouse", "Alt+Down and Return", "typing and Return"};
-  auto Saved = [&](const char* Tag) {
-    form->Save1->Click();
-    Pump();
-    const std::string file = Read("complete.onx");
-    const std::string open = std::string("<") + Tag + ">", close = std::string("</") + Tag + ">";
-    const size_t from = file.find(open), to = file.find(close);
-    if (from == std::string::npos || to == std::string::npos) return std::string("(no element)");
-    return file.substr(from + open.size(), to - from - open.size());
-  };
   const std::string original = Read("complete.onx");
   for (const TListRow& R : Rows)
     for (const char* start : {"", "Unlisted"})
@@ -717,7 +712,7 @@ TEST_F(ValueText, TheFirstItemOfAListIsStoredWhenChosen) {
         ClickNode("Emails");
         ClickNode(R.Node);
         EXPECT_EQ(Value(R.Row), R.First);
-        EXPECT_EQ(Saved(R.Tag), R.First);
+        EXPECT_EQ(SavedElement(R.Tag), R.First);
         delete form;
         form = nullptr;
       }
