@@ -237,9 +237,9 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
   };
   auto ComboHeight = [&](TCustomComboBox* C) { return C->GetItemHeight() * (C->GetDropDownCount() + 1) + H; };
   // The drop-down was filled for the cell: its text as filled, untouched, stands for the cell's own.
-  auto NoteComboFilled = [this](Integer C, Integer Row) {
+  auto NoteFilled = [this](Integer C, Integer Row, const std::string& Text) {
     EditGivenCell_ = GetBaseCell(C, Row);
-    EditGivenText_ = ComboEditor_->GetText();
+    EditGivenText_ = Text;
     EditGivenFrom_ = GetRawCell(EditGivenCell_.X, EditGivenCell_.Y);
   };
   switch (EditorKind_) {
@@ -253,7 +253,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       SendMessage(ComboEditor_->GetHandle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), H - 6);
       ComboEditor_->SetBounds(R.Left, R.Top, W, ComboHeight(ComboEditor_));
       if (!ComboFinish(EditText)) return;
-      NoteComboFilled(RealCol, ARow);
+      NoteFilled(RealCol, ARow, ComboEditor_->GetText());
       ActiveEditor_ = ComboEditor_;
       SendStartKey(ComboEditor_);
       break;
@@ -285,7 +285,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       if (!ComboFinish(ComboEditor_->GetItemIndex() >= 0 ? Items->GetStrings(ComboEditor_->GetItemIndex()) : EditText))
         return;
       // Closed without a choice, a list that cannot show the cell's text leaves it as it was.
-      if (!FellBack) NoteComboFilled(RealCol, ARow);
+      if (!FellBack) NoteFilled(RealCol, ARow, ComboEditor_->GetText());
       if (FellBack && Items->GetCount() > 0) {
         if (OnComboChange) OnComboChange(this, RealCol, ARow, 0, Items->GetStrings(0));
         if (Gone()) return;
@@ -327,6 +327,9 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         S->SetDateValue(D);
         S->SetSpinType(sptDate);
       }
+      // The spin's reading of the cell (a text that is no number reads as 0), left untouched,
+      // stands for the cell's own text.
+      NoteFilled(RealCol, ARow, S->GetText());
       if (Gone() || !Focus(S)) return;
       ActiveEditor_ = S;
       SendStartKey(S);
@@ -662,14 +665,24 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
     case edTimeSpinEdit:
     case edDateSpinEdit:
       if (!Keep) {
-        if (EditorKind_ == edSpinEdit)
-          SetCellInteger(RealCol, ARow, SpinEditor_->GetValue());
-        else if (EditorKind_ == edFloatSpinEdit)
-          SetCellFloat(RealCol, ARow, SpinEditor_->GetFloatValue());
-        else if (EditorKind_ == edTimeSpinEdit)
-          StoreEditedText(RealCol, ARow, SpinEditor_->GetText());
+        // The text is what was validated: a number stores in the cell's number form, a text that
+        // is none stays as it is (the spin would read it as its minimum, a value nobody validated).
+        const std::string T = SpinEditor_->GetText();
+        const bool Untouched = GetBaseCell(RealCol, ARow) == EditGivenCell_ && T == EditGivenText_;
+        EditGivenCell_ = TPoint{-1, -1};
+        Integer I = 0;
+        Double F = 0;
+        TDateTime D = 0;
+        if (Untouched)
+          StoreEditedText(RealCol, ARow, EditGivenFrom_);
+        else if (EditorKind_ == edSpinEdit && TryStrToInt(T, I))
+          SetCellInteger(RealCol, ARow, I);
+        else if (EditorKind_ == edFloatSpinEdit && TryStrToFloat(T, F))
+          SetCellFloat(RealCol, ARow, F);
+        else if (EditorKind_ == edDateSpinEdit && TryStrToDate(T, D))
+          SetDates(RealCol, ARow, D);
         else
-          SetDates(RealCol, ARow, SpinEditor_->GetDateValue());
+          StoreEditedText(RealCol, ARow, T);
       }
       Close(SpinEditor_);
       break;
@@ -798,6 +811,9 @@ void TAdvStringGrid::StoreEditedText(Integer ACol, Integer ARow, const std::stri
 }
 
 void TAdvStringGrid::RestoreCellText() {
+  // The start text belongs to the edit still open, and to its own cell: an edit already left, or
+  // a move that took the current cell elsewhere, leaves every cell as it is.
+  if (!EditorShown_ || GetCol() != EditCol_ || GetRow() != EditRow_) return;
   SetCells(MapDisplayToRealCol(GetCol()), GetRow(), EditStartText_);
   SetCells(GetCol(), GetRow(), GetCells(GetCol(), GetRow()));
 }
@@ -1067,8 +1083,11 @@ bool TAdvStringGrid::ValidateCell(const std::string& Given) {
   } Finish{this, Watch};
   if (Given == OrigText_ || StoredTextOf(NewValue) == OrigText_) return true;
   // The editor left with the text it was given: nothing was edited, whatever the cell holds.
-  // So is a drop-down left with the text it was filled with (a list may not hold the cell's text).
-  const bool ComboGiven = (EditorKind_ == edComboList || EditorKind_ == edComboEdit) && EditorActive_ &&
+  // So is a drop-down or spin editor left with the text it was filled with (a list may not hold
+  // the cell's text, a spin reads a text that is no number as 0).
+  const bool Spin = EditorKind_ == edSpinEdit || EditorKind_ == edFloatSpinEdit || EditorKind_ == edTimeSpinEdit ||
+                    EditorKind_ == edDateSpinEdit;
+  const bool ComboGiven = (EditorKind_ == edComboList || EditorKind_ == edComboEdit || Spin) && EditorActive_ &&
                           EditGivenCell_ == GetBaseCell(RealCol, EditRow_) && NewValue == EditGivenText_;
   if ((ComboGiven || IsEditorGivenText(RealCol, EditRow_, NewValue)) && EditGivenFrom_ == OrigText_) {
     if (GetRawCell(RealCol, EditRow_) != OrigText_) SetCells(RealCol, EditRow_, OrigText_);

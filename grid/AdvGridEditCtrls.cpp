@@ -558,6 +558,13 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift) {
   }
   Word K = Key;
   Key = 0;
+  if (K == VK_RETURN && GetDroppedDown()) {
+    // Return in the open list chooses the item it shows, the one it opened with included, before
+    // it leaves the cell.
+    TComponentWatch Watch(this);
+    ComboKey(K, Shift);
+    if (Watch.Gone()) return;
+  }
   if (K == VK_ESCAPE) {
     const std::string Cur = G->GetCurrentCellText();
     SetText(Cur);

@@ -425,7 +425,9 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       TComponentWatch Watch(this);
       const Word Key = static_cast<Word>(M.WParam);
       if (Key == VK_ESCAPE) {
-        TCustomMaskEdit::SetText(G->GetEditStartText());
+        // Hiding stores the editor's text: the start text only into the cell its edit began on.
+        const bool Open = G->GetEditorShown() && G->GetCol() == G->GetEditCol() && G->GetRow() == G->GetEditRow();
+        TCustomMaskEdit::SetText(Open ? G->GetEditStartText() : G->GetCurrentCellText());
         G->RestoreCellText();
         G->HideCellEditor();
         break;

@@ -462,7 +462,12 @@ void TAdvStringGrid::ComboNotification(UINT Code, HWND From) {
   TComponentWatch Watch(this);
   const bool FromCombo = ComboEditor_ && ComboEditor_->HandleAllocated() && From == ComboEditor_->GetHandle();
   const Integer RC = MapDisplayToRealCol(GetCol());
-  if ((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && FromCombo) {
+  // The list closed on the item it opened with (Return, or a click on that item): no selection
+  // changed, yet the user chose it. Any other item chosen reports its change itself.
+  const bool ChoseGiven = Code == CBN_SELENDOK && FromCombo && EditorActive_ &&
+                          EditGivenCell_ == GetBaseCell(RC, GetRow()) && ComboEditor_->GetItemIndex() >= 0 &&
+                          ComboEditor_->GetText() == EditGivenText_;
+  if (((Code == CBN_SELCHANGE || Code == CBN_EDITCHANGE) && FromCombo) || ChoseGiven) {
     // A choice or typing: the drop-down's text is the user's from now on.
     EditGivenCell_ = TPoint{-1, -1};
     // No item chosen (typing that matches none): an empty text and no object, as there is no

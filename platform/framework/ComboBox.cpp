@@ -865,7 +865,11 @@ bool TCustomComboBox::ComboChar(char32_t Ch) {
   bool Repeat = TypedPrefix_ == C || TypedPrefix_.empty();
   TypedPrefix_ = Repeat ? C : TypedPrefix_ + C;
   int I = Repeat ? FindPrefix(C, ItemIndex_) : FindPrefix(TypedPrefix_, ItemIndex_ - 1);
-  if (I >= 0) SelectByUser(I);
+  if (I < 0) return true;
+  // The item its letters name is the user's choice, news even when it was selected already.
+  const bool Again = I == ItemIndex_;
+  SelectByUser(I);
+  if (Again) Notify(CBN_SELCHANGE);
   return true;
 }
 
@@ -1015,7 +1019,12 @@ void TCustomComboBox::WndProc(TMessage& M) {
       bool OnButton = P.X >= B.Left && P.X < B.Right && P.Y >= B.Top && P.Y < B.Bottom;
       if (Style_ == csSimple) {
         int I = (P.Y - EditHeight() - 2) / std::max(1, ItemHeight_);
-        if (P.Y >= EditHeight() + 2 && I < Items_->GetCount()) SelectByUser(I);
+        if (P.Y >= EditHeight() + 2 && I < Items_->GetCount()) {
+          // A click on an item is the user's choice, news even when it was selected already.
+          const bool Again = I == ItemIndex_;
+          SelectByUser(I);
+          if (Again && !Watch.Gone()) Notify(CBN_SELCHANGE);
+        }
       } else if (CanFocus() && !Focused()) {
         SetFocus();
       }

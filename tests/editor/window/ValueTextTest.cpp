@@ -98,6 +98,16 @@ const char* LeaveName(TLeave L) { return L == lvEscape ? "Escape" : L == lvRetur
 
 class ValueText : public MainWindow {
  protected:
+  // Saves the project and reads the text of the first element Tag of the file, as written.
+  std::string SavedElement(const char* Tag) {
+    form->Save1->Click();
+    Pump();
+    const std::string file = Read("complete.onx");
+    const std::string open = std::string("<") + Tag + ">", close = std::string("</") + Tag + ">";
+    const size_t from = file.find(open), to = file.find(close);
+    if (from == std::string::npos || to == std::string::npos) return "(no element)";
+    return file.substr(from + open.size(), to - from - open.size());
+  }
   // The last column of the rectangle R of the grid's client area that holds dark ink.
   static int RightmostInk(TAdvStringGrid* G, const TRect& R) {
     UpdateAllWindows();
@@ -567,13 +577,7 @@ TEST_F(ValueText, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
                                        "<ExportFile>\r\n<RANDOMFILE>2</RANDOMFILE>\r\n</ExportFile>",
                                        "<ExportFile>first.csv</ExportFile>");
   auto Saved = [&](const char* Tag) {
-    form->Save1->Click();
-    Pump();
-    const std::string file = Read("complete.onx");
-    const std::string open = std::string("<") + Tag + ">", close = std::string("</") + Tag + ">";
-    const size_t from = file.find(open), to = file.find(close);
-    if (from == std::string::npos || to == std::string::npos) return std::string("(no element)");
-    std::string v = file.substr(from + open.size(), to - from - open.size());
+    std::string v = SavedElement(Tag);
     if (std::string(Tag) == "Password") PasswordCodec::DecipherPassword(v, v);
     for (const auto& [escaped, c] : {std::pair<std::string, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}})
       for (size_t at = v.find(escaped); at != std::string::npos; at = v.find(escaped, at + 1))
@@ -641,6 +645,77 @@ TEST_F(ValueText, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
     delete form;
     form = nullptr;
   }
+}
+
+// A list row whose cell cannot show its value (empty, or a text that is no item) opens on its
+// first item. Choosing that item, by the mouse, by Alt+Down and Return or by typing, is a choice
+// like any other: the row and the saved file hold it.
+TEST_F(ValueText, TheFirstItemOfAListIsStoredWhenChosen) {
+  struct TListRow {
+    const char* Node;
+    const char* Row;
+    const char* Tag;    // of the saved element (its first occurrence in the file)
+    const char* Was;    // as the fixture has it
+    const char* First;  // the item the list shows first
+    const char* Typed;  // the letters that choose it
+  };
+  const TListRow Rows[] = {
+      {"Connection1", "Side", "Side", "A", "A", "a"},
+      {"Report1", "Report Type", "Name", "Detailed Comparison Report", "Detailed Comparison Report", "De"},
+  };
+  enum TWay { wyMouse, wyAltDown, wyTyped };
+  const char* WayNames[] = {"the mouse", "Alt+Down and Return", "typing and Return"};
+  const std::string original = Read("complete.onx");
+  for (const TListRow& R : Rows)
+    for (const char* start : {"", "Unlisted"})
+      for (TWay way : {wyMouse, wyAltDown, wyTyped}) {
+        SCOPED_TRACE(std::string(R.Row) + " holding \"" + start + "\", chosen by " + WayNames[way]);
+        const std::string was = std::string("<") + R.Tag + ">" + R.Was + "</" + R.Tag + ">";
+        Write("complete.onx", Replaced(original, was, std::string("<") + R.Tag + ">" + start + "</" + R.Tag + ">"));
+        StartWith({"complete.onx"});
+        ShowWindow();
+        ClickNode(R.Node);
+        ASSERT_EQ(Value(R.Row), start);
+        ClickValue(R.Row);
+        TCustomComboBox* combo = Grid()->GetComboEditor();
+        ASSERT_TRUE(Grid()->GetEditorActive() && Grid()->GetActiveEditor() == combo);
+        ASSERT_EQ(combo->GetText(), R.First);
+        if (way == wyMouse) {
+          TRect box;
+          GetWindowRect(combo->GetHandle(), &box);
+          const TPoint button{box.Right - 6, (box.Top + box.Bottom) / 2};
+          InputMouseDown(mbLeft, button);
+          InputMouseUp(mbLeft, button);
+          Pump();
+          ASSERT_TRUE(combo->GetDroppedDown());
+          TRect list;
+          GetWindowRect(combo->GetListHandle(), &list);
+          const TPoint first{list.Left + 6, list.Top + combo->GetItemHeight() / 2 + 1};
+          InputMouseDown(mbLeft, first);
+          InputMouseUp(mbLeft, first);
+          Pump();
+          ASSERT_FALSE(combo->GetDroppedDown());
+        } else if (way == wyAltDown) {
+          InputSetModifiers(false, false, true);
+          Key(VK_DOWN);
+          InputSetModifiers(false, false, false);
+          ASSERT_TRUE(combo->GetDroppedDown());
+          Key(VK_RETURN);
+          ASSERT_FALSE(combo->GetDroppedDown());
+        } else {
+          InputText(R.Typed);
+          Pump();
+        }
+        ASSERT_EQ(combo->GetText(), R.First);
+        // Left by Return; the element shown again reads the project.
+        Key(VK_RETURN);
+        ClickNode("Emails");
+        ClickNode(R.Node);
+        EXPECT_EQ(Value(R.Row), R.First);
+        EXPECT_EQ(SavedElement(R.Tag), R.First);
+        delete form;
+        form = nullptr;
+      }
 }
 
 TEST_P(ValueTextRoundTrip, EveryValueRowOfTheExampleComesBackAsItWas) {
