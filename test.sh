@@ -37,8 +37,10 @@ else
   echo "test.sh: localedef is missing (package locales): the tests under other locales skip" >&2
 fi
 cd "$top/build/$build"
-# Display tests wait for windows on a clock: three at a time keep them in time on a busy machine.
-printf '{"version":{"major":1,"minor":0},"local":[{"xservers":[{"id":"x","slots":3}]}]}\n' >display-slots.json
+# As many tests run at once as the machine has cores, display tests among them: any of the cores
+# may run one, so none sits idle while display tests wait. More at once than cores, their clocks
+# run out while busy tests hold the cores.
+printf '{"version":{"major":1,"minor":0},"local":[{"xservers":[{"id":"x","slots":%d}]}]}\n' "$(nproc)" >display-slots.json
 # A desktop has a window manager that frames, places, moves and maximises windows: the tests run
 # under one, started in the virtual X server before them and ended after them (each display test
 # starts an X server and a window manager of its own, tests/support/display-run.sh).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -623,8 +624,11 @@ const std::vector<TClickCase>& Cases() {
 
 class WindowManagerClicks : public TGtkDisplayTest {};
 
-// One test per place the window manager gives the form, so that they run side by side.
+// One test per place the window manager gives the form and group of cases, so that they run side
+// by side: the parameter is the place times three plus the group. The drop-downs and drags take
+// longest, so the later groups hold fewer cases.
 class WindowManagerPlaces : public TGtkDisplayTest, public ::testing::WithParamInterface<int> {};
+const size_t CaseGroups[] = {0, 8, 11, SIZE_MAX};
 
 TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindowManagerPutsIt) {
   if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
@@ -663,7 +667,7 @@ TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindow
          PumpUntil([&] { return RealRect(Fx.Form->GetHandle()).Width() > 1000; });
        }},
   };
-  const TPlacement& P = Placements[GetParam()];
+  const TPlacement& P = Placements[GetParam() / 3];
   P.Make();
   // The window manager's answers (configure events) are in before the pointer moves.
   Pump(150);
@@ -671,7 +675,9 @@ TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindow
   TRect Told;
   GetWindowRect(Fx.Form->GetHandle(), &Told);
   EXPECT_EQ(Told, Real) << P.Name << ": the form's place on the screen";
-  for (const TClickCase& C : Cases()) {
+  const size_t Last = std::min(CaseGroups[GetParam() % 3 + 1], Cases().size());
+  for (size_t I = CaseGroups[GetParam() % 3]; I < Last; ++I) {
+    const TClickCase& C = Cases()[I];
     SCOPED_TRACE(std::string(C.Name) + ", " + P.Name);
     Fx.Log.clear();
     TScript S;
@@ -686,9 +692,11 @@ TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindow
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, WindowManagerPlaces, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Places, WindowManagerPlaces, ::testing::Range(0, 9),
                          [](const ::testing::TestParamInfo<int>& I) {
-                           return std::string(I.param == 0 ? "AsPlaced" : I.param == 1 ? "Moved" : "Maximised");
+                           const int Place = I.param / 3;
+                           return std::string(Place == 0 ? "AsPlaced" : Place == 1 ? "Moved" : "Maximised") + "Cases" +
+                                  std::to_string(I.param % 3 + 1);
                          });
 
 // A form's place as the program reads it after the window manager moved the form is where the

@@ -478,28 +478,51 @@ TEST_F(MiniHtmlFixture, PiecesCutInsideLongWordsShowAsIfPreparedWhole) {
     }
 }
 
-// A long text is prepared piece by piece as its lines reach it: every line must come out as if
-// the whole text had been prepared first. The same text prepared by hand (entities, line breaks;
-// its one "<#" unescaped) cuts its pieces elsewhere, so the two must agree line for line.
-TEST_F(MiniHtmlFixture, ALongTextPreparedAsItsLinesReachItShowsAsIfPreparedWhole) {
-  std::string text = "<#FF0000> starts it. ";
-  const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor ";
-  for (int i = 0; text.size() < 40000; ++i) {
-    switch (i % 7) {
-      case 0: text += "Word <b>bold</b> &amp;quot; ten&euro; a &lt; b &nbsp;x\r\n"; break;
-      case 1: text += "<a href=\"u" + std::to_string(i) + "\">link " + std::to_string(i) + "</a> "; break;
-      case 2: text += "a > b and 3<4 stay text, <font color=\"clred\">red</font> "; break;
-      case 3: for (int k = 0; k < 40; ++k) text += words; break;        // a long stretch without tags
-      case 4: text += std::string(2500, 'w') + " "; break;               // one word longer than a piece
-      case 5: text += "line\rbreaks\nand\r\nmore <i>it</i>alic "; break;
-      default: text += words + "<br>"; break;
+namespace {
+
+// A long text of every kind of content, and the same text prepared by hand (entities, line
+// breaks; its one "<#" unescaped).
+struct LongHtmlText {
+  std::string text, prepared;
+  LongHtmlText() {
+    text = "<#FF0000> starts it. ";
+    const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor ";
+    for (int i = 0; text.size() < 40000; ++i) {
+      switch (i % 7) {
+        case 0: text += "Word <b>bold</b> &amp;quot; ten&euro; a &lt; b &nbsp;x\r\n"; break;
+        case 1: text += "<a href=\"u" + std::to_string(i) + "\">link " + std::to_string(i) + "</a> "; break;
+        case 2: text += "a > b and 3<4 stay text, <font color=\"clred\">red</font> "; break;
+        case 3: for (int k = 0; k < 40; ++k) text += words; break;        // a long stretch without tags
+        case 4: text += std::string(2500, 'w') + " "; break;               // one word longer than a piece
+        case 5: text += "line\rbreaks\nand\r\nmore <i>it</i>alic "; break;
+        default: text += words + "<br>"; break;
+      }
     }
+    prepared = MiniHtmlLineBreaksToBr(MiniHtmlReplaceEntities(text), true);
+    EXPECT_EQ(prepared.find("<#"), 0u);
+    prepared.erase(0, 1);
+    prepared.erase(prepared.find('>'), 1);
   }
-  std::string prepared = MiniHtmlLineBreaksToBr(MiniHtmlReplaceEntities(text), true);
-  ASSERT_EQ(prepared.find("<#"), 0u);
-  prepared.erase(0, 1);
-  prepared.erase(prepared.find('>'), 1);
-  for (bool wrap : {true, false}) {
+};
+const LongHtmlText& LongText() {
+  static const LongHtmlText t;
+  return t;
+}
+
+// Wrapping and not wrapping are tests of their own, so that they run side by side.
+class MiniHtmlLongText : public MiniHtmlFixture, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// A long text is prepared piece by piece as its lines reach it: every line must come out as if
+// the whole text had been prepared first. The same text prepared by hand cuts its pieces
+// elsewhere, so the two must agree line for line.
+TEST_P(MiniHtmlLongText, ALongTextPreparedAsItsLinesReachItShowsAsIfPreparedWhole) {
+  const std::string& text = LongText().text;
+  const std::string& prepared = LongText().prepared;
+  ASSERT_EQ(prepared.find("#"), 0u);
+  {
+    const bool wrap = GetParam();
     SCOPED_TRACE(wrap ? "wrapping" : "not wrapping");
     auto run = [&](const std::string& html, bool measureOnly) {
       TMiniHtmlOutput o;
@@ -522,13 +545,21 @@ TEST_F(MiniHtmlFixture, ALongTextPreparedAsItsLinesReachItShowsAsIfPreparedWhole
       EXPECT_EQ(a.LinkUnderPoint, b.LinkUnderPoint);
     }
   }
-  // Wherever the pieces fall in a text dense with entities, line breaks and tags.
+}
+
+INSTANTIATE_TEST_SUITE_P(MiniHtmlFixture, MiniHtmlLongText, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return std::string(I.param ? "Wrapping" : "NotWrapping"); });
+
+// Wherever the pieces fall in a text dense with entities, line breaks and tags, it shows as if
+// prepared whole.
+TEST_P(MiniHtmlLongText, ADenseTextPreparedAsItsLinesReachItShowsAsIfPreparedWhole) {
   const std::string dense = "a&amp;b &euro;\r\n<b>x</b>&quot;y ";
   for (size_t shift = 0; shift < dense.size(); ++shift) {
     std::string t = std::string(shift, 'z') + " ";
     while (t.size() < 5000) t += dense;
     std::string p = MiniHtmlLineBreaksToBr(MiniHtmlReplaceEntities(t), true);
-    for (bool wrap : {true, false}) {
+    {
+      const bool wrap = GetParam();
       TMiniHtmlOutput a, b;
       TMiniHtmlParams pa = Params(t), pb = Params(p);
       pa.WrapWords = pb.WrapWords = wrap;
@@ -539,6 +570,13 @@ TEST_F(MiniHtmlFixture, ALongTextPreparedAsItsLinesReachItShowsAsIfPreparedWhole
       ASSERT_EQ(a.ExtentY, b.ExtentY) << "shift " << shift << (wrap ? ", wrapping" : "");
     }
   }
+}
+
+// The same long text drawn: the first lines look the same both ways; and an unescaped "<#" takes
+// a ">" along.
+TEST_F(MiniHtmlFixture, ALongTextPreparedAsItsLinesReachItShowsAsIfPreparedWhole) {
+  const std::string& text = LongText().text;
+  const std::string& prepared = LongText().prepared;
   // Unescaping the first "<#" takes away the first ">" after it, so a later tag runs on to a ">"
   // far after it; and in the grid's form every "<#" goes, each taking a ">" along.
   std::string many;

@@ -203,21 +203,26 @@ TEST(AdvEditDragFormats, OfferedFormatsAndEnumerator) {
 
 namespace {
 
+const struct {
+  const char* Name;
+  TAdvEditType Type;
+} DropKinds[] = {{"string", etString},     {"numeric", etNumeric},         {"float", etFloat},
+                 {"upper case", etUppercase}, {"mixed case", etMixedCase}, {"lower case", etLowerCase},
+                 {"password", etPassword}, {"money", etMoney},             {"range", etRange},
+                 {"hex", etHex},           {"alphanumeric", etAlphaNumeric}, {"valid chars", etValidChars}};
+
+// One test per kind of edit, so that the kinds run side by side.
+class AdvEditDropKind : public AdvEditDragTest, public ::testing::WithParamInterface<size_t> {};
+
 // Awkward texts, the digits of long amounts among them, into every kind of edit by typing, a
 // paste and a drop (a move from another edit): once the edit is left, a paste or a drop gives
 // what typing the same text gives, or is refused whole, and a refused move leaves the text in
 // its source.
-TEST_F(AdvEditDragTest, PastesAndDropsGiveWhatTypingGivesOrAreRefused) {
+TEST_P(AdvEditDropKind, PastesAndDropsGiveWhatTypingGivesOrAreRefused) {
   const char* Texts[] = {"abc",     "1234",          "12345678901234567.89", "-5",      "1,234.50",
                          "  a b  ", "<b>x</b> &amp;", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "100% %s", "FF",
                          "2-3",     "0.005",         "-98765432109876543210.5"};
-  const struct {
-    const char* Name;
-    TAdvEditType Type;
-  } Kinds[] = {{"string", etString},     {"numeric", etNumeric},         {"float", etFloat},
-               {"upper case", etUppercase}, {"mixed case", etMixedCase}, {"lower case", etLowerCase},
-               {"password", etPassword}, {"money", etMoney},             {"range", etRange},
-               {"hex", etHex},           {"alphanumeric", etAlphaNumeric}, {"valid chars", etValidChars}};
+  const auto& K = DropKinds[GetParam()];
   auto Target = [&](TAdvEditType Type, const std::string& Start) {
     TAdvEdit* E = Make(120, 60, 260);
     E->SetEditType(Type);
@@ -239,42 +244,49 @@ TEST_F(AdvEditDragTest, PastesAndDropsGiveWhatTypingGivesOrAreRefused) {
     Focus(Other());
     return E->TControl::GetText();
   };
-  for (const auto& K : Kinds)
-    for (const std::string Start : {"", "5.00"})
-      for (const std::string Text : Texts) {
-        const std::string Case = std::string(K.Name) + " edit holding \"" + Start + "\", \"" + Text + "\" ";
-        TAdvEdit* E = Target(K.Type, Start);
-        const std::string Before = Left(E);
-        delete E;
+  for (const std::string Start : {"", "5.00"})
+    for (const std::string Text : Texts) {
+      const std::string Case = std::string(K.Name) + " edit holding \"" + Start + "\", \"" + Text + "\" ";
+      TAdvEdit* E = Target(K.Type, Start);
+      const std::string Before = Left(E);
+      delete E;
 
-        E = Target(K.Type, Start);
-        Focus(E);
-        ToEnd(E);
-        Type(Text);
-        const std::string Typed = Left(E);
-        delete E;
+      E = Target(K.Type, Start);
+      Focus(E);
+      ToEnd(E);
+      Type(Text);
+      const std::string Typed = Left(E);
+      delete E;
 
-        E = Target(K.Type, Start);
-        Focus(E);
-        ToEnd(E);
-        Clipboard()->SetAsText(Text);
-        E->PasteFromClipboard();
-        const std::string Pasted = Left(E);
-        EXPECT_TRUE(Pasted == Typed || Pasted == Before) << Case << "pasted: " << Pasted << ", typed: " << Typed;
-        delete E;
+      E = Target(K.Type, Start);
+      Focus(E);
+      ToEnd(E);
+      Clipboard()->SetAsText(Text);
+      E->PasteFromClipboard();
+      const std::string Pasted = Left(E);
+      EXPECT_TRUE(Pasted == Typed || Pasted == Before) << Case << "pasted: " << Pasted << ", typed: " << Typed;
+      delete E;
 
-        E = Target(K.Type, Start);
-        TAdvEdit* Source = DragEdit(Text);
-        Source->SetSelStart(0);
-        Source->SetSelLength(Source->GetTextLen());
-        DragSelection(Source, 1, At(E, E->GetTextLen()), false);
-        const std::string SourceAfter = Source->GetText();
-        const std::string Dropped = Left(E);
-        EXPECT_TRUE(Dropped == Typed || Dropped == Before) << Case << "dropped: " << Dropped << ", typed: " << Typed;
-        EXPECT_EQ(SourceAfter, Dropped == Before ? Text : std::string()) << Case << "the source after the drop";
-        delete Source;
-        delete E;
-      }
+      E = Target(K.Type, Start);
+      TAdvEdit* Source = DragEdit(Text);
+      Source->SetSelStart(0);
+      Source->SetSelLength(Source->GetTextLen());
+      DragSelection(Source, 1, At(E, E->GetTextLen()), false);
+      const std::string SourceAfter = Source->GetText();
+      const std::string Dropped = Left(E);
+      EXPECT_TRUE(Dropped == Typed || Dropped == Before) << Case << "dropped: " << Dropped << ", typed: " << Typed;
+      EXPECT_EQ(SourceAfter, Dropped == Before ? Text : std::string()) << Case << "the source after the drop";
+      delete Source;
+      delete E;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(AdvEditDragTest, AdvEditDropKind, ::testing::Range<size_t>(0, std::size(DropKinds)),
+                         [](const ::testing::TestParamInfo<size_t>& I) {
+                           std::string Name = DropKinds[I.param].Name;
+                           for (char& C : Name)
+                             if (C == ' ') C = '_';
+                           return Name;
+                         });
 
 }  // namespace

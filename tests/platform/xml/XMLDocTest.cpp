@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/core/SysUtils.h"
 #include "platform/xml/XMLDoc.h"
@@ -693,99 +695,128 @@ TEST(XMLDocSave, FailedSaveRaisesAndLeavesPreviousFile) {
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-// Whatever is saved loads again: what the loader would refuse is refused by the save, with the
-// old file untouched; characters XML cannot hold (NUL among them) are dropped.
-TEST(XMLDocSave, EverySavedFileLoadsAgain) {
-  TempFolder folder("loadsagain");
-  const std::string path = folder.Path + "/project.onx";
-  WriteBytes(path, "old content");
-  struct Case {
-    const char* name;
-    std::function<void(TXMLDocument&)> build;
-    bool saves;
-  };
-  const std::string longest(MaxXMLTextLength, 'x');
-  const Case cases[] = {
-      {"longest text", [&](TXMLDocument& d) { d.AddChild("r")->AddChild("v")->SetText(longest); }, true},
-      {"text one byte longer", [&](TXMLDocument& d) { d.AddChild("r")->AddChild("v")->SetText(longest + "&"); }, false},
+namespace {
+
+// A document to save, and whether the save must succeed.
+struct SaveCase {
+  const char* name;
+  std::function<void(TXMLDocument&)> build;
+  bool saves;
+};
+
+const std::string& LongestText() {
+  static const std::string longest(MaxXMLTextLength, 'x');
+  return longest;
+}
+
+const std::vector<SaveCase>& SaveCases() {
+  static const std::vector<SaveCase> cases = {
+      {"longest text", [](TXMLDocument& d) { d.AddChild("r")->AddChild("v")->SetText(LongestText()); }, true},
+      {"text one byte longer", [](TXMLDocument& d) { d.AddChild("r")->AddChild("v")->SetText(LongestText() + "&"); }, false},
       {"two texts that read back as one",
-       [&](TXMLDocument& d) {
+       [](TXMLDocument& d) {
          IXMLNode r = d.AddChild("r");
-         r->AppendChild(d.CreateNode(longest.substr(0, 6000000), ntText));
-         r->AppendChild(d.CreateNode(longest.substr(0, 6000000), ntText));
+         r->AppendChild(d.CreateNode(LongestText().substr(0, 6000000), ntText));
+         r->AppendChild(d.CreateNode(LongestText().substr(0, 6000000), ntText));
        },
        false},
-      {"long attribute", [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", longest + "x"); }, false},
+      {"long attribute", [](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", LongestText() + "x"); }, false},
       // The parser holds a whole start tag, comment or CDATA section at once, as written.
-      {"attribute of the longest text", [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", longest); }, false},
-      {"comment of the longest text", [&](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(longest, ntComment)); }, false},
-      {"CDATA of the longest text", [&](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(longest, ntCData)); }, false},
+      {"attribute of the longest text", [](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", LongestText()); }, false},
+      {"comment of the longest text", [](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(LongestText(), ntComment)); }, false},
+      {"CDATA of the longest text", [](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(LongestText(), ntCData)); }, false},
       {"attribute whose escaped form passes the limit",
-       [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", std::string(MaxXMLTextLength / 6 + 1, '"')); }, false},
+       [](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", std::string(MaxXMLTextLength / 6 + 1, '"')); }, false},
       {"two attributes that together pass the limit",
-       [&](TXMLDocument& d) {
+       [](TXMLDocument& d) {
          IXMLNode r = d.AddChild("r");
-         r->SetAttribute("a", longest.substr(0, 6000000));
-         r->SetAttribute("b", longest.substr(0, 6000000));
+         r->SetAttribute("a", LongestText().substr(0, 6000000));
+         r->SetAttribute("b", LongestText().substr(0, 6000000));
        },
        false},
       {"the longest start tag",
-       [&](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", longest.substr(0, MaxXMLMarkupLength - 9)); }, true},
+       [](TXMLDocument& d) { d.AddChild("r")->SetAttribute("a", LongestText().substr(0, MaxXMLMarkupLength - 9)); }, true},
       {"the longest comment beside the document element",
-       [&](TXMLDocument& d) {
-         d.GetNode()->AppendChild(d.CreateNode(longest.substr(0, MaxXMLMarkupLength - 7), ntComment));
+       [](TXMLDocument& d) {
+         d.GetNode()->AppendChild(d.CreateNode(LongestText().substr(0, MaxXMLMarkupLength - 7), ntComment));
          d.AddChild("r");
        },
        true},
-      {"text escaped past the limit", [&](TXMLDocument& d) { d.AddChild("r")->SetText(std::string(MaxXMLTextLength / 5, '&')); }, true},
-      {"long comment", [&](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(longest + "x", ntComment)); }, false},
-      {"long name", [&](TXMLDocument& d) { d.AddChild(std::string(MaxXMLNameLength + 1, 'n')); }, false},
+      {"text escaped past the limit", [](TXMLDocument& d) { d.AddChild("r")->SetText(std::string(MaxXMLTextLength / 5, '&')); }, true},
+      {"long comment", [](TXMLDocument& d) { d.AddChild("r")->AppendChild(d.CreateNode(LongestText() + "x", ntComment)); }, false},
+      {"long name", [](TXMLDocument& d) { d.AddChild(std::string(MaxXMLNameLength + 1, 'n')); }, false},
       {"too deep",
-       [&](TXMLDocument& d) {
+       [](TXMLDocument& d) {
          IXMLNode n = d.AddChild("a");
          for (int i = 1; i < MaxXMLNestingDepth + 1; ++i) n = n->AddChild("a");
        },
        false},
-      {"NUL and control characters", [&](TXMLDocument& d) { d.AddChild("r")->SetText(std::string("a\0b\x01\x1f" "c", 6)); }, true},
+      {"NUL and control characters", [](TXMLDocument& d) { d.AddChild("r")->SetText(std::string("a\0b\x01\x1f" "c", 6)); }, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TXMLDocument doc;
-    c.build(doc);
-    // The string form refuses what the file save refuses: one rule for both.
-    bool written = true;
-    std::string xml;
-    try {
-      xml = doc.SaveToXML();
-    } catch (const EXMLDocError&) {
-      written = false;
-    }
-    EXPECT_EQ(written, c.saves);
-    std::string message;
-    try {
-      doc.SaveToFile(path);
-    } catch (const EXMLDocError& e) {
-      message = e.Message;
-    }
-    if (!c.saves) {
-      EXPECT_EQ(message.rfind("Cannot save file \"" + path + "\": ", 0), 0u) << message.substr(0, 300);
-      EXPECT_TRUE(ReadBytes(path) == "old content") << "the old file was replaced";
-      continue;
-    }
-    ASSERT_EQ(message, "");
-    TXMLDocument again;
-    try {
-      again.LoadFromFile(path);
-    } catch (const EXMLDocError& e) {
-      ADD_FAILURE() << e.Message.substr(0, 300);
-      continue;
-    }
-    EXPECT_TRUE(again.SaveToXML() == xml) << "what loads again differs from what was saved";
-    WriteBytes(path, "old content");
-  }
-  // The reasons say what is too long and where.
+  return cases;
+}
+
+// Each row is a test of its own: every row saves and loads megabytes, and apart they run side by
+// side.
+class XMLDocSaveRow : public ::testing::TestWithParam<size_t> {};
+
+}  // namespace
+
+// Whatever is saved loads again: what the loader would refuse is refused by the save, with the
+// old file untouched; characters XML cannot hold (NUL among them) are dropped.
+TEST_P(XMLDocSaveRow, EverySavedFileLoadsAgain) {
+  const SaveCase& c = SaveCases()[GetParam()];
+  SCOPED_TRACE(c.name);
+  TempFolder folder("loadsagain");
+  const std::string path = folder.Path + "/project.onx";
+  WriteBytes(path, "old content");
   TXMLDocument doc;
-  doc.AddChild("r")->AddChild("SchemaA")->SetText(longest + "x");
+  c.build(doc);
+  // The string form refuses what the file save refuses: one rule for both.
+  bool written = true;
+  std::string xml;
+  try {
+    xml = doc.SaveToXML();
+  } catch (const EXMLDocError&) {
+    written = false;
+  }
+  EXPECT_EQ(written, c.saves);
+  std::string message;
+  try {
+    doc.SaveToFile(path);
+  } catch (const EXMLDocError& e) {
+    message = e.Message;
+  }
+  if (!c.saves) {
+    EXPECT_EQ(message.rfind("Cannot save file \"" + path + "\": ", 0), 0u) << message.substr(0, 300);
+    EXPECT_TRUE(ReadBytes(path) == "old content") << "the old file was replaced";
+    return;
+  }
+  ASSERT_EQ(message, "");
+  TXMLDocument again;
+  try {
+    again.LoadFromFile(path);
+  } catch (const EXMLDocError& e) {
+    FAIL() << e.Message.substr(0, 300);
+  }
+  EXPECT_TRUE(again.SaveToXML() == xml) << "what loads again differs from what was saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(XMLDocSave, XMLDocSaveRow, ::testing::Range<size_t>(0, SaveCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           std::string name = SaveCases()[info.param].name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// A refused save says what is too long and where; a saved NUL is dropped.
+TEST(XMLDocSave, EverySavedFileLoadsAgain) {
+  TempFolder folder("loadsagain");
+  const std::string path = folder.Path + "/project.onx";
+  WriteBytes(path, "old content");
+  TXMLDocument doc;
+  doc.AddChild("r")->AddChild("SchemaA")->SetText(LongestText() + "x");
   try {
     doc.SaveToFile(path);
     ADD_FAILURE() << "saved";
@@ -793,6 +824,7 @@ TEST(XMLDocSave, EverySavedFileLoadsAgain) {
     EXPECT_NE(e.Message.find("<SchemaA> is 10000001 bytes long; a file can hold at most 10000000"), std::string::npos)
         << e.Message;
   }
+  EXPECT_TRUE(ReadBytes(path) == "old content") << "the old file was replaced";
   TXMLDocument nul;
   nul.AddChild("r")->SetText(std::string("a\0b", 3));
   EXPECT_EQ(nul.SaveToXML().find('\0'), std::string::npos);
