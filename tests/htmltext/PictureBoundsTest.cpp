@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -86,6 +87,69 @@ std::string MakeAnimatedGif(int ScreenW, int ScreenH, const std::vector<std::arr
   S += char(0x3B);
   return S;
 }
+
+// The start of a GIF on a ScreenW x ScreenH screen with a global table of two colours.
+std::string GifHeader(int ScreenW, int ScreenH) {
+  std::string S = "GIF89a";
+  Put16(S, ScreenW);
+  Put16(S, ScreenH);
+  S += std::string("\x80\x00\x00", 3);
+  S += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
+  return S;
+}
+
+// An image descriptor of W x H at (0, Top) and data filling it with colour 0 in ever longer runs:
+// a few KB decode to millions of pixels.
+std::string RunImage(int W, int H, int Top = 0) {
+  std::string S(1, char(0x2C));
+  Put16(S, 0);
+  Put16(S, Top);
+  Put16(S, W);
+  Put16(S, H);
+  S += char(0);
+  const int Clear = 4;
+  int Size = 3;
+  std::string Data;
+  uint32_t Bits = 0;
+  int N = 0;
+  auto Code = [&](int C) {
+    Bits |= uint32_t(C) << N;
+    N += Size;
+    while (N >= 8) {
+      Data += char(Bits & 0xFF);
+      Bits >>= 8;
+      N -= 8;
+    }
+  };
+  const size_t Total = size_t(W) * size_t(H);
+  size_t Produced = 0;
+  while (Produced < Total) {
+    Code(Clear);
+    Size = 3;
+    Code(0);
+    ++Produced;
+    size_t Len = 2;
+    // Each code is the entry being made: one pixel longer than the one before.
+    for (int Next = Clear + 2; Next < 4096 && Produced < Total; ++Len) {
+      Code(Next);
+      Produced += Len;
+      if (++Next == (1 << Size) && Size < 12) ++Size;
+    }
+  }
+  Code(Clear + 1);
+  if (N) Data += char(Bits & 0xFF);
+  S += char(2);
+  for (size_t I = 0; I < Data.size(); I += 255) {
+    const std::string Chunk = Data.substr(I, 255);
+    S += char(Chunk.size());
+    S += Chunk;
+  }
+  S += char(0);
+  return S;
+}
+
+// A frame: a graphic control extension and a 1 x 1 image.
+std::string SmallFrame() { return std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8) + RunImage(1, 1); }
 
 class PictureBoundsTest : public ::testing::Test {
  protected:
@@ -267,4 +331,60 @@ TEST_F(PictureBoundsTest, AnimatedGifFramesAreWeighedBoundedAndKept) {
   for (int Tick = 0; Tick < 40; ++Tick) H->StepAnimation();
   H->SetFrame(1);
   EXPECT_EQ(H->GetWidth(), 64);
+}
+
+// What a picture holds is what its frames decode to, whatever the frame signatures say: an image
+// before the first frame (every frame shows it) and an image behind a control extension whose data
+// does not end where a signature expects are weighed as decoded. Each picture is kept with all it
+// holds counted, or refused; the rule is checked with every frame decoded.
+TEST_F(PictureBoundsTest, AnimatedGifsWeighWhatTheirFramesDecodeTo) {
+  // A frame signature whose extension data runs one byte further: the scan takes the image after
+  // it for a frame of 0 x 2048, the decoder meets a 2048 x 2048 image.
+  const std::string Hidden = std::string("\x21\xF9\x04\x00\x0A\x00\x00\x01\x2C\x00", 10) + RunImage(2048, 2048);
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    size_t Budget;
+    bool Kept;
+  };
+  const size_t Big = size_t(2048) * 2048 * 4;
+  const TCase Cases[] = {
+      {"an image before two frames", GifHeader(4, 4) + RunImage(2048, 2048) + SmallFrame() + SmallFrame() + ";", 128 << 20,
+       true},
+      {"an image before two frames, small budget", GifHeader(4, 4) + RunImage(2048, 2048) + SmallFrame() + SmallFrame() + ";",
+       Big / 2, false},
+      {"a hidden image", GifHeader(2048, 2048) + SmallFrame() + Hidden + ";", 128 << 20, true},
+      {"a hidden image, small budget", GifHeader(2048, 2048) + SmallFrame() + Hidden + ";", Big / 2, false},
+  };
+  int Row = 0;
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    ASSERT_LT(K.Bytes.size(), 20000u);
+    const std::string File = Write(std::to_string(++Row) + ".gif", K.Bytes);
+    THTMLPictureCache Cache;
+    Cache.ByteBudget = K.Budget;
+    THTMLPicture* P = Cache.PictureFor("file://" + File);
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->GetEmpty(), !K.Kept);
+    EXPECT_LE(Cache.GetBytesHeld(), Cache.ByteBudget);
+    if (P->GetEmpty()) continue;
+    ASSERT_EQ(P->FrameCount(), 2);
+    // Every frame decoded, twice round: what the decoded pictures take is within what was counted.
+    std::vector<const TGraphic*> Held;
+    size_t HeldBytes = 0;
+    for (int Round = 0; Round < 2; ++Round)
+      for (int F = 1; F <= P->FrameCount(); ++F) {
+        try {
+          P->SetFrame(F);
+        } catch (const Exception&) {
+          continue;
+        }
+        const TGraphic* G = P->Decoded();
+        if (!G || std::find(Held.begin(), Held.end(), G) != Held.end()) continue;
+        Held.push_back(G);
+        HeldBytes += size_t(G->GetWidth()) * size_t(G->GetHeight()) * 4;
+      }
+    EXPECT_GE(HeldBytes, Big);  // the large image was shown
+    EXPECT_LE(HeldBytes + K.Bytes.size(), Cache.GetBytesHeld());
+  }
 }
