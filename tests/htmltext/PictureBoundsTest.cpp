@@ -26,28 +26,13 @@ void Put16(std::string& S, int V) {
   S += char((V >> 8) & 0xFF);
 }
 
-// A GIF of one Width x Height image on a ScreenW x ScreenH screen, two colours (red, blue),
-// whose image data holds Pixels literal codes of colour 0 (a clear code before every two keeps
-// the code size at 3 bits).
-std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixels) {
-  std::string S = "GIF89a";
-  Put16(S, ScreenW);
-  Put16(S, ScreenH);
-  S += char(0x80);  // global table of 2 colours
-  S += char(0);
-  S += char(0);
-  S += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
-  S += char(0x2C);
-  Put16(S, 0);
-  Put16(S, 0);
-  Put16(S, Width);
-  Put16(S, Height);
-  S += char(0);
-  const int MinCode = 2, Clear = 4, Eoi = 5, Size = 3;
+// LZW codes packed from the lowest bit up, given out as an image's data: the minimum code size,
+// the sub-blocks and their terminator.
+struct TCodes {
   std::string Data;
   uint32_t Bits = 0;
   int N = 0;
-  auto Code = [&](int C) {
+  void Code(int C, int Size) {
     Bits |= uint32_t(C) << N;
     N += Size;
     while (N >= 8) {
@@ -55,20 +40,48 @@ std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixe
       Bits >>= 8;
       N -= 8;
     }
-  };
-  for (size_t I = 0; I < Pixels; ++I) {
-    if (I % 2 == 0) Code(Clear);
-    Code(0);
   }
-  Code(Eoi);
-  if (N) Data += char(Bits & 0xFF);
-  S += char(MinCode);
-  for (size_t I = 0; I < Data.size(); I += 255) {
-    const std::string Chunk = Data.substr(I, 255);
-    S += char(Chunk.size());
-    S += Chunk;
+  std::string Blocks(int MinCode) {
+    if (N) Data += char(Bits & 0xFF);
+    std::string S(1, char(MinCode));
+    for (size_t I = 0; I < Data.size(); I += 255) {
+      const std::string Chunk = Data.substr(I, 255);
+      S += char(Chunk.size());
+      S += Chunk;
+    }
+    return S + char(0);
   }
+};
+
+// The start of a GIF on a ScreenW x ScreenH screen with a global table of two colours.
+std::string GifHeader(int ScreenW, int ScreenH) {
+  std::string S = "GIF89a";
+  Put16(S, ScreenW);
+  Put16(S, ScreenH);
+  S += std::string("\x80\x00\x00", 3);
+  S += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
+  return S;
+}
+
+// A GIF of one Width x Height image on a ScreenW x ScreenH screen, two colours (red, blue),
+// whose image data holds Pixels literal codes of colour 0 (a clear code before every two keeps
+// the code size at 3 bits).
+std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixels) {
+  std::string S = GifHeader(ScreenW, ScreenH);
+  S += char(0x2C);
+  Put16(S, 0);
+  Put16(S, 0);
+  Put16(S, Width);
+  Put16(S, Height);
   S += char(0);
+  const int MinCode = 2, Clear = 4, Eoi = 5, Size = 3;
+  TCodes K;
+  for (size_t I = 0; I < Pixels; ++I) {
+    if (I % 2 == 0) K.Code(Clear, Size);
+    K.Code(0, Size);
+  }
+  K.Code(Eoi, Size);
+  S += K.Blocks(MinCode);
   S += char(0x3B);
   return S;
 }
@@ -88,16 +101,6 @@ std::string MakeAnimatedGif(int ScreenW, int ScreenH, const std::vector<std::arr
   return S;
 }
 
-// The start of a GIF on a ScreenW x ScreenH screen with a global table of two colours.
-std::string GifHeader(int ScreenW, int ScreenH) {
-  std::string S = "GIF89a";
-  Put16(S, ScreenW);
-  Put16(S, ScreenH);
-  S += std::string("\x80\x00\x00", 3);
-  S += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
-  return S;
-}
-
 // An image descriptor of W x H at (0, Top) and data filling it with colour 0 in ever longer runs:
 // a few KB decode to millions of pixels.
 std::string RunImage(int W, int H, int Top = 0) {
@@ -109,43 +112,24 @@ std::string RunImage(int W, int H, int Top = 0) {
   S += char(0);
   const int Clear = 4;
   int Size = 3;
-  std::string Data;
-  uint32_t Bits = 0;
-  int N = 0;
-  auto Code = [&](int C) {
-    Bits |= uint32_t(C) << N;
-    N += Size;
-    while (N >= 8) {
-      Data += char(Bits & 0xFF);
-      Bits >>= 8;
-      N -= 8;
-    }
-  };
+  TCodes K;
   const size_t Total = size_t(W) * size_t(H);
   size_t Produced = 0;
   while (Produced < Total) {
-    Code(Clear);
+    K.Code(Clear, Size);
     Size = 3;
-    Code(0);
+    K.Code(0, Size);
     ++Produced;
     size_t Len = 2;
     // Each code is the entry being made: one pixel longer than the one before.
     for (int Next = Clear + 2; Next < 4096 && Produced < Total; ++Len) {
-      Code(Next);
+      K.Code(Next, Size);
       Produced += Len;
       if (++Next == (1 << Size) && Size < 12) ++Size;
     }
   }
-  Code(Clear + 1);
-  if (N) Data += char(Bits & 0xFF);
-  S += char(2);
-  for (size_t I = 0; I < Data.size(); I += 255) {
-    const std::string Chunk = Data.substr(I, 255);
-    S += char(Chunk.size());
-    S += Chunk;
-  }
-  S += char(0);
-  return S;
+  K.Code(Clear + 1, Size);
+  return S + K.Blocks(2);
 }
 
 // A frame: a graphic control extension and a 1 x 1 image.
