@@ -17,11 +17,14 @@ TRunScriptDialog::~TRunScriptDialog() {
 }
 
 void TRunScriptDialog::btnRunScriptClick(TObject*) {
-  // Without its locations file the run command found no per-user folder: nothing to do.
-  if (!MainForm || !FileExists(MainForm->LocationsFile)) return;
+  // Without its locations file the run command found no per-user folder: nothing to do. A file it
+  // could not write (a full disk) is no reason to stop the run.
+  if (!MainForm || MainForm->LocationsFile.empty() ||
+      (!FileExists(MainForm->LocationsFile) && !MainForm->LocationsUnwritable))
+    return;
   const AnsiString folder = AdvDirectoryEdit1->GetText();
   // Remembered before the folder is tested, so a folder without the product is kept too.
-  TIniFile(MainForm->LocationsFile).WriteString(MainForm->LocationsSection, "1", folder);
+  MainForm->RememberProductFolder(folder, GetHandle());
   const AnsiString program = folder + "/" + ProductExecutable;
   if (!FileExists(program)) {
     MessageBox(GetHandle(), "The file \"" + AnsiString(ProductExecutable) + "\" does not exist in " + folder + "!",

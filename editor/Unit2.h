@@ -404,7 +404,12 @@ class TForm2 : public TForm {
   // ---- Run dialog and product location (Unit2Run.cpp) ----------------------------------------
   AnsiString LocationsSection;
   AnsiString LocationsFile;
+  // Set when the run command could not create LocationsFile: the Run button still runs.
+  bool LocationsUnwritable = false;
   void RunScript1Click(TObject* Sender);
+  // Stores Folder in LocationsFile. A write that fails (a full disk, say) is said, with Owner's
+  // window as the parent, and false returned: the folder is only a convenience, the run goes on.
+  bool RememberProductFolder(const AnsiString& Folder, HWND Owner);
   // The product's folder under the Program Files folder when it is installed there, else that
   // folder itself; empty when there is none.
   static AnsiString DefaultProductFolder();

@@ -4,6 +4,8 @@
 #include "editor/Unit2.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/Forms.h"
 
 AnsiString TForm2::DefaultProductFolder() {
   const AnsiString programFiles = GetProgramFilesFolder();
@@ -20,23 +22,34 @@ void TForm2::RunScript1Click(TObject*) {
   const AnsiString defaultFolder = DefaultProductFolder();
   LocationsSection = "Ondrel Path";
   LocationsFile.clear();
+  LocationsUnwritable = false;
   AnsiString folder;
   const AnsiString userFolder = GetUserConfigFolder();
   if (!userFolder.empty()) {
     if (!DirectoryExists(userFolder)) ForceDirectories(userFolder, PrivateFolderMode);
     const AnsiString file = userFolder + "/Locations.ini";
-    TIniFile ini(file);
-    if (FileExists(file)) {
-      folder = ini.ReadString(LocationsSection, "1", defaultFolder);
-    } else {
-      ini.WriteString(LocationsSection, "1", defaultFolder);
-      folder = defaultFolder;
-    }
     LocationsFile = file;
+    if (FileExists(file)) {
+      folder = TIniFile(file).ReadString(LocationsSection, "1", defaultFolder);
+    } else {
+      folder = defaultFolder;
+      LocationsUnwritable = !RememberProductFolder(defaultFolder, GetHandle());
+    }
   }
   // The program makes the dialog at start-up; a window made without it gets one on first use.
   if (!RunScriptDialog) RunScriptDialog = new TRunScriptDialog(Application);
   RunScriptDialog->MainForm = this;
   RunScriptDialog->AdvDirectoryEdit1->SetText(folder);
   RunScriptDialog->ShowModal();
+}
+
+bool TForm2::RememberProductFolder(const AnsiString& Folder, HWND Owner) {
+  try {
+    TIniFile(LocationsFile).WriteString(LocationsSection, "1", Folder);
+    return true;
+  } catch (const std::exception& E) {
+    MessageBox(Owner, "The product's folder cannot be remembered:\r\n" + AnsiString(E.what()), Application->GetTitle(),
+               MB_ICONWARNING | MB_OK);
+    return false;
+  }
 }

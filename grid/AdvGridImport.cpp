@@ -518,6 +518,9 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
   const Int64 Origin = Stream->GetPosition();
   const std::string Data = Stream->ReadRest();
   const Integer FC = SaveFirstCol(), FR = SaveFirstRow();
+  // The fixed right columns and footer rows the writer left out lie after the cells it wrote:
+  // they are put back with the fixed cells in front, or each load would take their place.
+  const Integer TailCols = GetColCount() - 1 - SaveLastCol(), TailRows = GetRowCount() - 1 - SaveLastRow();
   Integer Cols = GetColCount(), Rows = GetRowCount();
   bool Header = false, Escapes = false;
   size_t Pos = 0;
@@ -530,10 +533,10 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
     const size_t Comma = Line.find(',');
     const Integer NC = StreamNumber(Line.substr(0, Comma));
     const Integer NR = StreamNumber(Comma == std::string_view::npos ? std::string_view() : Line.substr(Comma + 1));
-    if (NC < 0 || NR < 0 || NC > MaxImportCols - FC || NR > MaxImportRows - FR)
+    if (NC < 0 || NR < 0 || NC > MaxImportCols - FC - TailCols || NR > MaxImportRows - FR - TailRows)
       throw EAdvGridError("Invalid text stream header " + std::string(Line));
-    Cols = NC + FC;
-    Rows = NR + FR;
+    Cols = NC + FC + TailCols;
+    Rows = NR + FR + TailRows;
     Header = true;
   }
   std::vector<TWidth> Widths;
@@ -559,7 +562,8 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
       break;
     }
     const Integer C = StreamNumber(Line.substr(0, C1)), R = StreamNumber(Line.substr(C1 + 1, C2 - C1 - 1));
-    if (C < 0 || R < 0 || C >= Cols - FC || R >= Rows - FR)
+    // A stream with its counts holds cells within them; one without may fill the grid.
+    if (C < 0 || R < 0 || C >= Cols - FC - (Header ? TailCols : 0) || R >= Rows - FR - (Header ? TailRows : 0))
       throw EAdvGridError("Text stream cell " + IntToStr(C) + "," + IntToStr(R) + " lies outside the grid");
     Cells.push_back({C + FC, R + FR, Line.substr(C2 + 1)});
   }

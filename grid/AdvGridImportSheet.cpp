@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/xml/XMLDoc.h"
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
 
@@ -406,6 +407,7 @@ std::string XmlAttr(xmlTextReaderPtr R, const char* Name, const char* Uri = null
 // Walks the elements of a part: Visit(reader, node type, local name) for each node.
 template <class TVisit>
 void WalkXml(const std::string& Xml, const std::string& Part, TVisit&& Visit) {
+  CheckXMLAttributeCounts(Xml, Part);
   xmlTextReaderPtr R = xmlReaderForMemory(Xml.data(), static_cast<int>(Xml.size()), Part.c_str(), nullptr,
                                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!R) throw std::runtime_error(Part + " cannot be read");
@@ -627,6 +629,7 @@ class TOdsReader {
  public:
   explicit TOdsReader(TWorkbookData& B) : B_(B) {}
   void Read(const std::string& Xml) {
+    CheckXMLAttributeCounts(Xml, "content.xml");
     xmlTextReaderPtr R = xmlReaderForMemory(Xml.data(), static_cast<int>(Xml.size()), "content.xml", nullptr,
                                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!R) throw std::runtime_error("content.xml cannot be read");

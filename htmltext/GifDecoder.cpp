@@ -9,34 +9,64 @@ namespace {
 
 constexpr size_t MaxGifPixels = size_t(8192) * 8192;
 
+// Reads the two parts of the bytes as one run.
 class TReader {
  public:
-  TReader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-  bool Has(size_t k) const { return pos_ + k <= n_; }
-  uint8_t U8() { return pos_ < n_ ? d_[pos_++] : 0; }
+  explicit TReader(const TGifBytes& B)
+      : head_(B.Head), h_(B.Head ? B.HeadSize : 0), tail_(B.Tail), n_(h_ + (B.Tail ? B.TailSize : 0)) {}
+  bool Has(size_t k) {
+    if (pos_ + k <= n_) return true;
+    short_ = true;
+    return false;
+  }
+  uint8_t U8() {
+    if (pos_ >= n_) {
+      short_ = true;
+      return 0;
+    }
+    const size_t p = pos_++;
+    return p < h_ ? head_[p] : tail_[p - h_];
+  }
   uint16_t U16() {
     uint16_t lo = U8();
     uint16_t hi = U8();
     return static_cast<uint16_t>(lo | (hi << 8));
   }
-  void Skip(size_t k) { pos_ = (pos_ + k > n_) ? n_ : pos_ + k; }
+  void Skip(size_t k) {
+    if (pos_ + k > n_) short_ = true;
+    pos_ = (pos_ + k > n_) ? n_ : pos_ + k;
+  }
   // Skips a chain of data sub-blocks up to and including its terminator.
   void SkipSubBlocks() {
     while (pos_ < n_) {
       uint8_t len = U8();
+      ++hops_;
       if (len == 0) return;
       Skip(len);
     }
   }
-  const uint8_t* Data() const { return d_; }
+  // Up to K bytes (fewer at the end) onto the end of V.
+  void Append(std::vector<uint8_t>& V, size_t K) {
+    const size_t take = std::min(K, n_ - pos_);
+    for (size_t i = 0; i < take; ++i) V.push_back(U8());
+    if (take < K) short_ = true;
+  }
+  void MarkShort() { short_ = true; }
   size_t Pos() const { return pos_; }
   size_t Size() const { return n_; }
   void SetPos(size_t p) { pos_ = p > n_ ? n_ : p; }
+  size_t Hops() const { return hops_; }
+  // Whether the walk wanted bytes past the end: what it found then depends on what follows.
+  bool Short() const { return short_; }
 
  private:
-  const uint8_t* d_;
+  const uint8_t* head_;
+  size_t h_;
+  const uint8_t* tail_;
   size_t n_;
   size_t pos_ = 0;
+  size_t hops_ = 0;
+  bool short_ = false;
 };
 
 uint32_t Opaque(const uint8_t* rgb) {
@@ -45,11 +75,27 @@ uint32_t Opaque(const uint8_t* rgb) {
 
 }  // namespace
 
-bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
-  Out = TDecodedImage();
-  if (!Data || Size < 13 || std::memcmp(Data, "GIF8", 4) != 0) return false;
-  TReader r(Data, Size);
-  r.Skip(6);
+bool ReadGifFirstImage(const TGifBytes& Bytes, TGifStep Step, TGifImageInfo& Info, TDecodedImage* Out, size_t* Work) {
+  Info = TGifImageInfo();
+  if (Out) *Out = TDecodedImage();
+  TReader r(Bytes);
+  size_t decodedBytes = 0;
+  // What the walk read and decoded, whichever way it ends.
+  struct TCount {
+    size_t* Work;
+    TGifImageInfo& Info;
+    const TReader& R;
+    const size_t& Decoded;
+    ~TCount() {
+      Info.End = R.Pos();
+      Info.Complete = !R.Short();
+      if (Work) *Work += R.Hops() + Decoded;
+    }
+  } count{Work, Info, r, decodedBytes};
+  uint8_t magic[4];
+  for (uint8_t& m : magic) m = r.U8();
+  if (r.Size() < 13 || std::memcmp(magic, "GIF8", 4) != 0) return false;
+  r.Skip(2);
   r.U16();  // logical screen width
   r.U16();  // logical screen height
   uint8_t packed = r.U8();
@@ -60,8 +106,11 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
   if (packed & 0x80) {
     globalCount = 1 << ((packed & 7) + 1);
     if (!r.Has(size_t(globalCount) * 3)) return false;
-    std::memcpy(globalTable, r.Data() + r.Pos(), size_t(globalCount) * 3);
-    r.Skip(size_t(globalCount) * 3);
+    // Only a decode needs the colours: a measure of each frame of a long animation skips them.
+    if (Step == gsDecode)
+      for (int i = 0; i < globalCount * 3; ++i) globalTable[i] = r.U8();
+    else
+      r.Skip(size_t(globalCount) * 3);
   }
   int transparent = -1;
   while (r.Pos() < r.Size()) {
@@ -84,6 +133,8 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
       continue;
     }
     if (block != 0x2C) return false;
+    Info.Descriptor = r.Pos() - 1;
+    Info.Transparent = transparent;
     if (!r.Has(9)) return false;
     r.U16();  // left
     r.U16();  // top
@@ -96,31 +147,40 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
     if (ipacked & 0x80) {
       tableCount = 1 << ((ipacked & 7) + 1);
       if (!r.Has(size_t(tableCount) * 3)) return false;
-      std::memcpy(localTable, r.Data() + r.Pos(), size_t(tableCount) * 3);
-      r.Skip(size_t(tableCount) * 3);
+      if (Step == gsDecode)
+        for (int i = 0; i < tableCount * 3; ++i) localTable[i] = r.U8();
+      else
+        r.Skip(size_t(tableCount) * 3);
       table = localTable;
     }
     bool interlaced = (ipacked & 0x40) != 0;
     if (w <= 0 || h <= 0) return false;
     // A corrupt or hostile descriptor must not make us allocate gigabytes.
     if (size_t(w) * size_t(h) > MaxGifPixels) return false;
+    if (Step == gsLocate) return true;
     int minCode = r.U8();
     if (minCode < 1 || minCode > 11) return false;
 
     // Gather the LZW data of the sub-blocks.
     std::vector<uint8_t> lzw;
-    while (r.Pos() < r.Size()) {
+    bool ended = false;
+    while (r.Pos() < r.Size() && !ended) {
       uint8_t len = r.U8();
-      if (len == 0) break;
-      size_t take = r.Has(len) ? len : r.Size() - r.Pos();
-      lzw.insert(lzw.end(), r.Data() + r.Pos(), r.Data() + r.Pos() + take);
-      r.Skip(len);
+      if (len == 0) ended = true;
+      else r.Append(lzw, len);
     }
+    if (!ended) r.MarkShort();
 
     // The buffers grow with what the data decodes to, not with what the descriptor declares: a
-    // few bytes may declare a frame of 8192 x 8192.
+    // few bytes may declare a frame of 8192 x 8192. A measure only counts what a decode keeps.
+    const bool keep = Step == gsDecode;
     std::vector<uint8_t> indexes;
+    size_t produced = 0;
     const size_t total = size_t(w) * size_t(h);
+    auto emit = [&](uint8_t i) {
+      if (keep) indexes.push_back(i);
+      ++produced;
+    };
     // LZW dictionary as prefix/suffix chains.
     uint16_t prefix[4096];
     uint8_t suffix[4096];
@@ -135,7 +195,7 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
     uint32_t bits = 0;
     int nbits = 0;
     size_t bp = 0;
-    while (indexes.size() < total) {
+    while (produced < total) {
       while (nbits < codeSize && bp < lzw.size()) {
         bits |= uint32_t(lzw[bp++]) << nbits;
         nbits += 8;
@@ -155,7 +215,7 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
       int cur = code;
       if (prev < 0) {
         if (code >= clear) break;  // corrupt: first code must be a literal
-        indexes.push_back(uint8_t(code));
+        emit(uint8_t(code));
         first = uint8_t(code);
         prev = code;
         continue;
@@ -171,7 +231,7 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
       }
       stack[sp++] = uint8_t(cur);
       first = uint8_t(cur);
-      while (sp > 0 && indexes.size() < total) indexes.push_back(stack[--sp]);
+      while (sp > 0 && produced < total) emit(stack[--sp]);
       if (next < 4096) {
         prefix[next] = uint16_t(prev);
         suffix[next] = first;
@@ -180,6 +240,7 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
       }
       prev = code;
     }
+    decodedBytes = lzw.size();
 
     // Interlaced images store rows in four passes.
     std::vector<int> rowOf(static_cast<size_t>(h));
@@ -194,21 +255,29 @@ bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
     }
     // The image ends below the last row the data reached: rows the data never reached would
     // only be clear, and they are what a hostile descriptor asks memory for.
-    const size_t rowsDecoded = (indexes.size() + size_t(w) - 1) / size_t(w);
+    const size_t rowsDecoded = (produced + size_t(w) - 1) / size_t(w);
     int rows = 0;
     for (size_t k = 0; k < rowsDecoded; ++k) rows = std::max(rows, rowOf[k] + 1);
     if (rows == 0) rows = 1;
-    Out.Width = w;
-    Out.Height = rows;
-    Out.Pixels.assign(size_t(w) * size_t(rows), 0u);
+    Info.Width = w;
+    Info.Height = rows;
+    if (!keep || !Out) return true;
+    Out->Width = w;
+    Out->Height = rows;
+    Out->Pixels.assign(size_t(w) * size_t(rows), 0u);
     for (size_t i = 0; i < indexes.size(); ++i) {
       int row = rowOf[i / size_t(w)];
       int col = int(i % size_t(w));
       int idx = indexes[i];
       if (idx == transparent || idx >= tableCount) continue;
-      Out.Pixels[size_t(row) * size_t(w) + size_t(col)] = Opaque(table + idx * 3);
+      Out->Pixels[size_t(row) * size_t(w) + size_t(col)] = Opaque(table + idx * 3);
     }
     return true;
   }
   return false;
+}
+
+bool DecodeGifFirstImage(const uint8_t* Data, size_t Size, TDecodedImage& Out) {
+  TGifImageInfo info;
+  return ReadGifFirstImage(TGifBytes{Data, Data ? Size : 0, nullptr, 0}, gsDecode, info, &Out);
 }

@@ -25,21 +25,44 @@ bool FrameSignatureAt(const std::string& d, size_t p) {
          static_cast<uint8_t>(d[p + 2]) == 0x04 && static_cast<uint8_t>(d[p + 8]) == 0x2C;
 }
 
-std::unique_ptr<TGraphic> DecodeBytes(const std::string& bytes) {
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "GIF8", 4) == 0) {
-    TDecodedImage img;
-    if (!DecodeGifFirstImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img)) return nullptr;
-    auto bmp = std::make_unique<TBitmap>(img.Width, img.Height);
-    bmp->SetPixelFormat(pf32bit);
-    bmp->SetAlphaFormat(afPremultiplied);
-    for (int y = 0; y < img.Height; ++y) {
-      uint32_t* row = bmp->ScanLine(y);
-      if (row) std::memcpy(row, img.Pixels.data() + size_t(y) * size_t(img.Width), size_t(img.Width) * 4);
-    }
-    bmp->PixelsChanged();
-    return bmp;
+std::unique_ptr<TGraphic> BitmapOf(const TDecodedImage& img) {
+  auto bmp = std::make_unique<TBitmap>(img.Width, img.Height);
+  bmp->SetPixelFormat(pf32bit);
+  bmp->SetAlphaFormat(afPremultiplied);
+  for (int y = 0; y < img.Height; ++y) {
+    uint32_t* row = bmp->ScanLine(y);
+    if (row) std::memcpy(row, img.Pixels.data() + size_t(y) * size_t(img.Width), size_t(img.Width) * 4);
   }
+  bmp->PixelsChanged();
+  return bmp;
+}
+
+// The bytes a GIF frame is shown from: those before the first frame, then those from the shown
+// frame's signature on (the decoder shows the first image it meets).
+TGifBytes FrameBytes(const std::string& d, size_t FirstFrame, size_t Shown) {
+  const auto* b = reinterpret_cast<const uint8_t*>(d.data());
+  FirstFrame = std::min(FirstFrame, d.size());
+  Shown = std::min(Shown, d.size());
+  return TGifBytes{b, FirstFrame, b + Shown, d.size() - Shown};
+}
+
+std::unique_ptr<TGraphic> DecodeGif(const TGifBytes& bytes) {
+  TDecodedImage img;
+  TGifImageInfo info;
+  if (!ReadGifFirstImage(bytes, gsDecode, info, &img)) return nullptr;
+  return BitmapOf(img);
+}
+
+std::unique_ptr<TGraphic> DecodeBytes(const std::string& bytes) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "GIF8", 4) == 0)
+    return DecodeGif(FrameBytes(bytes, bytes.size(), bytes.size()));
   return DecodeGraphic(bytes.data(), bytes.size());
+}
+
+size_t FirstFrameOf(const std::string& d) {
+  for (size_t p = 0; p < d.size(); ++p)
+    if (FrameSignatureAt(d, p)) return p;
+  return d.size();
 }
 
 }  // namespace
@@ -71,7 +94,6 @@ bool THTMLPicture::IsGif() const {
 void THTMLPicture::CreateOlePicture() {
   FrameLeft = FrameTop = 0;
   ScreenWidth = ScreenHeight = 0;
-  std::string shown;
   const Integer count = IsGif() ? FrameCount() : 0;
   // A frame decoded before is shown again as it was: an animation steps through its frames on
   // every cycle.
@@ -108,29 +130,64 @@ void THTMLPicture::CreateOlePicture() {
         return;
       }
     }
-    shown.reserve(ImageData.size());
-    shown.append(ImageData, 0, firstFrame);
-    if (Frame_ < 1) shown.append(ImageData, firstFrame, std::string::npos);
-    else if (shownFrame < ImageData.size()) shown.append(ImageData, shownFrame, std::string::npos);
-  } else {
-    shown = ImageData;
+    if (kept && HeadShared(firstFrame)) {
+      // Every frame shows the image before the first one: it is decoded once and shared.
+      if (!HeadFrame_) {
+        ReleasePicture();
+        HeadFrame_ = DecodeGif(FrameBytes(ImageData, firstFrame, ImageData.size()));
+        if (!HeadFrame_) throw Exception("Could not load image. Invalid format");
+      }
+      Ole_ = HeadFrame_;
+      Frames_[size_t(Frame_ - 1)] = Ole_;
+      return;
+    }
+    ReleasePicture();
+    std::shared_ptr<TGraphic> g = DecodeGif(FrameBytes(ImageData, firstFrame, Frame_ < 1 ? firstFrame : shownFrame));
+    if (!g) throw Exception("Could not load image. Invalid format");
+    Ole_ = std::move(g);
+    if (kept) Frames_[size_t(Frame_ - 1)] = Ole_;
+    return;
   }
   ReleasePicture();
-  std::shared_ptr<TGraphic> g = DecodeBytes(shown);
+  std::shared_ptr<TGraphic> g = DecodeBytes(ImageData);
   if (!g) throw Exception("Could not load image. Invalid format");
   Ole_ = std::move(g);
-  if (kept) Frames_[size_t(Frame_ - 1)] = Ole_;
 }
 
-size_t THTMLPicture::DecodedBytes() {
+bool THTMLPicture::HeadShared(size_t FirstFrame) {
+  if (HeadShared_ < 0) {
+    // The walk of the bytes before the first frame alone meets an image whose data ends there:
+    // whatever follows, each frame's walk meets that same image first.
+    TGifImageInfo info;
+    const TGifBytes head = FrameBytes(ImageData, FirstFrame, ImageData.size());
+    HeadShared_ = ReadGifFirstImage(head, gsMeasure, info) && info.Complete ? 1 : 0;
+  }
+  return HeadShared_ == 1;
+}
+
+size_t THTMLPicture::DecodedBytes(size_t Limit) {
   size_t n = 0;
   if (IsGif() && FrameCount() > 1) {
-    // A frame larger than the screen is refused, never decoded: it takes nothing.
+    // What decoding every frame holds, measured by the decoder's own walk of each frame's bytes
+    // (an image before the frames, or one the signatures do not show, weighs as it decodes). A
+    // frame larger than the screen is refused, never decoded: it takes nothing. Walking the
+    // frames of a hostile file may cost more than its bytes are worth: past a bound it is not
+    // weighed but refused.
     const size_t sw = U16At(ImageData, 6), sh = U16At(ImageData, 8);
-    for (size_t p = 0; p < ImageData.size(); ++p) {
+    const size_t firstFrame = FirstFrameOf(ImageData);
+    const size_t workBound = 8 * ImageData.size() + (size_t(1) << 20);
+    const bool shared = HeadShared(firstFrame);
+    size_t work = 0;
+    for (size_t p = firstFrame; p < ImageData.size(); ++p) {
       if (!FrameSignatureAt(ImageData, p)) continue;
       const size_t w = U16At(ImageData, p + 13), h = U16At(ImageData, p + 15);
-      if (w <= sw && h <= sh) n += w * h * 4;
+      if (w > sw || h > sh) continue;
+      TGifImageInfo info;
+      if (ReadGifFirstImage(FrameBytes(ImageData, firstFrame, shared ? ImageData.size() : p), gsMeasure, info, nullptr,
+                            &work))
+        n += size_t(info.Width) * size_t(info.Height) * 4;
+      if (shared || n > Limit) break;
+      if (work > workBound) return Unweighable;
     }
     return n;
   }
@@ -411,8 +468,9 @@ THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
   }
   // The address is remembered even when the load gave up early, so it is not tried again.
   if (np->PictureAddress.empty()) np->SetAddress(Address);
-  const size_t bytes = BytesOf(np);
-  if (BytesHeld_ + bytes > ByteBudget) {
+  const size_t room = ByteBudget - std::min(BytesHeld_, ByteBudget);
+  const size_t bytes = BytesOf(np, room);
+  if (bytes > room) {
     // Past the budget a picture is not kept: it stays, empty, under its address.
     np->ImageData.clear();
     np->Assign(nullptr);
@@ -423,7 +481,10 @@ THTMLPicture* THTMLPictureCache::PictureFor(const std::string& Address) {
   return np;
 }
 
-size_t THTMLPictureCache::BytesOf(THTMLPicture* P) { return P->ImageData.size() + P->DecodedBytes(); }
+size_t THTMLPictureCache::BytesOf(THTMLPicture* P, size_t Limit) {
+  const size_t encoded = P->ImageData.size();
+  return encoded > Limit ? encoded : encoded + P->DecodedBytes(Limit - encoded);
+}
 
 void THTMLPictureCache::FreePictures() {
   ByAddress_.clear();

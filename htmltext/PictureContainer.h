@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,20 +103,30 @@ class THTMLPicture : public TGraphic {
 
   // The decoded picture of the current frame (null when none).
   TGraphic* Decoded() const { return Ole_.get(); }
-  // What the decoded picture takes, in bytes: for an animated GIF every frame's, as its header
-  // states (frames are decoded once and kept).
-  size_t DecodedBytes();
+  // What the decoded picture takes, in bytes: for an animated GIF every frame's, as decoding it
+  // gives (frames are decoded once and kept); Unweighable for bytes too costly to weigh. Counting
+  // stops once past Limit.
+  size_t DecodedBytes(size_t Limit = SIZE_MAX);
+  static constexpr size_t Unweighable = SIZE_MAX / 4;
 
  private:
   friend class THTMLPictureCache;
   void ReleasePicture() { Ole_.reset(); }
   // The frames decoded so far, dropped whenever the bytes change.
-  void ClearFrames() { Frames_.clear(); }
+  void ClearFrames() {
+    Frames_.clear();
+    HeadFrame_.reset();
+    HeadShared_ = -1;
+  }
+  // Whether every frame shows the image that lies before the first frame (worked out once).
+  bool HeadShared(size_t FirstFrame);
   // Sets PictureAddress, telling the cache that holds the picture.
   void SetAddress(const std::string& Address);
   Integer Frame_ = 1;
   std::shared_ptr<TGraphic> Ole_;
   std::vector<std::shared_ptr<TGraphic>> Frames_;
+  std::shared_ptr<TGraphic> HeadFrame_;  // that image, decoded once for all the frames
+  int HeadShared_ = -1;                  // -1: not worked out yet
   THTMLPictureCache* Cache_ = nullptr;  // the cache that owns the picture, if any
   size_t CacheSlot_ = 0;                // its place in that cache's list
 };
@@ -145,7 +156,8 @@ class THTMLPictureCache : public TObject {
 
  private:
   friend class THTMLPicture;
-  static size_t BytesOf(THTMLPicture* P);
+  // What P holds, its bytes and decoded pictures; counting stops once past Limit.
+  static size_t BytesOf(THTMLPicture* P, size_t Limit);
   void AddressChanged(THTMLPicture* P, const std::string& Old);
   std::vector<std::unique_ptr<THTMLPicture>> Items_;
   // The places in the list of the pictures of each address, in list order.

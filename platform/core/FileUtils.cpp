@@ -4,12 +4,14 @@
 #include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -604,7 +606,18 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
     if (geteuid() == 0) owner = st.st_uid;
     if (InGroup(st.st_gid) || geteuid() == 0) group = st.st_gid;
   }
-  const std::string prefix = "." + target + ".";
+  // The temporary name has a fixed short length whatever the target's name (one built from the
+  // target would pass the longest name the file system takes), and a part nobody can guess, so
+  // that names made ahead by another user of the folder do not stop the save.
+  auto candidateName = [] {
+    static std::atomic<unsigned> serial{0};
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits))
+      bits = (uint64_t(getpid()) << 32) ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+    return ".quenlow-" + std::string(hex) + "-" + std::to_string(serial++ % 1000) + ".tmp";
+  };
   const std::string& dirName = Anchor.GetFolderName();
   // The data goes to an unnamed file first where the file system has them, so a write cut short
   // (a kill, a crash, a full disk) leaves nothing behind; it gets a temporary name only when
@@ -624,14 +637,13 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
     if (fchmod(fd, mode) != 0) return false;
     return WriteAll(fd, Data) && fsync(fd) == 0;
   };
-  static std::atomic<unsigned> serial{0};
   fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) {
     if (!fill()) return abandon(errno);
     // A name that nobody holds; linkat never replaces a file.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = prefix + std::to_string(getpid()) + "-" + std::to_string(serial++);
+      std::string candidate = candidateName();
       if (linkat(AT_FDCWD, self.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         name = std::move(candidate);
         break;
@@ -642,7 +654,7 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
   }
   if (fd < 0) {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      std::string candidate = prefix + std::to_string(getpid()) + "-" + std::to_string(serial++);
+      std::string candidate = candidateName();
       fd = openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd >= 0) name = std::move(candidate);
       else if (errno != EEXIST) break;

@@ -51,6 +51,13 @@ constexpr int MaxXMLNestingDepth = 256;
 // saved file loads again.
 constexpr size_t MaxXMLTextLength = 10000000;
 constexpr size_t MaxXMLNameLength = 50000;
+// The most attributes one start tag of a loaded document may hold (namespace declarations and
+// the defaults its document type gives the element count too): the parser takes time in the
+// square of their number. Far beyond any real file.
+constexpr size_t MaxXMLAttributes = 1000;
+// Raises EXMLDocError, naming Source and the limit, for XML bytes with a start tag of more than
+// MaxXMLAttributes attributes; a linear scan, for every reader of XML to call before it parses.
+void CheckXMLAttributeCounts(std::string_view Bytes, const std::string& Source);
 // The largest file a document is read from or saved to, in bytes. Reading counts what it reads
 // (a file's stated size can be 0 and the data never end, as in /proc).
 constexpr size_t MaxXMLFileSize = size_t(64) << 20;

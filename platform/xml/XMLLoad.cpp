@@ -8,6 +8,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 
@@ -108,6 +110,340 @@ bool HasDeclaration(std::string_view b) {
   }
   b = rest;
   return wide(2, 0) || wide(2, 1) || wide(4, 0) || wide(4, 3);
+}
+
+// libxml2 checks each attribute of a start tag against every one before it (and every default
+// attribute a DTD declares for the element against them all), so a tag with very many costs the
+// square of their number. A linear scan finds such a tag before the parser meets it: it reads
+// the document's markup (comments, CDATA sections, processing instructions, quoted values, the
+// document type with its entities and attribute lists) as the parser will, in the characters
+// the parser will see.
+class TAttributeScan {
+ public:
+  // Whether the text (what the parser reads, as UTF-8) holds a start tag or an element's declared
+  // defaults past MaxXMLAttributes; Why then says which, and where.
+  bool Refuses(std::string_view Text) {
+    Top = Text;
+    Content(Text, 0);
+    return !Why.empty();
+  }
+  std::string Why;
+  std::string WhereLine;  // ", line N", or empty
+
+ private:
+  // Parameter entities declared by parameter entities, each level escaped once more: real
+  // documents have one or two.
+  static constexpr int MaxDepth = 8;
+  std::string_view Top;
+  std::unordered_map<std::string, size_t> Defaults;  // per element name, from attribute lists
+
+  static bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool NameEnd(char c) { return Blank(c) || c == '=' || c == '>' || c == '/' || c == '<' || c == '"' || c == '\''; }
+  static bool At(std::string_view T, size_t p, std::string_view What) { return T.substr(p, What.size()) == What; }
+  static size_t After(std::string_view T, size_t p, std::string_view End) {
+    const size_t e = T.find(End, p);
+    return e == std::string_view::npos ? T.size() : e + End.size();
+  }
+  size_t SkipBlanks(std::string_view T, size_t p) const {
+    while (p < T.size() && Blank(T[p])) ++p;
+    return p;
+  }
+  size_t SkipName(std::string_view T, size_t p) const {
+    while (p < T.size() && !NameEnd(T[p])) ++p;
+    return p;
+  }
+  // The line of a place in the document itself (a place inside an entity's text: its declaration's).
+  std::string Line(std::string_view T, size_t p) const {
+    const char* at = T.data() + std::min(p, T.size());
+    const auto address = [](const char* c) { return reinterpret_cast<uintptr_t>(c); };
+    if (address(at) < address(Top.data()) || address(at) > address(Top.data() + Top.size())) return std::string();
+    return ", line " + std::to_string(1 + std::count(Top.data(), at, '\n'));
+  }
+  void Refuse(std::string_view T, size_t p, const std::string& What) {
+    if (!Why.empty()) return;
+    Why = What;
+    WhereLine = Line(T, p);
+  }
+
+  // Content: elements, text, and the markup that is not elements. The parser looks a prefix up
+  // through every namespace declaration in force, so those are bounded too.
+  void Content(std::string_view T, int Depth) {
+    size_t p = 0, inForce = 0;
+    std::vector<size_t> open;  // the declarations of each element open
+    while (Why.empty() && (p = T.find('<', p)) != std::string_view::npos) {
+      if (At(T, p, "<!--")) {
+        p = After(T, p + 4, "-->");
+      } else if (At(T, p, "<![CDATA[")) {
+        p = After(T, p + 9, "]]>");
+      } else if (At(T, p, "<?")) {
+        p = After(T, p + 2, "?>");
+      } else if (At(T, p, "<!DOCTYPE")) {
+        p = DocumentType(T, p + 9, Depth);
+      } else if (At(T, p, "</")) {
+        p = After(T, p + 2, ">");
+        if (!open.empty()) {
+          inForce -= open.back();
+          open.pop_back();
+        }
+      } else if (At(T, p, "<!")) {
+        p = After(T, p + 2, ">");
+      } else {
+        const size_t start = p;
+        size_t declared = 0;
+        bool empty = false;
+        p = StartTag(T, p, declared, empty);
+        if (inForce + declared > MaxXMLAttributes)
+          Refuse(T, start, "more than " + std::to_string(MaxXMLAttributes) +
+                               " namespace declarations are in force at one element, the most a document may have");
+        if (!empty) {
+          open.push_back(declared);
+          inForce += declared;
+        }
+      }
+    }
+  }
+
+  // A start tag at p: its attributes are counted; the scan goes on after its end, or at a '<'
+  // that cannot be inside it (a value never holds one).
+  size_t StartTag(std::string_view T, size_t p, size_t& Namespaces, bool& Empty) {
+    const size_t nameStart = p + 1;
+    p = SkipName(T, nameStart);
+    const std::string_view name = T.substr(nameStart, p - nameStart);
+    size_t count = 0;
+    while (p < T.size()) {
+      p = SkipBlanks(T, p);
+      if (p >= T.size() || T[p] == '>') {
+        Empty = p > 0 && p < T.size() && T[p - 1] == '/';
+        return p + 1;
+      }
+      if (T[p] == '<') return p;
+      if (T[p] == '/' || T[p] == '=' || T[p] == '"' || T[p] == '\'') {
+        ++p;
+        continue;
+      }
+      const size_t attributeName = p;
+      p = SkipName(T, p);
+      const bool declaration = At(T.substr(0, p), attributeName, "xmlns") &&
+                               (p == attributeName + 5 || T[attributeName + 5] == ':');
+      p = SkipBlanks(T, p);
+      if (p >= T.size() || T[p] != '=') continue;
+      p = SkipBlanks(T, p + 1);
+      if (p >= T.size() || (T[p] != '"' && T[p] != '\'')) continue;
+      const size_t close = T.find(T[p], p + 1), lt = T.find('<', p + 1);
+      if (lt < close) return lt;
+      if (close == std::string_view::npos) return T.size();
+      p = close + 1;
+      if (declaration) ++Namespaces;
+      if (++count > MaxXMLAttributes) {
+        Refuse(T, nameStart, "the start tag of <" + std::string(name.substr(0, 64)) + "> holds more than " +
+                                 std::to_string(MaxXMLAttributes) + " attributes, the most one start tag may hold");
+        return T.size();
+      }
+    }
+    return p;
+  }
+
+  // The document type from after "<!DOCTYPE": its identifiers, then its internal subset.
+  size_t DocumentType(std::string_view T, size_t p, int Depth) {
+    while (p < T.size()) {
+      const char c = T[p];
+      if (c == '>') return p + 1;
+      if (c == '"' || c == '\'') p = After(T, p + 1, std::string_view(&c, 1));
+      else if (c == '[') p = Subset(T, p + 1, Depth);
+      else ++p;
+    }
+    return p;
+  }
+
+  // Declarations up to the ']' that ends them (or the end of a parameter entity's text).
+  size_t Subset(std::string_view T, size_t p, int Depth) {
+    while (Why.empty() && p < T.size()) {
+      const char c = T[p];
+      if (c == ']') return p + 1;
+      if (At(T, p, "<!--")) p = After(T, p + 4, "-->");
+      else if (At(T, p, "<?")) p = After(T, p + 2, "?>");
+      else if (At(T, p, "<!ENTITY")) p = Entity(T, p + 8, Depth);
+      else if (At(T, p, "<!ATTLIST")) p = AttributeList(T, p + 9);
+      else if (At(T, p, "<!")) p = Declaration(T, p + 2);
+      else ++p;
+    }
+    return p;
+  }
+
+  // Any other declaration: up to its '>', past quoted literals.
+  size_t Declaration(std::string_view T, size_t p) const {
+    while (p < T.size()) {
+      const char c = T[p];
+      if (c == '>') return p + 1;
+      if (c == '"' || c == '\'') p = After(T, p + 1, std::string_view(&c, 1));
+      else ++p;
+    }
+    return p;
+  }
+
+  // An entity: its value is read with its character references replaced, as the parser stores
+  // it; a general entity's value is content where it is used, a parameter entity's declarations.
+  size_t Entity(std::string_view T, size_t p, int Depth) {
+    const size_t start = p;
+    p = SkipBlanks(T, p);
+    const bool parameter = p < T.size() && T[p] == '%';
+    while (p < T.size()) {
+      const char c = T[p];
+      if (c == '>') return p + 1;
+      if (c != '"' && c != '\'') {
+        ++p;
+        continue;
+      }
+      const size_t close = T.find(c, p + 1);
+      const std::string_view literal = T.substr(p + 1, (close == std::string_view::npos ? T.size() : close) - p - 1);
+      p = close == std::string_view::npos ? T.size() : close + 1;
+      if (Depth + 1 > MaxDepth) {
+        Refuse(T, start, "parameter entities are nested deeper than " + std::to_string(MaxDepth) + " levels");
+        return T.size();
+      }
+      const std::string value = CharactersReplaced(literal);
+      if (parameter) Subset(value, 0, Depth + 1);
+      else Content(value, Depth + 1);
+      if (!Why.empty()) {
+        if (WhereLine.empty()) WhereLine = Line(T, start);
+        return T.size();
+      }
+    }
+    return p;
+  }
+
+  // An attribute list: each default value is a quoted literal, added to every tag of the element.
+  size_t AttributeList(std::string_view T, size_t p) {
+    const size_t start = p;
+    p = SkipBlanks(T, p);
+    const size_t nameEnd = SkipName(T, p);
+    const std::string name(T.substr(p, nameEnd - p));
+    size_t& defaults = Defaults[name];
+    for (p = nameEnd; p < T.size();) {
+      const char c = T[p];
+      if (c == '>') return p + 1;
+      if (c != '"' && c != '\'') {
+        ++p;
+        continue;
+      }
+      p = After(T, p + 1, std::string_view(&c, 1));
+      if (++defaults > MaxXMLAttributes) {
+        Refuse(T, start, "the attribute lists of <" + name.substr(0, 64) + "> give more than " +
+                             std::to_string(MaxXMLAttributes) + " attributes default values, the most one start tag may hold");
+        return T.size();
+      }
+    }
+    return p;
+  }
+
+  // A literal with its character references replaced (entity references stay as they are).
+  static std::string CharactersReplaced(std::string_view L) {
+    std::string out;
+    out.reserve(L.size());
+    for (size_t i = 0; i < L.size(); ++i) {
+      if (L[i] != '&' || i + 2 >= L.size() || L[i + 1] != '#') {
+        out += L[i];
+        continue;
+      }
+      const bool hex = L[i + 2] == 'x';
+      size_t k = i + (hex ? 3 : 2);
+      uint32_t code = 0;
+      bool digits = false;
+      while (k < L.size() && L[k] != ';' && code <= 0x10FFFF) {
+        const char d = L[k];
+        int v = d >= '0' && d <= '9' ? d - '0' : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10 : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+        if (v < 0) break;
+        code = code * (hex ? 16 : 10) + uint32_t(v);
+        digits = true;
+        ++k;
+      }
+      if (!digits || k >= L.size() || L[k] != ';' || code > 0x10FFFF) {
+        out += L[i];
+        continue;
+      }
+      // Only what the scan looks at matters: other characters stand as themselves in UTF-8.
+      if (code < 0x80) out += char(code);
+      else if (code < 0x800) out += {char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))};
+      else if (code < 0x10000) out += {char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+      else
+        out += {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)), char(0x80 | ((code >> 6) & 0x3F)),
+                char(0x80 | (code & 0x3F))};
+      i = k;
+    }
+    return out;
+  }
+};
+
+// The encoding an XML declaration at the start of the text names ("" when none does).
+std::string DeclaredEncoding(std::string_view T) {
+  if (T.substr(0, 3) == "\xEF\xBB\xBF") T.remove_prefix(3);
+  if (T.substr(0, 5) != "<?xml") return std::string();
+  T = T.substr(0, T.find("?>"));
+  const size_t at = T.find("encoding");
+  if (at == std::string_view::npos) return std::string();
+  size_t p = at + 8;
+  while (p < T.size() && (T[p] == ' ' || T[p] == '\t' || T[p] == '\r' || T[p] == '\n' || T[p] == '=')) ++p;
+  if (p >= T.size() || (T[p] != '"' && T[p] != '\'')) return std::string();
+  const size_t close = T.find(T[p], p + 1);
+  return close == std::string_view::npos ? std::string() : std::string(T.substr(p + 1, close - p - 1));
+}
+
+bool NamesUtf8(const std::string& Name) {
+  std::string n;
+  for (char c : Name) n += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return n.empty() || n == "UTF-8" || n == "UTF8";
+}
+
+// The bytes in UTF-8 through libxml2's own converter for the encoding, as far as they convert
+// (the parser stops where they stop converting).
+std::string ConvertedToUtf8(std::string_view Bytes, xmlCharEncodingHandlerPtr Handler) {
+  std::string out;
+  if (!Handler) return out;
+  xmlBufferPtr in = xmlBufferCreateSize(Bytes.size() + 1), conv = xmlBufferCreate();
+  if (in && conv && xmlBufferAdd(in, reinterpret_cast<const xmlChar*>(Bytes.data()), static_cast<int>(Bytes.size())) == 0) {
+    out.reserve(Bytes.size());
+    for (;;) {
+      const int before = xmlBufferLength(in);
+      const int r = xmlCharEncInFunc(Handler, conv, in);
+      out.append(reinterpret_cast<const char*>(xmlBufferContent(conv)), static_cast<size_t>(xmlBufferLength(conv)));
+      xmlBufferEmpty(conv);
+      if (r < 0 || xmlBufferLength(in) == 0 || xmlBufferLength(in) == before) break;
+    }
+  }
+  if (in) xmlBufferFree(in);
+  if (conv) xmlBufferFree(conv);
+  xmlCharEncCloseFunc(Handler);
+  return out;
+}
+
+// Refuses bytes holding a start tag past MaxXMLAttributes, read in every encoding the parser may
+// read them in: the one the first bytes show, and the one the declaration names.
+void CheckAttributeCounts(std::string_view Bytes, const std::string& Source) {
+  const xmlCharEncoding detected =
+      xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(Bytes.data()), static_cast<int>(std::min<size_t>(Bytes.size(), 4)));
+  std::vector<std::string> texts;
+  std::string declared;
+  if (detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8) {
+    declared = DeclaredEncoding(Bytes);
+  } else {
+    texts.push_back(ConvertedToUtf8(Bytes, xmlGetCharEncodingHandler(detected)));
+    declared = DeclaredEncoding(texts.back());
+    std::string upper;
+    for (char c : declared) upper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    // Those the parser keeps reading as it began.
+    if (upper.rfind("UTF-16", 0) == 0 || upper.rfind("UTF16", 0) == 0 || upper.rfind("UCS", 0) == 0 ||
+        upper.rfind("ISO-10646", 0) == 0 || NamesUtf8(declared))
+      declared.clear();
+  }
+  if (!NamesUtf8(declared)) {
+    if (xmlCharEncodingHandlerPtr h = xmlFindCharEncodingHandler(declared.c_str())) texts.push_back(ConvertedToUtf8(Bytes, h));
+  }
+  auto check = [&](std::string_view Text) {
+    TAttributeScan scan;
+    if (scan.Refuses(Text)) throw EXMLDocError("XML error in " + Source + scan.WhereLine + ": " + scan.Why);
+  };
+  if (texts.empty() || detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8) check(Bytes);
+  for (const std::string& t : texts) check(t);
 }
 
 // The nodes of one load are carved from large blocks instead of being allocated one by one. A
@@ -413,11 +749,15 @@ struct TXMLBuilder {
   }
 };
 
+void CheckXMLAttributeCounts(std::string_view Bytes, const std::string& Source) { CheckAttributeCounts(Bytes, Source); }
+
 void TXMLDocument::LoadFromXML(std::string_view Bytes, const std::string& SourceName) {
   SetActive(false);
   InstallEntityLoader();
   std::string source = SourceName.empty() ? std::string("the XML text") : "\"" + SourceName + "\"";
   if (Bytes.size() > static_cast<size_t>(INT32_MAX)) throw EXMLDocError("XML error in " + source + ": the file is too large");
+
+  CheckAttributeCounts(Bytes, source);
 
   TParseErrors errors;
   TParseErrors* outer = CurrentErrors;

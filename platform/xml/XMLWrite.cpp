@@ -31,6 +31,9 @@ struct TXMLWriter {
     if (N.FName.size() > MaxXMLNameLength)
       Refuse("an element name is " + std::to_string(N.FName.size()) + " bytes long; a file can hold names of at most " +
              std::to_string(MaxXMLNameLength) + " bytes");
+    if (N.FAttributes.size() > MaxXMLAttributes)
+      Refuse("element <" + N.FName.substr(0, 64) + "> has " + std::to_string(N.FAttributes.size()) +
+             " attributes; a file can hold at most " + std::to_string(MaxXMLAttributes) + " in one start tag");
     for (const auto& a : N.FAttributes) {
       if (a->FName.size() > MaxXMLNameLength)
         Refuse("an attribute name" + Where(&N) + " is " + std::to_string(a->FName.size()) +

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
 #include "editor/PasswordCodec.h"
+#include "editor/SPHTMLHelp.h"
 #include "editor/Unit2.h"
 #include "tests/editor/EditorTestSupport.h"
 
@@ -158,6 +161,63 @@ TEST_F(ProjectDocuments, LoadersReadFilesAndReportFailures) {
                                             (dir_ / "missing.xml").string() + "\": No such file or directory");
   EXPECT_TRUE(form->xmlMasterFile->IsEmpty());
   EXPECT_TRUE(form->xmlDescriptionsFile->IsEmpty());
+}
+
+// Every document the editor reads refuses a start tag of 10,000 or 40,000 attributes at once,
+// naming the limit, instead of spending the square of their number in the parser; the help
+// index, read by a scan of its own, stays linear.
+TEST_F(ProjectDocuments, StartTagsWithTooManyAttributesAreRefusedAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double Seconds = 3;
+#else
+  constexpr double Seconds = 1;
+#endif
+  auto Attributes = [](int N) {
+    std::string S;
+    for (int I = 0; I < N; ++I) S += " a" + std::to_string(I) + "='v'";
+    return S;
+  };
+  struct TRoad {
+    const char* Name;
+    std::function<void(const std::string&)> Load;
+    TXMLDocument* Document;
+  };
+  const TRoad Roads[] = {
+      {"project", [&](const std::string& F) { form->LoadProjectFile(F); }, form->xmlProjectFile.get()},
+      {"master file", [&](const std::string& F) { form->LoadMasterFile(F); }, form->xmlMasterFile.get()},
+      {"descriptions", [&](const std::string& F) { form->LoadDescriptionsFile(F); }, form->xmlDescriptionsFile.get()},
+  };
+  for (const TRoad& R : Roads)
+    for (int N : {10000, 40000}) {
+      SCOPED_TRACE(std::string(R.Name) + ", " + std::to_string(N) + " attributes");
+      const std::string F = Write("hostile-" + std::to_string(N) + ".xml", "<?xml version='1.0'?>\n<project" + Attributes(N) + "/>");
+      TScriptedDialogs dialogs;
+      dialogs.Answer(mrOk);
+      const auto Start = std::chrono::steady_clock::now();
+      R.Load(F);
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), Seconds);
+      ASSERT_EQ(dialogs.Requests().size(), 1u);
+      EXPECT_EQ(dialogs.Requests()[0].Text, "File " + F + " cannot be loaded!\r\nXML error in \"" + F +
+                                                "\", line 2: the start tag of <project> holds more than " +
+                                                std::to_string(MaxXMLAttributes) + " attributes, the most one start tag may hold");
+      EXPECT_TRUE(R.Document->IsEmpty());
+    }
+
+  // The help index: four times the attributes take about four times as long, not sixteen.
+  auto Seconds4 = [&](int N) {
+    const std::string Index = "<ul><li><object type='text/sitemap'><param" + Attributes(N) +
+                              " name='Name' value='Topic'><param name='Local' value='t.htm'></object></ul>";
+    double Best = 1e9;
+    for (int Try = 0; Try < 3; ++Try) {
+      const auto Start = std::chrono::steady_clock::now();
+      const std::vector<THelpEntry> Entries = ParseHelpSitemap(Index);
+      Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+      EXPECT_EQ(Entries.size(), 1u);
+    }
+    return Best;
+  };
+  const double Small = Seconds4(10000), Large = Seconds4(40000);
+  EXPECT_LT(Large, Small * 10 + 0.01) << Small << " s for 10,000, " << Large << " s for 40,000";
 }
 
 TEST_F(ProjectDocuments, AnUnansweredLoadFailureIsNoSilentSuccess) {

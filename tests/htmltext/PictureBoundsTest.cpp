@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -25,28 +26,13 @@ void Put16(std::string& S, int V) {
   S += char((V >> 8) & 0xFF);
 }
 
-// A GIF of one Width x Height image on a ScreenW x ScreenH screen, two colours (red, blue),
-// whose image data holds Pixels literal codes of colour 0 (a clear code before every two keeps
-// the code size at 3 bits).
-std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixels) {
-  std::string S = "GIF89a";
-  Put16(S, ScreenW);
-  Put16(S, ScreenH);
-  S += char(0x80);  // global table of 2 colours
-  S += char(0);
-  S += char(0);
-  S += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
-  S += char(0x2C);
-  Put16(S, 0);
-  Put16(S, 0);
-  Put16(S, Width);
-  Put16(S, Height);
-  S += char(0);
-  const int MinCode = 2, Clear = 4, Eoi = 5, Size = 3;
+// LZW codes packed from the lowest bit up, given out as an image's data: the minimum code size,
+// the sub-blocks and their terminator.
+struct TCodes {
   std::string Data;
   uint32_t Bits = 0;
   int N = 0;
-  auto Code = [&](int C) {
+  void Code(int C, int Size) {
     Bits |= uint32_t(C) << N;
     N += Size;
     while (N >= 8) {
@@ -54,20 +40,48 @@ std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixe
       Bits >>= 8;
       N -= 8;
     }
-  };
-  for (size_t I = 0; I < Pixels; ++I) {
-    if (I % 2 == 0) Code(Clear);
-    Code(0);
   }
-  Code(Eoi);
-  if (N) Data += char(Bits & 0xFF);
-  S += char(MinCode);
-  for (size_t I = 0; I < Data.size(); I += 255) {
-    const std::string Chunk = Data.substr(I, 255);
-    S += char(Chunk.size());
-    S += Chunk;
+  std::string Blocks(int MinCode) {
+    if (N) Data += char(Bits & 0xFF);
+    std::string S(1, char(MinCode));
+    for (size_t I = 0; I < Data.size(); I += 255) {
+      const std::string Chunk = Data.substr(I, 255);
+      S += char(Chunk.size());
+      S += Chunk;
+    }
+    return S + char(0);
   }
+};
+
+// The start of a GIF on a ScreenW x ScreenH screen with a global table of two colours.
+std::string GifHeader(int ScreenW, int ScreenH) {
+  std::string S = "GIF89a";
+  Put16(S, ScreenW);
+  Put16(S, ScreenH);
+  S += std::string("\x80\x00\x00", 3);
+  S += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
+  return S;
+}
+
+// A GIF of one Width x Height image on a ScreenW x ScreenH screen, two colours (red, blue),
+// whose image data holds Pixels literal codes of colour 0 (a clear code before every two keeps
+// the code size at 3 bits).
+std::string MakeGif(int ScreenW, int ScreenH, int Width, int Height, size_t Pixels) {
+  std::string S = GifHeader(ScreenW, ScreenH);
+  S += char(0x2C);
+  Put16(S, 0);
+  Put16(S, 0);
+  Put16(S, Width);
+  Put16(S, Height);
   S += char(0);
+  const int MinCode = 2, Clear = 4, Eoi = 5, Size = 3;
+  TCodes K;
+  for (size_t I = 0; I < Pixels; ++I) {
+    if (I % 2 == 0) K.Code(Clear, Size);
+    K.Code(0, Size);
+  }
+  K.Code(Eoi, Size);
+  S += K.Blocks(MinCode);
   S += char(0x3B);
   return S;
 }
@@ -86,6 +100,40 @@ std::string MakeAnimatedGif(int ScreenW, int ScreenH, const std::vector<std::arr
   S += char(0x3B);
   return S;
 }
+
+// An image descriptor of W x H at (0, Top) and data filling it with colour 0 in ever longer runs:
+// a few KB decode to millions of pixels.
+std::string RunImage(int W, int H, int Top = 0) {
+  std::string S(1, char(0x2C));
+  Put16(S, 0);
+  Put16(S, Top);
+  Put16(S, W);
+  Put16(S, H);
+  S += char(0);
+  const int Clear = 4;
+  int Size = 3;
+  TCodes K;
+  const size_t Total = size_t(W) * size_t(H);
+  size_t Produced = 0;
+  while (Produced < Total) {
+    K.Code(Clear, Size);
+    Size = 3;
+    K.Code(0, Size);
+    ++Produced;
+    size_t Len = 2;
+    // Each code is the entry being made: one pixel longer than the one before.
+    for (int Next = Clear + 2; Next < 4096 && Produced < Total; ++Len) {
+      K.Code(Next, Size);
+      Produced += Len;
+      if (++Next == (1 << Size) && Size < 12) ++Size;
+    }
+  }
+  K.Code(Clear + 1, Size);
+  return S + K.Blocks(2);
+}
+
+// A frame: a graphic control extension and a 1 x 1 image.
+std::string SmallFrame() { return std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8) + RunImage(1, 1); }
 
 class PictureBoundsTest : public ::testing::Test {
  protected:
@@ -267,4 +315,60 @@ TEST_F(PictureBoundsTest, AnimatedGifFramesAreWeighedBoundedAndKept) {
   for (int Tick = 0; Tick < 40; ++Tick) H->StepAnimation();
   H->SetFrame(1);
   EXPECT_EQ(H->GetWidth(), 64);
+}
+
+// What a picture holds is what its frames decode to, whatever the frame signatures say: an image
+// before the first frame (every frame shows it) and an image behind a control extension whose data
+// does not end where a signature expects are weighed as decoded. Each picture is kept with all it
+// holds counted, or refused; the rule is checked with every frame decoded.
+TEST_F(PictureBoundsTest, AnimatedGifsWeighWhatTheirFramesDecodeTo) {
+  // A frame signature whose extension data runs one byte further: the scan takes the image after
+  // it for a frame of 0 x 2048, the decoder meets a 2048 x 2048 image.
+  const std::string Hidden = std::string("\x21\xF9\x04\x00\x0A\x00\x00\x01\x2C\x00", 10) + RunImage(2048, 2048);
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    size_t Budget;
+    bool Kept;
+  };
+  const size_t Big = size_t(2048) * 2048 * 4;
+  const TCase Cases[] = {
+      {"an image before two frames", GifHeader(4, 4) + RunImage(2048, 2048) + SmallFrame() + SmallFrame() + ";", 128 << 20,
+       true},
+      {"an image before two frames, small budget", GifHeader(4, 4) + RunImage(2048, 2048) + SmallFrame() + SmallFrame() + ";",
+       Big / 2, false},
+      {"a hidden image", GifHeader(2048, 2048) + SmallFrame() + Hidden + ";", 128 << 20, true},
+      {"a hidden image, small budget", GifHeader(2048, 2048) + SmallFrame() + Hidden + ";", Big / 2, false},
+  };
+  int Row = 0;
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    ASSERT_LT(K.Bytes.size(), 20000u);
+    const std::string File = Write(std::to_string(++Row) + ".gif", K.Bytes);
+    THTMLPictureCache Cache;
+    Cache.ByteBudget = K.Budget;
+    THTMLPicture* P = Cache.PictureFor("file://" + File);
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->GetEmpty(), !K.Kept);
+    EXPECT_LE(Cache.GetBytesHeld(), Cache.ByteBudget);
+    if (P->GetEmpty()) continue;
+    ASSERT_EQ(P->FrameCount(), 2);
+    // Every frame decoded, twice round: what the decoded pictures take is within what was counted.
+    std::vector<const TGraphic*> Held;
+    size_t HeldBytes = 0;
+    for (int Round = 0; Round < 2; ++Round)
+      for (int F = 1; F <= P->FrameCount(); ++F) {
+        try {
+          P->SetFrame(F);
+        } catch (const Exception&) {
+          continue;
+        }
+        const TGraphic* G = P->Decoded();
+        if (!G || std::find(Held.begin(), Held.end(), G) != Held.end()) continue;
+        Held.push_back(G);
+        HeldBytes += size_t(G->GetWidth()) * size_t(G->GetHeight()) * 4;
+      }
+    EXPECT_GE(HeldBytes, Big);  // the large image was shown
+    EXPECT_LE(HeldBytes + K.Bytes.size(), Cache.GetBytesHeld());
+  }
 }

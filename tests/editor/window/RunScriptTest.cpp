@@ -9,7 +9,9 @@
 #include <functional>
 #include <thread>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "controls/AdvDirectoryEdit.h"
@@ -166,6 +168,81 @@ TEST_F(RunScript, AProductThatCannotStartIsReportedAndTheDialogStays) {
   });
   ASSERT_EQ(dialogs.Requests().size(), 1u);
   EXPECT_EQ(dialogs.Requests()[0].Text, "Ondrel could not be started from " + folder + "/ondrelv4.exe!");
+}
+
+// Locations.ini that cannot be written is said, as a warning, and the run goes on: the dialog
+// shows the default folder and its Run button starts the product. A full disk (the file-size
+// limit stands in for it: the project, saved first, fits under it; the long folder does not) and
+// a folder in the file's place.
+TEST_F(RunScript, ASettingsWriteThatFailsIsSaidAndTheRunGoesOn) {
+  struct TCase {
+    const char* Name;
+    std::string ProgramFiles;  // the Program Files folder, so the default product folder
+    std::function<void()> Fail, Restore;
+  };
+  // 3,000 bytes of path: the folder stored is longer than the saved project.
+  std::string deep = Path("deep");
+  for (int i = 0; i < 12; ++i) deep += "/" + std::string(240, char('a' + i));
+  struct sigaction ignore {}, oldAction {};
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const TCase cases[] = {
+      {"a full disk", deep,
+       [&] {
+         ignore.sa_handler = SIG_IGN;
+         ::sigaction(SIGXFSZ, &ignore, &oldAction);
+         rlimit limit = saved;
+         limit.rlim_cur = 2600;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       [&] {
+         ::setrlimit(RLIMIT_FSIZE, &saved);
+         ::sigaction(SIGXFSZ, &oldAction, nullptr);
+       }},
+      {"a folder in its place", programFiles_, [&] { fs::create_directories(Locations() + "/x"); },
+       [&] { fs::remove_all(Locations()); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ::setenv("QUENLOW_PROGRAM_FILES", c.ProgramFiles.c_str(), 1);
+    const std::string folder = c.ProgramFiles + "/Ondrel V4";
+    Install(folder);
+    fs::remove(folder + "/args.txt");
+    StartWith({"complete.onx"});
+    ShowWindow();
+    TScriptedDialogs dialogs;
+    dialogs.Answer(mrOk);
+    dialogs.Answer(mrOk);
+    dialogs.Answer(mrOk);
+    std::string shownFolder;
+    {
+      // Put back however the run ends: a limit left behind would fail every test after this one.
+      struct TPutBack {
+        const std::function<void()>& Restore;
+        ~TPutBack() { Restore(); }
+      } putBack{c.Restore};
+      c.Fail();
+      Run([&](TRunScriptDialog* D) {
+        shownFolder = D->AdvDirectoryEdit1->GetText();
+        D->btnRunScript->Click();
+      });
+    }
+    EXPECT_TRUE(shown_);
+    EXPECT_EQ(shownFolder, folder);
+    ASSERT_EQ(dialogs.Requests().size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+      const std::string& text = dialogs.Requests()[i].Text;
+      EXPECT_EQ(text.rfind("The product's folder cannot be remembered:\r\nUnable to write to " + Locations(), 0), 0u)
+          << text;
+      EXPECT_EQ(dialogs.Requests()[i].DlgType, mtWarning);
+    }
+    EXPECT_EQ(dialogs.Requests()[2].Text,
+              "The command has been sent to Ondrel. The program is running in the background.");
+    EXPECT_EQ(WaitForArgs(folder), form->ProjectFileName + "\n");
+    EXPECT_FALSE(fs::is_regular_file(Locations()));
+    delete form;
+    form = nullptr;
+  }
 }
 
 TEST_F(RunScript, OnlyASavedProjectGoesOn) {

@@ -170,6 +170,52 @@ TEST_F(Reliability, AFailedSaveAsKeepsTheSaveTarget) {
   EXPECT_FALSE(fs::exists(Path("no-such-folder")));
 }
 
+// Every name the file system takes can be saved under, up to the longest: Save over the opened
+// file and Save As to a new one, in ASCII and in three-byte characters.
+TEST_F(Reliability, TheLongestNamesSave) {
+  const std::string Euro = "\xE2\x82\xAC";
+  auto Repeat = [](const std::string& S, size_t N) {
+    std::string R;
+    for (size_t i = 0; i < N; ++i) R += S;
+    return R;
+  };
+  struct Case {
+    const char* Name;
+    std::string Opened, SavedAs;  // file names, all 250 or 255 bytes
+  };
+  const Case cases[] = {
+      {"ASCII", std::string(246, 'a') + ".onx", std::string(251, 'b') + ".onx"},
+      {"three-byte characters", Repeat(Euro, 82) + ".onx", Repeat(Euro, 83) + "cc.onx"},
+      {"three-byte, 255 then 250", Repeat(Euro, 83) + "dd.onx", Repeat(Euro, 82) + ".onx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(c.Opened.size() == 250 || c.Opened.size() == 255);
+    ASSERT_TRUE(c.SavedAs.size() == 250 || c.SavedAs.size() == 255);
+    Copy("complete.onx", c.Opened);
+    Open(c.Opened);
+    ClickNode("Structure");
+    ClickValue("Schema B");
+    Type("reporting");
+    Key(VK_RETURN);
+    TScriptedDialogs dialogs;
+    form->Save1->Click();
+    EXPECT_EQ(dialogs.Requests().size(), 0u) << (dialogs.Requests().empty() ? "" : dialogs.Requests()[0].Text);
+    EXPECT_NE(Read(c.Opened).find("<SchemaB>reporting</SchemaB>"), std::string::npos);
+    dialogs.AnswerFile(Path(c.SavedAs));
+    form->SaveAs1->Click();
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(form->ProjectFileName, Path(c.SavedAs));
+    EXPECT_EQ(Read(c.SavedAs), Read(c.Opened));
+    // No temporary file is left behind.
+    for (const auto& e : fs::directory_iterator(Path(""))) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    delete form;
+    form = nullptr;
+    fs::remove(Path(c.Opened));
+    fs::remove(Path(c.SavedAs));
+  }
+}
+
 // With the master file gone, neither Open nor New throws the edited project away.
 TEST_F(Reliability, AMasterFileGoneKeepsTheEditedProject) {
   Copy("complete.onx", "other.onx");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "grid/import/ImportTestSupport.h"
+#include "platform/xml/XMLDoc.h"
 #include "grid/import/WorkbookBuilder.h"
 
 namespace {
@@ -47,6 +48,15 @@ std::string Row(int Rows, int Cols) {
          "table:number-columns-repeated=\"" + std::to_string(Cols) + "\"><text:p>x</text:p></table:table-cell></table:table-row>";
 }
 
+// A row element of N attributes.
+std::string ManyAttributesRow(int N) {
+  std::string S = "<table:table-row";
+  for (int I = 0; I < N; ++I) S += " a" + std::to_string(I) + "=\"v\"";
+  return S + "/>";
+}
+const std::string ManyAttributesReason = "XML error in content.xml, line 1: the start tag of <table:table-row> holds more than " +
+                                         std::to_string(MaxXMLAttributes) + " attributes, the most one start tag may hold";
+
 TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
   G->SetCells(1, 1, "keep");
   const std::string Cell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
@@ -78,6 +88,10 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
       // a whole sheet of them: weighed before they are expanded.
       {"cells.ods", Zip(OdsParts(Row(2000, 1000))), "the sheet has more than 1048576 cells"},
       {"sheet.ods", Zip(OdsParts(Row(1048576, 16384))), "the cells hold more than 64 MB of text"},
+      // A row of 10,000 and of 40,000 attributes: refused before the parser spends the square of
+      // their number on it.
+      {"attributes.ods", Zip(OdsParts(ManyAttributesRow(10000))), ManyAttributesReason},
+      {"more-attributes.ods", Zip(OdsParts(ManyAttributesRow(40000))), ManyAttributesReason},
   });
 
   // The same shapes within bounds import whole.

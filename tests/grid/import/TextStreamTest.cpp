@@ -91,6 +91,61 @@ TEST_F(TextStreamTest, SaveRangeWithoutFixedCells) {
   EXPECT_EQ(T.GetRowCount(), 5);
 }
 
+// A stream the grid writes reads back to the same cells and size, round after round, whatever
+// fixed rows and columns lie at either end and whether the fixed cells are saved: the fixed cells
+// a stream leaves out keep what the reading grid holds in them.
+TEST_F(TextStreamTest, RoundTripsKeepFixedFootersAndRightColumns) {
+  struct TCase {
+    Integer Footers, RightCols;
+    bool SaveFixed;
+  };
+  const TCase Cases[] = {
+      {1, 0, false}, {0, 1, false}, {2, 2, false}, {1, 1, true}, {2, 2, true}, {0, 0, false},
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE("footers " + std::to_string(K.Footers) + ", right columns " + std::to_string(K.RightCols) +
+                 (K.SaveFixed ? ", fixed cells saved" : ", fixed cells not saved"));
+    auto Make = [&](TAdvStringGrid& T) {
+      T.SetSaveFixedCells(K.SaveFixed);
+      T.SetColCount(6);
+      T.SetRowCount(7);
+      T.SetFixedCols(1);
+      T.SetFixedRows(1);
+      T.SetFixedFooters(K.Footers);
+      T.SetFixedRightCols(K.RightCols);
+    };
+    TAdvStringGrid A(nullptr);
+    Make(A);
+    for (Integer c = 0; c < 6; ++c)
+      for (Integer r = 0; r < 7; ++r) A.SetCells(c, r, "c" + std::to_string(c) + "r" + std::to_string(r));
+    const std::string Before = Snapshot(A);
+    for (int Round = 1; Round <= 3; ++Round) {
+      SCOPED_TRACE("round " + std::to_string(Round));
+      TMemoryStream M;
+      A.SaveCellsToStream(&M);
+      M.SetPosition(0);
+      A.LoadCellsFromStream(&M);
+      EXPECT_EQ(A.GetColCount(), 6);
+      EXPECT_EQ(A.GetRowCount(), 7);
+      EXPECT_EQ(Snapshot(A), Before);
+    }
+    // Into another grid set up alike: the written cells land where they were.
+    TMemoryStream M;
+    A.SaveCellsToStream(&M);
+    TAdvStringGrid B(nullptr);
+    Make(B);
+    M.SetPosition(0);
+    B.LoadCellsFromStream(&M);
+    EXPECT_EQ(B.GetColCount(), 6);
+    EXPECT_EQ(B.GetRowCount(), 7);
+    for (Integer c = 0; c < 6; ++c)
+      for (Integer r = 0; r < 7; ++r) {
+        const bool Written = K.SaveFixed || (c >= 1 && c < 6 - K.RightCols && r >= 1 && r < 7 - K.Footers);
+        EXPECT_EQ(B.GetCells(c, r), Written ? A.GetCells(c, r) : std::string()) << c << "," << r;
+      }
+  }
+}
+
 TEST_F(TextStreamTest, ReaderStopsAtALineWithoutTwoCommas) {
   const std::string Data = "3,3\r\n1,1,a\r\nnext part\r\n2,2,b\r\n";
   TStringStream S(Data);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 
 #include <signal.h>
@@ -918,4 +919,124 @@ TEST(XMLDocLoad, NamedPipeIsRefusedAtOnce) {
   }
   ::alarm(0);
   EXPECT_FALSE(doc.GetActive());
+}
+
+namespace {
+
+// " a0='v' a1='v' ..." for N attributes; Value is each one's value.
+std::string ManyAttributes(size_t N, const std::string& Value = "'v'") {
+  std::string S;
+  for (size_t I = 0; I < N; ++I) S += " a" + std::to_string(I) + "=" + Value;
+  return S;
+}
+
+// The text as UTF-16LE after a byte-order mark (ASCII text only).
+std::string Utf16(const std::string& Text) {
+  std::string S = "\xFF\xFE";
+  for (char C : Text) {
+    S += C;
+    S += '\0';
+  }
+  return S;
+}
+
+}  // namespace
+
+// A start tag with more attributes than a tag may hold is refused by a linear scan before the
+// parser, which checks each attribute against all before it, spends the square of their number.
+// The scan reads markup as the parser does: what only looks like a tag (in a comment, a CDATA
+// section, a processing instruction or a value) counts for nothing, and a tag reached through an
+// entity, the defaults a document type gives, or another encoding counts as the parser sees it.
+TEST(XMLDocLoad, StartTagsWithTooManyAttributesAreRefusedInLinearTime) {
+  const std::string Decl = "<?xml version=\"1.0\"?>\n";
+  const std::string Limit = std::to_string(MaxXMLAttributes);
+  std::string Defaults = "<!DOCTYPE r [<!ATTLIST e";
+  for (int I = 0; I < 10000; ++I) Defaults += " d" + std::to_string(I) + " CDATA 'x'";
+  Defaults += ">]>\n";
+  std::string Escaped;  // a general entity whose value is the tag, its '<' and quotes as references
+  for (int I = 0; I < 10000; ++I) Escaped += " a" + std::to_string(I) + "=&#34;v&#34;";
+  struct TCase {
+    const char* Name;
+    std::string Xml;
+    bool Refused;
+  };
+  const TCase Cases[] = {
+      {"10,000 attributes", Decl + "<r>\n<e" + ManyAttributes(10000) + "/></r>", true},
+      {"40,000 attributes", Decl + "<r>\n<e" + ManyAttributes(40000) + "/></r>", true},
+      {"40,000 on the document element", "<e" + ManyAttributes(40000) + "></e>", true},
+      {"the limit itself", Decl + "<r>\n<e" + ManyAttributes(MaxXMLAttributes) + "/></r>", false},
+      {"values holding > = and quotes", Decl + "<r><e" + ManyAttributes(10000, "'>=\"x a=\"1\">'") + "/></r>", true},
+      {"10,000 as UTF-16", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r><e" + ManyAttributes(10000) + "/></r>"),
+       true},
+      {"40,000 as UTF-16", Utf16("<?xml version=\"1.0\"?>\n<r><e" + ManyAttributes(40000) + "/></r>"), true},
+      {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\xE9<e" + ManyAttributes(10000) + "/></r>",
+       true},
+      {"defaults of the document type", Decl + Defaults + "<r><e/></r>", true},
+      {"a tag inside an entity", Decl + "<!DOCTYPE r [<!ENTITY t '&#60;e" + Escaped + "/>'>]>\n<r>&t;</r>", true},
+      {"inside a comment", Decl + "<r><!-- <e" + ManyAttributes(40000) + "/> --></r>", false},
+      {"inside CDATA", Decl + "<r><![CDATA[<e" + ManyAttributes(40000) + "/>]]></r>", false},
+      {"inside a processing instruction", Decl + "<r><?p <e" + ManyAttributes(40000) + "/> ?></r>", false},
+      {"inside a value", Decl + "<r v='e" + ManyAttributes(40000, "\"v\"") + "/>'/>", false},
+      {"1,000 namespaces in force and one more", Decl + [] {
+         std::string S;
+         for (int I = 0; I < 250; ++I)
+           S += "<p:e xmlns:p='urn:p' xmlns:q" + std::to_string(I) + "='urn:q' xmlns:s" + std::to_string(I) +
+                "='urn:s' xmlns:t" + std::to_string(I) + "='urn:t'>";
+         S += "<p:e xmlns:z='urn:z'/>";
+         for (int I = 0; I < 250; ++I) S += "</p:e>";
+         return S;
+       }(),
+       true},
+      {"10,000 namespaces one after another", Decl + "<r>" + [] {
+         std::string S;
+         for (int I = 0; I < 10000; ++I) S += "<p:e xmlns:p='urn:p'><p:f xmlns:p='urn:p'/></p:e>";
+         return S;
+       }() + "</r>",
+       false},
+      {"many tags of few", Decl + "<r>" + [] {
+         std::string S;
+         for (int I = 0; I < 10000; ++I) S += "<e" + ManyAttributes(4) + "/>";
+         return S;
+       }() + "</r>",
+       false},
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double Seconds = 3;
+#else
+  constexpr double Seconds = 1;
+#endif
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    TXMLDocument Doc;
+    std::string Said;
+    const auto Start = std::chrono::steady_clock::now();
+    try {
+      Doc.LoadFromXML(K.Xml, "hostile.xml");
+    } catch (const EXMLDocError& E) {
+      Said = E.Message;
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), Seconds);
+    if (K.Refused) {
+      EXPECT_EQ(Said.rfind("XML error in \"hostile.xml\"", 0), 0u) << Said;
+      EXPECT_NE(Said.find("more than " + Limit + " "), std::string::npos) << Said;
+      EXPECT_FALSE(Doc.GetActive());
+    } else {
+      EXPECT_EQ(Said, "");
+      EXPECT_TRUE(Doc.GetActive());
+    }
+  }
+  // The line of the tag is named.
+  TXMLDocument Doc;
+  try {
+    Doc.LoadFromXML(Decl + "<r>\n\n<e" + ManyAttributes(2000) + "/></r>", "three.xml");
+    ADD_FAILURE() << "loaded";
+  } catch (const EXMLDocError& E) {
+    EXPECT_EQ(E.Message, "XML error in \"three.xml\", line 4: the start tag of <e> holds more than " + Limit +
+                             " attributes, the most one start tag may hold");
+  }
+  // What cannot be loaded is not saved either.
+  TXMLDocument Out;
+  IXMLNode E = Out.AddChild("e");
+  for (size_t I = 0; I <= MaxXMLAttributes; ++I) E->SetAttribute("a" + std::to_string(I), "v");
+  EXPECT_THROW(Out.SaveToXML(), EXMLDocError);
 }
