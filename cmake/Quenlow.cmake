@@ -55,6 +55,9 @@ function(quenlow_test name dir)
     endif()
   endforeach()
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  # The optimized build is there to run the libraries as users get them; the tests' own code
+  # needs no more than -O1, which compiles it a third faster.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_compile_definitions(${name} PRIVATE
     QUENLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUENLOW_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
