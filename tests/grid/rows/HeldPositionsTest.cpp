@@ -393,6 +393,8 @@ std::vector<TChange> HeldPositionsTest::Changes() {
            },
        .Run =
            [](HeldPositionsTest& T) {
+             // The edited record stays out: a drag carries a rich text cell as its plain text.
+             T.G->SetRowSelect(T.G->RowSelectIndexOf(T.RowOf("id5")), false);
              for (const char* Id : {"id3", "id7"}) T.G->SetRowSelect(T.G->RowSelectIndexOf(T.RowOf(Id)), true);
              const Integer From = T.RowOf("id7");
              T.G->SetSelection(TGridRect{1, From, 3, From});
@@ -401,9 +403,10 @@ std::vector<TChange> HeldPositionsTest::Changes() {
              T.G->StartOleDrag(From, 1);
            },
        .Selects = true},
-      // The area's base is id4's value cell.
+      // The area's base is id4's value cell, which the merged records show.
       {.Name = "cells merged over the edited cell",
        .Run = [](HeldPositionsTest& T) { T.G->MergeCells(2, 4, 1, 3); },
+       .Sets = {{"id5", "k4"}, {"id6", "k4"}},
        .EditOnly = true},
   };
 }
