@@ -178,9 +178,9 @@ class HeldPositionsTest : public EditorTest {
 // brings the model of records up to date (a record gone leaves it).
 struct TChange {
   const char* Name;
-  std::function<void(HeldPositionsTest&)> Prepare;
-  std::function<void(HeldPositionsTest&)> Run;
-  std::vector<std::string> Gone;
+  std::function<void(HeldPositionsTest&)> Prepare = nullptr;
+  std::function<void(HeldPositionsTest&)> Run = nullptr;
+  std::vector<std::string> Gone = {};
   // The user's input selects a row of its own (a press on a row header).
   bool Selects = false;
   // Records the change brings; Replaces: every record before it goes.
