@@ -206,6 +206,13 @@ std::vector<TChange> HeldPositionsTest::Changes() {
     F->SetCondition("g1");
     T.G->SetFilterActive(true);
   };
+  // The clipboard holds Text, which the grid may paste without goEditing.
+  auto Clipped = [](const char* Text) {
+    return [Text](HeldPositionsTest& T) {
+      T.G->GetNavigation()->SetAllowClipboardAlways(true);
+      Clipboard()->SetAsText(Text);
+    };
+  };
   return {
       // The key alone ends the edit.
       {"no change", nullptr, [](HeldPositionsTest&) {}, {}},
@@ -323,22 +330,14 @@ std::vector<TChange> HeldPositionsTest::Changes() {
        .Comes = {{"idR", "kR"}},
        .InPlace = true},
       {.Name = "clipboard pasted at the edited row",
-       .Prepare =
-           [](HeldPositionsTest& T) {
-             T.G->GetNavigation()->SetAllowClipboardAlways(true);
-             Clipboard()->SetAsText("idR\tkR");
-           },
+       .Prepare = Clipped("idR\tkR"),
        .Run = [](HeldPositionsTest& T) { T.G->PasteClipboardAt(1, T.RowOf("id5")); },
        .Gone = {"id5"},
        .Comes = {{"idR", "kR"}},
        .InPlace = true},
       // The selection is the edited cell.
       {.Name = "clipboard pasted over the selection",
-       .Prepare =
-           [](HeldPositionsTest& T) {
-             T.G->GetNavigation()->SetAllowClipboardAlways(true);
-             Clipboard()->SetAsText("kR");
-           },
+       .Prepare = Clipped("kR"),
        .Run = [](HeldPositionsTest& T) { T.G->PasteFromClipboard(); },
        .Sets = {{"id5", "kR"}},
        .InPlace = true,
