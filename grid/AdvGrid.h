@@ -1392,6 +1392,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TIntList* MergeColumnList() { return MergeColumns_.get(); }
   virtual void SplitColumnCells(Integer ACol);
   virtual void MergeColumnCells(Integer ACol, bool EqualTextOnly);
+  // An open edit ends on its own record before merged areas change.
+  void MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer NumRows) override;
+  void SplitCells(Integer ACol, Integer ARow) override;
   void SetFixedGradientFromColor(TColor AColor);
   void SetFixedGradientToColor(TColor AColor);
   TColor GetFixedGradientFromColor() const { return FixedGradientFrom_; }
@@ -1918,6 +1921,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void ImportExcelFile(const std::string& FileName) { ImportExcelSheet(FileName, std::string()); }
   void SaveCellsToStream(TStream* Stream);
   void LoadCellsFromStream(TStream* Stream);
+  // An import or load of a whole grid: an open edit ends on its own record first, and a drag lets
+  // go of its rows, which hold other records afterwards.
+  void ReplacingData();
   // '\0' detects the delimiter per import.
   char GetCsvDelimiter() const { return CsvDelimiter_; }
   void SetCsvDelimiter(char V) { CsvDelimiter_ = V; }

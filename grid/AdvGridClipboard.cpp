@@ -354,6 +354,8 @@ Integer TAdvStringGrid::PasteTextAt(Integer ACol, Integer ARow, const std::strin
   if (!GetOptions().Contains(goEditing) && !Navigation_->GetAllowClipboardAlways() &&
       !MouseActions_->GetRangeSelectAndEdit())
     return 0;
+  // An open edit ends on its own record first: the paste lands over what it stored.
+  EndEditForRowChange();
   const std::vector<TTextLine> Lines = ParseTextBlock(Text);
   PastedBlock_ = BlockOf(Lines);
   const bool Always = Navigation_->GetAllowClipboardAlways();
@@ -415,6 +417,7 @@ Integer TAdvStringGrid::PasteTextAt(Integer ACol, Integer ARow, const std::strin
 
 Integer TAdvStringGrid::PasteClipboardAt(Integer ACol, Integer ARow) {
   PastedBlock_ = {0, 0};
+  EndEditForRowChange();
   TClipboard* CB = Clipboard();
   if (Navigation_->GetAllowFmtClipboard() && CB->HasFormat(CF_GRIDCELLS()))
     return PasteCellStreamAt(ACol, ARow, CB->GetData(CF_GRIDCELLS()));

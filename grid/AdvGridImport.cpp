@@ -321,7 +321,8 @@ size_t ImportByteLimit(size_t FileSize) {
 void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer MaxLines) {
   const std::string Data = ReadImportFile(FileName);
   // An open edit ends on its own record before the import replaces or adds rows.
-  EndEditForRowChange();
+  if (Append) EndEditForRowChange();
+  else ReplacingData();
   const Integer FirstCol = SaveFixedCells_ ? 0 : GetFixedCols();
   const Integer FirstRow = SaveFixedCells_ ? 0 : GetFixedRows();
   const bool Footer = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
@@ -569,6 +570,8 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
   }
 
   // Checked: from here on the grid changes.
+  if (Header) ReplacingData();
+  else EndEditForRowChange();
   if (Header) {
     SetColCount(Cols);
     SetRowCount(Rows);

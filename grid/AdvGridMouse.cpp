@@ -1479,6 +1479,13 @@ void TAdvStringGrid::HoldDragRows() {
       Hold(r);
 }
 
+void TAdvStringGrid::ReplacingData() {
+  EndEditForRowChange();
+  HoldDragRows();
+  std::fill(HeldDragRows_.begin(), HeldDragRows_.end(), nullptr);
+  FollowDragRows();
+}
+
 void TAdvStringGrid::FollowDragRows() {
   if (HeldDragRows_.empty()) return;
   std::vector<const void*> Held;

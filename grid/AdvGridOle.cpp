@@ -319,8 +319,11 @@ void TAdvStringGrid::StartOleDrag(Integer ARow, Integer ACol) {
         }
       }
     } else if (!DragDropSettings_->GetOleCopyAlways()) {
-      if (MouseActions_->GetDisjunctRowSelect() && !OlePasted_) {
-        ClearSelectedCells();
+      if (MouseActions_->GetDisjunctRowSelect()) {
+        // Every row dragged, not only the one pressed; rows this grid just pasted into stay.
+        const Integer FR = TBaseGrid::GetFixedRows();
+        for (Integer r = FR; r < GetRowCount(); ++r)
+          if (!(OlePasted_ && r >= P.Top && r <= P.Bottom) && GetRowSelect(RowSelectIndexOf(r))) ClearRows(r, 1);
       } else {
         // Only the dragged cells the drop did not just fill.
         for (Integer r = std::min(S.Top, S.Bottom); r <= std::max(S.Top, S.Bottom); ++r) {

@@ -46,6 +46,8 @@ Integer TAdvStringGrid::GetFixedRows() const {
 }
 
 void TAdvStringGrid::SetFixedRows(Integer Value) {
+  // The current cell may move: an open edit ends on its own record first.
+  if (Value != TBaseGrid::GetFixedRows()) EndEditForRowChange();
   TBaseGrid::SetFixedRows(Value);
   if (!InState(csLoading)) RememberedFixedRows_ = Value;
 }
@@ -56,6 +58,7 @@ Integer TAdvStringGrid::GetFixedCols() const {
 }
 
 void TAdvStringGrid::SetFixedCols(Integer Value) {
+  if (Value != TBaseGrid::GetFixedCols()) EndEditForRowChange();
   TBaseGrid::SetFixedCols(Value);
   if (!InState(csLoading)) RememberedFixedCols_ = Value;
 }
@@ -182,12 +185,24 @@ void TAdvStringGrid::SetScrollBarAlways(TScrollBarAlways V) {
 }
 
 void TAdvStringGrid::SetSelection(const TGridRect& V) {
+  // A selection that moves the current cell ends an open edit on its own record first.
+  if (V.Right != GetCol() || V.Bottom != GetRow()) EndEditForRowChange();
   TBaseGrid::SetSelection(V);
   // The active cell's headers follow the current cell.
   if (ActiveCellShow_) {
     RepaintRow(0);
     RepaintCol(0);
   }
+}
+
+void TAdvStringGrid::MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer NumRows) {
+  if (!InState(csDestroying)) EndEditForRowChange();
+  TBaseGrid::MergeCells(ACol, ARow, NumCols, NumRows);
+}
+
+void TAdvStringGrid::SplitCells(Integer ACol, Integer ARow) {
+  if (!InState(csDestroying)) EndEditForRowChange();
+  TBaseGrid::SplitCells(ACol, ARow);
 }
 
 // ---------------------------------------------------------------------------------------------

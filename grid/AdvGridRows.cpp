@@ -561,6 +561,9 @@ void TAdvStringGrid::InsertCols(Integer ColIndex, Integer CCount) {
 
 void TAdvStringGrid::ClearCellRange(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
   const bool Destroying = InState(csDestroying);
+  // As any change of rows: an open edit ends on its own record first (Escape must not bring a
+  // cleared value back), and a merged area cleared in part is split.
+  TMergeKeeper KeepMerges(this, !Destroying && RowsTouchMerges(FromRow, ToRow));
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r) {
     // A stored row holds nothing past its own width: a short row beside a wide grid is not walked
     // cell by cell to the grid's last column.

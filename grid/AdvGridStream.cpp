@@ -728,6 +728,7 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
   TBaseGrid::TMergeKeeper KeepMerges(G);
   TUpdateBlock Update(G);
   if (S.FullGrid) {
+    G->ReplacingData();
     G->ClearAll();
     // The source's size: a range written without the fixed cells starts after them, and its cells
     // keep their indexes, so the grid reaches as far as the range does.

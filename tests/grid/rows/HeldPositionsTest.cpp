@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "grid/editors/EditorTestSupport.h"
 #include "grid/import/WorkbookBuilder.h"
 #include "grid/rows/MergedAreaCheck.h"
+#include "platform/framework/Clipbrd.h"
 #include "platform/framework/DragDrop.h"
 
 namespace {
@@ -58,6 +60,28 @@ const TImportFiles& ImportFiles() {
   return F;
 }
 const TRecords Imported{{"idA", "kA"}, {"idB", "kB"}};
+
+// Every record idN given the value V.
+TRecords AllValues(const std::string& V) {
+  TRecords R;
+  for (int r = 1; r < 10; ++r) R["id" + std::to_string(r)] = V;
+  return R;
+}
+
+// Data the application reloads: as many records as the grid holds, all of them new, so that a
+// row held across the reload holds another record afterwards. Record idRn in row 10 - n.
+TRecords Reloaded() {
+  TRecords R;
+  for (int n = 1; n < 10; ++n) R["idR" + std::to_string(n)] = "kR" + std::to_string(n);
+  return R;
+}
+std::string ReloadedTextStream() {
+  std::string S = "4,10\r\n";
+  for (int n = 1; n < 10; ++n)
+    S += "1," + std::to_string(10 - n) + ",idR" + std::to_string(n) + "\r\n2," + std::to_string(10 - n) + ",kR" +
+         std::to_string(n) + "\r\n";
+  return S;
+}
 
 struct TChange;
 struct TEditorCase;
@@ -117,7 +141,8 @@ class HeldPositionsTest : public EditorTest {
   // Every record in view, by id; a record shown twice fails.
   TRecords Shown() const {
     TRecords R;
-    for (int r = G->GetFixedRows(); r < G->GetRowCount(); ++r) {
+    // Rows made fixed still hold their records.
+    for (int r = 0; r < G->GetRowCount(); ++r) {
       const std::string Id = G->GetCells(1, r);
       if (Id.rfind("id", 0) != 0) continue;
       EXPECT_EQ(R.count(Id), 0u) << Id << " shown twice";
@@ -132,6 +157,18 @@ class HeldPositionsTest : public EditorTest {
     if (G->NumHiddenRows()) G->UnHideAllRows();
     return Shown();
   }
+  // The reloaded data as a cell stream of a whole grid, loaded over this one.
+  void LoadReloadedStream() {
+    std::unique_ptr<TAdvStringGrid> Src(new TAdvStringGrid(nullptr));
+    Src->SetColCount(4);
+    Src->SetRowCount(10);
+    TStringStream Text(ReloadedTextStream());
+    Src->LoadCellsFromStream(&Text);
+    TMemoryStream M;
+    Src->SaveCellStream(TGridRect{0, 0, 3, 9}, &M);
+    M.SetPosition(0);
+    G->LoadCellStream({0, 0}, &M);
+  }
   TAdvStringGrid* G = nullptr;
   TPlainEditLink* Link = nullptr;
   TRecords Model;
@@ -141,9 +178,9 @@ class HeldPositionsTest : public EditorTest {
 // brings the model of records up to date (a record gone leaves it).
 struct TChange {
   const char* Name;
-  std::function<void(HeldPositionsTest&)> Prepare;
-  std::function<void(HeldPositionsTest&)> Run;
-  std::vector<std::string> Gone;
+  std::function<void(HeldPositionsTest&)> Prepare = nullptr;
+  std::function<void(HeldPositionsTest&)> Run = nullptr;
+  std::vector<std::string> Gone = {};
   // The user's input selects a row of its own (a press on a row header).
   bool Selects = false;
   // Records the change brings; Replaces: every record before it goes.
@@ -151,6 +188,15 @@ struct TChange {
   bool Replaces = false;
   // The records in the rows selected when it runs go too (a cut of the disjunct row selection).
   bool CutsSelected = false;
+  // Values it gives records it keeps (a clear or a paste over their value cells).
+  TRecords Sets = {};
+  // It moves no row and selects none of its own (fixed parts, the selection, merged areas): only
+  // an open edit is held through it.
+  bool EditOnly = false;
+  // It writes over rows where they stand (a clear, a paste, a load): the rows selected stay so.
+  bool InPlace = false;
+  // It works on the selection, which a drag's source is.
+  bool OnSelection = false;
 };
 
 std::vector<TChange> HeldPositionsTest::Changes() {
@@ -159,6 +205,13 @@ std::vector<TChange> HeldPositionsTest::Changes() {
     F->SetColumn(3);
     F->SetCondition("g1");
     T.G->SetFilterActive(true);
+  };
+  // The clipboard holds Text, which the grid may paste without goEditing.
+  auto Clipped = [](const char* Text) {
+    return [Text](HeldPositionsTest& T) {
+      T.G->GetNavigation()->SetAllowClipboardAlways(true);
+      Clipboard()->SetAsText(Text);
+    };
   };
   return {
       // The key alone ends the edit.
@@ -239,6 +292,121 @@ std::vector<TChange> HeldPositionsTest::Changes() {
        },
        {"id8"}, false, {}, false, true},
       {"grid cleared", nullptr, [](HeldPositionsTest& T) { T.G->ClearAll(); }, {}, false, {}, true},
+      {.Name = "edited row cleared",
+       .Run = [](HeldPositionsTest& T) { T.G->ClearRows(T.RowOf("id5"), 1); },
+       .Gone = {"id5"},
+       .InPlace = true},
+      {.Name = "rows cleared around",
+       .Run = [](HeldPositionsTest& T) { T.G->ClearCellRange(1, 4, 3, 6); },
+       .Gone = {"id4", "id5", "id6"},
+       .InPlace = true},
+      {.Name = "value column cleared",
+       .Run = [](HeldPositionsTest& T) { T.G->ClearCols(2, 1); },
+       .Sets = AllValues(""),
+       .InPlace = true},
+      {.Name = "normal cells cleared",
+       .Run = [](HeldPositionsTest& T) { T.G->ClearNormalCells(); },
+       .Replaces = true,
+       .InPlace = true},
+      // The selection is the edited cell.
+      {.Name = "selected cells cleared",
+       .Run = [](HeldPositionsTest& T) { T.G->ClearSelectedCells(); },
+       .Sets = {{"id5", ""}},
+       .InPlace = true,
+       .OnSelection = true},
+      {.Name = "selected rows cleared",
+       .Prepare = [](HeldPositionsTest& T) { T.G->GetMouseActions()->SetDisjunctRowSelect(true); },
+       .Run =
+           [](HeldPositionsTest& T) {
+             T.G->SetRowSelect(T.G->RowSelectIndexOf(T.RowOf("id8")), true);
+             T.G->ClearSelectedCells();
+           },
+       .Gone = {"id8"},
+       .CutsSelected = true},
+      {.Name = "record pasted over the edited row",
+       .Prepare = [](HeldPositionsTest& T) { T.G->GetNavigation()->SetAllowClipboardAlways(true); },
+       .Run = [](HeldPositionsTest& T) { T.G->PasteTextAt(1, T.RowOf("id5"), "idR\tkR"); },
+       .Gone = {"id5"},
+       .Comes = {{"idR", "kR"}},
+       .InPlace = true},
+      {.Name = "clipboard pasted at the edited row",
+       .Prepare = Clipped("idR\tkR"),
+       .Run = [](HeldPositionsTest& T) { T.G->PasteClipboardAt(1, T.RowOf("id5")); },
+       .Gone = {"id5"},
+       .Comes = {{"idR", "kR"}},
+       .InPlace = true},
+      // The selection is the edited cell.
+      {.Name = "clipboard pasted over the selection",
+       .Prepare = Clipped("kR"),
+       .Run = [](HeldPositionsTest& T) { T.G->PasteFromClipboard(); },
+       .Sets = {{"id5", "kR"}},
+       .InPlace = true,
+       .OnSelection = true},
+      {.Name = "text dropped from another program",
+       .Prepare = [](HeldPositionsTest& T) { T.G->GetDragDropSettings()->SetOleDropTarget(true); },
+       .Run =
+           [](HeldPositionsTest& T) {
+             TDataObject D;
+             D.SetText("kR");
+             const TPoint P = T.G->ClientToScreen(T.Mid(2, T.RowOf("id5")));
+             DispatchExternalDrag(0, D, MK_LBUTTON, P, DROPEFFECT_COPY);
+             DispatchExternalDrag(2, D, 0, P, DROPEFFECT_COPY);
+           },
+       .Sets = {{"id5", "kR"}},
+       .InPlace = true},
+      {.Name = "cell stream loaded over the grid",
+       .Run = [](HeldPositionsTest& T) { T.LoadReloadedStream(); },
+       .Comes = Reloaded(),
+       .Replaces = true,
+       .InPlace = true},
+      {.Name = "text stream loaded over the grid",
+       .Run =
+           [](HeldPositionsTest& T) {
+             TStringStream S(ReloadedTextStream());
+             T.G->LoadCellsFromStream(&S);
+           },
+       .Comes = Reloaded(),
+       .Replaces = true,
+       .InPlace = true},
+      {.Name = "fixed rows over the edited row",
+       .Run = [](HeldPositionsTest& T) { T.G->SetFixedRows(6); },
+       .EditOnly = true},
+      {.Name = "fixed columns over the edited column",
+       .Run = [](HeldPositionsTest& T) { T.G->SetFixedCols(3); },
+       .EditOnly = true},
+      {.Name = "selection moved",
+       .Run = [](HeldPositionsTest& T) { T.G->SetSelection(TGridRect{2, 7, 2, 7}); },
+       .EditOnly = true},
+      // id3 and id7 selected, id7 pressed and dragged to row 1: the drop inserts their rows there
+      // and the move clears the rows they came from.
+      {.Name = "disjunct rows moved by OLE",
+       .Prepare =
+           [](HeldPositionsTest& T) {
+             TDragDropSettings* DD = T.G->GetDragDropSettings();
+             DD->SetOleDropSource(true);
+             DD->SetOleDropTarget(true);
+             DD->SetOleInsertRows(true);
+             DD->SetOleRemoveRows(false);
+             T.G->GetNavigation()->SetAllowClipboardAlways(true);
+             T.G->GetMouseActions()->SetDisjunctRowSelect(true);
+           },
+       .Run =
+           [](HeldPositionsTest& T) {
+             // The edited record stays out: a drag carries a rich text cell as its plain text.
+             T.G->SetRowSelect(T.G->RowSelectIndexOf(T.RowOf("id5")), false);
+             for (const char* Id : {"id3", "id7"}) T.G->SetRowSelect(T.G->RowSelectIndexOf(T.RowOf(Id)), true);
+             const Integer From = T.RowOf("id7");
+             T.G->SetSelection(TGridRect{1, From, 3, From});
+             const TPoint A = T.G->ClientToScreen(T.Mid(1, From)), B = T.G->ClientToScreen(T.Mid(1, 1));
+             QueueSimulatedDrag({{A, MK_LBUTTON}, {{A.X, (A.Y + B.Y) / 2}, MK_LBUTTON}, {B, MK_LBUTTON}, {B, 0}});
+             T.G->StartOleDrag(From, 1);
+           },
+       .Selects = true},
+      // The area's base is id4's value cell, which the merged records show.
+      {.Name = "cells merged over the edited cell",
+       .Run = [](HeldPositionsTest& T) { T.G->MergeCells(2, 4, 1, 3); },
+       .Sets = {{"id5", "k4"}, {"id6", "k4"}},
+       .EditOnly = true},
   };
 }
 
@@ -297,6 +465,8 @@ TRecords HeldPositionsTest::After(const TChange& Ch, TRecords Want, const std::s
   for (const std::string& Id : Ch.Gone) Want.erase(Id);
   if (Ch.CutsSelected)
     for (const std::string& Id : Selected) Want.erase(Id);
+  for (const auto& [Id, V] : Ch.Sets)
+    if (Want.count(Id)) Want[Id] = V;
   for (const auto& [Id, V] : Ch.Comes) Want[Id] = V;
   return Want;
 }
@@ -328,11 +498,11 @@ TEST_P(HeldPositionsByChange, AnOpenEditEndsOnItsOwnRecord) {
   const TChange Ch = Changes()[GetParam()];
   for (const TEditorCase& E : EditorCases())
     for (const bool Refuse : {false, true})
-      for (const Word End : {E.Accept, Word(VK_ESCAPE)}) {
+      for (const Word End : {E.Accept, Word(VK_ESCAPE), Word(VK_DOWN)}) {
         TearDown();
         SetUp();
         const std::string Trace = std::string(Ch.Name) + " / " + E.Name + (Refuse ? " / refused" : " / accepted") +
-                                  (End == VK_ESCAPE ? " / Escape" : " / accepted by its key");
+                                  (End == VK_ESCAPE ? " / Escape" : End == VK_DOWN ? " / Down" : " / accepted by its key");
         SCOPED_TRACE(Trace);
         G->GetComboEditor()->GetItems()->SetText("A\nB\n");
         G->GetUniComboEditor()->GetItems()->SetText("A\nB\n");
@@ -364,8 +534,10 @@ TEST_P(HeldPositionsByChange, AnOpenEditEndsOnItsOwnRecord) {
         // The key ends an edit the change left open; on a closed one it would start another.
         if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(End);
         // A refused value keeps the editor open (showing the cell's text its own way): the user
-        // gives up.
-        if (G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) Key(VK_ESCAPE);
+        // gives up. A key that went on to another record left nothing there to give up.
+        if ((G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode()) &&
+            (End != VK_DOWN || G->GetRow() == RowOf("id5")))
+          Key(VK_ESCAPE);
         // Accepted, the value is stored once validated; a change that leaves the edit open lets
         // Escape cancel it, and then nothing was asked.
         TRecords Want = Model;
@@ -384,9 +556,10 @@ TEST_P(HeldPositionsByChange, AnOpenEditEndsOnItsOwnRecord) {
 TEST_P(HeldPositionsByChange, ADragSourceLandsItsOwnRecord) {
   const TChange Ch = Changes()[GetParam()];
   // The user's input cannot come while the mouse holds a drag. A cut or a clear empties records in
-  // place: the drag moves its row, emptied (a disjunct row selection drags its own rows).
-  if (Ch.Selects || std::string(Ch.Name).find("click") != std::string::npos || Ch.CutsSelected ||
-      (Ch.Replaces && Ch.Comes.empty()))
+  // place: the drag moves its row, emptied (a disjunct row selection drags its own rows); so does a
+  // change of the selection, which is the drag's row. Fixed parts and merges move no row.
+  if (Ch.Selects || Ch.EditOnly || Ch.OnSelection || std::string(Ch.Name).find("click") != std::string::npos ||
+      Ch.CutsSelected || (Ch.Replaces && Ch.Comes.empty()))
     GTEST_SKIP();
   for (const bool Ole : {false, true}) {
     TearDown();
@@ -535,7 +708,7 @@ TEST_F(HeldPositionsTest, PersistentRowSelectionStaysOnItsRecordsThroughEveryCha
     G->SetTopRow(1);
     ClickCell(1, RowOf("id5"));
     ClickCell(1, RowOf("id7"), TShiftState{ssCtrl});
-    if (Ch.Selects) continue;
+    if (Ch.Selects || Ch.EditOnly || Ch.InPlace) continue;
     const std::set<std::string> Selected = SelectedRecords();
     Ch.Run(*this);
     Pump();
