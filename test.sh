@@ -25,12 +25,14 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_SCALE=1 GDK_BACKEND=x11 GDK_GL=disable
 # The locales the tests switch to, made here whatever the machine has installed: Turkish folds
-# 'i' apart from 'I', German writes a decimal comma. Tests find them through LOCPATH.
-export LOCPATH="$top/build/$build/locales"
-mkdir -p "$LOCPATH"
+# 'i' apart from 'I', German writes a decimal comma. A test that needs them finds them in the
+# build folder and sets LOCPATH itself: set for every process, the C library would look for the
+# machine's own locale there too, fail and leak.
+locales="$top/build/$build/locales"
+mkdir -p "$locales"
 if command -v localedef >/dev/null; then
   for loc in tr_TR.UTF-8 de_DE.UTF-8; do
-    [ -d "$LOCPATH/$loc" ] || localedef -i "${loc%%.*}" -f UTF-8 "$LOCPATH/$loc" 2>/dev/null || [ -d "$LOCPATH/$loc" ] \
+    [ -d "$locales/$loc" ] || localedef -i "${loc%%.*}" -f UTF-8 "$locales/$loc" 2>/dev/null || [ -d "$locales/$loc" ] \
       || { echo "test.sh: cannot make the locale $loc with localedef" >&2; exit 1; }
   done
 else

@@ -352,7 +352,7 @@ struct SpecialCase {
 TEST_F(EditingTest, SpecialEditorsShowTheCellValueAndStoreItBack) {
   const std::vector<SpecialCase> Cases = {
       {edSpinEdit, "42", "42"},
-      {edSpinEdit, "x", "0"},  // not a number: the spin starts from 0
+      {edSpinEdit, "x", "x"},  // not a number, left untouched: the cell keeps its text
       {edEditBtn, "text", "text"},
       {edUnitEditBtn, "12.5 kg", "12.5 kg"},
       {edButton, "caption", "caption"},  // a button stores nothing
