@@ -10,6 +10,18 @@
 #include <filesystem>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The C library of this machine keeps a copy of LOCPATH's search list at every locale load and
+// never frees it: not ours to report.
+struct TLocaleLoadLeaks {
+  TLocaleLoadLeaks() { __lsan_disable(); }
+  ~TLocaleLoadLeaks() { __lsan_enable(); }
+};
+#else
+struct TLocaleLoadLeaks {};
+#endif
+
 // Where the locales are looked up: LOCPATH when set, else the build folder's "locales".
 inline std::string TestLocalePath() {
   const char* P = std::getenv("LOCPATH");
@@ -18,6 +30,7 @@ inline std::string TestLocalePath() {
 }
 
 inline bool LocaleLoads(const std::string& Name) {
+  const TLocaleLoadLeaks Ignored;
   const locale_t L = newlocale(LC_ALL_MASK, Name.c_str(), locale_t(nullptr));
   if (L) freelocale(L);
   return L != locale_t(nullptr);
@@ -65,9 +78,13 @@ class TInLocale {
   explicit TInLocale(const std::string& Name) {
     const char* Old = setlocale(LC_ALL, nullptr);
     Saved_ = Old ? Old : "C";
+    const TLocaleLoadLeaks Ignored;
     Ok_ = setlocale(LC_ALL, Name.c_str()) != nullptr;
   }
-  ~TInLocale() { setlocale(LC_ALL, Saved_.c_str()); }
+  ~TInLocale() {
+    const TLocaleLoadLeaks Ignored;
+    setlocale(LC_ALL, Saved_.c_str());
+  }
   TInLocale(const TInLocale&) = delete;
   TInLocale& operator=(const TInLocale&) = delete;
   bool Ok() const { return Ok_; }
