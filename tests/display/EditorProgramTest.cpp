@@ -101,7 +101,13 @@ class EditorProgram : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (::testing::UnitTest::GetInstance()->current_test_info()->value_param()) locale_ = GetParam();
-    if (!locale_.empty()) REQUIRE_TEST_LOCALE(locale_);
+    if (!locale_.empty()) {
+      REQUIRE_TEST_LOCALE(locale_);
+      // Only the program looks its locale up there: this process's own locale loads under
+      // LOCPATH would leave the C library's copies of the search list behind.
+      if (const char* P = std::getenv("LOCPATH")) locpath_ = P;
+      ::unsetenv("LOCPATH");
+    }
     std::string error;
     ASSERT_TRUE(InstallGtkBackend(&error)) << error;
     dir_ = fs::temp_directory_path() / ("quenlow-program-" + std::to_string(::getpid()));
@@ -128,7 +134,8 @@ class EditorProgram : public ::testing::TestWithParam<const char*> {
       ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
       if (!locale_.empty()) {
         // As a user of that language starts it: the toolkit takes the locale from these (and
-        // finds it through the LOCPATH that SetUp gave this process).
+        // finds it through the LOCPATH that SetUp found).
+        if (!locpath_.empty()) ::setenv("LOCPATH", locpath_.c_str(), 1);
         ::setenv("LANG", locale_.c_str(), 1);
         ::setenv("LC_ALL", locale_.c_str(), 1);
       }
@@ -195,6 +202,7 @@ class EditorProgram : public ::testing::TestWithParam<const char*> {
   pid_t pid_ = -1;
   std::string log_;  // where the program's errors go; empty: criticals stop it
   std::string locale_;  // the program's locale; empty: the test's own
+  std::string locpath_;  // where the program finds it
   int x_ = 0, y_ = 0;
 };
 
