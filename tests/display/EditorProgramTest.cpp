@@ -135,7 +135,13 @@ class EditorProgram : public ::testing::TestWithParam<const char*> {
       if (!locale_.empty()) {
         // As a user of that language starts it: the toolkit takes the locale from these (and
         // finds it through the LOCPATH that SetUp found).
-        if (!locpath_.empty()) ::setenv("LOCPATH", locpath_.c_str(), 1);
+        if (!locpath_.empty()) {
+          ::setenv("LOCPATH", locpath_.c_str(), 1);
+          // The C library leaves a copy of LOCPATH's search list behind at each load; the
+          // suppression that names it needs symbols in the program's leak report.
+          const char* A = std::getenv("ASAN_OPTIONS");
+          ::setenv("ASAN_OPTIONS", (std::string(A ? A : "") + ":symbolize=1").c_str(), 1);
+        }
         ::setenv("LANG", locale_.c_str(), 1);
         ::setenv("LC_ALL", locale_.c_str(), 1);
       }
