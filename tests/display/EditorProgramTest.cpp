@@ -184,8 +184,10 @@ class EditorProgram : public ::testing::TestWithParam<const char*> {
   // File > Exit (Ctrl+E); the program ends by itself, without an error.
   void ExitByMenu() {
     Shell("xdotool key ctrl+e");
+    // A sanitized program checks its heap for leaks as it ends, which on a busy machine takes
+    // seconds: the wait ends as soon as it has exited.
     int status = -1;
-    for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
+    for (int i = 0; i < 300 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(100);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     if (status == -1) {
       // Still running: ended here, or it would outlive the test holding ctest's output pipe.
