@@ -1,6 +1,6 @@
-// Locales the tests run under. test.sh makes them with localedef into the build folder and
-// points LOCPATH there; a test started without it makes the one it needs the same way, so users'
-// locales are tried whatever the machine has installed.
+// Locales the tests run under. test.sh makes them with localedef into the build folder, where a
+// test points LOCPATH itself; a test started without them makes the one it needs the same way, so
+// users' locales are tried whatever the machine has installed.
 #pragma once
 
 #include <locale.h>
@@ -19,7 +19,9 @@ struct TLocaleLoadLeaks {
   ~TLocaleLoadLeaks() { __lsan_enable(); }
 };
 #else
-struct TLocaleLoadLeaks {};
+struct TLocaleLoadLeaks {
+  TLocaleLoadLeaks() {}  // user-provided, so a scope holding one is no unused variable
+};
 #endif
 
 // Where the locales are looked up: LOCPATH when set, else the build folder's "locales".
