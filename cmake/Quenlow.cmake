@@ -41,6 +41,21 @@ function(quenlow_resources name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# How the tests' own code is compiled. The optimized build is there to run the libraries as users
+# get them; the tests' code needs no more than -O1, which compiles it a third faster. In the
+# sanitizer build, every checked access of the undefined-behaviour checks keeps a static record,
+# and the address checks guard each record as a global of its own, with a table entry that every
+# test process registers, poisons and scans for leaks as it starts and ends: the tests' own code
+# holds hundreds of thousands of them, a large part of each test's start. Its globals go
+# unguarded (indexing its arrays stays checked by the undefined-behaviour checks); the libraries
+# under test keep theirs.
+function(quenlow_test_code_options name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  if(QUENLOW_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE --param=asan-globals=0)
+  endif()
+endfunction()
+
 # A test executable from every .cpp under a folder of tests/, discovered by CTest.
 function(quenlow_test name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
@@ -55,9 +70,7 @@ function(quenlow_test name dir)
     endif()
   endforeach()
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
-  # The optimized build is there to run the libraries as users get them; the tests' own code
-  # needs no more than -O1, which compiles it a third faster.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  quenlow_test_code_options(${name})
   target_compile_definitions(${name} PRIVATE
     QUENLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUENLOW_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
