@@ -46,9 +46,18 @@ printf '{"version":{"major":1,"minor":0},"local":[{"xservers":[{"id":"x","slots"
 # A desktop has a window manager that frames, places, moves and maximises windows: the tests run
 # under one, started in the virtual X server before them and ended after them (each display test
 # starts an X server and a window manager of its own, tests/support/display-run.sh).
+rc=0
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   openbox >/dev/null 2>&1 & wm=$!
   for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
   ctest --output-on-failure -j "$(nproc)" --resource-spec-file display-slots.json "$@"; rc=$?
   kill $wm; wait $wm 2>/dev/null
-  exit $rc' test.sh "$@"
+  exit $rc' test.sh "$@" || rc=$?
+# CTest counts groups of tests (a suite's tests share a process); the test programs' own summaries
+# count the tests in them.
+log=Testing/Temporary/LastTest.log
+if [ -f "$log" ]; then
+  awk '/^\[  PASSED  \] [0-9]+ test/ {p += $4} /^\[  SKIPPED \] [0-9]+ test/ {s += $4} /^\[  FAILED  \] [0-9]+ test/ {f += $4}
+       END {printf "test.sh: %d tests passed, %d skipped, %d failed in the test programs\n", p, s, f}' "$log"
+fi
+exit "$rc"

@@ -75,7 +75,33 @@ function(quenlow_test name dir)
     QUENLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUENLOW_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     QUENLOW_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/platform/graphics/fonts.conf"
-    DISCOVERY_TIMEOUT 60)
+  quenlow_discover_tests(${name} 20
+    ENVIRONMENT "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/platform/graphics/fonts.conf")
+endfunction()
+
+# The tests of a test program, listed as CTest starts: each suite runs in groups of up to
+# GroupSize tests, a process of the program per group. Starting a test program costs far more
+# than most of its tests (a sanitizer build registers millions of guarded records at each start),
+# and a suite's tests run one after another in one process as a developer runs them. The
+# remaining arguments are CTest properties of every group.
+function(quenlow_discover_tests name group_size)
+  get_property(executor TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups")
+  string(CONCAT content
+    "if(EXISTS [==[$<TARGET_FILE:${name}>]==])\n"
+    "  if(NOT EXISTS [==[${base}.cmake]==] OR NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==]\n"
+    "     OR NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/TestGroups.cmake]==])\n"
+    "    set(TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n"
+    "    set(TEST_EXECUTOR [==[${executor}]==])\n"
+    "    set(GROUP_SIZE ${group_size})\n"
+    "    set(TEST_PROPERTIES [==[${ARGN}]==])\n"
+    "    set(CTEST_FILE [==[${base}.cmake]==])\n"
+    "    include([==[${PROJECT_SOURCE_DIR}/cmake/TestGroups.cmake]==])\n"
+    "  endif()\n"
+    "  include([==[${base}.cmake]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
