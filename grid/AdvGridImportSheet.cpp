@@ -806,8 +806,8 @@ std::string OdsActiveTable(const std::string& Data) {
   }
 }
 
-// The active sheet of a binary workbook: the index in the workbook's WINDOW1 record, read from
-// the compound file's "Workbook" stream. Any damage gives sheet 0; FreeXL judges the rest.
+// The workbook streams of a compound file, and the active sheet of one: the index in its WINDOW1
+// record. Any damage gives sheet 0; FreeXL judges the rest.
 class TCompoundFile {
  public:
   explicit TCompoundFile(const std::string& D) : D_(D) {}
@@ -828,16 +828,6 @@ class TCompoundFile {
       S = S < Fat_.size() ? Fat_[S] : 0xFFFFFFFF;
     }
     return true;
-  }
-
-  Integer ActiveSheet() {
-    Integer Tab = 0;
-    bool First = true;
-    ForEachWorkbook([&](const std::string& W) {
-      if (First) Tab = Window1Tab(W);
-      First = false;
-    });
-    return Tab;
   }
 
   // Visit sees each stream named "Workbook" or "Book", in the directory's order, in every way it
@@ -872,6 +862,16 @@ class TCompoundFile {
   }
   static uint32_t Le32(const std::string& S, size_t O) { return Le16(S, O) | static_cast<uint32_t>(Le16(S, O + 2)) << 16; }
 
+  static Integer Window1Tab(const std::string& W) {
+    for (size_t P = 0; P + 4 <= W.size();) {
+      const unsigned Type = Le16(W, P), Len = Le16(W, P + 2);
+      if (Type == 0x003D && Len >= 12 && P + 4 + 12 <= W.size()) return static_cast<Integer>(Le16(W, P + 4 + 10));
+      if (Type == 0x000A) break;  // the end of the workbook globals
+      P += 4 + Len;
+    }
+    return 0;
+  }
+
  private:
   // The directory stream, the FAT read on the way; empty for a header of no known form.
   std::string Directory() {
@@ -900,16 +900,6 @@ class TCompoundFile {
       for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));
     }
     return Chain(U32(0x30), Fat_, false, std::string::npos);
-  }
-
-  static Integer Window1Tab(const std::string& W) {
-    for (size_t P = 0; P + 4 <= W.size();) {
-      const unsigned Type = Le16(W, P), Len = Le16(W, P + 2);
-      if (Type == 0x003D && Len >= 12 && P + 4 + 12 <= W.size()) return static_cast<Integer>(Le16(W, P + 4 + 10));
-      if (Type == 0x000A) break;  // the end of the workbook globals
-      P += 4 + Len;
-    }
-    return 0;
   }
   unsigned U16(size_t O) const { return Le16(D_, O); }
   uint32_t U32(size_t O) const { return Le32(D_, O); }
@@ -1066,7 +1056,12 @@ class TCheckedBytes {
   int Fd_ = -1;
 };
 
-void ReadXls(const std::string& FileName, const std::string& Data, TWorkbookData& B) {
+// Only the sheet the import takes is read: the last one of the given name, else the active one
+// (the first if the active one is not listed). The reader walks its list of sheets from the first
+// for every sheet named or selected, so no other sheet is selected, and names are asked for only
+// when one is looked for. B holds that one sheet, or none when the name is not there.
+void ReadXls(const std::string& FileName, const std::string& Data, const std::string& SheetName, Integer Active,
+             TWorkbookData& B) {
   const void* H = nullptr;
   const TCheckedBytes Checked(Data, FileName);
   int Rc = freexl_open(Checked.Path.c_str(), &H);
@@ -1078,36 +1073,52 @@ void ReadXls(const std::string& FileName, const std::string& Data, TWorkbookData
     const void* H;
     ~TClose() { freexl_close(H); }
   } Close{H};
+  auto Check = [&](int Code) {
+    if (Code != FREEXL_OK) CannotRead(FileName, FreeXLReason(Code));
+  };
   unsigned int Count = 0;
-  if ((Rc = freexl_get_info(H, FREEXL_BIFF_SHEET_COUNT, &Count)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-  for (unsigned short i = 0; i < Count; ++i) {
+  Check(freexl_get_info(H, FREEXL_BIFF_SHEET_COUNT, &Count));
+  if (Count == 0) return;
+  auto NameOf = [&](unsigned short i) {
     const char* Name = nullptr;
-    if ((Rc = freexl_get_worksheet_name(H, i, &Name)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-    if ((Rc = freexl_select_active_worksheet(H, i)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-    TSheetData S;
-    S.Name = Name ? Name : "";
-    unsigned int Rows = 0;
-    unsigned short Cols = 0;
-    if ((Rc = freexl_worksheet_dimensions(H, &Rows, &Cols)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-    for (unsigned int r = 0; r < Rows && r <= static_cast<unsigned int>(TSheet::MaxRow); ++r)
-      for (unsigned short c = 0; c < Cols; ++c) {
-        FreeXL_CellValue V;
-        if ((Rc = freexl_get_cell_value(H, r, c, &V)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-        std::string T;
-        switch (V.type) {
-          case FREEXL_CELL_INT: T = IntToStr(V.value.int_value); break;
-          case FREEXL_CELL_DOUBLE: T = NumberText(V.value.double_value); break;
-          case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT: T = V.value.text_value ? V.value.text_value : ""; break;
-          case FREEXL_CELL_DATE:
-          case FREEXL_CELL_DATETIME:
-          case FREEXL_CELL_TIME: T = XlsDateText(V.value.text_value ? V.value.text_value : ""); break;
-          default: continue;
-        }
-        B.Store(S, {static_cast<Integer>(r), static_cast<Integer>(c)}, T);
+    Check(freexl_get_worksheet_name(H, i, &Name));
+    return std::string(Name ? Name : "");
+  };
+  unsigned short Index = Active >= 0 && static_cast<unsigned int>(Active) < Count ? static_cast<unsigned short>(Active) : 0;
+  if (!SheetName.empty()) {
+    bool Found = false;
+    // The reader counts sheets past the 65,536 it can name.
+    for (unsigned int i = 0; i < Count && i <= 0xFFFF; ++i)
+      if (NameOf(static_cast<unsigned short>(i)) == SheetName) {
+        Index = static_cast<unsigned short>(i);
+        Found = true;
       }
-    B.Sheets.push_back(std::move(S));
+    if (!Found) return;
   }
+  TSheetData S;
+  S.Name = SheetName.empty() ? NameOf(Index) : SheetName;
+  Check(freexl_select_active_worksheet(H, Index));
+  unsigned int Rows = 0;
+  unsigned short Cols = 0;
+  Check(freexl_worksheet_dimensions(H, &Rows, &Cols));
+  for (unsigned int r = 0; r < Rows && r <= static_cast<unsigned int>(TSheet::MaxRow); ++r)
+    for (unsigned short c = 0; c < Cols; ++c) {
+      FreeXL_CellValue V;
+      Check(freexl_get_cell_value(H, r, c, &V));
+      std::string T;
+      switch (V.type) {
+        case FREEXL_CELL_INT: T = IntToStr(V.value.int_value); break;
+        case FREEXL_CELL_DOUBLE: T = NumberText(V.value.double_value); break;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT: T = V.value.text_value ? V.value.text_value : ""; break;
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME: T = XlsDateText(V.value.text_value ? V.value.text_value : ""); break;
+        default: continue;
+      }
+      B.Store(S, {static_cast<Integer>(r), static_cast<Integer>(c)}, T);
+    }
+  B.Sheets.push_back(std::move(S));
 }
 
 // The zip reader allocates what an entry's header claims and inflates into it, so every entry is
@@ -1166,7 +1177,8 @@ void CheckZipEntries(const std::string& Data, size_t Limit) {
   }
 }
 
-void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
+// An .xls gives only the sheet the import takes (see ReadXls); the other formats give every sheet.
+void ReadWorkbook(const std::string& FileName, const std::string& SheetName, TWorkbookData& B) {
   std::string Data, Reason;
   // Refuses pipes, devices and folders before opening: a pipe would be waited on for ever.
   if (!ReadWholeFile(FileName, Data, Reason, static_cast<size_t>(TAdvStringGrid::MaxImportFileSize), "a grid import"))
@@ -1174,13 +1186,20 @@ void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
   B.TextLimit = UnpackLimit(Data.size());
   if (Data.size() >= 8 && std::memcmp(Data.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
     if (!TCompoundFile(Data).NamesFit()) CannotRead(FileName, FreeXLReason(FREEXL_CFBF_INVALID_SIGNATURE));
+    Integer Active = 0;
+    bool First = true;
     try {
-      TCompoundFile(Data).ForEachWorkbook([&](const std::string& W) { CheckXlsRecords(W, B.TextLimit); });
+      TCompoundFile(Data).ForEachWorkbook([&](const std::string& W) {
+        CheckXlsRecords(W, B.TextLimit);
+        if (First) Active = TCompoundFile::Window1Tab(W);
+        First = false;
+      });
+      ReadXls(FileName, Data, SheetName, Active, B);
+    } catch (const EAdvGridError&) {
+      throw;
     } catch (const std::exception& E) {
       CannotRead(FileName, E.what());
     }
-    ReadXls(FileName, Data, B);
-    B.Active = TCompoundFile(Data).ActiveSheet();
     return;
   }
   // Format detection already unpacks entries.
@@ -1233,7 +1252,7 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
   } Finish{this, SavedCursor};
 
   TWorkbookData Book;
-  ReadWorkbook(FileName, Book);
+  ReadWorkbook(FileName, SheetName, Book);
   const TSheetData* Sheet = nullptr;
   if (!SheetName.empty()) {
     for (const TSheetData& S : Book.Sheets)
