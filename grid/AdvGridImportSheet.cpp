@@ -392,7 +392,26 @@ class TOrcusFactory : public ss::iface::import_factory {
 // and shared strings, of which it gives an empty one as the one before it. The sheet and shared
 // strings parts are read here for them.
 
-std::string ZipEntry(const std::string& Data, const char* Name);
+// The entries of a workbook's zip archive, its directory read once: reading it for each part
+// read would cost the count of parts for each sheet.
+class TZipParts {
+ public:
+  explicit TZipParts(const std::string& Data)
+      : Blob_(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()), Zip_(&Blob_) {
+    Zip_.load();
+  }
+  std::string Entry(const std::string& Name) const {
+    std::vector<unsigned char> Buf;
+    if (!Zip_.read_file_entry(Name, Buf)) throw std::runtime_error("no " + Name + " in the file");
+    // The archive reader ends the entry with a zero byte of its own.
+    if (!Buf.empty() && Buf.back() == 0) Buf.pop_back();
+    return std::string(Buf.begin(), Buf.end());
+  }
+
+ private:
+  orcus::zip_archive_stream_blob Blob_;
+  orcus::zip_archive Zip_;
+};
 
 std::string XmlStr(const xmlChar* S) { return S ? reinterpret_cast<const char*>(S) : std::string(); }
 
@@ -440,12 +459,12 @@ std::string PartPath(const std::string& From, const std::string& Target) {
 }
 
 // Relationship id -> target part of the part Owner.
-std::map<std::string, std::string> Relationships(const std::string& Data, const std::string& Owner) {
+std::map<std::string, std::string> Relationships(const TZipParts& Zip, const std::string& Owner) {
   const size_t Slash = Owner.rfind('/');
   const std::string Rels = (Slash == std::string::npos ? std::string() : Owner.substr(0, Slash + 1)) + "_rels/" +
                            Owner.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".rels";
   std::map<std::string, std::string> Map;
-  WalkXml(ZipEntry(Data, Rels.c_str()), Rels, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+  WalkXml(Zip.Entry(Rels), Rels, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
     if (Type == XML_READER_TYPE_ELEMENT && Name == "Relationship" && XmlAttr(R, "TargetMode") != "External")
       Map[XmlAttr(R, "Id")] = PartPath(Owner, XmlAttr(R, "Target"));
   });
@@ -558,35 +577,36 @@ std::vector<std::string> ReadSharedStrings(const std::string& Xml, const std::st
 
 // liborcus reads bytes that are not UTF-8 (the cell texts get U+FFFD for them); the XML parser
 // here would stop at them, so they are replaced first, as the cell texts would have them.
-std::string ValidPart(const std::string& Data, const std::string& Part) {
-  std::string Xml = ZipEntry(Data, Part.c_str());
+std::string ValidPart(const TZipParts& Zip, const std::string& Part) {
+  std::string Xml = Zip.Entry(Part);
   return IsValidUtf8(Xml) ? Xml : TWorkbookData::ValidUtf8(Xml);
 }
 
 void ReadXlsxDroppedCells(const std::string& Data, TWorkbookData& B, TOrcusFactory& Factory, Integer MaxRow, Integer MaxCol) {
+  const TZipParts Zip(Data);
   std::string Workbook = "xl/workbook.xml";
   // The package's main part is the one of type officeDocument.
-  WalkXml(ZipEntry(Data, "_rels/.rels"), "_rels/.rels", [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+  WalkXml(Zip.Entry("_rels/.rels"), "_rels/.rels", [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
     if (Type == XML_READER_TYPE_ELEMENT && Name == "Relationship") {
       const std::string T = XmlAttr(R, "Type");
       if (T.size() >= 15 && T.compare(T.size() - 15, 15, "/officeDocument") == 0) Workbook = PartPath("", XmlAttr(R, "Target"));
     }
   });
-  const std::map<std::string, std::string> Rels = Relationships(Data, Workbook);
+  const std::map<std::string, std::string> Rels = Relationships(Zip, Workbook);
   std::string Strings;
   {
     const size_t Slash = Workbook.rfind('/');
     const std::string RelsPart = (Slash == std::string::npos ? std::string() : Workbook.substr(0, Slash + 1)) + "_rels/" +
                                  Workbook.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".rels";
-    WalkXml(ZipEntry(Data, RelsPart.c_str()), RelsPart, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+    WalkXml(Zip.Entry(RelsPart), RelsPart, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
       const std::string T = Type == XML_READER_TYPE_ELEMENT && Name == "Relationship" ? XmlAttr(R, "Type") : std::string();
       if (T.size() >= 14 && T.compare(T.size() - 14, 14, "/sharedStrings") == 0) Strings = PartPath(Workbook, XmlAttr(R, "Target"));
     });
   }
-  if (!Strings.empty()) Factory.ApplySharedStrings(ReadSharedStrings(ValidPart(Data, Strings), Strings));
+  if (!Strings.empty()) Factory.ApplySharedStrings(ReadSharedStrings(ValidPart(Zip, Strings), Strings));
   static constexpr const char* RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   std::vector<std::pair<std::string, std::string>> Sheets;  // name, part, in the workbook's order
-  WalkXml(ZipEntry(Data, Workbook.c_str()), Workbook, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+  WalkXml(Zip.Entry(Workbook), Workbook, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
     if (Type == XML_READER_TYPE_ELEMENT && Name == "sheet") {
       auto It = Rels.find(XmlAttr(R, "id", RelNs));
       Sheets.push_back({XmlAttr(R, "name"), It == Rels.end() ? std::string() : It->second});
@@ -601,24 +621,13 @@ void ReadXlsxDroppedCells(const std::string& Data, TWorkbookData& B, TOrcusFacto
     const auto Found = ByName.find(SheetName);
     if (Found == ByName.end()) continue;
     TSheetData* S = Found->second;
-    ReadDroppedCells(ValidPart(Data, Part), Part, B, *S, MaxRow, MaxCol);
+    ReadDroppedCells(ValidPart(Zip, Part), Part, B, *S, MaxRow, MaxCol);
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // OpenDocument: content.xml read here, because liborcus 0.17 passes no Boolean cells and keeps only
 // the last paragraph of a multi-line cell.
-
-std::string ZipEntry(const std::string& Data, const char* Name) {
-  orcus::zip_archive_stream_blob Blob(reinterpret_cast<const uint8_t*>(Data.data()), Data.size());
-  orcus::zip_archive Zip(&Blob);
-  Zip.load();
-  std::vector<unsigned char> Buf;
-  if (!Zip.read_file_entry(Name, Buf)) throw std::runtime_error(std::string("no ") + Name + " in the file");
-  // The archive reader ends the entry with a zero byte of its own.
-  if (!Buf.empty() && Buf.back() == 0) Buf.pop_back();
-  return std::string(Buf.begin(), Buf.end());
-}
 
 // A sheet this big is refused rather than expanded from its repeat counts; nor may its cells cost
 // more than the bound on the file's text, at what one stored cell takes at least.
@@ -776,12 +785,12 @@ class TOdsReader {
   std::vector<std::string> Paras_;
 };
 
-void ReadOds(const std::string& Data, TWorkbookData& B) { TOdsReader(B).Read(ZipEntry(Data, "content.xml")); }
+void ReadOds(const std::string& Data, TWorkbookData& B) { TOdsReader(B).Read(TZipParts(Data).Entry("content.xml")); }
 
 // The sheet an OpenDocument file shows first: the view setting "ActiveTable" of settings.xml.
 std::string OdsActiveTable(const std::string& Data) {
   try {
-    const std::string X = ZipEntry(Data, "settings.xml");
+    const std::string X = TZipParts(Data).Entry("settings.xml");
     const size_t K = X.find("config:name=\"ActiveTable\"");
     if (K == std::string::npos) return std::string();
     const size_t B = X.find('>', K), E = B == std::string::npos ? B : X.find('<', B);
