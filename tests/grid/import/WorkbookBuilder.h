@@ -164,14 +164,19 @@ inline std::string XlsDimensions(uint32_t Rows, uint16_t Cols) {
   return XlsRecord(0x0200, B);
 }
 
-inline std::string XlsNumber(uint16_t Row, uint16_t Col, double V) {
+// A cell record: its place, the default format, then Value.
+inline std::string XlsCell(uint16_t Type, uint16_t Row, uint16_t Col, const std::string& Value) {
   std::string B;
   Le(B, Row, 2);
   Le(B, Col, 2);
-  Le(B, 0, 2);  // cell format
+  Le(B, 0, 2);
+  return XlsRecord(Type, B + Value);
+}
+
+inline std::string XlsNumber(uint16_t Row, uint16_t Col, double V) {
   char D[8];
   std::memcpy(D, &V, 8);
-  return XlsRecord(0x0203, B + std::string(D, 8));
+  return XlsCell(0x0203, Row, Col, std::string(D, 8));
 }
 
 inline const std::string XlsEnd = XlsRecord(0x000A);
@@ -196,12 +201,9 @@ inline std::string XlsStrings(const std::vector<std::string>& Strings) {
   return XlsRecord(0x00FC, B);
 }
 inline std::string XlsStringCell(uint16_t Row, uint16_t Col, uint32_t Index) {
-  std::string B;
-  Le(B, Row, 2);
-  Le(B, Col, 2);
-  Le(B, 0, 2);  // cell format
-  Le(B, Index, 4);
-  return XlsRecord(0x00FD, B);
+  std::string I;
+  Le(I, Index, 4);
+  return XlsCell(0x00FD, Row, Col, I);
 }
 
 // An .xls of the given sheets, each a name and the records after its beginning (its end record
