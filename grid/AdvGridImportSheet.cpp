@@ -392,7 +392,26 @@ class TOrcusFactory : public ss::iface::import_factory {
 // and shared strings, of which it gives an empty one as the one before it. The sheet and shared
 // strings parts are read here for them.
 
-std::string ZipEntry(const std::string& Data, const char* Name);
+// The entries of a workbook's zip archive, its directory read once: reading it for each part
+// read would cost the count of parts for each sheet.
+class TZipParts {
+ public:
+  explicit TZipParts(const std::string& Data)
+      : Blob_(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()), Zip_(&Blob_) {
+    Zip_.load();
+  }
+  std::string Entry(const std::string& Name) const {
+    std::vector<unsigned char> Buf;
+    if (!Zip_.read_file_entry(Name, Buf)) throw std::runtime_error("no " + Name + " in the file");
+    // The archive reader ends the entry with a zero byte of its own.
+    if (!Buf.empty() && Buf.back() == 0) Buf.pop_back();
+    return std::string(Buf.begin(), Buf.end());
+  }
+
+ private:
+  orcus::zip_archive_stream_blob Blob_;
+  orcus::zip_archive Zip_;
+};
 
 std::string XmlStr(const xmlChar* S) { return S ? reinterpret_cast<const char*>(S) : std::string(); }
 
@@ -440,12 +459,12 @@ std::string PartPath(const std::string& From, const std::string& Target) {
 }
 
 // Relationship id -> target part of the part Owner.
-std::map<std::string, std::string> Relationships(const std::string& Data, const std::string& Owner) {
+std::map<std::string, std::string> Relationships(const TZipParts& Zip, const std::string& Owner) {
   const size_t Slash = Owner.rfind('/');
   const std::string Rels = (Slash == std::string::npos ? std::string() : Owner.substr(0, Slash + 1)) + "_rels/" +
                            Owner.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".rels";
   std::map<std::string, std::string> Map;
-  WalkXml(ZipEntry(Data, Rels.c_str()), Rels, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+  WalkXml(Zip.Entry(Rels), Rels, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
     if (Type == XML_READER_TYPE_ELEMENT && Name == "Relationship" && XmlAttr(R, "TargetMode") != "External")
       Map[XmlAttr(R, "Id")] = PartPath(Owner, XmlAttr(R, "Target"));
   });
@@ -558,35 +577,36 @@ std::vector<std::string> ReadSharedStrings(const std::string& Xml, const std::st
 
 // liborcus reads bytes that are not UTF-8 (the cell texts get U+FFFD for them); the XML parser
 // here would stop at them, so they are replaced first, as the cell texts would have them.
-std::string ValidPart(const std::string& Data, const std::string& Part) {
-  std::string Xml = ZipEntry(Data, Part.c_str());
+std::string ValidPart(const TZipParts& Zip, const std::string& Part) {
+  std::string Xml = Zip.Entry(Part);
   return IsValidUtf8(Xml) ? Xml : TWorkbookData::ValidUtf8(Xml);
 }
 
 void ReadXlsxDroppedCells(const std::string& Data, TWorkbookData& B, TOrcusFactory& Factory, Integer MaxRow, Integer MaxCol) {
+  const TZipParts Zip(Data);
   std::string Workbook = "xl/workbook.xml";
   // The package's main part is the one of type officeDocument.
-  WalkXml(ZipEntry(Data, "_rels/.rels"), "_rels/.rels", [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+  WalkXml(Zip.Entry("_rels/.rels"), "_rels/.rels", [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
     if (Type == XML_READER_TYPE_ELEMENT && Name == "Relationship") {
       const std::string T = XmlAttr(R, "Type");
       if (T.size() >= 15 && T.compare(T.size() - 15, 15, "/officeDocument") == 0) Workbook = PartPath("", XmlAttr(R, "Target"));
     }
   });
-  const std::map<std::string, std::string> Rels = Relationships(Data, Workbook);
+  const std::map<std::string, std::string> Rels = Relationships(Zip, Workbook);
   std::string Strings;
   {
     const size_t Slash = Workbook.rfind('/');
     const std::string RelsPart = (Slash == std::string::npos ? std::string() : Workbook.substr(0, Slash + 1)) + "_rels/" +
                                  Workbook.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".rels";
-    WalkXml(ZipEntry(Data, RelsPart.c_str()), RelsPart, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+    WalkXml(Zip.Entry(RelsPart), RelsPart, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
       const std::string T = Type == XML_READER_TYPE_ELEMENT && Name == "Relationship" ? XmlAttr(R, "Type") : std::string();
       if (T.size() >= 14 && T.compare(T.size() - 14, 14, "/sharedStrings") == 0) Strings = PartPath(Workbook, XmlAttr(R, "Target"));
     });
   }
-  if (!Strings.empty()) Factory.ApplySharedStrings(ReadSharedStrings(ValidPart(Data, Strings), Strings));
+  if (!Strings.empty()) Factory.ApplySharedStrings(ReadSharedStrings(ValidPart(Zip, Strings), Strings));
   static constexpr const char* RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   std::vector<std::pair<std::string, std::string>> Sheets;  // name, part, in the workbook's order
-  WalkXml(ZipEntry(Data, Workbook.c_str()), Workbook, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
+  WalkXml(Zip.Entry(Workbook), Workbook, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
     if (Type == XML_READER_TYPE_ELEMENT && Name == "sheet") {
       auto It = Rels.find(XmlAttr(R, "id", RelNs));
       Sheets.push_back({XmlAttr(R, "name"), It == Rels.end() ? std::string() : It->second});
@@ -601,24 +621,13 @@ void ReadXlsxDroppedCells(const std::string& Data, TWorkbookData& B, TOrcusFacto
     const auto Found = ByName.find(SheetName);
     if (Found == ByName.end()) continue;
     TSheetData* S = Found->second;
-    ReadDroppedCells(ValidPart(Data, Part), Part, B, *S, MaxRow, MaxCol);
+    ReadDroppedCells(ValidPart(Zip, Part), Part, B, *S, MaxRow, MaxCol);
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // OpenDocument: content.xml read here, because liborcus 0.17 passes no Boolean cells and keeps only
 // the last paragraph of a multi-line cell.
-
-std::string ZipEntry(const std::string& Data, const char* Name) {
-  orcus::zip_archive_stream_blob Blob(reinterpret_cast<const uint8_t*>(Data.data()), Data.size());
-  orcus::zip_archive Zip(&Blob);
-  Zip.load();
-  std::vector<unsigned char> Buf;
-  if (!Zip.read_file_entry(Name, Buf)) throw std::runtime_error(std::string("no ") + Name + " in the file");
-  // The archive reader ends the entry with a zero byte of its own.
-  if (!Buf.empty() && Buf.back() == 0) Buf.pop_back();
-  return std::string(Buf.begin(), Buf.end());
-}
 
 // A sheet this big is refused rather than expanded from its repeat counts; nor may its cells cost
 // more than the bound on the file's text, at what one stored cell takes at least.
@@ -776,12 +785,12 @@ class TOdsReader {
   std::vector<std::string> Paras_;
 };
 
-void ReadOds(const std::string& Data, TWorkbookData& B) { TOdsReader(B).Read(ZipEntry(Data, "content.xml")); }
+void ReadOds(const std::string& Data, TWorkbookData& B) { TOdsReader(B).Read(TZipParts(Data).Entry("content.xml")); }
 
 // The sheet an OpenDocument file shows first: the view setting "ActiveTable" of settings.xml.
 std::string OdsActiveTable(const std::string& Data) {
   try {
-    const std::string X = ZipEntry(Data, "settings.xml");
+    const std::string X = TZipParts(Data).Entry("settings.xml");
     const size_t K = X.find("config:name=\"ActiveTable\"");
     if (K == std::string::npos) return std::string();
     const size_t B = X.find('>', K), E = B == std::string::npos ? B : X.find('<', B);
@@ -806,8 +815,8 @@ std::string OdsActiveTable(const std::string& Data) {
   }
 }
 
-// The active sheet of a binary workbook: the index in the workbook's WINDOW1 record, read from
-// the compound file's "Workbook" stream. Any damage gives sheet 0; FreeXL judges the rest.
+// The workbook streams of a compound file, and the active sheet of one: the index in its WINDOW1
+// record. Any damage gives sheet 0; FreeXL judges the rest.
 class TCompoundFile {
  public:
   explicit TCompoundFile(const std::string& D) : D_(D) {}
@@ -828,16 +837,6 @@ class TCompoundFile {
       S = S < Fat_.size() ? Fat_[S] : 0xFFFFFFFF;
     }
     return true;
-  }
-
-  Integer ActiveSheet() {
-    Integer Tab = 0;
-    bool First = true;
-    ForEachWorkbook([&](const std::string& W) {
-      if (First) Tab = Window1Tab(W);
-      First = false;
-    });
-    return Tab;
   }
 
   // Visit sees each stream named "Workbook" or "Book", in the directory's order, in every way it
@@ -872,6 +871,16 @@ class TCompoundFile {
   }
   static uint32_t Le32(const std::string& S, size_t O) { return Le16(S, O) | static_cast<uint32_t>(Le16(S, O + 2)) << 16; }
 
+  static Integer Window1Tab(const std::string& W) {
+    for (size_t P = 0; P + 4 <= W.size();) {
+      const unsigned Type = Le16(W, P), Len = Le16(W, P + 2);
+      if (Type == 0x003D && Len >= 12 && P + 4 + 12 <= W.size()) return static_cast<Integer>(Le16(W, P + 4 + 10));
+      if (Type == 0x000A) break;  // the end of the workbook globals
+      P += 4 + Len;
+    }
+    return 0;
+  }
+
  private:
   // The directory stream, the FAT read on the way; empty for a header of no known form.
   std::string Directory() {
@@ -900,16 +909,6 @@ class TCompoundFile {
       for (unsigned i = 0; i < Sector_ / 4; ++i) Fat_.push_back(U32(Off + 4 * i));
     }
     return Chain(U32(0x30), Fat_, false, std::string::npos);
-  }
-
-  static Integer Window1Tab(const std::string& W) {
-    for (size_t P = 0; P + 4 <= W.size();) {
-      const unsigned Type = Le16(W, P), Len = Le16(W, P + 2);
-      if (Type == 0x003D && Len >= 12 && P + 4 + 12 <= W.size()) return static_cast<Integer>(Le16(W, P + 4 + 10));
-      if (Type == 0x000A) break;  // the end of the workbook globals
-      P += 4 + Len;
-    }
-    return 0;
   }
   unsigned U16(size_t O) const { return Le16(D_, O); }
   uint32_t U32(size_t O) const { return Le32(D_, O); }
@@ -1066,7 +1065,12 @@ class TCheckedBytes {
   int Fd_ = -1;
 };
 
-void ReadXls(const std::string& FileName, const std::string& Data, TWorkbookData& B) {
+// Only the sheet the import takes is read: the last one of the given name, else the active one
+// (the first if the active one is not listed). The reader walks its list of sheets from the first
+// for every sheet named or selected, so no other sheet is selected, and names are asked for only
+// when one is looked for. B holds that one sheet, or none when the name is not there.
+void ReadXls(const std::string& FileName, const std::string& Data, const std::string& SheetName, Integer Active,
+             TWorkbookData& B) {
   const void* H = nullptr;
   const TCheckedBytes Checked(Data, FileName);
   int Rc = freexl_open(Checked.Path.c_str(), &H);
@@ -1078,36 +1082,52 @@ void ReadXls(const std::string& FileName, const std::string& Data, TWorkbookData
     const void* H;
     ~TClose() { freexl_close(H); }
   } Close{H};
+  auto Check = [&](int Code) {
+    if (Code != FREEXL_OK) CannotRead(FileName, FreeXLReason(Code));
+  };
   unsigned int Count = 0;
-  if ((Rc = freexl_get_info(H, FREEXL_BIFF_SHEET_COUNT, &Count)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-  for (unsigned short i = 0; i < Count; ++i) {
+  Check(freexl_get_info(H, FREEXL_BIFF_SHEET_COUNT, &Count));
+  if (Count == 0) return;
+  auto NameOf = [&](unsigned short i) {
     const char* Name = nullptr;
-    if ((Rc = freexl_get_worksheet_name(H, i, &Name)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-    if ((Rc = freexl_select_active_worksheet(H, i)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-    TSheetData S;
-    S.Name = Name ? Name : "";
-    unsigned int Rows = 0;
-    unsigned short Cols = 0;
-    if ((Rc = freexl_worksheet_dimensions(H, &Rows, &Cols)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-    for (unsigned int r = 0; r < Rows && r <= static_cast<unsigned int>(TSheet::MaxRow); ++r)
-      for (unsigned short c = 0; c < Cols; ++c) {
-        FreeXL_CellValue V;
-        if ((Rc = freexl_get_cell_value(H, r, c, &V)) != FREEXL_OK) CannotRead(FileName, FreeXLReason(Rc));
-        std::string T;
-        switch (V.type) {
-          case FREEXL_CELL_INT: T = IntToStr(V.value.int_value); break;
-          case FREEXL_CELL_DOUBLE: T = NumberText(V.value.double_value); break;
-          case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT: T = V.value.text_value ? V.value.text_value : ""; break;
-          case FREEXL_CELL_DATE:
-          case FREEXL_CELL_DATETIME:
-          case FREEXL_CELL_TIME: T = XlsDateText(V.value.text_value ? V.value.text_value : ""); break;
-          default: continue;
-        }
-        B.Store(S, {static_cast<Integer>(r), static_cast<Integer>(c)}, T);
+    Check(freexl_get_worksheet_name(H, i, &Name));
+    return std::string(Name ? Name : "");
+  };
+  unsigned short Index = Active >= 0 && static_cast<unsigned int>(Active) < Count ? static_cast<unsigned short>(Active) : 0;
+  if (!SheetName.empty()) {
+    bool Found = false;
+    // The reader counts sheets past the 65,536 it can name.
+    for (unsigned int i = 0; i < Count && i <= 0xFFFF; ++i)
+      if (NameOf(static_cast<unsigned short>(i)) == SheetName) {
+        Index = static_cast<unsigned short>(i);
+        Found = true;
       }
-    B.Sheets.push_back(std::move(S));
+    if (!Found) return;
   }
+  TSheetData S;
+  S.Name = SheetName.empty() ? NameOf(Index) : SheetName;
+  Check(freexl_select_active_worksheet(H, Index));
+  unsigned int Rows = 0;
+  unsigned short Cols = 0;
+  Check(freexl_worksheet_dimensions(H, &Rows, &Cols));
+  for (unsigned int r = 0; r < Rows && r <= static_cast<unsigned int>(TSheet::MaxRow); ++r)
+    for (unsigned short c = 0; c < Cols; ++c) {
+      FreeXL_CellValue V;
+      Check(freexl_get_cell_value(H, r, c, &V));
+      std::string T;
+      switch (V.type) {
+        case FREEXL_CELL_INT: T = IntToStr(V.value.int_value); break;
+        case FREEXL_CELL_DOUBLE: T = NumberText(V.value.double_value); break;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT: T = V.value.text_value ? V.value.text_value : ""; break;
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME: T = XlsDateText(V.value.text_value ? V.value.text_value : ""); break;
+        default: continue;
+      }
+      B.Store(S, {static_cast<Integer>(r), static_cast<Integer>(c)}, T);
+    }
+  B.Sheets.push_back(std::move(S));
 }
 
 // The zip reader allocates what an entry's header claims and inflates into it, so every entry is
@@ -1166,7 +1186,8 @@ void CheckZipEntries(const std::string& Data, size_t Limit) {
   }
 }
 
-void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
+// An .xls gives only the sheet the import takes (see ReadXls); the other formats give every sheet.
+void ReadWorkbook(const std::string& FileName, const std::string& SheetName, TWorkbookData& B) {
   std::string Data, Reason;
   // Refuses pipes, devices and folders before opening: a pipe would be waited on for ever.
   if (!ReadWholeFile(FileName, Data, Reason, static_cast<size_t>(TAdvStringGrid::MaxImportFileSize), "a grid import"))
@@ -1174,13 +1195,20 @@ void ReadWorkbook(const std::string& FileName, TWorkbookData& B) {
   B.TextLimit = UnpackLimit(Data.size());
   if (Data.size() >= 8 && std::memcmp(Data.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
     if (!TCompoundFile(Data).NamesFit()) CannotRead(FileName, FreeXLReason(FREEXL_CFBF_INVALID_SIGNATURE));
+    Integer Active = 0;
+    bool First = true;
     try {
-      TCompoundFile(Data).ForEachWorkbook([&](const std::string& W) { CheckXlsRecords(W, B.TextLimit); });
+      TCompoundFile(Data).ForEachWorkbook([&](const std::string& W) {
+        CheckXlsRecords(W, B.TextLimit);
+        if (First) Active = TCompoundFile::Window1Tab(W);
+        First = false;
+      });
+      ReadXls(FileName, Data, SheetName, Active, B);
+    } catch (const EAdvGridError&) {
+      throw;
     } catch (const std::exception& E) {
       CannotRead(FileName, E.what());
     }
-    ReadXls(FileName, Data, B);
-    B.Active = TCompoundFile(Data).ActiveSheet();
     return;
   }
   // Format detection already unpacks entries.
@@ -1233,7 +1261,7 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
   } Finish{this, SavedCursor};
 
   TWorkbookData Book;
-  ReadWorkbook(FileName, Book);
+  ReadWorkbook(FileName, SheetName, Book);
   const TSheetData* Sheet = nullptr;
   if (!SheetName.empty()) {
     for (const TSheetData& S : Book.Sheets)

@@ -180,6 +180,10 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
   std::string Unlisted = Xls({{"S1", XlsDimensions(256, 1) + Cell + XlsEnd}, {"S2", Cell + XlsEnd}});
   const std::string SheetBof("\x09\x08\x10\0\0\x06\x10\0", 8);
   Unlisted.replace(Unlisted.find(SheetBof, Unlisted.find(SheetBof) + 1), 2, "\x08\x08");
+  // One shared string of 8,000 characters shown by 10,000 cells.
+  std::string Shown = XlsDimensions(10000, 1);
+  for (uint16_t R = 0; R < 10000; ++R) Shown += workbook::XlsStringCell(R, 0, 0);
+  const std::string Strings = Xls({{"S", Shown + XlsEnd}}, std::nullopt, workbook::XlsStrings({std::string(8000, 's')}));
   std::string SelfLinked = Xls({{"S", Cell + XlsEnd}}).substr(0, 512) + std::string(512, '\0');
   for (size_t At : {0x30, 0x44, 0x48, 0x4C}) SelfLinked.replace(At, 4, At == 0x48 ? "\xFF\xFF\xFF\x7F" : std::string(4, '\0'));
   ExpectRefused({
@@ -201,6 +205,7 @@ TEST_F(ImportBoundsTest, XlsRangesAreWeighedBeforeTheyAreRead) {
       // ... and a stream under 4 KB from its sectors when it is not in the mini stream, up to the end
       // of the sector its size ends in.
       {"sectors.xls", Xls({{"S", XlsDimensions(1000, 100) + Cell}}, 100), "damaged workbook records"},
+      {"strings.xls", Strings, "the cells hold more than 64 MB of text"},
   });
 
   // One full sheet beside a small one imports, however small the file.

@@ -98,6 +98,56 @@ TEST_F(SheetImportTest, RefusedWorkbooksNameTheirReasonAndChangeNothing) {
   EXPECT_EQ(Changed, static_cast<int>(std::size(Cases)));
 }
 
+// A workbook of many sheets: each sheet found by its name brings its own cells and used range;
+// without a name the active sheet comes, the first when the file names none or one past the last.
+// Two .xls sheets of one name: the later one.
+TEST_F(SheetImportTest, EachSheetOfManyImportsByItsName) {
+  using namespace workbook;
+  constexpr int N = 12;
+  // Sheet i holds i + 1 in column B of row i % 3 + 1 (0-based), so its range is 1 x 1 at a place of its own.
+  std::vector<std::pair<std::string, std::string>> XlsSheets, OdsTables;
+  std::vector<std::string> XlsxSheets;
+  for (int I = 0; I < N; ++I) {
+    const int Row = I % 3 + 1;
+    XlsSheets.push_back({"S" + std::to_string(I + 1), XlsDimensions(Row + 1, 2) + XlsNumber(Row, 1, I + 1) + XlsEnd});
+    XlsxSheets.push_back("<row r=\"" + std::to_string(Row + 1) + "\"><c r=\"B" + std::to_string(Row + 1) + "\"><v>" +
+                         std::to_string(I + 1) + "</v></c></row>");
+    std::string Rows;
+    for (int R = 0; R < Row; ++R) Rows += "<table:table-row><table:table-cell/></table:table-row>";
+    OdsTables.push_back({"S" + std::to_string(I + 1), Rows + "<table:table-row><table:table-cell/><table:table-cell "
+                                                      "office:value-type=\"float\" office:value=\"" + std::to_string(I + 1) +
+                                                      "\"/></table:table-row>"});
+  }
+  auto Duplicated = XlsSheets;
+  Duplicated[3].first = Duplicated[9].first = "Twice";
+  struct Case {
+    const char* File;
+    std::string Bytes, Sheet;
+    int Expected;  // the sheet's own value
+  };
+  std::vector<Case> Cases;
+  const std::pair<const char*, std::string> Books[] = {
+      {"many.xls", Xls(XlsSheets)}, {"many.xlsx", Zip(XlsxParts(XlsxSheets))}, {"many.ods", Zip(OdsParts(OdsTables))}};
+  for (const auto& [File, Bytes] : Books) {
+    for (int I = 0; I < N; ++I) Cases.push_back({File, Bytes, "S" + std::to_string(I + 1), I + 1});
+    Cases.push_back({File, Bytes, "", 1});
+  }
+  Cases.push_back({"active.xls", Xls(XlsSheets, std::nullopt, XlsWindow(7)), "", 8});
+  Cases.push_back({"active.xls", Xls(XlsSheets, std::nullopt, XlsWindow(7)), "S3", 3});
+  Cases.push_back({"past.xls", Xls(XlsSheets, std::nullopt, XlsWindow(N)), "", 1});
+  Cases.push_back({"twice.xls", Xls(Duplicated), "Twice", 10});
+  Cases.push_back({"twice.xls", Xls(Duplicated), "S5", 5});
+  for (const Case& C : Cases) {
+    G->ImportExcelSheet(Write(C.File, C.Bytes), C.Sheet);
+    EXPECT_EQ(G->GetColCount(), 1) << C.File << " " << C.Sheet;
+    EXPECT_EQ(G->GetRowCount(), 1) << C.File << " " << C.Sheet;
+    EXPECT_EQ(G->GetCells(0, 0), std::to_string(C.Expected)) << C.File << " " << C.Sheet;
+  }
+  for (const auto& [File, Bytes] : Books) {
+    EXPECT_THROW(G->ImportExcelSheet(Write(File, Bytes), "S" + std::to_string(N + 1)), EAdvGridError) << File;
+  }
+}
+
 // Every cell form of an .xlsx sheet reaches the grid: inline strings (plain, in rich runs, with a
 // phonetic guide that is not part of the text), shared strings in runs, numbers and Booleans, ISO
 // dates, error values, string results with and without a formula, in rows with and without cell

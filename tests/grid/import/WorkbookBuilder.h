@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace workbook {
@@ -126,8 +127,10 @@ inline std::vector<TEntry> XlsxParts(const std::string& Rows, const std::string&
   return XlsxParts(std::vector<std::string>{Rows}, Strings);
 }
 
-// One table "S" whose rows are the given <table:table-row> elements.
-inline std::vector<TEntry> OdsParts(const std::string& Rows) {
+// Tables, each a name and its <table:table-row> elements.
+inline std::vector<TEntry> OdsParts(const std::vector<std::pair<std::string, std::string>>& Tables) {
+  std::string Body;
+  for (const auto& [Name, Rows] : Tables) Body += "<table:table table:name=\"" + Name + "\">" + Rows + "</table:table>";
   return {
       {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false, {}, {}},
       {"content.xml",
@@ -135,10 +138,12 @@ inline std::vector<TEntry> OdsParts(const std::string& Rows) {
        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\"><office:body>"
-       "<office:spreadsheet><table:table table:name=\"S\">" + Rows +
-           "</table:table></office:spreadsheet></office:body></office:document-content>", true, {}, {}},
+       "<office:spreadsheet>" + Body + "</office:spreadsheet></office:body></office:document-content>", true, {}, {}},
   };
 }
+
+// One table "S" whose rows are the given <table:table-row> elements.
+inline std::vector<TEntry> OdsParts(const std::string& Rows) { return OdsParts({{"S", Rows}}); }
 
 // One BIFF8 record of an .xls workbook stream.
 inline std::string XlsRecord(uint16_t Type, const std::string& Body = std::string()) {
@@ -159,24 +164,54 @@ inline std::string XlsDimensions(uint32_t Rows, uint16_t Cols) {
   return XlsRecord(0x0200, B);
 }
 
-inline std::string XlsNumber(uint16_t Row, uint16_t Col, double V) {
+// A cell record: its place, the default format, then Value.
+inline std::string XlsCell(uint16_t Type, uint16_t Row, uint16_t Col, const std::string& Value) {
   std::string B;
   Le(B, Row, 2);
   Le(B, Col, 2);
-  Le(B, 0, 2);  // cell format
+  Le(B, 0, 2);
+  return XlsRecord(Type, B + Value);
+}
+
+inline std::string XlsNumber(uint16_t Row, uint16_t Col, double V) {
   char D[8];
   std::memcpy(D, &V, 8);
-  return XlsRecord(0x0203, B + std::string(D, 8));
+  return XlsCell(0x0203, Row, Col, std::string(D, 8));
 }
 
 inline const std::string XlsEnd = XlsRecord(0x000A);
 
+// The workbook's window, whose active sheet is Active (0-based).
+inline std::string XlsWindow(uint16_t Active) {
+  std::string B;
+  for (uint32_t V : {0u, 0u, 10000u, 8000u, 0x38u, uint32_t{Active}, 0u, 1u, 600u}) Le(B, V, 2);
+  return XlsRecord(0x003D, B);
+}
+
+// The shared strings, 8-bit each, and a cell showing the Index-th of them.
+inline std::string XlsStrings(const std::vector<std::string>& Strings) {
+  std::string B;
+  Le(B, static_cast<uint32_t>(Strings.size()), 4);
+  Le(B, static_cast<uint32_t>(Strings.size()), 4);
+  for (const std::string& S : Strings) {
+    Le(B, static_cast<uint32_t>(S.size()), 2);
+    Le(B, 0, 1);
+    B += S;
+  }
+  return XlsRecord(0x00FC, B);
+}
+inline std::string XlsStringCell(uint16_t Row, uint16_t Col, uint32_t Index) {
+  std::string I;
+  Le(I, Index, 4);
+  return XlsCell(0x00FD, Row, Col, I);
+}
+
 // An .xls of the given sheets, each a name and the records after its beginning (its end record
 // included, so that a test can leave it out): a compound file whose one stream "Workbook" holds
 // the workbook globals, then the sheets. ClaimedSize is the stream size the directory states, if
-// not the true one.
+// not the true one; Globals are records that go into the globals after the list of sheets.
 inline std::string Xls(const std::vector<std::pair<std::string, std::string>>& Sheets,
-                       std::optional<uint32_t> ClaimedSize = std::nullopt) {
+                       std::optional<uint32_t> ClaimedSize = std::nullopt, const std::string& Globals = std::string()) {
   auto Bof = [](uint16_t Kind) {
     std::string B;
     Le(B, 0x0600, 2);  // BIFF8
@@ -195,18 +230,21 @@ inline std::string Xls(const std::vector<std::pair<std::string, std::string>>& S
     Le(B, 0, 1);  // 8-bit characters
     return XlsRecord(0x0085, B + Name);
   };
-  size_t Offset = Bof(5).size() + XlsEnd.size();
+  size_t Offset = Bof(5).size() + Globals.size() + XlsEnd.size();
   for (const auto& S : Sheets) Offset += SheetEntry(S.first, 0).size();
-  std::string Globals = Bof(5), Body;
+  std::string Head = Bof(5), Body;
   for (const auto& S : Sheets) {
-    Globals += SheetEntry(S.first, static_cast<uint32_t>(Offset + Body.size()));
+    Head += SheetEntry(S.first, static_cast<uint32_t>(Offset + Body.size()));
     Body += Bof(0x10) + S.second;
   }
-  std::string Stream = Globals + XlsEnd + Body;
+  std::string Stream = Head + Globals + XlsEnd + Body;
   // Padded to whole sectors, and to 4 KB at least: a smaller stream would go in the mini stream.
   Stream.resize(std::max<size_t>(4096, (Stream.size() + 511) / 512 * 512), '\0');
   const uint32_t N = static_cast<uint32_t>(Stream.size() / 512), Free = 0xFFFFFFFF, End = 0xFFFFFFFE;
-  const uint32_t FatSectors = (N + 2 + 127) / 128, Dir = N + FatSectors;
+  // The sector table covers the stream, its own sectors and the directory's.
+  uint32_t FatSectors = 1;
+  while (N + FatSectors + 1 > FatSectors * 128) ++FatSectors;
+  const uint32_t Dir = N + FatSectors;
   std::string H("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   H.resize(0x18, '\0');
   for (uint32_t V : {0x3Eu, 3u, 0xFFFEu, 9u, 6u}) Le(H, V, 2);
