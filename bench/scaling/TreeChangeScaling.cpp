@@ -1,6 +1,6 @@
 // A shown tree view changed node by node, outside BeginUpdate, as a program fills or empties it:
-// roots added one by one, deleted from the front, moved, and the deepest node of a chain
-// selected (which opens every node above it).
+// roots added one by one (at the end and at the front), deleted from the front, moved, the deepest
+// node of a chain selected (which opens every node above it) and a whole chain opened.
 #include "ScalingTable.h"
 
 #include <cstdlib>
@@ -43,6 +43,19 @@ void TreeAddRootsOneByOne(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(TreeAddRootsOneByOne, 2000);
+
+// Each new root put before the others.
+void TreeAddRootsFirstOneByOne(benchmark::State& State, int64_t N) {
+  TTreeForm F;
+  TTreeNodes* Items = F.Tree->GetItems();
+  for (auto _ : State) {
+    State.PauseTiming();
+    Items->Clear();
+    State.ResumeTiming();
+    for (int64_t I = 0; I < N; ++I) Items->AddFirst(nullptr, "node " + std::to_string(I));
+  }
+}
+QUENLOW_SCALING(TreeAddRootsFirstOneByOne, 2000);
 
 void TreeDeleteFromTheFront(benchmark::State& State, int64_t N) {
   TTreeForm F;
@@ -112,5 +125,22 @@ void TreeSelectTheDeepestOfAChain(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(TreeSelectTheDeepestOfAChain, 2000);
+
+// A chain of N nodes, all closed, opened at once.
+void TreeFullExpandOfAChain(benchmark::State& State, int64_t N) {
+  TTreeForm F;
+  TTreeNodes* Items = F.Tree->GetItems();
+  Items->BeginUpdate();
+  TTreeNode* Last = nullptr;
+  for (int64_t I = 0; I < N; ++I) Last = Items->AddChild(Last, "level " + std::to_string(I));
+  Items->EndUpdate();
+  for (auto _ : State) {
+    State.PauseTiming();
+    F.Tree->FullCollapse();
+    State.ResumeTiming();
+    F.Tree->FullExpand();
+  }
+}
+QUENLOW_SCALING(TreeFullExpandOfAChain, 2000);
 
 }  // namespace
