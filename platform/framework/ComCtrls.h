@@ -2,6 +2,7 @@
 // (TStatusBar with TStatusPanels). Both are our own windows drawn in the classic look.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,7 +45,7 @@ class TTreeNode : public TPersistent {
   int GetIndex() const;
   // Position in the whole tree (tree order).
   int GetAbsoluteIndex() const;
-  int GetCount() const { return static_cast<int>(Children_.size()); }
+  int GetCount() const { return static_cast<int>(Children_.size() - ChildHead_); }
   TTreeNode* GetItem(int Index) const;
   TTreeNode* operator[](int Index) const { return GetItem(Index); }
   int GetLevel() const;
@@ -53,7 +54,7 @@ class TTreeNode : public TPersistent {
   void SetHasChildren(bool V);
   bool HasAsParent(const TTreeNode* Value) const;
 
-  TTreeNode* GetFirstChild() const { return Children_.empty() ? nullptr : Children_.front(); }
+  TTreeNode* GetFirstChild() const { return Children_.empty() ? nullptr : Children_[ChildHead_]; }
   TTreeNode* GetLastChild() const { return Children_.empty() ? nullptr : Children_.back(); }
   TTreeNode* GetNextSibling() const;
   TTreeNode* GetPrevSibling() const;
@@ -102,18 +103,23 @@ class TTreeNode : public TPersistent {
   friend class TCustomTreeView;
   explicit TTreeNode(TTreeNodes* Owner) : Owner_(Owner) {}
   std::vector<TTreeNode*>& Siblings() const;
+  uint32_t& SiblingsHead() const;
   // Orders the children (and with Recurse the whole subtree) without telling the tree view.
   void SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse);
   // Orders Nodes (and with Recurse their subtrees) by text, letter case ignored, likewise. With
   // Recurse, Rows (when given) receives the nodes and their open subtrees in their new order.
   // Depth: how many sibling lists up this one is nested in the sort (each has its own memory).
-  static void SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows = nullptr,
-                         size_t Depth = 0);
+  static void SortByText(std::vector<TTreeNode*>& Nodes, uint32_t& Head, bool Recurse,
+                         std::vector<TTreeNode*>* Rows = nullptr, size_t Depth = 0);
   // What a walk or a sort of a large tree reads of each node comes first, from Children_ to
   // Expanded_: 65 bytes, so always two cache lines, wherever the node starts.
+  // A sibling list: the first ChildHead_ places of Children_ are left empty (null) by deletes and
+  // taken by adds at the front, so neither shifts the list. Each child's Slot_ is its place in
+  // Children_: its index is Slot_ - ChildHead_ (the roots likewise in TTreeNodes::Roots_).
   std::vector<TTreeNode*> Children_;
   std::string Text_;
-  mutable size_t IndexHint_ = 0;  // where the node was last seen among its siblings
+  uint32_t Slot_ = 0;
+  uint32_t ChildHead_ = 0;
   bool Expanded_ = false;
   bool HasChildrenFlag_ = false;
   bool FreedByTree_ = false;  // freed by the tree, which has taken it out of its lists already
@@ -124,6 +130,7 @@ class TTreeNode : public TPersistent {
   TTreeNode* Parent_ = nullptr;
   void* Data_ = nullptr;
   mutable size_t Row_ = 0;  // where the node was listed among the tree view's rows
+  mutable size_t FlatIndex_ = 0;  // where the node was listed in tree order (TTreeNodes::Flat)
 };
 
 class TTreeNodes : public TPersistent {
@@ -141,7 +148,7 @@ class TTreeNodes : public TPersistent {
   TTreeNode* GetItem(int Index) const;
   TTreeNode* operator[](int Index) const { return GetItem(Index); }
   TTreeNode* GetNodeFromIndex(int Index) const { return GetItem(Index); }
-  TTreeNode* GetFirstNode() const { return Roots_.empty() ? nullptr : Roots_.front(); }
+  TTreeNode* GetFirstNode() const { return Roots_.empty() ? nullptr : Roots_[RootsHead_]; }
 
   // A new last sibling of Sibling (a top-level node when Sibling is null).
   TTreeNode* Add(TTreeNode* Sibling, const std::string& S) { return AddObject(Sibling, S, nullptr); }
@@ -174,9 +181,25 @@ class TTreeNodes : public TPersistent {
   void Changed(bool RowsListed = false);
   // A change whose rows the tree view has counted already (see TCustomTreeView::CountRows).
   void ChangedCounted();
+  // A sibling list (see TTreeNode::Children_): Node put at Index, the node at Index taken out, the
+  // list started again at its place Head (the places before left empty). A change moves the
+  // nodes on its nearer side only, and none at either end.
+  static void InsertSibling(std::vector<TTreeNode*>& List, uint32_t& Head, size_t Index, TTreeNode* Node);
+  static void EraseSibling(std::vector<TTreeNode*>& List, uint32_t& Head, size_t Index);
+  static void Reseat(std::vector<TTreeNode*>& List, uint32_t& Head, size_t NewHead);
+  // Orders a sibling list (started again at its first place) without telling the tree view.
+  static void SortSiblings(std::vector<TTreeNode*>& List, uint32_t& Head,
+                           const std::function<bool(TTreeNode*, TTreeNode*)>& Less);
+  static int SubtreeSize(const TTreeNode* Node);
+  size_t RootCount() const { return Roots_.size() - RootsHead_; }
+  TTreeNode* Root(size_t Index) const { return Roots_[RootsHead_ + Index]; }
+  // A node made with its text and data, put in the tree as Attach puts it.
+  TTreeNode* AddNew(TTreeNode* Relative, TNodeAttachMode Mode, const std::string& S, void* Ptr);
   const std::vector<TTreeNode*>& Flat() const;
   TCustomTreeView* Owner_;
   std::vector<TTreeNode*> Roots_;
+  uint32_t RootsHead_ = 0;
+  int Count_ = 0;  // all nodes
   mutable std::vector<TTreeNode*> Flat_;
   mutable bool FlatValid_ = false;
   int UpdateCount_ = 0;

@@ -42,8 +42,9 @@ class TTreeNodeWatch {
   }
   ~TTreeNodeWatch() {
     if (!Nodes_) return;
+    // Walks nest their watches, a chain's as deep as the chain: the latest is at the end.
     auto& W = Nodes_->NodeWatches_;
-    W.erase(std::find(W.begin(), W.end(), this));
+    W.erase(std::next(std::find(W.rbegin(), W.rend(), this)).base());
   }
   TTreeNodeWatch(const TTreeNodeWatch&) = delete;
   TTreeNodeWatch& operator=(const TTreeNodeWatch&) = delete;
@@ -62,9 +63,9 @@ class TTreeNodeWatch {
 TTreeNode::~TTreeNode() {
   // Freed with delete while still in its tree: it leaves the tree as Delete() makes it.
   if (!FreedByTree_) Owner_->Remove(this);
-  for (TTreeNode* C : Children_) {
-    C->FreedByTree_ = true;
-    delete C;
+  for (size_t I = ChildHead_; I < Children_.size(); ++I) {
+    Children_[I]->FreedByTree_ = true;
+    delete Children_[I];
   }
   for (TTreeNodeWatch* W : Owner_->NodeWatches_)
     if (W->Node_ == this) W->Node_ = nullptr;
@@ -106,6 +107,7 @@ TTreeNodes::TTextSortSpace& TTreeNodes::TextSortSpace(size_t Depth) {
 TCustomTreeView* TTreeNode::GetTreeView() const { return Owner_ ? Owner_->GetOwner() : nullptr; }
 
 std::vector<TTreeNode*>& TTreeNode::Siblings() const { return Parent_ ? Parent_->Children_ : Owner_->Roots_; }
+uint32_t& TTreeNode::SiblingsHead() const { return Parent_ ? Parent_->ChildHead_ : Owner_->RootsHead_; }
 
 void TTreeNode::SetText(const std::string& V) {
   if (Text_ == V) return;
@@ -114,26 +116,20 @@ void TTreeNode::SetText(const std::string& V) {
 }
 
 int TTreeNode::GetIndex() const {
-  // The search goes outward from where the node was last seen, so walking siblings and
-  // looking again after a small shift cost nothing, however many siblings there are.
+  // A node taken out of its list (its deletion under way) is in none.
   const auto& S = Siblings();
-  const size_t N = S.size(), H = std::min(IndexHint_, N ? N - 1 : 0);
-  for (size_t D = 0; D <= std::max(H, N - H); ++D) {
-    if (H + D < N && S[H + D] == this) return static_cast<int>(IndexHint_ = H + D);
-    if (D > 0 && D <= H && S[H - D] == this) return static_cast<int>(IndexHint_ = H - D);
-  }
-  return -1;
+  const uint32_t Head = SiblingsHead();
+  return Slot_ >= Head && Slot_ < S.size() && S[Slot_] == this ? static_cast<int>(Slot_ - Head) : -1;
 }
 
 int TTreeNode::GetAbsoluteIndex() const {
   const auto& F = Owner_->Flat();
-  auto It = std::find(F.begin(), F.end(), this);
-  return It == F.end() ? -1 : static_cast<int>(It - F.begin());
+  return FlatIndex_ < F.size() && F[FlatIndex_] == this ? static_cast<int>(FlatIndex_) : -1;
 }
 
 TTreeNode* TTreeNode::GetItem(int Index) const {
   if (Index < 0 || Index >= GetCount()) throw EListError("Tree view index out of range");
-  return Children_[static_cast<size_t>(Index)];
+  return Children_[ChildHead_ + static_cast<size_t>(Index)];
 }
 
 int TTreeNode::GetLevel() const {
@@ -156,16 +152,11 @@ bool TTreeNode::HasAsParent(const TTreeNode* Value) const {
 }
 
 TTreeNode* TTreeNode::GetNextSibling() const {
-  auto& S = Siblings();
-  int I = GetIndex();
-  return I >= 0 && I + 1 < static_cast<int>(S.size()) ? S[static_cast<size_t>(I + 1)] : nullptr;
+  const auto& S = Siblings();
+  return GetIndex() >= 0 && Slot_ + 1 < S.size() ? S[Slot_ + 1] : nullptr;
 }
 
-TTreeNode* TTreeNode::GetPrevSibling() const {
-  auto& S = Siblings();
-  int I = GetIndex();
-  return I > 0 ? S[static_cast<size_t>(I - 1)] : nullptr;
-}
+TTreeNode* TTreeNode::GetPrevSibling() const { return GetIndex() > 0 ? Siblings()[Slot_ - 1] : nullptr; }
 
 TTreeNode* TTreeNode::GetLastDescendant() const {
   const TTreeNode* N = this;
@@ -174,7 +165,7 @@ TTreeNode* TTreeNode::GetLastDescendant() const {
 }
 
 TTreeNode* TTreeNode::GetNext() const {
-  if (!Children_.empty()) return Children_.front();
+  if (!Children_.empty()) return GetFirstChild();
   for (const TTreeNode* N = this; N; N = N->Parent_)
     if (TTreeNode* S = N->GetNextSibling()) return S;
   return nullptr;
@@ -187,7 +178,7 @@ TTreeNode* TTreeNode::GetPrev() const {
 }
 
 TTreeNode* TTreeNode::GetNextVisible() const {
-  if (!Children_.empty() && Expanded_) return Children_.front();
+  if (!Children_.empty() && Expanded_) return GetFirstChild();
   for (const TTreeNode* N = this; N; N = N->Parent_)
     if (TTreeNode* S = N->GetNextSibling()) return S;
   return nullptr;
@@ -278,24 +269,24 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
 }
 
 void TTreeNode::SortChildren(const std::function<bool(TTreeNode*, TTreeNode*)>& Less, bool Recurse) {
-  std::stable_sort(Children_.begin(), Children_.end(), Less);
-  // Each child is found at once where it now stands (walking the siblings asks for it).
-  for (size_t I = 0; I < Children_.size(); ++I) Children_[I]->IndexHint_ = I;
+  TTreeNodes::SortSiblings(Children_, ChildHead_, Less);
   if (Recurse)
     for (TTreeNode* C : Children_) C->SortChildren(Less, true);
 }
 
-void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::vector<TTreeNode*>* Rows, size_t Depth) {
+void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, uint32_t& Head, bool Recurse, std::vector<TTreeNode*>* Rows,
+                           size_t Depth) {
   // The order is AnsiCompareText's.
+  if (Head) TTreeNodes::Reseat(Nodes, Head, 0);
   const size_t N = Nodes.size();
   if (N <= 2) {
     if (N == 2 && AnsiUpperCase(Nodes[1]->Text_) < AnsiUpperCase(Nodes[0]->Text_)) std::swap(Nodes[0], Nodes[1]);
     for (size_t I = 0; I < N; ++I) {
       TTreeNode* Node = Nodes[I];
-      Node->IndexHint_ = I;
+      Node->Slot_ = static_cast<uint32_t>(I);
       if (Rows) Rows->push_back(Node);
       if (Recurse && !Node->Children_.empty())
-        SortByText(Node->Children_, true, Rows && Node->Expanded_ ? Rows : nullptr, Depth + 1);
+        SortByText(Node->Children_, Node->ChildHead_, true, Rows && Node->Expanded_ ? Rows : nullptr, Depth + 1);
     }
     return;
   }
@@ -332,14 +323,16 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
       if (Recurse && !Next->Children_.empty()) __builtin_prefetch(Next->Children_.data());
     }
     if (Recurse && K + Ahead / 4 < N) {
-      const std::vector<TTreeNode*>& Next = Nodes[At(K + Ahead / 4)]->Children_;
-      for (size_t C = 0; C < Next.size() && C < 4; ++C) AskFor(Next[C]);
+      const TTreeNode* Next = Nodes[At(K + Ahead / 4)];
+      const size_t First = Next->ChildHead_, End = std::min(Next->Children_.size(), First + 4);
+      for (size_t C = First; C < End; ++C) AskFor(Next->Children_[C]);
     }
     TTreeNode* Node = Nodes[At(K)];
     Space.Keys.Add(AnsiUpperCase(Node->Text_));
     Space.Places.push_back({Node, Space.SubRows.size()});
     if (Recurse && !Node->Children_.empty())
-      SortByText(Node->Children_, true, Rows && Node->Expanded_ ? &Space.SubRows : nullptr, Depth + 1);
+      SortByText(Node->Children_, Node->ChildHead_, true, Rows && Node->Expanded_ ? &Space.SubRows : nullptr,
+                 Depth + 1);
   }
   Space.Places.push_back({nullptr, Space.SubRows.size()});
   StableOrder(Space.Keys, Space.Order, Space.Sort, ByMemory ? &Space.Same : nullptr);
@@ -360,12 +353,12 @@ void TTreeNode::SortByText(std::vector<TTreeNode*>& Nodes, bool Recurse, std::ve
   for (size_t I = 0; I < N; ++I) {
     if (I + 2 * Ahead < N) __builtin_prefetch(&Place(I + 2 * Ahead));
     if (I + Ahead < N) {
-      __builtin_prefetch(&Place(I + Ahead).Node->IndexHint_, 1);
+      __builtin_prefetch(&Place(I + Ahead).Node->Slot_, 1);
       if (Rows) __builtin_prefetch(Space.SubRows.data() + Place(I + Ahead).SubRowsBegin);
     }
     const size_t From = Space.Order[I];
     TTreeNode* Node = Nodes[I] = Space.Places[From].Node;
-    Node->IndexHint_ = I;
+    Node->Slot_ = static_cast<uint32_t>(I);
     if (Rows) {
       Rows->push_back(Node);
       const auto Sub = Space.SubRows.begin();
@@ -383,7 +376,7 @@ bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Com
 }
 
 bool TTreeNode::AlphaSort(bool Recurse) {
-  SortByText(Children_, Recurse);
+  SortByText(Children_, ChildHead_, Recurse);
   Owner_->Changed();
   return true;
 }
@@ -408,9 +401,9 @@ TTreeNodes::TTreeNodes(TCustomTreeView* Owner) : Owner_(Owner) {}
 
 TTreeNodes::~TTreeNodes() {
   Clearing_ = true;
-  for (TTreeNode* N : Roots_) {
-    N->FreedByTree_ = true;
-    delete N;
+  for (size_t I = RootsHead_; I < Roots_.size(); ++I) {
+    Roots_[I]->FreedByTree_ = true;
+    delete Roots_[I];
   }
   Roots_.clear();
   for (TTreeNodeWatch* W : NodeWatches_) W->Nodes_ = nullptr;
@@ -418,18 +411,88 @@ TTreeNodes::~TTreeNodes() {
 
 const std::vector<TTreeNode*>& TTreeNodes::Flat() const {
   if (!FlatValid_) {
-    // Sized once: a tree may hold millions of nodes.
-    size_t Count = 0;
-    for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) ++Count;
     Flat_.clear();
-    Flat_.reserve(Count);
-    for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) Flat_.push_back(N);
+    Flat_.reserve(static_cast<size_t>(Count_));  // a tree may hold millions of nodes
+    for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) {
+      N->FlatIndex_ = Flat_.size();
+      Flat_.push_back(N);
+    }
     FlatValid_ = true;
   }
   return Flat_;
 }
 
-int TTreeNodes::GetCount() const { return static_cast<int>(Flat().size()); }
+int TTreeNodes::GetCount() const { return Count_; }
+
+int TTreeNodes::SubtreeSize(const TTreeNode* Node) {
+  int N = 0;
+  std::vector<const TTreeNode*> Open{Node};  // no recursion: a chain may be deeper than the stack
+  while (!Open.empty()) {
+    const TTreeNode* At = Open.back();
+    Open.pop_back();
+    ++N;
+    for (size_t I = At->ChildHead_; I < At->Children_.size(); ++I) Open.push_back(At->Children_[I]);
+  }
+  return N;
+}
+
+void TTreeNodes::Reseat(std::vector<TTreeNode*>& List, uint32_t& Head, size_t NewHead) {
+  if (NewHead < Head) List.erase(List.begin(), List.begin() + (Head - NewHead));
+  else List.insert(List.begin(), NewHead - Head, nullptr);
+  Head = static_cast<uint32_t>(NewHead);
+  for (size_t I = NewHead; I < List.size(); ++I) List[I]->Slot_ = static_cast<uint32_t>(I);
+}
+
+void TTreeNodes::InsertSibling(std::vector<TTreeNode*>& List, uint32_t& Head, size_t Index, TTreeNode* Node) {
+  const size_t Live = List.size() - Head;
+  Index = std::min(Index, Live);
+  if (Index == Live) {
+    Node->Slot_ = static_cast<uint32_t>(List.size());
+    List.push_back(Node);
+  } else if (Index <= Live / 2) {
+    // The nodes before move a place towards the front, into room made there when there is none:
+    // as much as half the list, so that adds at the front cost a move of the list only now and then.
+    if (Head == 0) Reseat(List, Head, Live / 2 + 1);
+    const size_t At = --Head + Index;
+    for (size_t I = Head; I < At; ++I) {
+      List[I] = List[I + 1];
+      List[I]->Slot_ = static_cast<uint32_t>(I);
+    }
+    List[At] = Node;
+    Node->Slot_ = static_cast<uint32_t>(At);
+  } else {
+    const size_t At = Head + Index;
+    List.insert(List.begin() + static_cast<std::ptrdiff_t>(At), Node);
+    for (size_t I = At; I < List.size(); ++I) List[I]->Slot_ = static_cast<uint32_t>(I);
+  }
+}
+
+void TTreeNodes::EraseSibling(std::vector<TTreeNode*>& List, uint32_t& Head, size_t Index) {
+  const size_t Live = List.size() - Head, At = Head + Index;
+  if (Live == 1) {
+    List.clear();
+    Head = 0;
+  } else if (Index < Live / 2) {
+    for (size_t I = At; I > Head; --I) {
+      List[I] = List[I - 1];
+      List[I]->Slot_ = static_cast<uint32_t>(I);
+    }
+    List[Head++] = nullptr;
+    // Room left at the front by deletes is given back once it outgrows the list (a list added
+    // to at the end and deleted from the front would grow without end).
+    if (Head > 16 && Head > Live - 1) Reseat(List, Head, 0);
+  } else {
+    List.erase(List.begin() + static_cast<std::ptrdiff_t>(At));
+    for (size_t I = At; I < List.size(); ++I) List[I]->Slot_ = static_cast<uint32_t>(I);
+  }
+}
+
+void TTreeNodes::SortSiblings(std::vector<TTreeNode*>& List, uint32_t& Head,
+                              const std::function<bool(TTreeNode*, TTreeNode*)>& Less) {
+  if (Head) Reseat(List, Head, 0);
+  std::stable_sort(List.begin(), List.end(), Less);
+  for (size_t I = 0; I < List.size(); ++I) List[I]->Slot_ = static_cast<uint32_t>(I);
+}
 
 TTreeNode* TTreeNodes::GetItem(int Index) const {
   const auto& F = Flat();
@@ -448,35 +511,29 @@ void TTreeNodes::ChangedCounted() {
 }
 
 TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachMode Mode) {
-  std::vector<TTreeNode*>* List = &Roots_;
+  constexpr size_t AtTheEnd = SIZE_MAX;
   TTreeNode* Parent = nullptr;
-  size_t Pos = 0;
+  size_t Pos = AtTheEnd;
   switch (Mode) {
     case naAdd:
     case naAddFirst:
       Parent = Relative ? Relative->Parent_ : nullptr;
-      List = Parent ? &Parent->Children_ : &Roots_;
-      Pos = Mode == naAdd ? List->size() : 0;
+      Pos = Mode == naAdd ? AtTheEnd : 0;
       break;
     case naAddChild:
     case naAddChildFirst:
       Parent = Relative;
-      List = Parent ? &Parent->Children_ : &Roots_;
-      Pos = Mode == naAddChild ? List->size() : 0;
+      Pos = Mode == naAddChild ? AtTheEnd : 0;
       break;
     case naInsert:
-      if (!Relative) {
-        Pos = Roots_.size();
-      } else {
+      if (Relative) {
         Parent = Relative->Parent_;
-        List = Parent ? &Parent->Children_ : &Roots_;
         Pos = static_cast<size_t>(std::max(0, Relative->GetIndex()));
       }
       break;
   }
   Node->Parent_ = Parent;
-  Node->IndexHint_ = Pos;
-  List->insert(List->begin() + static_cast<std::ptrdiff_t>(Pos), Node);
+  InsertSibling(Parent ? Parent->Children_ : Roots_, Parent ? Parent->ChildHead_ : RootsHead_, Pos, Node);
   if (Owner_) Owner_->CountShown(Node, 1);
   ChangedCounted();
   return Node;
@@ -487,50 +544,34 @@ void TTreeNodes::Detach(TTreeNode* Node) {
     Owner_->CountShown(Node, -1);
     Owner_->ShownAbove_ = nullptr;
   }
-  auto& S = Node->Siblings();
-  int I = Node->GetIndex();
-  if (I >= 0) {
-    S.erase(S.begin() + I);
-    // The next sibling takes the place: deleting from the front finds each next node at once.
-    if (static_cast<size_t>(I) < S.size()) S[static_cast<size_t>(I)]->IndexHint_ = static_cast<size_t>(I);
-  }
+  const int I = Node->GetIndex();
+  if (I >= 0) EraseSibling(Node->Siblings(), Node->SiblingsHead(), static_cast<size_t>(I));
   Node->Parent_ = nullptr;
   FlatValid_ = false;
 }
 
+TTreeNode* TTreeNodes::AddNew(TTreeNode* Relative, TNodeAttachMode Mode, const std::string& S, void* Ptr) {
+  auto* N = new TTreeNode(this);
+  N->Text_ = S;
+  N->Data_ = Ptr;
+  ++Count_;
+  return Attach(N, Relative, Mode);
+}
+
 TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const std::string& S, void* Ptr) {
-  auto* N = new TTreeNode(this);
-  N->Text_ = S;
-  N->Data_ = Ptr;
-  return Attach(N, Sibling, naAdd);
+  return AddNew(Sibling, naAdd, S, Ptr);
 }
-
 TTreeNode* TTreeNodes::AddObjectFirst(TTreeNode* Sibling, const std::string& S, void* Ptr) {
-  auto* N = new TTreeNode(this);
-  N->Text_ = S;
-  N->Data_ = Ptr;
-  return Attach(N, Sibling, naAddFirst);
+  return AddNew(Sibling, naAddFirst, S, Ptr);
 }
-
 TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const std::string& S, void* Ptr) {
-  auto* N = new TTreeNode(this);
-  N->Text_ = S;
-  N->Data_ = Ptr;
-  return Attach(N, Parent, naAddChild);
+  return AddNew(Parent, naAddChild, S, Ptr);
 }
-
 TTreeNode* TTreeNodes::AddChildObjectFirst(TTreeNode* Parent, const std::string& S, void* Ptr) {
-  auto* N = new TTreeNode(this);
-  N->Text_ = S;
-  N->Data_ = Ptr;
-  return Attach(N, Parent, naAddChildFirst);
+  return AddNew(Parent, naAddChildFirst, S, Ptr);
 }
-
 TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const std::string& S, void* Ptr) {
-  auto* N = new TTreeNode(this);
-  N->Text_ = S;
-  N->Data_ = Ptr;
-  return Attach(N, Sibling, naInsert);
+  return AddNew(Sibling, naInsert, S, Ptr);
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
@@ -544,7 +585,7 @@ void TTreeNodes::Remove(TTreeNode* Node) {
   TCustomTreeView* T = Owner_;
   // The neighbour that takes over a selection inside the deleted subtree.
   TTreeNode* Sel = T ? T->Selected_ : nullptr;
-  bool SelGone = Sel && (Sel == Node || Sel->HasAsParent(Node));
+  bool SelGone = Sel && (Sel == Node || (!Node->Children_.empty() && Sel->HasAsParent(Node)));
   TTreeNode* Next = nullptr;
   if (SelGone) {
     Next = Node->GetNextSibling();
@@ -554,6 +595,7 @@ void TTreeNodes::Remove(TTreeNode* Node) {
   // The node leaves the tree first, so handlers of the change events see the tree without it;
   // it is freed only afterwards, so they may still look at it.
   TTreeNode* OldParent = Node->Parent_;
+  Count_ -= SubtreeSize(Node);
   Detach(Node);
   if (OldParent && OldParent->Children_.empty()) OldParent->Expanded_ = false;
   ChangedCounted();
@@ -577,6 +619,9 @@ void TTreeNodes::Clear() {
   }
   std::vector<TTreeNode*> R;
   R.swap(Roots_);
+  R.erase(R.begin(), R.begin() + RootsHead_);
+  RootsHead_ = 0;
+  Count_ = 0;
   FlatValid_ = false;
   TextSortSpaces_.clear();
   for (TTreeNode* N : R) {
@@ -602,9 +647,9 @@ void TTreeNodes::Assign(TPersistent* Source) {
     std::function<void(TTreeNode*, TTreeNode*)> Copy = [&](TTreeNode* From, TTreeNode* ToParent) {
       TTreeNode* N = AddChildObject(ToParent, From->GetText(), From->GetData());
       N->Assign(From);
-      for (TTreeNode* C : From->Children_) Copy(C, N);
+      for (TTreeNode* C = From->GetFirstChild(); C; C = C->GetNextSibling()) Copy(C, N);
     };
-    for (TTreeNode* R : S->Roots_) Copy(R, nullptr);
+    for (TTreeNode* R = S->GetFirstNode(); R; R = R->GetNextSibling()) Copy(R, nullptr);
     EndUpdate();
     return;
   }
@@ -743,9 +788,9 @@ int64_t TCustomTreeView::RowsBelow(const TTreeNode* Node) {
   while (!Open.empty()) {
     const TTreeNode* At = Open.back();
     Open.pop_back();
-    N += static_cast<int64_t>(At->Children_.size());
-    for (const TTreeNode* C : At->Children_)
-      if (C->Expanded_ && !C->Children_.empty()) Open.push_back(C);
+    N += At->GetCount();
+    for (size_t I = At->ChildHead_; I < At->Children_.size(); ++I)
+      if (At->Children_[I]->Expanded_ && !At->Children_[I]->Children_.empty()) Open.push_back(At->Children_[I]);
   }
   return N;
 }
@@ -800,8 +845,8 @@ bool TCustomTreeView::ExpandNode(TTreeNode* Node, bool Recurse) {
 bool TCustomTreeView::ExpandSubtree(TTreeNode* Node) {
   TTreeNodeWatch Watch(Node);
   if (!ExpandNode(Node, false)) return false;
-  for (size_t I = 0; I < Node->Children_.size(); ++I)
-    if (!ExpandSubtree(Node->Children_[I]) || Watch.Gone()) return false;
+  for (int I = 0; I < Node->GetCount(); ++I)
+    if (!ExpandSubtree(Node->GetItem(I)) || Watch.Gone()) return false;
   return true;
 }
 
@@ -810,8 +855,8 @@ bool TCustomTreeView::CollapseNode(TTreeNode* Node, bool Recurse) {
   TTreeNodeWatch Watch(Node);
   if (Recurse) {
     TSubtreeWalk Walk(this, Node);
-    for (size_t I = 0; I < Node->Children_.size(); ++I)
-      if (!CollapseNode(Node->Children_[I], true) || Watch.Gone()) return false;
+    for (int I = 0; I < Node->GetCount(); ++I)
+      if (!CollapseNode(Node->GetItem(I), true) || Watch.Gone()) return false;
   }
   if (!Node->Expanded_) return true;
   if (!CanCollapse(Node)) return !Watch.Gone();
@@ -847,7 +892,7 @@ const std::vector<TTreeNode*>& TCustomTreeView::Rows() {
     // Depth first through the sibling lists themselves: each node is read once, where stepping
     // from node to node reads its parent and siblings again for every row.
     std::vector<std::pair<const std::vector<TTreeNode*>*, size_t>> Open;
-    if (Items_ && !Items_->Roots_.empty()) Open.emplace_back(&Items_->Roots_, 0);
+    if (Items_ && !Items_->Roots_.empty()) Open.emplace_back(&Items_->Roots_, Items_->RootsHead_);
     while (!Open.empty()) {
       auto& [List, Next] = Open.back();
       if (Next == List->size()) {
@@ -858,7 +903,7 @@ const std::vector<TTreeNode*>& TCustomTreeView::Rows() {
       TTreeNode* N = (*List)[Next++];
       N->Row_ = Rows_.size();
       Rows_.push_back(N);
-      if (N->Expanded_ && !N->Children_.empty()) Open.emplace_back(&N->Children_, 0);
+      if (N->Expanded_ && !N->Children_.empty()) Open.emplace_back(&N->Children_, N->ChildHead_);
     }
     RowsValid_ = true;
     RowIndexed_ = true;
@@ -982,20 +1027,19 @@ void TCustomTreeView::SetTopItem(TTreeNode* Node) {
 
 void TCustomTreeView::FullExpand() {
   TSubtreeWalk Walk(this, nullptr);
-  for (size_t I = 0; I < Items_->Roots_.size(); ++I)
-    if (!ExpandNode(Items_->Roots_[I], true)) return;
+  for (size_t I = 0; I < Items_->RootCount(); ++I)
+    if (!ExpandNode(Items_->Root(I), true)) return;
 }
 
 void TCustomTreeView::FullCollapse() {
   TSubtreeWalk Walk(this, nullptr);
-  for (size_t I = 0; I < Items_->Roots_.size(); ++I)
-    if (!CollapseNode(Items_->Roots_[I], true)) return;
+  for (size_t I = 0; I < Items_->RootCount(); ++I)
+    if (!CollapseNode(Items_->Root(I), true)) return;
 }
 
 bool TCustomTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*)>& Compare, bool Recurse) {
   auto Less = [&](TTreeNode* A, TTreeNode* B) { return Compare(A, B) < 0; };
-  std::stable_sort(Items_->Roots_.begin(), Items_->Roots_.end(), Less);
-  for (size_t I = 0; I < Items_->Roots_.size(); ++I) Items_->Roots_[I]->IndexHint_ = I;
+  TTreeNodes::SortSiblings(Items_->Roots_, Items_->RootsHead_, Less);
   if (Recurse)
     for (TTreeNode* R : Items_->Roots_) R->SortChildren(Less, true);
   Items_->Changed();
@@ -1008,7 +1052,7 @@ bool TCustomTreeView::AlphaSort(bool Recurse) {
     // again), into the rows' own memory.
     RowsValid_ = false;
     if (Recurse) Rows_.clear();
-    TTreeNode::SortByText(Items_->Roots_, Recurse, Recurse ? &Rows_ : nullptr);
+    TTreeNode::SortByText(Items_->Roots_, Items_->RootsHead_, Recurse, Recurse ? &Rows_ : nullptr);
     Items_->Changed(Recurse);
     return true;
   }

@@ -3,10 +3,12 @@
 // range, and the row of the selected node.
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/framework/comctrls/ComCtrlsTestSupport.h"
+#include "platform/core/SysUtils.h"
 #include "platform/framework/ComCtrls.h"
 
 namespace {
@@ -37,13 +39,19 @@ void ExpectIndexesAgree(TTreeNodes* Items) {
     ASSERT_LT(Absolute, Items->GetCount());
     EXPECT_EQ(Items->GetItem(Absolute), N);
     EXPECT_EQ(N->GetAbsoluteIndex(), Absolute);
-    int Index = 0;
-    for (TTreeNode* P = N->GetPrevSibling(); P; P = P->GetPrevSibling()) ++Index;
+    TTreeNode* Prev = N->GetPrevSibling();
+    const int Index = Prev ? Prev->GetIndex() + 1 : 0;
     EXPECT_EQ(N->GetIndex(), Index);
-    if (TTreeNode* Parent = N->GetParent()) EXPECT_EQ(Parent->GetItem(Index), N);
-    if (TTreeNode* Next = N->GetNextSibling()) EXPECT_EQ(Next->GetPrevSibling(), N);
+    if (Prev) {
+      EXPECT_EQ(Prev->GetNextSibling(), N);
+    }
+    if (TTreeNode* Parent = N->GetParent()) {
+      EXPECT_EQ(Parent->GetItem(Index), N);
+    }
     EXPECT_EQ(N->GetCount() > 0, N->GetFirstChild() != nullptr);
-    if (N->GetCount() > 0) EXPECT_EQ(N->GetItem(N->GetCount() - 1), N->GetLastChild());
+    if (N->GetCount() > 0) {
+      EXPECT_EQ(N->GetItem(N->GetCount() - 1), N->GetLastChild());
+    }
   }
   EXPECT_EQ(Items->GetCount(), Absolute);
   EXPECT_THROW(Items->GetItem(Absolute), EListError);
@@ -207,9 +215,92 @@ TEST_F(ComCtrlsTest, EachKindOfChangeLeavesTheOrderIndexesRowsAndSelectionRight)
     TTreeNode* Sel = T.Tree->GetSelected();
     EXPECT_EQ(Sel ? Sel->GetText() : "", C.Selected);
     EXPECT_EQ(T.Tree->RowOf(Sel), C.SelectedRow);
-    if (Sel) EXPECT_EQ(Sel->DisplayRect(false).Top, (C.SelectedRow - SI.nPos) * T.Tree->GetItemHeight());
+    if (Sel) {
+      EXPECT_EQ(Sel->DisplayRect(false).Top, (C.SelectedRow - SI.nPos) * T.Tree->GetItemHeight());
+    }
     delete F;
   }
+}
+
+// A long sibling list changed at random places, at both ends most often, against a plain list of
+// the same nodes: after each change it holds them in the same order, each node at its index.
+TEST_F(ComCtrlsTest, ALongSiblingListChangedAnywhereKeepsItsOrderAndIndexes) {
+  TForm* F = MakeForm();
+  TChangedTree T(F);
+  std::mt19937 R(7);
+  std::vector<TTreeNode*> Model = T.As;
+  int Made = 0;
+  auto Place = [&]() -> size_t {
+    const size_t N = Model.size() + 1;
+    switch (R() % 4) {
+      case 0: return 0;
+      case 1: return N - 1;
+      default: return R() % N;
+    }
+  };
+  auto NewText = [&] { return "n" + std::to_string(Made++); };
+  // Each puts a node at a place in the list or takes one out, and tells the model.
+  const std::vector<std::function<void()>> Changes = {
+      [&] {  // a node added at a place
+        const size_t At = Place();
+        TTreeNode* N = At == 0 ? T.Items->AddChildFirst(T.A, NewText())
+                       : At == Model.size() ? T.Items->AddChild(T.A, NewText())
+                                            : T.Items->Insert(Model[At], NewText());
+        Model.insert(Model.begin() + static_cast<ptrdiff_t>(At), N);
+      },
+      [&] {  // a node deleted from a place
+        if (Model.empty()) return;
+        const size_t At = std::min(Place(), Model.size() - 1);
+        Model[At]->Delete();
+        Model.erase(Model.begin() + static_cast<ptrdiff_t>(At));
+      },
+      [&] {  // a node moved from a place to a place
+        if (Model.size() < 2) return;
+        const size_t From = std::min(Place(), Model.size() - 1);
+        TTreeNode* N = Model[From];
+        Model.erase(Model.begin() + static_cast<ptrdiff_t>(From));
+        const size_t To = std::min(Place(), Model.size());
+        if (To == Model.size()) N->MoveTo(T.A, naAddChild);
+        else N->MoveTo(Model[To], naInsert);
+        Model.insert(Model.begin() + static_cast<ptrdiff_t>(To), N);
+      },
+      [&] {  // a node moved out to the roots and one back from the front of the roots
+        if (Model.empty()) return;
+        const size_t From = std::min(Place(), Model.size() - 1);
+        Model[From]->MoveTo(nullptr, naAddChildFirst);
+        Model.erase(Model.begin() + static_cast<ptrdiff_t>(From));
+        TTreeNode* Back = T.Items->GetFirstNode();
+        Back->MoveTo(T.A, naAddChild);
+        Model.push_back(Back);
+      },
+  };
+  for (int Step = 0; Step < 3000; ++Step) {
+    // The list grows to some hundreds of nodes, is emptied nearly and grows again.
+    const bool Growing = (Step / 500) % 2 == 0;
+    const size_t Kind = R() % 3 == 0 ? 2 + R() % 2 : (R() % 4 != 0) == Growing ? 0 : 1;
+    Changes[Kind]();
+    if (Step % 25 == 0) {
+      SCOPED_TRACE(Step);
+      std::vector<TTreeNode*> Got;
+      for (TTreeNode* N = T.A->GetFirstChild(); N; N = N->GetNextSibling()) Got.push_back(N);
+      ASSERT_EQ(Got, Model);
+      ASSERT_EQ(T.A->GetCount(), static_cast<int>(Model.size()));
+      ExpectIndexesAgree(T.Items);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  // Sorted with room left at the front by deletes: the order is the text's, every node at its index.
+  while (Model.size() > 40) {
+    Model.front()->Delete();
+    Model.erase(Model.begin());
+  }
+  T.A->AlphaSort(false);
+  std::stable_sort(Model.begin(), Model.end(),
+                   [](TTreeNode* X, TTreeNode* Y) { return AnsiCompareText(X->GetText(), Y->GetText()) < 0; });
+  std::vector<TTreeNode*> Got;
+  for (TTreeNode* N = T.A->GetFirstChild(); N; N = N->GetNextSibling()) Got.push_back(N);
+  EXPECT_EQ(Got, Model);
+  ExpectIndexesAgree(T.Items);
 }
 
 }  // namespace
