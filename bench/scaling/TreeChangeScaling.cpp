@@ -25,36 +25,30 @@ struct TTreeForm {
     Application->ProcessMessages();
   }
   ~TTreeForm() { ResetApplication(); }
-  void AddRoots(int64_t N) {
+  void AddRoots(int64_t N, bool First = false) {
     TTreeNodes* Items = Tree->GetItems();
-    for (int64_t I = 0; I < N; ++I) Items->Add(nullptr, "node " + std::to_string(I));
+    for (int64_t I = 0; I < N; ++I) {
+      if (First) Items->AddFirst(nullptr, "node " + std::to_string(I));
+      else Items->Add(nullptr, "node " + std::to_string(I));
+    }
   }
   TForm* Form;
   TTreeView* Tree;
 };
 
-void TreeAddRootsOneByOne(benchmark::State& State, int64_t N) {
+// Roots added one by one to an emptied tree, at the end or each before the others.
+void AddRootsOneByOne(benchmark::State& State, int64_t N, bool First) {
   TTreeForm F;
   for (auto _ : State) {
     State.PauseTiming();
     F.Tree->GetItems()->Clear();
     State.ResumeTiming();
-    F.AddRoots(N);
+    F.AddRoots(N, First);
   }
 }
+void TreeAddRootsOneByOne(benchmark::State& State, int64_t N) { AddRootsOneByOne(State, N, false); }
 QUENLOW_SCALING(TreeAddRootsOneByOne, 2000);
-
-// Each new root put before the others.
-void TreeAddRootsFirstOneByOne(benchmark::State& State, int64_t N) {
-  TTreeForm F;
-  TTreeNodes* Items = F.Tree->GetItems();
-  for (auto _ : State) {
-    State.PauseTiming();
-    Items->Clear();
-    State.ResumeTiming();
-    for (int64_t I = 0; I < N; ++I) Items->AddFirst(nullptr, "node " + std::to_string(I));
-  }
-}
+void TreeAddRootsFirstOneByOne(benchmark::State& State, int64_t N) { AddRootsOneByOne(State, N, true); }
 QUENLOW_SCALING(TreeAddRootsFirstOneByOne, 2000);
 
 void TreeDeleteFromTheFront(benchmark::State& State, int64_t N) {

@@ -129,8 +129,8 @@ class TTreeNode : public TPersistent {
   TTreeNodes* Owner_;
   TTreeNode* Parent_ = nullptr;
   void* Data_ = nullptr;
-  mutable size_t Row_ = 0;  // where the node was listed among the tree view's rows
-  mutable size_t FlatIndex_ = 0;  // where the node was listed in tree order (TTreeNodes::Flat)
+  mutable uint32_t Row_ = 0;        // where the node was listed among the tree view's rows
+  mutable uint32_t FlatIndex_ = 0;  // where the node was listed in tree order (TTreeNodes::Flat)
 };
 
 class TTreeNodes : public TPersistent {

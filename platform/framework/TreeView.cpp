@@ -414,7 +414,7 @@ const std::vector<TTreeNode*>& TTreeNodes::Flat() const {
     Flat_.clear();
     Flat_.reserve(static_cast<size_t>(Count_));  // a tree may hold millions of nodes
     for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) {
-      N->FlatIndex_ = Flat_.size();
+      N->FlatIndex_ = static_cast<uint32_t>(Flat_.size());
       Flat_.push_back(N);
     }
     FlatValid_ = true;
@@ -901,7 +901,7 @@ const std::vector<TTreeNode*>& TCustomTreeView::Rows() {
       }
       if (Next + 8 < List->size()) __builtin_prefetch((*List)[Next + 8]);
       TTreeNode* N = (*List)[Next++];
-      N->Row_ = Rows_.size();
+      N->Row_ = static_cast<uint32_t>(Rows_.size());
       Rows_.push_back(N);
       if (N->Expanded_ && !N->Children_.empty()) Open.emplace_back(&N->Children_, N->ChildHead_);
     }
@@ -915,7 +915,7 @@ const std::vector<TTreeNode*>& TCustomTreeView::Rows() {
 int TCustomTreeView::RowOf(const TTreeNode* Node) {
   const auto& R = Rows();
   if (!RowIndexed_) {
-    for (size_t I = 0; I < R.size(); ++I) R[I]->Row_ = I;
+    for (size_t I = 0; I < R.size(); ++I) R[I]->Row_ = static_cast<uint32_t>(I);
     RowIndexed_ = true;
   }
   // A node not listed may still hold the place it had: it is its row only if listed there.
