@@ -571,7 +571,7 @@ const std::vector<TRowKind>& RowKinds() {
 
 class ValueTextRowKind : public ValueText, public ::testing::WithParamInterface<size_t> {};
 
-INSTANTIATE_TEST_SUITE_P(Rows, ValueTextRowKind, ::testing::Range<size_t>(0, RowKinds().size()),
+INSTANTIATE_TEST_SUITE_P(Apart, ValueTextRowKind, ::testing::Range<size_t>(0, RowKinds().size()),
                          [](const ::testing::TestParamInfo<size_t>& Info) { return TestName(RowKinds()[Info.param].Kind); });
 
 TEST_P(ValueTextRowKind, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
