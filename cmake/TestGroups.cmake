@@ -60,22 +60,28 @@ foreach(line IN LISTS lines)
 endforeach()
 
 # A suite of up to GROUP_SIZE tests is one group named after it; a larger one is cut into groups
-# "Suite#1", "Suite#2"... A group of one test is named after the test.
+# "Suite#1", "Suite#2"... A group of one test is named after the test. A long table cut into a
+# test per kind is instantiated as "Apart/Suite": each of its tests runs in a process of its own,
+# so that the kinds run side by side.
 foreach(suite IN LISTS suites)
   set(tests ${tests_of_${suite}})
   list(LENGTH tests count)
   if(count EQUAL 0)
     continue()
   endif()
+  set(group_size ${GROUP_SIZE})
+  if(suite MATCHES "^Apart/")
+    set(group_size 1)
+  endif()
   set(first 0)
   set(part 0)
   while(first LESS count)
     math(EXPR part "${part} + 1")
-    list(SUBLIST tests ${first} ${GROUP_SIZE} members)
-    math(EXPR first "${first} + ${GROUP_SIZE}")
-    if(GROUP_SIZE EQUAL 1)
+    list(SUBLIST tests ${first} ${group_size} members)
+    math(EXPR first "${first} + ${group_size}")
+    if(group_size EQUAL 1)
       set(name "${members}")
-    elseif(count LESS_EQUAL GROUP_SIZE)
+    elseif(count LESS_EQUAL group_size)
       set(name "${suite}")
     else()
       set(name "${suite}#${part}")

@@ -1,4 +1,4 @@
-// The help viewer's topic-to-text conversion on large topics.
+// The help viewer's topic-to-text conversion on large topics, and its reading of the index.
 #include "ScalingTable.h"
 
 #include <string>
@@ -23,5 +23,14 @@ void HelpTopicOfAmpersands(benchmark::State& State, int64_t N) {
   for (auto _ : State) benchmark::DoNotOptimize(HelpHtmlToText(Html));
 }
 QUENLOW_SCALING(HelpTopicOfAmpersands, 20000);
+
+// The help index, read by a scan of its own, with a tag of N attributes before its entry.
+void HelpIndexOfManyAttributes(benchmark::State& State, int64_t N) {
+  std::string Index = "<ul><li><object type='text/sitemap'><param";
+  for (int64_t I = 0; I < N; ++I) Index += " a" + std::to_string(I) + "='v'";
+  Index += " name='Name' value='Topic'><param name='Local' value='t.htm'></object></ul>";
+  for (auto _ : State) benchmark::DoNotOptimize(ParseHelpSitemap(Index));
+}
+QUENLOW_SCALING(HelpIndexOfManyAttributes, 40000);
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -163,15 +162,10 @@ TEST_F(ProjectDocuments, LoadersReadFilesAndReportFailures) {
   EXPECT_TRUE(form->xmlDescriptionsFile->IsEmpty());
 }
 
-// Every document the editor reads refuses a start tag of 10,000 or 40,000 attributes at once,
-// naming the limit, instead of spending the square of their number in the parser; the help
-// index, read by a scan of its own, stays linear.
-TEST_F(ProjectDocuments, StartTagsWithTooManyAttributesAreRefusedAtOnce) {
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr double Seconds = 3;
-#else
-  constexpr double Seconds = 1;
-#endif
+// Every document the editor reads refuses a start tag of 10,000 or 40,000 attributes, naming the
+// limit, before the parser spends the square of their number on it; the help index, read by a
+// scan of its own, reads such a tag. The scaling table times both at n and 10n attributes.
+TEST_F(ProjectDocuments, StartTagsWithTooManyAttributesAreRefused) {
   auto Attributes = [](int N) {
     std::string S;
     for (int I = 0; I < N; ++I) S += " a" + std::to_string(I) + "='v'";
@@ -193,9 +187,7 @@ TEST_F(ProjectDocuments, StartTagsWithTooManyAttributesAreRefusedAtOnce) {
       const std::string F = Write("hostile-" + std::to_string(N) + ".xml", "<?xml version='1.0'?>\n<project" + Attributes(N) + "/>");
       TScriptedDialogs dialogs;
       dialogs.Answer(mrOk);
-      const auto Start = std::chrono::steady_clock::now();
       R.Load(F);
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), Seconds);
       ASSERT_EQ(dialogs.Requests().size(), 1u);
       EXPECT_EQ(dialogs.Requests()[0].Text, "File " + F + " cannot be loaded!\r\nXML error in \"" + F +
                                                 "\", line 2: the start tag of <project> holds more than " +

@@ -18,12 +18,3 @@ inline TRect InkBounds(TBitmap* B, TColor Background) {
       }
   return R.Right == 0 ? TRect{} : R;
 }
-
-// Seconds a drawing call given a rectangle at the ends of the integer range may take: bounded by
-// what can show, it returns at once, where stepping over the declared size took minutes (the
-// sanitizers slow every step, so their build gets more).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double ExtremeCallSeconds = 3;
-#else
-constexpr double ExtremeCallSeconds = 1;
-#endif

@@ -1,7 +1,10 @@
-// Paths shared by the tests: the fixtures folder and the folder for pictures and other output.
+// Paths shared by the tests: the fixtures folder and the folder for pictures and other output;
+// the name a row of a table gives its test.
 #pragma once
 
 #include <string>
 
-inline std::string FixturePath(const std::string& name) { return std::string(QUENLOW_FIXTURES) + "/" + name; }
-inline std::string OutputPath(const std::string& name) { return std::string(QUENLOW_TEST_OUTPUT) + "/" + name; }
+std::string FixturePath(const std::string& name);
+std::string OutputPath(const std::string& name);
+// Text as a test name: every character but letters and digits becomes '_'.
+std::string TestName(std::string Text);

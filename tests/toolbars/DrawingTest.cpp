@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -426,7 +425,7 @@ TEST(ToolBarDrawing, RemoveUnfocusableControls) {
 // item, a grid scrolled far, sizes read from a file): no sum overflows, nothing steps over the
 // declared size (only over what can show), a far-off rectangle leaves the canvas blank instead
 // of wrapping back into view, one reaching in from afar paints only its part, and ordinary
-// rectangles look as they did.
+// rectangles look as they did. The scaling table times such painters on rectangles of n and 10n.
 TEST(ToolBarDrawing, ExtremePaintersNeitherOverflowNorLoop) {
   constexpr Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
   constexpr Integer Big = 1 << 30;
@@ -540,9 +539,7 @@ TEST(ToolBarDrawing, ExtremePaintersNeitherOverflowNorLoop) {
     for (const TPlace& Pl : Extreme) {
       SCOPED_TRACE(Pl.Name);
       auto Bmp = WhiteBitmap(20, 20);
-      const auto Start = std::chrono::steady_clock::now();
       P.Paint(Bmp->GetCanvas(), Pl.R);
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), ExtremeCallSeconds);
       for (int Y = 0; Y < 20; ++Y)
         for (int X = 0; X < 20; ++X)
           if (Bmp->ScanLine(Y)[X] != 0xFFFFFFFFu) {

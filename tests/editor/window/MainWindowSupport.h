@@ -54,6 +54,14 @@ inline int DarkPixels(TForm* F, const TRect& R) {
   return dark;
 }
 
+// A text with From (which must be there) replaced by To.
+inline std::string Replaced(std::string S, const std::string& From, const std::string& To) {
+  const size_t at = S.find(From);
+  EXPECT_NE(at, std::string::npos) << From;
+  if (at != std::string::npos) S.replace(at, From.size(), To);
+  return S;
+}
+
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -177,6 +185,25 @@ class MainWindow : public ::testing::Test {
     InputMouseDown(mbLeft, at);
     InputMouseUp(mbLeft, at);
     Pump();
+  }
+  // The open list editor chosen from by the mouse: a click on its button drops the list, a click
+  // on the list's first item puts that item in the editor and closes the list.
+  void ClickFirstListItem(TCustomComboBox* combo) {
+    TRect box;
+    GetWindowRect(combo->GetHandle(), &box);
+    const TPoint button{box.Right - 6, (box.Top + box.Bottom) / 2};
+    InputMouseDown(mbLeft, button);
+    InputMouseUp(mbLeft, button);
+    Pump();
+    EXPECT_TRUE(Grid()->GetEditorActive());
+    ASSERT_TRUE(combo->GetDroppedDown());
+    TRect list;
+    GetWindowRect(combo->GetListHandle(), &list);
+    const TPoint first{list.Left + 6, list.Top + combo->GetItemHeight() / 2 + 1};
+    InputMouseDown(mbLeft, first);
+    InputMouseUp(mbLeft, first);
+    Pump();
+    EXPECT_FALSE(combo->GetDroppedDown());
   }
   static void Key(Word VirtualKey) {
     InputKeyDown(VirtualKey);

@@ -9,15 +9,7 @@
 
 namespace {
 
-class SavingItems : public ItemWindow {
- protected:
-  static std::string Replaced(std::string S, const std::string& From, const std::string& To) {
-    const size_t at = S.find(From);
-    EXPECT_NE(at, std::string::npos) << From;
-    if (at != std::string::npos) S.replace(at, From.size(), To);
-    return S;
-  }
-};
+class SavingItems : public ItemWindow {};
 
 TEST_F(SavingItems, AddedRemovedAndSwitchedOffElementsReachTheFile) {
   StartWith({"complete.onx"});

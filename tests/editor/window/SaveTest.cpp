@@ -44,14 +44,6 @@ class Saving : public MainWindow {
   }
 };
 
-// Replaces From (which must be there) by To.
-std::string Replaced(std::string S, const std::string& From, const std::string& To) {
-  const size_t at = S.find(From);
-  EXPECT_NE(at, std::string::npos) << From;
-  if (at != std::string::npos) S.replace(at, From.size(), To);
-  return S;
-}
-
 TEST_F(Saving, OpenThenSaveGivesBackEachFixture) {
   // Unchanged projects come back byte for byte: CR LF layout, attribute order, the stored
   // password and the RANDOMFILE child of a value that was never shown. Where a project lacks

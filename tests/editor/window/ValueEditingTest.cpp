@@ -117,19 +117,7 @@ TEST_F(Editing, ClickingAListCellOpensTheDropDownOnTheCellsItem) {
   EXPECT_GE(arrow, 6);
 
   // A click on the button opens the list; a click on an item puts it in the cell.
-  const TPoint button{comboRect.Right - 6, (comboRect.Top + comboRect.Bottom) / 2};
-  InputMouseDown(mbLeft, button);
-  InputMouseUp(mbLeft, button);
-  Pump();
-  EXPECT_TRUE(Grid()->GetEditorActive());
-  ASSERT_TRUE(combo->GetDroppedDown());
-  TRect list;
-  GetWindowRect(combo->GetListHandle(), &list);
-  const TPoint first{list.Left + 6, list.Top + combo->GetItemHeight() / 2 + 1};
-  InputMouseDown(mbLeft, first);
-  InputMouseUp(mbLeft, first);
-  Pump();
-  EXPECT_FALSE(combo->GetDroppedDown());
+  ASSERT_NO_FATAL_FAILURE(ClickFirstListItem(combo));
   EXPECT_EQ(combo->GetText(), "A");
   EXPECT_EQ(form->PropertyInfo(row)->Node->GetText(), "A");
   Key(VK_RETURN);

@@ -33,14 +33,6 @@ std::string XmlEscaped(const std::string& S) {
   return out;
 }
 
-// Replaces From (which must be there) by To.
-std::string Replaced(std::string S, const std::string& From, const std::string& To) {
-  const size_t at = S.find(From);
-  EXPECT_NE(at, std::string::npos) << From;
-  if (at != std::string::npos) S.replace(at, From.size(), To);
-  return S;
-}
-
 int CharCount(const std::string& S) {
   return static_cast<int>(std::count_if(S.begin(), S.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
@@ -550,7 +542,8 @@ const char* RoadName(TRoad R) {
   return R == rdEscape ? "Escape" : R == rdReturn ? "Return" : R == rdTab ? "Tab" : R == rdClick ? "a click" : "Down";
 }
 
-TEST_F(ValueText, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
+// The kinds of row, each a test of its own so that they run side by side.
+const std::vector<TRowKind>& RowKinds() {
   auto Text = [](const std::string& Prefix, const std::string& Suffix) {
     return [=](int K, const std::string&) {
       const std::string t = Prefix + std::to_string(K) + Suffix;
@@ -564,7 +557,7 @@ TEST_F(ValueText, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
       return std::make_pair(other.substr(0, 1), other);
     };
   };
-  const TRowKind Kinds[] = {
+  static const std::vector<TRowKind> Kinds{
       {"text", "Structure", "Schema B", "SchemaB", true, Text("a<b>", " &amp; c")},
       {"number", "Data", "Maximum Differences", "MaxDifferences", true, Text("", "0")},
       {"drop-down with a text part", "Data", "Export File", "ExportFile", true, Text("out <", ">.csv")},
@@ -573,6 +566,15 @@ TEST_F(ValueText, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
       {"true or false (a check box's list)", "Structure", "Compare Tables", "CompareTables", false,
        Other("True", "False")},
   };
+  return Kinds;
+}
+
+class ValueTextRowKind : public ValueText, public ::testing::WithParamInterface<size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Apart, ValueTextRowKind, ::testing::Range<size_t>(0, RowKinds().size()),
+                         [](const ::testing::TestParamInfo<size_t>& Info) { return TestName(RowKinds()[Info.param].Kind); });
+
+TEST_P(ValueTextRowKind, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
   const std::string project = Replaced(Read("complete.onx"),
                                        "<ExportFile>\r\n<RANDOMFILE>2</RANDOMFILE>\r\n</ExportFile>",
                                        "<ExportFile>first.csv</ExportFile>");
@@ -584,67 +586,66 @@ TEST_F(ValueText, EveryRowKindKeepsWhatWasTypedAndEscapeWhatWasStored) {
         v.replace(at, escaped.size(), 1, c);
     return v;
   };
-  for (const TRowKind& R : Kinds) {
-    SCOPED_TRACE(std::string(R.Kind) + " row \"" + R.Row + "\"");
-    Write("complete.onx", project);
-    StartWith({"complete.onx"});
-    ShowWindow();
-    ClickNode(R.Node);
-    std::string now = Value(R.Row);
-    int turn = 0;
-    for (bool closed : {false, true})
-      for (TRoad road : {rdEscape, rdReturn, rdTab, rdClick, rdDown}) {
-        SCOPED_TRACE(std::string("typed with the editor ") + (closed ? "closed" : "open") + ", left by " +
-                     RoadName(road));
-        const auto [typed, holds] = R.Typed(++turn, now);
-        ClickNode(R.Node);
-        ClickValue(R.Row);
-        ASSERT_TRUE(Grid()->GetEditorActive() ||
-                    (Grid()->GetInplaceEditor() && Grid()->GetInplaceEditor()->GetVisible()));
-        if (closed) {
-          // Escape closes a drop-down. A text editor stays open over its current cell (it
-          // always is) with its stored text back, selected whole.
-          const bool dropDown =
-              Grid()->GetEditorActive() && Grid()->GetActiveEditor() == Grid()->GetComboEditor();
-          Key(VK_ESCAPE);
-          if (dropDown) {
-            ASSERT_FALSE(Grid()->GetEditorActive());
-          }
-        } else if (R.TextPart) {
-          // The text shown, selected whole: the typed text replaces it.
-          Key(VK_HOME);
-          InputSetModifiers(true, false, false);
-          for (int k = CharCount(Value(R.Row)); k > 0; --k) Key(VK_RIGHT);
-          InputSetModifiers(false, false, false);
+  const TRowKind& R = RowKinds()[GetParam()];
+  SCOPED_TRACE(std::string(R.Kind) + " row \"" + R.Row + "\"");
+  Write("complete.onx", project);
+  StartWith({"complete.onx"});
+  ShowWindow();
+  ClickNode(R.Node);
+  std::string now = Value(R.Row);
+  int turn = 0;
+  for (bool closed : {false, true})
+    for (TRoad road : {rdEscape, rdReturn, rdTab, rdClick, rdDown}) {
+      SCOPED_TRACE(std::string("typed with the editor ") + (closed ? "closed" : "open") + ", left by " +
+                   RoadName(road));
+      const auto [typed, holds] = R.Typed(++turn, now);
+      ClickNode(R.Node);
+      ClickValue(R.Row);
+      ASSERT_TRUE(Grid()->GetEditorActive() ||
+                  (Grid()->GetInplaceEditor() && Grid()->GetInplaceEditor()->GetVisible()));
+      if (closed) {
+        // Escape closes a drop-down. A text editor stays open over its current cell (it
+        // always is) with its stored text back, selected whole.
+        const bool dropDown =
+            Grid()->GetEditorActive() && Grid()->GetActiveEditor() == Grid()->GetComboEditor();
+        Key(VK_ESCAPE);
+        if (dropDown) {
+          ASSERT_FALSE(Grid()->GetEditorActive());
         }
-        InputText(typed);  // as fast typing gives it: every key is queued before the first is handled
-        Pump();
-        if (road == rdEscape) Key(VK_ESCAPE);
-        else if (road == rdReturn) Key(VK_RETURN);
-        else if (road == rdTab) Key(VK_TAB);
-        else if (road == rdClick) ClickNode(R.Node);
-        else Key(VK_DOWN);
-        if (road != rdEscape) now = holds;
-        // Shown again from the project.
-        ClickNode("Emails");
-        ClickNode(R.Node);
-        EXPECT_EQ(Value(R.Row), now);
-        EXPECT_EQ(Saved(R.Tag), now);
+      } else if (R.TextPart) {
+        // The text shown, selected whole: the typed text replaces it.
+        Key(VK_HOME);
+        InputSetModifiers(true, false, false);
+        for (int k = CharCount(Value(R.Row)); k > 0; --k) Key(VK_RIGHT);
+        InputSetModifiers(false, false, false);
       }
-    // Arrow keys passing through the row, from the row above to the row below and back.
-    ClickNode("Emails");
-    ClickNode(R.Node);
-    const Integer r = RowOf(R.Row);
-    ASSERT_GT(r, 0);
-    ClickValue(Grid()->GetCells(0, r - 1));
-    for (Word k : {VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_DOWN, VK_DOWN}) Key(k);
-    ClickNode("Emails");
-    ClickNode(R.Node);
-    EXPECT_EQ(Value(R.Row), now) << "arrow keys passing through";
-    EXPECT_EQ(Saved(R.Tag), now) << "arrow keys passing through";
-    delete form;
-    form = nullptr;
-  }
+      InputText(typed);  // as fast typing gives it: every key is queued before the first is handled
+      Pump();
+      if (road == rdEscape) Key(VK_ESCAPE);
+      else if (road == rdReturn) Key(VK_RETURN);
+      else if (road == rdTab) Key(VK_TAB);
+      else if (road == rdClick) ClickNode(R.Node);
+      else Key(VK_DOWN);
+      if (road != rdEscape) now = holds;
+      // Shown again from the project.
+      ClickNode("Emails");
+      ClickNode(R.Node);
+      EXPECT_EQ(Value(R.Row), now);
+      EXPECT_EQ(Saved(R.Tag), now);
+    }
+  // Arrow keys passing through the row, from the row above to the row below and back.
+  ClickNode("Emails");
+  ClickNode(R.Node);
+  const Integer r = RowOf(R.Row);
+  ASSERT_GT(r, 0);
+  ClickValue(Grid()->GetCells(0, r - 1));
+  for (Word k : {VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_DOWN, VK_DOWN}) Key(k);
+  ClickNode("Emails");
+  ClickNode(R.Node);
+  EXPECT_EQ(Value(R.Row), now) << "arrow keys passing through";
+  EXPECT_EQ(Saved(R.Tag), now) << "arrow keys passing through";
+  delete form;
+  form = nullptr;
 }
 
 // A list row whose cell cannot show its value (empty, or a text that is no item) opens on its
@@ -681,19 +682,7 @@ TEST_F(ValueText, TheFirstItemOfAListIsStoredWhenChosen) {
         ASSERT_TRUE(Grid()->GetEditorActive() && Grid()->GetActiveEditor() == combo);
         ASSERT_EQ(combo->GetText(), R.First);
         if (way == wyMouse) {
-          TRect box;
-          GetWindowRect(combo->GetHandle(), &box);
-          const TPoint button{box.Right - 6, (box.Top + box.Bottom) / 2};
-          InputMouseDown(mbLeft, button);
-          InputMouseUp(mbLeft, button);
-          Pump();
-          ASSERT_TRUE(combo->GetDroppedDown());
-          TRect list;
-          GetWindowRect(combo->GetListHandle(), &list);
-          const TPoint first{list.Left + 6, list.Top + combo->GetItemHeight() / 2 + 1};
-          InputMouseDown(mbLeft, first);
-          InputMouseUp(mbLeft, first);
-          Pump();
+          ASSERT_NO_FATAL_FAILURE(ClickFirstListItem(combo));
           ASSERT_FALSE(combo->GetDroppedDown());
         } else if (way == wyAltDown) {
           InputSetModifiers(false, false, true);

@@ -61,8 +61,10 @@ TEST_F(ConditionMatchTest, ManyStarsDoNotFreeze) {
   std::string Cond;
   for (int i = 0; i < 40; ++i) Cond += "*a";
   Cond += "*b";
-  EXPECT_FALSE(MatchFilterCondition(Cond, std::string(20000, 'a'), true));
-  EXPECT_TRUE(MatchFilterCondition(Cond, std::string(20000, 'a') + "b", true));
+  std::string Text(20000, 'a');
+  EXPECT_FALSE(MatchFilterCondition(Cond, Text, true));
+  Text += 'b';
+  EXPECT_TRUE(MatchFilterCondition(Cond, Text, true));
 }
 
 TEST_F(ConditionMatchTest, NumbersFollowTheLocaleSeparators) {

@@ -6,49 +6,21 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "grid/AdvGrid.h"
-#include "grid/AdvGridEditors.h"
-#include "grid/editors/EditorTestSupport.h"
+#include "grid/RecordGridTest.h"
 
 namespace {
 
-using TRecords = std::map<std::string, std::string>;
-
-// Records idN / kN in rows 1-9: column 1 the id, column 2 the value that is edited.
-class LeavingKeysTest : public EditorTest {
+// Column 1 the id, column 2 the value that is edited; the lists offer A and B.
+class LeavingKeysTest : public RecordGridTest {
  public:
   using EditorTest::Type;
-  void SetUp() override {
-    EditorTest::SetUp();
-    Form->SetBounds(50, 50, 460, 300);
-    G = new TAdvStringGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 440, 280);
-    G->SetColCount(4);
-    G->SetRowCount(10);
-    for (int r = 0; r < 10; ++r) G->SetRowHeights(r, 22);
-    G->SetOptions(G->GetOptions() + TGridOptions{goEditing, goTabs, goRangeSelect});
-    Link = new TPlainEditLink(Form);
-    G->SetEditLink(Link);
-    for (int r = 1; r < 10; ++r) {
-      G->SetCells(1, r, "id" + std::to_string(r));
-      G->SetCells(2, r, "k" + std::to_string(r));
-      Model["id" + std::to_string(r)] = "k" + std::to_string(r);
-    }
+  void Prepare() override {
+    G->SetOptions(G->GetOptions() + TGridOptions{goTabs, goRangeSelect});
     G->GetComboEditor()->GetItems()->SetText("A\nB\n");
     G->GetUniComboEditor()->GetItems()->SetText("A\nB\n");
-    ShowForm();
-    G->SetFocus();
-    Pump();
-  }
-  void ClickCell(int C, int R) {
-    const TRect Rc = G->CellRect(C, R);
-    Click(G, (Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2);
-    AdvanceTestClock(1000);
   }
   TRecords Records() const {
     TRecords R;
@@ -56,9 +28,6 @@ class LeavingKeysTest : public EditorTest {
     return R;
   }
   bool Open() const { return G->GetEditorShown() || G->GetEditorActive() || G->GetEditorMode(); }
-  TAdvStringGrid* G = nullptr;
-  TPlainEditLink* Link = nullptr;
-  TRecords Model;
 };
 
 // An editor kind: how a new value is given to it, and that value as the cell stores it.
@@ -197,6 +166,9 @@ TEST_P(LeavingKeysByKind, OnlyTheEditedRecordTakesTheValueItsValidatorAccepted) 
       };
       Leave();
       Check("left once");
+      if (Kept) {
+        EXPECT_TRUE(Open()) << "the editor keeps the key for itself";
+      }
       if (!Open()) {
         Key(VK_ESCAPE);
         Check("Escape right after the edit was left");

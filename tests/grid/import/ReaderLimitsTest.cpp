@@ -1,10 +1,10 @@
 // Every reader that takes a whole file into memory stops at its caller's limit, counted as it
 // reads: a link to a file of /proc that never ends (it states a size of 0) and a huge sparse file
-// (a few KB in an archive) are refused within a second, and the refusal names the limit.
+// (a few KB in an archive) are refused, and the refusal names the limit; the scaling table times
+// the refusal of sparse files of n and 10n bytes.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 
 #include "grid/import/ImportTestSupport.h"
@@ -21,11 +21,6 @@ namespace {
 
 class ReaderLimitsTest : public ImportTest {};
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double OneSecond = 3;
-#else
-constexpr double OneSecond = 1;
-#endif
 
 TEST_F(ReaderLimitsTest, EveryWholeFileReaderStopsAtItsLimit) {
   struct TReader {
@@ -100,12 +95,7 @@ TEST_F(ReaderLimitsTest, EveryWholeFileReaderStopsAtItsLimit) {
     ASSERT_EQ(truncate(Sparse.c_str(), static_cast<off_t>(100) << 30), 0);  // 100 GB of nothing
     for (const std::string& F : {Endless, Sparse}) {
       SCOPED_TRACE(std::string(R.Name) + " / " + F);
-      // Refused within a second (the sanitizers slow every step, so their build gets more): reading
-      // until memory runs out takes a minute and more, and filling memory up to the limit first
-      // took seconds.
-      const auto Start = std::chrono::steady_clock::now();
       const std::string Said = R.Read(*G, F);
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), OneSecond);
       if (R.Says.empty()) {
         EXPECT_EQ(Said, "(empty)");
       } else {

@@ -14,6 +14,7 @@
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/DateTimePicker.h"
 #include "platform/framework/DragDrop.h"
+#include "support/TestSupport.h"
 #include "tests/grid/lifetime/PopupEditLink.h"
 
 namespace {
@@ -356,19 +357,10 @@ TEST_F(GridFreedInsideTest, TypingThatOpensTheEditorFreesTheGrid) {
                                                             : " edit change") +
                              (C.RangeSelect ? " under range selection" : "") + " frees " +
                              (C.Free == frGrid ? "grid" : C.Free == frFormDelete ? "form" : "form by release");
-    ResetApplication();
-    UseTestClock(true);
-    Form = new TForm(Application);
-    Form->SetBounds(50, 50, 500, 300);
-    TAdvStringGrid* G = MakeGrid(Form, 0);
-    G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+    TAdvStringGrid* G = NewEditingGrid();
     G->GetMouseActions()->SetRangeSelectAndEdit(C.RangeSelect);
     G->OnGetEditorType = [E = C.Editor](TObject*, Integer, Integer, TEditorType& T) { T = E; };
-    ShowForm();
-    G->SetFocus();
-    G->SetCol(1);
-    G->SetRow(1);
-    Pump();
+    ShowAtFirstCell(G);
     TComponent* Victim = C.Free == frGrid ? static_cast<TComponent*>(G) : Form;
     TComponentWatch Gone(Victim);
     int Fired = 0;
@@ -446,9 +438,45 @@ class TFreeingLink : public TEditLink {
   }
 };
 
+// The editor kinds of the opening table, each a test of its own so that they run side by side.
+struct TOpeningKind {
+  TEditorType Editor;
+  const char* Name;
+  TEditStyle Style = esInplace;
+};
+const std::vector<TOpeningKind> OpeningKinds{
+    {edNormal, "plain"},
+    {edSpinEdit, "spin"},
+    {edFloatSpinEdit, "float spin"},
+    {edTimeSpinEdit, "time spin"},
+    {edDateSpinEdit, "date spin"},
+    {edComboEdit, "combo edit"},
+    {edComboList, "combo list"},
+    {edEditBtn, "edit button"},
+    {edNumericEditBtn, "numeric edit button"},
+    {edFloatEditBtn, "float edit button"},
+    {edUnitEditBtn, "unit edit"},
+    {edCheckBox, "check box"},
+    {edDateEdit, "date"},
+    {edDateEditUpDown, "date up-down"},
+    {edTimeEdit, "time"},
+    {edButton, "button"},
+    {edCustom, "custom in place"},
+    {edCustom, "custom popup", esPopup},
+    {edRichEdit, "rich"},
+    {edUniEdit, "Unicode edit"},
+    {edUniComboEdit, "Unicode combo edit"},
+    {edUniComboList, "Unicode combo list"},
+    {edUniEditBtn, "Unicode edit button"},
+    {edUniMemo, "Unicode memo"},
+};
+
+class GridFreedWhileOpening : public GridFreedInsideTest, public ::testing::WithParamInterface<size_t> {};
+
 // Each editor kind opened each way the grid offers; every handler the opening reaches frees the
 // grid or its form in turn: the opening stops there, touching nothing of what went.
-TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
+TEST_P(GridFreedWhileOpening, OpeningAnEditorWhoseHandlerFreesTheGrid) {
+  const TOpeningKind& K = OpeningKinds[GetParam()];
   enum THandler {
     hnEditText,        // the text to edit asked for
     hnEditMask,        // the default editor's mask asked for
@@ -467,37 +495,6 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
   // The ways an editor opens: a key, the mouse (also with direct editing), the program, and the
   // editor of the cell before left by Enter, which advances and opens the next.
   enum TWay { wyTyping, wyF2, wyClick, wyDirectClick, wyDoubleClick, wyProgram, wyAdvance, wyRefused };
-  struct TKind {
-    TEditorType Editor;
-    const char* Name;
-    TEditStyle Style = esInplace;
-  };
-  const std::vector<TKind> Kinds{
-      {edNormal, "plain"},
-      {edSpinEdit, "spin"},
-      {edFloatSpinEdit, "float spin"},
-      {edTimeSpinEdit, "time spin"},
-      {edDateSpinEdit, "date spin"},
-      {edComboEdit, "combo edit"},
-      {edComboList, "combo list"},
-      {edEditBtn, "edit button"},
-      {edNumericEditBtn, "numeric edit button"},
-      {edFloatEditBtn, "float edit button"},
-      {edUnitEditBtn, "unit edit"},
-      {edCheckBox, "check box"},
-      {edDateEdit, "date"},
-      {edDateEditUpDown, "date up-down"},
-      {edTimeEdit, "time"},
-      {edButton, "button"},
-      {edCustom, "custom in place"},
-      {edCustom, "custom popup", esPopup},
-      {edRichEdit, "rich"},
-      {edUniEdit, "Unicode edit"},
-      {edUniComboEdit, "Unicode combo edit"},
-      {edUniComboList, "Unicode combo list"},
-      {edUniEditBtn, "Unicode edit button"},
-      {edUniMemo, "Unicode memo"},
-  };
   const std::vector<std::pair<THandler, const char*>> Handlers{
       {hnEditText, "edit text"},
       {hnEditMask, "edit mask"},
@@ -526,7 +523,6 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
                                                        {wyProgram, "program"},
                                                        {wyAdvance, "advance"}, {wyRefused, "refused value"}};
   struct TCase {
-    size_t Kind;
     THandler Handler;
     TLinkStep Link;
     TWay Way;
@@ -579,41 +575,35 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
     return false;
   };
   std::vector<TCase> Cases;
-  for (size_t K = 0; K < Kinds.size(); ++K)
-    for (auto [W, WName] : Ways)
-      // The form goes with the grid inside it; whether the grid or its form is freed differs only
-      // in what else goes, so two ways suffice for the form.
-      for (bool WholeForm : {false, true}) {
-        if (WholeForm && W != wyTyping && W != wyProgram) continue;
-        for (auto [H, HName] : Handlers) {
-          if (!Reaches(Kinds[K].Editor, Kinds[K].Style, H, W)) continue;
-          if (H != hnLink)
-            Cases.push_back({K, H, lsNone, W, WholeForm});
-          else
-            for (auto [S, SName] : Steps) Cases.push_back({K, hnLink, S, W, WholeForm});
-        }
+  for (auto [W, WName] : Ways)
+    // The form goes with the grid inside it; whether the grid or its form is freed differs only in
+    // what else goes, so two ways suffice for the form.
+    for (bool WholeForm : {false, true}) {
+      if (WholeForm && W != wyTyping && W != wyProgram) continue;
+      for (auto [H, HName] : Handlers) {
+        if (!Reaches(K.Editor, K.Style, H, W)) continue;
+        if (H != hnLink)
+          Cases.push_back({H, lsNone, W, WholeForm});
+        else
+          for (auto [S, SName] : Steps) Cases.push_back({hnLink, S, W, WholeForm});
       }
+    }
+  RecordProperty("rows", static_cast<int>(Cases.size()));
   for (const TCase& C : Cases) {
-    const TKind& K = Kinds[C.Kind];
     std::string Name = std::string(K.Name) + " by " + Ways[static_cast<size_t>(C.Way)].second + ", ";
     if (C.Handler == hnLink)
       Name += std::string("link ") + Steps[static_cast<size_t>(C.Link)].second;
     else
       Name += Handlers[static_cast<size_t>(C.Handler)].second;
     Name += C.WholeForm ? " frees the form" : " frees the grid";
-    ResetApplication();
-    UseTestClock(true);
-    Form = new TForm(Application);
-    Form->SetBounds(50, 50, 500, 300);
-    TAdvStringGrid* G = MakeGrid(Form, 0);
-    G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+    TAdvStringGrid* G = NewEditingGrid();
     G->GetMouseActions()->SetDirectComboDrop(true);
     G->GetMouseActions()->SetDirectDateDrop(true);
     G->GetMouseActions()->SetDirectEdit(C.Way == wyDirectClick);
     G->GetNavigation()->SetAdvanceOnEnter(true);
     G->OnGetEditorType = [E = K.Editor](TObject*, Integer, Integer, TEditorType& T) { T = E; };
-    // A value no list holds, so that the lists fall back to their first item.
-    G->SetCells(1, 1, "12");
+    // A value no list holds (cell (1, 1) holds "12" too), so that the lists fall back to their
+    // first item.
     G->SetCells(2, 1, "12");
     for (TStrings* Items : {G->GetComboEditor()->GetItems(), G->GetUniComboEditor()->GetItems()}) {
       Items->Add("first");
@@ -626,11 +616,7 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
     Link->SetPopupWidth(120);
     Link->SetPopupHeight(24);
     G->SetEditLink(Link);
-    ShowForm();
-    G->SetFocus();
-    G->SetCol(1);
-    G->SetRow(1);
-    Pump();
+    ShowAtFirstCell(G);
     TComponent* Victim = C.WholeForm ? static_cast<TComponent*>(Form) : G;
     TComponentWatch Gone(Victim);
     bool Armed = false;
@@ -756,6 +742,9 @@ TEST_F(GridFreedInsideTest, OpeningAnEditorWhoseHandlerFreesTheGrid) {
     EXPECT_TRUE(Gone.Gone()) << Name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GridFreedWhileOpening, ::testing::Range<size_t>(0, OpeningKinds.size()),
+                         [](const ::testing::TestParamInfo<size_t>& I) { return TestName(OpeningKinds[I.param].Name); });
 
 }  // namespace
 

@@ -14,18 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "grid/AdvGrid.h"
-#include "grid/AdvGridEditors.h"
 #include "grid/AdvObj.h"
-#include "grid/editors/EditorTestSupport.h"
+#include "grid/RecordGridTest.h"
 #include "grid/import/WorkbookBuilder.h"
 #include "grid/rows/MergedAreaCheck.h"
 #include "platform/framework/Clipbrd.h"
 #include "platform/framework/DragDrop.h"
 
 namespace {
-
-using TRecords = std::map<std::string, std::string>;
 
 // Files the imports read, written once for the whole program: records idA / kA and idB / kB below
 // a heading line, as a CSV file and as a sheet.
@@ -86,52 +82,23 @@ std::string ReloadedTextStream() {
 struct TChange;
 struct TEditorCase;
 
-// Records idN / kN / gN in rows 1-9: column 1 the id, column 2 the value, column 3 the group.
-class HeldPositionsTest : public EditorTest {
+class HeldPositionsTest : public RecordGridTest {
  public:
   static std::vector<TChange> Changes();
   static std::vector<TEditorCase> EditorCases();
   static TRecords After(const TChange& Ch, TRecords Want, const std::set<std::string>& Selected);
   std::set<std::string> SelectedRecords();
   void SetUp() override {
-    EditorTest::SetUp();
     ResetDragDrop();
-    Form->SetBounds(50, 50, 460, 300);
-    G = new TAdvStringGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 440, 280);
-    G->SetColCount(4);
-    G->SetRowCount(10);
-    for (int r = 0; r < 10; ++r) G->SetRowHeights(r, 22);
-    TGridOptions O = G->GetOptions();
-    O.Include(goEditing);
-    G->SetOptions(O);
-    Link = new TPlainEditLink(Form);
-    G->SetEditLink(Link);
-    for (int r = 1; r < 10; ++r) {
-      G->SetCells(1, r, "id" + std::to_string(r));
-      G->SetCells(2, r, "k" + std::to_string(r));
-      G->SetCells(3, r, r % 2 ? "g1" : "g2");
-      Model["id" + std::to_string(r)] = "k" + std::to_string(r);
-    }
-    ShowForm();
-    G->SetFocus();
-    Pump();
+    RecordGridTest::SetUp();
+  }
+  // Column 3 the group.
+  void Prepare() override {
+    for (int r = 1; r < 10; ++r) G->SetCells(3, r, r % 2 ? "g1" : "g2");
   }
   void TearDown() override {
     ResetDragDrop();
     EditorTest::TearDown();
-  }
-  TPoint Mid(int C, int R) const {
-    const TRect Rc = G->CellRect(C, R);
-    return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};
-  }
-  void ClickCell(int C, int R, TShiftState Shift = {}) {
-    const TPoint P = Mid(C, R);
-    if (Shift.Contains(ssCtrl)) InputKeyDown(VK_CONTROL);
-    Click(G, P.X, P.Y);
-    if (Shift.Contains(ssCtrl)) InputKeyUp(VK_CONTROL);
-    AdvanceTestClock(1000);
   }
   Integer RowOf(const std::string& Id) const {
     for (int r = 0; r < G->GetRowCount(); ++r)
@@ -169,9 +136,6 @@ class HeldPositionsTest : public EditorTest {
     M.SetPosition(0);
     G->LoadCellStream({0, 0}, &M);
   }
-  TAdvStringGrid* G = nullptr;
-  TPlainEditLink* Link = nullptr;
-  TRecords Model;
 };
 
 // One change of rows or columns, by the application's call or by the user's input; Expect

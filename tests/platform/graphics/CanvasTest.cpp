@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -675,6 +674,7 @@ TEST(Canvas, ExtremeShapesNeitherOverflowNorWrap) {
 // scrolled far, a frame width read from a file): no sum overflows, nothing loops over the declared
 // size or width (only over what can show), a far-off one leaves the canvas blank instead of
 // wrapping back into view, an adjusted rectangle saturates, and ordinary ones look as they did.
+// The scaling table times such calls on rectangles of n and 10n.
 TEST(Canvas, ExtremeEdgesAndFrameControlsNeitherOverflowNorLoop) {
   constexpr Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
   constexpr Integer Big = 1 << 30;
@@ -787,9 +787,7 @@ TEST(Canvas, ExtremeEdgesAndFrameControlsNeitherOverflowNorLoop) {
       SCOPED_TRACE(Pl.Name);
       TBitmap B(20, 20);
       TRect R = Pl.R;
-      const auto Start = std::chrono::steady_clock::now();
       Op.Draw(B.GetCanvas(), R);
-      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), ExtremeCallSeconds);
       if (Pl.Off) { EXPECT_EQ(InkBounds(&B, clWhite), TRect{}); }
       EXPECT_EQ(R, Adjusted(Pl.R, Op.Inset));
     }

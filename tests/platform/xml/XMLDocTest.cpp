@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <chrono>
 #include <functional>
 
 #include <signal.h>
@@ -804,12 +802,7 @@ TEST_P(XMLDocSaveRow, EverySavedFileLoadsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(XMLDocSave, XMLDocSaveRow, ::testing::Range<size_t>(0, SaveCases().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name = SaveCases()[info.param].name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<size_t>& info) { return TestName(SaveCases()[info.param].name); });
 
 // A refused save says what is too long and where; a saved NUL is dropped.
 TEST(XMLDocSave, EverySavedFileLoadsAgain) {
@@ -942,12 +935,13 @@ std::string Utf16(const std::string& Text) {
 
 }  // namespace
 
-// A start tag with more attributes than a tag may hold is refused by a linear scan before the
-// parser, which checks each attribute against all before it, spends the square of their number.
-// The scan reads markup as the parser does: what only looks like a tag (in a comment, a CDATA
-// section, a processing instruction or a value) counts for nothing, and a tag reached through an
-// entity, the defaults a document type gives, or another encoding counts as the parser sees it.
-TEST(XMLDocLoad, StartTagsWithTooManyAttributesAreRefusedInLinearTime) {
+// A start tag with more attributes than a tag may hold is refused, the limit named, before the
+// parser (which checks each attribute against all before it) reads it; the scaling table times
+// the refusal at n and 10n attributes. The scan reads markup as the parser does: what only looks
+// like a tag (in a comment, a CDATA section, a processing instruction or a value) counts for
+// nothing, and a tag reached through an entity, the defaults a document type gives, or another
+// encoding counts as the parser sees it.
+TEST(XMLDocLoad, StartTagsWithTooManyAttributesAreRefused) {
   const std::string Decl = "<?xml version=\"1.0\"?>\n";
   const std::string Limit = std::to_string(MaxXMLAttributes);
   std::string Defaults = "<!DOCTYPE r [<!ATTLIST e";
@@ -1000,22 +994,15 @@ TEST(XMLDocLoad, StartTagsWithTooManyAttributesAreRefusedInLinearTime) {
        }() + "</r>",
        false},
   };
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr double Seconds = 3;
-#else
-  constexpr double Seconds = 1;
-#endif
   for (const TCase& K : Cases) {
     SCOPED_TRACE(K.Name);
     TXMLDocument Doc;
     std::string Said;
-    const auto Start = std::chrono::steady_clock::now();
     try {
       Doc.LoadFromXML(K.Xml, "hostile.xml");
     } catch (const EXMLDocError& E) {
       Said = E.Message;
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), Seconds);
     if (K.Refused) {
       EXPECT_EQ(Said.rfind("XML error in \"hostile.xml\"", 0), 0u) << Said;
       EXPECT_NE(Said.find("more than " + Limit + " "), std::string::npos) << Said;
