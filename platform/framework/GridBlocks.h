@@ -57,6 +57,10 @@ class TBlockList {
   void Insert(size_t Pos, size_t Count, const T& V) {
     if (Count == 0) return;
     if (Blocks_.empty()) Blocks_.emplace_back();
+    if (Pos >= Size_ && Count > BlockSize) {
+      AppendBlocks(Count, V);
+      return;
+    }
     size_t B, Off;
     if (Pos >= Size_) {
       B = Blocks_.size() - 1;
@@ -245,6 +249,23 @@ class TBlockList {
     DirtyCount_ = std::min(DirtyCount_, B);
     DirtySum_ = std::min(DirtySum_, B);
   }
+  // Count copies of V at the end: the last block filled up, then full blocks, so that making
+  // room for a million rows builds each block once (not one block split afterwards).
+  void AppendBlocks(size_t Count, const T& V) {
+    const size_t B = Blocks_.size() - 1;
+    auto& Last = Blocks_[B].Items;
+    const size_t Head = Last.size() < BlockSize ? std::min(Count, BlockSize - Last.size()) : 0;
+    Last.insert(Last.end(), Head, V);
+    Blocks_[B].SumValid = false;
+    size_t Left = Count - Head;
+    while (Left > 0) {
+      const size_t K = std::min(Left, BlockSize);
+      Blocks_.emplace_back().Items.assign(K, V);
+      Left -= K;
+    }
+    Size_ += Count;
+    Touched(B);
+  }
   void Split(size_t B) {
     std::vector<T> All = std::move(Blocks_[B].Items);
     std::vector<TBlock> Parts((All.size() + BlockSize - 1) / BlockSize);
@@ -290,7 +311,14 @@ class TBlockList {
     }
     DirtySum_ = N;
   }
+  // The block of index I. Inline for the common case, a list whose counts are current and
+  // whose blocks are all full but the last (after a fill): a division.
   size_t Locate(size_t I) const {
+    const size_t N = Blocks_.size();
+    if (Uniform_ && N > 0 && DirtyCount_ >= N && Starts_.size() == N + 1) return std::min(I / BlockSize, N - 1);
+    return LocateSlow(I);
+  }
+  [[gnu::noinline]] size_t LocateSlow(size_t I) const {
     RefreshCounts();
     const size_t N = Blocks_.size();
     if (Uniform_ && N > 0) return std::min(I / BlockSize, N - 1);

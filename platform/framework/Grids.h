@@ -461,7 +461,9 @@ class TStringGrid : public TDrawGrid {
   };
   static void FreeRow(TRowRef& Row);
   static std::string RowText(const TRowRef& Row, int ACol);
-  static TObject* RowObject(const TRowRef& Row, int ACol);
+  static TObject* RowObject(const TRowRef& Row, int ACol) {
+    return ACol >= 0 && ACol < Row.Size && Row.Objects ? Row.Objects[ACol] : nullptr;
+  }
   static void SetRowObject(TRowRef& Row, int ACol, TObject* Value);
   // The storage of a stored row (rows out of view counted), nil when it has none.
   const TRowRef* StoredRow(int ARow) const;
@@ -508,8 +510,17 @@ class TStringGrid : public TDrawGrid {
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   // The stored row that holds the cell (ARow displayed), nil while the cell has no storage.
-  TRowRef* CellRow(int ACol, int ARow);
-  const TRowRef* CellRow(int ACol, int ARow) const;
+  // Inline: every cell write and read starts here.
+  const TRowRef* CellRow(int ACol, int ARow) const {
+    if (ACol < 0 || ARow < 0) return nullptr;
+    ARow = StoredRowOf(ARow);
+    if (ARow >= static_cast<int>(Data_.Size())) return nullptr;
+    const TRowRef& R = Data_.Get(static_cast<size_t>(ARow));
+    return ACol < R.Size ? &R : nullptr;
+  }
+  TRowRef* CellRow(int ACol, int ARow) {
+    return const_cast<TRowRef*>(static_cast<const TStringGrid*>(this)->CellRow(ACol, ARow));
+  }
   // SetCells with the cell's row already looked up (CellRow), so a write costs one lookup.
   void PutCellText(TRowRef* Row, int ACol, int ARow, const std::string& Value);
   void PutCellText(TRowRef* Row, int ACol, int ARow, std::string&& Value);

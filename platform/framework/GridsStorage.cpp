@@ -6,8 +6,11 @@
 
 namespace {
 
-void CheckIndex(int ACol, int ARow) {
-  if (ACol < 0 || ARow < 0) throw EInvalidGridOperation(SIndexOutOfRange);
+[[noreturn, gnu::noinline]] void IndexOutOfRange() { throw EInvalidGridOperation(SIndexOutOfRange); }
+
+inline void CheckIndex(int ACol, int ARow) {
+  if (ACol < 0 || ARow < 0) [[unlikely]]
+    IndexOutOfRange();
 }
 
 // Rows of one width come from slabs of many rows and go back to a free list of their width,
@@ -103,10 +106,6 @@ std::string TStringGrid::RowText(const TRowRef& Row, int ACol) {
   return ACol >= 0 && ACol < Row.Size ? Row.Cells[ACol].Text : std::string();
 }
 
-TObject* TStringGrid::RowObject(const TRowRef& Row, int ACol) {
-  return ACol >= 0 && ACol < Row.Size && Row.Objects ? Row.Objects[ACol] : nullptr;
-}
-
 void TStringGrid::SetRowObject(TRowRef& Row, int ACol, TObject* Value) {
   if (ACol < 0 || ACol >= Row.Size) return;
   if (!Row.Objects) {
@@ -114,18 +113,6 @@ void TStringGrid::SetRowObject(TRowRef& Row, int ACol, TObject* Value) {
     Row.Objects = new TObject*[static_cast<size_t>(Row.Size)]();
   }
   Row.Objects[ACol] = Value;
-}
-
-const TStringGrid::TRowRef* TStringGrid::CellRow(int ACol, int ARow) const {
-  if (ACol < 0 || ARow < 0) return nullptr;
-  ARow = StoredRowOf(ARow);
-  if (ARow >= static_cast<int>(Data_.Size())) return nullptr;
-  const TRowRef& R = Data_.Get(static_cast<size_t>(ARow));
-  return ACol < R.Size ? &R : nullptr;
-}
-
-TStringGrid::TRowRef* TStringGrid::CellRow(int ACol, int ARow) {
-  return const_cast<TRowRef*>(static_cast<const TStringGrid*>(this)->CellRow(ACol, ARow));
 }
 
 TStringGrid::TRowRef& TStringGrid::EnsureRow(int ACol, int ARow) {
@@ -172,7 +159,8 @@ void TStringGrid::StoreText(TRowRef* Row, int ACol, int ARow, S&& Value) {
     Text = &EnsureRow(ACol, StoredRowOf(ARow)).Cells[ACol].Text;
   }
   *Text = std::forward<S>(Value);
-  InvalidateCell(ACol, ARow);
+  // A grid without a window (filled before it is shown) has nothing to repaint.
+  if (HandleAllocated()) InvalidateCell(ACol, ARow);
   // The open editor of this cell shows the new text (a copy: the editor's handlers may write
   // to the grid).
   if (EditorMode_ && InplaceEdit_ && InplaceCol_ == ACol && InplaceRow_ == ARow && !InplaceEdit_->IsFilling()) {

@@ -78,6 +78,41 @@ TEST(GridBlocks, RandomEditsMatchAPlainVector) {
   EXPECT_EQ(L.Flatten(), V);
 }
 
+// Making room for many rows at the end (a grid's row count set high) builds the blocks at once;
+// the list must read, sum and edit afterwards as if the elements came one by one.
+TEST(GridBlocks, LargeAppendsMatchAPlainVector) {
+  struct Case {
+    size_t Before, Count;
+  };
+  const Case Cases[] = {{0, 513}, {0, 1024}, {0, 5000}, {1, 1500}, {511, 513}, {512, 513},
+                        {700, 2048}, {1500, 100000}, {2000, 1}, {100, 600}};
+  for (const Case& K : Cases) {
+    TBlockList<int, true> L;
+    std::vector<int> V;
+    for (size_t i = 0; i < K.Before; ++i) {
+      L.Insert(L.Size(), 1, static_cast<int>(i % 7));
+      V.push_back(static_cast<int>(i % 7));
+    }
+    if (!V.empty()) EXPECT_EQ(L.Get(V.size() - 1), V.back());  // counts current before the append
+    L.Resize(K.Before + K.Count, 3);
+    V.resize(K.Before + K.Count, 3);
+    // Then edits in the middle and at the end, which need the counts refreshed.
+    const size_t Mid = V.size() / 2;
+    L.Insert(Mid, 3, 9);
+    V.insert(V.begin() + static_cast<ptrdiff_t>(Mid), 3, 9);
+    L.Erase(1, 2);
+    V.erase(V.begin() + 1, V.begin() + 3);
+    L.Insert(L.Size(), 600, 5);
+    V.insert(V.end(), 600, 5);
+    ASSERT_EQ(L.Size(), V.size()) << K.Before << "+" << K.Count;
+    for (size_t i = 0; i < V.size(); ++i) ASSERT_EQ(L.Get(i), V[i]) << K.Before << "+" << K.Count << " at " << i;
+    for (size_t i : {size_t(0), size_t(1), V.size() / 3, V.size() - 1, V.size()})
+      ASSERT_EQ(L.Prefix(i), std::accumulate(V.begin(), V.begin() + static_cast<ptrdiff_t>(i), int64_t(0)))
+          << K.Before << "+" << K.Count << " prefix " << i;
+    EXPECT_EQ(L.Flatten(), V);
+  }
+}
+
 TEST(GridBlocks, ExtractAndMergeInOnePass) {
   TBlockList<int, true> L;
   std::vector<int> V(3000);
