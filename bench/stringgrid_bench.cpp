@@ -1,12 +1,19 @@
-// The string grid at size: filling 100,000 rows x 10 columns, painting a 1280 x 1000 grid, and
+// The string grid at size: filling 100,000 rows x 10 columns, filling a fresh advanced grid next
+// to a plain table of strings, painting a 1280 x 1000 grid, and
 // scrolling it page by page to the end. Painting must cost the visible cells only, so the
 // paint of a grid of 1,000 rows and of 1,000,000 rows should take the same time.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Grids.h"
 
@@ -60,6 +67,84 @@ void BM_Fill100kRows(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * 100000 * kCols);
 }
 BENCHMARK(BM_Fill100kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Filling a fresh advanced grid that has no window yet (filled before it is shown), Arg rows x 10
+// columns through SetCells, next to the plain reference: the same texts assigned into a vector of
+// rows of ten std::string (reserved once, each text assigned straight from its buffer), the least
+// any string table can do for the job. Cell texts are "r<row>c<col>", the second column a number
+// of up to nine digits; the grid takes each as a std::string, as a caller holds it.
+int CellText(char* Buf, int Row, int Col) {
+  char* P = Buf;
+  *P++ = 'r';
+  P = std::to_chars(P, Buf + 30, Row).ptr;
+  *P++ = 'c';
+  P = std::to_chars(P, Buf + 30, Col).ptr;
+  return static_cast<int>(P - Buf);
+}
+
+int NumberText(char* Buf, int Row) {
+  const auto V = static_cast<uint32_t>(Row) * 2654435761u % 1000000000u;
+  return static_cast<int>(std::to_chars(Buf, Buf + 30, V).ptr - Buf);
+}
+
+// PutCell(row, column, text, length) for every cell, row by row.
+template <class Put>
+void FillTexts(int Rows, Put&& PutCell) {
+  char Buf[32];
+  for (int R = 0; R < Rows; ++R)
+    for (int C = 0; C < kCols; ++C) PutCell(R, C, Buf, C == 1 ? NumberText(Buf, R) : CellText(Buf, R, C));
+}
+
+// Times Fill(table, rows) on a fresh table each time; making and freeing the table are not timed.
+template <class Make, class Fill>
+void TimeFreshFills(benchmark::State& State, Make&& MakeTable, Fill&& FillTable) {
+  const int Rows = static_cast<int>(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto T = MakeTable();
+    State.ResumeTiming();
+    FillTable(T, Rows);
+    benchmark::DoNotOptimize(T);
+    State.PauseTiming();
+    T = decltype(T)();
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * Rows * kCols);
+}
+
+// Median of five single fills (the first on a cold heap), at 100,000 and 1,000,000 rows.
+void FillRuns(benchmark::internal::Benchmark* B) {
+  B->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+void BM_FillFreshAdvGrid(benchmark::State& State) {
+  TimeFreshFills(
+      State, [] { return std::make_unique<TAdvStringGrid>(nullptr); },
+      [](std::unique_ptr<TAdvStringGrid>& G, int Rows) {
+        G->SetColCount(kCols);
+        G->SetRowCount(Rows);
+        std::string S;
+        FillTexts(Rows, [&](int R, int C, const char* Text, int Len) {
+          S.assign(Text, static_cast<size_t>(Len));
+          G->SetCells(C, R, S);
+        });
+      });
+}
+BENCHMARK(BM_FillFreshAdvGrid)->Apply(FillRuns);
+
+void BM_FillPlainReference(benchmark::State& State) {
+  using TTable = std::vector<std::array<std::string, kCols>>;
+  TimeFreshFills(
+      State, [] { return TTable(); },
+      [](TTable& T, int Rows) {
+        T.reserve(static_cast<size_t>(Rows));
+        FillTexts(Rows, [&](int, int C, const char* Text, int Len) {
+          if (C == 0) T.emplace_back();
+          T.back()[static_cast<size_t>(C)].assign(Text, static_cast<size_t>(Len));
+        });
+      });
+}
+BENCHMARK(BM_FillPlainReference)->Apply(FillRuns);
 
 // One full paint of the 1280 x 1000 grid; Arg 0 = rows, Arg 1 = at the top (0) or the end (1).
 void BM_PaintFullGrid(benchmark::State& State) {
