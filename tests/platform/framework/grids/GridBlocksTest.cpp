@@ -93,7 +93,9 @@ TEST(GridBlocks, LargeAppendsMatchAPlainVector) {
       L.Insert(L.Size(), 1, static_cast<int>(i % 7));
       V.push_back(static_cast<int>(i % 7));
     }
-    if (!V.empty()) EXPECT_EQ(L.Get(V.size() - 1), V.back());  // counts current before the append
+    if (!V.empty()) {
+      EXPECT_EQ(L.Get(V.size() - 1), V.back());  // counts current before the append
+    }
     L.Resize(K.Before + K.Count, 3);
     V.resize(K.Before + K.Count, 3);
     // Then edits in the middle and at the end, which need the counts refreshed.
