@@ -669,8 +669,42 @@ void TCustomEdit::SetCaret(int Pos, bool Extend) {
 // ---- Changing the text ----
 
 void TCustomEdit::SnapshotForUndo(int Kind) {
-  if (Kind != 0 && Kind == UndoKind_ && CanUndo_) return;
+  if (Kind != 0 && Kind == UndoKind_ && CanUndo_) {
+    // The step goes on over changes of any shape: it keeps the whole text it began with.
+    if (!UndoWhole_) UndoText_ = std::string(Text_).replace(UndoFrom_, UndoLen_, UndoText_);
+    UndoWhole_ = true;
+    return;
+  }
   UndoText_ = Text_;
+  UndoWhole_ = true;
+  UndoAnchor_ = SelAnchor_;
+  UndoCaret_ = Caret_;
+  CanUndo_ = true;
+  UndoKind_ = Kind;
+}
+
+// The undo step keeps the bytes a change replaces, not the whole text: a run of keys of one kind
+// grows the piece it covers by what each key reaches beyond it.
+void TCustomEdit::RecordForUndo(int Kind, size_t B, size_t E, size_t NewSize) {
+  if (Kind != 0 && Kind == UndoKind_ && CanUndo_) {
+    if (UndoWhole_) return;
+    if (B < UndoFrom_) {
+      UndoText_.insert(0, Text_, B, UndoFrom_ - B);
+      UndoLen_ += UndoFrom_ - B;
+      UndoFrom_ = B;
+    }
+    const size_t End = UndoFrom_ + UndoLen_;
+    if (E > End) {
+      UndoText_.append(Text_, End, E - End);
+      UndoLen_ += E - End;
+    }
+    UndoLen_ = UndoLen_ - (E - B) + NewSize;
+    return;
+  }
+  UndoText_.assign(Text_, B, E - B);
+  UndoFrom_ = B;
+  UndoLen_ = NewSize;
+  UndoWhole_ = false;
   UndoAnchor_ = SelAnchor_;
   UndoCaret_ = Caret_;
   CanUndo_ = true;
@@ -706,8 +740,8 @@ bool TCustomEdit::InsertText(const std::string& In, bool Typing, bool Program) {
     }
   }
   if (S.empty() && SelL == 0) return false;
-  SnapshotForUndo(Typing && SelL == 0 ? 1 : 0);
   const size_t B = ByteOf(SelS), E = ByteOf(SelS + SelL);
+  RecordForUndo(Typing && SelL == 0 ? 1 : 0, B, E, S.size());
   const bool Piece = WindowHasText();
   Text_.replace(B, E - B, S);
   if (Piece) ReplaceWindowText(Handle_, B, E, S);
@@ -728,8 +762,8 @@ void TCustomEdit::DeleteRange(int From, int To, int Kind) {
   From = std::clamp(From, 0, GetTextLen());
   To = std::clamp(To, 0, GetTextLen());
   if (From == To) return;
-  SnapshotForUndo(Kind);
   const size_t B = ByteOf(From), E = ByteOf(To);
+  RecordForUndo(Kind, B, E, 0);
   const bool Piece = WindowHasText();
   Text_.erase(B, E - B);
   if (Piece) ReplaceWindowText(Handle_, B, E, std::string());
@@ -1198,12 +1232,25 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         M.Result = 0;
         return true;
       }
-      std::swap(Text_, UndoText_);
       std::swap(SelAnchor_, UndoAnchor_);
       std::swap(Caret_, UndoCaret_);
       UndoKind_ = 0;
       Modified_ = true;
-      TextChanged(SameBytes(Text_, UndoText_));
+      if (UndoWhole_) {
+        std::swap(Text_, UndoText_);
+        TextChanged(SameBytes(Text_, UndoText_));
+      } else {
+        // The piece goes back, and what stood there is kept for the undo after.
+        std::string Now = Text_.substr(UndoFrom_, UndoLen_);
+        const bool Piece = WindowHasText();
+        Text_.replace(UndoFrom_, UndoLen_, UndoText_);
+        if (Piece) ReplaceWindowText(Handle_, UndoFrom_, UndoFrom_ + UndoLen_, UndoText_);
+        NextChangeEnd_ = {true, UndoFrom_ + UndoLen_, UndoFrom_ + UndoText_.size(),
+                          static_cast<int>(Utf8Length(UndoText_)) - static_cast<int>(Utf8Length(Now))};
+        UndoLen_ = UndoText_.size();
+        UndoText_ = std::move(Now);
+        TextChanged(UndoFrom_, Piece);
+      }
       M.Result = 1;
       return true;
     case EM_CANUNDO: M.Result = CanUndo_ ? 1 : 0; return true;
@@ -1262,15 +1309,22 @@ bool TCustomEdit::EditDefault(TMessage& M) {
     }
     case EM_REPLACESEL: {
       std::string S = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
+      if (M.WParam) {
+        InsertText(S, false, true);
+        return true;
+      }
+      // Not undoable: the undo step stays the one before, which gives back the whole text it
+      // knew (this change too is undone by it).
       bool Saved = CanUndo_;
-      std::string SavedText = UndoText_;
+      std::string SavedText;
+      if (CanUndo_ && UndoWhole_) SavedText = UndoText_;
+      else if (CanUndo_) SavedText = std::string(Text_).replace(UndoFrom_, UndoLen_, UndoText_);
       int SA = UndoAnchor_, SC = UndoCaret_, SK = UndoKind_;
       InsertText(S, false, true);
-      if (!M.WParam) {  // not undoable: keep the previous undo state
-        CanUndo_ = Saved;
-        UndoText_ = SavedText;
-        UndoAnchor_ = SA, UndoCaret_ = SC, UndoKind_ = SK;
-      }
+      CanUndo_ = Saved;
+      UndoText_ = std::move(SavedText);
+      UndoWhole_ = true;
+      UndoAnchor_ = SA, UndoCaret_ = SC, UndoKind_ = SK;
       return true;
     }
     case EM_GETRECT:

@@ -211,7 +211,10 @@ class TCustomEdit : public TWinControl {
   int WordEnd(int Pos) const;
   int NextPos(int Pos) const;
   int PrevPos(int Pos) const;
+  // The undo step from here: the whole text (SnapshotForUndo), or the bytes [B, E) about to become
+  // NewSize bytes.
   void SnapshotForUndo(int Kind);
+  void RecordForUndo(int Kind, size_t B, size_t E, size_t NewSize);
   void MeasureFont(TCanvas& C);
 
   int SelAnchor_ = 0;
@@ -226,7 +229,11 @@ class TCustomEdit : public TWinControl {
   TAlignment Alignment_ = taLeftJustify;
   bool Modified_ = false;
   bool CanUndo_ = false;
+  // What undo puts back: the whole text, or (UndoWhole_ false) the bytes that bytes
+  // [UndoFrom_, UndoFrom_ + UndoLen_) of the text replaced.
   std::string UndoText_;
+  bool UndoWhole_ = true;
+  size_t UndoFrom_ = 0, UndoLen_ = 0;
   int UndoAnchor_ = 0, UndoCaret_ = 0;
   int UndoKind_ = 0;  // 1 typing, 2 deleting: runs of the same kind share one undo step
   int ScrollX_ = 0;

@@ -804,6 +804,29 @@ TEST_F(EditTest, AMemoOfManyMultiByteLinesKeepsItsPositionsInCharacters) {
          [&] { Caret = static_cast<int>(Model.size()); Insert("ωz"); }},
         {"a return typed in the middle of a line", [&] { M->SetSelStart(LineStart(40) + 12); Key(VK_RETURN); },
          [&] { Caret = LineStart(40) + 12; Insert("\r\n"); }},
+        {"a run of backspaces over characters of three bytes, undone",
+         [&] {
+           M->SetSelStart(LineStart(60) + 15);
+           for (int I = 0; I < 3; ++I) Key(VK_BACK);
+           KeyWith('Z', false, true);
+         },
+         [&] { Caret = LineStart(60) + 15; }},
+        {"undone again, the run is back", [&] { KeyWith('Z', false, true); },
+         [&] {
+           Caret = LineStart(60) + 12;
+           Model.erase(static_cast<size_t>(Caret), 3);
+         }},
+        {"a run of deletes forward, undone",
+         [&] {
+           M->SetSelStart(LineStart(70) + 9);
+           for (int I = 0; I < 4; ++I) Key(VK_DELETE);
+           KeyWith('Z', false, true);
+         },
+         [&] { Caret = LineStart(70) + 9; }},
+        {"typed after a page down, undone", [&] { Key(VK_NEXT); Type("xyz"); KeyWith('Z', false, true); }, [&] {
+           // A page down from the same column of a line like it.
+           Caret = LineStart(70 + Page) + 9;
+         }},
         {"two pages down from the top", [&] { KeyWith(VK_HOME, false, true); Key(VK_NEXT); Key(VK_NEXT); },
          [&] { Caret = LineStart(2 * Page); }},
         {"two lines selected", [&] { KeyWith(VK_DOWN, true, false); KeyWith(VK_DOWN, true, false); },
