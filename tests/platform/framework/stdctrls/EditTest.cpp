@@ -791,6 +791,12 @@ TEST_F(EditTest, AMemoOfManyMultiByteLinesKeepsItsPositionsInCharacters) {
       Caret += static_cast<int>(U.size());
       SelLen = 0;
     };
+    // A key pressed Times at a column of a line, then Ctrl+Z.
+    auto KeysUndone = [&](int Line, int Column, Word VK, int Times) {
+      M->SetSelStart(LineStart(Line) + Column);
+      for (int I = 0; I < Times; ++I) Key(VK);
+      KeyWith('Z', false, true);
+    };
     auto LastLine = [&] { return static_cast<int>(std::count(Model.begin(), Model.end(), U'\n')); };
     struct TStep {
       const char* Name;
@@ -804,24 +810,14 @@ TEST_F(EditTest, AMemoOfManyMultiByteLinesKeepsItsPositionsInCharacters) {
          [&] { Caret = static_cast<int>(Model.size()); Insert("ωz"); }},
         {"a return typed in the middle of a line", [&] { M->SetSelStart(LineStart(40) + 12); Key(VK_RETURN); },
          [&] { Caret = LineStart(40) + 12; Insert("\r\n"); }},
-        {"a run of backspaces over characters of three bytes, undone",
-         [&] {
-           M->SetSelStart(LineStart(60) + 15);
-           for (int I = 0; I < 3; ++I) Key(VK_BACK);
-           KeyWith('Z', false, true);
-         },
+        {"a run of backspaces over characters of three bytes, undone", [&] { KeysUndone(60, 15, VK_BACK, 3); },
          [&] { Caret = LineStart(60) + 15; }},
         {"undone again, the run is back", [&] { KeyWith('Z', false, true); },
          [&] {
            Caret = LineStart(60) + 12;
            Model.erase(static_cast<size_t>(Caret), 3);
          }},
-        {"a run of deletes forward, undone",
-         [&] {
-           M->SetSelStart(LineStart(70) + 9);
-           for (int I = 0; I < 4; ++I) Key(VK_DELETE);
-           KeyWith('Z', false, true);
-         },
+        {"a run of deletes forward, undone", [&] { KeysUndone(70, 9, VK_DELETE, 4); },
          [&] { Caret = LineStart(70) + 9; }},
         {"typed after a page down, undone", [&] { Key(VK_NEXT); Type("xyz"); KeyWith('Z', false, true); }, [&] {
            // A page down from the same column of a line like it.
