@@ -57,6 +57,10 @@ void RefusalBoxOfProblemLines(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(RefusalBoxOfProblemLines, 1000);
 
+// The same box at the size a refused save meets: 100,000 problems at 10n, to show within a second.
+void RefusalBoxOfManyProblemLines(benchmark::State& State, int64_t N) { RefusalBoxOfProblemLines(State, N); }
+QUENLOW_SCALING(RefusalBoxOfManyProblemLines, 10000);
+
 struct TCellForm {
   TForm* Form = nullptr;
   TAdvStringGrid* Grid = nullptr;

@@ -219,6 +219,10 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   int W = FmtRect_.Width();
   if (LinesValid_ && Wrap == LinesWrapped_ && Multi == LinesMulti_ && (!Wrap || W == LinesWidth_)) return Lines_;
   const std::string& T = Text_;
+  // A word-wrapping memo breaks a paragraph into lines when it is looked at: a text of a hundred
+  // thousand paragraphs opens at the cost of the lines it shows. (The horizontal range of a memo
+  // with both scroll bars wants every line's width: it breaks them all.)
+  const bool Lazy = Wrap && W > 0 && !(EditStyle() & WS_HSCROLL);
   // Only the text changed since the lines were made: the paragraphs before the first changed
   // byte keep theirs, so text added at the end lays out only what was added.
   size_t B = 0;
@@ -227,7 +231,10 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   // The lines from Tail on are those of the paragraphs after a change whose end is known: they are
   // kept too, moved, and the layout stops where they start (TailAt).
   size_t Tail = Lines_.size(), TailAt = std::string::npos;
-  if (LinesTextOnly_ && Multi && Multi == LinesMulti_ && Wrap == LinesWrapped_ && W == LinesWidth_) {
+  const bool Incremental =
+      LinesTextOnly_ && Multi && Multi == LinesMulti_ && Wrap == LinesWrapped_ && W == LinesWidth_ && Lazy == LinesLazy_;
+  if (!Incremental) AloneWidths_.clear();  // the font may have changed
+  if (Incremental) {
     const size_t Same = std::min(LinesChangedAt_, T.size());
     size_t ParaStart = T.find_last_of("\r\n", Same == 0 ? std::string::npos : Same - 1);
     ParaStart = ParaStart == std::string::npos || Same == 0 ? 0 : ParaStart + 1;
@@ -257,18 +264,20 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   LinesWidth_ = W;
   LinesWrapped_ = Wrap;
   LinesMulti_ = Multi;
+  LinesLazy_ = Lazy;
   LinesValid_ = true;
   LinesTextOnly_ = false;
   LinesChangeEnd_.Known = false;
   if (!Multi) {
     Lines_.assign(1, {0, static_cast<int>(Utf8Length(T)), 0, T.size()});
+    PendingLines_ = 0;
     LineWidths_.clear();
     WidthsKept_ = false;
     return Lines_;
   }
   TCanvas& C = MeasureCanvas(Font_.get());
   std::vector<TLine> Laid;
-  std::unordered_map<char32_t, int64_t> Alone;
+  size_t LaidPending = 0;
   bool ReachedTail = false;
   while (true) {
     if (B == TailAt) {
@@ -277,13 +286,24 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
     }
     size_t E = T.find_first_of("\r\n", B);
     size_t ParaEnd = E == std::string::npos ? T.size() : E;
-    Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Laid, Alone);
+    if (Lazy && ParaEnd > B) {
+      int Count = 0;
+      for (size_t P = B; P < ParaEnd; P = Utf8NextChar(T, P)) ++Count;
+      Laid.push_back({Ch, Count, B, ParaEnd - B, -1, true});
+      ++LaidPending;
+      Ch += Count;
+    } else {
+      Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Laid, AloneWidths_);
+    }
     if (E == std::string::npos) break;
     size_t BreakLen = (T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1;
     Ch += static_cast<int>(BreakLen);
     B = E + BreakLen;
   }
   if (!ReachedTail) Tail = Lines_.size();
+  if (PendingLines_ > 0)
+    for (size_t I = Kept; I < Tail; ++I) PendingLines_ -= Lines_[I].Pending ? 1 : 0;
+  PendingLines_ += LaidPending;
   if (WidthsKept_) {
     for (size_t I = Kept; I < Tail; ++I) {
       const auto It = LineWidths_.find(Lines_[I].Width);
@@ -303,6 +323,70 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
     L.Start += Chars;
   }
   return Lines_;
+}
+
+int TCustomEdit::BreakPending(int From, int To) {
+  Lines();
+  if (PendingLines_ == 0) return 0;
+  const int Size = static_cast<int>(Lines_.size());
+  From = std::clamp(From, 0, Size);
+  To = std::clamp(To, From, Size);
+  const auto First = Lines_.begin() + From, Last = Lines_.begin() + To;
+  if (std::none_of(First, Last, [](const TLine& L) { return L.Pending; })) return 0;
+  TCanvas& C = MeasureCanvas(Font_.get());
+  std::vector<TLine> Laid;
+  int Top = TopLine_;
+  for (int I = From; I < To; ++I) {
+    if (I == TopLine_) Top = From + static_cast<int>(Laid.size());
+    const TLine L = Lines_[static_cast<size_t>(I)];
+    if (!L.Pending) {
+      Laid.push_back(L);
+      continue;
+    }
+    WrapParagraph(C, Text_, L.ByteStart, L.ByteStart + L.ByteLength, L.Start, LinesWidth_, Laid, AloneWidths_);
+    --PendingLines_;
+  }
+  const int Added = static_cast<int>(Laid.size()) - (To - From);
+  TopLine_ = TopLine_ >= To ? TopLine_ + Added : Top;
+  Lines_.insert(Lines_.erase(First, Last), Laid.begin(), Laid.end());
+  return Added;
+}
+
+// Each pending line becomes one line at least, so breaking After + 1 lines from the anchor leaves
+// After + 1 broken lines there, and breaking Before lines above it leaves Before above it.
+int TCustomEdit::BreakAround(int Anchor, int Before, int After) {
+  BreakPending(Anchor, Anchor + After + 1);
+  return Anchor + BreakPending(Anchor - Before, Anchor);
+}
+
+void TCustomEdit::BreakAll() { BreakPending(0, static_cast<int>(Lines().size())); }
+
+// Line Li of the text shown, the lines from the top one to it broken first so that their count is
+// its row; returns where line Li went.
+int TCustomEdit::ShowLine(int Li) {
+  const int Visible = std::max(1, FmtRect_.Height() / LineHeight());
+  if (Li > TopLine_) Li += BreakPending(TopLine_, std::min(Li, TopLine_ + Visible));
+  if (Li < TopLine_) {
+    TopLine_ = Li;
+  } else if (Li >= TopLine_ + Visible) {
+    Li += BreakPending(Li - Visible + 1, Li);
+    TopLine_ = Li - Visible + 1;
+  }
+  return Li;
+}
+
+size_t TCustomEdit::ByteOf(int Pos) const {
+  if (Pos <= 0) return 0;
+  if (!LinesValid_ || !LinesMulti_ || Lines_.empty()) return Utf8ByteOffset(Text_, static_cast<size_t>(Pos));
+  const auto It = std::partition_point(Lines_.begin(), Lines_.end(), [&](const TLine& X) { return X.Start <= Pos; });
+  const TLine& L = It == Lines_.begin() ? Lines_.front() : *(It - 1);
+  const int In = Pos - L.Start;
+  const size_t End = L.ByteStart + L.ByteLength;
+  // Past the line's end lies its line break: a byte a character.
+  if (In > L.Length) return std::min(Text_.size(), End + static_cast<size_t>(In - L.Length));
+  size_t B = L.ByteStart;
+  for (int K = 0; K < In && B < End; ++K) B = Utf8NextChar(Text_, B);
+  return B;
 }
 
 // Breaks the paragraph T[B, ParaEnd), whose first character is number Ch, into lines of at most
@@ -394,8 +478,14 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
 int TCustomEdit::LineIndexOf(int CharIndex) {
   const auto& L = Lines();
   // The last line starting at or before CharIndex (the lines start in order), else the first.
-  const auto It = std::partition_point(L.begin(), L.end(), [&](const TLine& X) { return X.Start <= CharIndex; });
-  return It == L.begin() ? 0 : static_cast<int>(It - L.begin()) - 1;
+  const auto Find = [&] {
+    const auto It = std::partition_point(L.begin(), L.end(), [&](const TLine& X) { return X.Start <= CharIndex; });
+    return It == L.begin() ? 0 : static_cast<int>(It - L.begin()) - 1;
+  };
+  const int Li = Find();
+  if (!L[static_cast<size_t>(Li)].Pending) return Li;
+  BreakPending(Li, Li + 1);
+  return Find();
 }
 
 std::string TCustomEdit::DisplayText(const TLine& L) {
@@ -426,9 +516,11 @@ int TCustomEdit::LineOffsetX(const TLine& L) {
 }
 
 TPoint TCustomEdit::PointOf(int Pos) {
-  const auto& Ls = Lines();
   int Li = LineIndexOf(Pos);
-  const TLine& L = Ls[static_cast<size_t>(Li)];
+  // The lines between it and the top one broken, so that their count is its row.
+  if (Li > TopLine_) Li += BreakPending(TopLine_, Li);
+  else if (Li < TopLine_) BreakPending(Li + 1, TopLine_);
+  const TLine L = Lines_[static_cast<size_t>(Li)];
   int InLine = std::clamp(Pos - L.Start, 0, L.Length);
   int X = FmtRect_.Left + LineOffsetX(L) + LineX(L, InLine) - ScrollX_;
   int Y = FmtRect_.Top + (Li - TopLine_) * LineHeight();
@@ -438,12 +530,13 @@ TPoint TCustomEdit::PointOf(int Pos) {
 TPoint TCustomEdit::PosFromChar(int Index) { return PointOf(std::clamp(Index, 0, GetTextLen())); }
 
 int TCustomEdit::CharFromPos(TPoint P) {
-  const auto& Ls = Lines();
   int LH = LineHeight();
-  int Li = TopLine_ + (P.Y - FmtRect_.Top) / LH;
-  if (P.Y < FmtRect_.Top) Li = TopLine_ - 1;
-  Li = std::clamp(Li, 0, static_cast<int>(Ls.size()) - 1);
-  const TLine& L = Ls[static_cast<size_t>(Li)];
+  const int Row = P.Y < FmtRect_.Top ? -1 : (P.Y - FmtRect_.Top) / LH;
+  if (Row >= 0) BreakPending(TopLine_, TopLine_ + Row + 1);
+  else BreakPending(TopLine_ - 1, TopLine_);
+  const auto& Ls = Lines_;
+  const int Li = std::clamp(TopLine_ + Row, 0, static_cast<int>(Ls.size()) - 1);
+  const TLine L = Ls[static_cast<size_t>(Li)];
   int X = P.X - FmtRect_.Left - LineOffsetX(L) + ScrollX_;
   // The first character whose middle lies right of X. The prefixes' widths grow with their
   // length, so halving finds it with a few measurements, where trying each character in turn
@@ -467,54 +560,55 @@ int TCustomEdit::CharFromPos(TPoint P) {
 
 int TCustomEdit::LineFromChar(int Index) {
   if (!IsMultiLine()) return 0;
-  return LineIndexOf(Index);
+  const int Li = LineIndexOf(Index);
+  return Li + BreakPending(0, Li);  // a line's number counts the lines above it
 }
 
-int TCustomEdit::GetTextLen() const { return static_cast<int>(Utf8Length(Text_)); }
+// The lines of a multi-line edit know where the text ends; only a text changed since has its
+// characters counted.
+int TCustomEdit::GetTextLen() const {
+  if (LinesValid_ && LinesMulti_ && !Lines_.empty()) return Lines_.back().Start + Lines_.back().Length;
+  return static_cast<int>(Utf8Length(Text_));
+}
 
 // ---- Positions ----
 
 int TCustomEdit::NextPos(int Pos) const {
   int Len = GetTextLen();
   if (Pos >= Len) return Len;
-  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(Pos));
+  size_t B = ByteOf(Pos);
   if (Text_.compare(B, 2, "\r\n") == 0) return Pos + 2;
   return Pos + 1;
 }
 
 int TCustomEdit::PrevPos(int Pos) const {
   if (Pos <= 0) return 0;
-  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(Pos));
+  size_t B = ByteOf(Pos);
   if (B >= 2 && Text_.compare(B - 2, 2, "\r\n") == 0) return Pos - 2;
   return Pos - 1;
 }
 
+// Words are found walking from the position, at the cost of the characters passed over.
 int TCustomEdit::WordStart(int Pos) const {
-  WideString W = UTF8Decode(Text_);  // index by characters (BMP text; others still step whole)
-  std::u32string U;
-  for (size_t i = 0; i < Text_.size();) {
-    Integer L = 1;
-    U.push_back(Utf8CodePoint(Text_, i, &L));
-    i += static_cast<size_t>(std::max<Integer>(1, L));
+  int P = std::clamp(Pos, 0, GetTextLen());
+  size_t B = ByteOf(P);
+  for (const bool Word : {false, true}) {
+    while (P > 0) {
+      const size_t Prev = Utf8PrevChar(Text_, B);
+      if (IsWordChar(Utf8CodePoint(Text_, Prev)) != Word) break;
+      B = Prev;
+      --P;
+    }
   }
-  int P = std::clamp(Pos, 0, static_cast<int>(U.size()));
-  while (P > 0 && !IsWordChar(U[static_cast<size_t>(P) - 1])) --P;
-  while (P > 0 && IsWordChar(U[static_cast<size_t>(P) - 1])) --P;
-  (void)W;
   return P;
 }
 
 int TCustomEdit::WordEnd(int Pos) const {
-  std::u32string U;
-  for (size_t i = 0; i < Text_.size();) {
-    Integer L = 1;
-    U.push_back(Utf8CodePoint(Text_, i, &L));
-    i += static_cast<size_t>(std::max<Integer>(1, L));
-  }
-  int N = static_cast<int>(U.size());
+  const int N = GetTextLen();
   int P = std::clamp(Pos, 0, N);
-  while (P < N && IsWordChar(U[static_cast<size_t>(P)])) ++P;
-  while (P < N && (U[static_cast<size_t>(P)] == ' ' || U[static_cast<size_t>(P)] == '\t')) ++P;
+  size_t B = ByteOf(P);
+  for (; P < N && IsWordChar(Utf8CodePoint(Text_, B)); ++P) B = Utf8NextChar(Text_, B);
+  for (; P < N && (Text_[B] == ' ' || Text_[B] == '\t'); ++P) ++B;
   return P;
 }
 
@@ -543,8 +637,7 @@ void TCustomEdit::SetSelLength(int V) {
 std::string TCustomEdit::GetSelText() const {
   int S = GetSelStart(), L = GetSelLength();
   if (L == 0) return std::string();
-  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(S));
-  size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(S + L));
+  const size_t B = ByteOf(S), E = ByteOf(S + L);
   return Text_.substr(B, E - B);
 }
 
@@ -576,8 +669,42 @@ void TCustomEdit::SetCaret(int Pos, bool Extend) {
 // ---- Changing the text ----
 
 void TCustomEdit::SnapshotForUndo(int Kind) {
-  if (Kind != 0 && Kind == UndoKind_ && CanUndo_) return;
+  if (Kind != 0 && Kind == UndoKind_ && CanUndo_) {
+    // The step goes on over changes of any shape: it keeps the whole text it began with.
+    if (!UndoWhole_) UndoText_ = std::string(Text_).replace(UndoFrom_, UndoLen_, UndoText_);
+    UndoWhole_ = true;
+    return;
+  }
   UndoText_ = Text_;
+  UndoWhole_ = true;
+  UndoAnchor_ = SelAnchor_;
+  UndoCaret_ = Caret_;
+  CanUndo_ = true;
+  UndoKind_ = Kind;
+}
+
+// The undo step keeps the bytes a change replaces, not the whole text: a run of keys of one kind
+// grows the piece it covers by what each key reaches beyond it.
+void TCustomEdit::RecordForUndo(int Kind, size_t B, size_t E, size_t NewSize) {
+  if (Kind != 0 && Kind == UndoKind_ && CanUndo_) {
+    if (UndoWhole_) return;
+    if (B < UndoFrom_) {
+      UndoText_.insert(0, Text_, B, UndoFrom_ - B);
+      UndoLen_ += UndoFrom_ - B;
+      UndoFrom_ = B;
+    }
+    const size_t End = UndoFrom_ + UndoLen_;
+    if (E > End) {
+      UndoText_.append(Text_, End, E - End);
+      UndoLen_ += E - End;
+    }
+    UndoLen_ = UndoLen_ - (E - B) + NewSize;
+    return;
+  }
+  UndoText_.assign(Text_, B, E - B);
+  UndoFrom_ = B;
+  UndoLen_ = NewSize;
+  UndoWhole_ = false;
   UndoAnchor_ = SelAnchor_;
   UndoCaret_ = Caret_;
   CanUndo_ = true;
@@ -613,15 +740,16 @@ bool TCustomEdit::InsertText(const std::string& In, bool Typing, bool Program) {
     }
   }
   if (S.empty() && SelL == 0) return false;
-  SnapshotForUndo(Typing && SelL == 0 ? 1 : 0);
-  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(SelS));
-  size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(SelS + SelL));
+  const size_t B = ByteOf(SelS), E = ByteOf(SelS + SelL);
+  RecordForUndo(Typing && SelL == 0 ? 1 : 0, B, E, S.size());
+  const bool Piece = WindowHasText();
   Text_.replace(B, E - B, S);
+  if (Piece) ReplaceWindowText(Handle_, B, E, S);
   NextChangeEnd_ = {true, E, B + S.size(), Count - SelL};
   Caret_ = SelAnchor_ = SelS + Count;
   if (Typing) UndoKind_ = 1;
   Modified_ = true;
-  TextChanged(B);
+  TextChanged(B, Piece);
   return true;
 }
 
@@ -634,15 +762,16 @@ void TCustomEdit::DeleteRange(int From, int To, int Kind) {
   From = std::clamp(From, 0, GetTextLen());
   To = std::clamp(To, 0, GetTextLen());
   if (From == To) return;
-  SnapshotForUndo(Kind);
-  size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(From));
-  size_t E = Utf8ByteOffset(Text_, static_cast<size_t>(To));
+  const size_t B = ByteOf(From), E = ByteOf(To);
+  RecordForUndo(Kind, B, E, 0);
+  const bool Piece = WindowHasText();
   Text_.erase(B, E - B);
+  if (Piece) ReplaceWindowText(Handle_, B, E, std::string());
   NextChangeEnd_ = {true, E, B, From - To};
   Caret_ = SelAnchor_ = From;
   UndoKind_ = Kind;
   Modified_ = true;
-  TextChanged(B);
+  TextChanged(B, Piece);
 }
 
 namespace {
@@ -680,8 +809,7 @@ bool TCustomEdit::ReplaceEditText(size_t From, size_t To, const std::string& S) 
   NextChangeEnd_ = {true, To, From + S.size(),
                     static_cast<int>(Utf8Length(S)) - static_cast<int>(Utf8Length(Text_.substr(From, To - From)))};
   // The window keeps the text too: it takes the same piece while it has the text as it was.
-  const bool Piece =
-      Handle_ && static_cast<size_t>(DefWindowProc(Handle_, WM_GETTEXTLENGTH, 0, 0)) == Text_.size();
+  const bool Piece = WindowHasText();
   Text_.replace(From, To - From, S);
   if (Piece) ReplaceWindowText(Handle_, From, To, S);
   StartAfresh();
@@ -689,6 +817,10 @@ bool TCustomEdit::ReplaceEditText(size_t From, size_t To, const std::string& S) 
   if (Watch.Gone()) return true;
   Perform(CM_TEXTCHANGED);
   return true;
+}
+
+bool TCustomEdit::WindowHasText() const {
+  return Handle_ && static_cast<size_t>(DefWindowProc(Handle_, WM_GETTEXTLENGTH, 0, 0)) == Text_.size();
 }
 
 void TCustomEdit::TextChanged(size_t ChangedFrom, bool WindowHasText) {
@@ -704,8 +836,10 @@ void TCustomEdit::TextChanged(size_t ChangedFrom, bool WindowHasText) {
   NextChangeEnd_.Known = false;
   LinesValid_ = false;
   ++TextVersion_;
-  // Only a caret or anchor inside the text needs its length (a pass over the whole text).
+  // Only a caret or anchor inside the text needs its length: the lines of a multi-line edit give
+  // it at the cost of what changed, else it is a pass over the whole text.
   if (Caret_ != 0 || SelAnchor_ != 0) {
+    if (IsMultiLine()) Lines();
     const int Len = GetTextLen();
     Caret_ = std::clamp(Caret_, 0, Len);
     SelAnchor_ = std::clamp(SelAnchor_, 0, Len);
@@ -750,9 +884,8 @@ void TCustomEdit::InvalidateText() {
 
 void TCustomEdit::ScrollCaretIntoView() {
   if (!Handle_ && FmtRect_.Width() <= 0) return;
-  const auto& Ls = Lines();
-  int Li = LineIndexOf(Caret_);
-  const TLine& L = Ls[static_cast<size_t>(Li)];
+  const int Li = LineIndexOf(Caret_);
+  const TLine L = Lines_[static_cast<size_t>(Li)];
   bool Wrap = IsMultiLine() && !(EditStyle() & ES_AUTOHSCROLL);
   int W = FmtRect_.Width();
   if (!Wrap) {
@@ -766,10 +899,8 @@ void TCustomEdit::ScrollCaretIntoView() {
     ScrollX_ = 0;
   }
   if (IsMultiLine()) {
-    int Visible = std::max(1, FmtRect_.Height() / LineHeight());
-    if (Li < TopLine_) TopLine_ = Li;
-    else if (Li >= TopLine_ + Visible) TopLine_ = Li - Visible + 1;
-    TopLine_ = std::clamp(TopLine_, 0, std::max(0, static_cast<int>(Ls.size()) - 1));
+    ShowLine(Li);
+    TopLine_ = std::clamp(TopLine_, 0, std::max(0, static_cast<int>(Lines_.size()) - 1));
     UpdateScrollBars();
   }
 }
@@ -814,15 +945,16 @@ void TCustomEdit::PaintWindow(HDC DC) {
   TColor TextColor = Enabled ? Font_->GetColor() : clGrayText;
   int Saved = SaveDC(DC);
   IntersectClipRect(DC, FmtRect_.Left, FmtRect_.Top, FmtRect_.Right, FmtRect_.Bottom);
-  const auto& Ls = Lines();
   int LH = LineHeight();
+  BreakPending(TopLine_, TopLine_ + FmtRect_.Height() / LH + 1);
+  const auto& Ls = Lines_;
   bool ShowSel = GetSelLength() > 0 && (Focused() || (EditStyle() & ES_NOHIDESEL));
   int SelS = GetSelStart(), SelE = SelS + GetSelLength();
   DC->GetBrush()->SetStyle(bsClear);
   for (int i = TopLine_; i < static_cast<int>(Ls.size()); ++i) {
     int Y = FmtRect_.Top + (i - TopLine_) * LH;
     if (Y >= FmtRect_.Bottom) break;
-    const TLine& L = Ls[static_cast<size_t>(i)];
+    const TLine L = Ls[static_cast<size_t>(i)];
     int X0 = FmtRect_.Left + LineOffsetX(L) - ScrollX_;
     std::string D = DisplayText(L);
     DC->GetFont()->SetColor(TextColor);
@@ -883,17 +1015,8 @@ void TCustomEdit::WndProc(TMessage& M) {
       if (SelAnchor_ > P) SelAnchor_ = P;
       Caret_ = WordEnd(P);
       // The word only, not the blanks after it.
-      {
-        int C = Caret_;
-        std::u32string U;
-        for (size_t i = 0; i < Text_.size();) {
-          Integer L = 1;
-          U.push_back(Utf8CodePoint(Text_, i, &L));
-          i += static_cast<size_t>(std::max<Integer>(1, L));
-        }
-        while (C > SelAnchor_ && (U[static_cast<size_t>(C) - 1] == ' ' || U[static_cast<size_t>(C) - 1] == '\t')) --C;
-        Caret_ = C;
-      }
+      for (size_t B = ByteOf(Caret_); Caret_ > SelAnchor_ && B > 0 && (Text_[B - 1] == ' ' || Text_[B - 1] == '\t'); --B)
+        --Caret_;
       UndoKind_ = 0;
       MouseSelecting_ = false;
       ScrollCaretIntoView();
@@ -979,15 +1102,14 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       auto Key = static_cast<Word>(M.WParam);
       int SelS = GetSelStart(), SelE = SelS + GetSelLength();
       auto Vertical = [&](int Delta) {
-        const auto& Ls = Lines();
-        int Li = LineIndexOf(Caret_);
         TPoint P = PointOf(Caret_);
         if (PreferredX_ < 0) PreferredX_ = P.X;
-        int Target = std::clamp(Li + Delta, 0, static_cast<int>(Ls.size()) - 1);
+        int Li = LineIndexOf(Caret_);
+        // The lines passed over broken, so that Delta counts lines as they show.
+        if (Delta > 0) BreakPending(Li, Li + Delta + 1);
+        else Li += BreakPending(Li + Delta, Li);
+        int Target = ShowLine(std::clamp(Li + Delta, 0, static_cast<int>(Lines_.size()) - 1));
         int LH = LineHeight();
-        if (Target < TopLine_) TopLine_ = Target;
-        int Visible = std::max(1, FmtRect_.Height() / LH);
-        if (Target >= TopLine_ + Visible) TopLine_ = Target - Visible + 1;
         int Keep = PreferredX_;
         int Pos = CharFromPos({PreferredX_, FmtRect_.Top + (Target - TopLine_) * LH + LH / 2});
         SetCaret(Pos, Shift);
@@ -1026,7 +1148,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
           if (Ctrl || !Multi) {
             SetCaret(Key == VK_HOME ? 0 : Len(), Shift);
           } else {
-            const TLine& L = Lines()[static_cast<size_t>(LineIndexOf(Caret_))];
+            const TLine L = Lines_[static_cast<size_t>(LineIndexOf(Caret_))];
             SetCaret(Key == VK_HOME ? L.Start : L.Start + L.Length, Shift);
           }
           break;
@@ -1110,12 +1232,25 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         M.Result = 0;
         return true;
       }
-      std::swap(Text_, UndoText_);
       std::swap(SelAnchor_, UndoAnchor_);
       std::swap(Caret_, UndoCaret_);
       UndoKind_ = 0;
       Modified_ = true;
-      TextChanged(SameBytes(Text_, UndoText_));
+      if (UndoWhole_) {
+        std::swap(Text_, UndoText_);
+        TextChanged(SameBytes(Text_, UndoText_));
+      } else {
+        // The piece goes back, and what stood there is kept for the undo after.
+        std::string Now = Text_.substr(UndoFrom_, UndoLen_);
+        const bool Piece = WindowHasText();
+        Text_.replace(UndoFrom_, UndoLen_, UndoText_);
+        if (Piece) ReplaceWindowText(Handle_, UndoFrom_, UndoFrom_ + UndoLen_, UndoText_);
+        NextChangeEnd_ = {true, UndoFrom_ + UndoLen_, UndoFrom_ + UndoText_.size(),
+                          static_cast<int>(Utf8Length(UndoText_)) - static_cast<int>(Utf8Length(Now))};
+        UndoLen_ = UndoText_.size();
+        UndoText_ = std::move(Now);
+        TextChanged(UndoFrom_, Piece);
+      }
       M.Result = 1;
       return true;
     case EM_CANUNDO: M.Result = CanUndo_ ? 1 : 0; return true;
@@ -1174,15 +1309,22 @@ bool TCustomEdit::EditDefault(TMessage& M) {
     }
     case EM_REPLACESEL: {
       std::string S = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
+      if (M.WParam) {
+        InsertText(S, false, true);
+        return true;
+      }
+      // Not undoable: the undo step stays the one before, which gives back the whole text it
+      // knew (this change too is undone by it).
       bool Saved = CanUndo_;
-      std::string SavedText = UndoText_;
+      std::string SavedText;
+      if (CanUndo_ && UndoWhole_) SavedText = UndoText_;
+      else if (CanUndo_) SavedText = std::string(Text_).replace(UndoFrom_, UndoLen_, UndoText_);
       int SA = UndoAnchor_, SC = UndoCaret_, SK = UndoKind_;
       InsertText(S, false, true);
-      if (!M.WParam) {  // not undoable: keep the previous undo state
-        CanUndo_ = Saved;
-        UndoText_ = SavedText;
-        UndoAnchor_ = SA, UndoCaret_ = SC, UndoKind_ = SK;
-      }
+      CanUndo_ = Saved;
+      UndoText_ = std::move(SavedText);
+      UndoWhole_ = true;
+      UndoAnchor_ = SA, UndoCaret_ = SC, UndoKind_ = SK;
       return true;
     }
     case EM_GETRECT:
@@ -1234,19 +1376,25 @@ bool TCustomEdit::EditDefault(TMessage& M) {
     case EM_LINEINDEX: {
       auto I = static_cast<int>(static_cast<intptr_t>(M.WParam));
       if (I < 0) I = LineFromChar(Caret_);
-      const auto& Ls = Lines();
+      BreakAll();
+      const auto& Ls = Lines_;
       M.Result = I < static_cast<int>(Ls.size()) ? Ls[static_cast<size_t>(I)].Start : -1;
       return true;
     }
     case EM_LINELENGTH: {
       auto I = static_cast<int>(static_cast<intptr_t>(M.WParam));
       if (I < 0) I = Caret_;
-      M.Result = Lines()[static_cast<size_t>(LineIndexOf(I))].Length;
+      const int Li = LineIndexOf(I);
+      M.Result = Lines_[static_cast<size_t>(Li)].Length;
       return true;
     }
-    case EM_GETLINECOUNT: M.Result = static_cast<LRESULT>(Lines().size()); return true;
+    case EM_GETLINECOUNT:
+      BreakAll();
+      M.Result = static_cast<LRESULT>(Lines_.size());
+      return true;
     case EM_GETLINE: {
-      const auto& Ls = Lines();
+      BreakAll();
+      const auto& Ls = Lines_;
       auto I = static_cast<size_t>(M.WParam);
       if (I >= Ls.size() || !M.LParam) {
         M.Result = 0;
@@ -1260,9 +1408,13 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       M.Result = static_cast<LRESULT>(N);
       return true;
     }
-    case EM_GETFIRSTVISIBLELINE: M.Result = IsMultiLine() ? TopLine_ : CharFromPos({FmtRect_.Left, FmtRect_.Top}); return true;
+    case EM_GETFIRSTVISIBLELINE:
+      if (IsMultiLine()) BreakPending(0, TopLine_);
+      M.Result = IsMultiLine() ? TopLine_ : CharFromPos({FmtRect_.Left, FmtRect_.Top});
+      return true;
     case EM_LINESCROLL:
       if (IsMultiLine()) {
+        BreakAround(TopLine_, std::max(0, -static_cast<int>(M.LParam)), std::max(0, static_cast<int>(M.LParam)));
         TopLine_ = std::clamp(TopLine_ + static_cast<int>(M.LParam), 0, std::max(0, static_cast<int>(Lines().size()) - 1));
         UpdateScrollBars();
         InvalidateText();
@@ -1278,6 +1430,11 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       int Page = V ? std::max(1, FmtRect_.Height() / LineHeight()) : std::max(1, FmtRect_.Width() - 8);
       int Step = V ? 1 : 8;
       int& Pos = V ? TopLine_ : ScrollX_;
+      // The lines a move can reach broken, so that it counts them as they show; the end of the
+      // text is the last page of its lines.
+      const int Count = static_cast<int>(Lines().size());
+      if (V && Code == SB_BOTTOM) BreakPending(Count - Page - 1, Count);
+      else if (V && Code != SB_THUMBTRACK && Code != SB_THUMBPOSITION) BreakAround(TopLine_, Page, Page);
       int Max = V ? std::max(0, static_cast<int>(Lines().size()) - Page) : 1 << 20;
       switch (Code) {
         case SB_LINEUP: Pos -= Step; break;
@@ -1299,6 +1456,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       if (IsMultiLine()) {
         int Delta = GetWheelDeltaWParam(M.WParam);
         int Lines3 = Delta > 0 ? -3 : 3;
+        BreakAround(TopLine_, 3, 3);
         TopLine_ = std::clamp(TopLine_ + Lines3, 0, std::max(0, static_cast<int>(Lines().size()) - 1));
         UpdateScrollBars();
         InvalidateText();
@@ -1347,8 +1505,8 @@ void TCustomMemo::SetWordWrap(bool V) {
 }
 
 TPoint TCustomMemo::GetCaretPosXY() {
-  int Li = LineIndexOf(Caret_);
-  return {Caret_ - Lines()[static_cast<size_t>(Li)].Start, Li};
+  const int Li = LineFromChar(Caret_);
+  return {Caret_ - TCustomEdit::Lines_[static_cast<size_t>(Li)].Start, Li};
 }
 
 void TCustomMemo::WndProc(TMessage& M) {

@@ -175,8 +175,26 @@ class TCustomEdit : public TWinControl {
     size_t ByteStart = 0;
     size_t ByteLength = 0;
     int Width = -1;  // pixels, while the widths are kept (see LineWidths_)
+    bool Pending = false;  // a whole paragraph not yet broken into the lines it wraps into
   };
+  // The lines of the text. A word-wrapping edit lists a paragraph as one pending line until it is
+  // looked at (painted, scrolled to, the caret in it): BreakPending, BreakAround and BreakAll
+  // break them. Start and ByteStart of every line, pending or not, are those of the text.
   const std::vector<TLine>& Lines();
+  // Breaks the pending paragraphs among lines [From, To) into their lines; TopLine_ stays on the
+  // line of the text it was on. Returns the number of lines added.
+  int BreakPending(int From, int To);
+  // Lines [Anchor - Before, Anchor + After] broken; returns where line Anchor went.
+  int BreakAround(int Anchor, int Before, int After);
+  // Every line broken, for what counts lines from the first (line numbers, the line count).
+  void BreakAll();
+  // Scrolls line Li into view (the lines from the top one to it broken); returns where it went.
+  int ShowLine(int Li);
+  // Whether the window holds the text as it is, so that a change can hand it just the piece.
+  bool WindowHasText() const;
+  // Byte offset in the text of character Pos, read from the line that holds it while the lines are
+  // those of the text (the cost of that line), else counted from the start.
+  size_t ByteOf(int Pos) const;
   // The lines are made again from scratch: the font, the width or the style changed.
   void InvalidateLines();
   // Alone: widths of single characters in C's font, kept across the paragraphs of one layout.
@@ -193,7 +211,10 @@ class TCustomEdit : public TWinControl {
   int WordEnd(int Pos) const;
   int NextPos(int Pos) const;
   int PrevPos(int Pos) const;
+  // The undo step from here: the whole text (SnapshotForUndo), or the bytes [B, E) about to become
+  // NewSize bytes.
   void SnapshotForUndo(int Kind);
+  void RecordForUndo(int Kind, size_t B, size_t E, size_t NewSize);
   void MeasureFont(TCanvas& C);
 
   int SelAnchor_ = 0;
@@ -208,7 +229,11 @@ class TCustomEdit : public TWinControl {
   TAlignment Alignment_ = taLeftJustify;
   bool Modified_ = false;
   bool CanUndo_ = false;
+  // What undo puts back: the whole text, or (UndoWhole_ false) the bytes that bytes
+  // [UndoFrom_, UndoFrom_ + UndoLen_) of the text replaced.
   std::string UndoText_;
+  bool UndoWhole_ = true;
+  size_t UndoFrom_ = 0, UndoLen_ = 0;
   int UndoAnchor_ = 0, UndoCaret_ = 0;
   int UndoKind_ = 0;  // 1 typing, 2 deleting: runs of the same kind share one undo step
   int ScrollX_ = 0;
@@ -221,6 +246,10 @@ class TCustomEdit : public TWinControl {
   bool CaretVisible_ = true;
   int PreferredX_ = -1;
   std::vector<TLine> Lines_;
+  size_t PendingLines_ = 0;  // lines of Lines_ still Pending
+  bool LinesLazy_ = false;   // paragraphs are left pending as the lines are made
+  // Widths of single characters in the lines' font (see WrapParagraph), kept while it lasts.
+  std::unordered_map<char32_t, int64_t> AloneWidths_;
   // The widths of the lines, how many lines have each, for the horizontal scroll range: kept up
   // to date as lines are made again, so that only the lines a change made are measured.
   std::map<int, size_t> LineWidths_;

@@ -1,6 +1,9 @@
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/SysUtils.h"
+#include "platform/framework/Clipbrd.h"
 #include "platform/framework/Shell.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/framework/comctrls/ComCtrlsTestSupport.h"
@@ -135,6 +138,79 @@ TEST_F(ComCtrlsTest, LongMessagesScrollInsideABoxThatFitsTheScreen) {
   // A short text stays a plain label.
   std::unique_ptr<TForm> Short(CreateMessageDialog("Done", mtInformation, TMsgDlgButtons{mbOK}));
   EXPECT_EQ(dynamic_cast<TMemo*>(Short->FindComponent("Message")), nullptr);
+}
+
+// The box refusing a save with a problem per line opens on its first problems, scrolls to its last
+// (by the scroll bar and by the keys) and copies its text whole, characters of other scripts in it.
+TEST_F(ComCtrlsTest, ABoxOfManyProblemsReachesItsLastProblemAndCopiesWhole) {
+  const int Count = 3000;
+  std::string Text = "The Project can not be saved!\r\n";
+  for (int I = 1; I <= Count; ++I)
+    Text += "\r\nRandom file " + std::to_string(I) + ": the folder /home/användare/データ/run" + std::to_string(I) +
+            " does not exist";
+  const std::string LastProblem = "Random file " + std::to_string(Count) + ":";
+  const int LastProblemAt = static_cast<int>(Utf8Length(Text.substr(0, Text.rfind(LastProblem))));
+  std::unique_ptr<TForm> Box(CreateMessageDialog(Text, mtError, TMsgDlgButtons{mbOK}));
+  auto* Memo = dynamic_cast<TMemo*>(Box->FindComponent("Message"));
+  ASSERT_NE(Memo, nullptr);
+  Box->Show();
+  UpdateAllWindows();
+  const TRect Client = Memo->GetClientRect();
+  const TRect Fmt = Memo->GetFormatRect();
+  // The character at the top left and the one at the start of the last row shown.
+  auto TopChar = [&] { return Memo->CharFromPos({Fmt.Left + 1, Fmt.Top + 1}); };
+  auto BottomChar = [&] { return Memo->CharFromPos({Fmt.Left + 1, Fmt.Bottom - 2}); };
+  auto CtrlKey = [](Word VK) {
+    InputKeyDown(VK_CONTROL, 0);
+    InputKeyDown(VK);
+    InputKeyUp(VK);
+    InputKeyUp(VK_CONTROL);
+    Pump();
+  };
+  auto Shows = [&](int Char) {
+    const TPoint P = Memo->PosFromChar(Char);
+    return P.Y >= Client.Top && P.Y < Client.Bottom;
+  };
+  EXPECT_EQ(TopChar(), 0);
+  EXPECT_TRUE(Shows(0));
+  struct TWay {
+    const char* Name;
+    std::function<void()> ToEnd, ToStart;
+  };
+  const TWay Ways[] = {
+      {"scroll bar to the bottom and the top",
+       [&] { Memo->Perform(WM_VSCROLL, SB_BOTTOM, 0); },
+       [&] { Memo->Perform(WM_VSCROLL, SB_TOP, 0); }},
+      {"Ctrl+End and Ctrl+Home",
+       [&] {
+         Memo->SetFocus();
+         CtrlKey(VK_END);
+       },
+       [&] { CtrlKey(VK_HOME); }},
+      {"page by page",
+       [&] {
+         for (int I = 0; I < Count && Memo->Perform(EM_GETFIRSTVISIBLELINE) + 1 < Memo->Perform(EM_GETLINECOUNT) &&
+                         BottomChar() < LastProblemAt;
+              ++I)
+           Memo->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+       },
+       [&] { Memo->Perform(WM_VSCROLL, SB_TOP, 0); }},
+  };
+  for (const TWay& W : Ways) {
+    SCOPED_TRACE(W.Name);
+    W.ToEnd();
+    UpdateAllWindows();
+    EXPECT_GE(BottomChar(), LastProblemAt) << "the last problem shows";
+    EXPECT_TRUE(Shows(Memo->GetTextLen()));
+    EXPECT_FALSE(Shows(0));
+    W.ToStart();
+    UpdateAllWindows();
+    EXPECT_EQ(TopChar(), 0);
+  }
+  Memo->SelectAll();
+  Memo->CopyToClipboard();
+  EXPECT_EQ(Memo->GetSelLength(), static_cast<int>(Utf8Length(Text)));
+  EXPECT_EQ(Clipboard()->GetAsText(), Text);
 }
 
 TEST_F(ComCtrlsTest, ClipboardRoundTripsTextAndNamedFormats) {

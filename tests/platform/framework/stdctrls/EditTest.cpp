@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -741,6 +742,123 @@ TEST_F(EditTest, AClickFindsTheCharacterUnderIt) {
       const LRESULT Got = E->Perform(EM_CHARFROMPOS, 0, MakeLParam(X, Y));
       EXPECT_EQ(LoWord(static_cast<uintptr_t>(Got)), Expect) << "at x " << X;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ToUtf8(const std::u32string& U) {
+  std::string S;
+  for (char32_t C : U) S += Utf8FromCodePoint(C);
+  return S;
+}
+
+// A memo of many lines of characters of several bytes, one that wraps and one with both scroll
+// bars: typing at its start, middle and end, paging, Ctrl+End, words and selections leave the
+// text, the caret and the selected text as a model of the text as characters says.
+TEST_F(EditTest, AMemoOfManyMultiByteLinesKeepsItsPositionsInCharacters) {
+  ShowForm();
+  const int LineCount = 300;
+  std::string Start;
+  for (int I = 0; I < LineCount; ++I) Start += "Zeile " + std::to_string(I) + " äö 日本語 ω\r\n";
+  for (const bool Wrap : {true, false}) {
+    SCOPED_TRACE(Wrap ? "wrapping" : "both scroll bars");
+    auto* M = new TMemo(Form);
+    M->SetParent(Form);
+    M->SetBounds(10, 10, 360, 150);  // wide enough that no line wraps
+    M->SetWordWrap(Wrap);
+    M->SetScrollBars(Wrap ? ssVertical : ssBoth);
+    Pump();
+    M->SetText(Start);
+    M->SetFocus();
+    Pump();
+    TBitmap B;
+    B.GetCanvas()->GetFont()->Assign(M->GetFont());
+    const int Page = std::max(1, M->GetFormatRect().Height() / B.GetCanvas()->TextHeight("Wg"));
+    ASSERT_LT(3 * Page, LineCount);
+    std::u32string Model = Utf8ToCodePoints(Start);
+    int Caret = 0, SelLen = 0;
+    auto LineStart = [&](int Line) {
+      size_t At = 0;
+      for (int L = 0; L < Line; ++L) At = Model.find(U'\n', At) + 1;
+      return static_cast<int>(At);
+    };
+    auto Insert = [&](const std::string& S) {
+      const std::u32string U = Utf8ToCodePoints(S);
+      Model.replace(static_cast<size_t>(Caret), static_cast<size_t>(SelLen), U);
+      Caret += static_cast<int>(U.size());
+      SelLen = 0;
+    };
+    // A key pressed Times at a column of a line, then Ctrl+Z.
+    auto KeysUndone = [&](int Line, int Column, Word VK, int Times) {
+      M->SetSelStart(LineStart(Line) + Column);
+      for (int I = 0; I < Times; ++I) Key(VK);
+      KeyWith('Z', false, true);
+    };
+    auto LastLine = [&] { return static_cast<int>(std::count(Model.begin(), Model.end(), U'\n')); };
+    struct TStep {
+      const char* Name;
+      std::function<void()> Do, Expect;
+    };
+    const std::vector<TStep> Steps = {
+        {"typed at the start", [&] { KeyWith(VK_HOME, false, true); Type("αβ"); }, [&] { Caret = 0; Insert("αβ"); }},
+        {"typed in the middle", [&] { M->SetSelStart(LineStart(150) + 9); Type("日x"); },
+         [&] { Caret = LineStart(150) + 9; Insert("日x"); }},
+        {"typed at the end", [&] { KeyWith(VK_END, false, true); Type("ωz"); },
+         [&] { Caret = static_cast<int>(Model.size()); Insert("ωz"); }},
+        {"a return typed in the middle of a line", [&] { M->SetSelStart(LineStart(40) + 12); Key(VK_RETURN); },
+         [&] { Caret = LineStart(40) + 12; Insert("\r\n"); }},
+        {"a run of backspaces over characters of three bytes, undone", [&] { KeysUndone(60, 15, VK_BACK, 3); },
+         [&] { Caret = LineStart(60) + 15; }},
+        {"undone again, the run is back", [&] { KeyWith('Z', false, true); },
+         [&] {
+           Caret = LineStart(60) + 12;
+           Model.erase(static_cast<size_t>(Caret), 3);
+         }},
+        {"a run of deletes forward, undone", [&] { KeysUndone(70, 9, VK_DELETE, 4); },
+         [&] { Caret = LineStart(70) + 9; }},
+        {"typed after a page down, undone", [&] { Key(VK_NEXT); Type("xyz"); KeyWith('Z', false, true); }, [&] {
+           // A page down from the same column of a line like it.
+           Caret = LineStart(70 + Page) + 9;
+         }},
+        {"two pages down from the top", [&] { KeyWith(VK_HOME, false, true); Key(VK_NEXT); Key(VK_NEXT); },
+         [&] { Caret = LineStart(2 * Page); }},
+        {"two lines selected", [&] { KeyWith(VK_DOWN, true, false); KeyWith(VK_DOWN, true, false); },
+         [&] { SelLen = LineStart(2 * Page + 2) - Caret; }},
+        {"typing replaces the selection", [&] { Type("ü"); }, [&] { Insert("ü"); }},
+        {"backspace takes a character of two bytes", [&] { Key(VK_BACK); },
+         [&] {
+           Model.erase(static_cast<size_t>(Caret) - 1, 1);
+           --Caret;
+         }},
+        {"a page down and up again", [&] { Key(VK_NEXT); Key(VK_PRIOR); }, [&] {}},
+        {"Ctrl+End", [&] { KeyWith(VK_END, false, true); }, [&] { Caret = static_cast<int>(Model.size()); }},
+        {"a word back, then another over the line break", [&] { KeyWith(VK_LEFT, false, true); KeyWith(VK_LEFT, false, true); },
+         [&] { Caret = static_cast<int>(Model.rfind(U'ω', static_cast<size_t>(LineStart(LastLine())) - 1)); }},
+        {"shift+end selects the last word of the line before", [&] { KeyWith(VK_END, true, false); },
+         [&] { SelLen = 1; }},
+        {"a line deleted by selecting it", [&] { KeyWith(VK_HOME, false, false); KeyWith(VK_DOWN, true, false); Key(VK_DELETE); },
+         [&] {
+           Caret = LineStart(LastLine() - 1);
+           SelLen = 0;
+           Model.erase(static_cast<size_t>(Caret), static_cast<size_t>(LineStart(LastLine()) - Caret));
+         }},
+    };
+    for (const TStep& S : Steps) {
+      S.Do();
+      S.Expect();
+      EXPECT_EQ(M->GetText(), ToUtf8(Model)) << S.Name;
+      EXPECT_EQ(M->GetSelStart(), Caret) << S.Name;
+      EXPECT_EQ(M->GetSelLength(), SelLen) << S.Name;
+      EXPECT_EQ(M->GetSelText(), ToUtf8(Model.substr(static_cast<size_t>(Caret), static_cast<size_t>(SelLen)))) << S.Name;
+      EXPECT_EQ(M->GetTextLen(), static_cast<int>(Model.size())) << S.Name;
+      // The caret's line is the number of line breaks before it.
+      const int Line = static_cast<int>(std::count(Model.begin(), Model.begin() + Caret, U'\n'));
+      EXPECT_EQ(M->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(Caret)), Line) << S.Name;
+    }
+    delete M;
   }
 }
 
