@@ -57,7 +57,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 # count the tests in them.
 log=Testing/Temporary/LastTest.log
 if [ -f "$log" ]; then
+  # A run that crashed or was stopped prints no summary: it is counted apart.
   awk '/^\[  PASSED  \] [0-9]+ test/ {p += $4} /^\[  SKIPPED \] [0-9]+ test/ {s += $4} /^\[  FAILED  \] [0-9]+ test/ {f += $4}
-       END {printf "test.sh: %d tests passed, %d skipped, %d failed in the test programs\n", p, s, f}' "$log"
+       /^\[==========\] Running / {r++} /^\[==========\] [0-9]+ tests? from .* ran/ {e++}
+       END {printf "test.sh: %d tests passed, %d skipped, %d failed in the test programs; %d runs ended before their summary\n", p, s, f, r - e}' "$log"
 fi
 exit "$rc"
