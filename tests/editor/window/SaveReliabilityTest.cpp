@@ -484,10 +484,15 @@ TEST_F(Reliability, SavesInATeamFolderNeverWriteWhereAnotherMemberPointsThem) {
       }
       ASSERT_EQ(Read("victim/authorized_keys"), "ssh-ed25519 AAAA mine\n") << "save " << save;
     }
-    const int status = member.Stop();
     if (!sc.Again) {
+      // A member that acts once ends by itself: waited for, not stopped, which on a busy machine
+      // could come before its own end.
+      int status = 0;
+      ASSERT_EQ(::waitpid(member.Pid, &status, 0), member.Pid);
+      member.Pid = -1;
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
+    member.Stop();
     std::cout << "  " << sc.Name << ": " << saves - refused << " saved, " << refused << " refused\n";
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(victim)) names.push_back(e.path().filename());
