@@ -37,7 +37,7 @@ class RecordGridTest : public EditorTest {
     Pump();
   }
   // What a table adds to the grid before the form shows.
-  virtual void Prepare() {}
+  virtual void Prepare() = 0;
   TPoint Mid(int C, int R) const {
     const TRect Rc = G->CellRect(C, R);
     return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};

@@ -19,9 +19,7 @@ struct TLocaleLoadLeaks {
   ~TLocaleLoadLeaks() { __lsan_enable(); }
 };
 #else
-struct TLocaleLoadLeaks {
-  TLocaleLoadLeaks() {}  // user-provided, so a scope holding one is no unused variable
-};
+struct TLocaleLoadLeaks {};
 #endif
 
 // Where the locales are looked up: LOCPATH when set, else the build folder's "locales".
@@ -32,7 +30,7 @@ inline std::string TestLocalePath() {
 }
 
 inline bool LocaleLoads(const std::string& Name) {
-  const TLocaleLoadLeaks Ignored;
+  [[maybe_unused]] const TLocaleLoadLeaks Ignored;
   const locale_t L = newlocale(LC_ALL_MASK, Name.c_str(), locale_t(nullptr));
   if (L) freelocale(L);
   return L != locale_t(nullptr);
@@ -80,11 +78,11 @@ class TInLocale {
   explicit TInLocale(const std::string& Name) {
     const char* Old = setlocale(LC_ALL, nullptr);
     Saved_ = Old ? Old : "C";
-    const TLocaleLoadLeaks Ignored;
+    [[maybe_unused]] const TLocaleLoadLeaks Ignored;
     Ok_ = setlocale(LC_ALL, Name.c_str()) != nullptr;
   }
   ~TInLocale() {
-    const TLocaleLoadLeaks Ignored;
+    [[maybe_unused]] const TLocaleLoadLeaks Ignored;
     setlocale(LC_ALL, Saved_.c_str());
   }
   TInLocale(const TInLocale&) = delete;
