@@ -446,8 +446,10 @@ std::set<std::string> HeldPositionsTest::SelectedRecords() {
 class HeldPositionsByChange : public HeldPositionsTest, public ::testing::WithParamInterface<size_t> {};
 
 std::string ChangeName(const ::testing::TestParamInfo<size_t>& Info) {
+  // Built once: gtest names every row at each start of the program.
+  static const std::vector<TChange> All = HeldPositionsTest::Changes();
   std::string N;
-  for (const char C : std::string(HeldPositionsTest::Changes()[Info.param].Name))
+  for (const char C : std::string(All[Info.param].Name))
     if (isalnum(static_cast<unsigned char>(C))) N += C;
     else if (C == ' ' && !N.empty() && N.back() != '_') N += '_';
   return N;
