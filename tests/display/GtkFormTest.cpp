@@ -38,14 +38,6 @@ class TPaintBox : public TCustomControl {
   TColor Fill_;
 };
 
-void Send(GdkEvent* E, GdkWindow* W, bool Keyboard) {
-  E->any.window = GDK_WINDOW(g_object_ref(W));
-  GdkSeat* Seat = gdk_display_get_default_seat(gdk_window_get_display(W));
-  gdk_event_set_device(E, Keyboard ? gdk_seat_get_keyboard(Seat) : gdk_seat_get_pointer(Seat));
-  gtk_main_do_event(E);
-  gdk_event_free(E);
-}
-
 TEST(GtkDisplay, FormWithTwoPaintedControlsTakesClickAndKey) {
   std::string Error;
   ASSERT_TRUE(InstallGtkBackend(&Error)) << Error;
@@ -80,13 +72,16 @@ TEST(GtkDisplay, FormWithTwoPaintedControlsTakesClickAndKey) {
   GtkWidget* Area = gtk_bin_get_child(GTK_BIN(Win));
   GdkWindow* AreaWin = gtk_widget_get_window(Area);
   TPoint P = B->ClientToScreen({30, 30});
+  // The form's own place, not the one it asked for: a window manager may have put it elsewhere,
+  // or not yet where it asked.
+  const TPoint Origin = F->ClientToScreen({0, 0});
   for (GdkEventType T : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
     GdkEvent* E = gdk_event_new(T);
     E->button.button = 1;
     E->button.x_root = P.X;
     E->button.y_root = P.Y;
-    E->button.x = P.X - 100;
-    E->button.y = P.Y - 100;
+    E->button.x = P.X - Origin.X;
+    E->button.y = P.Y - Origin.Y;
     E->button.time = GDK_CURRENT_TIME;
     Send(E, AreaWin, false);
   }
