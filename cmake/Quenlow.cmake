@@ -2,6 +2,28 @@
 
 set(QUENLOW_ALL_LIBRARIES "" CACHE INTERNAL "")
 
+# Sources compile in batches of a few files of one folder (unity builds): a batch parses the
+# headers once and generates their inline code once, where files compiled one by one each pay for
+# all of it; both builds compile about twice as fast. A file whose headers cannot share a batch
+# with another's compiles on its own (quenlow_unity_apart).
+function(quenlow_unity name)
+  if(QUENLOW_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A type beside one of its file's unnamed namespace (a test beside its fixture) draws this
+    # warning once the file is part of a batch: it is meant for headers that many units include.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# Sources (relative to the project) that compile on their own, for the targets of the calling
+# folder.
+function(quenlow_unity_apart)
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # A static library made of every .cpp in a folder (recursively). A folder without sources
 # makes no target yet; libraries it stands on that do not exist yet are skipped.
 function(quenlow_library name dir)
@@ -11,6 +33,7 @@ function(quenlow_library name dir)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  quenlow_unity(${name})
   if(QUENLOW_FUZZ)
     # The fuzzer must see the branches of the libraries, not only of its harness; whatever
     # links an instrumented library needs the coverage hooks.
@@ -65,6 +88,7 @@ function(quenlow_test name dir)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp
                          ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  quenlow_unity(${name})
   foreach(dep IN LISTS ARGN)
     if(TARGET ${dep} OR dep MATCHES "::")
       target_link_libraries(${name} PRIVATE ${dep})

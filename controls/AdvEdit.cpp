@@ -1,5 +1,6 @@
 // The typed edit: value, conversions, the character filter, keys, clipboard and focus.
 #include "controls/AdvEdit.h"
+#include "controls/AdvEditChars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,23 +12,11 @@
 #include "platform/framework/Clipbrd.h"
 
 using namespace AdvEdit;
+using AdvEditChars::ULen;
+using AdvEditChars::USub;
 
 namespace {
 
-// Character-based helpers: edit positions count characters, not bytes.
-int ULen(const std::string& S) { return static_cast<int>(Utf8Length(S)); }
-// Count characters from the 0-based character position From.
-std::string USub(const std::string& S, int From, int Count = 1 << 30) {
-  if (From < 0) {
-    Count += From;
-    From = 0;
-  }
-  if (Count <= 0) return "";
-  size_t B = Utf8ByteOffset(S, static_cast<size_t>(From));
-  if (B >= S.size()) return "";
-  size_t E = Utf8ByteOffset(S, static_cast<size_t>(From) + static_cast<size_t>(std::min(Count, ULen(S))));
-  return S.substr(B, E - B);
-}
 // The 1-based character position of Sub in S, 0 when absent.
 int UPos(const std::string& Sub, const std::string& S) {
   size_t B = S.find(Sub);

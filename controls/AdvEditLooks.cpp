@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/AdvEdit.h"
+#include "controls/AdvEditChars.h"
 #include "controls/AdvEdDD.h"
 #include "platform/core/ComponentWatch.h"
 #include "platform/core/IniFiles.h"
@@ -13,21 +14,8 @@
 #include "platform/framework/Shell.h"
 
 using namespace AdvEdit;
-
-namespace {
-int ULen(const std::string& S) { return static_cast<int>(Utf8Length(S)); }
-std::string USub(const std::string& S, int From, int Count = 1 << 30) {
-  if (From < 0) {
-    Count += From;
-    From = 0;
-  }
-  if (Count <= 0) return "";
-  size_t B = Utf8ByteOffset(S, static_cast<size_t>(From));
-  if (B >= S.size()) return "";
-  size_t E = Utf8ByteOffset(S, static_cast<size_t>(From) + static_cast<size_t>(std::min(Count, ULen(S))));
-  return S.substr(B, E - B);
-}
-}  // namespace
+using AdvEditChars::ULen;
+using AdvEditChars::USub;
 
 // ---------------------------------------------------------------------------------------------
 // Lookup settings and popup

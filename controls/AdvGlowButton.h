@@ -102,7 +102,7 @@ enum TDropDownPosition { dpRight, dpBottom };
 enum TDropDownDirection { ddDown, ddRight };
 enum TButtonSizeState { bsGlyph, bsLabel, bsLarge };
 // What OnDrawButton reports: 0 normal, 1 hot, 2 pressed.
-enum TGlowButtonState { gsNormal, gsHot, gsPressed };
+enum TGlowButtonState { gbsNormal, gbsHot, gbsPressed };
 // The paint state besides hot.
 enum TGlowPaintState { gpsUp, gpsDisabled, gpsPressed, gpsLatched };
 

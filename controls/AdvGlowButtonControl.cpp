@@ -505,7 +505,7 @@ void TAdvCustomGlowButton::Paint() {
   GlowPaintContent(C, R, P, false);
   AfterPaint(C);
   if (OnDrawButton)
-    OnDrawButton(this, C, R, State_ == gpsPressed ? gsPressed : Hot_ ? gsHot : gsNormal);
+    OnDrawButton(this, C, R, State_ == gpsPressed ? gbsPressed : Hot_ ? gbsHot : gbsNormal);
   if (FromParent && Under) {
     TCanvas* U = Under->GetCanvas();
     auto Restore = [&](int X, int Y) { C->SetPixels(X, Y, U->GetPixels(X, Y)); };

@@ -17,8 +17,6 @@
 
 namespace {
 
-TRect Inflated(TRect R, int D) { return Rect(R.Left - D, R.Top - D, R.Right + D, R.Bottom + D); }
-
 bool PtIn(const TRect& R, int X, int Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 
 struct THtmlResult {
@@ -757,7 +755,6 @@ int TCustomAdvPanel::ButtonSize(bool ForMove) const {
 }
 
 namespace {
-
 TRect ButtonArea(TRect CR, int Place, int w) {
   int L = CR.Left, T = CR.Top, R = CR.Right, B = CR.Bottom;
   switch (Place) {

@@ -11,6 +11,7 @@
 #include "htmltext/AdvImage.h"
 #include "controls/AdvStyleIF.h"
 #include "htmltext/PictureContainer.h"
+#include "platform/core/IniFiles.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/graphics/ImgList.h"
 
@@ -27,7 +28,7 @@ enum TShadeType {
   stNormal, stNoise, stDiagShade, stHShade, stVShade, stHBump, stVBump, stSoftBump, stHardBump, stLMetal, stRMetal,
   stIRadial, stORadial, stHShadeInv, stVShadeInv, stXPCaption, stBitmap, stBitmapRStretch, stBitmapLStretch
 };
-enum TPanelPositionLocation { clRegistry, clInifile };
+using TPanelPositionLocation = TSettingsLocation;
 enum TAdvPanelStyle {
   psXP, psFlat, psOrvane, psClassic, psOffice2003Blue, psOffice2003Olive, psOffice2003Silver, psOffice2003Classic,
   psOffice2007Luna, psOffice2007Obsidian, psWhidbey, psWindowsXP, psCustom, psOffice2007Silver

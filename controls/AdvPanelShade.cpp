@@ -10,8 +10,6 @@
 
 namespace {
 
-TRect Inflated(TRect R, int D) { return Rect(R.Left - D, R.Top - D, R.Right + D, R.Bottom + D); }
-
 // Writes pixels of one intensity scale: the caption colour scaled by (Light - v) / 255, each
 // channel keeping its low 8 bits.
 struct TShadePainter {

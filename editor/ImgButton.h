@@ -6,9 +6,9 @@
 #include <string>
 
 #include "editor/PNGFuncs.h"
+#include "platform/framework/Buttons.h"
 #include "platform/framework/StdCtrls.h"
 
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonStyle { bsAutoDetect, bsWin31, bsNew };
 
 class TImgButton : public TButton {

@@ -64,7 +64,7 @@ enum TWheelAction { waMoveSelection, waScroll };
 enum TAdvanceDirection { adLeftRight, adTopBottom };
 enum TInsertPosition { pInsertBefore, pInsertAfter };
 enum THomeEndAction { heFirstLastColumn, heFirstLastRow };
-enum TColumnSizeLocation { clRegistry, clIniFile };
+using TColumnSizeLocation = TSettingsLocation;
 enum TPrintPosition { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight, ppBottomCenter };
 enum TPrintBorders { pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal, pbAround, pbAroundVertical,
                      pbAroundHorizontal, pbCustom };

@@ -103,7 +103,7 @@ bool IsDateFormat(size_t Id, const std::string& Code) {
   return false;
 }
 
-class TStrings : public ss::iface::import_shared_strings {
+class TSharedStrings : public ss::iface::import_shared_strings {
  public:
   size_t append(std::string_view s) override {
     Items.emplace_back(s);
@@ -253,7 +253,7 @@ class TFormula : public ss::iface::import_formula {
 
 class TSheet : public ss::iface::import_sheet {
  public:
-  TSheet(TWorkbookData& B, Integer Index, const TStrings& Str, const TStyles& Sty)
+  TSheet(TWorkbookData& B, Integer Index, const TSharedStrings& Str, const TStyles& Sty)
       : B_(B), Index_(Index), Str_(Str), Sty_(Sty), View_(B, Index), Formula_(B, Index) {}
   ss::iface::import_sheet_view* get_sheet_view() override { return &View_; }
   ss::iface::import_formula* get_formula() override { return &Formula_; }
@@ -312,7 +312,7 @@ class TSheet : public ss::iface::import_sheet {
  private:
   TWorkbookData& B_;
   Integer Index_;
-  const TStrings& Str_;
+  const TSharedStrings& Str_;
   const TStyles& Sty_;
   TSheetView View_;
   TFormula Formula_;
@@ -380,7 +380,7 @@ class TOrcusFactory : public ss::iface::import_factory {
  private:
   TWorkbookData& B_;
   TResolver Resolver_;
-  TStrings Strings_;
+  TSharedStrings Strings_;
   TStyles Styles_;
   std::vector<std::unique_ptr<TSheet>> Sheets_;
   std::unordered_map<std::string, size_t> ByName_;  // a sheet's name -> its place in Sheets_

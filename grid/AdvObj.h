@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/AdvToolBtn.h"
 #include "platform/core/Classes.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Buttons.h"
@@ -151,7 +152,9 @@ class TPopupButton : public TCustomControl {
 void DrawButtonGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, TColor Frame, Integer Steps, TRect R,
                         bool Horizontal);
 
-enum TAdvGridButtonStyle { tasButton, tasCheck };
+// The grid's button has the tool button's push and check styles (one type, so that a unit can use
+// both buttons).
+using TAdvGridButtonStyle = TAdvToolButtonStyle;
 
 // 0 without visual styles, else 1 "NormalColor", 2 "HomeStead", 3 "Metallic", 0 any other name.
 Integer GetXPColorScheme();

@@ -694,7 +694,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
       case mtAnchor: CloseAnchor(Mode); break;
       case mtBold: style(fsBold, false); break;
       case mtBlink: f->SetColor(startFont_->GetColor()); break;
-      case mtError: errorLine_ = false; break;
+      case mtErrorLine: errorLine_ = false; break;
       case mtFont:
         f->SetName(startFont_->GetName());
         f->SetHeight(startFont_->GetHeight());
@@ -749,7 +749,7 @@ void TEngine::ApplyTag(const TMiniHtmlTag& T, const std::string& Tag, TPassMode 
       lineEnded_ = true;
       if (FirstPass && p_.PlainTextWanted) o_.PlainText += "\r";
       break;
-    case mtError: errorLine_ = true; break;
+    case mtErrorLine: errorLine_ = true; break;
     case mtFont: {
       std::string a = UpperCase(Tag.size() > 5 ? Tag.substr(5) : std::string());
       std::string face = MiniHtmlAttr(a, a, "FACE");

@@ -1,13 +1,13 @@
 // Text routines of the grid's form: controls inside a cell text, plain text and highlighting.
 #include "htmltext/MiniHtmlGrid.h"
 
-namespace {
+#include "platform/core/SysUtils.h"
 
-char Up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+namespace {
 
 bool StartsNoCase(const std::string& S, size_t At, const char* Prefix) {
   for (size_t k = 0; Prefix[k]; ++k)
-    if (At + k >= S.size() || Up(S[At + k]) != Prefix[k]) return false;
+    if (At + k >= S.size() || AsciiUpper(S[At + k]) != Prefix[k]) return false;
   return true;
 }
 
@@ -18,7 +18,7 @@ void RemoveAllNoCase(std::string& S, const std::string& Find) {
   while (PosText(Find, S) > 0) S = StringReplace(S, Find, "", TReplaceFlags{rfReplaceAll, rfIgnoreCase});
 }
 
-void ReplaceAllNoCase(std::string& S, const std::string& Find, const std::string& Repl) {
+void ReplaceEveryNoCase(std::string& S, const std::string& Find, const std::string& Repl) {
   S = StringReplace(S, Find, Repl, TReplaceFlags{rfReplaceAll, rfIgnoreCase});
 }
 
@@ -186,8 +186,8 @@ void MiniHtmlRemoveTags(const std::string& S, std::string& Result) {
 
 void StripMiniHtml(const std::string& S, std::string& Result) {
   std::string s = S;
-  ReplaceAllNoCase(s, "<BR>", "\r\n");
-  ReplaceAllNoCase(s, "<HR>", "\r\n");
+  ReplaceEveryNoCase(s, "<BR>", "\r\n");
+  ReplaceEveryNoCase(s, "<HR>", "\r\n");
   MiniHtmlRemoveTags(s, Result);
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "htmltext/MiniHtmlUtils.h"
+#include "platform/core/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
 
-char Up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-char At(const std::string& s, size_t i) { return i < s.size() ? Up(s[i]) : '\0'; }
+char At(const std::string& s, size_t i) { return i < s.size() ? AsciiUpper(s[i]) : '\0'; }
 
 bool StartsNoCase(const std::string& s, const char* prefix) {
   for (size_t i = 0; prefix[i]; ++i)
@@ -28,7 +28,7 @@ TMiniHtmlTag MiniHtmlReadTag(const std::string& Rest, const TMiniHtmlVariant& Va
     switch (c) {
       case 'A': t.Kind = mtAnchor; break;
       case 'B': t.Kind = n == '>' ? mtBold : mtBlink; break;
-      case 'E': t.Kind = mtError; break;
+      case 'E': t.Kind = mtErrorLine; break;
       case 'F': t.Kind = mtFont; break;
       case 'H': t.Kind = mtHighlight; break;
       case 'I': t.Kind = mtItalic; break;
@@ -49,7 +49,7 @@ TMiniHtmlTag MiniHtmlReadTag(const std::string& Rest, const TMiniHtmlVariant& Va
       t.Kind = n == '>' ? mtBold : n == 'L' ? mtBlink : n == 'O' ? mtBody : n == 'R' ? mtBreak : mtNone;
       break;
     case 'C': t.Kind = Variant.ControlTag ? mtControl : mtNone; break;
-    case 'E': t.Kind = mtError; break;
+    case 'E': t.Kind = mtErrorLine; break;
     case 'F': t.Kind = mtFont; break;
     case 'H': t.Kind = n == 'I' ? mtHighlight : n == 'R' ? mtRule : mtNone; break;
     case 'I': t.Kind = n == '>' ? mtItalic : n == 'N' ? mtIndent : n == 'M' ? mtImage : mtNone; break;

@@ -19,8 +19,6 @@ const char* const ClassButton = "ADVTOOLBARBUTTON";
 const char* const ClassSeparator = "ADVTOOLBARSEPARATOR";
 const char* const ClassGlow = "ADVCUSTOMGLOWBUTTON";
 
-AnsiString Key(Integer I, const char* Suffix = "") { return "Name" + IntToStr(I) + Suffix; }
-
 AnsiString ClassKeyOf(TControl* C) {
   if (dynamic_cast<TAdvToolBarSeparator*>(C)) return ClassSeparator;
   if (dynamic_cast<TAdvToolBarButton*>(C)) return ClassButton;
@@ -105,20 +103,20 @@ void TToolBarLayoutCustomizer::SaveInitialLayout() {
   Ini.WriteInteger(S, "ToolBarItemCount", ToolBar_->GetArrangedCount());
   for (Integer I = 0; I < ToolBar_->GetArrangedCount(); ++I) {
     TControl* C = ToolBar_->GetArrangedControl(I);
-    Ini.WriteString(S, Key(I), C->GetName());
-    Ini.WriteString(S, Key(I, ".ClassName"), ClassKeyOf(C));
+    Ini.WriteString(S, CustomizedItemKey(I), C->GetName());
+    Ini.WriteString(S, CustomizedItemKey(I, ".ClassName"), ClassKeyOf(C));
     if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) {
-      Ini.WriteInteger(S, Key(I, ".ImageIndex"), B->GetImageIndex());
-      Ini.WriteInteger(S, Key(I, ".Visible"), B->GetVisible() ? 1 : 0);
-      Ini.WriteInteger(S, Key(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0);
-      Ini.WriteString(S, Key(I, ".Caption"), B->GetCaption());
-      Ini.WriteString(S, Key(I, ".Hint"), B->GetHint());
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".ImageIndex"), B->GetImageIndex());
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".Visible"), B->GetVisible() ? 1 : 0);
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0);
+      Ini.WriteString(S, CustomizedItemKey(I, ".Caption"), B->GetCaption());
+      Ini.WriteString(S, CustomizedItemKey(I, ".Hint"), B->GetHint());
     } else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C)) {
-      Ini.WriteInteger(S, Key(I, ".ImageIndex"), G->GetImageIndex());
-      Ini.WriteInteger(S, Key(I, ".Visible"), G->GetVisible() ? 1 : 0);
-      Ini.WriteInteger(S, Key(I, ".ShowCaption"), G->GetShowCaption() ? 1 : 0);
-      Ini.WriteString(S, Key(I, ".Caption"), G->GetCaption());
-      Ini.WriteString(S, Key(I, ".Hint"), G->GetHint());
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".ImageIndex"), G->GetImageIndex());
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".Visible"), G->GetVisible() ? 1 : 0);
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".ShowCaption"), G->GetShowCaption() ? 1 : 0);
+      Ini.WriteString(S, CustomizedItemKey(I, ".Caption"), G->GetCaption());
+      Ini.WriteString(S, CustomizedItemKey(I, ".Hint"), G->GetHint());
     }
   }
   Ini.EndUpdate();
@@ -162,8 +160,8 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
   std::set<TControl*> Seen;
   const Integer Count = std::min(N, MaxItems);
   for (Integer I = 0; I < Count; ++I) {
-    const AnsiString Name = Ini->ReadString(S, Key(I), "");
-    const AnsiString Class = UpperCase(Ini->ReadString(S, Key(I, ".ClassName"), ""));
+    const AnsiString Name = Ini->ReadString(S, CustomizedItemKey(I), "");
+    const AnsiString Class = UpperCase(Ini->ReadString(S, CustomizedItemKey(I, ".ClassName"), ""));
     if (Class.empty()) continue;
     TControl* C = FindToolBarControl(Name);
     const bool Known = Class == ClassButton || Class == ClassSeparator || Class == ClassGlow;
@@ -172,7 +170,7 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
       if (!IsValidIdent(Name) || ToolBar_->FindComponent(Name)) continue;
       TComponent* Owner = ToolBar_;
       auto Command = [&](auto* B) {
-        const Integer Cmd = Ini->ReadInteger(S, Key(I, ".CommandID"), -1);
+        const Integer Cmd = Ini->ReadInteger(S, CustomizedItemKey(I, ".CommandID"), -1);
         if (Cmd >= 0 && Cmd < static_cast<Integer>(Commands.size())) {
           B->OnClick = Commands[static_cast<size_t>(Cmd)].OnClick;
           if (Commands[static_cast<size_t>(Cmd)].Action) B->SetAction(Commands[static_cast<size_t>(Cmd)].Action);
@@ -208,19 +206,19 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
     if (!C || !Seen.insert(C).second) continue;  // listed twice: used once
     if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) {
       if (ItemOptions.Image) {
-        B->SetImageIndex(Ini->ReadInteger(S, Key(I, ".ImageIndex"), B->GetImageIndex()));
-        B->ForceImageIndex = Ini->ReadInteger(S, Key(I, ".ForceImageIndex"), B->ForceImageIndex ? 1 : 0) != 0;
+        B->SetImageIndex(Ini->ReadInteger(S, CustomizedItemKey(I, ".ImageIndex"), B->GetImageIndex()));
+        B->ForceImageIndex = Ini->ReadInteger(S, CustomizedItemKey(I, ".ForceImageIndex"), B->ForceImageIndex ? 1 : 0) != 0;
       }
-      if (ItemOptions.Visible) B->SetVisible(Ini->ReadInteger(S, Key(I, ".Visible"), B->GetVisible() ? 1 : 0) != 0);
-      if (ItemOptions.ShowCaption) B->SetShowCaption(Ini->ReadInteger(S, Key(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0) == 1);
-      if (ItemOptions.Caption) B->SetCaption(Ini->ReadString(S, Key(I, ".Caption"), B->GetCaption()));
-      if (ItemOptions.Hint) B->SetHint(Ini->ReadString(S, Key(I, ".Hint"), B->GetHint()));
+      if (ItemOptions.Visible) B->SetVisible(Ini->ReadInteger(S, CustomizedItemKey(I, ".Visible"), B->GetVisible() ? 1 : 0) != 0);
+      if (ItemOptions.ShowCaption) B->SetShowCaption(Ini->ReadInteger(S, CustomizedItemKey(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0) == 1);
+      if (ItemOptions.Caption) B->SetCaption(Ini->ReadString(S, CustomizedItemKey(I, ".Caption"), B->GetCaption()));
+      if (ItemOptions.Hint) B->SetHint(Ini->ReadString(S, CustomizedItemKey(I, ".Hint"), B->GetHint()));
     } else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C)) {
-      if (ItemOptions.Image && G->CustomizerMade) G->SetImageIndex(Ini->ReadInteger(S, Key(I, ".ImageIndex"), G->GetImageIndex()));
-      if (ItemOptions.Visible) G->SetVisible(Ini->ReadInteger(S, Key(I, ".Visible"), G->GetVisible() ? 1 : 0) != 0);
-      if (ItemOptions.ShowCaption) G->SetShowCaption(Ini->ReadInteger(S, Key(I, ".ShowCaption"), G->GetShowCaption() ? 1 : 0) == 1);
-      if (ItemOptions.Caption) G->SetCaption(Ini->ReadString(S, Key(I, ".Caption"), G->GetCaption()));
-      if (ItemOptions.Hint) G->SetHint(Ini->ReadString(S, Key(I, ".Hint"), G->GetHint()));
+      if (ItemOptions.Image && G->CustomizerMade) G->SetImageIndex(Ini->ReadInteger(S, CustomizedItemKey(I, ".ImageIndex"), G->GetImageIndex()));
+      if (ItemOptions.Visible) G->SetVisible(Ini->ReadInteger(S, CustomizedItemKey(I, ".Visible"), G->GetVisible() ? 1 : 0) != 0);
+      if (ItemOptions.ShowCaption) G->SetShowCaption(Ini->ReadInteger(S, CustomizedItemKey(I, ".ShowCaption"), G->GetShowCaption() ? 1 : 0) == 1);
+      if (ItemOptions.Caption) G->SetCaption(Ini->ReadString(S, CustomizedItemKey(I, ".Caption"), G->GetCaption()));
+      if (ItemOptions.Hint) G->SetHint(Ini->ReadString(S, CustomizedItemKey(I, ".Hint"), G->GetHint()));
     }
     Order.push_back(C);
   }
@@ -254,16 +252,16 @@ void TToolBarLayoutCustomizer::RestoreInitialLayout() {
     std::vector<TControl*> Order;
     std::set<TControl*> Seen;
     for (Integer I = 0; I < N; ++I) {
-      const AnsiString Name = Ini.ReadString(S, Key(I), "");
-      if (Ini.ReadString(S, Key(I, ".ClassName"), "").empty()) continue;
+      const AnsiString Name = Ini.ReadString(S, CustomizedItemKey(I), "");
+      if (Ini.ReadString(S, CustomizedItemKey(I, ".ClassName"), "").empty()) continue;
       TControl* C = FindToolBarControl(Name);
       if (!C || !Seen.insert(C).second) continue;
       if (auto* B = dynamic_cast<TAdvToolBarButton*>(C)) {
-        B->SetImageIndex(Ini.ReadInteger(S, Key(I, ".ImageIndex"), B->GetImageIndex()));
-        B->SetVisible(Ini.ReadInteger(S, Key(I, ".Visible"), B->GetVisible() ? 1 : 0) != 0);
-        B->SetShowCaption(Ini.ReadInteger(S, Key(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0) == 1);
-        B->SetCaption(Ini.ReadString(S, Key(I, ".Caption"), B->GetCaption()));
-        B->SetHint(Ini.ReadString(S, Key(I, ".Hint"), B->GetHint()));
+        B->SetImageIndex(Ini.ReadInteger(S, CustomizedItemKey(I, ".ImageIndex"), B->GetImageIndex()));
+        B->SetVisible(Ini.ReadInteger(S, CustomizedItemKey(I, ".Visible"), B->GetVisible() ? 1 : 0) != 0);
+        B->SetShowCaption(Ini.ReadInteger(S, CustomizedItemKey(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0) == 1);
+        B->SetCaption(Ini.ReadString(S, CustomizedItemKey(I, ".Caption"), B->GetCaption()));
+        B->SetHint(Ini.ReadString(S, CustomizedItemKey(I, ".Hint"), B->GetHint()));
       }
       Order.push_back(C);
     }

@@ -118,3 +118,7 @@ class TCustomizeOption : public TOptionSelectorPanel {
   bool Hot_ = false, Down_ = false;
   AnsiString Text_ = "Customize";
 };
+
+// The key of item I of a stored layout ("Name3", "Name3.Caption"): the one format its writer
+// and its reader share.
+inline AnsiString CustomizedItemKey(Integer I, const char* Suffix = "") { return "Name" + IntToStr(I) + Suffix; }

@@ -15,8 +15,6 @@
 namespace {
 TCusBtnForm* ButtonDialog = nullptr;  // one item dialog at a time
 
-AnsiString Key(Integer I, const char* Suffix = "") { return "Name" + IntToStr(I) + Suffix; }
-
 // A component name made of the text's letters, digits and underscores (never empty, never
 // starting with a digit).
 AnsiString IdentFrom(const AnsiString& Text) {
@@ -567,13 +565,13 @@ void TCustomizerForm::WriteCustomizedLayout() {
   const TCustomizerItemOptions& O = Customizer_->ItemOptions;
   auto Options = [&](Integer I, TATBItemProp* P) {
     if (O.Image) {
-      Ini.WriteInteger(S, Key(I, ".ImageIndex"), P->ImageIndex);
-      Ini.WriteInteger(S, Key(I, ".ForceImageIndex"), P->ForceImageIndex ? 1 : 0);
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".ImageIndex"), P->ImageIndex);
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".ForceImageIndex"), P->ForceImageIndex ? 1 : 0);
     }
-    if (O.Visible) Ini.WriteInteger(S, Key(I, ".Visible"), P->Visible ? 1 : 0);
-    if (O.ShowCaption) Ini.WriteInteger(S, Key(I, ".ShowCaption"), P->ShowCaption ? 1 : 0);
-    if (O.Caption) Ini.WriteString(S, Key(I, ".Caption"), P->Caption);
-    if (O.Hint) Ini.WriteString(S, Key(I, ".Hint"), P->Hint);
+    if (O.Visible) Ini.WriteInteger(S, CustomizedItemKey(I, ".Visible"), P->Visible ? 1 : 0);
+    if (O.ShowCaption) Ini.WriteInteger(S, CustomizedItemKey(I, ".ShowCaption"), P->ShowCaption ? 1 : 0);
+    if (O.Caption) Ini.WriteString(S, CustomizedItemKey(I, ".Caption"), P->Caption);
+    if (O.Hint) Ini.WriteString(S, CustomizedItemKey(I, ".Hint"), P->Hint);
   };
   // A new button is named after its text when that can name a component not in use yet;
   // otherwise after the text's letters and digits, numbered until free.
@@ -597,32 +595,32 @@ void TCustomizerForm::WriteCustomizedLayout() {
     const AnsiString Text = LstBxToolBarItems->GetItems()->Get(I);
     TATBItemProp* P = Record(I);
     if (!P) {
-      Ini.WriteString(S, Key(I), Text);
-      Ini.WriteString(S, Key(I, ".ClassName"), "-1");
+      Ini.WriteString(S, CustomizedItemKey(I), Text);
+      Ini.WriteString(S, CustomizedItemKey(I, ".ClassName"), "-1");
       continue;
     }
     if (P->Item) {
       const bool Glow = dynamic_cast<TAdvCustomGlowButton*>(P->Item) != nullptr;
       if (dynamic_cast<TAdvToolBarButton*>(P->Item) || Glow) {
-        Ini.WriteString(S, Key(I), P->Item->GetName());
-        Ini.WriteString(S, Key(I, ".ClassName"), Glow ? "ADVCUSTOMGLOWBUTTON" : "ADVTOOLBARBUTTON");
-        if (P->CreatedByCustomizer) Ini.WriteInteger(S, Key(I, ".CommandID"), P->CommandIndex);
+        Ini.WriteString(S, CustomizedItemKey(I), P->Item->GetName());
+        Ini.WriteString(S, CustomizedItemKey(I, ".ClassName"), Glow ? "ADVCUSTOMGLOWBUTTON" : "ADVTOOLBARBUTTON");
+        if (P->CreatedByCustomizer) Ini.WriteInteger(S, CustomizedItemKey(I, ".CommandID"), P->CommandIndex);
         Options(I, P);
       } else if (dynamic_cast<TAdvToolBarSeparator*>(P->Item)) {
-        Ini.WriteString(S, Key(I), P->Item->GetName());
-        Ini.WriteString(S, Key(I, ".ClassName"), "ADVTOOLBARSEPARATOR");
+        Ini.WriteString(S, CustomizedItemKey(I), P->Item->GetName());
+        Ini.WriteString(S, CustomizedItemKey(I, ".ClassName"), "ADVTOOLBARSEPARATOR");
       }
       continue;
     }
     if (!P->CreatedByCustomizer) continue;
     if (P->NewButton || P->NewGlowButton) {
-      Ini.WriteString(S, Key(I), NewName(Text));
-      Ini.WriteString(S, Key(I, ".ClassName"), P->NewGlowButton ? "ADVCUSTOMGLOWBUTTON" : "ADVTOOLBARBUTTON");
-      Ini.WriteInteger(S, Key(I, ".CommandID"), P->CommandIndex);
+      Ini.WriteString(S, CustomizedItemKey(I), NewName(Text));
+      Ini.WriteString(S, CustomizedItemKey(I, ".ClassName"), P->NewGlowButton ? "ADVCUSTOMGLOWBUTTON" : "ADVTOOLBARBUTTON");
+      Ini.WriteInteger(S, CustomizedItemKey(I, ".CommandID"), P->CommandIndex);
       Options(I, P);
     } else if (P->NewSeparator) {
-      Ini.WriteString(S, Key(I), P->Caption);
-      Ini.WriteString(S, Key(I, ".ClassName"), "ADVTOOLBARSEPARATOR");
+      Ini.WriteString(S, CustomizedItemKey(I), P->Caption);
+      Ini.WriteString(S, CustomizedItemKey(I, ".ClassName"), "ADVTOOLBARSEPARATOR");
     }
   }
   Ini.EndUpdate();

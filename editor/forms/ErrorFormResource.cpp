@@ -9,10 +9,9 @@
 #include "platform/framework/ImageCtrls.h"
 #include "platform/framework/StdCtrls.h"
 
-namespace {
+using namespace FormResources;
 
-const TColor Olive = 9224369;
-const TColor OliveLight = 13627626;
+namespace {
 
 THTMLStaticText* HtmlText(TfError* F, const char* Name, int X, int Y, int W, int H) {
   auto* t = new THTMLStaticText(F);
@@ -55,7 +54,7 @@ void CreateErrorFormResource(TfError* F) {
   F->SetCaption("Problem");
   F->SetClientWidth(487);
   F->SetClientHeight(452);
-  F->SetColor(Olive);
+  F->SetColor(OliveGreen);
   F->SetPosition(poMainFormCenter);
   F->GetFont()->SetName("Tahoma");
   F->GetFont()->SetSize(8);
@@ -97,7 +96,7 @@ void CreateErrorFormResource(TfError* F) {
   F->Panel1->SetParent(F);
   F->Panel1->SetAlign(alBottom);
   F->Panel1->SetHeight(36);
-  F->Panel1->SetColor(Olive);
+  F->Panel1->SetColor(OliveGreen);
   F->Panel1->SetColorTo(OliveLight);
   F->Panel1->SetBevelOuter(bvNone);
 
@@ -107,7 +106,7 @@ void CreateErrorFormResource(TfError* F) {
   F->btnCloseAboutBox->SetBounds(203, 6, 81, 22);
   F->btnCloseAboutBox->SetCaption("Close");
   F->btnCloseAboutBox->SetRounded(true);
-  F->btnCloseAboutBox->SetColor(Olive);
+  F->btnCloseAboutBox->SetColor(OliveGreen);
   F->btnCloseAboutBox->OnClick = [F](TObject* S) { F->bCloseClick(S); };
 
   F->OnCreate = [F](TObject* S) { F->FormCreate(S); };

@@ -2,6 +2,10 @@
 // them, sets their stored properties (a styler's Style first) and binds their events.
 #pragma once
 
+#include "platform/core/Colors.h"
+
+class TComponent;
+
 class TForm2;
 class TAboutBox;
 class TRunScriptDialog;
@@ -15,3 +19,19 @@ void CreateForm2StatusButtons(TForm2* Form);
 void CreateAboutBoxResource(TAboutBox* Form);
 void CreateRunScriptDialogResource(TRunScriptDialog* Form);
 void CreateErrorFormResource(TfError* Form);
+
+namespace FormResources {
+
+// The forms' olive theme.
+constexpr TColor OliveGreen = 9224369;   // red 177, green 192, blue 140
+constexpr TColor OliveLight = 13627626;  // red 234, green 240, blue 207
+
+// A component of the form, owned and named.
+template <typename T>
+T* Make(TComponent* Owner, const char* Name) {
+  T* c = new T(Owner);
+  c->SetName(Name);
+  return c;
+}
+
+}  // namespace FormResources

@@ -7,10 +7,9 @@
 #include "editor/RunScriptDialog.h"
 #include "htmltext/RTFLabel.h"
 
-namespace {
+using namespace FormResources;
 
-const TColor Olive = 9224369;
-const TColor OliveLight = 13627626;
+namespace {
 
 TAdvToolButton* DialogButton(TRunScriptDialog* F, const char* Name, const char* Caption, int X) {
   auto* b = new TAdvToolButton(F);
@@ -23,10 +22,10 @@ TAdvToolButton* DialogButton(TRunScriptDialog* F, const char* Name, const char* 
   b->SetBorderColor(clBlack);
   b->SetBorderDownColor(clBlack);
   b->SetBorderHotColor(clBlack);
-  b->SetColor(Olive);
-  b->SetColorDown(Olive);
-  b->SetColorHot(Olive);
-  b->SetColorChecked(Olive);
+  b->SetColor(OliveGreen);
+  b->SetColorDown(OliveGreen);
+  b->SetColorHot(OliveGreen);
+  b->SetColorChecked(OliveGreen);
   return b;
 }
 
@@ -46,7 +45,7 @@ void CreateRunScriptDialogResource(TRunScriptDialog* F) {
   F->AdvPanel1->SetName("AdvPanel1");
   F->AdvPanel1->SetParent(F);
   F->AdvPanel1->SetAlign(alClient);
-  F->AdvPanel1->SetColor(Olive);
+  F->AdvPanel1->SetColor(OliveGreen);
   F->AdvPanel1->SetColorTo(OliveLight);
   F->AdvPanel1->SetBevelOuter(bvNone);
   F->AdvPanel1->GetFont()->SetName("Tahoma");

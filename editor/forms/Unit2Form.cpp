@@ -18,17 +18,9 @@
 #include "toolbars/AdvToolBar.h"
 #include "toolbars/AdvToolBarStylers.h"
 
+using namespace FormResources;
+
 namespace {
-
-constexpr TColor OliveGreen = 9224369;   // red 177, green 192, blue 140
-constexpr TColor OliveLight = 13627626;  // red 234, green 240, blue 207
-
-template <typename T>
-T* Make(TComponent* Owner, const char* Name) {
-  T* c = new T(Owner);
-  c->SetName(Name);
-  return c;
-}
 
 TMenuItem* MenuItem(TForm2* F, TMenuItem* Parent, const char* Name, const char* Caption, const char* Hint,
                     int Image, TShortCut Key, bool Enabled, std::function<void(TObject*)> OnClick) {

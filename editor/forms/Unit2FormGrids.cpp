@@ -1,20 +1,9 @@
-// The main window's two grids (a unit of their own: the grid's names clash with the panels').
+// The main window's two grids.
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
 #include "editor/forms/FormResources.h"
 
-namespace {
-
-constexpr TColor OliveGreen = 9224369;
-
-template <typename T>
-T* Make(TComponent* Owner, const char* Name) {
-  T* c = new T(Owner);
-  c->SetName(Name);
-  return c;
-}
-
-}  // namespace
+using namespace FormResources;
 
 void CreateForm2ProblemList(TForm2* F) {
   F->AdvStringGrid2 = Make<TAdvStringGrid>(F, "AdvStringGrid2");

@@ -14,6 +14,11 @@
 
 #include "platform/core/Classes.h"
 
+// Where a control keeps its stored settings: under a registry key or in an ini file. The grid's
+// column sizes and the panel's position both store there, and both name the places clRegistry:
+// one type lets a unit use both controls (the panel spells the file clInifile).
+enum TSettingsLocation { clRegistry, clIniFile, clInifile = clIniFile };
+
 class EIniFileException : public Exception { using Exception::Exception; };
 
 // The largest INI file read, in bytes; a larger one reads as empty and is never rewritten.

@@ -56,6 +56,8 @@ struct TRect {
 
 inline TPoint Point(Integer X, Integer Y) { return {X, Y}; }
 inline TRect Rect(Integer Left, Integer Top, Integer Right, Integer Bottom) { return {Left, Top, Right, Bottom}; }
+// R grown by D on every side (shrunk when D is negative).
+inline TRect Inflated(TRect R, Integer D) { return Rect(R.Left - D, R.Top - D, R.Right + D, R.Bottom + D); }
 inline TRect Bounds(Integer Left, Integer Top, Integer Width, Integer Height) {
   return {Left, Top, Left + Width, Top + Height};
 }

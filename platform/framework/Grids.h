@@ -59,6 +59,8 @@ struct TGridRect {
 };
 TGridRect GridRect(TGridCoord A, TGridCoord B);  // normalised
 bool PointInGridRect(int Col, int Row, const TGridRect& R);
+// Moves C into the columns MinX..MaxX and rows MinY..MaxY; an empty range keeps its minimum.
+void RestrictGridCoord(TGridCoord& C, int MinX, int MinY, int MaxX, int MaxY);
 
 // Geometry of one axis as the paint and hit-test code sees it (pixels are client coordinates).
 struct TGridAxisDrawInfo {

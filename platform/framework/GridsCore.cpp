@@ -4,17 +4,13 @@
 #include "platform/framework/Grids.h"
 #include "platform/core/ComponentWatch.h"
 
-namespace {
-
-void Restrict(TGridCoord& C, int MinX, int MinY, int MaxX, int MaxY) {
-  C.X = std::clamp(C.X, MinX, std::max(MinX, MaxX));
-  C.Y = std::clamp(C.Y, MinY, std::max(MinY, MaxY));
-}
-
-}  // namespace
-
 TGridRect GridRect(TGridCoord A, TGridCoord B) {
   return {std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
+}
+
+void RestrictGridCoord(TGridCoord& C, int MinX, int MinY, int MaxX, int MaxY) {
+  C.X = std::clamp(C.X, MinX, std::max(MinX, MaxX));
+  C.Y = std::clamp(C.Y, MinY, std::max(MinY, MaxY));
 }
 
 bool PointInGridRect(int Col, int Row, const TGridRect& R) {
@@ -72,15 +68,15 @@ void TCustomGrid::ChangeSize(int NewColCount, int NewRowCount) {
   if (FixedCols_ > ColCount_) FixedCols_ = ColCount_ - 1;
   if (FixedRows_ > RowCount_) FixedRows_ = RowCount_ - 1;
   // Keep the current cell, anchor and top-left inside the new dimensions.
-  Restrict(Current_, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
-  Restrict(Anchor_, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
+  RestrictGridCoord(Current_, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
+  RestrictGridCoord(Anchor_, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
   if (Options_.Contains(goRowSelect)) Anchor_.X = ColCount_ - 1;
-  Restrict(TopLeft_, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
+  RestrictGridCoord(TopLeft_, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
   if (HandleAllocated()) {
     TGridDrawInfo Info;
     CalcDrawInfo(Info);
     TGridCoord Max = CalcMaxTopLeft({ColCount_ - 1, RowCount_ - 1}, Info);
-    Restrict(TopLeft_, FixedCols_, FixedRows_, Max.X, Max.Y);
+    RestrictGridCoord(TopLeft_, FixedCols_, FixedRows_, Max.X, Max.Y);
   }
   (void)OldSel;
   if (InplaceEdit_ && (InplaceCol_ >= ColCount_ || InplaceRow_ >= RowCount_)) HideEditor();
@@ -664,7 +660,7 @@ void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
   CalcDrawInfo(Info);
   TGridCoord Max = CalcMaxTopLeft({ColCount_ - 1, RowCount_ - 1}, Info);
   TGridCoord New{ALeft, ATop};
-  Restrict(New, FixedCols_, FixedRows_, Max.X, Max.Y);
+  RestrictGridCoord(New, FixedCols_, FixedRows_, Max.X, Max.Y);
   if (New == TopLeft_) return;
   TGridCoord Old = TopLeft_;
   TopLeft_ = New;
@@ -748,7 +744,7 @@ void TCustomGrid::UpdateScrollRange() {
   CalcDrawInfo(Info);
   TGridCoord Max = CalcMaxTopLeft({ColCount_ - 1, RowCount_ - 1}, Info);
   TGridCoord New = TopLeft_;
-  Restrict(New, FixedCols_, FixedRows_, Max.X, Max.Y);
+  RestrictGridCoord(New, FixedCols_, FixedRows_, Max.X, Max.Y);
   if (!(New == TopLeft_)) {
     TGridCoord Old = TopLeft_;
     TopLeft_ = New;

@@ -9,11 +9,6 @@ namespace {
 
 constexpr UINT_PTR ScrollTimerId = 1;
 
-void Restrict(TGridCoord& C, int MinX, int MinY, int MaxX, int MaxY) {
-  C.X = std::clamp(C.X, MinX, std::max(MinX, MaxX));
-  C.Y = std::clamp(C.Y, MinY, std::max(MinY, MaxY));
-}
-
 int AxisCoord(const TGridAxisDrawInfo& A, int N) {
   if (N < 0) return -1;
   if (N < A.FixedBoundary) {
@@ -250,14 +245,14 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
     }
   }
   TGridCoord Max = CalcMaxTopLeft({ColCount_ - 1, RowCount_ - 1}, Info);
-  Restrict(NewTopLeft, FixedCols_, FixedRows_, Max.X, Max.Y);
+  RestrictGridCoord(NewTopLeft, FixedCols_, FixedRows_, Max.X, Max.Y);
   if (!(NewTopLeft == TopLeft_)) {
     // OnTopLeftChanged may free the grid.
     TComponentWatch Watch(this);
     MoveTopLeft(NewTopLeft.X, NewTopLeft.Y);
     if (Watch.Gone()) return;
   }
-  Restrict(NewCurrent, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
+  RestrictGridCoord(NewCurrent, FixedCols_, FixedRows_, ColCount_ - 1, RowCount_ - 1);
   if (!(NewCurrent == Current_)) FocusCell(NewCurrent.X, NewCurrent.Y, !Shift.Contains(ssShift));
 }
 

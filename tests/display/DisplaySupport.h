@@ -13,6 +13,15 @@
 #include "platform/windows/Backend.h"
 #include "support/TestSupport.h"
 
+// Hands GTK an event for a window as if it came from the seat's keyboard or pointer, and frees it.
+inline void Send(GdkEvent* E, GdkWindow* W, bool Keyboard = false) {
+  E->any.window = GDK_WINDOW(g_object_ref(W));
+  GdkSeat* Seat = gdk_display_get_default_seat(gdk_window_get_display(W));
+  gdk_event_set_device(E, Keyboard ? gdk_seat_get_keyboard(Seat) : gdk_seat_get_pointer(Seat));
+  gtk_main_do_event(E);
+  gdk_event_free(E);
+}
+
 // Runs both loops for Ms milliseconds, so the X server's answers arrive and are dispatched.
 inline void Pump(int Ms) {
   const gint64 End = g_get_monotonic_time() + static_cast<gint64>(Ms) * 1000;

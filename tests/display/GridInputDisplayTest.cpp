@@ -19,14 +19,6 @@
 
 namespace {
 
-void Send(GdkEvent* E, GdkWindow* W, bool Keyboard) {
-  E->any.window = GDK_WINDOW(g_object_ref(W));
-  GdkSeat* Seat = gdk_display_get_default_seat(gdk_window_get_display(W));
-  gdk_event_set_device(E, Keyboard ? gdk_seat_get_keyboard(Seat) : gdk_seat_get_pointer(Seat));
-  gtk_main_do_event(E);
-  gdk_event_free(E);
-}
-
 // A form holding one five-column grid; Show() puts it in a real window and waits until it is
 // mapped, and Pointer() sends a pointer event at a screen point to the form's drawing area.
 class GtkGridInput : public ::testing::Test {

@@ -15,14 +15,6 @@
 
 namespace {
 
-void Send(GdkEvent* E, GdkWindow* W) {
-  E->any.window = GDK_WINDOW(g_object_ref(W));
-  GdkSeat* Seat = gdk_display_get_default_seat(gdk_window_get_display(W));
-  gdk_event_set_device(E, gdk_seat_get_pointer(Seat));
-  gtk_main_do_event(E);
-  gdk_event_free(E);
-}
-
 // A mouse click as GTK delivers it: move there, press, release.
 void ClickAt(GdkWindow* W, TPoint Screen, TPoint Origin) {
   GdkEvent* M = gdk_event_new(GDK_MOTION_NOTIFY);

@@ -1,5 +1,4 @@
-// The glow button of the window-manager click table, built apart: its header and the framework
-// grid's both name a state gsNormal.
+// The glow button of the window-manager click table.
 #include "controls/AdvGlowButton.h"
 
 TControl* MakeGlowButton(TWinControl* Parent, const TRect& Bounds, const std::string& Caption, TNotifyEvent OnClick) {

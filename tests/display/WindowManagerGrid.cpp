@@ -1,5 +1,4 @@
-// The framework grid of the window-manager click table, built apart: its header and the glow
-// button's (which the toolbars include) both name a state gsNormal.
+// The framework grid of the window-manager click table.
 #include "platform/framework/Grids.h"
 
 TWinControl* MakeGrid(TWinControl* Parent, const TRect& Bounds) {

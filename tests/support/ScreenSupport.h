@@ -1,4 +1,5 @@
-// Pictures of several windows as they stand on the (headless) screen, for tests.
+// Pictures of several windows as they stand on the (headless) screen, and where a control stands
+// there, for tests.
 #pragma once
 
 #include <cairo.h>
@@ -7,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/Controls.h"
 #include "platform/windows/Windows.h"
+
+// The middle of a control, in screen coordinates.
+inline TPoint Center(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
 
 // The windows as they stand on the screen, in one picture.
 inline bool SaveScreenArea(const std::vector<HWND>& Windows, const std::string& Path) {

@@ -9,15 +9,9 @@
 #include "support/TestSupport.h"
 #include "platform/graphics/Themes.h"
 #include "toolbars/AdvToolBarStylers.h"
+#include "toolbars/CodeRecorder.h"
 
 namespace {
-
-class TCodeRecorder : public TCustomControl, public IToolBarStylerClient {
- public:
-  explicit TCodeRecorder(TComponent* AOwner) : TCustomControl(AOwner) {}
-  void StylerChanged(Integer Code) override { Codes.push_back(Code); }
-  std::vector<Integer> Codes;
-};
 
 class OfficeStylerTest : public ::testing::Test {
  protected:

@@ -5,17 +5,9 @@
 #include "controls/AdvMenuStylers.h"
 #include "platform/framework/Forms.h"
 #include "toolbars/AdvToolBar.h"
-
+#include "toolbars/CodeRecorder.h"
 
 namespace {
-
-// Stands in for a dock panel or toolbar: records the change codes it is told.
-class TCodeRecorder : public TCustomControl, public IToolBarStylerClient {
- public:
-  explicit TCodeRecorder(TComponent* AOwner) : TCustomControl(AOwner) {}
-  void StylerChanged(Integer Code) override { Codes.push_back(Code); }
-  std::vector<Integer> Codes;
-};
 
 // Windowed but not a custom control: registered, never told.
 class TPlainRecorder : public TWinControl, public IToolBarStylerClient {

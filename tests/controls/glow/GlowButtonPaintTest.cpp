@@ -331,15 +331,15 @@ TEST_F(GlowPaintTest, TransparentFaceAndDrawEvent) {
   EXPECT_EQ(PixelAt(B, 30, 10), FormColour);  // not hot: no face of its own
   EXPECT_EQ(PixelAt(B, 50, 20), clFuchsia);
   ASSERT_FALSE(States.empty());
-  EXPECT_EQ(States.back(), gsNormal);
+  EXPECT_EQ(States.back(), gbsNormal);
   Hover(B, 30, 20);
   AdvanceTestClock(400);
   EXPECT_EQ(PixelAt(B, 30, 10), TColor(0x0000C0FF));
-  EXPECT_EQ(States.back(), gsHot);
+  EXPECT_EQ(States.back(), gbsHot);
   Press(B, 30, 20);
   AdvanceTestClock(400);
   UpdateAllWindows();
-  EXPECT_EQ(States.back(), gsPressed);
+  EXPECT_EQ(States.back(), gbsPressed);
   Release(B, 30, 20);
 }
 

@@ -4,6 +4,7 @@
 // handler), and is then ended by key and by mouse: the loop returns, nothing freed is touched
 // (the sanitizer build reports it, the plain build with MALLOC_PERTURB_ crashes on it).
 #include "editor/loops/LoopTable.h"
+#include "support/ScreenSupport.h"
 
 #include <functional>
 #include <memory>
@@ -41,9 +42,7 @@ class TCaptionBand : public TCustomControl, public IQuickAccessContainer {
   TAdvToolBarOfficeStyler* Styler;
 };
 
-TPoint Center(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
-
-void Click(TPoint P) {
+void LeftClick(TPoint P) {
   InputMouseMove(P);
   InputMouseDown(mbLeft, P);
   InputMouseUp(mbLeft, P);
@@ -212,7 +211,7 @@ void EndMenuModeDropped(TLoopScene& S) {
       InputKeyDown(VK_ESCAPE);
       InputKeyUp(VK_ESCAPE);
     } else {
-      Click({5, 900});
+      LeftClick({5, 900});
     }
   }
 }
@@ -276,7 +275,7 @@ void ChooseTheItem(TLoopScene& S) {
   }
   TRect R;
   ASSERT_TRUE(GetMenuItemRect(GetMenuPopupWindow(1), Parent, 0, &R));
-  Click({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  LeftClick({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
 }
 // Runs Run with the choice made on the menu's first idle turn.
 std::function<void(TLoopScene&)> ByItem(void (*Run)(TLoopScene&)) {
@@ -479,7 +478,7 @@ TEST(ComponentHooksTest, AGlowButtonMovedOffAToolBarLeavesItsHookBehind) {
     int Clicks = 0;
     G->OnClick = [&](TObject*) { ++Clicks; };
     if (C.Click == loops::enMouse) {
-      Click(Center(G));
+      LeftClick(Center(G));
     } else {
       G->SetFocus();
       Application->ProcessMessages();

@@ -3,6 +3,7 @@
 // freed from inside it; then the dialog is closed by its window's close request (the key) or
 // by a click on its Close button.
 #include "editor/loops/LoopTable.h"
+#include "support/ScreenSupport.h"
 
 #include "controls/AdvToolBtn.h"
 #include "editor/ErrorForm.h"
@@ -12,8 +13,6 @@ namespace {
 
 using loops::TLoopRow;
 using loops::TLoopScene;
-
-TPoint Center(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
 
 // The main window belongs to the scene's form, so that freeing the form frees it; the dialog is
 // the application's, as the main window makes it.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/framework/Forms.h"
+#include "support/ScreenSupport.h"
 #include "platform/windows/Windows.h"
 
 namespace eventfrees {
@@ -44,8 +45,6 @@ inline const char* EventName(TEvent E) {
 }
 
 enum TFreeWhat { fwControl, fwFormDelete, fwFormRelease };
-
-inline TPoint Center(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
 
 inline void Click(TMouseButton B, TPoint P) {
   InputMouseMove(P);

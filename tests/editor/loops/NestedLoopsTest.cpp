@@ -1,5 +1,6 @@
 // The framework's nested loops and stored hooks, each ended with its owner freed inside it.
 #include "editor/loops/LoopTable.h"
+#include "support/ScreenSupport.h"
 
 #include <memory>
 
@@ -18,8 +19,6 @@ namespace {
 
 using loops::TLoopRow;
 using loops::TLoopScene;
-
-TPoint Center(TControl* C) { return C->ClientToScreen({C->GetWidth() / 2, C->GetHeight() / 2}); }
 
 void Press(TPoint P) {
   InputMouseMove(P);
@@ -162,7 +161,7 @@ void BuildDrag(TLoopScene& S) {
   S.Data = &D;
   S.Component = D.Source;
 }
-void RunDrag(TLoopScene& S) {
+void RunDragScene(TLoopScene& S) {
   auto& D = *static_cast<TDragScene*>(S.Data);
   D.Source->SetFocus();
   Press(Center(D.Source));
@@ -659,7 +658,7 @@ const std::vector<TLoopRow>& FrameworkRows() {
       {"popup menu in a modal form", BuildPopupInModal, RunPopupInModal, kAllFrees, 0, nullptr, nullptr, EndPopupInModal},
       {"form menu bar", BuildBar, RunBar},
       {"form menu bar owned by the application", BuildAppBar, RunBar},
-      {"control drag", BuildDrag, RunDrag, kAllFrees, kFreeInHandler},
+      {"control drag", BuildDrag, RunDragScene, kAllFrees, kFreeInHandler},
       {"combo box drop-down", BuildCombo, RunCombo, kAllFrees, kFreeInHandler},
       {"date picker calendar", BuildCalendar, RunCalendar, kAllFrees, kFreeInHandler},
       {"scroll-bar tracking", BuildScroll, RunScroll, kAllFrees, kFreeInHandler, nullptr, nullptr, EndScroll},

@@ -8,8 +8,6 @@
 
 namespace {
 
-IXMLNode At(TForm2* F, const std::string& Path) { return F->FindNodeByPath(F->xmlProjectFile->GetNode(), Path); }
-
 class RadioCell : public MainWindow {};
 
 TEST_F(RadioCell, ChosenItemIsStoredAndTheDescriptionShown) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-IXMLNode At(TForm2* F, const std::string& Path) { return F->FindNodeByPath(F->xmlProjectFile->GetNode(), Path); }
-
 TEST_F(MainWindow, EveryShapeOfElementGetsItsRows) {
   StartWith({"complete.onx"});
   ShowWindow();

@@ -14,8 +14,6 @@
 
 namespace {
 
-IXMLNode At(TForm2* F, const std::string& Path) { return F->FindNodeByPath(F->xmlProjectFile->GetNode(), Path); }
-
 std::vector<std::string> ComboItems(TAdvStringGrid* G) {
   std::vector<std::string> items;
   TStrings* s = G->GetComboEditor()->GetItems();

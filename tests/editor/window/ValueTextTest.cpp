@@ -709,7 +709,7 @@ TEST_F(ValueText, TheFirstItemOfAListIsStoredWhenChosen) {
 
 TEST_P(ValueTextRoundTrip, EveryValueRowOfTheExampleComesBackAsItWas) {
   for (const char* f : {"rules.mf", "descriptions.xml", "sample.onx"})
-    std::filesystem::copy_file(std::string(QUENLOW_SOURCE_DIR) + "/examples/" + f, Path(f),
+    std::filesystem::copy_file(std::filesystem::path(QUENLOW_SOURCE_DIR) / "examples" / f, Path(f),
                                std::filesystem::copy_options::overwrite_existing);
   RoundTrip("sample.onx", GetParam());
 }

@@ -63,7 +63,7 @@ class EditorKindsTest : public EditorTest {
   std::vector<std::string> Validated;
 };
 
-struct KindCase {
+struct EditorKindCase {
   TEditorType Kind;
   const char* Name;
   std::function<void(TAdvStringGrid*)> Fill;        // the cell before the edit
@@ -92,7 +92,7 @@ TEST_F(EditorKindsTest, EachKindOpensOverTheWholeMergedAreaTakesKeysAndWritesBac
   auto Text = [](const std::string& S) { return [S](TAdvStringGrid* Gr) { Gr->SetCells(MC, MR, S); }; };
   auto Plain = [](TAdvStringGrid* Gr) { return Gr->GetCells(MC, MR); };
   auto Wide = [](TAdvStringGrid* Gr) { return UTF8Encode(Gr->GetWideCells(MC, MR)); };
-  const std::vector<KindCase> Cases = {
+  const std::vector<EditorKindCase> Cases = {
       {edSpinEdit, "spin", Text("5"), [](TAdvStringGrid*) { Key(VK_PRIOR); }, Plain, "6"},
       {edComboEdit, "combo-edit", Text("alpha"), [](TAdvStringGrid* Gr) { Gr->GetComboEditor()->SelectAll(); Type("gamma"); }, Plain, "gamma"},
       {edComboList, "combo-list", Text("alpha"), [](TAdvStringGrid*) { Key(VK_DOWN); }, Plain, "beta"},
@@ -107,7 +107,7 @@ TEST_F(EditorKindsTest, EachKindOpensOverTheWholeMergedAreaTakesKeysAndWritesBac
       {edUniEditBtn, "unicode-edit-button", Text(EncodeWideCellText(u"x")), [](TAdvStringGrid*) { Type("yz"); }, Wide, "yz"},
       {edCustom, "custom", Text("own"), [](TAdvStringGrid*) { Type("link"); }, Plain, "link"},
   };
-  for (const KindCase& C : Cases) {
+  for (const EditorKindCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Validated.clear();
     C.Fill(G);

@@ -19,14 +19,9 @@
 #include "platform/core/Classes.h"
 #include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
+#include "support/TestSupport.h"
 
 namespace {
-
-std::string Dir(const std::string& name) {
-  std::string d = std::string(std::getenv("HOME")) + "/" + name;
-  ForceDirectories(d);
-  return d;
-}
 
 // Fails the test (by ending the process) instead of waiting for ever on a named pipe.
 struct Watchdog {
@@ -42,7 +37,7 @@ std::string Kind(const std::string& f) {
 
 TEST(Files, PipesDevicesAndFoldersAreRefusedAtOnce) {
   Watchdog w;
-  std::string d = Dir("special");
+  std::string d = HomeDir("special");
   std::string fifo = d + "/pipe.txt";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   struct { std::string Name, Says; } targets[] = {
@@ -89,7 +84,7 @@ TEST(Files, AFileStatingNoSizeIsReadWholeWithinTheLimit) {
 }
 
 TEST(Files, SaveRefusesReadOnlyFilesForEveryone) {
-  std::string f = Dir("ro") + "/locked.txt";
+  std::string f = HomeDir("ro") + "/locked.txt";
   WriteFileBytesAtomic(f, "kept");
   chmod(f.c_str(), 0444);
   try {
@@ -111,7 +106,7 @@ TEST(Files, SaveRefusesReadOnlyFilesForEveryone) {
 }
 
 TEST(Files, SaveWritesThroughSymbolicLinks) {
-  std::string real = Dir("links/real"), at = Dir("links/at");
+  std::string real = HomeDir("links/real"), at = HomeDir("links/at");
   WriteFileBytesAtomic(real + "/target.txt", "old");
   chmod((real + "/target.txt").c_str(), 0600);
   struct { const char* Link; std::string To; std::string Target; } cases[] = {
@@ -149,7 +144,7 @@ TEST(Files, SaveWritesThroughSymbolicLinks) {
 // (the kernel refuses to follow those on open). Each is refused, the link stays, and the file it
 // names is untouched. Links the user made there are followed as anywhere.
 TEST(Files, SaveRefusesLinksItMustNotFollow) {
-  std::string shared = Dir("sticky"), home = Dir("victim");
+  std::string shared = HomeDir("sticky"), home = HomeDir("victim");
   ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
   const std::string keys = home + "/authorized_keys";
   WriteFileBytesAtomic(keys, "ssh-ed25519 AAAA mine");
@@ -202,7 +197,7 @@ TEST(Files, SaveRefusesLinksItMustNotFollow) {
 // A new file is for the user alone (it may hold passwords, and the key to them is in the
 // program); a file that is there keeps its mode, without set-user-ID and set-group-ID.
 TEST(Files, NewFilesArePrivateAndReplacementsDropSetIdBits) {
-  const std::string d = Dir("modes");
+  const std::string d = HomeDir("modes");
   const mode_t old = umask(022);
   struct { const char* Name; mode_t Before; mode_t After; } cases[] = {
       {"new.ini", 0, 0600},        {"shared.ini", 0644, 0644}, {"setuid.ini", 04755, 0755},
@@ -233,7 +228,7 @@ TEST(Files, NewFilesArePrivateAndReplacementsDropSetIdBits) {
 // of 0) or is merely huge is read up to a limit, counted as read; reading gives the defaults,
 // and a write refuses, naming the file, without replacing it.
 TEST(Files, IniReadsStopAtTheLimit) {
-  const std::string d = Dir("bigini");
+  const std::string d = HomeDir("bigini");
   const std::string pagemap = d + "/pagemap.ini", huge = d + "/huge.ini";
   ASSERT_EQ(symlink("/proc/self/pagemap", pagemap.c_str()), 0);
   {
@@ -260,7 +255,7 @@ TEST(Files, IniReadsStopAtTheLimit) {
 // A save killed half way (here by the file-size limit's signal, as a SIGKILL would) leaves the
 // old file as it was and no temporary file beside it.
 TEST(Files, ASaveKilledHalfWayLeavesNothingBehind) {
-  const std::string d = Dir("killed-save");
+  const std::string d = HomeDir("killed-save");
   std::filesystem::remove_all(d);
   ForceDirectories(d);
   const std::string f = d + "/project.onx";

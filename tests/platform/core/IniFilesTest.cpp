@@ -12,19 +12,14 @@
 
 #include "platform/core/IniFiles.h"
 #include "platform/core/Registry.h"
+#include "support/TestSupport.h"
 
 namespace {
-
-std::string Dir(const std::string& name) {
-  std::string d = std::string(std::getenv("HOME")) + "/" + name;
-  ForceDirectories(d);
-  return d;
-}
 
 void WriteText(const std::string& f, const std::string& s) { WriteFileBytesAtomic(f, s); }
 
 TEST(IniFile, MissingFileAndKeysGiveDefaults) {
-  TIniFile ini(Dir("ini1") + "/absent.ini");
+  TIniFile ini(HomeDir("ini1") + "/absent.ini");
   EXPECT_EQ(ini.ReadString("S", "K", "def"), "def");
   EXPECT_EQ(ini.ReadInteger("S", "K", 7), 7);
   EXPECT_TRUE(ini.ReadBool("S", "K", true));
@@ -36,7 +31,7 @@ TEST(IniFile, MissingFileAndKeysGiveDefaults) {
 }
 
 TEST(IniFile, ReadsTolerantly) {
-  std::string f = Dir("ini2") + "/t.ini";
+  std::string f = HomeDir("ini2") + "/t.ini";
   WriteText(f,
             "stray=before any section\r\n"
             "; comment\r\n"
@@ -74,7 +69,7 @@ TEST(IniFile, ReadsTolerantly) {
 }
 
 TEST(IniFile, WriteRoundTripKeepsTheRest) {
-  std::string f = Dir("ini3") + "/w.ini";
+  std::string f = HomeDir("ini3") + "/w.ini";
   WriteText(f, "; keep me\n[A]\nx=1\n\n[B]\ny=2\n");
   TIniFile ini(f);
   ini.WriteString("a", "X", "one");      // existing key, other case
@@ -101,7 +96,7 @@ TEST(IniFile, WriteRoundTripKeepsTheRest) {
 }
 
 TEST(IniFile, FailedWriteNamesTheFileAndKeepsIt) {
-  std::string d = Dir("ini4");
+  std::string d = HomeDir("ini4");
   // A folder that does not exist, and a name that is a folder, fail even for root.
   TIniFile nowhere(d + "/missing/x.ini");
   try {
@@ -131,7 +126,7 @@ TEST(IniFile, FailedWriteNamesTheFileAndKeepsIt) {
 }
 
 TEST(IniFile, WriteBackKeepsEveryValueAsRead) {
-  std::string f = Dir("ini5") + "/q.ini";
+  std::string f = HomeDir("ini5") + "/q.ini";
   const std::string text = "\xEF\xBB\xBF[S]\nz = \" spaced \"\nq=\"\"abc\"\"\ns='single'\nplain=a \"b\"\n";
   WriteText(f, text);
   TIniFile ini(f);
@@ -158,7 +153,7 @@ TEST(IniFile, WriteBackKeepsEveryValueAsRead) {
 // Values a line cannot carry as they stand (line breaks, NUL, the escape mark itself) read back
 // as written, also after a write of another key; a file written before reads as it always did.
 TEST(IniFile, EveryValueReadsBackAsWritten) {
-  const std::string f = Dir("ini7") + "/v.ini";
+  const std::string f = HomeDir("ini7") + "/v.ini";
   const std::string values[] = {std::string("a\0b", 3), "two\nlines", "cr\rlf\r\n", "\n lead and trail \n",
                                 "\\:", "\\:a\\nb", "\\n", "C:\\new\\r", std::string("\0", 1), "\"\n\""};
   for (const std::string& v : values) {
@@ -195,7 +190,7 @@ TEST(IniFile, EveryValueReadsBackAsWritten) {
 // A name the format cannot hold is refused with a reason, and the file stays as it was: it would
 // otherwise be written, read back as the default, and written once more at every save.
 TEST(IniFile, NamesTheFormatCannotHoldAreRefused) {
-  const std::string f = Dir("ini8") + "/n.ini";
+  const std::string f = HomeDir("ini8") + "/n.ini";
   WriteText(f, "[S]\nk=1\n");
   struct { std::string Section, Key, Says; } cases[] = {
       {"S", "a=b", "holds \"=\""},
@@ -230,7 +225,7 @@ TEST(IniFile, NamesTheFormatCannotHoldAreRefused) {
 }
 
 TEST(IniFile, FileThatCannotBeReadIsNeverWrittenOver) {
-  std::string d = Dir("ini6");
+  std::string d = HomeDir("ini6");
   // A named pipe and a loop of links are there but cannot be read, even by root.
   std::string fifo = d + "/pipe.ini", loop = d + "/loop.ini";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -288,7 +283,7 @@ TEST(IniFile, StoresReadBackEveryValueAfterABatchAndAnotherWriter) {
     std::function<std::unique_ptr<TCustomIniFile>()> Open;
     std::function<std::string()> File;
   };
-  const std::string f = Dir("ini9") + "/batch.ini";
+  const std::string f = HomeDir("ini9") + "/batch.ini";
   const Store Stores[] = {
       {"ini file", [&] { return std::unique_ptr<TCustomIniFile>(new TIniFile(f)); }, [&] { return f; }},
       {"registry", [] { return std::unique_ptr<TCustomIniFile>(new TRegistryIniFile("Software\\Quenlow\\Batch")); },
@@ -447,7 +442,7 @@ TEST(Folders, ConfigAndPaths) {
   EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
   EXPECT_EQ(IncludeTrailingPathDelimiter("/a/"), "/a/");
   EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
-  std::string base = Dir("fold");
+  std::string base = HomeDir("fold");
   EXPECT_TRUE(ForceDirectories(base + "/x/y/z"));
   EXPECT_TRUE(DirectoryExists(base + "/x/y/z"));
   EXPECT_FALSE(CreateDir(base + "/q/r"));  // one level only

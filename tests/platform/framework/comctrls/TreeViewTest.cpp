@@ -587,7 +587,9 @@ TEST_F(ComCtrlsTest, ChangesNodeByNodeKeepTheScrollRangeAndRowsOfAWalk) {
       const auto At = std::find(Walked.begin(), Walked.end(), N);
       ASSERT_EQ(T->RowOf(N), At == Walked.end() ? -1 : static_cast<int>(At - Walked.begin())) << N->GetText();
     }
-    if (Step % 50 == 0) ASSERT_EQ(T->Rows(), Walked);
+    if (Step % 50 == 0) {
+      ASSERT_EQ(T->Rows(), Walked);
+    }
   }
 }
 
