@@ -174,7 +174,7 @@ class EditorProgram : public ::testing::TestWithParam<const char*> {
   }
   // A left click at (X, Y) of the window.
   void Click(int X, int Y) {
-    Shell("xdotool mousemove --sync " + std::to_string(x_ + X) + " " + std::to_string(y_ + Y));
+    Shell("xdotool mousemove " + std::to_string(x_ + X) + " " + std::to_string(y_ + Y));
     Pause(200);
     Shell("xdotool mousedown 1");
     Pause(80);
@@ -244,7 +244,7 @@ TEST_P(EditorProgram, OpensTheProjectTakesAClickAndATypedValue) {
 
   // A click on "Structure", the third row of the tree.
   auto click = [&](int X, int Y) {
-    Shell("xdotool mousemove --sync " + std::to_string(x + X) + " " + std::to_string(y + Y));
+    Shell("xdotool mousemove " + std::to_string(x + X) + " " + std::to_string(y + Y));
     Pause(200);
     Shell("xdotool mousedown 1");
     Pause(80);

@@ -452,7 +452,7 @@ TEST_F(GtkServices, AChooserWhoseFormOrDialogGoesInsideItsLoopReturns) {
             gdk_window_get_origin(gtk_widget_get_window(Cancel), &X, &Y);
             GtkAllocation A;
             gtk_widget_get_allocation(Cancel, &A);
-            const std::string Cmd = "xdotool mousemove --sync " + std::to_string(X + A.x + A.width / 2) + " " +
+            const std::string Cmd = "xdotool mousemove " + std::to_string(X + A.x + A.width / 2) + " " +
                                     std::to_string(Y + A.y + A.height / 2) + " click 1";
             EXPECT_EQ(std::system(Cmd.c_str()), 0);
           }

@@ -95,7 +95,7 @@ TRect RealWindowRect(TWinControl* C) {
 }
 
 void ClickAt(TPoint P, int Button = 1) {
-  Shell("xdotool mousemove --sync " + std::to_string(P.X) + " " + std::to_string(P.Y) + " click " + std::to_string(Button));
+  Shell("xdotool mousemove " + std::to_string(P.X) + " " + std::to_string(P.Y) + " click " + std::to_string(Button));
 }
 
 // The popup windows showing (GTK's own of earlier tests among them); those without content are
@@ -343,14 +343,14 @@ void AddDrag(TScript& S, std::function<TPoint()> From, TPoint Travel) {
   static TPoint At;
   S.Add("press", [From] {
     At = From();
-    Shell("xdotool mousemove --sync " + std::to_string(At.X) + " " + std::to_string(At.Y) + " mousedown 1");
+    Shell("xdotool mousemove " + std::to_string(At.X) + " " + std::to_string(At.Y) + " mousedown 1");
     return true;
   });
   // A hand takes its time: each step waits a little, so the program sees the button held.
   for (int I = 1; I <= 6; ++I)
     S.Add("move", [Travel, I, Since = gint64(0)]() mutable {
       if (!Since) {
-        Shell("xdotool mousemove --sync " + std::to_string(At.X + Travel.X * I / 6) + " " + std::to_string(At.Y + Travel.Y * I / 6));
+        Shell("xdotool mousemove " + std::to_string(At.X + Travel.X * I / 6) + " " + std::to_string(At.Y + Travel.Y * I / 6));
         Since = g_get_monotonic_time();
       }
       if (g_get_monotonic_time() - Since < 60 * 1000) return false;
