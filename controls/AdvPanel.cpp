@@ -755,6 +755,7 @@ int TCustomAdvPanel::ButtonSize(bool ForMove) const {
 }
 
 namespace {
+
 TRect ButtonArea(TRect CR, int Place, int w) {
   int L = CR.Left, T = CR.Top, R = CR.Right, B = CR.Bottom;
   switch (Place) {

@@ -7,7 +7,7 @@ namespace {
 
 bool StartsNoCase(const std::string& S, size_t At, const char* Prefix) {
   for (size_t k = 0; Prefix[k]; ++k)
-    if (At + k >= S.size() || AsciiUpper(S[At + k]) != Prefix[k]) return false;
+    if (At + k >= S.size() || UpCase(S[At + k]) != Prefix[k]) return false;
   return true;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-char At(const std::string& s, size_t i) { return i < s.size() ? AsciiUpper(s[i]) : '\0'; }
+char At(const std::string& s, size_t i) { return i < s.size() ? UpCase(s[i]) : '\0'; }
 
 bool StartsNoCase(const std::string& s, const char* prefix) {
   for (size_t i = 0; prefix[i]; ++i)

@@ -14,7 +14,7 @@ enum TMiniHtmlTagKind {
   mtBlink,       // <BLINK>, and </B followed by anything but ">"
   mtBody,        // <BODY>
   mtBreak,       // <BR>
-  mtErrorLine,       // <E>
+  mtErrorLine,   // <E>
   mtFont,        // <FONT>
   mtHighlight,   // <HI>, and every </H...
   mtRule,        // <HR>

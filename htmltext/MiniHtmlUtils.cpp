@@ -34,14 +34,13 @@ const TNamedColor NamedColors[] = {
     {"clinfobk", 0xFF000018},
 };
 
-
 // Position (0-based) of Sub in S from From on, ASCII case ignored; npos when absent.
 size_t FindNoCase(const std::string& S, const std::string& Sub, size_t From = 0) {
   if (Sub.empty()) return std::string::npos;
   if (S.size() < Sub.size()) return std::string::npos;
   for (size_t i = From; i + Sub.size() <= S.size(); ++i) {
     size_t k = 0;
-    while (k < Sub.size() && AsciiUpper(S[i + k]) == AsciiUpper(Sub[k])) ++k;
+    while (k < Sub.size() && UpCase(S[i + k]) == UpCase(Sub[k])) ++k;
     if (k == Sub.size()) return i;
   }
   return std::string::npos;
@@ -228,7 +227,7 @@ std::string MiniHtmlReplaceEntities(const std::string& S, bool Grid) {
       const size_t n = std::strlen(e.Name);
       if (r.size() - amp != n) continue;
       size_t k = 1;
-      while (k < n && AsciiUpper(r[amp + k]) == AsciiUpper(e.Name[k])) ++k;
+      while (k < n && UpCase(r[amp + k]) == UpCase(e.Name[k])) ++k;
       if (k < n) continue;
       r.resize(amp);
       r += (Grid && e.Text[0] == '&') ? "&" : e.Text;

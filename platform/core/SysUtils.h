@@ -117,7 +117,6 @@ constexpr char LoCase(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(
 constexpr bool IsAsciiLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
 constexpr bool IsAsciiDigit(char C) { return C >= '0' && C <= '9'; }
 constexpr bool IsAsciiAlnum(char C) { return IsAsciiLetter(C) || IsAsciiDigit(C); }
-constexpr char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? char(C - 32) : C; }
 std::string UpperCase(const std::string& S);
 std::string LowerCase(const std::string& S);
 // Whole-Unicode case mapping of UTF-8 text.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/framework/Forms.h"
-#include "support/ScreenSupport.h"
 #include "platform/windows/Windows.h"
+#include "support/ScreenSupport.h"
 
 namespace eventfrees {
 

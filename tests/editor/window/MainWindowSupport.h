@@ -32,10 +32,10 @@ class TAboutBox;
 bool AboutIconEmpty(TAboutBox* Box);
 void ClickAboutClose(TAboutBox* Box);
 
-// Dark (text) pixels of the form's client rectangle R, as the window stands on the screen.
 // The node of the open project at a path.
 inline IXMLNode At(TForm2* F, const std::string& Path) { return F->FindNodeByPath(F->xmlProjectFile->GetNode(), Path); }
 
+// Dark (text) pixels of the form's client rectangle R, as the window stands on the screen.
 inline int DarkPixels(TForm* F, const TRect& R) {
   UpdateAllWindows();
   cairo_surface_t* s = CaptureWindowSurface(F->GetHandle());
