@@ -26,6 +26,8 @@ class TWindowBackend {
   virtual void GrabPointer(HWND) {}
   virtual void UngrabPointer() {}
   virtual void ActivateNative(HWND) {}
+  // Where the focused control's caret stands on the screen, for the input method's candidates.
+  virtual void SetImeCaret(HWND /*TopLevel*/, const TRect& /*Screen*/) {}
 
   // Waits for input or until TimeoutMs passed (negative: no limit); input arrives through the
   // Input* functions of the layer.

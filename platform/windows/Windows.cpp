@@ -799,6 +799,12 @@ bool ClientToScreen(HWND W, TPoint* P) {
   return true;
 }
 
+void SetImeCaretRect(HWND W, const TRect& Client) {
+  if (!Alive(W)) return;
+  const TPoint O = ClientOriginOnScreen(W);
+  GetWindowBackend()->SetImeCaret(Root(W), Bounds(Client.Left + O.X, Client.Top + O.Y, Client.Width(), Client.Height()));
+}
+
 bool ScreenToClient(HWND W, TPoint* P) {
   if (!Alive(W) || !P) return false;
   TPoint O = ClientOriginOnScreen(W);

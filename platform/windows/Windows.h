@@ -147,6 +147,17 @@ bool GetClientRect(HWND Wnd, TRect* R);
 // The window rectangle in its parent's client coordinates (screen for top-level windows).
 TRect GetWindowBoundsInParent(HWND Wnd);
 bool ClientToScreen(HWND Wnd, TPoint* P);
+
+// Input-method composition. While an input method composes a sequence (its preedit), the backend
+// sends the focused window WM_IME_COMPOSITION with LParam pointing at a TImeComposition; an empty
+// Text ends the composition (what the method commits arrives as typed characters, as always). A
+// control that shows the composition at its caret says where that caret stands (client
+// coordinates) with SetImeCaretRect, so the method's candidate window opens beside it.
+struct TImeComposition {
+  std::string Text;     // UTF-8
+  int CursorBytes = 0;  // the method's cursor inside Text
+};
+void SetImeCaretRect(HWND Wnd, const TRect& Client);
 bool ScreenToClient(HWND Wnd, TPoint* P);
 // Converts points from one window's client coordinates to another's (nullptr = screen).
 void MapWindowPoints(HWND From, HWND To, TPoint* Points, int Count);
