@@ -338,7 +338,7 @@ class TAdvEdit : public TCustomEdit {
   bool InsertChecked(std::string Text, int SelS, int SelL, bool Pasting);
   void FocusGained();
   void FocusLost(HWND NewFocus);
-  void AfterMouseUp();
+  void KeepSelectionInValue();
   void PaintOverlays(HDC DC);
   void DrawErrorMarker(HDC DC);
   void HintShow(TMessage& M);
