@@ -21,13 +21,14 @@ unsigned XKeycodeOf(const std::string& KeysymName);
 void XFakeKey(unsigned Code, bool Down);
 unsigned long XWindowOf(GtkWidget* TopLevel);
 
-// GTK's own input method (its dead keys and Compose table) for the windows made while it lives,
-// whatever input method the desktop that runs the tests has.
+// GTK's own input method (its dead keys and Compose table), or another module GTK ships (its
+// Vietnamese "viqr"), for the windows made while it lives, whatever input method the desktop that
+// runs the tests has.
 class TSimpleInputMethod {
  public:
-  TSimpleInputMethod() {
+  explicit TSimpleInputMethod(const char* Module = "gtk-im-context-simple") {
     if (const char* Was = g_getenv("GTK_IM_MODULE")) Was_ = Was, Had_ = true;
-    g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
+    g_setenv("GTK_IM_MODULE", Module, TRUE);
   }
   ~TSimpleInputMethod() {
     if (Had_) g_setenv("GTK_IM_MODULE", Was_.c_str(), TRUE);
