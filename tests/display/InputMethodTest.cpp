@@ -94,15 +94,9 @@ struct TImeLayout {
   std::vector<TImeRow> Rows;
 };
 
-class InputMethods : public TGtkDisplayTest {
+class InputMethods : public TKeyboardDisplayTest {
  protected:
-  void TearDown() override {
-    UseLayout("-layout us");
-    if (Reference) gtk_widget_destroy(Reference);
-    TGtkDisplayTest::TearDown();
-  }
-  TSimpleInputMethod Viqr{"viqr"};
-  GtkWidget* Reference = nullptr;
+  InputMethods() : TKeyboardDisplayTest("viqr") {}
 };
 
 void ClickOnScreen(TPoint Screen) {
@@ -138,17 +132,10 @@ int DarkScreenPixels(const TRect& R) {
 }
 
 TEST_F(InputMethods, CommittedTextIsTypedAndSequencesEndWhereTheFocusLeaves) {
-  // The reference: two GTK entries in a window of their own.
-  Reference = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(Reference), "Quenlow reference entries");
-  GtkWidget* Box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  // The reference: two GTK entries, the second where a click moves the focus.
   GtkWidget* Entry1 = gtk_entry_new();
   GtkWidget* Entry2 = gtk_entry_new();
-  gtk_box_pack_start(GTK_BOX(Box), Entry1, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(Box), Entry2, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(Reference), Box);
-  gtk_window_move(GTK_WINDOW(Reference), 620, 420);
-  gtk_widget_show_all(Reference);
+  ShowReference("Quenlow reference entries", {Entry1, Entry2}, 620, 420);
 
   auto* Main = new TForm(Application);
   Main->SetCaption("Quenlow input methods");
@@ -199,12 +186,7 @@ TEST_F(InputMethods, CommittedTextIsTypedAndSequencesEndWhereTheFocusLeaves) {
     return Grid->GetCells(1, Row);
   };
   const std::vector<TImePlace> Targets = {
-      {"GTK entry",
-       [&] {
-         if (!gtk_window_is_active(GTK_WINDOW(Reference))) ActivateWindow(Reference);
-         gtk_widget_grab_focus(Entry1);
-         Pump(50);
-       },
+      {"GTK entry", [&] { FocusReference(Entry1); },
        [&] { ClickOnScreen(EntryCenter(Entry2)); },
        [&] {
          for (GtkWidget* E : {Entry1, Entry2}) {

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,3 +92,36 @@ inline void ActivateWindow(GtkWidget* TopLevel) {
   for (int I = 0; I < 100 && !gtk_window_is_active(GTK_WINDOW(TopLevel)); ++I) Pump(20);
   Pump(50);
 }
+
+// Keys typed under a layout and an input method into our controls and into GTK's own entries in
+// a window of their own, the reference the typed text is compared with.
+class TKeyboardDisplayTest : public TGtkDisplayTest {
+ protected:
+  explicit TKeyboardDisplayTest(const char* InputMethodModule = "gtk-im-context-simple")
+      : InputMethod(InputMethodModule) {}
+  void TearDown() override {
+    // A run of all display tests on one server goes on with the layout the others expect.
+    UseLayout("-layout us");
+    if (Reference) gtk_widget_destroy(Reference);
+    TGtkDisplayTest::TearDown();
+  }
+  // The reference window, at X, Y, holding Entries one under the other.
+  void ShowReference(const char* Title, std::initializer_list<GtkWidget*> Entries, int X, int Y) {
+    Reference = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(Reference), Title);
+    GtkWidget* Box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    for (GtkWidget* E : Entries) gtk_box_pack_start(GTK_BOX(Box), E, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(Reference), Box);
+    gtk_window_move(GTK_WINDOW(Reference), X, Y);
+    gtk_widget_show_all(Reference);
+  }
+
+  void FocusReference(GtkWidget* Entry) {
+    if (!gtk_window_is_active(GTK_WINDOW(Reference))) ActivateWindow(Reference);
+    gtk_widget_grab_focus(Entry);
+    Pump(50);
+  }
+
+  TSimpleInputMethod InputMethod;
+  GtkWidget* Reference = nullptr;
+};
