@@ -173,6 +173,8 @@ Word VirtualKeyOf(const GdkEventKey* E, bool* Numpad) {
   return VK;
 }
 
+std::string EndComposition(TNative* N);
+
 gboolean OnKey(GtkWidget*, GdkEventKey* E, gpointer Data) {
   auto* N = static_cast<TNative*>(Data);
   if (!WindowOf(Data)) return FALSE;
@@ -189,13 +191,21 @@ gboolean OnKey(GtkWidget*, GdkEventKey* E, gpointer Data) {
   // type what they commit, and a key they take for a sequence types nothing of its own. A new
   // press of a key whose release never came to us is the key's own again.
   SwallowedKeys().erase(E->hardware_keycode);
+  const std::string ComposedBefore = N->Preedit;
   N->Collecting = true;
   N->Committed.clear();
   const bool Filtered = gtk_im_context_filter_keypress(N->IM, E);
   N->Collecting = false;
   std::string Text;
   Text.swap(N->Committed);
-  if (Filtered) {
+  const bool Shortcut = (E->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0;
+  if (Filtered && Text.empty() && Shortcut && !ComposedBefore.empty() && N->Preedit == ComposedBefore) {
+    // A shortcut (Ctrl+S, Alt+F) that the method swallowed while composing, changing nothing: a
+    // GTK window runs its shortcuts before its method sees the key. The composition ends as a
+    // key that does not continue it ends one, typing what it shows, and the shortcut acts.
+    Text = EndComposition(N);
+    if (Text.empty()) Text = ComposedBefore;
+  } else if (Filtered) {
     if (Text.empty()) {
       SwallowedKeys().insert(E->hardware_keycode);
       return TRUE;
@@ -209,7 +219,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* E, gpointer Data) {
   if (!Text.empty()) InputText(Text);
   // A command key, or a combination with Ctrl or Alt, types what the framework makes of it; a
   // printable key still types its own character.
-  const bool Command = (E->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0 || !IsPrintable(E->keyval);
+  const bool Command = Shortcut || !IsPrintable(E->keyval);
   if (VK) InputKeyDown(VK, Command ? KeyCharDefault : 0u, Numpad);
   if (!Command) {
     gchar Buf[8] = {};

@@ -18,6 +18,7 @@
 #include "grid/AdvGrid.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "support/TestSupport.h"
 
@@ -140,6 +141,19 @@ TEST_F(InputMethods, CommittedTextIsTypedAndSequencesEndWhereTheFocusLeaves) {
   auto* Main = new TForm(Application);
   Main->SetCaption("Quenlow input methods");
   Main->SetBounds(40, 40, 460, 320);
+  // Save, as the editor's: the edit in progress ends, and its value is what is saved.
+  std::function<std::string()> SaveReads;
+  std::vector<std::string> Saved;
+  auto* Menu = new TMainMenu(Main);
+  auto* File = new TMenuItem(Main);
+  File->SetCaption("&File");
+  auto* Save = new TMenuItem(Main);
+  Save->SetCaption("&Save");
+  Save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+  Save->OnClick = [&](TObject*) { Saved.push_back(SaveReads ? SaveReads() : "?"); };
+  File->Add(Save);
+  Menu->GetItems()->Add(File);
+  Main->SetMenu(Menu);
   auto Place = [&](auto* C, int L, int T, int W, int H) {
     C->SetParent(Main);
     C->SetBounds(L, T, W, H);
@@ -257,6 +271,20 @@ TEST_F(InputMethods, CommittedTextIsTypedAndSequencesEndWhereTheFocusLeaves) {
     }
   }
 
+  // Ctrl+S while a sequence is pending: a GTK window's shortcuts come before its input method, and
+  // the pending character is typed first, as any key that does not continue the sequence types it.
+  UseLayout("-layout us");
+  for (const TImePlace* Tg : {&Targets[1], &Targets[3]}) {
+    SCOPED_TRACE(Tg->Name);
+    Tg->Clear();
+    Tg->Focus();
+    SaveReads = Tg->Get;
+    Saved.clear();
+    PressKeys("H a n o i ctrl+s");
+    EXPECT_EQ(Saved, std::vector<std::string>{"Hanoi"});
+  }
+  SaveReads = nullptr;
+
   // The composition is shown at the probe's caret, and the method's candidates are placed where
   // that caret is on the screen; a click elsewhere ends it there, typing nothing.
   UseLayout("-layout us");
@@ -322,6 +350,7 @@ TEST_F(InputMethods, CommittedTextIsTypedAndSequencesEndWhereTheFocusLeaves) {
   DialogEdit->SetBounds(10, 10, 260, 24);
   std::vector<Word> KeyUps;
   DialogEdit->OnKeyUp = [&](TObject*, Word& Key, TShiftState) { KeyUps.push_back(Key); };
+  Edit1->SetText("");
   FocusOn(Edit1);
   unsigned A = 0;
   int Level = 0;
