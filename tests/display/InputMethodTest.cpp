@@ -18,7 +18,6 @@
 #include "grid/AdvGrid.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Forms.h"
-#include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "support/TestSupport.h"
 
@@ -144,16 +143,7 @@ TEST_F(InputMethods, CommittedTextIsTypedAndSequencesEndWhereTheFocusLeaves) {
   // Save, as the editor's: the edit in progress ends, and its value is what is saved.
   std::function<std::string()> SaveReads;
   std::vector<std::string> Saved;
-  auto* Menu = new TMainMenu(Main);
-  auto* File = new TMenuItem(Main);
-  File->SetCaption("&File");
-  auto* Save = new TMenuItem(Main);
-  Save->SetCaption("&Save");
-  Save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
-  Save->OnClick = [&](TObject*) { Saved.push_back(SaveReads ? SaveReads() : "?"); };
-  File->Add(Save);
-  Menu->GetItems()->Add(File);
-  Main->SetMenu(Menu);
+  AddSaveMenu(Main, [&](TObject*) { Saved.push_back(SaveReads ? SaveReads() : "?"); });
   auto Place = [&](auto* C, int L, int T, int W, int H) {
     C->SetParent(Main);
     C->SetBounds(L, T, W, H);

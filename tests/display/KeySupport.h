@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/DisplaySupport.h"
+#include "platform/framework/Menus.h"
 
 // KeySupport.cpp, where the X headers are.
 void XLockKeyboardGroup(int Group);
@@ -116,6 +117,19 @@ class TKeyboardDisplayTest : public TGtkDisplayTest {
     gtk_widget_show_all(Reference);
   }
 
+  // A File menu on F whose Save item has Ctrl+S.
+  static void AddSaveMenu(TForm* F, TNotifyEvent OnSave) {
+    auto* Menu = new TMainMenu(F);
+    auto* File = new TMenuItem(F);
+    File->SetCaption("&File");
+    auto* Save = new TMenuItem(F);
+    Save->SetCaption("&Save");
+    Save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+    Save->OnClick = std::move(OnSave);
+    File->Add(Save);
+    Menu->GetItems()->Add(File);
+    F->SetMenu(Menu);
+  }
   void FocusReference(GtkWidget* Entry) {
     if (!gtk_window_is_active(GTK_WINDOW(Reference))) ActivateWindow(Reference);
     gtk_widget_grab_focus(Entry);

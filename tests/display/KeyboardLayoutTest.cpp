@@ -61,17 +61,8 @@ TEST_F(KeyboardLayouts, TypedTextAndShortcutsMatchAGtkEntryInEveryLayout) {
   auto* Main = new TForm(Application);
   Main->SetCaption("Quenlow keys");
   Main->SetBounds(40, 40, 460, 300);
-  auto* Menu = new TMainMenu(Main);
-  auto* File = new TMenuItem(Main);
-  File->SetCaption("&File");
-  auto* Save = new TMenuItem(Main);
-  Save->SetCaption("&Save");
-  Save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
   int Saves = 0;
-  Save->OnClick = [&](TObject*) { ++Saves; };
-  File->Add(Save);
-  Menu->GetItems()->Add(File);
-  Main->SetMenu(Menu);
+  AddSaveMenu(Main, [&](TObject*) { ++Saves; });
   auto* Grid = new TAdvStringGrid(Main);
   Grid->SetParent(Main);
   Grid->SetBounds(10, 10, 420, 120);
