@@ -290,6 +290,7 @@ TEST_F(AdvEditTest, EditsNeverReachIntoThePrefixOrSuffix) {
     const char* Clip = nullptr;
   } Cases[] = {
       {"ctrl+a selects the value", 3, [] { KeyWith('A', false, true); }, "$ 12 kg", 2, 2},
+      {"select all selects the value", 3, [E] { E->SelectAll(); }, "$ 12 kg", 2, 2},
       {"ctrl+a, delete", 3, [] { KeyWith('A', false, true); Key(VK_DELETE); }, "$  kg", 2, 0},
       {"ctrl+a, backspace", 3, [] { KeyWith('A', false, true); Key(VK_BACK); }, "$  kg", 2, 0},
       {"ctrl+a, typing", 3, [] { KeyWith('A', false, true); Type("12345"); }, "$ 12345 kg", 7, 0},
@@ -329,13 +330,23 @@ TEST_F(AdvEditTest, EditsNeverReachIntoThePrefixOrSuffix) {
     Clipboard()->SetAsText("untouched");
     C.Do();
     const std::string W = E->TCustomEdit::GetText();
-    if (C.Window) EXPECT_EQ(W, C.Window);
+    if (C.Window) {
+      EXPECT_EQ(W, C.Window);
+    }
     const bool Around = W.size() >= 5 && W.compare(0, 2, "$ ") == 0 && W.compare(W.size() - 3, 3, " kg") == 0;
     EXPECT_TRUE(Around) << W;
-    if (Around) EXPECT_EQ(E->GetText(), W.substr(2, W.size() - 5));
-    if (C.SelS >= 0) EXPECT_EQ(E->GetSelStart(), C.SelS);
-    if (C.SelL >= 0) EXPECT_EQ(E->GetSelLength(), C.SelL);
-    if (C.Clip) EXPECT_EQ(Clipboard()->GetAsText(), C.Clip);
+    if (Around) {
+      EXPECT_EQ(E->GetText(), W.substr(2, W.size() - 5));
+    }
+    if (C.SelS >= 0) {
+      EXPECT_EQ(E->GetSelStart(), C.SelS);
+    }
+    if (C.SelL >= 0) {
+      EXPECT_EQ(E->GetSelLength(), C.SelL);
+    }
+    if (C.Clip) {
+      EXPECT_EQ(Clipboard()->GetAsText(), C.Clip);
+    }
   }
 }
 
