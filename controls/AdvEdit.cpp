@@ -520,6 +520,8 @@ void TAdvEdit::HandleChar(TMessage& M) {
   auto PassOn = [&](char32_t C) {
     // A Tab never goes into the value: the engine behind us is multi-line.
     if (C == 9) return;
+    // Ctrl+A selects what the user may edit: the value, not the prefix and suffix around it.
+    if (C == 1) return SelectValue();
     M.WParam = static_cast<WPARAM>(C);
     TCustomEdit::WndProc(M);
   };

@@ -281,6 +281,8 @@ class TAdvEdit : public TCustomEdit {
   bool GetURLLook() const { return URLLook_; }
   const std::string& GetFocusText() const { return FocusText_; }
   void SelectValue();
+  // What the user may edit is the value: selecting all selects it, not the prefix and suffix.
+  void SelectAll() { SelectValue(); }
   void CaretToDecimal();
 
   virtual bool ValidateValue(const std::string& Value);
@@ -338,7 +340,7 @@ class TAdvEdit : public TCustomEdit {
   bool InsertChecked(std::string Text, int SelS, int SelL, bool Pasting);
   void FocusGained();
   void FocusLost(HWND NewFocus);
-  void AfterMouseUp();
+  void KeepSelectionInValue();
   void PaintOverlays(HDC DC);
   void DrawErrorMarker(HDC DC);
   void HintShow(TMessage& M);

@@ -765,6 +765,16 @@ bool TAdvEdit::HandleKeyDown(TMessage& M) {
     }
   }
   if ((Key == VK_TAB || Key == VK_RETURN) && Ctrl) return false;
+  // Ctrl+Delete takes the word after the caret, but never the suffix behind it: the word's part
+  // in the value is selected, and the steps below delete a selection.
+  if (Key == VK_DELETE && Ctrl && !Shift && SelL == 0 && !Suffix_.empty()) {
+    const int WordEnds = std::min(WordEnd(SelS), Lp + Lv);
+    if (WordEnds > SelS) {
+      Perform(EM_SETSEL, static_cast<WPARAM>(SelS), WordEnds);
+      SelL = WordEnds - SelS;
+      SelE = WordEnds;
+    }
+  }
   if (Key == VK_RETURN && ReturnIsTab_) {
     M.WParam = VK_TAB;
     if (HandleAllocated() && IsWindowVisible(Handle_)) PostMessage(Handle_, WM_KEYDOWN, VK_TAB, 0);
@@ -958,22 +968,16 @@ void TAdvEdit::FocusLost(HWND NewFocus) {
   ValidateValue(GetText());
 }
 
-void TAdvEdit::AfterMouseUp() {
-  int Lp = PrefixLen(), Lv = ULen(GetText());
-  int SelS = GetSelStart(), SelL = GetSelLength();
-  if (!Prefix_.empty() && SelS < Lp) {
-    Perform(EM_SETSEL, static_cast<WPARAM>(Lp), SelS + SelL > Lp ? SelS + SelL : Lp);
-    SelS = GetSelStart();
-    SelL = GetSelLength();
-  }
-  if (!Suffix_.empty()) {
-    if (SelL == 0 && SelS > Lp + Lv) {
-      SetSelStart(Lp + Lv);
-      SetSelLength(0);
-    } else if (SelS + SelL > Lp + Lv) {
-      Perform(EM_SETSEL, static_cast<WPARAM>(SelS), Lp + Lv);
-    }
-  }
+// Both ends of the selection inside the value, the caret keeping its end: a caret in the prefix
+// goes to the value's start, one in the suffix to its end, and a selection is cut where it leaves
+// the value (one wholly in the suffix, as a double click there makes, becomes the value's end).
+void TAdvEdit::KeepSelectionInValue() {
+  if (Prefix_.empty() && Suffix_.empty()) return;
+  const int Lp = PrefixLen(), Last = Lp + ULen(GetText());
+  const int Caret = GetCaretPos(), SelS = GetSelStart();
+  const int Anchor = Caret == SelS ? SelS + GetSelLength() : SelS;
+  const int A = std::clamp(Anchor, Lp, Last), C = std::clamp(Caret, Lp, Last);
+  if (A != Anchor || C != Caret) Perform(EM_SETSEL, static_cast<WPARAM>(A), C);
 }
 
 void TAdvEdit::HintShow(TMessage& M) {
@@ -999,9 +1003,13 @@ void TAdvEdit::WndProc(TMessage& M) {
   };
   switch (M.Msg) {
     case WM_CHAR:
+      // What a key edits is the value: a selection that a drag left reaching into the prefix or
+      // the suffix (its release missed) loses that part first.
+      KeepSelectionInValue();
       HandleChar(M);
       return;
     case WM_KEYDOWN: {
+      KeepSelectionInValue();
       if (HandleKeyDown(M)) return;
       auto Key = static_cast<Word>(M.WParam);
       // OnKeyDown may free the edit (an in-place edit done with Return or Escape).
@@ -1009,10 +1017,8 @@ void TAdvEdit::WndProc(TMessage& M) {
       TCustomEdit::WndProc(M);
       if (Watch.Gone()) return;
       if (Key == VK_DELETE && EditType_ == etMoney) FormatMoneyLive();
-      if (!Prefix_.empty() && GetCaretPos() < PrefixLen()) {
-        SetSelStart(PrefixLen());
-        SetSelLength(0);
-      }
+      // A word move (Ctrl+Left, Ctrl+Right, with Shift too) stops at the value's ends.
+      KeepSelectionInValue();
       return;
     }
     case WM_GETDLGCODE:
@@ -1039,8 +1045,12 @@ void TAdvEdit::WndProc(TMessage& M) {
       }
       break;
     }
+    case WM_CLEAR:
+      KeepSelectionInValue();
+      break;
     case WM_COPY:
     case WM_CUT: {
+      KeepSelectionInValue();
       auto& Ev = M.Msg == WM_COPY ? OnClipboardCopy : OnClipboardCut;
       if (Ev) {
         bool Allow = true;
@@ -1134,7 +1144,7 @@ void TAdvEdit::WndProc(TMessage& M) {
         // A click's handler may free the edit.
         TComponentWatch Watch(this);
         TCustomEdit::WndProc(M);
-        if (!Watch.Gone()) AfterMouseUp();
+        if (!Watch.Gone()) KeepSelectionInValue();
       }
       return;
     case WM_CAPTURECHANGED:

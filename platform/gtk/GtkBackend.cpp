@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -50,13 +51,24 @@ struct TNative {
   HWND Wnd = nullptr;
   bool Resizable = false;
   bool Following = false;  // taking the size the window manager gave: no resize back
-  // While the input method filters a key press, what it commits: the key's key-down goes first.
-  bool Filtering = false;
+  // While the input method filters a key press, or ends a composition, what it commits: it is
+  // typed in its place (before or after the key's own action, or for the control it was for).
+  bool Collecting = false;
   std::string Committed;
-  // Keys whose press the input method took (a dead key, a step of a Compose sequence): their
-  // release is the input method's too.
-  std::set<guint16> Swallowed;
+  // The composition last shown to the focused control, and where its caret was last said to be
+  // (window coordinates).
+  std::string Preedit;
+  int PreeditCursor = 0;
+  GdkRectangle ImeCaret{0, 0, 0, 0};
+  bool ImeCaretSet = false;
 };
+
+// Keys whose press an input method took (a dead key, a step of a Compose sequence): their release
+// is the input method's too, in whatever window it arrives (a dialog may have opened meanwhile).
+std::set<guint16>& SwallowedKeys() {
+  static std::set<guint16> S;
+  return S;
+}
 
 std::map<HWND, TNative*>& Natives() {
   static std::map<HWND, TNative*> M;
@@ -161,6 +173,8 @@ Word VirtualKeyOf(const GdkEventKey* E, bool* Numpad) {
   return VK;
 }
 
+std::string EndComposition(TNative* N);
+
 gboolean OnKey(GtkWidget*, GdkEventKey* E, gpointer Data) {
   auto* N = static_cast<TNative*>(Data);
   if (!WindowOf(Data)) return FALSE;
@@ -168,31 +182,44 @@ gboolean OnKey(GtkWidget*, GdkEventKey* E, gpointer Data) {
   bool Numpad = false;
   const Word VK = VirtualKeyOf(E, &Numpad);
   if (E->type != GDK_KEY_PRESS) {
-    const bool Swallowed = N->Swallowed.erase(E->hardware_keycode) > 0;
+    const bool Swallowed = SwallowedKeys().erase(E->hardware_keycode) > 0;
     gtk_im_context_filter_keypress(N->IM, E);
     if (VK && !Swallowed) InputKeyUp(VK, Numpad);
     return TRUE;
   }
   // Every press goes to the input method first: dead keys, Compose sequences and input methods
-  // type what they commit, and a key they take for a sequence types nothing of its own.
-  N->Filtering = true;
+  // type what they commit, and a key they take for a sequence types nothing of its own. A new
+  // press of a key whose release never came to us is the key's own again.
+  SwallowedKeys().erase(E->hardware_keycode);
+  const std::string ComposedBefore = N->Preedit;
+  N->Collecting = true;
   N->Committed.clear();
   const bool Filtered = gtk_im_context_filter_keypress(N->IM, E);
-  N->Filtering = false;
+  N->Collecting = false;
   std::string Text;
   Text.swap(N->Committed);
-  if (Filtered) {
+  const bool Shortcut = (E->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0;
+  if (Filtered && Text.empty() && Shortcut && !ComposedBefore.empty() && N->Preedit == ComposedBefore) {
+    // A shortcut (Ctrl+S, Alt+F) that the method swallowed while composing, changing nothing: a
+    // GTK window runs its shortcuts before its method sees the key. The composition ends as a
+    // key that does not continue it ends one, typing what it shows, and the shortcut acts.
+    Text = EndComposition(N);
+    if (Text.empty()) Text = ComposedBefore;
+  } else if (Filtered) {
     if (Text.empty()) {
-      N->Swallowed.insert(E->hardware_keycode);
+      SwallowedKeys().insert(E->hardware_keycode);
       return TRUE;
     }
     if (VK) InputKeyDown(VK, 0u, Numpad);
     InputText(Text);
     return TRUE;
   }
-  // A key the input method leaves alone: a command key, or a combination with Ctrl or Alt, which
-  // types what the framework makes of it; a printable key still types its own character.
-  const bool Command = (E->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0 || !IsPrintable(E->keyval);
+  // A key the input method leaves alone may end a sequence it held ("Hanoi" then Return commits
+  // the "i"): that text is typed before the key acts, so Return or Tab ends an edit with it.
+  if (!Text.empty()) InputText(Text);
+  // A command key, or a combination with Ctrl or Alt, types what the framework makes of it; a
+  // printable key still types its own character.
+  const bool Command = Shortcut || !IsPrintable(E->keyval);
   if (VK) InputKeyDown(VK, Command ? KeyCharDefault : 0u, Numpad);
   if (!Command) {
     gchar Buf[8] = {};
@@ -205,8 +232,52 @@ gboolean OnKey(GtkWidget*, GdkEventKey* E, gpointer Data) {
 void OnCommit(GtkIMContext*, gchar* Text, gpointer Data) {
   if (!WindowOf(Data) || !Text) return;
   auto* N = static_cast<TNative*>(Data);
-  if (N->Filtering) N->Committed += Text;
+  if (N->Collecting) N->Committed += Text;
   else InputText(Text);  // an input method that commits later, on its own
+}
+
+// The focused control shows what the method composes at its caret; an empty text ends it.
+void SendComposition(TNative* N, const std::string& Text, int CursorChars) {
+  const char* Cursor = g_utf8_offset_to_pointer(Text.c_str(), std::max(0, CursorChars));
+  const int CursorBytes = static_cast<int>(Cursor - Text.c_str());
+  if (Text == N->Preedit && CursorBytes == N->PreeditCursor) return;
+  N->Preedit = Text;
+  N->PreeditCursor = CursorBytes;
+  HWND F = GetFocus();
+  if (!F) return;
+  TImeComposition C{Text, CursorBytes};
+  SendMessage(F, WM_IME_COMPOSITION, 0, reinterpret_cast<LPARAM>(&C));
+}
+
+void OnPreeditChanged(GtkIMContext* IM, gpointer Data) {
+  if (!WindowOf(Data)) return;
+  gchar* Str = nullptr;
+  gint Cursor = 0;
+  gtk_im_context_get_preedit_string(IM, &Str, nullptr, &Cursor);
+  const std::string Text = Str ? Str : "";
+  g_free(Str);
+  const gint Chars = static_cast<gint>(g_utf8_strlen(Text.c_str(), -1));
+  SendComposition(static_cast<TNative*>(Data), Text, std::clamp<gint>(Cursor, 0, Chars));
+}
+
+void OnPreeditEnd(GtkIMContext*, gpointer Data) {
+  if (WindowOf(Data)) SendComposition(static_cast<TNative*>(Data), std::string(), 0);
+}
+
+// Ends what the method composes in the window, as a GTK entry's does when its focus leaves and
+// its reset drops what is still pending (a dead key, an open sequence): a method that commits its
+// composition when the focus leaves does so, and that text is returned.
+std::string EndComposition(TNative* N) {
+  N->Collecting = true;
+  N->Committed.clear();
+  gtk_im_context_focus_out(N->IM);
+  gtk_im_context_reset(N->IM);
+  if (gtk_window_is_active(GTK_WINDOW(N->Window))) gtk_im_context_focus_in(N->IM);
+  N->Collecting = false;
+  SendComposition(N, std::string(), 0);
+  std::string Text;
+  Text.swap(N->Committed);
+  return Text;
 }
 
 // The window the backend last presented, until its focus arrives: the focus changes that come
@@ -254,13 +325,10 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer Data) {
   return FALSE;
 }
 
-// A sequence begun in the window ends with its focus, as in a GTK entry; the keys it held go
-// with it, so a later release of the same key is the window's again.
 gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer Data) {
   auto* N = static_cast<TNative*>(Data);
   if (!WindowOf(Data)) return FALSE;  // being destroyed: its input method is gone already
   gtk_im_context_focus_out(N->IM);
-  N->Swallowed.clear();
   return FALSE;
 }
 
@@ -375,6 +443,8 @@ class TGtkBackend : public TWindowBackend {
     gtk_window_set_gravity(GTK_WINDOW(N->Window), GDK_GRAVITY_STATIC);
     N->IM = gtk_im_multicontext_new();
     g_signal_connect(N->IM, "commit", GUARDED_CALLBACK(OnCommit), N);
+    g_signal_connect(N->IM, "preedit-changed", GUARDED_CALLBACK(OnPreeditChanged), N);
+    g_signal_connect(N->IM, "preedit-end", GUARDED_CALLBACK(OnPreeditEnd), N);
     Natives()[W] = N;
     if (HWND Owner = GetWindowOwner(W)) {
       auto It = Natives().find(Owner);
@@ -460,6 +530,28 @@ class TGtkBackend : public TWindowBackend {
       Present(N);
   }
 
+  void SetImeCaret(HWND TopLevel, const TRect& Screen) override {
+    TNative* N = KeyedNative(TopLevel);
+    TRect W;
+    if (!N || !GetWindowRect(N->Wnd, &W)) return;
+    N->ImeCaret = {Screen.Left - W.Left, Screen.Top - W.Top, Screen.Width(), Screen.Height()};
+    N->ImeCaretSet = true;
+    gtk_im_context_set_cursor_location(N->IM, &N->ImeCaret);
+  }
+
+  // One input context serves a whole window: a composition left in one control must not reach
+  // the next (a dead key typed in one cell accenting a letter in another).
+  void FocusMoving(HWND From, HWND To) override {
+    TNative* Left = From ? KeyedNative(GetAncestorRoot(From)) : nullptr;
+    TNative* Entered = To ? KeyedNative(GetAncestorRoot(To)) : nullptr;
+    if (Left) {
+      // Text a method commits as the focus leaves belongs to the control it was typed in.
+      const std::string Text = EndComposition(Left);
+      for (const char32_t C : Utf8ToCodePoints(Text)) PostMessage(From, WM_CHAR, static_cast<WPARAM>(C), 1);
+    }
+    if (Entered && Entered != Left) EndComposition(Entered);
+  }
+
   void WaitForEvents(int64_t TimeoutMs) override {
     guint Source = 0;
     if (TimeoutMs >= 0)
@@ -503,6 +595,18 @@ class TGtkBackend : public TWindowBackend {
   static TNative* Find(HWND W) {
     auto It = Natives().find(W);
     return It == Natives().end() ? nullptr : It->second;
+  }
+  // The native window whose input method takes the keys of W's controls: a popup never has the
+  // keyboard, its owner's window does.
+  static TNative* KeyedNative(HWND W) {
+    TNative* N = Find(W);
+    for (int Depth = 0; N && Depth < 8; ++Depth) {
+      if (gtk_window_get_window_type(GTK_WINDOW(N->Window)) != GTK_WINDOW_POPUP) break;
+      TNative* Owner = Find(GetWindowOwner(N->Wnd));
+      if (!Owner) break;
+      N = Owner;
+    }
+    return N;
   }
 };
 
@@ -588,6 +692,14 @@ bool InstallGtkBackend(std::string* Error) {
   }
   SetWindowBackend(std::make_unique<TGtkBackend>());
   InstallGtkServices();
+  return true;
+}
+
+bool GetImeCaretLocation(HWND W, TRect* R) {
+  auto It = Natives().find(W);
+  if (It == Natives().end() || !It->second->ImeCaretSet || !R) return false;
+  const GdkRectangle& C = It->second->ImeCaret;
+  *R = Bounds(C.x, C.y, C.width, C.height);
   return true;
 }
 

@@ -15,5 +15,8 @@ bool InstallGtkBackend(std::string* Error);
 Word GdkKeyvalToVirtualKey(unsigned Keyval, bool* Numpad = nullptr);
 // A screenshot of the window as the X server shows it.
 bool SaveNativeWindowPNG(HWND TopLevel, const std::string& Path);
+// Where the window's input method was last told the caret stands, for its candidate window
+// (window coordinates); false when it was never told.
+bool GetImeCaretLocation(HWND TopLevel, TRect* R);
 // The native widget (GtkWidget*) of a top-level window, or null.
 void* GetNativeWidget(HWND TopLevel);

@@ -28,6 +28,9 @@ class TWindowBackend {
   virtual void ActivateNative(HWND) {}
   // Where the focused control's caret stands on the screen, for the input method's candidates.
   virtual void SetImeCaret(HWND /*TopLevel*/, const TRect& /*Screen*/) {}
+  // The keyboard focus is about to move from one window to another (either may be null): what an
+  // input method composes for the one it leaves ends there, and the other begins afresh.
+  virtual void FocusMoving(HWND /*From*/, HWND /*To*/) {}
 
   // Waits for input or until TimeoutMs passed (negative: no limit); input arrives through the
   // Input* functions of the layer.

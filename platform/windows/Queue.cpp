@@ -877,6 +877,15 @@ HWND SetFocus(HWND W) {
       if (Old == W) return Old;
     }
   }
+  if (S().Backend) {
+    S().Backend->FocusMoving(Old, W);
+    // The old window's answer to the end of its composition may have moved the focus itself.
+    if (W && !Alive(W)) return Old;
+    if (S().Focus != Old) {
+      Old = S().Focus;
+      if (Old == W) return Old;
+    }
+  }
   S().Focus = W;
   if (Alive(Old)) SendMessage(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(W), 0);
   if (W && S().Focus == W && Alive(W)) SendMessage(W, WM_SETFOCUS, reinterpret_cast<WPARAM>(Old), 0);

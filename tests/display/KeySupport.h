@@ -6,11 +6,13 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "display/DisplaySupport.h"
+#include "platform/framework/Menus.h"
 
 // KeySupport.cpp, where the X headers are.
 void XLockKeyboardGroup(int Group);
@@ -21,13 +23,14 @@ unsigned XKeycodeOf(const std::string& KeysymName);
 void XFakeKey(unsigned Code, bool Down);
 unsigned long XWindowOf(GtkWidget* TopLevel);
 
-// GTK's own input method (its dead keys and Compose table) for the windows made while it lives,
-// whatever input method the desktop that runs the tests has.
+// GTK's own input method (its dead keys and Compose table), or another module GTK ships (its
+// Vietnamese "viqr"), for the windows made while it lives, whatever input method the desktop that
+// runs the tests has.
 class TSimpleInputMethod {
  public:
-  TSimpleInputMethod() {
+  explicit TSimpleInputMethod(const char* Module = "gtk-im-context-simple") {
     if (const char* Was = g_getenv("GTK_IM_MODULE")) Was_ = Was, Had_ = true;
-    g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
+    g_setenv("GTK_IM_MODULE", Module, TRUE);
   }
   ~TSimpleInputMethod() {
     if (Had_) g_setenv("GTK_IM_MODULE", Was_.c_str(), TRUE);
@@ -90,3 +93,49 @@ inline void ActivateWindow(GtkWidget* TopLevel) {
   for (int I = 0; I < 100 && !gtk_window_is_active(GTK_WINDOW(TopLevel)); ++I) Pump(20);
   Pump(50);
 }
+
+// Keys typed under a layout and an input method into our controls and into GTK's own entries in
+// a window of their own, the reference the typed text is compared with.
+class TKeyboardDisplayTest : public TGtkDisplayTest {
+ protected:
+  explicit TKeyboardDisplayTest(const char* InputMethodModule = "gtk-im-context-simple")
+      : InputMethod(InputMethodModule) {}
+  void TearDown() override {
+    // A run of all display tests on one server goes on with the layout the others expect.
+    UseLayout("-layout us");
+    if (Reference) gtk_widget_destroy(Reference);
+    TGtkDisplayTest::TearDown();
+  }
+  // The reference window, at X, Y, holding Entries one under the other.
+  void ShowReference(const char* Title, std::initializer_list<GtkWidget*> Entries, int X, int Y) {
+    Reference = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(Reference), Title);
+    GtkWidget* Box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    for (GtkWidget* E : Entries) gtk_box_pack_start(GTK_BOX(Box), E, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(Reference), Box);
+    gtk_window_move(GTK_WINDOW(Reference), X, Y);
+    gtk_widget_show_all(Reference);
+  }
+
+  // A File menu on F whose Save item has Ctrl+S.
+  static void AddSaveMenu(TForm* F, TNotifyEvent OnSave) {
+    auto* Menu = new TMainMenu(F);
+    auto* File = new TMenuItem(F);
+    File->SetCaption("&File");
+    auto* Save = new TMenuItem(F);
+    Save->SetCaption("&Save");
+    Save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+    Save->OnClick = std::move(OnSave);
+    File->Add(Save);
+    Menu->GetItems()->Add(File);
+    F->SetMenu(Menu);
+  }
+  void FocusReference(GtkWidget* Entry) {
+    if (!gtk_window_is_active(GTK_WINDOW(Reference))) ActivateWindow(Reference);
+    gtk_widget_grab_focus(Entry);
+    Pump(50);
+  }
+
+  TSimpleInputMethod InputMethod;
+  GtkWidget* Reference = nullptr;
+};

@@ -50,43 +50,19 @@ struct TLayout {
   TShortcutKeys Keys;
 };
 
-class KeyboardLayouts : public TGtkDisplayTest {
- protected:
-  void TearDown() override {
-    // A run of all display tests on one server goes on with the layout the others expect.
-    UseLayout("-layout us");
-    if (Reference) gtk_widget_destroy(Reference);
-    TGtkDisplayTest::TearDown();
-  }
-
-  TSimpleInputMethod InputMethod;
-  GtkWidget* Reference = nullptr;
-};
+class KeyboardLayouts : public TKeyboardDisplayTest {};
 
 TEST_F(KeyboardLayouts, TypedTextAndShortcutsMatchAGtkEntryInEveryLayout) {
   // The reference: GTK's own entry in a window of its own.
-  Reference = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(Reference), "Quenlow reference entry");
   GtkWidget* Entry = gtk_entry_new();
-  gtk_container_add(GTK_CONTAINER(Reference), Entry);
-  gtk_window_move(GTK_WINDOW(Reference), 600, 420);
-  gtk_widget_show_all(Reference);
+  ShowReference("Quenlow reference entry", {Entry}, 600, 420);
 
   // The main form: a value cell of the grid, a typed edit and a menu with Ctrl+S.
   auto* Main = new TForm(Application);
   Main->SetCaption("Quenlow keys");
   Main->SetBounds(40, 40, 460, 300);
-  auto* Menu = new TMainMenu(Main);
-  auto* File = new TMenuItem(Main);
-  File->SetCaption("&File");
-  auto* Save = new TMenuItem(Main);
-  Save->SetCaption("&Save");
-  Save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
   int Saves = 0;
-  Save->OnClick = [&](TObject*) { ++Saves; };
-  File->Add(Save);
-  Menu->GetItems()->Add(File);
-  Main->SetMenu(Menu);
+  AddSaveMenu(Main, [&](TObject*) { ++Saves; });
   auto* Grid = new TAdvStringGrid(Main);
   Grid->SetParent(Main);
   Grid->SetBounds(10, 10, 420, 120);
@@ -124,12 +100,7 @@ TEST_F(KeyboardLayouts, TypedTextAndShortcutsMatchAGtkEntryInEveryLayout) {
     Pump(50);
   };
   const std::vector<TTarget> Targets = {
-      {"GTK entry",
-       [&] {
-         if (!gtk_window_is_active(GTK_WINDOW(Reference))) ActivateWindow(Reference);
-         gtk_widget_grab_focus(Entry);
-         Pump(50);
-       },
+      {"GTK entry", [&] { FocusReference(Entry); },
        [&](const std::string& T) { gtk_entry_set_text(GTK_ENTRY(Entry), T.c_str()); },
        [&] { return std::string(gtk_entry_get_text(GTK_ENTRY(Entry))); }},
       {"dialog edit", [&] { FocusOn(Dialog, DialogEdit); }, [&](const std::string& T) { DialogEdit->SetText(T); },

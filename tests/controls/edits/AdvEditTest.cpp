@@ -259,6 +259,97 @@ TEST_F(AdvEditTest, KeysStayBetweenPrefixAndSuffix) {
   }
 }
 
+// Whatever selects, moves over or deletes text, the prefix and the suffix stay as they are and
+// Text is what stands between them.
+TEST_F(AdvEditTest, EditsNeverReachIntoThePrefixOrSuffix) {
+  TAdvEdit* E = Make();
+  E->SetPrefix("$ ");
+  E->SetSuffix(" kg");
+  const auto Press = [E](int ClientX, bool Down) {
+    const TPoint P = E->ClientToScreen({ClientX, 8});
+    InputMouseMove(P);
+    if (Down) InputMouseDown(mbLeft, P);
+    else InputMouseUp(mbLeft, P);
+    Pump();
+  };
+  // A press at the value's start dragged over the suffix and out of the edit, released there.
+  const auto DragOut = [&](bool Held) {
+    Press(E->PosFromChar(2).X, true);
+    if (Held) SetCapture(E->GetHandle());
+    InputMouseMove(E->ClientToScreen({E->GetClientWidth() - 2, 8}));
+    Pump();
+    Press(E->GetWidth() + 40, false);
+    if (Held) ReleaseCapture();
+  };
+  const struct {
+    const char* Name;
+    int Caret;  // where the caret stands first (window position)
+    std::function<void()> Do;
+    const char* Window;  // null: only the rule is checked
+    int SelS, SelL;      // -1: not checked
+    const char* Clip = nullptr;
+  } Cases[] = {
+      {"ctrl+a selects the value", 3, [] { KeyWith('A', false, true); }, "$ 12 kg", 2, 2},
+      {"select all selects the value", 3, [E] { E->SelectAll(); }, "$ 12 kg", 2, 2},
+      {"ctrl+a, delete", 3, [] { KeyWith('A', false, true); Key(VK_DELETE); }, "$  kg", 2, 0},
+      {"ctrl+a, backspace", 3, [] { KeyWith('A', false, true); Key(VK_BACK); }, "$  kg", 2, 0},
+      {"ctrl+a, typing", 3, [] { KeyWith('A', false, true); Type("12345"); }, "$ 12345 kg", 7, 0},
+      {"ctrl+a, ctrl+x", 3, [] { KeyWith('A', false, true); KeyWith('X', false, true); }, "$  kg", 2, 0, "12"},
+      {"ctrl+a, shift+del", 3, [] { KeyWith('A', false, true); KeyWith(VK_DELETE, true, false); }, "$  kg", 2, 0, "12"},
+      {"ctrl+a, ctrl+c", 3, [] { KeyWith('A', false, true); KeyWith('C', false, true); }, "$ 12 kg", 2, 2, "12"},
+      {"ctrl+delete at the value's start", 2, [] { KeyWith(VK_DELETE, false, true); }, "$  kg", 2, 0},
+      {"ctrl+delete in the last word", 3, [] { KeyWith(VK_DELETE, false, true); }, "$ 1 kg", 3, 0},
+      {"ctrl+delete at the value's end", 4, [] { KeyWith(VK_DELETE, false, true); }, "$ 12 kg", 4, 0},
+      {"ctrl+backspace at the value's end", 4, [] { KeyWith(VK_BACK, false, true); }, nullptr, -1, -1},
+      {"ctrl+backspace at the value's start", 2, [] { KeyWith(VK_BACK, false, true); }, "$ 12 kg", 2, 0},
+      {"ctrl+right", 2, [] { KeyWith(VK_RIGHT, false, true); }, "$ 12 kg", 4, 0},
+      {"ctrl+shift+right", 2, [] { KeyWith(VK_RIGHT, true, true); }, "$ 12 kg", 2, 2},
+      {"ctrl+shift+right at the value's end", 4, [] { KeyWith(VK_RIGHT, true, true); }, "$ 12 kg", 4, 0},
+      {"ctrl+shift+left twice", 4, [] { KeyWith(VK_LEFT, true, true); KeyWith(VK_LEFT, true, true); }, "$ 12 kg", 2, 2},
+      {"ctrl+left twice", 4, [] { KeyWith(VK_LEFT, false, true); KeyWith(VK_LEFT, false, true); }, "$ 12 kg", 2, 0},
+      {"a double click on the suffix, then typing", 3,
+       [&] {
+         const int X = E->PosFromChar(6).X;
+         Press(X, true);
+         Press(X, false);
+         Press(X, true);
+         Press(X, false);
+         Type("9");
+       },
+       "$ 129 kg", 5, 0},
+      {"a drag released outside, then typing", 3, [&] { DragOut(false); Type("9"); }, "$ 9 kg", 3, 0},
+      {"a drag held to its release outside, then typing", 3, [&] { DragOut(true); Type("9"); }, "$ 9 kg", 3, 0},
+      {"tab into the edit, then delete", 3, [&] { Focus(Other()); Key(VK_TAB); Key(VK_DELETE); }, "$  kg", 2, 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    AdvanceTestClock(GetDoubleClickTime() + 1);  // no press makes a double click with the last row's
+    E->SetText("12");
+    Focus(E);
+    E->SetSelStart(C.Caret);
+    Clipboard()->SetAsText("untouched");
+    C.Do();
+    const std::string W = E->TCustomEdit::GetText();
+    if (C.Window) {
+      EXPECT_EQ(W, C.Window);
+    }
+    const bool Around = W.size() >= 5 && W.compare(0, 2, "$ ") == 0 && W.compare(W.size() - 3, 3, " kg") == 0;
+    EXPECT_TRUE(Around) << W;
+    if (Around) {
+      EXPECT_EQ(E->GetText(), W.substr(2, W.size() - 5));
+    }
+    if (C.SelS >= 0) {
+      EXPECT_EQ(E->GetSelStart(), C.SelS);
+    }
+    if (C.SelL >= 0) {
+      EXPECT_EQ(E->GetSelLength(), C.SelL);
+    }
+    if (C.Clip) {
+      EXPECT_EQ(Clipboard()->GetAsText(), C.Clip);
+    }
+  }
+}
+
 TEST_F(AdvEditTest, EscapeRestoresFocusValueAndTellsParent) {
   std::vector<std::string> Log;
   auto* P = new TLogParent(Form);
