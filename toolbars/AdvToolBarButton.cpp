@@ -417,13 +417,17 @@ void TAdvCustomToolBarButton::UpdateExclusive() {
 
 void TAdvCustomToolBarButton::ButtonPressed(Integer Group, TAdvCustomToolBarButton* Sender) {
   if (Group != GroupIndex_ || !Sender || Sender == this) return;
+  // Read first: the action's handlers may free the sender, or this button.
+  const bool allowAllUp = Sender->AllowAllUp_;
   if (Sender->Down_ && Down_) {
     Down_ = false;
     State_ = tbsUp;
+    TComponentWatch Watch(this);
     if (auto* A = dynamic_cast<TCustomAction*>(GetAction())) A->SetChecked(false);
+    if (Watch.Gone()) return;
     Invalidate();
   }
-  AllowAllUp_ = Sender->AllowAllUp_;
+  AllowAllUp_ = allowAllUp;
 }
 
 // ---- mouse ----
