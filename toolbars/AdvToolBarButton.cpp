@@ -255,7 +255,7 @@ void TAdvCustomToolBarButton::Notification(TComponent* AComponent, TOperation Op
     if (!InState(csDestroying)) SetMenuItem(nullptr);
   }
   if (InState(csDestroying)) return;
-  if (OwnerToolBar_ && AComponent == static_cast<TComponent*>(OwnerToolBar_->GetImages())) ImageIndex_ = -1;
+  if (OwnerToolBar_ && AComponent == static_cast<TComponent*>(OwnerToolBar_->GetImages())) ImagesGone();
 }
 
 // ---- properties ----
