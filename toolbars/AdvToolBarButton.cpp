@@ -669,6 +669,9 @@ void TAdvCustomToolBarButton::ActionChange(TObject* Sender, bool CheckDefaults) 
   if (auto* A = dynamic_cast<TCustomAction*>(Sender)) {
     if (CheckDefaults || GroupIndex_ == 0) SetGroupIndex(A->GetGroupIndex());
     SetImageIndex(A->GetImageIndex());
+    // The action list's images, which the button shows, may have changed or gone.
+    AdjustSize();
+    Invalidate();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
+#include "platform/graphics/ImgList.h"
 
 // ---- Actions ----
 
@@ -175,11 +176,31 @@ void TActionList::RemoveAction(TContainedAction* A) {
   A->ActionList_ = nullptr;
 }
 
+void TActionList::SetImages(TCustomImageList* V) {
+  if (V == Images_) return;
+  Images_ = V;
+  if (V) V->FreeNotification(this);
+  ImagesChanged();
+}
+
+void TActionList::ImagesChanged() {
+  if (InState(csDestroying)) return;
+  // A handler told of the change may free actions (read from the list as it stands), or the list.
+  TComponentWatch Watch(this);
+  for (size_t i = 0; i < Actions_.size(); ++i) {
+    Actions_[i]->Change();
+    if (Watch.Gone()) return;
+  }
+}
+
 void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   Actions_.erase(std::remove(Actions_.begin(), Actions_.end(), AComponent), Actions_.end());
-  if (static_cast<void*>(AComponent) == static_cast<void*>(Images_)) Images_ = nullptr;
+  if (static_cast<void*>(AComponent) == static_cast<void*>(Images_)) {
+    Images_ = nullptr;
+    ImagesChanged();
+  }
 }
 
 // ---- Links ----

@@ -107,12 +107,14 @@ class TActionList : public TComponent {
   int GetActionCount() const { return static_cast<int>(Actions_.size()); }
   TContainedAction* GetActions(int Index) const { return Actions_.at(static_cast<size_t>(Index)); }
   TCustomImageList* GetImages() const { return Images_; }
-  void SetImages(TCustomImageList* V) { Images_ = V; }
+  void SetImages(TCustomImageList* V);
   void AddAction(TContainedAction* A);
   void RemoveAction(TContainedAction* A);
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  // The controls of the actions show and measure the list's images: they are told of a new list.
+  void ImagesChanged();
   std::vector<TContainedAction*> Actions_;
   TCustomImageList* Images_ = nullptr;
 };

@@ -182,6 +182,53 @@ TEST_F(ActionLinkTest, ShortCutAndHelpContextReachALinkedMenuItem) {
   EXPECT_EQ(Item->GetHelpContext(), 42);
 }
 
+TEST_F(ActionLinkTest, ButtonsSizeAgainWhenTheirActionListsImagesGo) {
+  // A button that shows its action list's image measures without it once the list goes, as a
+  // button that never had one.
+  struct Case {
+    const char* How;
+    std::function<void(TActionList*, TCustomImageList*)> Drop;
+  };
+  const Case cases[] = {
+      {"the images freed", [](TActionList*, TCustomImageList* L) { delete L; }},
+      {"the list given none", [](TActionList* AL, TCustomImageList*) { AL->SetImages(nullptr); }},
+  };
+  // A glow button sizes itself as it paints.
+  Form->Show();
+  auto settle = [] { Application->ProcessMessages(); };
+  auto* Plain = static_cast<TAdvToolBarButton*>(Kinds[2].Make(Form, TB));
+  auto* PlainGlow = static_cast<TAdvGlowButton*>(Kinds[1].Make(Form, TB));
+  PlainGlow->SetCaption("Act");
+  PlainGlow->SetAutoSize(true);
+  settle();
+  for (const Case& C : cases) {
+    SCOPED_TRACE(C.How);
+    auto* Images = new TCustomImageList(Form);
+    Images->SetSize(32, 32);
+    TBitmap Img(32, 32);
+    Images->Add(&Img, nullptr);
+    List->SetImages(Images);
+    TCustomAction* A = Action(0);
+    A->SetCaption("Act");
+    A->SetImageIndex(0);
+    auto* B = static_cast<TAdvToolBarButton*>(Kinds[2].Make(Form, TB));
+    auto* G = static_cast<TAdvGlowButton*>(Kinds[1].Make(Form, TB));
+    G->SetAutoSize(true);
+    B->SetAction(A);
+    G->SetAction(A);
+    settle();
+    ASSERT_GT(B->GetWidth(), 32);
+    ASSERT_GT(G->GetWidth(), PlainGlow->GetWidth());
+    C.Drop(List, Images);
+    settle();
+    // Along the toolbar; across it a button fills the toolbar, which the image made thicker.
+    EXPECT_EQ(B->GetWidth(), Plain->GetWidth());
+    EXPECT_EQ(G->GetWidth(), PlainGlow->GetWidth());
+    EXPECT_EQ(G->GetHeight(), PlainGlow->GetHeight());
+    for (TComponent* X : std::initializer_list<TComponent*>{B, G, A}) delete X;
+  }
+}
+
 TEST_F(ActionLinkTest, ALinkFreedWhileTheActionTellsItsLinksIsPassedOver) {
   // A1 tells B1, B1 goes down and releases B2, B2 clears A2, whose handler frees B3: B3 was
   // linked to A1 and not told yet.
