@@ -174,9 +174,7 @@ void TAdvToolButton::ButtonPressed(Integer Group, TAdvToolButton* Sender) {
   if (Sender->Down_ && Down_) {
     Down_ = false;
     State_ = absUp;
-    TComponentWatch Watch(this);
-    if (auto* A = dynamic_cast<TCustomAction*>(GetAction())) A->SetChecked(false);
-    if (Watch.Gone()) return;
+    if (!UncheckAction(this)) return;
     Invalidate();
   }
   AllowAllUp_ = allowAllUp;

@@ -6,7 +6,6 @@
 
 #include "grid/AdvUtil.h"
 #include "htmltext/MiniHtml.h"
-#include "platform/core/ComponentWatch.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/graphics/Themes.h"
@@ -524,9 +523,7 @@ void TAdvGridButton::WndProc(TMessage& M) {
       if (Down_) {
         Down_ = false;
         State_ = bsUp;
-        TComponentWatch Watch(this);
-        if (auto* A = dynamic_cast<TCustomAction*>(GetAction())) A->SetChecked(false);
-        if (Watch.Gone()) return;
+        if (!UncheckAction(this)) return;
         Invalidate();
       }
       AllowAllUp_ = allowAllUp;

@@ -422,9 +422,7 @@ void TAdvCustomToolBarButton::ButtonPressed(Integer Group, TAdvCustomToolBarButt
   if (Sender->Down_ && Down_) {
     Down_ = false;
     State_ = tbsUp;
-    TComponentWatch Watch(this);
-    if (auto* A = dynamic_cast<TCustomAction*>(GetAction())) A->SetChecked(false);
-    if (Watch.Gone()) return;
+    if (!UncheckAction(this)) return;
     Invalidate();
   }
   AllowAllUp_ = allowAllUp;

@@ -203,6 +203,12 @@ void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
   }
 }
 
+bool UncheckAction(TControl* Control) {
+  TComponentWatch Watch(Control);
+  if (auto* A = dynamic_cast<TCustomAction*>(Control->GetAction())) A->SetChecked(false);
+  return !Watch.Gone();
+}
+
 // ---- Links ----
 
 TBasicActionLink::~TBasicActionLink() {

@@ -119,6 +119,10 @@ class TActionList : public TComponent {
   TCustomImageList* Images_ = nullptr;
 };
 
+// Clears the checked state of Control's action, for a grouped button that another member of its
+// group released; false when the action's handlers freed Control.
+bool UncheckAction(TControl* Control);
+
 // The client side of an action: its virtuals tell which properties follow the action and set
 // them on the client.
 class TBasicActionLink : public TObject {

@@ -133,9 +133,7 @@ void TSpeedButton::WndProc(TMessage& M) {
         Down_ = false;
         State_ = bsUp;
         Invalidate();
-        TComponentWatch Watch(this);
-        if (auto* A = dynamic_cast<TCustomAction*>(GetAction())) A->SetChecked(false);
-        if (Watch.Gone()) return;
+        if (!UncheckAction(this)) return;
       }
       AllowAllUp_ = allowAllUp;
       return;

@@ -203,10 +203,7 @@ TEST_F(ActionLinkTest, ButtonsSizeAgainWhenTheirActionListsImagesGo) {
   settle();
   for (const Case& C : cases) {
     SCOPED_TRACE(C.How);
-    auto* Images = new TCustomImageList(Form);
-    Images->SetSize(32, 32);
-    TBitmap Img(32, 32);
-    Images->Add(&Img, nullptr);
+    TCustomImageList* Images = NewImages(32);
     List->SetImages(Images);
     TCustomAction* A = Action(0);
     A->SetCaption("Act");

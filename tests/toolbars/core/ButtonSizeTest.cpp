@@ -11,12 +11,7 @@ class ButtonSizeTest : public ToolBarFixture {
  protected:
   void SetUp() override {
     ToolBarFixture::SetUp();
-    Images = new TCustomImageList(Form);
-    Images->SetSize(16, 16);
-    TBitmap Img(16, 16);
-    Img.GetCanvas()->GetBrush()->SetColor(clRed);
-    Img.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
-    Images->Add(&Img, nullptr);
+    Images = NewImages(16);
   }
   // Text as the button measures its caption: the styler's caption font on a styled toolbar.
   static TSize Measure(TFont* Font, const AnsiString& Text) {
@@ -153,10 +148,7 @@ TEST_F(ButtonSizeTest, ButtonsSizeAgainWhenTheirToolBarsImagesGo) {
   const std::vector<TAdvToolBarButton*> Reference = fill(Plain, false);
   for (const Case& C : cases) {
     SCOPED_TRACE(C.How);
-    auto* List = new TCustomImageList(Form);
-    List->SetSize(16, 16);
-    TBitmap Img(16, 16);
-    List->Add(&Img, nullptr);
+    TCustomImageList* List = NewImages(16);
     auto* T = new TAdvToolBar(Form);
     T->SetParent(Panel);
     T->SetImages(List);
