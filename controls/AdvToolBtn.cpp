@@ -169,13 +169,15 @@ void TAdvToolButton::UpdateExclusive() {
 
 void TAdvToolButton::ButtonPressed(Integer Group, TAdvToolButton* Sender) {
   if (Group != GroupIndex_ || !Sender || Sender == this) return;
+  // Read first: the action's handlers may free the sender, or this button.
+  const bool allowAllUp = Sender->AllowAllUp_;
   if (Sender->Down_ && Down_) {
     Down_ = false;
     State_ = absUp;
-    if (auto* A = dynamic_cast<TCustomAction*>(GetAction())) A->SetChecked(false);
+    if (!UncheckAction(this)) return;
     Invalidate();
   }
-  AllowAllUp_ = Sender->AllowAllUp_;
+  AllowAllUp_ = allowAllUp;
 }
 
 bool TAdvToolButton::Inside(int X, int Y) const {

@@ -91,13 +91,16 @@ bool FieldPresent(const TForm2& Form, const IXMLNode& E, const AnsiString& Field
   return Form.FindDescendantByName(E, Field) != nullptr;
 }
 
-bool FieldSet(const TForm2& Form, const IXMLNode& E, const AnsiString& Field) {
+// A value's text, as the grid shows it: a random-file reference that was never shown is held as
+// a child element, and is set all the same.
+AnsiString FieldText(const TForm2& Form, const IXMLNode& E, const AnsiString& Field) {
   IXMLNode f = Form.FindDescendantByName(E, Field);
-  return f && f->IsTextElement() && !f->GetText().empty();
+  if (!f) return "";
+  return f->IsTextElement() ? f->GetText() : TForm2::RandomFileReferenceText(f);
 }
 
-AnsiString FieldText(const TForm2& Form, const IXMLNode& E, const AnsiString& Field) {
-  return FieldSet(Form, E, Field) ? Form.FindDescendantByName(E, Field)->GetText() : AnsiString();
+bool FieldSet(const TForm2& Form, const IXMLNode& E, const AnsiString& Field) {
+  return !FieldText(Form, E, Field).empty();
 }
 
 bool SideValid(const TForm2& Form, const IXMLNode& E) {

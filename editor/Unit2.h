@@ -192,9 +192,13 @@ class TForm2 : public TForm {
   void TreeView1Expanding(TObject* Sender, TTreeNode* Node, bool& AllowExpansion);
   void TreeView1KeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void FillPropertyGrid(const IXMLNode& P, TTreeNode* T);
-  // Takes F out of E and makes E's text "RandomFile" followed by F's text, when F holds a
-  // number and is all E holds; false (nothing changed) otherwise.
+  // Takes F out of E and makes E's text "RandomFile" followed by the number F holds, when F
+  // holds one and is all E holds; false (nothing changed) otherwise.
   bool ConvertRandomFile(const IXMLNode& E, const IXMLNode& F);
+  // What the grid shows for a value that E holds as a random-file child, "RandomFile" and its
+  // number: when E's only content is an element named randomfile (any case) holding a number.
+  // Empty otherwise.
+  static AnsiString RandomFileReferenceText(const IXMLNode& E);
   IXMLNode FindMasterElement(const IXMLNode& P) const;
   // The project element nested values are looked up below first: that of T or its nearest
   // ancestor with one.

@@ -36,13 +36,21 @@ bool IsRandomFileReference(const AnsiString& S) {
 // The number of a random-file reference.
 AnsiString RandomFileNumber(const AnsiString& S) { return TrimControls(S).substr(10); }
 
-// The RANDOMFILE child an element holds as its only content, as the writer puts it; none else.
+// The random-file child an element holds as its only content, named in any case as the grid
+// reads it (a hand-made file may spell it RandomFile); none else.
 IXMLNode StoredRandomFile(const IXMLNode& N) {
   if (!N || N->GetNodeType() != ntElement) return nullptr;
   IXMLNode only = N->GetFirstChild();
   if (!only || only != N->GetLastChild() || only->GetNodeType() != ntElement) return nullptr;
-  if (only->GetLocalName() != "RANDOMFILE" || !only->IsTextElement()) return nullptr;
+  if (LowerCase(only->GetLocalName()) != "randomfile" || !only->IsTextElement()) return nullptr;
   return only;
+}
+
+// What element N's stored random-file child is written with: a number as the grid shows it once
+// read (no blanks around it), anything else as it stands.
+AnsiString StoredRandomFileText(const IXMLNode& N, const IXMLNode& Stored) {
+  const AnsiString shown = TForm2::RandomFileReferenceText(N);
+  return shown.empty() ? Stored->GetText() : RandomFileNumber(shown);
 }
 
 // A project element the writer can carry a value from: one holding text alone, or the stored
@@ -54,7 +62,7 @@ bool CarriesValue(const IXMLNode& N) {
 // Fills value element V from project element N by the value rule.
 void FillValue(const IXMLNode& V, const IXMLNode& N) {
   if (IXMLNode stored = StoredRandomFile(N)) {
-    V->AddChild("RANDOMFILE")->SetText(stored->GetText());
+    V->AddChild("RANDOMFILE")->SetText(StoredRandomFileText(N, stored));
     return;
   }
   const AnsiString s = N->GetText();

@@ -101,12 +101,21 @@ AnsiString TForm2::IdentifierFromCaption(const AnsiString& Caption) {
   return t;
 }
 
+AnsiString TForm2::RandomFileReferenceText(const IXMLNode& E) {
+  // Only the form the program writes is taken for one, and only when nothing else would be lost.
+  if (!E || E->GetNodeType() != ntElement || E->GetChildNodes()->GetCount() != 1) return "";
+  const IXMLNode F = E->GetFirstChild();
+  if (F->GetNodeType() != ntElement || LowerCase(F->GetLocalName()) != "randomfile" || !F->IsTextElement()) return "";
+  // The blanks around the number are no part of it.
+  const AnsiString t = Trim(F->GetText());
+  return IsRandomFileNumber(t) ? "RandomFile" + t : AnsiString();
+}
+
 bool TForm2::ConvertRandomFile(const IXMLNode& E, const IXMLNode& F) {
-  const AnsiString t = F->IsTextElement() ? F->GetText() : AnsiString();
-  // Only the form the program writes is taken back, and only when nothing else would be lost.
-  if (!IsRandomFileNumber(t) || E->GetChildNodes()->GetCount() != 1) return false;
+  const AnsiString text = RandomFileReferenceText(E);
+  if (text.empty() || E->GetFirstChild() != F) return false;
   E->RemoveChild(F);
-  E->SetText("RandomFile" + t);
+  E->SetText(text);
   return true;
 }
 

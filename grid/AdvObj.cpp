@@ -391,7 +391,7 @@ void TAdvGridButton::SetDown(bool V) {
 
 void TAdvGridButton::UpdateExclusive() {
   if (GroupIndex_ == 0 || !Parent_) return;
-  TMessage M{CM_BUTTONPRESSED, static_cast<WPARAM>(GroupIndex_), reinterpret_cast<LPARAM>(this), 0};
+  TMessage M{CM_BUTTONPRESSED, static_cast<WPARAM>(GroupIndex_), reinterpret_cast<LPARAM>(static_cast<TControl*>(this)), 0};
   Parent_->Broadcast(M);
 }
 
@@ -513,20 +513,22 @@ void TAdvGridButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 
 void TAdvGridButton::WndProc(TMessage& M) {
   switch (M.Msg) {
-    case CM_BUTTONPRESSED:
-      if (static_cast<Integer>(M.WParam) == GroupIndex_ && GroupIndex_ != 0) {
-        auto* Sender = reinterpret_cast<TAdvGridButton*>(M.LParam);
-        if (Sender != this) {
-          if (Down_) {
-            Down_ = false;
-            State_ = bsUp;
-            if (auto* A = dynamic_cast<TCustomAction*>(GetAction())) A->SetChecked(false);
-            Invalidate();
-          }
-          AllowAllUp_ = Sender->AllowAllUp_;
-        }
+    case CM_BUTTONPRESSED: {
+      // Other kinds of buttons on the parent announce their groups too: only a grid button's
+      // counts here.
+      auto* Sender = dynamic_cast<TAdvGridButton*>(reinterpret_cast<TControl*>(M.LParam));
+      if (!Sender || Sender == this || static_cast<Integer>(M.WParam) != GroupIndex_ || GroupIndex_ == 0) return;
+      // Read first: the action's handlers may free the sender, or this button.
+      const bool allowAllUp = Sender->AllowAllUp_;
+      if (Down_) {
+        Down_ = false;
+        State_ = bsUp;
+        if (!UncheckAction(this)) return;
+        Invalidate();
       }
+      AllowAllUp_ = allowAllUp;
       return;
+    }
     case CM_MOUSEENTER:
       TGraphicControl::WndProc(M);
       if (Flat_ && IsEnabledAll() && !Hot_ && !GetCaptureControl()) {

@@ -1124,8 +1124,8 @@ class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
   void PressMenuButton();
   virtual bool TryDropDownMenu();
   void MakeShade();
-  // The owner toolbar's image list went.
-  void ImagesGone() { ImageIndex_ = -1; }
+  // The owner toolbar's image list went: no image, and the size of a button without one.
+  void ImagesGone() { SetImageIndex(-1); }
 
   // Internal state, readable by the toolbar and tests.
   TAdvToolBarButtonState GetState() const { return State_; }

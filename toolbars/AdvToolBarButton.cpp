@@ -255,7 +255,7 @@ void TAdvCustomToolBarButton::Notification(TComponent* AComponent, TOperation Op
     if (!InState(csDestroying)) SetMenuItem(nullptr);
   }
   if (InState(csDestroying)) return;
-  if (OwnerToolBar_ && AComponent == static_cast<TComponent*>(OwnerToolBar_->GetImages())) ImageIndex_ = -1;
+  if (OwnerToolBar_ && AComponent == static_cast<TComponent*>(OwnerToolBar_->GetImages())) ImagesGone();
 }
 
 // ---- properties ----
@@ -417,13 +417,15 @@ void TAdvCustomToolBarButton::UpdateExclusive() {
 
 void TAdvCustomToolBarButton::ButtonPressed(Integer Group, TAdvCustomToolBarButton* Sender) {
   if (Group != GroupIndex_ || !Sender || Sender == this) return;
+  // Read first: the action's handlers may free the sender, or this button.
+  const bool allowAllUp = Sender->AllowAllUp_;
   if (Sender->Down_ && Down_) {
     Down_ = false;
     State_ = tbsUp;
-    if (auto* A = dynamic_cast<TCustomAction*>(GetAction())) A->SetChecked(false);
+    if (!UncheckAction(this)) return;
     Invalidate();
   }
-  AllowAllUp_ = Sender->AllowAllUp_;
+  AllowAllUp_ = allowAllUp;
 }
 
 // ---- mouse ----
@@ -665,6 +667,9 @@ void TAdvCustomToolBarButton::ActionChange(TObject* Sender, bool CheckDefaults) 
   if (auto* A = dynamic_cast<TCustomAction*>(Sender)) {
     if (CheckDefaults || GroupIndex_ == 0) SetGroupIndex(A->GetGroupIndex());
     SetImageIndex(A->GetImageIndex());
+    // The action list's images, which the button shows, may have changed or gone.
+    AdjustSize();
+    Invalidate();
   }
 }
 

@@ -37,13 +37,7 @@ void CreateAboutBoxResource(TAboutBox* F) {
   if (const TEmbeddedResource* icon = FindResource("ABOUTICON", "PNG"))
     F->ProgramIcon->GetPicture()->LoadFromMemory(icon->Data, icon->Size);
 
-  F->btnCloseAboutBox = new TAdvToolButton(F);
-  F->btnCloseAboutBox->SetName("btnCloseAboutBox");
-  F->btnCloseAboutBox->SetParent(F);
-  F->btnCloseAboutBox->SetBounds(98, 158, 81, 22);
-  F->btnCloseAboutBox->SetCaption("Close");
-  F->btnCloseAboutBox->SetRounded(true);
-  F->btnCloseAboutBox->SetColor(9224369);
+  F->btnCloseAboutBox = FormResources::OliveToolButton(F, "btnCloseAboutBox", F, 98, 158, "Close");
   F->btnCloseAboutBox->OnClick = [F](TObject* S) { F->btnCloseAboutBoxClick(S); };
   F->Loaded();
 }

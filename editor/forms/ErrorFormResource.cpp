@@ -100,13 +100,7 @@ void CreateErrorFormResource(TfError* F) {
   F->Panel1->SetColorTo(OliveLight);
   F->Panel1->SetBevelOuter(bvNone);
 
-  F->btnCloseAboutBox = new TAdvToolButton(F);
-  F->btnCloseAboutBox->SetName("btnCloseAboutBox");
-  F->btnCloseAboutBox->SetParent(F->Panel1);
-  F->btnCloseAboutBox->SetBounds(203, 6, 81, 22);
-  F->btnCloseAboutBox->SetCaption("Close");
-  F->btnCloseAboutBox->SetRounded(true);
-  F->btnCloseAboutBox->SetColor(OliveGreen);
+  F->btnCloseAboutBox = OliveToolButton(F, "btnCloseAboutBox", F->Panel1, 203, 6, "Close");
   F->btnCloseAboutBox->OnClick = [F](TObject* S) { F->bCloseClick(S); };
 
   F->OnCreate = [F](TObject* S) { F->FormCreate(S); };

@@ -5,6 +5,8 @@
 #include "platform/core/Colors.h"
 
 class TComponent;
+class TWinControl;
+class TAdvToolButton;
 
 class TForm2;
 class TAboutBox;
@@ -25,6 +27,12 @@ namespace FormResources {
 // The forms' olive theme.
 constexpr TColor OliveGreen = 9224369;   // red 177, green 192, blue 140
 constexpr TColor OliveLight = 13627626;  // red 234, green 240, blue 207
+
+// One of the program's own tool buttons (the dialogs' Close and Run buttons, the add and remove
+// button): 81 x 22 at (X, Y), flat and rounded, olive in every state with an olive frame while
+// hot or pressed and a black one otherwise, not following the desktop's theme.
+TAdvToolButton* OliveToolButton(TComponent* Owner, const char* Name, TWinControl* Parent, int X, int Y,
+                                const char* Caption);
 
 // A component of the form, owned and named.
 template <typename T>

@@ -9,28 +9,6 @@
 
 using namespace FormResources;
 
-namespace {
-
-TAdvToolButton* DialogButton(TRunScriptDialog* F, const char* Name, const char* Caption, int X) {
-  auto* b = new TAdvToolButton(F);
-  b->SetName(Name);
-  b->SetParent(F->AdvPanel1);
-  b->SetBounds(X, 177, 81, 22);
-  b->SetCaption(Caption);
-  b->SetRounded(true);
-  b->SetAutoThemeAdapt(false);
-  b->SetBorderColor(clBlack);
-  b->SetBorderDownColor(clBlack);
-  b->SetBorderHotColor(clBlack);
-  b->SetColor(OliveGreen);
-  b->SetColorDown(OliveGreen);
-  b->SetColorHot(OliveGreen);
-  b->SetColorChecked(OliveGreen);
-  return b;
-}
-
-}  // namespace
-
 void CreateRunScriptDialogResource(TRunScriptDialog* F) {
   F->SetName("RunScriptDialog");
   F->SetBorderStyle(bsDialog);
@@ -76,9 +54,9 @@ void CreateRunScriptDialogResource(TRunScriptDialog* F) {
       "and press Run to run Ondrel with your script in command line mode, otherwise install Ondrel on your machine "
       "first to be able to proceed.}");
 
-  F->btnRunScript = DialogButton(F, "btnRunScript", "Run", 71);
+  F->btnRunScript = OliveToolButton(F, "btnRunScript", F->AdvPanel1, 71, 177, "Run");
   F->btnRunScript->OnClick = [F](TObject* S) { F->btnRunScriptClick(S); };
-  F->btnCancelScript = DialogButton(F, "btnCancelScript", "Cancel", 159);
+  F->btnCancelScript = OliveToolButton(F, "btnCancelScript", F->AdvPanel1, 159, 177, "Cancel");
   F->btnCancelScript->OnClick = [F](TObject* S) { F->btnCancelScriptClick(S); };
   F->Loaded();
 }

@@ -162,8 +162,11 @@ void CreateForm2Resource(TForm2* F) {
   F->AdvToolBar1 = Make<TAdvToolBar>(F, "AdvToolBar1");
   F->AdvToolBar1->SetToolBarStyler(F->AdvToolBarOfficeStyler1);
   F->AdvToolBar1->SetImages(F->ImageList1);
+  // Neither part would open anything: the toolbar never hides a button.
+  F->AdvToolBar1->SetShowRightHandle(false);
+  F->AdvToolBar1->SetShowOptionIndicator(false);
   F->AdvToolBar1->SetParent(F->AdvDockPanel1);
-  F->AdvToolBar1->SetBounds(3, 1, 90, 26);
+  F->AdvToolBar1->SetBounds(3, 1, 85, 28);
   auto toolButton = [&](const char* Name, const char* Hint, int Image, int X, std::function<void(TObject*)> OnClick) {
     TAdvToolBarButton* b = Make<TAdvToolBarButton>(F, Name);
     b->SetParent(F->AdvToolBar1);
@@ -258,11 +261,8 @@ void CreateForm2Resource(TForm2* F) {
   F->lActive->SetBounds(21, 13, 40, 17);
   F->lActive->SetRichText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 Active}");
 
-  F->btnAddRemoveItem = Make<TAdvToolButton>(F, "btnAddRemoveItem");
-  F->btnAddRemoveItem->SetParent(F->AdvPanel2);
-  F->btnAddRemoveItem->SetBounds(70, 10, 81, 22);
-  F->btnAddRemoveItem->SetRounded(true);
-  F->btnAddRemoveItem->SetColor(OliveGreen);
+  // Its caption is set when an offer applies.
+  F->btnAddRemoveItem = OliveToolButton(F, "btnAddRemoveItem", F->AdvPanel2, 70, 10, "");
   F->btnAddRemoveItem->OnClick = [F](TObject* S) { F->btnAddRemoveItemClick(S); };
 
   CreateForm2PropertyGrid(F);

@@ -4,12 +4,14 @@
 
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/Forms.h"
+#include "platform/graphics/ImgList.h"
 
 // ---- Actions ----
 
 TBasicAction::~TBasicAction() {
   Destroying();
-  for (TBasicActionLink* L : std::vector<TBasicActionLink*>(Clients_)) L->SetAction(nullptr);
+  for (TBasicActionLink* L : std::vector<TBasicActionLink*>(Clients_))
+    if (L) L->SetAction(nullptr);
 }
 
 bool TBasicAction::Execute() {
@@ -29,12 +31,35 @@ void TBasicAction::RegisterChanges(TBasicActionLink* Link) {
 }
 
 void TBasicAction::UnRegisterChanges(TBasicActionLink* Link) {
-  Clients_.erase(std::remove(Clients_.begin(), Clients_.end(), Link), Clients_.end());
+  if (Walking_ > 0)
+    std::replace(Clients_.begin(), Clients_.end(), Link, static_cast<TBasicActionLink*>(nullptr));
+  else
+    Clients_.erase(std::remove(Clients_.begin(), Clients_.end(), Link), Clients_.end());
+}
+
+bool TBasicAction::ForEachClient(const std::function<void(TBasicActionLink*)>& F) {
+  struct Walk {
+    TBasicAction* Action;
+    TComponentWatch Watch{Action};
+    explicit Walk(TBasicAction* A) : Action(A) { ++Action->Walking_; }
+    ~Walk() {
+      if (Watch.Gone() || --Action->Walking_ > 0) return;
+      auto& C = Action->Clients_;
+      C.erase(std::remove(C.begin(), C.end(), nullptr), C.end());
+    }
+  } W(this);
+  // Indexes, not iterators: a link registered on the way is appended and told as well.
+  for (size_t i = 0; i < Clients_.size(); ++i) {
+    if (Clients_[i]) F(Clients_[i]);
+    if (W.Watch.Gone()) return false;
+  }
+  return true;
 }
 
 void TBasicAction::Change() {
+  TComponentWatch Watch(this);
   if (OnChange) OnChange(this);
-  for (TBasicActionLink* L : std::vector<TBasicActionLink*>(Clients_)) L->Change();
+  if (!Watch.Gone()) ForEachClient([](TBasicActionLink* L) { L->Change(); });
 }
 
 void TContainedAction::SetActionList(TActionList* V) {
@@ -43,51 +68,82 @@ void TContainedAction::SetActionList(TActionList* V) {
   if (V) V->AddAction(this);
 }
 
+bool TCustomAction::TellLinks(const std::function<void(TActionLink*)>& F) {
+  return ForEachClient([&F](TBasicActionLink* L) {
+    if (auto* A = dynamic_cast<TActionLink*>(L)) F(A);
+  });
+}
+
 void TCustomAction::SetCaption(const std::string& V) {
-  if (V == Caption_) return;
+  if (V == Caption_ || !TellLinks([&V](TActionLink* L) { L->SetCaption(V); })) return;
   Caption_ = V;
   Change();
 }
 
 void TCustomAction::SetChecked(bool V) {
-  if (V == Checked_) return;
-  Checked_ = V;
-  if (V && GroupIndex_ > 0 && ActionList_) {
-    for (int i = 0; i < ActionList_->GetActionCount(); ++i) {
-      auto* A = dynamic_cast<TCustomAction*>(ActionList_->GetActions(i));
-      if (A && A != this && A->GroupIndex_ == GroupIndex_) A->SetChecked(false);
+  // A linked button that a group releases on the way clears its action: not this one again.
+  if (V == Checked_ || Checking_) return;
+  Checking_ = true;
+  TComponentWatch Watch(this);
+  try {
+    if (!TellLinks([V](TActionLink* L) { L->SetChecked(V); })) return;
+    Checked_ = V;
+    if (V && GroupIndex_ > 0 && ActionList_) {
+      for (int i = 0; i < ActionList_->GetActionCount(); ++i) {
+        auto* A = dynamic_cast<TCustomAction*>(ActionList_->GetActions(i));
+        if (A && A != this && A->GroupIndex_ == GroupIndex_) A->SetChecked(false);
+        if (Watch.Gone()) return;
+        if (!ActionList_) break;
+      }
     }
+  } catch (...) {
+    if (!Watch.Gone()) Checking_ = false;
+    throw;
   }
+  Checking_ = false;
   Change();
 }
 
 void TCustomAction::SetEnabled(bool V) {
-  if (V == Enabled_) return;
+  if (V == Enabled_ || !TellLinks([V](TActionLink* L) { L->SetEnabled(V); })) return;
   Enabled_ = V;
   Change();
 }
 
 void TCustomAction::SetGroupIndex(int V) {
-  if (V == GroupIndex_) return;
+  if (V == GroupIndex_ || !TellLinks([V](TActionLink* L) { L->SetGroupIndex(V); })) return;
   GroupIndex_ = V;
   Change();
 }
 
 void TCustomAction::SetHint(const std::string& V) {
-  if (V == Hint_) return;
+  if (V == Hint_ || !TellLinks([&V](TActionLink* L) { L->SetHint(V); })) return;
   Hint_ = V;
   Change();
 }
 
 void TCustomAction::SetImageIndex(int V) {
-  if (V == ImageIndex_) return;
+  if (V == ImageIndex_ || !TellLinks([V](TActionLink* L) { L->SetImageIndex(V); })) return;
   ImageIndex_ = V;
   Change();
 }
 
 void TCustomAction::SetVisible(bool V) {
-  if (V == Visible_) return;
+  if (V == Visible_ || !TellLinks([V](TActionLink* L) { L->SetVisible(V); })) return;
   Visible_ = V;
+  Change();
+}
+
+// The linked menu items show the shortcut and take the help context.
+void TCustomAction::SetShortCut(int V) {
+  if (V == ShortCut_) return;
+  ShortCut_ = V;
+  Change();
+}
+
+void TCustomAction::SetHelpContext(int V) {
+  if (V == HelpContext_) return;
+  HelpContext_ = V;
   Change();
 }
 
@@ -120,11 +176,37 @@ void TActionList::RemoveAction(TContainedAction* A) {
   A->ActionList_ = nullptr;
 }
 
+void TActionList::SetImages(TCustomImageList* V) {
+  if (V == Images_) return;
+  Images_ = V;
+  if (V) V->FreeNotification(this);
+  ImagesChanged();
+}
+
+void TActionList::ImagesChanged() {
+  if (InState(csDestroying)) return;
+  // A handler told of the change may free actions (read from the list as it stands), or the list.
+  TComponentWatch Watch(this);
+  for (size_t i = 0; i < Actions_.size(); ++i) {
+    Actions_[i]->Change();
+    if (Watch.Gone()) return;
+  }
+}
+
 void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   Actions_.erase(std::remove(Actions_.begin(), Actions_.end(), AComponent), Actions_.end());
-  if (static_cast<void*>(AComponent) == static_cast<void*>(Images_)) Images_ = nullptr;
+  if (static_cast<void*>(AComponent) == static_cast<void*>(Images_)) {
+    Images_ = nullptr;
+    ImagesChanged();
+  }
+}
+
+bool UncheckAction(TControl* Control) {
+  TComponentWatch Watch(Control);
+  if (auto* A = dynamic_cast<TCustomAction*>(Control->GetAction())) A->SetChecked(false);
+  return !Watch.Gone();
 }
 
 // ---- Links ----

@@ -2,11 +2,13 @@
 // controls linked to it follow and execute.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/framework/Controls.h"
 
 class TBasicActionLink;
+class TActionLink;
 class TCustomImageList;
 class TActionList;
 
@@ -28,8 +30,14 @@ class TBasicAction : public TComponent {
 
  protected:
   void Change();
+  // Hands F every link registered now, in order; a link that leaves on the way (its control
+  // freed by a handler) is passed over. False when the action itself was freed on the way.
+  bool ForEachClient(const std::function<void(TBasicActionLink*)>& F);
   std::vector<TBasicActionLink*> Clients_;
   TComponent* ActionComponent_ = nullptr;
+
+ private:
+  int Walking_ = 0;  // walks of Clients_ under way: a link that leaves meanwhile leaves a hole
 };
 
 class TContainedAction : public TBasicAction {
@@ -70,14 +78,18 @@ class TCustomAction : public TContainedAction {
   bool GetAutoCheck() const { return AutoCheck_; }
   void SetAutoCheck(bool V) { AutoCheck_ = V; }
   int GetShortCut() const { return ShortCut_; }
-  void SetShortCut(int V) { ShortCut_ = V; }
+  void SetShortCut(int V);
   int GetHelpContext() const { return HelpContext_; }
-  void SetHelpContext(int V) { HelpContext_ = V; }
+  void SetHelpContext(int V);
   bool Execute() override;
 
  private:
+  // Tells each link of a new value before the action takes it, so that a link can still compare
+  // its control with the old one. False when the action was freed on the way.
+  bool TellLinks(const std::function<void(TActionLink*)>& F);
   std::string Caption_, Hint_;
   bool Checked_ = false, Enabled_ = true, Visible_ = true, AutoCheck_ = false;
+  bool Checking_ = false;
   int GroupIndex_ = 0, ImageIndex_ = -1, ShortCut_ = 0, HelpContext_ = 0;
 };
 
@@ -95,15 +107,21 @@ class TActionList : public TComponent {
   int GetActionCount() const { return static_cast<int>(Actions_.size()); }
   TContainedAction* GetActions(int Index) const { return Actions_.at(static_cast<size_t>(Index)); }
   TCustomImageList* GetImages() const { return Images_; }
-  void SetImages(TCustomImageList* V) { Images_ = V; }
+  void SetImages(TCustomImageList* V);
   void AddAction(TContainedAction* A);
   void RemoveAction(TContainedAction* A);
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  // The controls of the actions show and measure the list's images: they are told of a new list.
+  void ImagesChanged();
   std::vector<TContainedAction*> Actions_;
   TCustomImageList* Images_ = nullptr;
 };
+
+// Clears the checked state of Control's action, for a grouped button that another member of its
+// group released; false when the action's handlers freed Control.
+bool UncheckAction(TControl* Control);
 
 // The client side of an action: its virtuals tell which properties follow the action and set
 // them on the client.

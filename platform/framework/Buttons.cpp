@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/ComponentWatch.h"
+#include "platform/framework/ActnList.h"
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   Glyph_ = std::make_unique<TBitmap>();
@@ -15,6 +16,8 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 TSpeedButton::~TSpeedButton() = default;
+
+TControlActionLink* TSpeedButton::CreateActionLink() { return new TButtonActionLink<TSpeedButton>(this); }
 
 void TSpeedButton::SetGlyph(TBitmap* V) {
   Glyph_->Assign(V);
@@ -62,7 +65,7 @@ void TSpeedButton::SetDown(bool V) {
 
 void TSpeedButton::UpdateExclusive() {
   if (GroupIndex_ == 0 || !Parent_) return;
-  TMessage M{CM_BUTTONPRESSED, static_cast<WPARAM>(GroupIndex_), reinterpret_cast<LPARAM>(this), 0};
+  TMessage M{CM_BUTTONPRESSED, static_cast<WPARAM>(GroupIndex_), reinterpret_cast<LPARAM>(static_cast<TControl*>(this)), 0};
   Parent_->Broadcast(M);
 }
 
@@ -119,16 +122,22 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 void TSpeedButton::WndProc(TMessage& M) {
   switch (M.Msg) {
-    case CM_BUTTONPRESSED:
-      if (static_cast<int>(M.WParam) == GroupIndex_ && reinterpret_cast<TSpeedButton*>(M.LParam) != this && GroupIndex_ != 0) {
-        if (Down_) {
-          Down_ = false;
-          State_ = bsUp;
-          Invalidate();
-        }
-        AllowAllUp_ = reinterpret_cast<TSpeedButton*>(M.LParam)->AllowAllUp_;
+    case CM_BUTTONPRESSED: {
+      // Other kinds of buttons on the parent announce their groups too: only a speed button's
+      // counts here.
+      auto* Sender = dynamic_cast<TSpeedButton*>(reinterpret_cast<TControl*>(M.LParam));
+      if (!Sender || Sender == this || static_cast<int>(M.WParam) != GroupIndex_ || GroupIndex_ == 0) return;
+      // Read first: the action's handlers may free the sender.
+      const bool allowAllUp = Sender->AllowAllUp_;
+      if (Down_ && Sender->Down_) {
+        Down_ = false;
+        State_ = bsUp;
+        Invalidate();
+        if (!UncheckAction(this)) return;
       }
+      AllowAllUp_ = allowAllUp;
       return;
+    }
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
       // OnMouseEnter and OnMouseLeave may free the button.

@@ -41,6 +41,8 @@ class TSpeedButton : public TGraphicControl {
   void WndProc(TMessage& Message) override;
 
  protected:
+  // Caption, checked state and group follow a linked action.
+  TControlActionLink* CreateActionLink() override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;

@@ -171,11 +171,13 @@ void TCustomForm::DoHide() {
 void TCustomForm::DoClose(TCloseAction& Action) {
   if (OnClose) OnClose(this, Action);
 }
+// A form being freed (its owned windows going with it hand the activation back to it) runs no
+// handlers: the form they belong to is already gone in part.
 void TCustomForm::Activate() {
-  if (OnActivate) OnActivate(this);
+  if (OnActivate && !InState(csDestroying)) OnActivate(this);
 }
 void TCustomForm::Deactivate() {
-  if (OnDeactivate) OnDeactivate(this);
+  if (OnDeactivate && !InState(csDestroying)) OnDeactivate(this);
 }
 
 bool TCustomForm::CloseQuery() {

@@ -336,6 +336,7 @@ void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults) {
   if (!CheckDefaults || Caption_.empty()) SetCaption(A->GetCaption());
   if (!CheckDefaults || !Checked_) SetChecked(A->GetChecked());
   if (!CheckDefaults || Enabled_) SetEnabled(A->GetEnabled());
+  if (!CheckDefaults || HelpContext_ == 0) SetHelpContext(A->GetHelpContext());
   if (!CheckDefaults || Hint_.empty()) SetHint(A->GetHint());
   if (!CheckDefaults || ImageIndex_ == -1) SetImageIndex(A->GetImageIndex());
   if (!CheckDefaults || ShortCut_ == 0) SetShortCut(static_cast<TShortCut>(A->GetShortCut()));

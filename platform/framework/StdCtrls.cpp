@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/ComponentWatch.h"
+#include "platform/framework/ActnList.h"
 #include "platform/framework/Clipbrd.h"
 
 // ---- Clipboard of the edits ----
@@ -93,6 +94,50 @@ TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
   TabStop_ = true;
   Color_ = clBtnFace;
   ParentColor_ = false;
+}
+
+namespace {
+
+// Checked reaches a check box or radio button that shows the action's state.
+class TButtonControlActionLink : public TControlActionLink {
+ public:
+  explicit TButtonControlActionLink(TButtonControl* AClient) : TControlActionLink(AClient), Button_(AClient) {}
+  std::string ClassName() const override { return "TButtonControlActionLink"; }
+  bool IsCheckedLinked() override {
+    auto* A = dynamic_cast<TCustomAction*>(Action_);
+    return A && Button_->GetActionChecked() == A->GetChecked();
+  }
+  void SetChecked(bool V) override {
+    if (IsCheckedLinked()) Button_->SetActionChecked(V);
+  }
+
+ private:
+  TButtonControl* Button_;
+};
+
+}  // namespace
+
+TControlActionLink* TButtonControl::CreateActionLink() { return new TButtonControlActionLink(this); }
+
+void TButtonControl::SetActionChecked(bool V) {
+  const bool was = ClicksDisabled_;
+  ClicksDisabled_ = true;
+  TComponentWatch Watch(this);
+  try {
+    SetCheckedState(V);
+  } catch (...) {
+    if (!Watch.Gone()) ClicksDisabled_ = was;
+    throw;
+  }
+  if (!Watch.Gone()) ClicksDisabled_ = was;
+}
+
+void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+  TComponentWatch Watch(this);
+  TWinControl::ActionChange(Sender, CheckDefaults);
+  if (Watch.Gone()) return;
+  if (auto* A = dynamic_cast<TCustomAction*>(Sender); A && (!CheckDefaults || !GetActionChecked()))
+    SetActionChecked(A->GetChecked());
 }
 
 void TButtonControl::SetWordWrap(bool V) {

@@ -590,8 +590,15 @@ class TButtonControl : public TWinControl {
   bool GetWordWrap() const { return WordWrap_; }
   void SetWordWrap(bool V);
   void WndProc(TMessage& Message) override;
+  // The checked state of a check box or radio button, which an action drives; set from the
+  // action it runs no click, which would run the action again.
+  virtual bool GetActionChecked() const { return false; }
+  void SetActionChecked(bool V);
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
 
  protected:
+  TControlActionLink* CreateActionLink() override;
+  virtual void SetCheckedState(bool) {}
   // The pushed look while the left button or Space is held over the control.
   bool Pressed_ = false;
   bool SpaceDown_ = false;
@@ -632,6 +639,7 @@ class TCustomCheckBox : public TButtonControl {
   void SetChecked(bool V) { SetState(V ? cbChecked : cbUnchecked); }
   TCheckBoxState GetState() const { return State_; }
   void SetState(TCheckBoxState V);
+  bool GetActionChecked() const override { return GetChecked(); }
   bool GetAllowGrayed() const { return AllowGrayed_; }
   void SetAllowGrayed(bool V) { AllowGrayed_ = V; }
   TAlignment GetAlignment() const { return Alignment_; }
@@ -640,6 +648,7 @@ class TCustomCheckBox : public TButtonControl {
 
  protected:
   virtual void Toggle();
+  void SetCheckedState(bool V) override { SetChecked(V); }
   void PaintWindow(HDC DC) override;
   TCheckBoxState State_ = cbUnchecked;
   bool AllowGrayed_ = false;
@@ -660,11 +669,13 @@ class TRadioButton : public TButtonControl {
   // Checking one clears the other radio buttons of the same parent; OnClick fires on a change
   // to checked.
   void SetChecked(bool V);
+  bool GetActionChecked() const override { return Checked_; }
   TAlignment GetAlignment() const { return Alignment_; }
   void SetAlignment(TAlignment V);
   void WndProc(TMessage& Message) override;
 
  protected:
+  void SetCheckedState(bool V) override { SetChecked(V); }
   void PaintWindow(HDC DC) override;
   bool Checked_ = false;
   TAlignment Alignment_ = taRightJustify;

@@ -210,6 +210,54 @@ TEST_F(Saving, OnlyARandomFileReferenceBecomesARandomFileElement) {
   }
 }
 
+TEST_F(Saving, ARandomFileReferenceSavesAlikeWhateverWasShownFirst) {
+  // However a file spells its random-file references (as this program writes them, hand-made,
+  // generated), an open and Save writes the same file as an open that first shows the element
+  // holding one, and a number keeps its reference. A report's file name held so is a file name
+  // before the report was ever shown: the save goes through. Written: what stands between the
+  // value's tags.
+  struct Case {
+    const char* Stored;
+    const char* Written;
+    bool AsReportFile;
+  };
+  const Case cases[] = {
+      {"<RANDOMFILE>2</RANDOMFILE>", "\r\n<RANDOMFILE>2</RANDOMFILE>\r\n", true},
+      {"<RandomFile>2</RandomFile>", "\r\n<RANDOMFILE>2</RANDOMFILE>\r\n", true},
+      {"<randomfile>2</randomfile>", "\r\n<RANDOMFILE>2</RANDOMFILE>\r\n", true},
+      {"<RandomFile> 2 </RandomFile>", "\r\n<RANDOMFILE>2</RANDOMFILE>\r\n", true},
+      {"<RandomFile>two</RandomFile>", "\r\n<RANDOMFILE>two</RANDOMFILE>\r\n", false},
+  };
+  const std::string complete = Read("complete.onx");
+  auto between = [](const std::string& Text, const std::string& Element) {
+    const std::string open = "<" + Element + ">", close = "</" + Element + ">";
+    const size_t a = Text.find(open), b = Text.find(close);
+    if (a == std::string::npos || b == std::string::npos || b < a) return std::string("(missing)");
+    return Text.substr(a + open.size(), b - a - open.size());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    std::string text = Replaced(complete, "<RANDOMFILE>2</RANDOMFILE>", c.Stored);
+    if (c.AsReportFile)
+      text = Replaced(text, "<Filename>sales-comparison.html</Filename>",
+                      std::string("<Filename>\r\n") + c.Stored + "\r\n</Filename>");
+    std::string saved[2];
+    for (int shown = 0; shown < 2; ++shown) {
+      Write("refs.onx", text);
+      StartWith({"refs.onx"});
+      ShowWindow();
+      if (shown) ClickNode("Data");
+      form->Save1->Click();
+      saved[shown] = Read("refs.onx");
+      delete form;
+      form = nullptr;
+    }
+    EXPECT_EQ(saved[0], saved[1]);
+    EXPECT_EQ(between(saved[0], "ExportFile"), c.Written);
+    if (c.AsReportFile) EXPECT_EQ(between(saved[0], "Filename"), c.Written);
+  }
+}
+
 TEST_F(Saving, OneElementWithOneValueIsFiveLinesWithoutIndentation) {
   Open("complete.onx");
   for (TTreeNode* n = form->TreeView1->GetItems()->GetFirstNode()->GetFirstChild(); n; n = n->GetNextSibling())

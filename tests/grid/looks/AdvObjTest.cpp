@@ -9,6 +9,8 @@
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvObj.h"
+#include "platform/framework/ActnList.h"
+#include "platform/framework/Buttons.h"
 #include "platform/framework/Forms.h"
 #include "support/PixelSupport.h"
 #include "support/TestSupport.h"
@@ -336,6 +338,42 @@ TEST_F(GridHelpersTest, GroupButtonsAreExclusive) {
   EXPECT_TRUE(B->GetDown());
   EXPECT_EQ(B->GetState(), bsExclusive);
   EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(GridHelpersTest, GroupButtonsFollowTheirActionsAndOnlyTheirOwnKind) {
+  // Two actions of one group: checking one puts its button down and the other's up, as it
+  // unchecks the other action. A speed button of the same group number is no member.
+  auto* List = new TActionList(Form);
+  TAction* Actions[2];
+  TestButton* Buttons[2];
+  for (int i = 0; i < 2; ++i) {
+    Actions[i] = new TAction(Form);
+    Actions[i]->SetActionList(List);
+    Actions[i]->SetGroupIndex(1);
+    Buttons[i] = new TestButton(Form);
+    Buttons[i]->SetParent(Form);
+    Buttons[i]->SetGroupIndex(1);
+    Buttons[i]->SetAllowAllUp(true);
+    Buttons[i]->SetAction(Actions[i]);
+  }
+  auto* Speed = new TSpeedButton(Form);
+  Speed->SetParent(Form);
+  Speed->SetGroupIndex(1);
+  Speed->SetDown(true);
+  Actions[0]->SetChecked(true);
+  EXPECT_TRUE(Buttons[0]->GetDown());
+  EXPECT_TRUE(Speed->GetDown()) << "another kind's group";
+  Actions[1]->SetChecked(true);
+  EXPECT_FALSE(Buttons[0]->GetDown());
+  EXPECT_TRUE(Buttons[1]->GetDown());
+  EXPECT_FALSE(Actions[0]->GetChecked());
+  // Released by a member, a button clears its action.
+  Buttons[0]->SetDown(true);
+  EXPECT_FALSE(Buttons[1]->GetDown());
+  EXPECT_FALSE(Actions[1]->GetChecked());
+  // The group follows the action while the button kept the action's group.
+  Actions[0]->SetGroupIndex(3);
+  EXPECT_EQ(Buttons[0]->GetGroupIndex(), 3);
 }
 
 TEST_F(GridHelpersTest, CheckStyleTogglesAndDropDownPartDoesNotClick) {

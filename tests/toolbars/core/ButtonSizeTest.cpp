@@ -1,5 +1,6 @@
 #include "tests/toolbars/core/ToolBarFixture.h"
 
+#include <functional>
 #include <memory>
 
 using namespace tbcore;
@@ -10,12 +11,7 @@ class ButtonSizeTest : public ToolBarFixture {
  protected:
   void SetUp() override {
     ToolBarFixture::SetUp();
-    Images = new TCustomImageList(Form);
-    Images->SetSize(16, 16);
-    TBitmap Img(16, 16);
-    Img.GetCanvas()->GetBrush()->SetColor(clRed);
-    Img.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
-    Images->Add(&Img, nullptr);
+    Images = NewImages(16);
   }
   // Text as the button measures its caption: the styler's caption font on a styled toolbar.
   static TSize Measure(TFont* Font, const AnsiString& Text) {
@@ -122,6 +118,50 @@ TEST_F(ButtonSizeTest, ButtonsPlacedAfterJoiningTakeTheirPlaces) {
   EXPECT_EQ(TB->GetArrangedControl(1), Bs[0]);
   EXPECT_EQ(Bs[1]->GetLeft(), 9);
   EXPECT_EQ(Bs[0]->GetLeft(), 33);
+}
+
+TEST_F(ButtonSizeTest, ButtonsSizeAgainWhenTheirToolBarsImagesGo) {
+  // However a toolbar loses its image list, its buttons end as large as buttons that never had an
+  // image, and the toolbar as long as one that holds those.
+  struct Case {
+    const char* How;
+    std::function<void(TAdvToolBar*, TCustomImageList*)> Drop;
+    Integer IndexAfter;  // a freed list's indexes point nowhere; taken off, the next list's
+  };
+  const Case cases[] = {
+      {"the list freed", [](TAdvToolBar*, TCustomImageList* L) { delete L; }, -1},
+      {"the toolbar given none", [](TAdvToolBar* T, TCustomImageList*) { T->SetImages(nullptr); }, 0},
+  };
+  auto fill = [this](TAdvToolBar* T, bool WithImages) {
+    std::vector<TAdvToolBarButton*> Bs;
+    for (int I = 0; I < 3; ++I) {
+      auto* B = new TAdvToolBarButton(Form);
+      if (WithImages) B->SetImageIndex(0);
+      B->SetBounds(1000 + I, 0, 23, 22);
+      B->SetParent(T);
+      Bs.push_back(B);
+    }
+    return Bs;
+  };
+  auto* Plain = new TAdvToolBar(Form);
+  Plain->SetParent(Panel);
+  const std::vector<TAdvToolBarButton*> Reference = fill(Plain, false);
+  for (const Case& C : cases) {
+    SCOPED_TRACE(C.How);
+    TCustomImageList* List = NewImages(16);
+    auto* T = new TAdvToolBar(Form);
+    T->SetParent(Panel);
+    T->SetImages(List);
+    const std::vector<TAdvToolBarButton*> Bs = fill(T, true);
+    ASSERT_EQ(Bs[0]->GetWidth(), 24);
+    C.Drop(T, List);
+    for (size_t I = 0; I < Bs.size(); ++I) {
+      EXPECT_EQ(Bs[I]->GetImageIndex(), C.IndexAfter);
+      EXPECT_EQ(Bs[I]->GetWidth(), Reference[I]->GetWidth()) << I;
+      EXPECT_EQ(Bs[I]->GetHeight(), Reference[I]->GetHeight()) << I;
+    }
+    EXPECT_EQ(T->GetWidth(), Plain->GetWidth());
+  }
 }
 
 }  // namespace

@@ -87,6 +87,16 @@ class ToolBarFixture : public ::testing::Test {
     S->SetParent(TB);
     return S;
   }
+  // An image list of the form holding one Size x Size image of Colour.
+  TCustomImageList* NewImages(Integer Size, TColor Colour = clRed) {
+    auto* L = new TCustomImageList(Form);
+    L->SetSize(Size, Size);
+    TBitmap Img(Size, Size);
+    Img.GetCanvas()->GetBrush()->SetColor(Colour);
+    Img.GetCanvas()->FillRect(Rect(0, 0, Size, Size));
+    L->Add(&Img, nullptr);
+    return L;
+  }
   // A fresh form whose toolbar counts its layouts.
   TCountingToolBar* CountingToolBar() {
     SetUp();
