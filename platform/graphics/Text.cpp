@@ -270,6 +270,10 @@ void TFont::SetHandle(HFONT Value) {
 void TFont::Assign(TPersistent* Source) {
   if (auto* F = dynamic_cast<TFont*>(Source)) {
     if (F == this) return;
+    // The handle and the Pango description follow the face alone; painting assigns the same font
+    // to the canvas several times a cell, and each new description was made and measured again.
+    const bool SameFace = Name_ == F->Name_ && Height_ == F->Height_ && Style_ == F->Style_ &&
+                          Orientation_ == F->Orientation_ && Charset_ == F->Charset_ && Pitch_ == F->Pitch_;
     Name_ = F->Name_;
     Height_ = F->Height_;
     Style_ = F->Style_;
@@ -277,7 +281,8 @@ void TFont::Assign(TPersistent* Source) {
     Orientation_ = F->Orientation_;
     Charset_ = F->Charset_;
     Pitch_ = F->Pitch_;
-    FontChanged();
+    if (SameFace) Changed();
+    else FontChanged();
     return;
   }
   TPersistent::Assign(Source);

@@ -78,6 +78,56 @@ TEST(Fonts, MetricsFollowEveryFontChange) {
   EXPECT_EQ(Again.tmAveCharWidth, Small.tmAveCharWidth);
 }
 
+// Assigning a font carries each part of its face into what is drawn and measured, also when the
+// target kept what it made for its previous face; the change is announced even when the face stays.
+TEST(Fonts, AssignCarriesEveryPartOfTheFaceAndAlwaysTellsOfIt) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TFont&);
+  };
+  const TCase Cases[] = {
+      {"name", [](TFont& F) { F.SetName("DejaVu Sans Mono"); }},
+      {"height", [](TFont& F) { F.SetHeight(-21); }},
+      {"style", [](TFont& F) { F.SetStyle({fsBold}); }},
+      {"orientation", [](TFont& F) { F.SetOrientation(900); }},
+      {"charset", [](TFont& F) { F.SetCharset(2); }},
+      {"colour only", [](TFont& F) { F.SetColor(clRed); }},
+  };
+  // What a canvas draws with: its font's handle and the measures of its text.
+  auto Face = [](TCanvas& C) {
+    TLogFont L;
+    GetObject(C.GetFont()->GetHandle(), L);
+    return std::to_string(L.lfHeight) + " " + std::to_string(L.lfWeight) + " " + std::to_string(L.lfEscapement) + " " +
+           std::to_string(L.lfCharSet) + " " + L.lfFaceName + " " + std::to_string(C.TextWidth("Wide text")) + " " +
+           std::to_string(C.TextHeight("Wg"));
+  };
+  auto FreshFace = [&](TFont* F) {
+    TCanvas C;
+    C.GetFont()->Assign(F);
+    return Face(C);
+  };
+  TFont Base;
+  Base.SetName("DejaVu Sans");
+  Base.SetHeight(-12);
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    TFont Other;
+    Other.Assign(&Base);
+    K.Change(Other);
+    TCanvas C;
+    int Changes = 0;
+    C.GetFont()->OnChange = [&](TObject*) { ++Changes; };
+    C.GetFont()->Assign(&Base);
+    EXPECT_EQ(Face(C), FreshFace(&Base));
+    C.GetFont()->Assign(&Other);
+    EXPECT_EQ(Face(C), FreshFace(&Other));
+    EXPECT_EQ(C.GetFont()->GetColor(), Other.GetColor());
+    C.GetFont()->Assign(&Base);
+    EXPECT_EQ(Face(C), FreshFace(&Base));
+    EXPECT_EQ(Changes, 3);
+  }
+}
+
 // A tab jumps to the next stop (eight average characters); a text drawn after it has no stops.
 TEST(DrawTextTest, TabsStopAtEightAverageCharacters) {
   TBitmap B(400, 40);
