@@ -1084,7 +1084,28 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
       cairo_rotate(Cr, -Angle(Font));
       cairo_translate(Cr, -PX, -PY);
     }
-    if (!(F & DT_NOCLIP)) {
+    // A clip costs each glyph run more than drawing it: a text whose glyphs all lie well inside
+    // the rectangle is drawn without one (lines of a paragraph laid out on their own, rotated,
+    // underlined or struck-out text and an opaque background keep it).
+    bool Clip = !(F & DT_NOCLIP);
+    if (Clip && Shaped && Paragraphs.empty() && Font->GetOrientation() % 3600 == 0 && DC->BkMode != OPAQUE &&
+        !St.Contains(fsUnderline) && !St.Contains(fsStrikeOut)) {
+      const TRect D = Device(*Rect, O);
+      const double L = std::min(D.Left, D.Right), R = std::max(D.Left, D.Right);
+      const double T = std::min(D.Top, D.Bottom), B = std::max(D.Top, D.Bottom);
+      constexpr double Margin = 2;  // antialiased edges and hinting beside the ink box
+      Clip = false;
+      for (const TLine& Ln : Lines) {
+        PangoRectangle Ink;
+        pango_layout_line_get_pixel_extents(Ln.Line, &Ink, nullptr);
+        const double X = Device(LineX(Ln), O.X) + Ink.x, Y = Device(Y0 + Ln.Baseline - Lines.front().Top, O.Y) + Ink.y;
+        if (X - Margin < L || X + Ink.width + Margin > R || Y - Margin < T || Y + Ink.height + Margin > B) {
+          Clip = true;
+          break;
+        }
+      }
+    }
+    if (Clip) {
       RectPath(Cr, *Rect, O);
       cairo_clip(Cr);
     }

@@ -303,6 +303,48 @@ TEST(DrawTextTest, EllipsisKeepsTextInsideItsRectangle) {
   EXPECT_GE(P.Width(), M.TextWidth("file.onx"));
 }
 
+// Text that stays well inside its rectangle is drawn without a clip: whether the text lies inside,
+// touches an edge or crosses it by a pixel, the picture must be the one the clip gives.
+TEST(DrawTextTest, TextAtTheEdgesOfItsRectangleShowsAsClipped) {
+  TCanvas M;
+  M.GetFont()->SetHeight(-15);
+  const char* Text = "Wgjy";
+  const Integer W = M.TextWidth(Text), H = M.TextHeight(Text);
+  struct TCase {
+    const char* Name;
+    Cardinal Flags;
+    Integer Width, Height;  // of the rectangle, beside the text's own
+  };
+  std::vector<TCase> Cases;
+  for (Integer D = -3; D <= 3; ++D) {
+    Cases.push_back({"left, width", DT_SINGLELINE, W + D, H + 8});
+    Cases.push_back({"right, width", DT_SINGLELINE | DT_RIGHT, W + D, H + 8});
+    Cases.push_back({"centred, both", DT_SINGLELINE | DT_CENTER | DT_VCENTER, W + D, H + D});
+    Cases.push_back({"top, height", DT_SINGLELINE, W + 8, H + D});
+    Cases.push_back({"bottom, height", DT_SINGLELINE | DT_BOTTOM, W + 8, H + D});
+    Cases.push_back({"two lines", DT_WORDBREAK, W + 8, 2 * H + D});
+  }
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(std::string(K.Name) + " " + std::to_string(K.Width - W) + "," + std::to_string(K.Height - H));
+    const TRect Box = Bounds(10, 10, K.Width, K.Height);
+    const std::string T = (K.Flags & DT_WORDBREAK) ? std::string(Text) + "\n" + Text : Text;
+    TBitmap Drawn(80, 70), Clipped(80, 70);
+    for (TBitmap* B : {&Drawn, &Clipped}) {
+      B->GetCanvas()->GetFont()->SetHeight(-15);
+      B->GetCanvas()->GetBrush()->SetStyle(bsClear);
+    }
+    TRect R1 = Box, R2 = Box;
+    DrawText(Drawn.GetCanvas(), T, R1, K.Flags);
+    IntersectClipRect(Clipped.GetCanvas(), Box.Left, Box.Top, Box.Right, Box.Bottom);
+    DrawText(Clipped.GetCanvas(), T, R2, K.Flags | DT_NOCLIP);
+    int Differ = 0;
+    for (int Y = 0; Y < 70; ++Y)
+      for (int X = 0; X < 80; ++X) Differ += Drawn.GetCanvas()->GetPixels(X, Y) != Clipped.GetCanvas()->GetPixels(X, Y);
+    EXPECT_EQ(Differ, 0);
+    EXPECT_NE(InkBounds(&Drawn, clWhite), TRect{});
+  }
+}
+
 TEST(DrawTextTest, EditControlDropsPartialLinesAndWordBreakWraps) {
   TCanvas M;
   Integer H = M.TextHeight("Ag");
