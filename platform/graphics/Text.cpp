@@ -1093,7 +1093,7 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
       const TRect D = Device(*Rect, O);
       const double L = std::min(D.Left, D.Right), R = std::max(D.Left, D.Right);
       const double T = std::min(D.Top, D.Bottom), B = std::max(D.Top, D.Bottom);
-      constexpr double Margin = 2;  // antialiased edges and hinting beside the ink box
+      constexpr double Margin = 1;  // antialiased edges and hinting beside the ink box
       Clip = false;
       for (const TLine& Ln : Lines) {
         PangoRectangle Ink;
