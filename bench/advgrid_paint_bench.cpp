@@ -1,7 +1,8 @@
 // One full frame of the advanced string grid (1280 x 1000, ten 120 px columns of 21 px rows,
-// DejaVu Sans 9 pt) beside the plain Pango baseline: the same visible cells drawn as text with
-// one reused layout, plus grid lines, into an image surface. The grid's frame should cost the
-// same at 1,000 and at 1,000,000 rows and stay close to the baseline's.
+// DejaVu Sans 9 pt) beside the plain Pango baseline of the grid peers: the same visible cells drawn
+// as text with one reused layout, plus grid lines, into an image surface, the texts made before
+// the frames are timed. The grid's frame should cost the same at 1,000 and at 1,000,000 rows, at
+// the top and in the middle, and stay below nine tenths of the baseline's.
 //
 // Cell graphics: the same 1,000,000-row frame with a check box in column 1 and a progress bar
 // in column 2 of every row, at the top and at row 500,000, beside the frame without graphics
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/FrameGrid.h"
 #include "grid/AdvGrid.h"
@@ -23,9 +25,9 @@ constexpr int kCols = 10, kWidth = 1280, kHeight = 1000, kColWidth = 120, kRowHe
 
 std::string CellText(int Row, int Col) { return "r" + std::to_string(Row) + "c" + std::to_string(Col); }
 
-// Arg: data rows.
+// Args: data rows, first data row shown.
 void BM_AdvGridFullFrame(benchmark::State& State) {
-  const int Rows = static_cast<int>(State.range(0));
+  const int Rows = static_cast<int>(State.range(0)), Top = static_cast<int>(State.range(1));
   auto* G = NewFrameGrid(kWidth, kHeight);
   G->SetFixedCols(0);
   G->SetDefaultColWidth(kColWidth);
@@ -41,12 +43,18 @@ void BM_AdvGridFullFrame(benchmark::State& State) {
   for (int R = 0; R < Rows; ++R)
     for (int C = 0; C < kCols; ++C) G->SetCells(C, R + 1, CellText(R, C));
   dynamic_cast<TForm*>(G->GetOwner())->Show();
-  G->SetTopRow(Rows / 2 + 1);
+  G->SetTopRow(Top + 1);
   PaintFrames(State, G);
   State.counters["visible_rows"] = G->GetVisibleRowCount();
   ResetApplication();
 }
-BENCHMARK(BM_AdvGridFullFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AdvGridFullFrame)
+    ->ArgNames({"rows", "top"})
+    ->Args({1000, 500})
+    ->Args({1000000, 0})
+    ->Args({1000000, 500000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // Args: with graphics (0/1), top row (1 or 500,000).
 void BM_AdvGridGraphicsFrame(benchmark::State& State) {
@@ -90,6 +98,7 @@ BENCHMARK(BM_AdvGridGraphicsFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
+// Arg: first data row drawn.
 void BM_PangoBaselineFrame(benchmark::State& State) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
@@ -99,6 +108,9 @@ void BM_PangoBaselineFrame(benchmark::State& State) {
   pango_layout_set_font_description(L, D);
   pango_font_description_free(D);
   const int VisibleRows = kHeight / kRowHeight + 1;
+  std::vector<std::string> Texts;
+  for (int R = 0; R < VisibleRows; ++R)
+    for (int C = 0; C < kCols; ++C) Texts.push_back(CellText(static_cast<int>(State.range(0)) + R, C));
   for (auto _ : State) {
     cairo_set_source_rgb(Cr, 1, 1, 1);
     cairo_paint(Cr);
@@ -116,7 +128,7 @@ void BM_PangoBaselineFrame(benchmark::State& State) {
     cairo_set_source_rgb(Cr, 0, 0, 0);
     for (int R = 0; R < VisibleRows; ++R)
       for (int C = 0; C < kCols; ++C) {
-        const std::string T = CellText(500000 + R, C);
+        const std::string& T = Texts[static_cast<size_t>(R * kCols + C)];
         pango_layout_set_text(L, T.data(), static_cast<int>(T.size()));
         cairo_move_to(Cr, C * kColWidth + 4, R * kRowHeight + 2);
         pango_cairo_show_layout(Cr, L);
@@ -127,6 +139,6 @@ void BM_PangoBaselineFrame(benchmark::State& State) {
   cairo_destroy(Cr);
   cairo_surface_destroy(S);
 }
-BENCHMARK(BM_PangoBaselineFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PangoBaselineFrame)->ArgNames({"top"})->Arg(0)->Arg(500000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -334,6 +334,11 @@ void TAdvStringGrid::DrawCellBorders(TCanvas* C, Integer ACol, Integer ARow, TRe
   Saved.Assign(C->GetPen());
   TCellBorders Borders;
   GetCellBorder(ACol, ARow, C->GetPen(), Borders);
+  // Most cells have no border of their own: nothing to draw, only the pen to put back.
+  if (Borders.Empty() && !OnGetCellBorderProp) {
+    C->GetPen()->Assign(&Saved);
+    return;
+  }
   TPen LeftPen, TopPen, RightPen, BottomPen;
   for (TPen* P : {&LeftPen, &TopPen, &RightPen, &BottomPen}) P->Assign(C->GetPen());
   if (OnGetCellBorderProp) OnGetCellBorderProp(this, ARow, ACol, &LeftPen, &TopPen, &RightPen, &BottomPen);

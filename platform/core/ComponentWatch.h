@@ -9,6 +9,11 @@ class TComponentWatch : public TComponent {
   explicit TComponentWatch(TComponent* Watched) : TComponent(nullptr), Watched_(Watched) {
     if (Watched_) Watched_->FreeNotification(this);
   }
+  // Unlinked without a notice: nobody holds a watch, and the watched component would pass the
+  // watch's end on to everything it owns (painting takes a watch per cell).
+  ~TComponentWatch() override {
+    if (Watched_) Watched_->RemoveFreeNotification(this);
+  }
   bool Gone() const { return Watched_ == nullptr; }
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);

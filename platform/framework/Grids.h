@@ -378,6 +378,10 @@ class TCustomGrid : public TCustomControl {
   int PageWidth() const;
   bool Updating_ = false;
   bool RightToLeftOrientation_ = false;
+  // The cell the paint loop is drawing and its CellRect, which the loop knows already: asked for
+  // once or twice per cell, it would otherwise walk both axes from the start each time.
+  TGridCoord PaintedCell_{-1, -1};
+  TRect PaintedCellRect_;
 };
 
 class TCustomDrawGrid : public TCustomGrid {

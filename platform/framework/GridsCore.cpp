@@ -521,7 +521,10 @@ void TCustomGrid::GridRectToScreenRect(TGridRect GR, TRect& R, bool IncludeLine)
   R = TRect{L, T, Rt, B};
 }
 
-TRect TCustomGrid::CellRect(int ACol, int ARow) const { return BoxRect(ACol, ARow, ACol, ARow); }
+TRect TCustomGrid::CellRect(int ACol, int ARow) const {
+  if (ACol == PaintedCell_.X && ARow == PaintedCell_.Y) return PaintedCellRect_;
+  return BoxRect(ACol, ARow, ACol, ARow);
+}
 
 TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
   TGridDrawInfo Info;

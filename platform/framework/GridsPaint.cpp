@@ -140,7 +140,20 @@ void TCustomGrid::DrawCells(TCanvas* C, const TGridDrawInfo& Info, int ACol, int
               }
               C->FillRect(Where);
             }
-            DrawCell(Col, Row, Where, State);
+            {
+              // CellRect of the cell in hand, as GridRectToScreenRect makes it (the far sides cut
+              // at the client's edge); the outer cell's comes back however DrawCell ends.
+              struct TInHand {
+                TCustomGrid* G;
+                TGridCoord Cell;
+                TRect Rect;
+                ~TInHand() { G->PaintedCell_ = Cell, G->PaintedCellRect_ = Rect; }
+              } Outer{this, PaintedCell_, PaintedCellRect_};
+              PaintedCell_ = {Col, Row};
+              PaintedCellRect_ = Mirror(TRect{Left, Top, std::min(Right, Info.Horz.GridExtent),
+                                              std::min(Bottom, Info.Vert.GridExtent)});
+              DrawCell(Col, Row, Where, State);
+            }
             if (DefaultDrawing_ && FixedArea && Ctl3D_ &&
                 ((Options_.Contains(goFixedVertLine) && Options_.Contains(goFixedHorzLine)))) {
               TRect E = Where;

@@ -1017,6 +1017,13 @@ void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
   TPoint O = DeviceOffset();
   const TRect B = Device(Normalized(X1, Y1, X2, Y2), O);
   Integer W = PenInset(Pen_.get());
+  // A solid pen of the brush's colour (a grid cell's background) covers the box with the inside:
+  // one fill, not the inside and four strips of the ring.
+  const bool PenBoxes = Pen_->GetStyle() == psSolid || Pen_->GetStyle() == psInsideFrame;
+  if (W && PenBoxes && Brush_->GetStyle() == bsSolid && !(Brush_->GetBitmap() && !Brush_->GetBitmap()->GetEmpty()) &&
+      ColorToPixel(Pen_->GetColor()) == ColorToPixel(Brush_->GetColor()) && B.Width() > 0 && B.Height() > 0 &&
+      FillBoxesRop(this, &B, 1, Pen_->GetColor(), Pen_->GetMode()))
+    return;
   // Without a pen the fill stops one pixel short on the right and bottom.
   TRect In = W ? TRect{B.Left + W, B.Top + W, B.Right - W, B.Bottom - W} : TRect{B.Left, B.Top, B.Right - 1, B.Bottom - 1};
   if (In.Width() > 0 && In.Height() > 0 && !FillBoxesBrush(this, &In, 1, Pen_->GetMode()))

@@ -270,6 +270,10 @@ void TFont::SetHandle(HFONT Value) {
 void TFont::Assign(TPersistent* Source) {
   if (auto* F = dynamic_cast<TFont*>(Source)) {
     if (F == this) return;
+    // The handle and the Pango description follow the face alone; painting assigns the same font
+    // to the canvas several times a cell, and each new description was made and measured again.
+    const bool SameFace = Name_ == F->Name_ && Height_ == F->Height_ && Style_ == F->Style_ &&
+                          Orientation_ == F->Orientation_ && Charset_ == F->Charset_ && Pitch_ == F->Pitch_;
     Name_ = F->Name_;
     Height_ = F->Height_;
     Style_ = F->Style_;
@@ -277,7 +281,8 @@ void TFont::Assign(TPersistent* Source) {
     Orientation_ = F->Orientation_;
     Charset_ = F->Charset_;
     Pitch_ = F->Pitch_;
-    FontChanged();
+    if (SameFace) Changed();
+    else FontChanged();
     return;
   }
   TPersistent::Assign(Source);
@@ -581,7 +586,9 @@ Integer TabStep(TFont* Font, const TDrawTextParams* P) {
 }
 
 // Shaped texts kept between calls. Lists and grids draw the same texts frame after frame, and
-// shaping a text costs more than drawing it; one entry per slot, a newer text takes the slot.
+// shaping a text costs more than drawing it. A text may sit in any of the ways of its set and
+// takes the one used least lately, so that the few hundred texts of a frame stay; with one slot
+// per text, every pair of texts that met in a slot was shaped again in every frame.
 class TShapeCache {
  public:
   ~TShapeCache() {
@@ -598,10 +605,20 @@ class TShapeCache {
     H ^= (static_cast<size_t>(pango_font_description_hash(D)) + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2));
     H ^= (static_cast<size_t>(static_cast<unsigned>(Width)) * 0x100000001B3ull) ^
          (static_cast<size_t>(TabStep) << 24) ^ (static_cast<size_t>(Wrap) << 4) ^ static_cast<size_t>(Attrs);
-    TEntry& E = Slots_[(H ^ (H >> 29)) & (kSlots - 1)];
-    if (E.Layout && E.Hash == H && E.Width == Width && E.Wrap == Wrap && E.TabStep == TabStep &&
-        E.Attrs == Attrs && E.Text == Text && pango_font_description_equal(E.Desc, D))
-      return E.Layout;
+    TEntry* Set = &Slots_[((H ^ (H >> 29)) & (kSets - 1)) * kWays];
+    ++Clock_;
+    TEntry* Oldest = Set;
+    for (size_t I = 0; I < kWays; ++I) {
+      TEntry& E = Set[I];
+      if (E.Layout && E.Hash == H && E.Width == Width && E.Wrap == Wrap && E.TabStep == TabStep &&
+          E.Attrs == Attrs && E.Text == Text && pango_font_description_equal(E.Desc, D)) {
+        E.Used = Clock_;
+        return E.Layout;
+      }
+      if (E.Used < Oldest->Used) Oldest = &E;
+    }
+    TEntry& E = *Oldest;
+    E.Used = Clock_;
     if (!E.Layout) E.Layout = pango_layout_new(Ctx());
     if (!E.Desc || !pango_font_description_equal(E.Desc, D)) {
       if (E.Desc) pango_font_description_free(E.Desc);
@@ -641,15 +658,17 @@ class TShapeCache {
   }
 
  private:
-  static constexpr size_t kSlots = 2048;
+  static constexpr size_t kSets = 256, kWays = 8;
   struct TEntry {
     PangoLayout* Layout = nullptr;
     PangoFontDescription* Desc = nullptr;
     std::string Text;
     size_t Hash = 0;
+    uint64_t Used = 0;  // Clock_ at the last use
     int Width = -1, Wrap = 0, TabStep = 0, Attrs = 0;
   };
-  std::vector<TEntry> Slots_ = std::vector<TEntry>(kSlots);
+  std::vector<TEntry> Slots_ = std::vector<TEntry>(kSets * kWays);
+  uint64_t Clock_ = 0;
 };
 
 PangoLayout* ShapedLayout(const std::string& Text, PangoFontDescription* D, int Width, int Wrap, int TabStep,
@@ -1065,7 +1084,28 @@ Integer DrawTextEx(HDC DC, const AnsiString& TextIn, Integer Count, TRect* Rect,
       cairo_rotate(Cr, -Angle(Font));
       cairo_translate(Cr, -PX, -PY);
     }
-    if (!(F & DT_NOCLIP)) {
+    // A clip costs each glyph run more than drawing it: a text whose glyphs all lie well inside
+    // the rectangle is drawn without one (lines of a paragraph laid out on their own, rotated,
+    // underlined or struck-out text and an opaque background keep it).
+    bool Clip = !(F & DT_NOCLIP);
+    if (Clip && Shaped && Paragraphs.empty() && Font->GetOrientation() % 3600 == 0 && DC->BkMode != OPAQUE &&
+        !St.Contains(fsUnderline) && !St.Contains(fsStrikeOut)) {
+      const TRect D = Device(*Rect, O);
+      const double L = std::min(D.Left, D.Right), R = std::max(D.Left, D.Right);
+      const double T = std::min(D.Top, D.Bottom), B = std::max(D.Top, D.Bottom);
+      constexpr double Margin = 1;  // antialiased edges and hinting beside the ink box
+      Clip = false;
+      for (const TLine& Ln : Lines) {
+        PangoRectangle Ink;
+        pango_layout_line_get_pixel_extents(Ln.Line, &Ink, nullptr);
+        const double X = Device(LineX(Ln), O.X) + Ink.x, Y = Device(Y0 + Ln.Baseline - Lines.front().Top, O.Y) + Ink.y;
+        if (X - Margin < L || X + Ink.width + Margin > R || Y - Margin < T || Y + Ink.height + Margin > B) {
+          Clip = true;
+          break;
+        }
+      }
+    }
+    if (Clip) {
       RectPath(Cr, *Rect, O);
       cairo_clip(Cr);
     }

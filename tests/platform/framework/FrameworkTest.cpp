@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Timer.h"
@@ -556,6 +558,35 @@ TEST_F(FrameworkTest, OwnerFreesComponentsAndSendsFreeNotifications) {
   EXPECT_EQ(Log, (std::vector<std::string>{"free W1", "Outside lost W1"}));
   EXPECT_EQ(Outside->Ref, nullptr);
   delete Other;
+}
+
+// A watch sees its component go, and its own end is no news to anyone: the watched component
+// would pass it on to everything it owns, which a grid's paint paid for in every cell.
+TEST_F(FrameworkTest, AWatchSeesItsComponentGoAndEndsWithoutANotice) {
+  struct TCounter : TComponent {
+    using TComponent::TComponent;
+    int Removals = 0;
+    void Notification(TComponent* C, TOperation Op) override {
+      TComponent::Notification(C, Op);
+      Removals += Op == opRemove;
+    }
+  };
+  auto* Owner = new TCounter(nullptr);
+  auto* Owned = new TCounter(Owner);
+  {
+    TComponentWatch Outer(Owner);
+    { TComponentWatch Inner(Owner); }
+    auto Kept = std::make_unique<TComponentWatch>(Owner);
+    TComponentWatch Last(Owner);
+    Kept.reset();  // ends before a watch made after it
+    EXPECT_FALSE(Outer.Gone());
+  }
+  EXPECT_EQ(Owner->Removals, 0);
+  EXPECT_EQ(Owned->Removals, 0);
+  TComponentWatch Watch(Owner), Other(Owned);
+  delete Owner;
+  EXPECT_TRUE(Watch.Gone());
+  EXPECT_TRUE(Other.Gone());
 }
 
 TEST_F(FrameworkTest, LoadingCallsLoadedInCreationOrderWithOwnStateCleared) {

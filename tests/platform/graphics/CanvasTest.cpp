@@ -105,6 +105,29 @@ TEST(Canvas, RectangleHasPenBorderBrushInsideAndExclusiveEdges) {
   B3.GetCanvas()->GetBrush()->SetColor(clGreen);
   B3.GetCanvas()->Rectangle(1, 1, 5, 5);
   EXPECT_EQ(InkBounds(&B3, clWhite), Rect(1, 1, 4, 4));
+
+  // A pen of the brush's colour: the ring and the inside are one box, each pixel drawn once,
+  // also in a mode that reads what is under it.
+  TBitmap B4(12, 10);
+  TCanvas* C4 = B4.GetCanvas();
+  C4->GetBrush()->SetColor(clBlack);
+  C4->FillRect(Rect(0, 0, 5, 10));
+  for (TPenMode Mode : {pmCopy, pmXor, pmNot}) {
+    SCOPED_TRACE(static_cast<int>(Mode));
+    TBitmap Before(12, 10);
+    Before.GetCanvas()->Draw(0, 0, &B4);
+    C4->GetPen()->SetColor(clLime);
+    C4->GetPen()->SetMode(Mode);
+    C4->GetBrush()->SetColor(clLime);
+    C4->Rectangle(2, 2, 9, 7);
+    for (int Y = 0; Y < 10; ++Y)
+      for (int X = 0; X < 12; ++X) {
+        const TColor Old = Before.GetCanvas()->GetPixels(X, Y);
+        const bool In = X >= 2 && X < 9 && Y >= 2 && Y < 7;
+        const TColor Want = !In ? Old : Mode == pmCopy ? clLime : Mode == pmXor ? (Old ^ clLime) : (~Old & 0xFFFFFF);
+        EXPECT_EQ(C4->GetPixels(X, Y), Want) << X << "," << Y;
+      }
+  }
 }
 
 TEST(Canvas, FillRectFrameRectAndBrushColourMakesClearBrushSolid) {

@@ -78,6 +78,56 @@ TEST(Fonts, MetricsFollowEveryFontChange) {
   EXPECT_EQ(Again.tmAveCharWidth, Small.tmAveCharWidth);
 }
 
+// Assigning a font carries each part of its face into what is drawn and measured, also when the
+// target kept what it made for its previous face; the change is announced even when the face stays.
+TEST(Fonts, AssignCarriesEveryPartOfTheFaceAndAlwaysTellsOfIt) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TFont&);
+  };
+  const TCase Cases[] = {
+      {"name", [](TFont& F) { F.SetName("DejaVu Sans Mono"); }},
+      {"height", [](TFont& F) { F.SetHeight(-21); }},
+      {"style", [](TFont& F) { F.SetStyle({fsBold}); }},
+      {"orientation", [](TFont& F) { F.SetOrientation(900); }},
+      {"charset", [](TFont& F) { F.SetCharset(2); }},
+      {"colour only", [](TFont& F) { F.SetColor(clRed); }},
+  };
+  // What a canvas draws with: its font's handle and the measures of its text.
+  auto Face = [](TCanvas& C) {
+    TLogFont L;
+    GetObject(C.GetFont()->GetHandle(), L);
+    return std::to_string(L.lfHeight) + " " + std::to_string(L.lfWeight) + " " + std::to_string(L.lfEscapement) + " " +
+           std::to_string(L.lfCharSet) + " " + L.lfFaceName + " " + std::to_string(C.TextWidth("Wide text")) + " " +
+           std::to_string(C.TextHeight("Wg"));
+  };
+  auto FreshFace = [&](TFont* F) {
+    TCanvas C;
+    C.GetFont()->Assign(F);
+    return Face(C);
+  };
+  TFont Base;
+  Base.SetName("DejaVu Sans");
+  Base.SetHeight(-12);
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    TFont Other;
+    Other.Assign(&Base);
+    K.Change(Other);
+    TCanvas C;
+    int Changes = 0;
+    C.GetFont()->OnChange = [&](TObject*) { ++Changes; };
+    C.GetFont()->Assign(&Base);
+    EXPECT_EQ(Face(C), FreshFace(&Base));
+    C.GetFont()->Assign(&Other);
+    EXPECT_EQ(Face(C), FreshFace(&Other));
+    EXPECT_EQ(C.GetFont()->GetColor(), Other.GetColor());
+    C.GetFont()->Assign(&Base);
+    EXPECT_EQ(Face(C), FreshFace(&Base));
+    EXPECT_EQ(Changes, 3);
+  }
+}
+
 // A tab jumps to the next stop (eight average characters); a text drawn after it has no stops.
 TEST(DrawTextTest, TabsStopAtEightAverageCharacters) {
   TBitmap B(400, 40);
@@ -251,6 +301,48 @@ TEST(DrawTextTest, EllipsisKeepsTextInsideItsRectangle) {
   DrawText(B4.GetCanvas(), "/home/user/projects/file.onx", P, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_CALCRECT);
   EXPECT_LE(P.Width(), M.TextWidth("file.onx") + M.TextWidth("\xE2\x80\xA6") + 30);
   EXPECT_GE(P.Width(), M.TextWidth("file.onx"));
+}
+
+// Text that stays well inside its rectangle is drawn without a clip: whether the text lies inside,
+// touches an edge or crosses it by a pixel, the picture must be the one the clip gives.
+TEST(DrawTextTest, TextAtTheEdgesOfItsRectangleShowsAsClipped) {
+  TCanvas M;
+  M.GetFont()->SetHeight(-15);
+  const char* Text = "Wgjy";
+  const Integer W = M.TextWidth(Text), H = M.TextHeight(Text);
+  struct TCase {
+    const char* Name;
+    Cardinal Flags;
+    Integer Width, Height;  // of the rectangle, beside the text's own
+  };
+  std::vector<TCase> Cases;
+  for (Integer D = -3; D <= 3; ++D) {
+    Cases.push_back({"left, width", DT_SINGLELINE, W + D, H + 8});
+    Cases.push_back({"right, width", DT_SINGLELINE | DT_RIGHT, W + D, H + 8});
+    Cases.push_back({"centred, both", DT_SINGLELINE | DT_CENTER | DT_VCENTER, W + D, H + D});
+    Cases.push_back({"top, height", DT_SINGLELINE, W + 8, H + D});
+    Cases.push_back({"bottom, height", DT_SINGLELINE | DT_BOTTOM, W + 8, H + D});
+    Cases.push_back({"two lines", DT_WORDBREAK, W + 8, 2 * H + D});
+  }
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(std::string(K.Name) + " " + std::to_string(K.Width - W) + "," + std::to_string(K.Height - H));
+    const TRect Box = Bounds(10, 10, K.Width, K.Height);
+    const std::string T = (K.Flags & DT_WORDBREAK) ? std::string(Text) + "\n" + Text : Text;
+    TBitmap Drawn(80, 70), Clipped(80, 70);
+    for (TBitmap* B : {&Drawn, &Clipped}) {
+      B->GetCanvas()->GetFont()->SetHeight(-15);
+      B->GetCanvas()->GetBrush()->SetStyle(bsClear);
+    }
+    TRect R1 = Box, R2 = Box;
+    DrawText(Drawn.GetCanvas(), T, R1, K.Flags);
+    IntersectClipRect(Clipped.GetCanvas(), Box.Left, Box.Top, Box.Right, Box.Bottom);
+    DrawText(Clipped.GetCanvas(), T, R2, K.Flags | DT_NOCLIP);
+    int Differ = 0;
+    for (int Y = 0; Y < 70; ++Y)
+      for (int X = 0; X < 80; ++X) Differ += Drawn.GetCanvas()->GetPixels(X, Y) != Clipped.GetCanvas()->GetPixels(X, Y);
+    EXPECT_EQ(Differ, 0);
+    EXPECT_NE(InkBounds(&Drawn, clWhite), TRect{});
+  }
 }
 
 TEST(DrawTextTest, EditControlDropsPartialLinesAndWordBreakWraps) {

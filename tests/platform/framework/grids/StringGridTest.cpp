@@ -295,6 +295,43 @@ TEST_F(GridTest, CellRectAndMouseToCellFollowScrolling) {
   EXPECT_LT(Part.Height(), Grid->GetDefaultRowHeight());
 }
 
+// The cell being drawn knows its place from the paint loop: what CellRect answers for it then must
+// be what it answers at any other time, fixed or scrolled, cut at the client's edge, either way round.
+TEST_F(GridTest, CellRectWhileACellIsDrawnIsItsRectAtAnyOtherTime) {
+  struct TCase {
+    const char* Name;
+    bool RightToLeft;
+    int LeftCol, TopRow;
+  };
+  const TCase Cases[] = {{"left to right, at the start", false, 1, 1},
+                         {"left to right, scrolled", false, 3, 7},
+                         {"right to left, at the start", true, 1, 1},
+                         {"right to left, scrolled", true, 3, 7}};
+  Grid->SetColCount(9);
+  Grid->SetRowCount(30);
+  Grid->SetColWidths(2, 90);  // the columns and rows do not end at the client's edge
+  Grid->SetRowHeights(8, 31);
+  ShowAndFocus();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Grid->ChangeGridOrientation(C.RightToLeft);
+    Grid->SetLeftCol(C.LeftCol);
+    Grid->SetTopRow(C.TopRow);
+    std::vector<std::pair<TGridCoord, TRect>> Asked;
+    Grid->OnDrawCell = [&](TObject*, int ACol, int ARow, TRect, TGridDrawState) {
+      Asked.push_back({{ACol, ARow}, Grid->CellRect(ACol, ARow)});
+    };
+    Grid->Invalidate();
+    UpdateAllWindows();
+    Grid->OnDrawCell = nullptr;
+    ASSERT_GT(Asked.size(), 20u);
+    for (const auto& [Cell, Rect] : Asked) {
+      const TRect Outside = Grid->CellRect(Cell.X, Cell.Y);
+      EXPECT_EQ(Rect, Outside) << "cell " << Cell.X << "," << Cell.Y;
+    }
+  }
+}
+
 // ---- Selection by keys and mouse ----
 
 TEST_F(GridTest, KeysMoveTheCurrentCellAsTheFrameworkDoes) {
