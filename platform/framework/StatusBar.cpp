@@ -105,6 +105,15 @@ void TStatusBar::WndProc(TMessage& M) {
     }
     return;
   }
+  // The grip is the form's corner: a press on it sizes the form, as its frame's corner does, and
+  // never the bar itself.
+  if (M.Msg == WM_NCLBUTTONDOWN && M.WParam == HTBOTTOMRIGHT && GripShown()) {
+    TCustomForm* F = GetParentForm(this);
+    if (F && F->HandleAllocated()) {
+      M.Result = SendMessage(F->GetHandle(), WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, M.LParam);
+      return;
+    }
+  }
   TCustomControl::WndProc(M);
 }
 
