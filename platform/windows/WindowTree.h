@@ -65,6 +65,7 @@ struct TWindow {
   std::vector<TPoint> Region;
 
   // Top-level windows only.
+  bool Minimized = false;  // the desktop shows it minimised
   cairo_surface_t* Buffer = nullptr;
   void* Native = nullptr;
   TRect Flush;  // back-buffer area waiting for FlushNative

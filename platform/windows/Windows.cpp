@@ -651,6 +651,8 @@ bool ShowWindow(HWND W, int Cmd) {
   if (!Alive(W)) return Was;
   if (Show) W->Style |= WS_VISIBLE;
   else W->Style &= ~WS_VISIBLE;
+  // A window shown again comes back in its normal state.
+  if (!Show) W->Minimized = false;
   ChildChanged(W);
   if (IsTopLevel(W)) {
     bool Activate = Show && Cmd != SW_SHOWNA && Cmd != SW_SHOWNOACTIVATE && !(W->ExStyle & WS_EX_NOACTIVATE);
@@ -674,6 +676,12 @@ bool ShowWindow(HWND W, int Cmd) {
 }
 
 bool IsWindowVisible(HWND W) { return Alive(W) && !W->MessageOnly && Showing(W); }
+
+bool IsIconic(HWND W) { return Alive(W) && IsTopLevel(W) && W->Minimized; }
+
+void InputWindowMinimized(HWND W, bool Minimized) {
+  if (Alive(W) && IsTopLevel(W)) W->Minimized = Minimized;
+}
 
 bool EnableWindow(HWND W, bool Enable) {
   if (!Alive(W)) return false;
