@@ -102,6 +102,8 @@ void PaintNow(HWND W);
 void DestroyAll();
 
 // Non-client area, scroll bars and the move/size loop (NonClient.cpp).
+// SM_CYMENU: what the menus report (TMenuBarHandler), else DefaultMenuItemHeight.
+int MenuItemHeight();
 LRESULT DefNcHitTest(HWND W, TPoint Screen);
 void DefNcPaint(HWND W);
 void DefNcCalcSize(HWND W, TRect* WindowRectInParent);

@@ -373,7 +373,11 @@ uint32_t DefaultCharForKey(Word VirtualKey, bool Shift, bool Control);
 struct TMenuBarHandler {
   std::function<int(HWND Wnd, int Width)> Height;                // 0: no bar
   std::function<void(HWND Wnd, HDC DC, const TRect& Bar)> Paint;  // window coordinates
+  // The height of a plain menu item in the menu font, which SM_CYMENU reports.
+  std::function<int()> ItemHeight;
 };
+// A plain menu item's height in the default menu font.
+constexpr int DefaultMenuItemHeight = 19;
 void SetMenuBarHandler(TMenuBarHandler Handler);
 // The bar in window coordinates (empty when the window shows none).
 TRect GetMenuBarRect(HWND Wnd);
