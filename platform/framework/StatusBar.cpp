@@ -76,6 +76,8 @@ bool TStatusBar::GripShown() const {
   if (!SizeGrip_) return false;
   TCustomForm* F = GetParentForm(const_cast<TStatusBar*>(this));
   if (!F || (F->GetBorderStyle() != bsSizeable && F->GetBorderStyle() != bsSizeToolWin)) return false;
+  // A maximised form cannot be sized by its corner.
+  if (F->HandleAllocated() && IsZoomed(F->GetHandle())) return false;
   // Only a bar at the form's bottom-right corner carries the grip.
   return GetParent() == F && Left_ + Width_ >= F->GetClientWidth() && Top_ + Height_ >= F->GetClientHeight();
 }

@@ -308,8 +308,9 @@ void OnMapped(GtkWidget*, gpointer Data) {
 }
 
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* E, gpointer Data) {
-  if (HWND W = WindowOf(Data); W && (E->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
-    InputWindowMinimized(W, (E->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0);
+  if (HWND W = WindowOf(Data); W && (E->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED)))
+    InputWindowState(W, (E->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0,
+                     (E->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0);
   return FALSE;
 }
 

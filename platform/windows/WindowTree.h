@@ -66,6 +66,7 @@ struct TWindow {
 
   // Top-level windows only.
   bool Minimized = false;  // the desktop shows it minimised
+  bool Maximized = false;  // the desktop shows it maximised
   cairo_surface_t* Buffer = nullptr;
   void* Native = nullptr;
   TRect Flush;  // back-buffer area waiting for FlushNative

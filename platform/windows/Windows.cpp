@@ -652,7 +652,7 @@ bool ShowWindow(HWND W, int Cmd) {
   if (Show) W->Style |= WS_VISIBLE;
   else W->Style &= ~WS_VISIBLE;
   // A window shown again comes back in its normal state.
-  if (!Show) W->Minimized = false;
+  if (!Show) W->Minimized = W->Maximized = false;
   ChildChanged(W);
   if (IsTopLevel(W)) {
     bool Activate = Show && Cmd != SW_SHOWNA && Cmd != SW_SHOWNOACTIVATE && !(W->ExStyle & WS_EX_NOACTIVATE);
@@ -678,9 +678,12 @@ bool ShowWindow(HWND W, int Cmd) {
 bool IsWindowVisible(HWND W) { return Alive(W) && !W->MessageOnly && Showing(W); }
 
 bool IsIconic(HWND W) { return Alive(W) && IsTopLevel(W) && W->Minimized; }
+bool IsZoomed(HWND W) { return Alive(W) && IsTopLevel(W) && W->Maximized; }
 
-void InputWindowMinimized(HWND W, bool Minimized) {
-  if (Alive(W) && IsTopLevel(W)) W->Minimized = Minimized;
+void InputWindowState(HWND W, bool Minimized, bool Maximized) {
+  if (!Alive(W) || !IsTopLevel(W)) return;
+  W->Minimized = Minimized;
+  W->Maximized = Maximized;
 }
 
 bool EnableWindow(HWND W, bool Enable) {

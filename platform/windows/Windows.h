@@ -107,8 +107,10 @@ bool IsChild(HWND Parent, HWND Wnd);
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWNA = 8, SW_SHOWNOACTIVATE = 4, SW_MINIMIZE = 6, SW_MAXIMIZE = 3, SW_RESTORE = 9 };
 bool ShowWindow(HWND Wnd, int Cmd);
 bool IsWindowVisible(HWND Wnd);  // the window and all its ancestors
-// A top-level window that the desktop shows minimised; a minimised window stays visible.
+// A top-level window that the desktop shows minimised (a minimised window stays visible), or
+// maximised.
 bool IsIconic(HWND Wnd);
+bool IsZoomed(HWND Wnd);
 bool EnableWindow(HWND Wnd, bool Enable);
 bool IsWindowEnabled(HWND Wnd);
 

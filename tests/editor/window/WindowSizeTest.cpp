@@ -6,6 +6,7 @@
 #include "grid/AdvGrid.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Splitter.h"
+#include "platform/windows/Backend.h"
 #include "tests/editor/window/ItemSupport.h"
 
 namespace {
@@ -143,8 +144,11 @@ TEST_F(WindowSize, TheDividerSizesTheTreeAndTheGripSizesTheWindow) {
   TStatusBar* const bar = form->StatusBar1;
   const std::string path = bar->GetPanels()->GetItem(0)->GetText();
   ASSERT_FALSE(path.empty());
-  for (TPoint by : {TPoint{80, 50}, TPoint{-120, -90}}) {
-    SCOPED_TRACE("grip dragged by " + std::to_string(by.X) + ", " + std::to_string(by.Y));
+  // A maximised window has no grip to size it by.
+  const std::pair<TPoint, bool> grips[] = {{{80, 50}, false}, {{-120, -90}, false}, {{60, 40}, true}};
+  for (auto [by, maximised] : grips) {
+    SCOPED_TRACE("grip dragged by " + std::to_string(by.X) + ", " + std::to_string(by.Y) + (maximised ? ", maximised" : ""));
+    InputWindowState(form->GetHandle(), false, maximised);
     TRect window0;
     GetWindowRect(form->GetHandle(), &window0);
     const int barHeight = bar->GetHeight();
@@ -152,8 +156,8 @@ TEST_F(WindowSize, TheDividerSizesTheTreeAndTheGripSizesTheWindow) {
     TRect window;
     GetWindowRect(form->GetHandle(), &window);
     EXPECT_EQ(window.TopLeft(), window0.TopLeft());
-    EXPECT_EQ(window.Width(), window0.Width() + by.X);
-    EXPECT_EQ(window.Height(), window0.Height() + by.Y);
+    EXPECT_EQ(window.Width(), window0.Width() + (maximised ? 0 : by.X));
+    EXPECT_EQ(window.Height(), window0.Height() + (maximised ? 0 : by.Y));
     const TRect b = InForm(bar);
     EXPECT_EQ(b.Height(), barHeight);
     EXPECT_EQ(b.Bottom, form->GetClientHeight());

@@ -188,8 +188,8 @@ TEST_F(FloatDockTest, TheWindowFollowsItsForm) {
     std::function<void(TForm*)> Away, Back;
   } Cases[] = {
       {"hidden", [](TForm* F) { F->Hide(); }, [](TForm* F) { F->Show(); }},
-      {"minimised", [](TForm* F) { InputWindowMinimized(F->GetHandle(), true); },
-       [](TForm* F) { InputWindowMinimized(F->GetHandle(), false); }},
+      {"minimised", [](TForm* F) { InputWindowState(F->GetHandle(), true, false); },
+       [](TForm* F) { InputWindowState(F->GetHandle(), false, false); }},
   };
   for (const auto& C : Cases)
     for (bool FloatsWhileAway : {false, true}) {
