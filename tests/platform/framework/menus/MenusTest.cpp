@@ -487,7 +487,9 @@ TEST_F(MenusTest, TheReleaseOfTheOpeningPressChoosesOnlyWhereThePointerWasCarrie
     // The bar's drop-down runs no loop of its own: the release is handed out here.
     if (!Released && MenuIsActive()) MenuIdleHandler(), Pump();
     EXPECT_TRUE(Released);
-    if (C.Want.empty() && C.Press == OnForm) EXPECT_EQ(Under, P.Items["AddItem1"]) << "the menu lay under the pointer";
+    if (C.Want.empty() && C.Press == OnForm) {
+      EXPECT_EQ(Under, P.Items["AddItem1"]) << "the menu lay under the pointer";
+    }
     EXPECT_EQ(P.Log, C.Want);
     CancelMenu();
     MenuIdleHandler = nullptr;
