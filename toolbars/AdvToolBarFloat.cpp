@@ -732,7 +732,10 @@ void TAdvCustomToolBar::FloatTimerTick() {
       HiddenWithForm_ = true;
     }
   } else if (HiddenWithForm_ && !FloatingWindow_->GetVisible()) {
+    // The form the user brought back keeps the activation, so its keys go on to it.
+    const HWND Active = GetActiveWindow();
     FloatingWindow_->Show();
     HiddenWithForm_ = false;
+    if (Active && IsWindow(Active) && GetActiveWindow() != Active) SetActiveWindow(Active);
   }
 }

@@ -464,7 +464,11 @@ class TGtkBackend : public TWindowBackend {
 
   void ActivateNative(HWND W) override {
     TNative* N = Find(W);
-    if (N && W != FocusArriving() && gtk_widget_get_visible(N->Window) && !gtk_window_is_active(GTK_WINDOW(N->Window)))
+    // Activating a window does not restore it from the minimised state: presenting would, and a
+    // floating toolbar that hides with its minimised form, passing the activation on to the form,
+    // would bring the form straight back.
+    if (N && W != FocusArriving() && !IsIconic(W) && gtk_widget_get_visible(N->Window) &&
+        !gtk_window_is_active(GTK_WINDOW(N->Window)))
       Present(N);
   }
 

@@ -685,18 +685,35 @@ const std::vector<TClickCase>& Cases() {
          auto Native = [](TWinControl* C) { return static_cast<GtkWidget*>(GetNativeWidget(C->GetHandle())); };
          auto Mapped = [Native](TWinControl* C) { return Native(C) && gtk_widget_get_mapped(Native(C)); };
          S.Add("the floating toolbar shows", [&Fx, Mapped] { return Mapped(Fx.Floater->GetFloatingWindow()); });
+         // Activated by a click, it passes the activation on to the form as it hides.
+         S.Add("click the floating toolbar's caption", [&Fx] {
+           ClickAt(RealPoint(Fx.Floater, {Fx.Floater->GetCaptionRect().Left + 8, Fx.Floater->GetCaptionRect().Top + 4}));
+           return true;
+         });
+         S.Add("the floating toolbar is active", [&Fx] { return GetActiveWindow() == Fx.Floater->GetFloatingWindow()->GetHandle(); });
          S.Add("minimise the window", [&Fx, Native] {
            gtk_window_iconify(GTK_WINDOW(Native(Fx.Form)));
            return true;
          });
          S.Add("the window is minimised", [&Fx] { return IsIconic(Fx.Form->GetHandle()); });
          S.Add("the floating toolbar left the screen", [&Fx, Mapped] { return !Mapped(Fx.Floater->GetFloatingWindow()); });
+         S.Add("the window stays minimised", [&Fx, Since = gint64(0)]() mutable {
+           if (!Since) Since = g_get_monotonic_time();
+           EXPECT_TRUE(IsIconic(Fx.Form->GetHandle())) << "the window came back by itself";
+           return g_get_monotonic_time() - Since > 400 * 1000;
+         });
          S.Add("restore the window", [&Fx, Native] {
            gtk_window_present(GTK_WINDOW(Native(Fx.Form)));
            return true;
          });
          S.Add("the window is back", [&Fx] { return !IsIconic(Fx.Form->GetHandle()); });
          S.Add("the floating toolbar is back", [&Fx, Mapped] { return Mapped(Fx.Floater->GetFloatingWindow()); });
+         // The window the user restored keeps the activation: the keys go on to it.
+         S.Add("the restored window is active", [&Fx, Since = gint64(0)]() mutable {
+           if (!Since) Since = g_get_monotonic_time();
+           if (GetActiveWindow() != Fx.Form->GetHandle()) return false;
+           return g_get_monotonic_time() - Since > 200 * 1000;
+         });
        }},
       {"an edit's text drag",
        [](TFixture& Fx, TScript& S) {

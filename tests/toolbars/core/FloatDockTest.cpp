@@ -207,8 +207,10 @@ TEST_F(FloatDockTest, TheWindowFollowsItsForm) {
       EXPECT_FALSE(F->GetVisible());
       EXPECT_TRUE(TB->GetHiddenWithForm());
       C.Back(Form);
+      SetActiveWindow(Form->GetHandle());
       AdvanceTestClock(50);
       EXPECT_TRUE(F->GetVisible());
+      EXPECT_EQ(GetActiveWindow(), Form->GetHandle()) << "the form brought back keeps the activation";
       TB->SetParent(Panel);
       ASSERT_EQ(TB->GetDockState(), tdsDocked);
     }
