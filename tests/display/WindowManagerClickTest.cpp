@@ -740,7 +740,7 @@ class WindowManagerClicks : public TGtkDisplayTest {};
 // by side: the parameter is the place times three plus the group. The drop-downs and drags take
 // longest, so the later groups hold fewer cases.
 class WindowManagerPlaces : public TGtkDisplayTest, public ::testing::WithParamInterface<int> {};
-const size_t CaseGroups[] = {0, 8, 11, SIZE_MAX};
+const size_t CaseGroups[] = {0, 8, 12, SIZE_MAX};
 
 TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindowManagerPutsIt) {
   if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
