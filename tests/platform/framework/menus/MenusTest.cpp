@@ -76,6 +76,17 @@ class MenusTest : public ::testing::Test {
     return I;
   }
 
+  // A shown form without a menu bar, and a popup menu of the form with the tree's two items.
+  TPopupMenu* FormWithContextMenu(TProgramMenu& P) {
+    P.Form = new TForm(Application);
+    P.Form->SetBounds(100, 100, 300, 200);
+    P.Form->Show();
+    auto* Popup = new TPopupMenu(P.Form);
+    Add(P, Popup->GetItems(), "AddItem1", "Add Item");
+    Add(P, Popup->GetItems(), "RemoveItem1", "Remove Item");
+    return Popup;
+  }
+
   void Build(TProgramMenu& P) {
     P.Form = new TForm(Application);
     P.Form->SetCaption("Quenlow");
@@ -379,12 +390,7 @@ TEST_F(MenusTest, ShortcutsFireEnabledItemsOnceBeforeTheFocusedControl) {
 
 TEST_F(MenusTest, ContextMenuReturnsAfterTheChoiceWithTheHandlerRun) {
   TProgramMenu P;
-  P.Form = new TForm(Application);
-  P.Form->SetBounds(100, 100, 300, 200);
-  P.Form->Show();
-  auto* Popup = new TPopupMenu(P.Form);
-  Add(P, Popup->GetItems(), "AddItem1", "Add Item");
-  Add(P, Popup->GetItems(), "RemoveItem1", "Remove Item");
+  TPopupMenu* Popup = FormWithContextMenu(P);
   int Popups = 0;
   Popup->OnPopup = [&](TObject*) { ++Popups; };
   TBitmap Shot;
@@ -500,11 +506,7 @@ TEST_F(MenusTest, TheReleaseOfTheOpeningPressChoosesOnlyWhereThePointerWasCarrie
 // so that room reckoned with it is the room a menu takes.
 TEST_F(MenusTest, TheSystemMenuItemHeightIsThatOfADrawnItem) {
   TProgramMenu P;
-  P.Form = new TForm(Application);
-  P.Form->SetBounds(100, 100, 300, 200);
-  P.Form->Show();
-  auto* Popup = new TPopupMenu(P.Form);
-  Add(P, Popup->GetItems(), "AddItem1", "Add Item");
+  TPopupMenu* Popup = FormWithContextMenu(P);
   const struct {
     const char* Name;
     int Height;
