@@ -634,6 +634,8 @@ void TAdvCustomGlowButton::PopupAt() {
   TPoint P = DropDownDirection_ == ddDown ? TPoint{Left_, Top_ + Height_} : TPoint{Left_ + Width_, Top_};
   if (Parent_) P = Parent_->ClientToScreen(P);
   DropDownMenu_->SetPopupComponent(this);
+  const TPoint At = ClientToScreen({0, 0});
+  DropDownMenu_->SetPopupExclude(Bounds(At.X, At.Y, Width_, Height_));
   DropDownMenu_->Popup(P.X, P.Y);
 }
 

@@ -90,7 +90,7 @@ void THistoryFiles::RebuildMenu() {
     // An "&" of the path is shown as itself, not taken for the mnemonic mark.
     text = StringReplace(text, "&", "&&", {rfReplaceAll});
     auto* item = new TMenuItem(this);
-    item->SetCaption(ShowNumber_ ? "&" + IntToStr(k) + " " + text : text);
+    item->SetCaption(ShowNumber_ ? '&' + IntToStr(k) + ' ' + text : text);
     item->SetTag(k);
     item->OnClick = [this, item](TObject*) { ItemClick(item); };
     Files_->Add(value);

@@ -185,6 +185,13 @@ IXMLNode TForm2::FindDescendantByName(const IXMLNode& Node, const AnsiString& Na
   return FindInSiblingsByName(Node->GetFirstChild(), Name);
 }
 
+IXMLNode TForm2::FindChildByName(const IXMLNode& Parent, const AnsiString& Name) const {
+  if (!Parent) return nullptr;
+  for (IXMLNode C = Parent->GetFirstChild(); C; C = C->GetNextSibling())
+    if (C->GetNodeType() == ntElement && SameText(C->GetLocalName(), Name)) return C;
+  return nullptr;
+}
+
 IXMLNode TForm2::FindAttribute(const IXMLNode& Element, const AnsiString& Name) const {
   if (!Element || Element->GetNodeType() != ntElement) return nullptr;
   const AnsiString name = LowerCase(Name);

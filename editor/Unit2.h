@@ -282,6 +282,9 @@ class TForm2 : public TForm {
   AnsiString GetElementPath(const IXMLNode& DocumentNode, const IXMLNode& Node) const;
   IXMLNode FindDescendantByName(const IXMLNode& Node, const AnsiString& Name) const;
   IXMLNode FindInSiblingsByName(const IXMLNode& Node, const AnsiString& Name) const;
+  // The first child element of Parent with that name: the one at its own place below Parent,
+  // never one nested deeper (as FindDescendantByName may give).
+  IXMLNode FindChildByName(const IXMLNode& Parent, const AnsiString& Name) const;
   IXMLNode FindAttribute(const IXMLNode& Element, const AnsiString& Name) const;
   IXMLNode FindNodeByPath(const IXMLNode& StartNode, const AnsiString& Path) const;
   IXMLNode FindNodeByExactPath(const IXMLNode& StartNode, const AnsiString& Path) const;
@@ -333,7 +336,7 @@ class TForm2 : public TForm {
   std::vector<IXMLNode> ElementOccurrences(const IXMLNode& First) const;
   // A project element E found for master element M under the tree node whose element is
   // ParentElement: when E lies under another element of ParentElement's name (another occurrence
-  // of a repeated parent), the element of that name below ParentElement is taken instead, or for a
+  // of a repeated parent), ParentElement's child of that name is taken instead, or for a
   // "required" M a new one is appended there (InProject becomes 0). Returns the element to use.
   IXMLNode ResolveOccurrence(const IXMLNode& E, const IXMLNode& ParentElement, const IXMLNode& M,
                              Byte& InProject) const;

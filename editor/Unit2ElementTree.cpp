@@ -199,7 +199,8 @@ void TForm2::AddTreeOnlyOccurrences(const IXMLNode& M, TTreeNode* GroupNode) {
   for (IXMLNode D = M->GetFirstChild(); D; D = D->GetNextSibling()) {
     if (!HasAttributeValue(D, "category", "true") || !HasAttributeValue(D, "multiple", "true")) continue;
     IXMLNode home = FindNodeByPath(projectDoc, GetElementPath(nullptr, M->GetParentNode()));
-    IXMLNode first = FindDescendantByName(home, D->GetLocalName());
+    // The entries at their own path: one of that name nested in another element is none of them.
+    IXMLNode first = FindChildByName(home, D->GetLocalName());
     if (!first) continue;
     group->InProject = 1;
     IXMLNode title = FindAttribute(D, "title");

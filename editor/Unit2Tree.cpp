@@ -64,7 +64,9 @@ IXMLNode TForm2::ResolveOccurrence(const IXMLNode& E, const IXMLNode& ParentElem
   IXMLNode parent = E->GetParentNode();
   if (!parent || parent == ParentElement || !SameText(parent->GetLocalName(), ParentElement->GetLocalName()))
     return E;
-  if (IXMLNode own = FindDescendantByName(ParentElement, E->GetLocalName())) return own;
+  // Its own child: one of that name nested deeper (in an element the master does not place
+  // there) is no occurrence of it, and taking it would leave the real one without a node.
+  if (IXMLNode own = FindChildByName(ParentElement, E->GetLocalName())) return own;
   if (HasAttributeValue(M, "mandatory", "required")) {
     InProject = 0;
     return ParentElement->AddChild(E->GetLocalName());

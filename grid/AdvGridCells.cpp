@@ -531,7 +531,7 @@ TPoint TAdvStringGrid::GetCellTextSize(Integer ACol, Integer ARow, bool WordWrap
 
 Integer TAdvStringGrid::GetCellInteger(Integer ACol, Integer ARow) {
   std::string S = GetCells(ACol, ARow);
-  if (S.empty() || S == "-") S = "0";
+  if (S.empty() || S == "-") S = '0';
   Integer V = 0;
   if (!TryStrToInt(S, V)) throw EAdvGridError("Cell does not contain integer value");
   return V;
@@ -544,7 +544,7 @@ void TAdvStringGrid::SetCellInteger(Integer ACol, Integer ARow, Integer Value) {
 namespace {
 Double CellTextToFloat(const std::string& Text) {
   std::string S = CleanNumberText(Text);
-  if (S.empty() || S == "-") S = "0";
+  if (S.empty() || S == "-") S = '0';
   Double V = 0;
   if (!TryStrToFloat(S, V)) throw EAdvGridError("Cell does not contain a float value");
   return V;

@@ -140,6 +140,7 @@ struct TCsvData {
 // Appends a field with #11 made CR LF. Inside a quoted field a doubled quote stands for one;
 // any other quote is text as it stands.
 void AppendField(std::string& Out, const char* B, const char* E, bool Quoted) {
+  if (E <= B) return;
   const size_t Len = static_cast<size_t>(E - B);
   if ((!Quoted || !std::memchr(B, '"', Len)) && !std::memchr(B, '\x0B', Len)) {
     Out.append(B, Len);

@@ -81,7 +81,10 @@ class TWriter {
 
 std::string JoinNumbers(const std::vector<Integer>& V) {
   std::string S;
-  for (size_t i = 0; i < V.size(); ++i) S += (i ? "," : "") + std::to_string(V[i]);
+  for (size_t i = 0; i < V.size(); ++i) {
+    if (i) S += ',';
+    S += std::to_string(V[i]);
+  }
   return S;
 }
 

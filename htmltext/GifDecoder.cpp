@@ -92,8 +92,7 @@ bool ReadGifFirstImage(const TGifBytes& Bytes, TGifStep Step, TGifImageInfo& Inf
       if (Work) *Work += R.Hops() + Decoded;
     }
   } count{Work, Info, r, decodedBytes};
-  uint8_t magic[4];
-  for (uint8_t& m : magic) m = r.U8();
+  const uint8_t magic[4] = {r.U8(), r.U8(), r.U8(), r.U8()};
   if (r.Size() < 13 || std::memcmp(magic, "GIF8", 4) != 0) return false;
   r.Skip(2);
   r.U16();  // logical screen width

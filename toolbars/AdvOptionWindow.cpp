@@ -424,6 +424,8 @@ void TControlSelectorPanel::ShowOptions() {
   if (OptionMenu_) {
     // An item of the menu may free the toolbar, and with it this window.
     TComponentWatch Watch(this);
+    const TPoint At = ClientToScreen({Options_.Bounds.Left, Options_.Bounds.Top});
+    OptionMenu_->SetPopupExclude(Bounds(At.X, At.Y, Options_.Bounds.Width(), Options_.Bounds.Height()));
     OptionMenu_->Popup(P.X, P.Y);
     if (Watch.Gone()) return;
     OptionsHot_ = OptionsDown_ = false;

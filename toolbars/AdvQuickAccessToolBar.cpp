@@ -388,6 +388,8 @@ void TAdvCustomQuickAccessToolBar::SetShowCustomizeOption(bool Value) {
       CustomizeButton_->SetHeldDown(true);
       // An item of the menu may free us, the button or the form.
       TComponentWatch Watch(this);
+      const TPoint At = CustomizeButton_->ClientToScreen({0, 0});
+      DropDownPopupMenu_->SetPopupExclude(Bounds(At.X, At.Y, CustomizeButton_->GetWidth(), CustomizeButton_->GetHeight()));
       DropDownPopupMenu_->Popup(P.X, P.Y);
       if (!Watch.Gone() && CustomizeButton_) CustomizeButton_->SetHeldDown(false);
     };

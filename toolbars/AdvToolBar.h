@@ -1521,6 +1521,7 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void MoveToParent(TWinControl* AParent);
   void KillFloatTimer();
   void FloatTimerTick();
+  bool OwnerFormShown() const;
   struct TDockCandidate {
     TAdvDockPanel* Panel;
     TRect Rect;

@@ -485,6 +485,8 @@ void TAdvCustomToolBarButton::DoDropDownPart() {
     if (Parent_) P = Parent_->ClientToScreen(P);
     if (auto* M = dynamic_cast<TAdvPopupMenu*>(DropDownMenu_))
       if (TCustomAdvToolBarStyler* S = OwnerStyler()) M->SetMenuStyler(S->GetActiveMenuStyler());
+    const TPoint At = ClientToScreen({0, 0});
+    DropDownMenu_->SetPopupExclude(Bounds(At.X, At.Y, GetWidth(), GetHeight()));
     DropDownMenu_->Popup(P.X, P.Y);
     if (Watch.Gone()) return;
     DropDownOpen_ = false;

@@ -692,7 +692,7 @@ void TAdvCustomToolBar::Float(Integer X, Integer Y, bool UsePoint) {
   F->SetLeft(Pt.X);
   F->SetTop(Pt.Y);
   OwnerForm_ = LastDockPanel_ ? GetParentForm(LastDockPanel_) : nullptr;
-  if (OwnerForm_ && OwnerForm_->GetVisible()) {
+  if (OwnerForm_ && OwnerFormShown()) {
     F->Show();
     HiddenWithForm_ = false;
   } else {
@@ -718,15 +718,24 @@ void TAdvCustomToolBar::KillFloatTimer() {
   FloatTimerId_ = 0;
 }
 
+// Whether the owner form shows: visible and not minimised, since a floating window is a window
+// of its own that the desktop leaves on the screen when the form is minimised.
+bool TAdvCustomToolBar::OwnerFormShown() const {
+  return OwnerForm_->GetVisible() && !(OwnerForm_->HandleAllocated() && IsIconic(OwnerForm_->GetHandle()));
+}
+
 void TAdvCustomToolBar::FloatTimerTick() {
   if (!OwnerForm_ || !FloatingWindow_) return;
-  if (!OwnerForm_->GetVisible()) {
+  if (!OwnerFormShown()) {
     if (FloatingWindow_->GetVisible()) {
       FloatingWindow_->Hide();
       HiddenWithForm_ = true;
     }
   } else if (HiddenWithForm_ && !FloatingWindow_->GetVisible()) {
+    // The form the user brought back keeps the activation, so its keys go on to it.
+    const HWND Active = GetActiveWindow();
     FloatingWindow_->Show();
     HiddenWithForm_ = false;
+    if (Active && IsWindow(Active) && GetActiveWindow() != Active) SetActiveWindow(Active);
   }
 }

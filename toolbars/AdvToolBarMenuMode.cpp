@@ -293,6 +293,9 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
       TComponent* Orphan = nullptr;
       if (Menu == TempMenu_) PopupOrphan_ = &Orphan;
       try {
+        // Wherever the screen's edges push the menu, it stays off its button.
+        const TPoint ButtonAt = Button->ClientToScreen({0, 0});
+        Menu->SetPopupExclude(Bounds(ButtonAt.X, ButtonAt.Y, Button->GetWidth(), Button->GetHeight()));
         Menu->Popup(P.X, P.Y);
       } catch (...) {
         delete Orphan;
@@ -333,17 +336,19 @@ bool TAdvCustomToolBar::TrackButtonMenu(TAdvCustomToolBarButton* Button) {
 }
 
 TPoint TAdvCustomToolBar::MenuPosition(TAdvCustomToolBarButton* Button, TPopupMenu* Menu) const {
-  // The width of the widest caption as the menu measures that item.
-  TMenuItem* Widest = nullptr;
-  Integer Best = -1;
-  TCanvas C;
-  if (Screen) C.GetFont()->Assign(Screen->GetMenuFont());
+  // The menu's size as it draws its items, frame included: a menu placed with a size of its own
+  // reckoning, smaller than it draws, would come down over the button.
+  Integer MenuWidth = 0, MenuHeight = 0;
   TMenuItem* Root = Menu->GetItems();
   for (int I = 0; I < Root->GetCount(); ++I) {
-    const Integer W = C.TextWidth(Root->GetItems(I)->GetCaption());
-    if (W > Best) Best = W, Widest = Root->GetItems(I);
+    TMenuItem* Item = Root->GetItems(I);
+    if (!Item->GetVisible()) continue;
+    const TSize S = MeasureMenuItem(Item);
+    MenuWidth = std::max(MenuWidth, S.cx);
+    MenuHeight += S.cy;
   }
-  const Integer MenuWidth = Widest ? MeasureMenuItem(Widest).cx : 0;
+  MenuWidth += 2 * MenuPopupFrame;
+  MenuHeight += 2 * MenuPopupFrame;
   TPoint P;
   switch (Position_) {
     case daLeft: P = Button->ClientToScreen({Button->GetClientWidth(), 1}); break;
@@ -355,9 +360,8 @@ TPoint TAdvCustomToolBar::MenuPosition(TAdvCustomToolBarButton* Button, TPopupMe
       P = Button->ClientToScreen({0, Button->GetClientHeight()});
       if (Menu->IsRightToLeft()) P.X += Button->GetWidth();
       // A long menu near the bottom of the monitor opens above the button.
-      const Integer Items = Root->GetCount() * GetSystemMetrics(SM_CYMENU);
       const TRect Mon = GetMonitorRect(P);
-      if (Mon.Bottom < P.Y + Items + 10) P.Y -= Items + Button->GetHeight() + 4;
+      if (Mon.Bottom < P.Y + MenuHeight + 10) P.Y -= MenuHeight + Button->GetHeight() + 4;
       break;
     }
   }

@@ -297,7 +297,7 @@ void TRegistryIniFile::EraseSection(const std::string& Section) {
   UpdateFile();
   TRegistry r;
   r.SetRootKey(root_);
-  r.DeleteKey("\\" + SectionPath(Section));
+  r.DeleteKey('\\' + SectionPath(Section));
 }
 
 void TRegistryIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {

@@ -385,7 +385,7 @@ void TControl::SetAutoSize(bool V) {
 void TControl::AdjustSize() {}
 
 void TControl::RequestAlign() {
-  if (Parent_ && !InState(csDestroying)) Parent_->Realign();
+  if (Parent_ && !InState(csDestroying)) Parent_->Realign(this);
 }
 
 void TControl::SetVisible(bool V) {

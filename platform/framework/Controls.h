@@ -381,7 +381,10 @@ class TWinControl : public TControl {
   // Alignment of children: alTop, alBottom, alLeft, alRight, alClient, then anchors.
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect);
-  void Realign();
+  // AControl, when given, is the child whose place or visibility changed: among children that
+  // ask for the same edge position it goes first, so a child shown again beside a splitter takes
+  // its place before the splitter rather than after it.
+  void Realign(TControl* AControl = nullptr);
   void DisableAlign() { ++AlignLevel_; }
   void EnableAlign();
   bool AlignDisabled() const { return AlignLevel_ > 0; }
@@ -469,6 +472,8 @@ class TWinControl : public TControl {
     AlignedOrderStale_ = true;
   }
   bool AlignPending_ = false;
+  // The one child that asked for the alignment that is pending (see Realign).
+  TControl* PendingAlignControl_ = nullptr;
   bool Aligning_ = false;
   bool SettingBounds_ = false;
   WNDPROC DefWndProc_;

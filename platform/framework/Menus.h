@@ -249,6 +249,10 @@ class TPopupMenu : public TMenu {
     if (V) V->FreeNotification(this);
   }
   TPoint GetPopupPoint() const { return PopupPoint_; }
+  // The next Popup keeps the menu clear of this rectangle (screen coordinates), as a native menu
+  // keeps clear of its exclusion rectangle: the button it drops from, so that the menu never
+  // covers it, wherever the screen's edges move the menu.
+  void SetPopupExclude(const TRect& Screen) { PopupExclude_ = Screen; }
   TTrackButton GetTrackButton() const { return TrackButton_; }
   void SetTrackButton(TTrackButton V) { TrackButton_ = V; }
   int GetHelpContext() const { return HelpContext_; }
@@ -270,6 +274,7 @@ class TPopupMenu : public TMenu {
   bool AutoPopup_ = true;
   TComponent* PopupComponent_ = nullptr;
   TPoint PopupPoint_{-1, -1};
+  TRect PopupExclude_;
   TTrackButton TrackButton_ = tbRightButton;
   int HelpContext_ = 0;
 };
@@ -338,5 +343,5 @@ void MenuChanged(TMenu* Menu);
 // is being retrieved).
 void PostItemClick(TMenuItem* Item);
 void DrawItemDefault(TMenuItem* Item, TCanvas* Canvas, TRect R, TOwnerDrawState State, bool TopLevel);
-void TrackPopupMenu(TPopupMenu* Menu, int X, int Y);
+void TrackPopupMenu(TPopupMenu* Menu, int X, int Y, const TRect& Exclude);
 }  // namespace menu_detail

@@ -69,6 +69,11 @@ struct TEngine {
 
   TCanvas* PaintCanvas = nullptr;
   HWND PaintWnd = nullptr;
+
+  // The menu opened under a pressed mouse button, at this point: the release of that press
+  // chooses nothing where it stays there (see MouseUp).
+  bool OpeningPress = false;
+  TPoint OpeningPt;
 };
 
 TEngine& E() {
@@ -124,6 +129,26 @@ TSize TextSize(TCanvas* C, const std::string& Text) {
 int GutterWidth(TMenuItem* Item) {
   TCustomImageList* IL = Item->GetImageList();
   return std::max(16, IL ? IL->GetWidth() : 0) + 8;
+}
+
+// The height of a plain item, one line of the menu font with its margins: the system's menu-item
+// height (SM_CYMENU), so that room reckoned by it is the room the items take. Measured on a
+// canvas of its own, once per menu font.
+int PlainItemHeight() {
+  TFont* F = MenuFont();
+  if (!F) return DefaultMenuItemHeight;
+  static TCanvas C;
+  static std::string Name;
+  static int Height = 0, Measured = DefaultMenuItemHeight;
+  static TFontStyles Style;
+  if (F->GetName() != Name || F->GetHeight() != Height || F->GetStyle() != Style) {
+    Name = F->GetName();
+    Height = F->GetHeight();
+    Style = F->GetStyle();
+    C.GetFont()->Assign(F);
+    Measured = std::max(DefaultMenuItemHeight, TextSize(&C, " ").cy + 6);
+  }
+  return Measured;
 }
 
 // The framework's own size of an item: the starting values of a measure call and the size of an
@@ -363,9 +388,31 @@ LRESULT PopupProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
 
 enum TPlacement { plBelow, plRight, plPoint };
 
+// A popup of W x H at Left, Top that covers Exclude (the button or bar item it belongs to) moves
+// the least way that takes it clear of it, below, above, right or left of it, on the work area;
+// where none of these has room it stays.
+void KeepClearOf(const TRect& Exclude, const TRect& Area, int W, int H, int& Left, int& Top) {
+  const TRect& E = Exclude;
+  auto Covers = [&](int L, int T) { return L < E.Right && L + W > E.Left && T < E.Bottom && T + H > E.Top; };
+  if (E.Right <= E.Left || E.Bottom <= E.Top || !Covers(Left, Top)) return;
+  auto ClampX = [&](int L) { return std::max(Area.Left, std::min(L, Area.Right - W)); };
+  auto ClampY = [&](int T) { return std::max(Area.Top, std::min(T, Area.Bottom - H)); };
+  const TPoint Sides[] = {{ClampX(Left), E.Bottom}, {ClampX(Left), E.Top - H}, {E.Right, ClampY(Top)}, {E.Left - W, ClampY(Top)}};
+  const TPoint* Best = nullptr;
+  int BestMove = 0;
+  for (const TPoint& P : Sides) {
+    if (P.X < Area.Left || P.X + W > Area.Right || P.Y < Area.Top || P.Y + H > Area.Bottom || Covers(P.X, P.Y)) continue;
+    const int Move = std::abs(P.X - Left) + std::abs(P.Y - Top);
+    if (!Best || Move < BestMove) Best = &P, BestMove = Move;
+  }
+  if (Best) Left = Best->X, Top = Best->Y;
+}
+
 // Lays out the visible children of Parent in columns (a Break starts a new one) and opens a
-// popup window for them placed against Anchor (screen coordinates), kept on the work area.
-bool OpenLevel(TMenuItem* Parent, TRect Anchor, TPlacement How, TPopupAlignment Align, bool SelectFirst) {
+// popup window for them placed against Anchor (screen coordinates), kept on the work area and
+// clear of Exclude (a bar item is its own).
+bool OpenLevel(TMenuItem* Parent, TRect Anchor, TPlacement How, TPopupAlignment Align, bool SelectFirst,
+               TRect Exclude = TRect{}) {
   TEngine& S = E();
   TPopupLevel L;
   L.Parent = Parent;
@@ -423,6 +470,7 @@ bool OpenLevel(TMenuItem* Parent, TRect Anchor, TPlacement How, TPopupAlignment 
   }
   Left = std::max(Area.Left, std::min(Left, Area.Right - WinW));
   Top = std::max(Area.Top, std::min(Top, Area.Bottom - WinH));
+  KeepClearOf(How == plBelow ? Anchor : Exclude, Area, WinW, WinH, Left, Top);
   TCreateWindowParams P;
   P.ClassName = "TMenuPopupWindow";
   P.Style = WS_POPUP;
@@ -442,6 +490,10 @@ bool OpenLevel(TMenuItem* Parent, TRect Anchor, TPlacement How, TPopupAlignment 
         L.Selected = static_cast<int>(k);
         break;
       }
+  if (S.Popups.empty()) {
+    S.OpeningPress = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0;
+    GetCursorPos(&S.OpeningPt);
+  }
   S.Popups.push_back(L);
   ShowWindow(L.Wnd, SW_SHOWNOACTIVATE);
   // The menu owns the pointer while it is open (a native pointer grab under a display).
@@ -671,6 +723,7 @@ void MouseMove(TPoint Pt) {
 
 void MouseDown(TPoint Pt) {
   TEngine& S = E();
+  S.OpeningPress = false;
   size_t L;
   int I;
   if (PopupHit(Pt, &L, &I)) return;
@@ -688,6 +741,15 @@ void MouseDown(TPoint Pt) {
 
 void MouseUp(TPoint Pt, bool Right) {
   TEngine& S = E();
+  // The release of the press that opened the menu chooses an item only when the pointer was
+  // carried onto it: released where it was pressed, it chooses nothing, whatever the menu
+  // came to show under the pointer.
+  if (S.OpeningPress) {
+    S.OpeningPress = false;
+    if (std::abs(Pt.X - S.OpeningPt.X) <= GetSystemMetrics(SM_CXDRAG) &&
+        std::abs(Pt.Y - S.OpeningPt.Y) <= GetSystemMetrics(SM_CYDRAG))
+      return;
+  }
   size_t L;
   int I;
   if (PopupHit(Pt, &L, &I)) {
@@ -1065,7 +1127,7 @@ bool ShowsItem(TMenuItem* Item) {
 
 void menu_detail::EnsureEngine() {
   static const bool Installed = [] {
-    SetMenuBarHandler(TMenuBarHandler{BarHeight, PaintBar});
+    SetMenuBarHandler(TMenuBarHandler{BarHeight, PaintBar, PlainItemHeight});
     PopupMenuHandler = [](TPopupMenu* M, int X, int Y, TControl* C) {
       if (!M || !M->GetAutoPopup()) return;
       M->SetPopupComponent(C);
@@ -1130,14 +1192,14 @@ void menu_detail::PostItemClick(TMenuItem* Item) {
   else Item->Click();
 }
 
-void menu_detail::TrackPopupMenu(TPopupMenu* Menu, int X, int Y) {
+void menu_detail::TrackPopupMenu(TPopupMenu* Menu, int X, int Y, const TRect& Exclude) {
   EnsureEngine();
   TEngine& S = E();
   if (VisibleChildren(Menu->GetItems()).empty()) return;
   BeginActive(Menu, nullptr);
   InitPopup(Menu->GetItems());
   if (!S.Active || S.Menu != Menu ||
-      !OpenLevel(Menu->GetItems(), TRect{X, Y, X, Y}, plPoint, Menu->GetAlignment(), false)) {
+      !OpenLevel(Menu->GetItems(), TRect{X, Y, X, Y}, plPoint, Menu->GetAlignment(), false, Exclude)) {
     EndActive();
     return;
   }

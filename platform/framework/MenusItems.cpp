@@ -505,7 +505,9 @@ void TPopupMenu::Popup(int X, int Y) {
   TComponentWatch Watch(this);
   DoPopup(this);
   if (Watch.Gone()) return;
-  menu_detail::TrackPopupMenu(this, X, Y);
+  const TRect Exclude = PopupExclude_;
+  PopupExclude_ = TRect{};
+  menu_detail::TrackPopupMenu(this, X, Y, Exclude);
   if (Watch.Gone()) return;
   if (OnClose) OnClose(this);
 }

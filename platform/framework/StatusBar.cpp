@@ -76,6 +76,8 @@ bool TStatusBar::GripShown() const {
   if (!SizeGrip_) return false;
   TCustomForm* F = GetParentForm(const_cast<TStatusBar*>(this));
   if (!F || (F->GetBorderStyle() != bsSizeable && F->GetBorderStyle() != bsSizeToolWin)) return false;
+  // A maximised form cannot be sized by its corner.
+  if (F->HandleAllocated() && IsZoomed(F->GetHandle())) return false;
   // Only a bar at the form's bottom-right corner carries the grip.
   return GetParent() == F && Left_ + Width_ >= F->GetClientWidth() && Top_ + Height_ >= F->GetClientHeight();
 }
@@ -104,6 +106,15 @@ void TStatusBar::WndProc(TMessage& M) {
       if (P.X >= GetClientWidth() - 14 && P.Y >= GetClientHeight() - 14) M.Result = HTBOTTOMRIGHT;
     }
     return;
+  }
+  // The grip is the form's corner: a press on it sizes the form, as its frame's corner does, and
+  // never the bar itself.
+  if (M.Msg == WM_NCLBUTTONDOWN && M.WParam == HTBOTTOMRIGHT && GripShown()) {
+    TCustomForm* F = GetParentForm(this);
+    if (F && F->HandleAllocated()) {
+      M.Result = SendMessage(F->GetHandle(), WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, M.LParam);
+      return;
+    }
   }
   TCustomControl::WndProc(M);
 }

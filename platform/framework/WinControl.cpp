@@ -93,6 +93,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     Controls_.erase(std::remove(Controls_.begin(), Controls_.end(), AControl), Controls_.end());
   }
   AControl->Parent_ = nullptr;
+  if (PendingAlignControl_ == AControl) PendingAlignControl_ = nullptr;
   if (AControl->TakesPartInAlign()) AlignedChildChanged(-1);
   if (!InState(csDestroying)) {
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
@@ -654,14 +655,20 @@ void TWinControl::EnableAlign() {
   }
 }
 
-void TWinControl::Realign() {
+void TWinControl::Realign(TControl* AControl) {
   if (AlignLevel_ > 0 || InState(csLoading)) {
+    // One child that asked while alignment waited keeps its say; among several none has it.
+    if (!AlignPending_) PendingAlignControl_ = AControl;
+    else if (PendingAlignControl_ != AControl) PendingAlignControl_ = nullptr;
     AlignPending_ = true;
     return;
   }
   if (Aligning_ || InState(csDestroying)) return;
+  if (!AControl) AControl = PendingAlignControl_;
+  PendingAlignControl_ = nullptr;
+  AlignPending_ = false;
   TRect R = GetClientRect();
-  AlignControls(nullptr, R);
+  AlignControls(AControl, R);
 }
 
 void TWinControl::AdjustClientRect(TRect&) {}

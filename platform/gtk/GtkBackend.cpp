@@ -375,6 +375,13 @@ void OnMapped(GtkWidget*, gpointer Data) {
   if (WindowOf(Data)) FollowNative(static_cast<TNative*>(Data));
 }
 
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* E, gpointer Data) {
+  if (HWND W = WindowOf(Data); W && (E->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED)))
+    InputWindowState(W, (E->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0,
+                     (E->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0);
+  return FALSE;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Data) {
   if (HWND W = WindowOf(Data)) PostMessage(W, WM_SYSCOMMAND, SC_CLOSE, 0);
   return TRUE;
@@ -438,6 +445,7 @@ class TGtkBackend : public TWindowBackend {
     g_signal_connect(N->Window, "focus-out-event", GUARDED_CALLBACK(OnFocusOut), N);
     g_signal_connect(N->Window, "delete-event", GUARDED_CALLBACK(OnDelete), N);
     g_signal_connect(N->Window, "configure-event", GUARDED_CALLBACK(OnConfigure), N);
+    g_signal_connect(N->Window, "window-state-event", GUARDED_CALLBACK(OnWindowState), N);
     g_signal_connect_after(N->Area, "map", GUARDED_CALLBACK(OnMapped), N);
     // The place we give is the client area's, not the frame's: a saved place comes back as it was.
     gtk_window_set_gravity(GTK_WINDOW(N->Window), GDK_GRAVITY_STATIC);
@@ -526,7 +534,11 @@ class TGtkBackend : public TWindowBackend {
 
   void ActivateNative(HWND W) override {
     TNative* N = Find(W);
-    if (N && W != FocusArriving() && gtk_widget_get_visible(N->Window) && !gtk_window_is_active(GTK_WINDOW(N->Window)))
+    // Activating a window does not restore it from the minimised state: presenting would, and a
+    // floating toolbar that hides with its minimised form, passing the activation on to the form,
+    // would bring the form straight back.
+    if (N && W != FocusArriving() && !IsIconic(W) && gtk_widget_get_visible(N->Window) &&
+        !gtk_window_is_active(GTK_WINDOW(N->Window)))
       Present(N);
   }
 

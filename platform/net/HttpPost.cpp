@@ -87,9 +87,9 @@ std::string HttpPostURL(const THttpPostRequest& Request) {
   if (!ValidHost(host) || Request.Port < 0 || Request.Port > 65535) return std::string();
   std::string url = Request.Secure ? "https://" : "http://";
   url += HostPart(host);
-  if (Request.Port > 0) url += ":" + std::to_string(Request.Port);
+  if (Request.Port > 0) url += ':' + std::to_string(Request.Port);
   std::string path = Request.Path;
-  if (path.empty() || path[0] != '/') path.insert(0, "/");
+  if (path.empty() || path[0] != '/') path.insert(0, 1, '/');
   // Blanks, control characters and bytes above 127 are not allowed in a URL as they stand.
   static const char Hex[] = "0123456789ABCDEF";
   for (unsigned char c : path) {

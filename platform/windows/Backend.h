@@ -48,6 +48,9 @@ class TWindowBackend {
 // ScreenPoint is where the pointer is on the screen.
 void InputMouseMoveIn(HWND Root, TPoint InRoot, TPoint ScreenPoint);
 void InputMouseButtonIn(HWND Root, TMouseButton Button, bool Down, TPoint InRoot, TPoint ScreenPoint);
+// The desktop minimised, maximised or restored a top-level window (a maximised window may be
+// minimised too).
+void InputWindowState(HWND Root, bool Minimized, bool Maximized);
 
 // The headless backend: an in-memory screen of 1280 x 1024; waits only sleep.
 std::unique_ptr<TWindowBackend> CreateHeadlessBackend();

@@ -197,6 +197,8 @@ void wl::DefNcPaint(HWND W) {
 
 void SetMenuBarHandler(TMenuBarHandler Handler) { MenuBar() = std::move(Handler); }
 
+int wl::MenuItemHeight() { return MenuBar().ItemHeight ? MenuBar().ItemHeight() : DefaultMenuItemHeight; }
+
 TRect GetMenuBarRect(HWND W) {
   if (!Alive(W)) return TRect{};
   int B = BorderWidth(W);

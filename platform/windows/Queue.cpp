@@ -1011,7 +1011,7 @@ int GetSystemMetrics(int Index) {
     case SM_YVIRTUALSCREEN: return Scr.Top;
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB: return 17;
     case SM_CYCAPTION: return 19;
-    case SM_CYMENU: return 19;
+    case SM_CYMENU: return MenuItemHeight();
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXEDGE: case SM_CYEDGE: return 2;
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;

@@ -65,6 +65,8 @@ struct TWindow {
   std::vector<TPoint> Region;
 
   // Top-level windows only.
+  bool Minimized = false;  // the desktop shows it minimised
+  bool Maximized = false;  // the desktop shows it maximised
   cairo_surface_t* Buffer = nullptr;
   void* Native = nullptr;
   TRect Flush;  // back-buffer area waiting for FlushNative
@@ -101,6 +103,8 @@ void PaintNow(HWND W);
 void DestroyAll();
 
 // Non-client area, scroll bars and the move/size loop (NonClient.cpp).
+// SM_CYMENU: what the menus report (TMenuBarHandler), else DefaultMenuItemHeight.
+int MenuItemHeight();
 LRESULT DefNcHitTest(HWND W, TPoint Screen);
 void DefNcPaint(HWND W);
 void DefNcCalcSize(HWND W, TRect* WindowRectInParent);

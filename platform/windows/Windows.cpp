@@ -651,6 +651,8 @@ bool ShowWindow(HWND W, int Cmd) {
   if (!Alive(W)) return Was;
   if (Show) W->Style |= WS_VISIBLE;
   else W->Style &= ~WS_VISIBLE;
+  // A window shown again comes back in its normal state.
+  if (!Show) W->Minimized = W->Maximized = false;
   ChildChanged(W);
   if (IsTopLevel(W)) {
     bool Activate = Show && Cmd != SW_SHOWNA && Cmd != SW_SHOWNOACTIVATE && !(W->ExStyle & WS_EX_NOACTIVATE);
@@ -674,6 +676,15 @@ bool ShowWindow(HWND W, int Cmd) {
 }
 
 bool IsWindowVisible(HWND W) { return Alive(W) && !W->MessageOnly && Showing(W); }
+
+bool IsIconic(HWND W) { return Alive(W) && IsTopLevel(W) && W->Minimized; }
+bool IsZoomed(HWND W) { return Alive(W) && IsTopLevel(W) && W->Maximized; }
+
+void InputWindowState(HWND W, bool Minimized, bool Maximized) {
+  if (!Alive(W) || !IsTopLevel(W)) return;
+  W->Minimized = Minimized;
+  W->Maximized = Maximized;
+}
 
 bool EnableWindow(HWND W, bool Enable) {
   if (!Alive(W)) return false;

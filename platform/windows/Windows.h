@@ -107,6 +107,10 @@ bool IsChild(HWND Parent, HWND Wnd);
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWNA = 8, SW_SHOWNOACTIVATE = 4, SW_MINIMIZE = 6, SW_MAXIMIZE = 3, SW_RESTORE = 9 };
 bool ShowWindow(HWND Wnd, int Cmd);
 bool IsWindowVisible(HWND Wnd);  // the window and all its ancestors
+// A top-level window that the desktop shows minimised (a minimised window stays visible), or
+// maximised.
+bool IsIconic(HWND Wnd);
+bool IsZoomed(HWND Wnd);
 bool EnableWindow(HWND Wnd, bool Enable);
 bool IsWindowEnabled(HWND Wnd);
 
@@ -371,7 +375,11 @@ uint32_t DefaultCharForKey(Word VirtualKey, bool Shift, bool Control);
 struct TMenuBarHandler {
   std::function<int(HWND Wnd, int Width)> Height;                // 0: no bar
   std::function<void(HWND Wnd, HDC DC, const TRect& Bar)> Paint;  // window coordinates
+  // The height of a plain menu item in the menu font, which SM_CYMENU reports.
+  std::function<int()> ItemHeight;
 };
+// A plain menu item's height in the default menu font.
+constexpr int DefaultMenuItemHeight = 19;
 void SetMenuBarHandler(TMenuBarHandler Handler);
 // The bar in window coordinates (empty when the window shows none).
 TRect GetMenuBarRect(HWND Wnd);

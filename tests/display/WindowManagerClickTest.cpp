@@ -19,6 +19,7 @@
 #include "platform/framework/DateTimePicker.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
+#include "platform/framework/Splitter.h"
 #include "platform/framework/StdCtrls.h"
 #include "toolbars/AdvOptionWindow.h"
 #include "toolbars/AdvToolBar.h"
@@ -191,6 +192,10 @@ struct TFixture {
   TAdvPanel* Side = nullptr;       // a captioned panel with a collapse button and a size grip
   TAdvEdit* DragFrom = nullptr;
   TAdvEdit* DragTo = nullptr;
+  TStatusBar* Status = nullptr;  // with a size grip at the form's corner
+  TPanel* Divided = nullptr;     // a pane shown after its divider was placed, the divider, the rest
+  TPanel* DividedPane = nullptr;
+  TSplitter* Divider = nullptr;
   std::vector<std::string> Log;
 };
 
@@ -303,6 +308,28 @@ void Build(TFixture& Fx) {
   }
   Fx.DragFrom->SetOleDropSource(true);
   Fx.DragTo->SetOleDropTarget(true);
+
+  Fx.Status = new TStatusBar(F);
+  Fx.Status->SetParent(F);
+  Fx.Status->GetPanels()->Add()->SetText("wm-project.onx");
+  Fx.Divided = new TPanel(F);
+  Fx.Divided->SetParent(F);
+  Fx.Divided->SetBounds(220, 304, 210, 26);
+  Fx.Divided->SetCaption("");
+  Fx.DividedPane = new TPanel(F);
+  Fx.DividedPane->SetParent(Fx.Divided);
+  Fx.DividedPane->SetAlign(alLeft);
+  Fx.DividedPane->SetWidth(80);
+  Fx.DividedPane->SetVisible(false);
+  Fx.Divider = new TSplitter(F);
+  Fx.Divider->SetParent(Fx.Divided);
+  Fx.Divider->SetAlign(alLeft);
+  Fx.Divider->SetWidth(4);
+  auto* Rest = new TPanel(F);
+  Rest->SetParent(Fx.Divided);
+  Rest->SetAlign(alClient);
+  // Shown once its divider stands, as the editor's tree is once a project is open.
+  Fx.DividedPane->SetVisible(true);
 }
 
 // The popup's real top-left lies at the anchor point (real screen coordinates), within a pixel or
@@ -603,6 +630,91 @@ const std::vector<TClickCase>& Cases() {
            return true;
          });
        }},
+      {"the divider beside a pane shown later",
+       [](TFixture& Fx, TScript& S) {
+         static int Before;
+         static const TPoint Travel{40, 0};
+         S.Add("the divider stands right of the pane", [&Fx] {
+           return RealWindowRect(Fx.DividedPane).Right == RealPoint(Fx.Divider, {0, 0}).X;
+         });
+         AddDrag(S, [&Fx] {
+           Before = Fx.DividedPane->GetWidth();
+           return RealPoint(Fx.Divider, {Fx.Divider->GetWidth() / 2, Fx.Divider->GetHeight() / 2});
+         }, Travel);
+         S.Add("the pane grew by the pointer's travel", [&Fx] {
+           return Fx.DividedPane->GetWidth() == Before + Travel.X &&
+                  RealWindowRect(Fx.DividedPane).Right == RealPoint(Fx.Divider, {0, 0}).X;
+         });
+         S.Add("give the pane its width back", [&Fx] {
+           Fx.DividedPane->SetWidth(Before);
+           return true;
+         });
+       }},
+      {"the status bar's size grip",
+       [](TFixture& Fx, TScript& S) {
+         static TRect Before, Placed;
+         static int BarHeight;
+         static bool Maximised;
+         static const TPoint Travel{40, 30};
+         AddDrag(S, [&Fx] {
+           Before = RealRect(Fx.Form->GetHandle());
+           GetWindowRect(Fx.Form->GetHandle(), &Placed);
+           BarHeight = Fx.Status->GetHeight();
+           Maximised = IsZoomed(Fx.Form->GetHandle());
+           return RealPoint(Fx.Status, {Fx.Status->GetClientWidth() - 4, Fx.Status->GetClientHeight() - 4});
+         }, Travel);
+         S.Add("the window grew by the pointer's travel (a maximised one has no grip)", [&Fx] {
+           const TRect R = RealRect(Fx.Form->GetHandle());
+           if (Maximised) return R == Before;
+           return R.TopLeft() == Before.TopLeft() && R.Width() == Before.Width() + Travel.X &&
+                  R.Height() == Before.Height() + Travel.Y;
+         });
+         S.Add("the status bar keeps its height, its place and its text", [&Fx] {
+           const TRect B = RealWindowRect(Fx.Status), F = RealRect(Fx.Form->GetHandle());
+           return Fx.Status->GetHeight() == BarHeight && B.Bottom == F.Bottom && B.Left == F.Left && B.Right == F.Right &&
+                  Fx.Status->GetPanels()->GetItem(0)->GetText() == "wm-project.onx";
+         });
+         S.Add("give the window its size back", [&Fx] {
+           if (!Maximised) Fx.Form->SetBounds(Placed.Left, Placed.Top, Placed.Width(), Placed.Height());
+           return true;
+         });
+         S.Add("the window has its size back", [&Fx] { return RealRect(Fx.Form->GetHandle()) == Before; });
+       }},
+      {"minimising with a floating toolbar",
+       [](TFixture& Fx, TScript& S) {
+         auto Native = [](TWinControl* C) { return static_cast<GtkWidget*>(GetNativeWidget(C->GetHandle())); };
+         auto Mapped = [Native](TWinControl* C) { return Native(C) && gtk_widget_get_mapped(Native(C)); };
+         S.Add("the floating toolbar shows", [&Fx, Mapped] { return Mapped(Fx.Floater->GetFloatingWindow()); });
+         // Activated by a click, it passes the activation on to the form as it hides.
+         S.Add("click the floating toolbar's caption", [&Fx] {
+           ClickAt(RealPoint(Fx.Floater, {Fx.Floater->GetCaptionRect().Left + 8, Fx.Floater->GetCaptionRect().Top + 4}));
+           return true;
+         });
+         S.Add("the floating toolbar is active", [&Fx] { return GetActiveWindow() == Fx.Floater->GetFloatingWindow()->GetHandle(); });
+         S.Add("minimise the window", [&Fx, Native] {
+           gtk_window_iconify(GTK_WINDOW(Native(Fx.Form)));
+           return true;
+         });
+         S.Add("the window is minimised", [&Fx] { return IsIconic(Fx.Form->GetHandle()); });
+         S.Add("the floating toolbar left the screen", [&Fx, Mapped] { return !Mapped(Fx.Floater->GetFloatingWindow()); });
+         S.Add("the window stays minimised", [&Fx, Since = gint64(0)]() mutable {
+           if (!Since) Since = g_get_monotonic_time();
+           EXPECT_TRUE(IsIconic(Fx.Form->GetHandle())) << "the window came back by itself";
+           return g_get_monotonic_time() - Since > 400 * 1000;
+         });
+         S.Add("restore the window", [&Fx, Native] {
+           gtk_window_present(GTK_WINDOW(Native(Fx.Form)));
+           return true;
+         });
+         S.Add("the window is back", [&Fx] { return !IsIconic(Fx.Form->GetHandle()); });
+         S.Add("the floating toolbar is back", [&Fx, Mapped] { return Mapped(Fx.Floater->GetFloatingWindow()); });
+         // The window the user restored keeps the activation: the keys go on to it.
+         S.Add("the restored window is active", [&Fx, Since = gint64(0)]() mutable {
+           if (!Since) Since = g_get_monotonic_time();
+           if (GetActiveWindow() != Fx.Form->GetHandle()) return false;
+           return g_get_monotonic_time() - Since > 200 * 1000;
+         });
+       }},
       {"an edit's text drag",
        [](TFixture& Fx, TScript& S) {
          S.Add("select a text", [&Fx] {
@@ -628,7 +740,7 @@ class WindowManagerClicks : public TGtkDisplayTest {};
 // by side: the parameter is the place times three plus the group. The drop-downs and drags take
 // longest, so the later groups hold fewer cases.
 class WindowManagerPlaces : public TGtkDisplayTest, public ::testing::WithParamInterface<int> {};
-const size_t CaseGroups[] = {0, 8, 11, SIZE_MAX};
+const size_t CaseGroups[] = {0, 8, 12, SIZE_MAX};
 
 TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindowManagerPutsIt) {
   if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
@@ -851,6 +963,96 @@ TEST_F(WindowManagerClicks, AWindowCentredOnItsOwnerOpensOnTheOwnerWhereverItWas
     delete Box;
     Pump(100);
   }
+}
+
+// A toolbar that is a form's menu bar, docked at each edge of the form, the form at each edge of
+// the screen: a click on a menu button drops its menu of 3, 8 or 20 items clear of the button and
+// on the screen, wherever the screen's edge pushes it, and the click runs no item.
+TEST_F(WindowManagerClicks, AMenuBarToolBarsMenusOpenClearOfTheirButtonsAtEveryEdgeOfTheScreen) {
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
+  std::vector<std::string> Log;
+  auto* F = new TForm(Application);
+  F->SetCaption("Quenlow menu bar edges test");
+  F->SetBounds(300, 300, 360, 220);
+  auto* Dock = new TAdvDockPanel(F);
+  Dock->SetParent(F);
+  auto* Menu = new TMainMenu(F);
+  for (int Count : {3, 8, 20}) {
+    auto* Top = new TMenuItem(F);
+    Top->SetCaption("Menu " + std::to_string(Count));
+    Menu->GetItems()->Add(Top);
+    for (int I = 1; I <= Count; ++I) {
+      auto* Item = new TMenuItem(F);
+      Item->SetCaption(Top->GetCaption() + " item " + std::to_string(I));
+      Item->OnClick = [&Log, Item](TObject*) { Log.push_back(Item->GetCaption()); };
+      Top->Add(Item);
+    }
+  }
+  auto* TB = new TAdvToolBar(F);
+  TB->SetParent(Dock);
+  TB->SetMenu(Menu);
+  Application->SetMainForm(F);
+  F->Show();
+  ASSERT_TRUE(PumpUntil([&] { return RealRect(F->GetHandle()).Width() > 0; }));
+  Pump(100);
+  const TRect Scr = GetWorkArea();
+  const struct {
+    const char* Name;
+    TDockAlign Side;
+    TPoint At;  // where the form's client area goes
+  } Places[] = {
+      {"top bar at the screen's top", daTop, {300, Scr.Top + 40}},
+      {"top bar low on the screen", daTop, {300, Scr.Bottom - 120}},
+      {"bottom bar at the screen's bottom", daBottom, {300, Scr.Bottom - 230}},
+      {"left bar at the screen's left", daLeft, {Scr.Left + 10, Scr.Bottom - 230}},
+      {"right bar at the screen's right", daRight, {Scr.Right - 370, 300}},
+  };
+  // The steps run from the script's timer, so they go on inside the menu's own loop.
+  TScript S;
+  for (const auto& P : Places) {
+    S.Add(std::string("place the form: ") + P.Name, [&, &P = P] {
+      Dock->SetAlign(P.Side);
+      F->SetBounds(P.At.X, P.At.Y, 360, 220);
+      return true;
+    });
+    S.Add(std::string("the form stands there: ") + P.Name, [&, &P = P] {
+      return RealRect(F->GetHandle()).TopLeft() == P.At && TB->GetToolBarPosition() == P.Side;
+    });
+    for (int I = 0; I < 3; ++I) {
+      static TRect Btn;
+      static HWND Popup;
+      const std::string Where = std::string(P.Name) + ", menu button " + std::to_string(I + 1);
+      S.Add("click " + Where, [&, I] {
+        TControl* B = TB->GetArrangedControl(I);
+        const TPoint Origin = RealPoint(B, {0, 0});
+        Btn = Bounds(Origin.X, Origin.Y, B->GetWidth(), B->GetHeight());
+        ClickAt({(Btn.Left + Btn.Right) / 2, (Btn.Top + Btn.Bottom) / 2});
+        return true;
+      });
+      S.Add("its menu opens: " + Where, [] { return (Popup = GetMenuPopupWindow(1)) != nullptr && RealRect(Popup).Width() > 0; });
+      S.Add("the release of the click is in: " + Where, [Since = gint64(0)]() mutable {
+        if (!Since) Since = g_get_monotonic_time();
+        return g_get_monotonic_time() - Since > 150 * 1000;
+      });
+      S.Add("the menu lies clear of its button, on the screen: " + Where, [&, Where] {
+        const TRect R = RealRect(Popup);
+        // A styled drop-down lays its top border on the button's bottom row, where it joins it.
+        EXPECT_TRUE(R.Right <= Btn.Left || R.Left >= Btn.Right || R.Bottom <= Btn.Top || R.Top >= Btn.Bottom - 1)
+            << Where << ": the menu (" << R.Left << "," << R.Top << "," << R.Right << "," << R.Bottom
+            << ") covers its button (" << Btn.Left << "," << Btn.Top << "," << Btn.Right << "," << Btn.Bottom << ")";
+        EXPECT_TRUE(R.Left >= Scr.Left && R.Top >= Scr.Top && R.Right <= Scr.Right && R.Bottom <= Scr.Bottom)
+            << Where << ": the menu leaves the screen";
+        EXPECT_EQ(Log, std::vector<std::string>{}) << Where;
+        Shell("xdotool key Escape");
+        return true;
+      });
+      S.Add("the menu closes: " + Where, [] { return !MenuIsActive(); });
+    }
+  }
+  std::string Failed;
+  EXPECT_TRUE(S.Play(&Failed)) << "waiting for: " << Failed;
+  CancelMenu();
+  EXPECT_EQ(Log, std::vector<std::string>{});
 }
 
 // Toolbar buttons that size themselves to their captions grow after the toolbar laid them out

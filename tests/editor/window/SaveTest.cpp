@@ -57,6 +57,11 @@ TEST_F(Saving, OpenThenSaveGivesBackEachFixture) {
   const Case cases[] = {
       {"complete.onx", {}},
       {"repeated.onx", {}},
+      // Elements the master file does not place there are left out; the random files and the
+      // report's own status filters that share their names are the ones kept.
+      {"stray-elements.onx",
+       {{"<CFGRANDOMFILE ID=\"9\" DIR=\"/tmp\">stray_*.txt</CFGRANDOMFILE>\r\n", ""},
+        {"<Remarks>\r\n<StatusFilters>\r\n<ShowIdentical>False</ShowIdentical>\r\n</StatusFilters>\r\n</Remarks>\r\n", ""}}},
       {"passwords.onx", {{"<Password>  RX+Mig==  </Password>", "<Password>RX+Mig==</Password>"},
                          {"</Structure>\r\n", options}}},
       {"password-not-base64.onx", {{"</Structure>\r\n", options}}},

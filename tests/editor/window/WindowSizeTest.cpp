@@ -5,6 +5,8 @@
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/Splitter.h"
+#include "platform/windows/Backend.h"
 #include "tests/editor/window/ItemSupport.h"
 
 namespace {
@@ -105,6 +107,62 @@ TEST_F(WindowSize, TheValueColumnAndTheProblemListFollowTheirPane) {
     const TPoint edge = form->ScreenToClient(list->ClientToScreen({list->GetClientWidth() - 3, row.Top + 2}));
     const TPoint inside = form->ScreenToClient(list->ClientToScreen({row.Left + 3, row.Top + 2}));
     EXPECT_EQ(FormPixel(edge), FormPixel(inside));
+  }
+}
+
+// A user's mouse on the open project's window: the divider stands between the tree and the right
+// area and dragging it sizes the tree; the status bar's size grip sizes the window, as its frame
+// corner does, and the status bar keeps its height, its place and the project's path.
+TEST_F(WindowSize, TheDividerSizesTheTreeAndTheGripSizesTheWindow) {
+  Copy("complete.onx");
+  StartWith({"complete.onx"});
+  ShowWindow();
+  const TRect tree0 = InForm(form->AdvPanel1), divider0 = InForm(form->Splitter1), right0 = InForm(form->Panel1);
+  EXPECT_EQ(tree0.Left, 0);
+  EXPECT_EQ(tree0.Width(), 213);
+  EXPECT_EQ(divider0.Left, tree0.Right) << "the divider stands right of the tree";
+  EXPECT_EQ(right0.Left, divider0.Right);
+  // The whole drag is queued before it is handed out: a press that starts a sizing loop runs it
+  // until the release.
+  auto drag = [&](TPoint From, TPoint By) {
+    InputMouseMove(From);
+    InputMouseDown(mbLeft, From);
+    InputMouseMove({From.X + By.X / 2, From.Y + By.Y / 2});
+    InputMouseMove({From.X + By.X, From.Y + By.Y});
+    InputMouseUp(mbLeft, {From.X + By.X, From.Y + By.Y});
+    Pump();
+  };
+  for (int by : {60, -100}) {
+    SCOPED_TRACE("divider dragged by " + std::to_string(by));
+    const int width = InForm(form->AdvPanel1).Width();
+    drag(form->Splitter1->ClientToScreen({1, form->Splitter1->GetHeight() / 2}), {by, 0});
+    EXPECT_EQ(InForm(form->AdvPanel1).Width(), width + by);
+    EXPECT_EQ(InForm(form->Splitter1).Left, InForm(form->AdvPanel1).Right);
+    EXPECT_EQ(InForm(form->Panel1).Left, InForm(form->Splitter1).Right);
+  }
+
+  TStatusBar* const bar = form->StatusBar1;
+  const std::string path = bar->GetPanels()->GetItem(0)->GetText();
+  ASSERT_FALSE(path.empty());
+  // A maximised window has no grip to size it by.
+  const std::pair<TPoint, bool> grips[] = {{{80, 50}, false}, {{-120, -90}, false}, {{60, 40}, true}};
+  for (auto [by, maximised] : grips) {
+    SCOPED_TRACE("grip dragged by " + std::to_string(by.X) + ", " + std::to_string(by.Y) + (maximised ? ", maximised" : ""));
+    InputWindowState(form->GetHandle(), false, maximised);
+    TRect window0;
+    GetWindowRect(form->GetHandle(), &window0);
+    const int barHeight = bar->GetHeight();
+    drag(bar->ClientToScreen({bar->GetClientWidth() - 4, bar->GetClientHeight() - 4}), by);
+    TRect window;
+    GetWindowRect(form->GetHandle(), &window);
+    EXPECT_EQ(window.TopLeft(), window0.TopLeft());
+    EXPECT_EQ(window.Width(), window0.Width() + (maximised ? 0 : by.X));
+    EXPECT_EQ(window.Height(), window0.Height() + (maximised ? 0 : by.Y));
+    const TRect b = InForm(bar);
+    EXPECT_EQ(b.Height(), barHeight);
+    EXPECT_EQ(b.Bottom, form->GetClientHeight());
+    EXPECT_EQ(b.Width(), form->GetClientWidth());
+    EXPECT_EQ(bar->GetPanels()->GetItem(0)->GetText(), path);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Splitter.h"
 #include "platform/framework/Timer.h"
 
 namespace {
@@ -474,6 +475,76 @@ TEST_F(FrameworkTest, AlignmentSeesEachChildThatStartsOrStopsTakingPart) {
   delete A;
   Resize(400, 300);
   EXPECT_EQ(B->GetBoundsRect(), Rect(0, 0, 400, 20));
+}
+
+// A windowed child made hidden before a splitter aligned to the same edge, and shown later (the
+// main window's tree beside its divider): shown, it takes the edge and the splitter stands after
+// it, whatever the order the two were made in and also when it is shown while alignment waits;
+// dragging the splitter then sizes it.
+TEST_F(FrameworkTest, AChildShownLaterTakesItsEdgeBeforeItsSplitterWhichThenSizesIt) {
+  const struct {
+    const char* Name;
+    TAlign Align;
+    bool Deferred;  // shown between DisableAlign and EnableAlign
+  } Cases[] = {
+      {"left", alLeft, false}, {"top", alTop, false}, {"right", alRight, false},
+      {"bottom", alBottom, false}, {"left, shown while alignment waits", alLeft, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ResetApplication();
+    TForm* F = MakeForm(400, 300);
+    F->Show();
+    const bool Horizontal = C.Align == alLeft || C.Align == alRight;
+    auto* Pane = new TBox(F);
+    Pane->SetParent(F);
+    Pane->SetAlign(C.Align);
+    if (Horizontal) Pane->SetWidth(120);
+    else Pane->SetHeight(90);
+    Pane->SetVisible(false);
+    auto* Split = new TSplitter(F);
+    Split->SetParent(F);
+    Split->SetAlign(C.Align);
+    if (Horizontal) Split->SetWidth(4);
+    else Split->SetHeight(4);
+    auto* Rest = new TBox(F);
+    Rest->SetParent(F);
+    Rest->SetAlign(alClient);
+    Pump();
+    if (C.Deferred) F->DisableAlign();
+    Pane->SetVisible(true);
+    if (C.Deferred) F->EnableAlign();
+    Pump();
+    const TRect Client = F->GetClientRect();
+    const int Size = Horizontal ? 120 : 90;
+    TRect WantPane, WantSplit;
+    switch (C.Align) {
+      case alLeft: WantPane = Rect(0, 0, Size, Client.Bottom), WantSplit = Rect(Size, 0, Size + 4, Client.Bottom); break;
+      case alTop: WantPane = Rect(0, 0, Client.Right, Size), WantSplit = Rect(0, Size, Client.Right, Size + 4); break;
+      case alRight:
+        WantPane = Rect(Client.Right - Size, 0, Client.Right, Client.Bottom);
+        WantSplit = Rect(Client.Right - Size - 4, 0, Client.Right - Size, Client.Bottom);
+        break;
+      default:
+        WantPane = Rect(0, Client.Bottom - Size, Client.Right, Client.Bottom);
+        WantSplit = Rect(0, Client.Bottom - Size - 4, Client.Right, Client.Bottom - Size);
+        break;
+    }
+    EXPECT_EQ(Pane->GetBoundsRect(), WantPane);
+    EXPECT_EQ(Split->GetBoundsRect(), WantSplit);
+    ASSERT_EQ(Split->FindControl(), Pane);
+    // Dragged 30 pixels into the rest of the form, the splitter gives the pane those pixels.
+    const TPoint Grip = ScreenPointOf(Split, Split->GetWidth() / 2, Split->GetHeight() / 2);
+    const int Sign = C.Align == alLeft || C.Align == alTop ? 1 : -1;
+    const TPoint To = Horizontal ? TPoint{Grip.X + Sign * 30, Grip.Y} : TPoint{Grip.X, Grip.Y + Sign * 30};
+    InputMouseMove(Grip);
+    InputMouseDown(mbLeft, Grip);
+    InputMouseMove(To);
+    InputMouseUp(mbLeft, To);
+    Pump();
+    EXPECT_EQ(Horizontal ? Pane->GetWidth() : Pane->GetHeight(), Size + 30);
+    EXPECT_EQ(Split->FindControl(), Pane) << "the splitter still stands beside the pane";
+  }
 }
 
 TEST_F(FrameworkTest, MouseEnterAndLeaveBetweenWindowlessControls) {

@@ -1,6 +1,9 @@
 #include "tests/toolbars/core/ToolBarFixture.h"
 
+#include <functional>
 #include <string>
+
+#include "platform/windows/Backend.h"
 
 using namespace tbcore;
 
@@ -177,18 +180,40 @@ TEST_F(FloatDockTest, NotAllowedToFloatOrNotDockableThere) {
   EXPECT_EQ(TB->GetDockState(), tdsFloating) << "only the panel it came from";
 }
 
+// The floating window leaves the screen with its form and comes back with it, whether the form
+// is hidden or the desktop minimises it, and also when the toolbar floats while the form is away.
 TEST_F(FloatDockTest, TheWindowFollowsItsForm) {
-  TB->Float(200, 150, true);
-  TFloatingWindow* F = TB->GetFloatingWindow();
-  EXPECT_EQ(TB->GetOwnerForm(), Form);
-  ASSERT_TRUE(F->GetVisible());
-  Form->Hide();
-  AdvanceTestClock(50);
-  EXPECT_FALSE(F->GetVisible());
-  EXPECT_TRUE(TB->GetHiddenWithForm());
-  Form->Show();
-  AdvanceTestClock(50);
-  EXPECT_TRUE(F->GetVisible());
+  const struct {
+    const char* Name;
+    std::function<void(TForm*)> Away, Back;
+  } Cases[] = {
+      {"hidden", [](TForm* F) { F->Hide(); }, [](TForm* F) { F->Show(); }},
+      {"minimised", [](TForm* F) { InputWindowState(F->GetHandle(), true, false); },
+       [](TForm* F) { InputWindowState(F->GetHandle(), false, false); }},
+  };
+  for (const auto& C : Cases)
+    for (bool FloatsWhileAway : {false, true}) {
+      SCOPED_TRACE(std::string(C.Name) + (FloatsWhileAway ? ", floated while away" : ""));
+      if (FloatsWhileAway) C.Away(Form);
+      TB->Float(200, 150, true);
+      TFloatingWindow* F = TB->GetFloatingWindow();
+      ASSERT_NE(F, nullptr);
+      EXPECT_EQ(TB->GetOwnerForm(), Form);
+      if (!FloatsWhileAway) {
+        ASSERT_TRUE(F->GetVisible());
+        C.Away(Form);
+      }
+      AdvanceTestClock(50);
+      EXPECT_FALSE(F->GetVisible());
+      EXPECT_TRUE(TB->GetHiddenWithForm());
+      C.Back(Form);
+      SetActiveWindow(Form->GetHandle());
+      AdvanceTestClock(50);
+      EXPECT_TRUE(F->GetVisible());
+      EXPECT_EQ(GetActiveWindow(), Form->GetHandle()) << "the form brought back keeps the activation";
+      TB->SetParent(Panel);
+      ASSERT_EQ(TB->GetDockState(), tdsDocked);
+    }
 }
 
 TEST_F(FloatDockTest, AVerticalToolBarFloatsHorizontal) {

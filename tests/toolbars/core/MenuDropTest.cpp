@@ -142,7 +142,69 @@ TEST_F(MenuDropTest, MenusOpenBesideOrAboveTheButtonAsThePositionAsks) {
   Application->ProcessMessages();
   const TPoint Left = Button(1)->ClientToScreen({0, 1});
   EXPECT_LT(Popup.Left, Left.X);
-  EXPECT_LE(Popup.Right, Left.X + 8);
+  EXPECT_LE(Popup.Right, Left.X);
+}
+
+// A click on a menu bar's button near each edge of the screen drops menus of 3 to 20 items clear
+// of the button, on the screen, and the release of that click runs no item, whatever lies under
+// the pointer when the menu is open.
+TEST_F(MenuDropTest, AClickOnAMenuButtonOpensTheMenuClearOfItAndRunsNothing) {
+  const TRect Scr = GetWorkArea();
+  const struct {
+    const char* Name;
+    TDockAlign Side;
+    TPoint At;  // the form's top-left
+  } Places[] = {
+      {"top bar at the screen's top", daTop, {200, Scr.Top}},
+      {"top bar low on the screen", daTop, {200, Scr.Bottom - 90}},
+      {"bottom bar at the screen's bottom", daBottom, {200, Scr.Bottom - 200}},
+      {"left bar at the screen's left bottom", daLeft, {Scr.Left, Scr.Bottom - 200}},
+      {"right bar at the screen's right edge", daRight, {Scr.Right - 300, 300}},
+      {"right bar at the screen's right bottom", daRight, {Scr.Right - 300, Scr.Bottom - 200}},
+  };
+  std::vector<std::string> Log;
+  auto* Long = new TMainMenu(Form);
+  auto* File = new TMenuItem(Form);
+  File->SetCaption("&File");
+  Long->GetItems()->Add(File);
+  for (const auto& P : Places)
+    for (int Count : {3, 8, 20}) {
+      SCOPED_TRACE(std::string(P.Name) + ", " + std::to_string(Count) + " items");
+      Log.clear();
+      while (File->GetCount() > Count) delete File->GetItems(File->GetCount() - 1);
+      while (File->GetCount() < Count) {
+        auto* Item = new TMenuItem(Form);
+        Item->SetCaption("File item " + std::to_string(File->GetCount() + 1));
+        Item->OnClick = [&Log, Item](TObject*) { Log.push_back(Item->GetCaption()); };
+        File->Add(Item);
+      }
+      TB->SetMenu(nullptr);
+      Panel->SetAlign(P.Side);
+      TB->SetMenu(Long);
+      Form->SetBounds(P.At.X, P.At.Y, 300, 200);
+      Application->ProcessMessages();
+      ASSERT_EQ(TB->GetToolBarPosition(), P.Side);
+      TControl* B = Button(0);
+      const TPoint At = B->ClientToScreen({0, 0});
+      const TRect Btn = Bounds(At.X, At.Y, B->GetWidth(), B->GetHeight());
+      TRect Popup{};
+      Steps({[&] { GetWindowRect(GetMenuPopupWindow(1), &Popup); }});
+      const TPoint Mid{(Btn.Left + Btn.Right) / 2, (Btn.Top + Btn.Bottom) / 2};
+      InputMouseMove(Mid);
+      InputMouseDown(mbLeft, Mid);
+      InputMouseUp(mbLeft, Mid);
+      Application->ProcessMessages();
+      Application->ProcessMessages();
+      ASSERT_GT(Popup.Height(), Count * GetSystemMetrics(SM_CYMENU)) << "the menu opened";
+      // A styled drop-down lays its top border on the button's bottom row, where it joins it.
+      EXPECT_TRUE(Popup.Right <= Btn.Left || Popup.Left >= Btn.Right || Popup.Bottom <= Btn.Top || Popup.Top >= Btn.Bottom - 1)
+          << "the menu (" << Popup.Left << "," << Popup.Top << "," << Popup.Right << "," << Popup.Bottom
+          << ") covers its button (" << Btn.Left << "," << Btn.Top << "," << Btn.Right << "," << Btn.Bottom << ")";
+      EXPECT_TRUE(Popup.Left >= Scr.Left && Popup.Top >= Scr.Top && Popup.Right <= Scr.Right && Popup.Bottom <= Scr.Bottom);
+      EXPECT_EQ(Log, std::vector<std::string>{});
+      EXPECT_FALSE(MenuIsActive());
+    }
+  TB->SetMenu(nullptr);
 }
 
 TEST_F(MenuDropTest, UpdateMenuButtonsRefreshesAndRebuildsWhenAnItemHasNoButton) {

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,17 @@ class MenusTest : public ::testing::Test {
     Parent->Add(I);
     P.Items[Name] = I;
     return I;
+  }
+
+  // A shown form without a menu bar, and a popup menu of the form with the tree's two items.
+  TPopupMenu* FormWithContextMenu(TProgramMenu& P) {
+    P.Form = new TForm(Application);
+    P.Form->SetBounds(100, 100, 300, 200);
+    P.Form->Show();
+    auto* Popup = new TPopupMenu(P.Form);
+    Add(P, Popup->GetItems(), "AddItem1", "Add Item");
+    Add(P, Popup->GetItems(), "RemoveItem1", "Remove Item");
+    return Popup;
   }
 
   void Build(TProgramMenu& P) {
@@ -378,12 +390,7 @@ TEST_F(MenusTest, ShortcutsFireEnabledItemsOnceBeforeTheFocusedControl) {
 
 TEST_F(MenusTest, ContextMenuReturnsAfterTheChoiceWithTheHandlerRun) {
   TProgramMenu P;
-  P.Form = new TForm(Application);
-  P.Form->SetBounds(100, 100, 300, 200);
-  P.Form->Show();
-  auto* Popup = new TPopupMenu(P.Form);
-  Add(P, Popup->GetItems(), "AddItem1", "Add Item");
-  Add(P, Popup->GetItems(), "RemoveItem1", "Remove Item");
+  TPopupMenu* Popup = FormWithContextMenu(P);
   int Popups = 0;
   Popup->OnPopup = [&](TObject*) { ++Popups; };
   TBitmap Shot;
@@ -436,6 +443,86 @@ TEST_F(MenusTest, ContextMenuReturnsAfterTheChoiceWithTheHandlerRun) {
   MenuIdleHandler = nullptr;
   Popup->Popup(10, 10);
   EXPECT_FALSE(MenuIsActive());
+}
+
+// The release of the press that opened a menu chooses an item only where the pointer was carried
+// onto it: not where the menu came to lie under a pointer that stayed (a menu opened at the
+// press), and not on the bar item pressed; carried from the bar item onto an item, it chooses it.
+TEST_F(MenusTest, TheReleaseOfTheOpeningPressChoosesOnlyWhereThePointerWasCarried) {
+  TProgramMenu P;
+  Build(P);
+  auto* Popup = new TPopupMenu(P.Form);
+  Add(P, Popup->GetItems(), "AddItem1", "Add Item");
+  Add(P, Popup->GetItems(), "RemoveItem1", "Remove Item");
+  // A press on the form opens the popup menu with its first item under the pointer.
+  P.Form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+    const TPoint At = P.Form->ClientToScreen({X, Y});
+    Popup->Popup(At.X - 10, At.Y - MenuPopupFrame - 4);
+  };
+  const TPoint OnForm = P.Form->ClientToScreen({150, 120});
+  const TRect File = ItemRect(P.Form->GetHandle(), P.Menu->GetItems(), 0);
+  struct {
+    const char* Name;
+    TPoint Press;
+    std::function<TPoint()> Release;  // read once the menu is open
+    std::vector<std::string> Want;
+  } Cases[] = {
+      {"released where a popup menu opened under it", OnForm, [&] { return OnForm; }, {}},
+      {"released a pixel off", OnForm, [&] { return TPoint{OnForm.X + 1, OnForm.Y + 1}; }, {}},
+      {"released on the bar item pressed", Center(File), [&] { return Center(File); }, {}},
+      {"carried from the bar item onto an item", Center(File),
+       [&] { return Center(ItemRect(GetMenuPopupWindow(1), P.Items["File1"], 1)); }, {"Open1"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    AdvanceTestClock(GetDoubleClickTime() + 1);  // each press a click of its own
+    P.Log.clear();
+    TMenuItem* Under = nullptr;
+    bool Released = false;
+    MenuIdleHandler = [&] {
+      if (Released) return CancelMenu();
+      Released = true;
+      const TPoint At = C.Release();
+      Under = MenuItemFromPoint(At);
+      InputMouseMove(At);
+      InputMouseUp(mbLeft, At);
+    };
+    InputMouseMove(C.Press);
+    InputMouseDown(mbLeft, C.Press);
+    Pump();
+    // The bar's drop-down runs no loop of its own: the release is handed out here.
+    if (!Released && MenuIsActive()) MenuIdleHandler(), Pump();
+    EXPECT_TRUE(Released);
+    if (C.Want.empty() && C.Press == OnForm) {
+      EXPECT_EQ(Under, P.Items["AddItem1"]) << "the menu lay under the pointer";
+    }
+    EXPECT_EQ(P.Log, C.Want);
+    CancelMenu();
+    MenuIdleHandler = nullptr;
+  }
+}
+
+// The system's menu-item height is the height a plain item is drawn at in the menu font in use,
+// so that room reckoned with it is the room a menu takes.
+TEST_F(MenusTest, TheSystemMenuItemHeightIsThatOfADrawnItem) {
+  TProgramMenu P;
+  TPopupMenu* Popup = FormWithContextMenu(P);
+  const struct {
+    const char* Name;
+    int Height;
+  } Fonts[] = {{"MS Sans Serif", -11}, {"Segoe UI", -12}, {"Arial", -20}, {"Tahoma", -8}};
+  for (const auto& F : Fonts) {
+    SCOPED_TRACE(std::string(F.Name) + " " + std::to_string(F.Height));
+    Screen->GetMenuFont()->SetName(F.Name);
+    Screen->GetMenuFont()->SetHeight(F.Height);
+    TRect Item{};
+    MenuIdleHandler = [&] {
+      Item = ItemRect(GetMenuPopupWindow(1), Popup->GetItems(), 0);
+      CancelMenu();
+    };
+    Popup->Popup(150, 160);
+    EXPECT_EQ(Item.Height(), GetSystemMetrics(SM_CYMENU));
+  }
 }
 
 struct TDrawCall {
