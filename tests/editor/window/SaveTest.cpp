@@ -259,7 +259,9 @@ TEST_F(Saving, ARandomFileReferenceSavesAlikeWhateverWasShownFirst) {
     }
     EXPECT_EQ(saved[0], saved[1]);
     EXPECT_EQ(between(saved[0], "ExportFile"), c.Written);
-    if (c.AsReportFile) EXPECT_EQ(between(saved[0], "Filename"), c.Written);
+    if (c.AsReportFile) {
+      EXPECT_EQ(between(saved[0], "Filename"), c.Written);
+    }
   }
 }
 
