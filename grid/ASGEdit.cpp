@@ -293,6 +293,7 @@ void TAsgUnitEditBtn::ClickButton(TObject*) {
     };
     Menu->GetItems()->Add(Item);
   }
+  Menu->SetPopupExclude(Bounds(P.X, P.Y, GetClientWidth(), GetClientHeight()));
   Menu->Popup(P.X + GetClientWidth() - 15, P.Y + GetClientHeight());
 }
 

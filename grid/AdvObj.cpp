@@ -457,6 +457,8 @@ void TAdvGridButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     if (OnDropDown) OnDropDown(this);
     if (DropDownMenu_) {
       const TPoint P = ClientToScreen(TPoint{0, Height_});
+      // Where there is no room below, the menu opens above the button instead of over it.
+      DropDownMenu_->SetPopupExclude(Bounds(P.X, P.Y - Height_, Width_, Height_));
       DropDownMenu_->Popup(P.X, P.Y);
     }
     return;

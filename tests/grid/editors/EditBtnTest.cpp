@@ -212,6 +212,27 @@ TEST_F(EditBtnTest, UnitTextWithAmpersandShowsAsItStands) {
   EXPECT_EQ(U->GetUnitID(), "");
 }
 
+// Near the screen's bottom a long unit menu opens above the edit instead of over it.
+TEST_F(EditBtnTest, TheUnitMenuOpensClearOfTheEdit) {
+  auto* U = Make<TAsgUnitEditBtn>();
+  for (int I = 0; I < 20; ++I) U->GetUnits()->Add("unit " + std::to_string(I));
+  const TRect Scr = GetWorkArea();
+  Form->SetBounds(Scr.Left + 100, Scr.Bottom - 60, 300, 60);
+  Pump();
+  TRect Popup{};
+  MenuIdleHandler = [&] {
+    GetWindowRect(GetMenuPopupWindow(1), &Popup);
+    Key(VK_ESCAPE);
+  };
+  U->ClickButton(U);
+  const TPoint At = U->ClientToScreen({0, 0});
+  ASSERT_GT(Popup.Height(), 0);
+  const TRect Edit = Bounds(At.X, At.Y, U->GetClientWidth(), U->GetClientHeight());
+  EXPECT_TRUE(Popup.Right <= Edit.Left || Popup.Left >= Edit.Right || Popup.Bottom <= Edit.Top || Popup.Top >= Edit.Bottom)
+      << "the menu (" << Popup.Left << "," << Popup.Top << "," << Popup.Right << "," << Popup.Bottom << ") covers the edit at "
+      << At.X << "," << At.Y;
+}
+
 TEST_F(EditBtnTest, SpeedButtonLooks) {
   auto* E = Make<TAsgEditBtn>();
   E->SetButtonCaption("...");

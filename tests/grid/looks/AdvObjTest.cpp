@@ -12,6 +12,7 @@
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Buttons.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "support/PixelSupport.h"
 #include "support/TestSupport.h"
 
@@ -398,6 +399,45 @@ TEST_F(GridHelpersTest, CheckStyleTogglesAndDropDownPartDoesNotClick) {
   B->ClickAt(47, 5);  // just left of them
   EXPECT_EQ(Drops, 1);
   EXPECT_EQ(Clicks, 4);
+}
+
+// The drop-down part's menu opens below the button, or above it where the screen has no room
+// below, and never over it.
+TEST_F(GridHelpersTest, TheDropDownMenuOpensClearOfTheButton) {
+  const TRect Scr = GetWorkArea();
+  auto* Menu = new TPopupMenu(Form);
+  for (int I = 0; I < 20; ++I) {
+    auto* Item = new TMenuItem(Form);
+    Item->SetCaption("Item " + std::to_string(I + 1));
+    Menu->GetItems()->Add(Item);
+  }
+  auto* B = new TestButton(Form);
+  B->SetParent(Form);
+  B->SetDropDownButton(true);
+  B->SetDropDownMenu(Menu);
+  B->SetBounds(10, 10, 60, 24);
+  const struct {
+    const char* Name;
+    int FormTop;
+  } Places[] = {{"at the screen's top", Scr.Top}, {"at the screen's bottom", Scr.Bottom - 60}};
+  for (const auto& P : Places) {
+    SCOPED_TRACE(P.Name);
+    Form->SetBounds(Scr.Left + 100, P.FormTop, 300, 60);
+    Form->Show();
+    Application->ProcessMessages();
+    TRect Popup{};
+    MenuIdleHandler = [&] {
+      if (GetMenuPopupCount() > 0) GetWindowRect(GetMenuPopupWindow(1), &Popup);
+      CancelMenu();
+    };
+    B->ClickAt(55, 5);
+    MenuIdleHandler = nullptr;
+    const TPoint At = B->ClientToScreen({0, 0});
+    const TRect Btn = Bounds(At.X, At.Y, B->GetWidth(), B->GetHeight());
+    ASSERT_GT(Popup.Height(), 0) << "the menu opened";
+    EXPECT_TRUE(Popup.Bottom <= Btn.Top || Popup.Top >= Btn.Bottom)
+        << "the menu (" << Popup.Top << ".." << Popup.Bottom << ") covers its button (" << Btn.Top << ".." << Btn.Bottom << ")";
+  }
 }
 
 std::unique_ptr<TBitmap> SquareGlyph(int W, int H, TColor Back, TColor Ink) {
