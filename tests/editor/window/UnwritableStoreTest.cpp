@@ -40,11 +40,13 @@ std::string Join(const std::vector<std::string>& Parts) {
 struct TStoreRow {
   const char* Name;
   std::string Seed;  // the settings the user left in the file
+  std::string Unread;  // what it shows when nothing could be read
   // Makes the form, its component and loads it as a form resource does.
   std::function<TForm*(const std::string& File)> Make;
   // What the component shows of its settings.
   std::function<std::string(TForm*)> Shown;
   bool LoadWritesNothing = false;  // loading what was written before rewrites nothing
+  bool Tells = false;  // a write refused is said to the user, once
 };
 
 // How the machine says no.
@@ -61,8 +63,8 @@ class UnwritableStore : public MainWindow {
     F->SetBounds(0, 0, 600, 400);
     return F;
   }
-  // The shown form and what its component shows; the form freed with the store refusing.
-  std::string Run(const TStoreRow& Row, const std::string& File) {
+  // The shown form and what its component shows; the form freed. Boxes: the messages shown.
+  std::string Run(const TStoreRow& Row, const std::string& File, size_t* Boxes = nullptr) {
     TScriptedDialogs dialogs;
     dialogs.Answer(mrOk);
     TForm* F = nullptr;
@@ -73,7 +75,7 @@ class UnwritableStore : public MainWindow {
     const std::string S = Row.Shown(F);
     EXPECT_NO_THROW(delete F);
     if (F == form) form = nullptr;
-    EXPECT_LE(dialogs.Requests().size(), 1u) << "a failure is said once";
+    if (Boxes) *Boxes = dialogs.Requests().size();
     return S;
   }
 };
@@ -81,7 +83,7 @@ class UnwritableStore : public MainWindow {
 TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreeing) {
   const TStoreRow Rows[] = {
       {"an edit's text and history",
-       "[Mail]\nMail=<stored>\nLOOKUPCOUNT=1\nLOOKUPDISPL1=d1\nLOOKUPVAL1=v1\n",
+       "[Mail]\nMail=<stored>\nLOOKUPCOUNT=1\nLOOKUPDISPL1=d1\nLOOKUPVAL1=v1\n", "<design>|",
        [&](const std::string& File) {
          TForm* F = NewForm();
          auto* E = new TAdvEdit(F);
@@ -99,7 +101,7 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
          auto* E = dynamic_cast<TAdvEdit*>(F->FindComponent("Mail"));
          return E->GetText() + "|" + E->GetLookup()->GetDisplayList()->GetCommaText();
        }},
-      {"a panel's position", "[P]\nTop=7\nLeft=9\nWidth=80\nHeight=50\nFullHeight=50\nCollaps=0\n",
+      {"a panel's position", "[P]\nTop=7\nLeft=9\nWidth=80\nHeight=50\nFullHeight=50\nCollaps=0\n", "100,100,200,120",
        [&](const std::string& File) {
          TForm* F = NewForm();
          auto* P = new TAdvPanel(F);
@@ -117,7 +119,7 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
          auto* P = dynamic_cast<TControl*>(F->FindComponent("Panel"));
          return Join({IntToStr(P->GetLeft()), IntToStr(P->GetTop()), IntToStr(P->GetWidth()), IntToStr(P->GetHeight())});
        }},
-      {"a grid's column sizes", "[G]\nCol0=33\nCol1=44\nCol2=55\n",
+      {"a grid's column sizes", "[G]\nCol0=33\nCol1=44\nCol2=55\n", "64,64,64",
        [&](const std::string& File) {
          TForm* F = NewForm();
          auto* G = new TAdvStringGrid(F);
@@ -138,6 +140,7 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
       {"a dock panel's layout and its toolbars' states",
        "[L]\nToolBarCount=2\nRowCount=2\nName1=B\nB.Row=0\nB.Left=0\nB.Top=0\nB.Visible=1\n"
        "Name2=A\nA.Row=1\nA.Left=0\nA.Top=30\nA.Visible=1\n",
+       "A,B",
        [&](const std::string& File) {
          TForm* F = NewForm();
          auto* D = new TAdvDockPanel(F);
@@ -170,6 +173,7 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
       {"a toolbar's customised layout",
        "[Cust]\nToolBarItemCount=2\nName0=Print\nName0.ClassName=ADVTOOLBARBUTTON\n"
        "Name1=Open\nName1.ClassName=ADVTOOLBARBUTTON\n",
+       "Open,Save,Print",
        [&](const std::string& File) {
          TForm* F = NewForm();
          auto* D = new TAdvDockPanel(F);
@@ -203,9 +207,10 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
        },
        true},
       {"the editor's recent projects",
-       "[History Files]\n1=" + Path("complete.onx") + "\n2=" + Path("gone.onx") + "\n3=" + Path("missing.onx") + "\n",
+       "[History Files]\n1=" + Path("complete.onx") + "\n2=" + Path("gone.onx") + "\n3=" + Path("missing.onx") + "\n", "",
        [&](const std::string&) -> TForm* {
-         StartWith({});
+         // Start-up drops the missing entry; the project opened is put on the list again.
+         StartWith({Path("complete.onx")});
          return form;
        },
        [](TForm* F) {
@@ -213,7 +218,8 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
          std::vector<std::string> Captions;
          for (Integer I = 0; I < M->GetCount(); ++I) Captions.push_back(M->GetItems(I)->GetCaption());
          return Join(Captions);
-       }},
+       },
+       false, true},
   };
   struct sigaction ignore {}, oldAction {};
   rlimit saved{};
@@ -245,12 +251,11 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
     SCOPED_TRACE(Row.Name);
     ForceDirectories(GetUserConfigFolder());
     fs::remove_all(File);
-    const std::string Design = Run(Row, File);
-    // What a writable store gives, and the file as the program leaves it.
-    fs::remove_all(File);
     std::ofstream(File, std::ios::binary) << Row.Seed;
-    const std::string Read = Run(Row, File);
-    ASSERT_NE(Read, Design) << "the stored settings change what is shown";
+    size_t Boxes = 0;
+    const std::string Read = Run(Row, File, &Boxes);  // what a writable store gives
+    EXPECT_EQ(Boxes, 0u);
+    ASSERT_NE(Read, Row.Unread) << "the stored settings change what is shown";
     if (Row.LoadWritesNothing) {
       const std::string Settled = Bytes(File);
       struct stat Before {}, After {};
@@ -266,9 +271,10 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
       fs::remove_all(File);
       std::ofstream(File, std::ios::binary) << Row.Seed;
       Refusal.Apply(File);
-      const std::string Shown = Run(Row, File);
+      const std::string Shown = Run(Row, File, &Boxes);
       Refusal.Undo(File);
-      EXPECT_EQ(Shown, Refusal.Reads ? Read : Design);
+      EXPECT_EQ(Shown, Refusal.Reads ? Read : Row.Unread);
+      EXPECT_EQ(Boxes, Row.Tells ? 1u : 0u) << "said once, where there is someone to tell";
       if (Refusal.Reads) {
         EXPECT_EQ(Bytes(File), Row.Seed) << "what was read is kept";
       }
