@@ -244,6 +244,9 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
 void TToolBarLayoutCustomizer::RestoreInitialLayout() {
   if (!Usable()) return;
   TIniFile Ini(IniFileName);
+  // The user's layout goes from the store first: a store that refuses leaves the toolbar as the
+  // store still has it, not reset until the next start brings the old layout back.
+  Ini.EraseSection(GetName());
   const AnsiString S = GetName() + "Org";
   ToolBar_->SetToolBarCaption(Ini.ReadString(S, "ATBCaption", ToolBar_->GetToolBarCaption()));
   const Integer Pos = std::clamp<Integer>(Ini.ReadInteger(S, "GlyphPosition", 0), 0, 3);
@@ -289,7 +292,6 @@ void TToolBarLayoutCustomizer::RestoreInitialLayout() {
     }
   }
   ApplyImages(Large);
-  Ini.EraseSection(GetName());
 }
 
 TCustomForm* TToolBarLayoutCustomizer::ActiveDialog() { return CustomizerDialog; }
