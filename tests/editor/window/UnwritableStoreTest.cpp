@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -62,6 +63,19 @@ class UnwritableStore : public MainWindow {
     auto* F = new TForm(Application);
     F->SetBounds(0, 0, 600, 400);
     return F;
+  }
+  // A dock panel along the form's top, with toolbars named Names.
+  static TAdvDockPanel* NewDock(TForm* F, std::initializer_list<const char*> Names) {
+    auto* D = new TAdvDockPanel(F);
+    D->SetName("Dock");
+    D->SetBounds(0, 0, 600, 60);
+    D->SetParent(F);
+    for (const char* N : Names) {
+      auto* T = new TAdvToolBar(F);
+      T->SetName(N);
+      T->SetParent(D);
+    }
+    return D;
   }
   // The shown form and what its component shows; the form freed. Boxes: the messages shown.
   std::string Run(const TStoreRow& Row, const std::string& File, size_t* Boxes = nullptr) {
@@ -143,15 +157,7 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
        "A,B",
        [&](const std::string& File) {
          TForm* F = NewForm();
-         auto* D = new TAdvDockPanel(F);
-         D->SetName("Dock");
-         D->SetBounds(0, 0, 600, 60);
-         D->SetParent(F);
-         for (const char* N : {"A", "B"}) {
-           auto* T = new TAdvToolBar(F);
-           T->SetName(N);
-           T->SetParent(D);
-         }
+         TAdvDockPanel* D = NewDock(F, {"A", "B"});
          D->GetPersistence()->SetLocation(AdvToolBar::plIniFile);
          D->GetPersistence()->SetKey(File);
          D->GetPersistence()->SetSection("L");
@@ -176,12 +182,8 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
        "Open,Save,Print",
        [&](const std::string& File) {
          TForm* F = NewForm();
-         auto* D = new TAdvDockPanel(F);
-         D->SetBounds(0, 0, 600, 60);
-         D->SetParent(F);
-         auto* T = new TAdvToolBar(F);
-         T->SetName("Tools");
-         T->SetParent(D);
+         NewDock(F, {"Tools"});
+         auto* T = dynamic_cast<TAdvToolBar*>(F->FindComponent("Tools"));
          int I = 0;
          for (const char* N : {"Open", "Save", "Print"}) {
            auto* B = new TAdvToolBarButton(F);
