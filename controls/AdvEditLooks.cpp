@@ -97,7 +97,14 @@ void TAdvEdit::CreateWnd() {
 }
 
 void TAdvEdit::DestroyWnd() {
-  if (!InDesign()) SavePersistence();
+  // The window goes whatever the store says: a form being freed, or a window made anew, must
+  // not stop halfway. The text is then not kept.
+  if (!InDesign()) {
+    try {
+      SavePersistence();
+    } catch (const Exception&) {
+    }
+  }
   if (DropTargetRegistered_) {
     RevokeDragDrop(Handle_);
     DropTargetRegistered_ = false;

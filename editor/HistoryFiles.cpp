@@ -69,11 +69,6 @@ void THistoryFiles::RebuildMenu() {
     values.push_back(value);
   }
   values.resize(static_cast<size_t>(MaxItems_ + 1));
-  if (dropped > 0) {
-    ini.BeginUpdate();
-    for (Integer k = firstDropped; k <= MaxItems_ + 1; ++k) ini.WriteString(IniKey_, IntToStr(k), values[static_cast<size_t>(k - 1)]);
-    ini.EndUpdate();
-  }
   bool topMade = false;
   for (Integer k = 1; k <= MaxItems_; ++k) {
     const AnsiString& value = values[static_cast<size_t>(k - 1)];
@@ -103,6 +98,13 @@ void THistoryFiles::RebuildMenu() {
     sep->SetCaption("-");
     ParentMenu_->Add(sep);
     ++ItemCount_;
+  }
+  // The menu shows what was read whatever the file takes: dropping the missing entries from it
+  // comes last, and a store that refuses it raises only once the menu is whole.
+  if (dropped > 0) {
+    ini.BeginUpdate();
+    for (Integer k = firstDropped; k <= MaxItems_ + 1; ++k) ini.WriteString(IniKey_, IntToStr(k), values[static_cast<size_t>(k - 1)]);
+    ini.EndUpdate();
   }
 }
 

@@ -50,6 +50,8 @@ class THistoryFiles : public TComponent {
   THistoryCreateItem OnCreateItem;
 
   void AddFile(const AnsiString& FileName);
+  // The menu shows what the file holds; a file that refuses to drop the missing entries raises
+  // once the menu is whole.
   void RebuildMenu();
   void ClearMenu(TMenuItem* Menu);
   void ItemClick(TMenuItem* Item);

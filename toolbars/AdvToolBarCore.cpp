@@ -110,7 +110,12 @@ void TAdvCustomToolBar::Loaded() {
   }
   ApplyStylerToControls();
   if (Customizer_) {
-    Customizer_->SaveInitialLayout();
+    // The initial layout is only kept for a later reset: a store that cannot take it still
+    // gives the user's layout, and the form is made.
+    try {
+      Customizer_->SaveInitialLayout();
+    } catch (const Exception&) {
+    }
     Customizer_->LoadCustomizedLayout();
   }
 }

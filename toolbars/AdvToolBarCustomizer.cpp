@@ -91,32 +91,38 @@ void TToolBarLayoutCustomizer::SaveInitialLayout() {
   TIniFile Ini(IniFileName);
   Ini.BeginUpdate();  // one read and one write of the file for the whole layout
   const AnsiString S = GetName() + "Org";
-  Ini.WriteString(S, "ATBCaption", ToolBar_->GetToolBarCaption());
+  // Only what differs is written: the toolbar loads the same layout at every start, and a store
+  // that may be read but not written then gives its layout without a word.
+  auto Put = [&](const AnsiString& Key, const AnsiString& Value) {
+    if (!Ini.ValueExists(S, Key) || Ini.ReadString(S, Key, "") != Value) Ini.WriteString(S, Key, Value);
+  };
+  auto PutInt = [&](const AnsiString& Key, Integer Value) { Put(Key, IntToStr(Value)); };
+  Put("ATBCaption", ToolBar_->GetToolBarCaption());
   Integer Pos = 0;
   for (Integer I = 0; I < ToolBar_->GetArrangedCount(); ++I)
     if (auto* B = dynamic_cast<TAdvToolBarButton*>(ToolBar_->GetArrangedControl(I))) {
       Pos = B->GetGlyphPosition();
       break;
     }
-  Ini.WriteInteger(S, "GlyphPosition", Pos);
-  Ini.WriteInteger(S, "LargeIcon", LargeImages && ToolBar_->GetImages() == LargeImages ? 1 : 0);
-  Ini.WriteInteger(S, "ToolBarItemCount", ToolBar_->GetArrangedCount());
+  PutInt("GlyphPosition", Pos);
+  PutInt("LargeIcon", LargeImages && ToolBar_->GetImages() == LargeImages ? 1 : 0);
+  PutInt("ToolBarItemCount", ToolBar_->GetArrangedCount());
   for (Integer I = 0; I < ToolBar_->GetArrangedCount(); ++I) {
     TControl* C = ToolBar_->GetArrangedControl(I);
-    Ini.WriteString(S, CustomizedItemKey(I), C->GetName());
-    Ini.WriteString(S, CustomizedItemKey(I, ".ClassName"), ClassKeyOf(C));
+    Put(CustomizedItemKey(I), C->GetName());
+    Put(CustomizedItemKey(I, ".ClassName"), ClassKeyOf(C));
     if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) {
-      Ini.WriteInteger(S, CustomizedItemKey(I, ".ImageIndex"), B->GetImageIndex());
-      Ini.WriteInteger(S, CustomizedItemKey(I, ".Visible"), B->GetVisible() ? 1 : 0);
-      Ini.WriteInteger(S, CustomizedItemKey(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0);
-      Ini.WriteString(S, CustomizedItemKey(I, ".Caption"), B->GetCaption());
-      Ini.WriteString(S, CustomizedItemKey(I, ".Hint"), B->GetHint());
+      PutInt(CustomizedItemKey(I, ".ImageIndex"), B->GetImageIndex());
+      PutInt(CustomizedItemKey(I, ".Visible"), B->GetVisible() ? 1 : 0);
+      PutInt(CustomizedItemKey(I, ".ShowCaption"), B->GetShowCaption() ? 1 : 0);
+      Put(CustomizedItemKey(I, ".Caption"), B->GetCaption());
+      Put(CustomizedItemKey(I, ".Hint"), B->GetHint());
     } else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C)) {
-      Ini.WriteInteger(S, CustomizedItemKey(I, ".ImageIndex"), G->GetImageIndex());
-      Ini.WriteInteger(S, CustomizedItemKey(I, ".Visible"), G->GetVisible() ? 1 : 0);
-      Ini.WriteInteger(S, CustomizedItemKey(I, ".ShowCaption"), G->GetShowCaption() ? 1 : 0);
-      Ini.WriteString(S, CustomizedItemKey(I, ".Caption"), G->GetCaption());
-      Ini.WriteString(S, CustomizedItemKey(I, ".Hint"), G->GetHint());
+      PutInt(CustomizedItemKey(I, ".ImageIndex"), G->GetImageIndex());
+      PutInt(CustomizedItemKey(I, ".Visible"), G->GetVisible() ? 1 : 0);
+      PutInt(CustomizedItemKey(I, ".ShowCaption"), G->GetShowCaption() ? 1 : 0);
+      Put(CustomizedItemKey(I, ".Caption"), G->GetCaption());
+      Put(CustomizedItemKey(I, ".Hint"), G->GetHint());
     }
   }
   Ini.EndUpdate();
@@ -238,6 +244,9 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
 void TToolBarLayoutCustomizer::RestoreInitialLayout() {
   if (!Usable()) return;
   TIniFile Ini(IniFileName);
+  // The user's layout goes from the store first: a store that refuses leaves the toolbar as the
+  // store still has it, not reset until the next start brings the old layout back.
+  Ini.EraseSection(GetName());
   const AnsiString S = GetName() + "Org";
   ToolBar_->SetToolBarCaption(Ini.ReadString(S, "ATBCaption", ToolBar_->GetToolBarCaption()));
   const Integer Pos = std::clamp<Integer>(Ini.ReadInteger(S, "GlyphPosition", 0), 0, 3);
@@ -283,7 +292,6 @@ void TToolBarLayoutCustomizer::RestoreInitialLayout() {
     }
   }
   ApplyImages(Large);
-  Ini.EraseSection(GetName());
 }
 
 TCustomForm* TToolBarLayoutCustomizer::ActiveDialog() { return CustomizerDialog; }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "platform/core/IniFiles.h"
 #include "toolbars/AdvToolBarCustomizer.h"
 
@@ -147,6 +149,19 @@ TEST_F(CustomizerTest, TheInitialLayoutIsWrittenAsTheToolBarStands) {
   EXPECT_EQ(Check.ReadString("CustOrg", "Name1.Hint", ""), "Save it");
   EXPECT_EQ(C->FindToolBarControl("SAVE"), Buttons[1]);
   EXPECT_EQ(C->FindToolBarControl(""), nullptr);
+}
+
+// A reset the store refuses (a read-only file) is said and changes nothing: the toolbar keeps the
+// layout that the store still holds, and that the next start brings back.
+TEST_F(CustomizerTest, AResetTheStoreRefusesLeavesTheLayout) {
+  C->SaveInitialLayout();
+  Write("ToolBarItemCount=2\nName0=Print\nName0.ClassName=ADVTOOLBARBUTTON\nName1=Open\nName1.ClassName=ADVTOOLBARBUTTON\n");
+  C->LoadCustomizedLayout();
+  ::chmod(Ini.c_str(), 0444);
+  EXPECT_THROW(C->RestoreInitialLayout(), EIniFileException);
+  ::chmod(Ini.c_str(), 0644);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Print", "Open"}));
+  EXPECT_TRUE(TIniFile(Ini).SectionExists("Cust"));
 }
 
 }  // namespace
