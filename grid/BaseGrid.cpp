@@ -511,19 +511,9 @@ std::vector<TBaseGrid::TMergedArea> TBaseGrid::CaptureMergedAreas() const {
 }
 
 void TBaseGrid::KeepMergedAreas(const std::vector<TMergedArea>* Before) {
-  // Where every cell that takes part in a merge lies now: displayed rows, or stored rows for
-  // cells out of view.
-  struct TAt {
-    Integer Col, Row;
-    bool Hidden;
-  };
-  std::unordered_map<TCellProperties*, TAt> Where;
-  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
-    auto* P = static_cast<TCellProperties*>(Obj);
-    if (!LooksMerged(P)) return;
-    const bool Hidden = IsStoredRowHidden(AStored);
-    Where[P] = {ACol, Hidden ? AStored : DisplayedRowOf(AStored), Hidden};
-  });
+  // Where every cell that takes part in a merge lies now.
+  using TAt = TCellPlace;
+  std::unordered_map<TCellProperties*, TAt> Where = PlacesOf([](TCellProperties* P) { return LooksMerged(P); });
   if (Where.empty()) {
     MayHaveMerges_ = false;
     RestoreSuspendedMerges();
@@ -608,6 +598,18 @@ void TBaseGrid::KeepMergedAreas(const std::vector<TMergedArea>* Before) {
   if (Split && HandleAllocated()) Invalidate();
 }
 
+std::unordered_map<TCellProperties*, TBaseGrid::TCellPlace> TBaseGrid::PlacesOf(
+    const std::function<bool(TCellProperties*)>& Which) const {
+  std::unordered_map<TCellProperties*, TCellPlace> Where;
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+    auto* P = static_cast<TCellProperties*>(Obj);
+    if (!Which(P)) return;
+    const bool Hidden = IsStoredRowHidden(AStored);
+    Where[P] = {ACol, Hidden ? AStored : DisplayedRowOf(AStored), Hidden};
+  });
+  return Where;
+}
+
 void TBaseGrid::SuspendMerge(const TMergedArea& A) {
   SuspendedMerges_.push_back(A);
   SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
@@ -626,17 +628,9 @@ void TBaseGrid::ForgetSuspendedCell(TCellProperties* P) {
 
 void TBaseGrid::RestoreSuspendedMerges() {
   if (SuspendedMerges_.empty()) return;
-  struct TAt {
-    Integer Col, Row;
-    bool Hidden;
-  };
-  std::unordered_map<TCellProperties*, TAt> Where;
-  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
-    auto* P = static_cast<TCellProperties*>(Obj);
-    if (!SuspendedCells_.count(P)) return;
-    const bool Hidden = IsStoredRowHidden(AStored);
-    Where[P] = {ACol, Hidden ? AStored : DisplayedRowOf(AStored), Hidden};
-  });
+  using TAt = TCellPlace;
+  std::unordered_map<TCellProperties*, TAt> Where =
+      PlacesOf([this](TCellProperties* P) { return SuspendedCells_.count(P) > 0; });
   const Integer Cols = MergeColLimit(), Rows = GetRowCount();
   bool Merged = false;
   std::vector<TMergedArea> Waiting;

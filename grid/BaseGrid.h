@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -309,6 +310,12 @@ class TBaseGrid : public TStringGrid {
   void KeepMergedAreas(const std::vector<TMergedArea>* Before);
   // Areas split because rows of theirs went out of view while others stayed: merged again once
   // all their cells are back in view in their places, untouched by another merge.
+  // Where the properties that Which picks lie: displayed rows, or stored rows out of view.
+  struct TCellPlace {
+    Integer Col, Row;
+    bool Hidden;
+  };
+  std::unordered_map<TCellProperties*, TCellPlace> PlacesOf(const std::function<bool(TCellProperties*)>& Which) const;
   std::vector<TMergedArea> SuspendedMerges_;
   std::unordered_set<TCellProperties*> SuspendedCells_;
   void SuspendMerge(const TMergedArea& A);
