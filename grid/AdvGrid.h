@@ -2116,7 +2116,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Grouping: the grouped column with its width and its header and footer texts, kept while
   // the column is out; the sub-grouped column apart.
   Integer GroupCol_ = -1, GroupColWidth_ = 0, SubGroupCol_ = -1;
-  std::string GroupHeaderText_, GroupFooterText_;
+  // The grouped column's texts in every fixed row and footer, kept while the column is out.
+  std::vector<std::string> GroupHeaderTexts_, GroupFooterTexts_;
   std::unique_ptr<TSearchFooter> SearchFooter_;
   std::unique_ptr<TSortSettings> SortSettings_;
   std::unique_ptr<TControlLook> ControlLook_;

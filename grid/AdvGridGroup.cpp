@@ -3,6 +3,8 @@
 // summary row after each group. Sub-grouping adds a level inside the groups. Both undo.
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "grid/AdvGrid.h"
 
@@ -78,6 +80,70 @@ void DropPlainNodeProperties(TAdvStringGrid* G) {
   for (Integer r = G->GetFixedRows(); r < G->GetRowCount(); ++r) DropPlainNodeProperties(G, r);
 }
 
+
+// Records out of view by a filter or a hide (not inside a contracted node's block) come back
+// while the outline is built or taken apart, so that each is grouped and ungrouped by its own
+// value, and go out of view again afterwards. They are known by their column-0 properties,
+// which travel with their rows through the sort and the rows inserted and deleted.
+class TOutOfView {
+ public:
+  explicit TOutOfView(TAdvStringGrid* AG) : G(AG) {
+    const Integer Hidden = G->NumHiddenRows(), Rows = G->GetRowCount();
+    std::vector<Integer> Out;
+    if (Hidden) {
+      // The rows stored between a shown row and the next shown one are that row's block when
+      // it is a contracted node, else out of view by other means.
+      for (Integer d = -1; d < Rows; ++d) {
+        const Integer From = d < 0 ? 0 : G->StoredRowOf(d) + 1;
+        const Integer To = d + 1 < Rows ? G->StoredRowOf(d + 1) : Rows + Hidden;
+        if (d >= 0 && G->IsNodeContracted(d)) continue;
+        for (Integer s = From; s < To; ++s) Out.push_back(s);
+      }
+    }
+    // Every node expanded, every row back (stored rows keep their places: a stored index is
+    // now the displayed one).
+    G->UnHideAllRows();
+    for (Integer i = G->GetFixedRows(); i < G->GetRowCount(); ++i)
+      if (G->IsNodeContracted(i)) G->GetGraphicObject(0, i)->CellBoolean = false;
+    for (Integer s : Out) Props_.insert(G->GetCellProperties(0, s));
+  }
+  // The rows of those records now, ascending; before their plain properties are dropped.
+  std::vector<Integer> Rows() const {
+    std::vector<Integer> R;
+    if (Props_.empty()) return R;
+    for (Integer r = 0; r < G->GetRowCount(); ++r)
+      if (TCellProperties* P = G->GetRawObject(0, r); P && Props_.count(P)) R.push_back(r);
+    return R;
+  }
+  // Out of view again; the nodes over them count only the rows left in view.
+  void Hide(const std::vector<Integer>& R) {
+    if (R.empty()) return;
+    struct TOpen {
+      Integer Row, End, Cut;
+    };
+    std::vector<TOpen> Open, Done;
+    size_t k = 0;
+    for (Integer r = 0; r < G->GetRowCount() && k < R.size(); ++r) {
+      for (size_t i = Open.size(); i-- > 0;)
+        if (Open[i].End <= r) Done.push_back(Open[i]), Open.erase(Open.begin() + static_cast<std::ptrdiff_t>(i));
+      if (R[k] == r) {
+        for (TOpen& O : Open) ++O.Cut;
+        ++k;
+        continue;
+      }
+      if (G->IsNode(r) && G->GetNodeSpan(r) > 1) Open.push_back({r, r + G->GetNodeSpan(r), 0});
+    }
+    Done.insert(Done.end(), Open.begin(), Open.end());
+    for (const TOpen& O : Done)
+      if (O.Cut) G->AddNodeSpan(O.Row, -O.Cut);
+    G->HideRowList(R);
+  }
+
+ private:
+  TAdvStringGrid* G;
+  std::unordered_set<TCellProperties*> Props_;
+};
+
 }  // namespace
 
 void TAdvStringGrid::SetSummaryRow(Integer ARow) {
@@ -100,10 +166,14 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
   {
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
+    TOutOfView Out(this);
     GroupCol_ = ACol;
     GroupColWidth_ = GetColWidths(ACol);
-    GroupHeaderText_ = FR > 0 ? GetCells(ACol, 0) : std::string();
-    GroupFooterText_ = FixedFooters_ > 0 ? GetCells(ACol, GetRowCount() - 1) : std::string();
+    GroupHeaderTexts_.clear();
+    GroupFooterTexts_.clear();
+    for (Integer k = 0; k < FR; ++k) GroupHeaderTexts_.push_back(GetCells(ACol, k));
+    for (Integer k = std::max(FR, GetRowCount() - FixedFooters_); k < GetRowCount(); ++k)
+      GroupFooterTexts_.push_back(GetCells(ACol, k));
     // The header texts go where they end up in column 1 once the column is out.
     const Integer t = ACol == 1 ? 2 : 1;
     if (SortSettings_->GetAutoSortForGrouping()) {
@@ -161,6 +231,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
         }
       }
     }
+    Out.Hide(Out.Rows());
     if (FR < GetRowCount()) SetRow(FR);
   }
   RecalcFooter(-1);
@@ -174,13 +245,17 @@ void TAdvStringGrid::RemoveGrouping() {
   {
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
-    ExpandAllNodes();
+    TOutOfView Out(this);
     const Integer t = GroupCol_ == 1 ? 2 : 1;
     const Integer FR = TBaseGrid::GetFixedRows();
     InsertCols(GroupCol_, 1);
     SetColWidths(GroupCol_, GroupColWidth_);
-    if (FR > 0) SetCells(GroupCol_, 0, GroupHeaderText_);
-    if (FixedFooters_ > 0) SetCells(GroupCol_, GetRowCount() - 1, GroupFooterText_);
+    for (size_t k = 0; k < GroupHeaderTexts_.size() && static_cast<Integer>(k) < FR; ++k)
+      SetCells(GroupCol_, static_cast<Integer>(k), GroupHeaderTexts_[k]);
+    // Footers counted from the last row: rows added or removed in between leave them the same.
+    const Integer F = std::min<Integer>(static_cast<Integer>(GroupFooterTexts_.size()), FixedFooters_);
+    for (Integer k = 0; k < F; ++k)
+      SetCells(GroupCol_, GetRowCount() - F + k, GroupFooterTexts_[GroupFooterTexts_.size() - F + k]);
     std::string Text;
     Integer r = FR;
     while (r <= GetRowCount() - FixedFooters_ - 1) {
@@ -210,7 +285,9 @@ void TAdvStringGrid::RemoveGrouping() {
       DoDeleteRows(r, 1, true);
     }
     GroupCol_ = -1;
+    const std::vector<Integer> OutRows = Out.Rows();
     DropPlainNodeProperties(this);
+    Out.Hide(OutRows);
   }
   RecalcFooter(-1);
   Invalidate();
@@ -227,7 +304,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
   {
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
-    ExpandAllNodes();
+    TOutOfView Out(this);
     SubGroupCol_ = ACol;
     const Integer t = ACol + 1;
     auto ColourHeader = [&](Integer Row) {
@@ -279,6 +356,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       else
         ColourRow(this, r, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
     }
+    Out.Hide(Out.Rows());
     if (FR < GetRowCount()) SetRow(FR);
   }
   RecalcFooter(-1);
@@ -290,7 +368,7 @@ void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
   {
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
-    ExpandAllNodes();
+    TOutOfView Out(this);
     std::string Text;
     Integer r = TBaseGrid::GetFixedRows();
     while (r <= GetRowCount() - FixedFooters_ - 1) {
@@ -311,7 +389,9 @@ void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
       }
     }
     SubGroupCol_ = -1;
+    const std::vector<Integer> OutRows = Out.Rows();
     DropPlainNodeProperties(this);
+    Out.Hide(OutRows);
   }
   RecalcFooter(-1);
   Invalidate();

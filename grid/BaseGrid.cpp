@@ -47,6 +47,7 @@ TCellProperties::TCellProperties(TBaseGrid* AOwner, Integer ACol, Integer ARow)
 }
 
 TCellProperties::~TCellProperties() {
+  if (Grid_ && !Grid_->SuspendedCells_.empty()) Grid_->ForgetSuspendedCell(this);
   if (Graphic_ && (!Grid_ || Graphic_ != Grid_->GetSharedGraphic())) delete Graphic_;
 }
 
@@ -123,6 +124,8 @@ TBaseGrid::TBaseGrid(TComponent* AOwner) : TStringGrid(AOwner), ActiveRowColor_(
 TBaseGrid::~TBaseGrid() {
   // The linked component forgets this grid before it goes.
   if (UndoRedo_ && UndoRedo_->GetGrid() == this) UndoRedo_->SetGrid(nullptr);
+  SuspendedMerges_.clear();
+  SuspendedCells_.clear();
   FreeAllCellProperties();
 }
 
@@ -456,7 +459,7 @@ TBaseGrid::TMergeKeeper::TMergeKeeper(TBaseGrid* G, bool Needed) : Grid_(G) {
   // Before the depth counts this keeper: whatever the handlers called from here change is a
   // change of its own, whole before this one begins.
   if (Grid_->MergeKeepDepth_ == 0) Grid_->RowsChanging();
-  Active_ = Grid_->MergeKeepDepth_++ == 0 && Needed && Grid_->MayHaveMerges_;
+  Active_ = Grid_->MergeKeepDepth_++ == 0 && Needed && (Grid_->MayHaveMerges_ || !Grid_->SuspendedMerges_.empty());
   if (Active_) Grid_->MergeKeepBefore_ = Grid_->CaptureMergedAreas();
 }
 
@@ -465,7 +468,7 @@ TBaseGrid::TMergeKeeper::~TMergeKeeper() {
   if (!Active_) return;
   std::vector<TMergedArea> Before;
   Before.swap(Grid_->MergeKeepBefore_);
-  if (!Grid_->MayHaveMerges_) return;
+  if (!Grid_->MayHaveMerges_ && Grid_->SuspendedMerges_.empty()) return;
   try {
     Grid_->KeepMergedAreas(&Before);
   } catch (...) {
@@ -508,21 +511,12 @@ std::vector<TBaseGrid::TMergedArea> TBaseGrid::CaptureMergedAreas() const {
 }
 
 void TBaseGrid::KeepMergedAreas(const std::vector<TMergedArea>* Before) {
-  // Where every cell that takes part in a merge lies now: displayed rows, or stored rows for
-  // cells out of view.
-  struct TAt {
-    Integer Col, Row;
-    bool Hidden;
-  };
-  std::unordered_map<TCellProperties*, TAt> Where;
-  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
-    auto* P = static_cast<TCellProperties*>(Obj);
-    if (!LooksMerged(P)) return;
-    const bool Hidden = IsStoredRowHidden(AStored);
-    Where[P] = {ACol, Hidden ? AStored : DisplayedRowOf(AStored), Hidden};
-  });
+  // Where every cell that takes part in a merge lies now.
+  using TAt = TCellPlace;
+  std::unordered_map<TCellProperties*, TAt> Where = PlacesOf([](TCellProperties* P) { return LooksMerged(P); });
   if (Where.empty()) {
     MayHaveMerges_ = false;
+    RestoreSuspendedMerges();
     return;
   }
   const Integer Cols = MergeColLimit(), Rows = GetRowCount();
@@ -552,6 +546,17 @@ void TBaseGrid::KeepMergedAreas(const std::vector<TMergedArea>* Before) {
         }
       }
       if (Whole) continue;
+      // Cut by rows going out of view, every cell still held: it comes back with them.
+      bool Held = true, AnyHidden = false, AnyShown = false;
+      for (TCellProperties* P : A.Cells) {
+        auto C = P ? Where.find(P) : Where.end();
+        if (C == Where.end()) {
+          Held = false;
+          break;
+        }
+        (C->second.Hidden ? AnyHidden : AnyShown) = true;
+      }
+      if (Held && AnyHidden && AnyShown) SuspendMerge(A);
       // Split: the members still held by the grid and still marked as this area's become
       // plain cells again (a member freed with its row is not in Where and is not touched).
       for (size_t k = 0; k < A.Cells.size(); ++k) {
@@ -589,7 +594,81 @@ void TBaseGrid::KeepMergedAreas(const std::vector<TMergedArea>* Before) {
     TCellProperties* BP = IsCovering(P) ? GetRawObject(At.Col - P->CellSpanX, At.Row - P->CellSpanY) : nullptr;
     if (!BP || !IsMergedBase(BP) || BP->CellSpanX < P->CellSpanX || BP->CellSpanY < P->CellSpanY) Drop(P);
   }
+  RestoreSuspendedMerges();
   if (Split && HandleAllocated()) Invalidate();
+}
+
+std::unordered_map<TCellProperties*, TBaseGrid::TCellPlace> TBaseGrid::PlacesOf(
+    const std::function<bool(TCellProperties*)>& Which) const {
+  std::unordered_map<TCellProperties*, TCellPlace> Where;
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+    auto* P = static_cast<TCellProperties*>(Obj);
+    if (!Which(P)) return;
+    const bool Hidden = IsStoredRowHidden(AStored);
+    Where[P] = {ACol, Hidden ? AStored : DisplayedRowOf(AStored), Hidden};
+  });
+  return Where;
+}
+
+void TBaseGrid::SuspendMerge(const TMergedArea& A) {
+  SuspendedMerges_.push_back(A);
+  SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+}
+
+void TBaseGrid::ForgetSuspendedCell(TCellProperties* P) {
+  if (!SuspendedCells_.erase(P)) return;
+  std::erase_if(SuspendedMerges_, [&](const TMergedArea& A) {
+    if (std::find(A.Cells.begin(), A.Cells.end(), P) == A.Cells.end()) return false;
+    for (TCellProperties* Q : A.Cells) SuspendedCells_.erase(Q);
+    return true;
+  });
+  // Cells of the areas still waiting stay known.
+  for (const TMergedArea& A : SuspendedMerges_) SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+}
+
+void TBaseGrid::RestoreSuspendedMerges() {
+  if (SuspendedMerges_.empty()) return;
+  using TAt = TCellPlace;
+  std::unordered_map<TCellProperties*, TAt> Where =
+      PlacesOf([this](TCellProperties* P) { return SuspendedCells_.count(P) > 0; });
+  const Integer Cols = MergeColLimit(), Rows = GetRowCount();
+  bool Merged = false;
+  std::vector<TMergedArea> Waiting;
+  for (TMergedArea& A : SuspendedMerges_) {
+    bool Held = true, AnyHidden = false;
+    for (TCellProperties* P : A.Cells) {
+      auto C = Where.find(P);
+      if (C == Where.end()) Held = false;
+      else if (C->second.Hidden) AnyHidden = true;
+    }
+    if (Held && AnyHidden) {
+      Waiting.push_back(std::move(A));
+      continue;
+    }
+    if (!Held) continue;
+    const TAt B = Where[A.Base];
+    bool Fits = B.Col + A.SX < Cols && B.Row + A.SY < Rows;
+    for (size_t k = 0; Fits && k < A.Cells.size(); ++k) {
+      const Integer dx = static_cast<Integer>(k) % (A.SX + 1), dy = static_cast<Integer>(k) / (A.SX + 1);
+      const TAt C = Where[A.Cells[k]];
+      Fits = C.Col == B.Col + dx && C.Row == B.Row + dy && !LooksMerged(A.Cells[k]);
+    }
+    if (!Fits) continue;
+    for (size_t k = 0; k < A.Cells.size(); ++k) {
+      TCellProperties* P = A.Cells[k];
+      P->IsBaseCell = k == 0;
+      P->CellSpanX = k == 0 ? A.SX : static_cast<Integer>(k) % (A.SX + 1);
+      P->CellSpanY = k == 0 ? A.SY : static_cast<Integer>(k) / (A.SX + 1);
+    }
+    Merged = true;
+  }
+  SuspendedMerges_.swap(Waiting);
+  SuspendedCells_.clear();
+  for (const TMergedArea& A : SuspendedMerges_) SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  if (Merged) {
+    MayHaveMerges_ = true;
+    if (HandleAllocated()) Invalidate();
+  }
 }
 
 TRect TBaseGrid::AbsoluteCellRect(Integer ACol, Integer ARow) const {

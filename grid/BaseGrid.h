@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Classes.h"
@@ -306,6 +308,20 @@ class TBaseGrid : public TStringGrid {
   };
   std::vector<TMergedArea> CaptureMergedAreas() const;
   void KeepMergedAreas(const std::vector<TMergedArea>* Before);
+  // Areas split because rows of theirs went out of view while others stayed: merged again once
+  // all their cells are back in view in their places, untouched by another merge.
+  // Where the properties that Which picks lie: displayed rows, or stored rows out of view.
+  struct TCellPlace {
+    Integer Col, Row;
+    bool Hidden;
+  };
+  std::unordered_map<TCellProperties*, TCellPlace> PlacesOf(const std::function<bool(TCellProperties*)>& Which) const;
+  std::vector<TMergedArea> SuspendedMerges_;
+  std::unordered_set<TCellProperties*> SuspendedCells_;
+  void SuspendMerge(const TMergedArea& A);
+  void RestoreSuspendedMerges();
+  // A cell's properties freed: no suspended area waits for them any more.
+  void ForgetSuspendedCell(TCellProperties* P);
   // Set once a merge was made or copied in; cleared when a mend finds none left, so that grids
   // without merged areas pay nothing for the keeper.
   bool MayHaveMerges_ = false;

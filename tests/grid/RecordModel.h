@@ -1,0 +1,120 @@
+// A model of the records a grid holds (column 1 the id, one field per column) and of what the
+// grid shows of them, with the check of a grid against it: every record's cells, rows out of view
+// read by their real rows; the records shown and their order; the merged areas, by the records
+// they join; the texts of the fixed rows and footers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+
+struct TRecordModel {
+  // The fields in the grid's columns from column 1 on (the id first); a field taken out of the
+  // grid leaves the list.
+  std::vector<std::string> Fields;
+  // Every record by id: its value of each field.
+  std::map<std::string, std::map<std::string, std::string>> Records;
+  // Every record in the grid's order.
+  std::vector<std::string> Order;
+  // Records out of view.
+  std::set<std::string> Hidden;
+  // Fields whose cells are emptied while their value stands elsewhere (a sub-grouping's header).
+  std::set<std::string> Emptied;
+  // Merged areas over one field of adjacent records. Whole while its records are all shown one
+  // below the other; cut while some are out of view; broken for good once its records are shown
+  // apart.
+  struct TArea {
+    std::string Field;
+    std::vector<std::string> Ids;
+    bool Broken = false;
+  };
+  std::vector<TArea> Areas;
+  // The texts of each field in the fixed rows and in the footers, top to bottom.
+  std::map<std::string, std::vector<std::string>> FixedTexts, FooterTexts;
+
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> S;
+    for (const std::string& Id : Order)
+      if (!Hidden.count(Id)) S.push_back(Id);
+    return S;
+  }
+  int ColOf(const std::string& Field) const {
+    const auto It = std::find(Fields.begin(), Fields.end(), Field);
+    return It == Fields.end() ? -1 : static_cast<int>(It - Fields.begin()) + 1;
+  }
+};
+
+inline bool IsRecordId(const std::string& S) { return S.rfind("id", 0) == 0; }
+
+// The grid against the model, after the step named.
+inline void ExpectRecordModel(TAdvStringGrid* G, TRecordModel& M, const std::string& Step) {
+  SCOPED_TRACE(Step);
+  const int IdCol = M.ColOf("id");
+  // Every record once, shown or not, with its cells.
+  std::set<std::string> Seen;
+  const int Total = G->GetRowCount() + G->NumHiddenRows();
+  for (int r = 0; r < Total; ++r) {
+    const std::string Id = G->GetCellByRealRow(IdCol, r);
+    if (!IsRecordId(Id)) continue;
+    EXPECT_TRUE(Seen.insert(Id).second) << Id << " held twice";
+    ASSERT_TRUE(M.Records.count(Id)) << Id;
+    EXPECT_EQ(G->IsHiddenRow(r), M.Hidden.count(Id) > 0) << Id << " out of view";
+    for (const std::string& F : M.Fields) {
+      const std::string Want = M.Emptied.count(F) ? std::string() : M.Records[Id][F];
+      // A covered cell shows its area's text: the text stored is read.
+      const std::string Got = G->IsHiddenRow(r) ? G->GetCellByRealRow(M.ColOf(F), r)
+                                                : G->GetRawCell(M.ColOf(F), G->MapRealToDisplayRow(r));
+      EXPECT_EQ(Got, Want) << Id << "'s " << F;
+    }
+  }
+  EXPECT_EQ(Seen.size(), M.Records.size()) << "records held";
+  // The records shown, in order.
+  std::vector<std::string> Shown;
+  std::map<std::string, int> RowOf;
+  for (int r = 0; r < G->GetRowCount(); ++r) {
+    const std::string Id = G->GetCells(IdCol, r);
+    if (!IsRecordId(Id)) continue;
+    Shown.push_back(Id);
+    RowOf[Id] = r;
+  }
+  EXPECT_EQ(Shown, M.Shown());
+  // Merged areas.
+  for (TRecordModel::TArea& A : M.Areas) {
+    const int C = M.ColOf(A.Field);
+    bool AllShown = true, Together = true;
+    for (size_t k = 0; k < A.Ids.size(); ++k) {
+      if (!RowOf.count(A.Ids[k])) AllShown = false;
+      else if (k > 0 && RowOf.count(A.Ids[k - 1]) && RowOf[A.Ids[k]] != RowOf[A.Ids[k - 1]] + 1) Together = false;
+    }
+    if (AllShown && !Together) A.Broken = true;
+    const bool Whole = AllShown && !A.Broken;
+    for (size_t k = 0; k < A.Ids.size(); ++k) {
+      if (!RowOf.count(A.Ids[k])) continue;
+      const int R = RowOf[A.Ids[k]];
+      EXPECT_EQ(G->IsMergedCell(C, R), Whole) << A.Ids[k] << "'s " << A.Field << " merged";
+      if (!Whole) continue;
+      const TPoint B = G->GetBaseCell(C, R);
+      EXPECT_TRUE(B.X == C && B.Y == RowOf[A.Ids.front()]) << A.Ids[k] << "'s " << A.Field << " in its area";
+      EXPECT_EQ(G->GetCellSpan(B.X, B.Y).Y, static_cast<int>(A.Ids.size()) - 1) << A.Field << " area's height";
+    }
+  }
+  // Fixed rows and footers.
+  const int FF = G->GetFixedFooters();
+  for (const auto& [F, Texts] : M.FixedTexts) {
+    if (M.ColOf(F) < 0) continue;
+    for (size_t k = 0; k < Texts.size(); ++k)
+      EXPECT_EQ(G->GetCells(M.ColOf(F), static_cast<int>(k)), Texts[k]) << F << " in fixed row " << k;
+  }
+  for (const auto& [F, Texts] : M.FooterTexts) {
+    if (M.ColOf(F) < 0) continue;
+    for (size_t k = 0; k < Texts.size() && static_cast<int>(k) < FF; ++k)
+      EXPECT_EQ(G->GetCells(M.ColOf(F), G->GetRowCount() - FF + static_cast<int>(k)), Texts[k])
+          << F << " in footer " << k;
+  }
+}
