@@ -95,8 +95,40 @@ TEST_F(MergedAreaMovesTest, AreasStayWholeOrSplitThroughEveryMove) {
       {"column moved by its header",
        [](MergedAreaMovesTest& T) {
          T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
+         T.Drag(T.Mid(5, 0), T.Mid(4, 0));
+         EXPECT_EQ(T.G->GetRawCell(4, 1), "e1");
+       }},
+      // A column move that would cut an area is refused: the columns stay as they were.
+      {"column dragged out of the area",
+       [](MergedAreaMovesTest& T) {
+         T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
          T.Drag(T.Mid(3, 0), T.Mid(5, 0));
-         EXPECT_EQ(T.G->GetRawCell(5, 1), "c1");
+         EXPECT_EQ(T.G->GetRawCell(3, 1), "c1");
+         EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
+       }},
+      {"column dragged into the area",
+       [](MergedAreaMovesTest& T) {
+         T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
+         T.Drag(T.Mid(5, 0), T.Mid(3, 0));
+         EXPECT_EQ(T.G->GetRawCell(5, 1), "e1");
+         EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
+       }},
+      {"column dragged out of the area without the grid's drag image",
+       [](MergedAreaMovesTest& T) {
+         T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
+         T.G->SetEnhRowColMove(false);
+         T.Drag(T.Mid(2, 0), T.Mid(5, 0));
+         EXPECT_EQ(T.G->GetRawCell(2, 1), "b1");
+         EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
+       }},
+      {"column dragged across the area",
+       [](MergedAreaMovesTest& T) {
+         // The area's columns move together, one place left: it stays whole.
+         T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
+         T.Drag(T.Mid(1, 0), T.Mid(4, 0));
+         EXPECT_EQ(T.G->GetRawCell(4, 1), "a1");
+         EXPECT_EQ(T.G->GetCellSpan(1, 3), (TPoint{1, 1}));
+         EXPECT_EQ(T.G->GetCells(2, 4), "b3");
        }},
       {"row moved by its header",
        [](MergedAreaMovesTest& T) {
