@@ -2499,6 +2499,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool BeginRowDrag(int& Origin, int& Destination, TPoint MousePt) override;
   bool CheckRowDrag(int& Origin, int& Destination, TPoint MousePt) override;
   bool EndRowDrag(int& Origin, int& Destination, TPoint MousePt) override;
+  bool EndColumnDrag(int& Origin, int& Destination, TPoint MousePt) override;
   void TopLeftChanged() override;
   void SizeChanged(int OldColCount, int OldRowCount) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;

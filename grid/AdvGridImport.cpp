@@ -1,5 +1,6 @@
 // CSV import and the grid's text stream. Both read and check their whole input before the grid
 // changes, so a file or stream that is refused leaves every cell as it was.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -326,8 +327,11 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
   else ReplacingData();
   const Integer FirstCol = SaveFixedCells_ ? 0 : GetFixedCols();
   const Integer FirstRow = SaveFixedCells_ ? 0 : GetFixedRows();
-  const bool Footer = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
-  const Integer StartRow = Append ? (Footer ? GetRowCount() - 1 : GetRowCount()) : FirstRow;
+  // The footer rows are set aside and put back below the data: the fixed footer rows, and on
+  // appending the floating footer's row.
+  const bool Floating = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
+  const Integer FooterRows = std::max(std::clamp(FixedFooters_, 0, std::max(0, GetRowCount() - FirstRow)), Floating ? 1 : 0);
+  const Integer StartRow = Append ? GetRowCount() - FooterRows : FirstRow;
 
   char Delim = CsvDelimiter_;
   if (Delim == '\0') {
@@ -355,31 +359,33 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
   // Checked: from here on the grid changes. Should it fail all the same (memory, an OnLoadCell
   // handler), the grid's dimensions and the footer row go back to what they were.
   const Integer OldCols = GetColCount(), OldRows = GetRowCount(), OldPeak = PeakRowCount_;
-  std::vector<std::string> FooterTexts;
-  std::vector<TCellProperties*> FooterObjects;
-  if (Footer) {
-    const Integer Last = GetRowCount() - 1;
+  std::vector<std::vector<std::string>> FooterTexts(static_cast<size_t>(FooterRows));
+  std::vector<std::vector<TCellProperties*>> FooterObjects(static_cast<size_t>(FooterRows));
+  for (Integer k = 0; k < FooterRows; ++k)
     for (Integer c = 0; c < GetColCount(); ++c) {
-      FooterTexts.push_back(GetRawCell(c, Last));
-      FooterObjects.push_back(GetRawObject(c, Last));
+      FooterTexts[static_cast<size_t>(k)].push_back(GetRawCell(c, OldRows - FooterRows + k));
+      FooterObjects[static_cast<size_t>(k)].push_back(GetRawObject(c, OldRows - FooterRows + k));
     }
-  }
+  auto ResetFooter = [&] {
+    for (Integer k = 0; k < FooterRows; ++k) ResetRowCells(GetRowCount() - FooterRows + k);
+  };
   auto RestoreFooter = [&] {
-    const Integer Last = GetRowCount() - 1;
-    for (size_t c = 0; c < FooterTexts.size(); ++c) {
-      SetRawCell(static_cast<Integer>(c), Last, FooterTexts[c]);
-      SetRawObject(static_cast<Integer>(c), Last, FooterObjects[c]);
+    for (Integer k = 0; k < FooterRows; ++k) {
+      const Integer Row = GetRowCount() - FooterRows + k;
+      for (size_t c = 0; c < FooterTexts[static_cast<size_t>(k)].size(); ++c) {
+        SetRawCell(static_cast<Integer>(c), Row, FooterTexts[static_cast<size_t>(k)][c]);
+        SetRawObject(static_cast<Integer>(c), Row, FooterObjects[static_cast<size_t>(k)][c]);
+      }
     }
   };
-  // The cells an import over the grid replaces are set aside, not cleared, until it has succeeded:
-  // texts and properties of the data rows, and the texts of the fixed footer rows it may write.
+  // The cells an import over the grid replaces are set aside, not cleared, until it has succeeded.
   struct TAside {
     Integer Col, Row;
     std::string Text;
     TCellProperties* Props;
   };
   std::vector<TAside> Aside;
-  const Integer DataEnd = OldRows - FixedFooters_;
+  const Integer DataEnd = OldRows - FooterRows;
   auto StoredWidth = [&](Integer Row) {
     const TRowRef* R = CellRow(FirstCol, Row);
     return R ? std::min(R->Size, GetColCount()) : 0;
@@ -393,25 +399,22 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     }
   };
   try {
-    if (Footer) ResetRowCells(GetRowCount() - 1);
+    ResetFooter();
     if (!Append)
-      for (Integer r = FirstRow; r < OldRows; ++r)
+      for (Integer r = FirstRow; r < DataEnd; ++r)
         for (Integer c = FirstCol, W = StoredWidth(r); c < W; ++c) {
-          TCellProperties* P = r < DataEnd ? GetRawObject(c, r) : nullptr;
+          TCellProperties* P = GetRawObject(c, r);
           std::string T = GetRawCell(c, r);
           if (T.empty() && !P) continue;
           Aside.push_back({c, r, std::move(T), P});
-          if (r < DataEnd) {
-            SetRawObject(c, r, nullptr);
-            SetRawCell(c, r, std::string());
-          }
+          SetRawObject(c, r, nullptr);
+          SetRawCell(c, r, std::string());
         }
 
     const Integer Records = static_cast<Integer>(Csv.RecordEnd.size());
     const Integer NeedCols = FirstCol + static_cast<Integer>(Csv.MaxFields);
-    // The footer row set aside goes below the data even when no fixed footer row is counted.
-    const Integer Footers = Footer ? std::max<Integer>(FixedFooters_, 1) : FixedFooters_;
-    SetRowCount(StartRow + Records + Footers);
+    // The floating footer's row goes below the data even when no fixed footer row is counted.
+    SetRowCount(StartRow + Records + std::max(FooterRows, FixedFooters_));
     PeakRowCount_ = GetRowCount();
 
     Integer TotalLines = 0;
@@ -445,9 +448,9 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     }
     // The columns grow once the rows are stored, so that no row is sized to the new width.
     if (NeedCols > GetColCount()) SetColCount(NeedCols);
-    if (Footer) RestoreFooter();
+    RestoreFooter();
   } catch (const std::exception& E) {
-    if (Footer) ResetRowCells(GetRowCount() - 1);
+    ResetFooter();
     // Every imported text goes, also in rows past the old end (the storage keeps rows beyond
     // RowCount); then what was set aside comes back.
     ClearTexts(Append ? StartRow : FirstRow, std::max(GetRowCount(), StartRow + static_cast<Integer>(Csv.RecordEnd.size())) - 1);
@@ -458,7 +461,7 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     if (GetColCount() != OldCols) SetColCount(OldCols);
     if (GetRowCount() != OldRows) SetRowCount(OldRows);
     PeakRowCount_ = OldPeak;
-    if (Footer) RestoreFooter();
+    RestoreFooter();
     CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
     AllCellsChanged();
     if (dynamic_cast<const EAdvGridError*>(&E)) throw;

@@ -1394,6 +1394,9 @@ void TAdvStringGrid::RowHeightsChanged() {
 // Moved columns and rows
 
 void TAdvStringGrid::DoMoveColumn(Integer FromIndex, Integer ToIndex) {
+  // A merged area's cells lie side by side: a move that would part them is refused whole (the
+  // area cannot follow a single column, and splitting it would lose what it shows).
+  if (ColumnMoveCutsMergedArea(FromIndex, ToIndex)) return;
   if (ColumnOrder_.empty()) ResetColumnOrder();
   MoveColumn(FromIndex, ToIndex);
 }
@@ -1433,6 +1436,12 @@ void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
   for (Cardinal& E : SortIndexes_)
     E = (E & 0x80000000u) | static_cast<Cardinal>(Follow(static_cast<Integer>(E & 0x7FFFFFFFu)));
   InvalidateFooter();
+}
+
+bool TAdvStringGrid::EndColumnDrag(int& Origin, int& Destination, TPoint MousePt) {
+  // As DoMoveColumn: a move that would part a merged area is refused.
+  if (ColumnMoveCutsMergedArea(Origin, Destination)) return false;
+  return TBaseGrid::EndColumnDrag(Origin, Destination, MousePt);
 }
 
 bool TAdvStringGrid::BeginRowDrag(int& Origin, int& Destination, TPoint MousePt) {

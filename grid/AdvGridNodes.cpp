@@ -286,6 +286,20 @@ void TAdvStringGrid::RemoveRealRow(Integer ARow) {
 void TAdvStringGrid::InsertNodeChildRow(Integer ARow, Integer Offset) {
   const Integer r = DisplayRowOf(ARow);
   const Integer p = GetParentNodeRow(r);
+  // Checked before any span grows or any node opens: the rows there will be once the parent
+  // node is open (opening it shows its hidden block, which follows its row).
+  Integer Rows = GetRowCount();
+  if (p != -1 && IsNodeContracted(p)) {
+    // The hidden rows between the node and the next row opening leaves in place, as
+    // ShowNodeBlock finds it.
+    Integer e = p + 1;
+    if (GetNodeSpan(p) == 0)
+      while (e < GetRowCount() && !IsNode(e)) ++e;
+    const Integer RealEnd = e < GetRowCount() ? RealRowOf(e) : GetRowCount() + NumHiddenRows();
+    Rows += (RealEnd - RealRowOf(p)) - (e - p);
+  }
+  if (static_cast<Int64>(r) + Offset < 0 || static_cast<Int64>(r) + Offset > Rows)
+    throw EAdvGridError("Invalid row accessed");
   Integer Level = 1;
   if (p != -1) {
     AddNodeSpan(p, 1);

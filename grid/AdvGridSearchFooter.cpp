@@ -227,6 +227,12 @@ void TAdvStringGrid::SyncSearchPanel() {
   // bottom edge, so the bottom alignment keeps it there.
   if (F->GetVisible() && !P->GetVisible())
     P->SetBounds(0, std::max(GetClientHeight(), P->GetTop() + P->GetHeight()), GetClientWidth(), SearchStripHeight);
+  // The highlight is held in the stored texts: a strip going away takes it along, or a save or
+  // a copy would carry the tags.
+  if (!F->GetVisible() && P->GetHighlightButton()->GetDown()) {
+    P->GetHighlightButton()->SetDown(false);
+    UnHighlightInGrid(false);
+  }
   P->SetVisible(F->GetVisible());
   P->FindNextCaption = F->GetFindNextCaption();
   P->FindPrevCaption = F->GetFindPrevCaption();

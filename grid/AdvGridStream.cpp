@@ -724,24 +724,34 @@ void TAdvStringGrid::SaveCellStream(const TGridRect& Range, TStream* Stream) {
 
 namespace {
 
+// The size a full-grid block gives the grid when it lands at Target: the source's size, grown by
+// the target's offset. It empties the grid first, so a block that would not land whole is
+// refused before anything changes.
+TPoint FullGridSize(const TAdvStringGrid* G, const TCellStreamData& S, TPoint Target, bool GrowCols, bool GrowRows) {
+  // A range written without the fixed cells starts after them, and its cells keep their indexes,
+  // so the grid reaches as far as the range does.
+  const Int64 WantCols = static_cast<Int64>(Target.X) + S.Left + S.ColCount,
+              WantRows = static_cast<Int64>(Target.Y) + S.Top + S.RowCount;
+  auto Fits = [](Int64 Want, Integer Current, bool MayGrow, Integer Cap) {
+    return Want <= Current || (MayGrow && Want <= std::max(Cap, Current));
+  };
+  if (Target.X < 0 || Target.Y < 0 || !Fits(WantCols, G->GetColCount(), GrowCols, TAdvStringGrid::MaxClipboardColCount) ||
+      !Fits(WantRows, G->GetRowCount(), GrowRows, TAdvStringGrid::MaxClipboardRowCount))
+    throw EAdvGridError("The pasted grid does not fit at the target cell");
+  return {static_cast<Integer>(WantCols), static_cast<Integer>(WantRows)};
+}
+
 // Stores a checked stream at Target. GrowCols/GrowRows: whether the block may enlarge the grid.
 // RowEnd: the first row the block may not reach (-1: the grid's end).
 void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool GrowCols, bool GrowRows,
                      Int64 RowEnd = -1) {
+  const TPoint Full = S.FullGrid ? FullGridSize(G, S, Target, GrowCols, GrowRows) : TPoint{};
   TBaseGrid::TMergeKeeper KeepMerges(G);
   TUpdateBlock Update(G);
   if (S.FullGrid) {
     G->ReplacingData();
     G->ClearAll();
-    // The source's size: a range written without the fixed cells starts after them, and its cells
-    // keep their indexes, so the grid reaches as far as the range does.
-    const Int64 WantRows = static_cast<Int64>(S.Top) + S.RowCount, WantCols = static_cast<Int64>(S.Left) + S.ColCount;
-    const Integer Rows = WantRows <= G->GetRowCount()
-                             ? static_cast<Integer>(WantRows)
-                             : AllowedCount(WantRows, G->GetRowCount(), GrowRows, TAdvStringGrid::MaxClipboardRowCount);
-    const Integer Cols = WantCols <= G->GetColCount()
-                             ? static_cast<Integer>(WantCols)
-                             : AllowedCount(WantCols, G->GetColCount(), GrowCols, TAdvStringGrid::MaxClipboardColCount);
+    const Integer Cols = Full.X, Rows = Full.Y;
     G->SetRowCount(Rows);
     G->SetColCount(Cols);
     for (Integer c = 0; S.Left + c < Cols && c < static_cast<Integer>(S.Widths.size()); ++c) G->SetColWidths(S.Left + c, S.Widths[c]);
@@ -816,8 +826,10 @@ void TAdvStringGrid::LoadCellStream(TPoint Target, TStream* Stream) {
 
 Integer TAdvStringGrid::PasteCellStreamAt(Integer ACol, Integer ARow, const std::string& Bytes) {
   TCellStreamData S = ParseCellStream(Bytes);
-  BeforePaste();
   const bool ColGrow = Navigation_->GetAllowClipboardColGrow(), RowGrow = Navigation_->GetAllowClipboardRowGrow();
+  // Refused before the paste begins.
+  if (S.FullGrid) FullGridSize(this, S, {ACol, ARow}, ColGrow, RowGrow);
+  BeforePaste();
   if (!S.FullGrid) {
     if (ColGrow && static_cast<Int64>(S.ColCount) + ACol >= GetColCount())
       SetColCount(AllowedCount(static_cast<Int64>(S.ColCount) + ACol, GetColCount(), true, MaxClipboardColCount));

@@ -487,6 +487,24 @@ bool TBaseGrid::RowsTouchMerges(Integer FromRow, Integer ToRow) const {
   return false;
 }
 
+bool TBaseGrid::ColumnMoveCutsMergedArea(Integer From, Integer To) const {
+  if (!MayHaveMerges_ || From == To) return false;
+  auto Moved = [From, To](Integer C) {
+    if (C == From) return To;
+    if (From < To && C > From && C <= To) return C - 1;
+    if (From > To && C >= To && C < From) return C + 1;
+    return C;
+  };
+  bool Cut = false;
+  // Rows out of view included: their cells move with the columns too.
+  ForEachStoredObject([&](int ACol, int, TObject* Obj) {
+    const auto* P = static_cast<const TCellProperties*>(Obj);
+    if (Cut || !IsMergedBase(P)) return;
+    for (Integer dx = 1; dx <= P->CellSpanX && !Cut; ++dx) Cut = Moved(ACol + dx) != Moved(ACol) + dx;
+  });
+  return Cut;
+}
+
 void TBaseGrid::MendMergedAreas() {
   if (MayHaveMerges_) KeepMergedAreas(nullptr);
 }

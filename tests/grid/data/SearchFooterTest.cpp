@@ -3,7 +3,9 @@
 // strip; and a picture of it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "grid/AdvGridSearch.h"
 #include "grid/editors/EditorTestSupport.h"
@@ -219,6 +221,44 @@ TEST_F(SearchFooterTest, HighlightTagsOnlyTheStoredTextsThatMatch) {
   EXPECT_FALSE(P->GetHighlightButton()->GetDown());
   for (int r = 1; r < 30; ++r)
     for (int c = 1; c < 5; ++c) ASSERT_EQ(G->GetRawCell(c, r), "r" + std::to_string(r) + "c" + std::to_string(c));
+}
+
+// The highlight lives in the stored texts: whichever way the strip goes, it takes the tags with
+// it, and every text is back byte for byte, the tags that cut across a bold one included.
+TEST_F(SearchFooterTest, ClosingTheStripTakesTheHighlightOffTheTexts) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Close;
+  };
+  const std::vector<Case> Cases = {
+      {"close button", [this] { ClickButton(P->GetCloseButton()); }},
+      {"Visible set off", [this] { G->GetSearchFooter()->SetVisible(false); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TearDown();
+    SetUp();
+    G->SetCells(2, 9, "<b>r9</b> bold");
+    G->SetCells(3, 9, "r9 <i>and</i> r9");
+    auto Texts = [&] {
+      std::vector<std::string> V;
+      for (int r = 0; r < G->GetRowCount(); ++r)
+        for (int c = 0; c < G->GetColCount(); ++c) V.push_back(G->GetRawCell(c, r));
+      return V;
+    };
+    const std::vector<std::string> Before = Texts();
+    Search("r9");
+    ClickButton(P->GetHighlightButton());
+    ASSERT_EQ(G->GetRawCell(1, 9), "<hi>r9</hi>c1");
+    ASSERT_EQ(G->GetRawCell(2, 9), "<hi><b>r9</hi></b> bold");
+    C.Close();
+    EXPECT_FALSE(P->GetVisible());
+    EXPECT_EQ(Texts(), Before);
+    EXPECT_FALSE(P->GetHighlightButton()->GetDown());
+    // Shown again, the strip highlights nothing until asked.
+    G->GetSearchFooter()->SetVisible(true);
+    EXPECT_EQ(Texts(), Before);
+  }
 }
 
 TEST_F(SearchFooterTest, CloseHidesTheStripAndCtrlFFocusesTheEdit) {

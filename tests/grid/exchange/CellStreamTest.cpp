@@ -376,4 +376,49 @@ TEST(CellStreamTest, PasteGrowsTheGridUnderTheGrowSettings) {
   ResetClipboard();
 }
 
+// A full-grid block empties the grid and lands at its source indexes plus the target: pasted
+// away from the origin, the grid grows to hold all of it, or the paste is refused and nothing
+// changes; no cell of the block or of the grid is lost either way.
+TEST(CellStreamTest, AFullGridBlockPastedAwayFromTheOriginLosesNoCell) {
+  struct Case {
+    const char* Name;
+    bool Grow;
+    const char* Block;  // cells (2, 2) to (4, 4) afterwards; nullptr: refused
+  };
+  const Case Cases[] = {
+      {"grid may grow", true, "a1,b1,c1|a2,b2,c2|a3,b3,c3"},
+      {"grid may not grow", false, nullptr},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ResetClipboard();
+    auto G = MakeGrid(4, 4);
+    G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+    G->SetSaveFixedCells(false);
+    G->GetNavigation()->SetAllowFmtClipboard(true);
+    G->GetNavigation()->SetAllowClipboardColGrow(C.Grow);
+    G->GetNavigation()->SetAllowClipboardRowGrow(C.Grow);
+    for (int c = 1; c < 4; ++c)
+      for (int r = 1; r < 4; ++r) G->SetCells(c, r, std::string(1, static_cast<char>('a' + c - 1)) + std::to_string(r));
+    // Ctrl+A, Ctrl+C, then Ctrl+V at the current cell (1, 1).
+    G->SetSelection(TGridRect{1, 1, 3, 3});
+    G->CopyToClipboard();
+    G->SetSelection(TGridRect{1, 1, 1, 1});
+    const std::string Before = Snapshot(G.get());
+    if (!C.Block) {
+      EXPECT_THROW(G->PasteFromClipboard(), EAdvGridError);
+      EXPECT_EQ(Snapshot(G.get()), Before);
+      continue;
+    }
+    G->PasteFromClipboard();
+    EXPECT_EQ(G->GetColCount(), 5);
+    EXPECT_EQ(G->GetRowCount(), 5);
+    std::string Block;
+    for (int r = 2; r <= 4; ++r)
+      for (int c = 2; c <= 4; ++c) Block += G->GetCells(c, r) + (c < 4 ? "," : r < 4 ? "|" : "");
+    EXPECT_EQ(Block, C.Block);
+  }
+  ResetClipboard();
+}
+
 }  // namespace

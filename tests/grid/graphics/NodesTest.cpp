@@ -189,6 +189,53 @@ TEST_F(NodesTest, RowsInsertedAndRemovedAroundNodes) {
   EXPECT_EQ(G->GetCells(1, 7), "r7");
 }
 
+// A child row that cannot go where the offset puts it is refused before any span grows or any
+// node opens; an offset that fits once the node is open is taken.
+TEST_F(NodesTest, AChildRowOutsideTheGridChangesNothing) {
+  struct Case {
+    const char* Name;
+    int Row, Offset;
+    bool Inserted;
+  };
+  const Case Cases[] = {
+      {"before the first row", 7, -10, false},
+      {"past the end of a contracted node", 2, 20, false},
+      {"past the end of a nested node", 7, 6, false},
+      {"at the end once the node is open", 2, 10, true},
+  };
+  // Rows as shown with their node state: text, and span/contracted/level for node rows.
+  auto State = [&] {
+    std::string S = std::to_string(G->GetRowCount()) + ":";
+    for (int r = 0; r < G->GetRowCount(); ++r) {
+      S += G->GetCells(1, r);
+      if (G->IsNode(r))
+        S += "[" + std::to_string(G->GetNodeSpan(r)) + (G->IsNodeContracted(r) ? "-" : "+") +
+             std::to_string(G->GetNodeLevel(r)) + "]";
+      S += " ";
+    }
+    return S;
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TearDown();
+    SetUp();
+    G->AddNode(2, 3);
+    G->AddNode(5, 5);
+    G->AddNode(6, 2);
+    G->ContractNode(2);
+    const std::string Before = State();
+    if (!C.Inserted) {
+      EXPECT_THROW(G->InsertNodeChildRow(C.Row, C.Offset), EAdvGridError);
+      EXPECT_EQ(State(), Before);
+      continue;
+    }
+    G->InsertNodeChildRow(C.Row, C.Offset);
+    EXPECT_EQ(G->GetRowCount(), 13);
+    EXPECT_EQ(G->GetNodeSpan(2), 4);
+    EXPECT_FALSE(G->IsNodeContracted(2));
+  }
+}
+
 TEST_F(NodesTest, TreeSheet) {
   G->SetColWidths(0, 60);
   G->AddNode(1, 6);

@@ -166,6 +166,41 @@ TEST_F(CsvImportTest, AppendKeepsTheFloatingFooterRowBelowTheData) {
   EXPECT_EQ(G->GetRowCount(), 6);
 }
 
+// A fixed footer row is set aside as the floating footer's row is: it comes back below the data
+// with its texts and colours, and no appended row takes its place.
+TEST_F(CsvImportTest, FixedFooterRowsStayBelowTheImportedData) {
+  struct Case {
+    const char* Name;
+    bool Append;
+    std::string File;
+    const char* Rows;  // column 0 to 2 of each row, rows joined by '|'
+  };
+  const std::vector<Case> Cases = {
+      {"file shorter than the grid", false, "a,b\nc,d\n", ",,|,a,b|,c,d|Total,42,x"},
+      {"file longer than the grid", false, "1\n2\n3\n4\n", ",,|,1,|,2,|,3,|,4,|Total,42,x"},
+      {"appended", true, "a,b\nc,d\n", ",,|,d1,|,d2,|,d3,|,a,b|,c,d|Total,42,x"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->SetSaveFixedCells(false);
+    G->SetColCount(3);
+    G->SetRowCount(5);
+    G->SetFixedFooters(1);
+    for (int r = 1; r < 4; ++r) G->SetCells(1, r, "d" + std::to_string(r));
+    G->SetCells(0, 4, "Total");
+    G->SetCells(1, 4, "42");
+    G->SetCells(2, 4, "x");
+    G->SetColors(1, 4, clRed);
+    G->ImportCsv(Write("f.csv", C.File), C.Append, -1);
+    std::string Rows;
+    for (int r = 0; r < G->GetRowCount(); ++r)
+      Rows += (r ? "|" : "") + G->GetRawCell(0, r) + "," + G->GetRawCell(1, r) + "," + G->GetRawCell(2, r);
+    EXPECT_EQ(Rows, C.Rows);
+    EXPECT_EQ(G->GetColors(1, G->GetRowCount() - 1), clRed);
+  }
+}
+
 TEST_F(CsvImportTest, ProgressRisesToOneHundredAndOemTextIsConverted) {
   std::string F;
   for (int i = 0; i < 7; ++i) F += "\x82t" + std::to_string(i) + "\r\n";

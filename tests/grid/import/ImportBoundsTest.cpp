@@ -161,6 +161,18 @@ TEST_F(ImportBoundsTest, CsvImportThatFailsHalfwayLeavesTheGridAsItWas) {
   EXPECT_THROW(G->ImportCsvFile(P), EAdvGridError);
   EXPECT_EQ(Snapshot(*G), Over);
   EXPECT_EQ(G->GetColors(1, 1), clRed);
+
+  // A fixed footer row set aside comes back in its place, appending or not.
+  G->SetFixedFooters(1);
+  G->SetCells(1, 4, "total");
+  G->SetColors(1, 4, clBlue);
+  const std::string WithFooter = Snapshot(*G);
+  for (bool Append : {false, true}) {
+    Loaded = 0;
+    EXPECT_THROW(G->ImportCsv(P, Append, -1), EAdvGridError);
+    EXPECT_EQ(Snapshot(*G), WithFooter);
+    EXPECT_EQ(G->GetColors(1, 4), clBlue);
+  }
 }
 
 // The .xls reader allocates every sheet's stated range before it reads a cell, so the ranges are

@@ -91,12 +91,35 @@ TEST_F(MergedAreaMovesTest, AreasStayWholeOrSplitThroughEveryMove) {
     const char* Name;
     std::function<void(MergedAreaMovesTest&)> Run;
   };
+  auto RefusedColumnDrag = [](int From, int To, bool DragImage) {
+    return [=](MergedAreaMovesTest& T) {
+      T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
+      T.G->SetEnhRowColMove(DragImage);
+      const std::string Text = T.G->GetRawCell(From, 1);
+      T.Drag(T.Mid(From, 0), T.Mid(To, 0));
+      EXPECT_EQ(T.G->GetRawCell(From, 1), Text);
+      EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
+    };
+  };
   const std::vector<Case> Cases = {
       {"column moved by its header",
        [](MergedAreaMovesTest& T) {
          T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
-         T.Drag(T.Mid(3, 0), T.Mid(5, 0));
-         EXPECT_EQ(T.G->GetRawCell(5, 1), "c1");
+         T.Drag(T.Mid(5, 0), T.Mid(4, 0));
+         EXPECT_EQ(T.G->GetRawCell(4, 1), "e1");
+       }},
+      // A column move that would cut an area is refused: the columns stay as they were.
+      {"column dragged out of the area", RefusedColumnDrag(3, 5, true)},
+      {"column dragged into the area", RefusedColumnDrag(5, 3, true)},
+      {"column dragged out of the area without the grid's drag image", RefusedColumnDrag(2, 5, false)},
+      {"column dragged across the area",
+       [](MergedAreaMovesTest& T) {
+         // The area's columns move together, one place left: it stays whole.
+         T.G->SetOptions(T.G->GetOptions() + TGridOptions{goColMoving});
+         T.Drag(T.Mid(1, 0), T.Mid(4, 0));
+         EXPECT_EQ(T.G->GetRawCell(4, 1), "a1");
+         EXPECT_EQ(T.G->GetCellSpan(1, 3), (TPoint{1, 1}));
+         EXPECT_EQ(T.G->GetCells(2, 4), "b3");
        }},
       {"row moved by its header",
        [](MergedAreaMovesTest& T) {
