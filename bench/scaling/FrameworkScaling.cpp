@@ -539,6 +539,16 @@ void WrapEditTypedAtTheEndOfOneWord(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(WrapEditTypedAtTheEndOfOneWord, 20000);
 
+// In the middle of it: every line after the key moves by a character.
+void WrapEditTypedInTheMiddleOfOneWord(benchmark::State& State, int64_t N) {
+  TShownForm F;
+  TMemo* M = ShownMemo(F.Form);
+  M->SetFocus();
+  M->SetText(std::string(static_cast<size_t>(N), 'w'));
+  TypeShown(State, M, N, static_cast<int>(N / 2));
+}
+QUENLOW_SCALING(WrapEditTypedInTheMiddleOfOneWord, 20000);
+
 // In the middle of a paragraph of words.
 void WrapEditTypedInTheMiddle(benchmark::State& State, int64_t N) {
   TShownForm F;

@@ -1,6 +1,7 @@
 // The edit engine: TCustomEdit (single- and multi-line) with its EM_* messages, keys, mouse,
 // clipboard and undo, and the memo.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -108,6 +109,22 @@ size_t NextBreak(const std::string& T, size_t From) {
   const size_t Until = N ? static_cast<size_t>(N - D) : T.size();
   const auto* R = static_cast<const char*>(std::memchr(D + From, '\r', Until - From));
   return R ? static_cast<size_t>(R - D) : N ? Until : std::string::npos;
+}
+
+// The characters of T[From, To) as Utf8NextChar steps them, runs of ASCII eight bytes at a time.
+int CountChars(const std::string& T, size_t From, size_t To) {
+  int N = 0;
+  for (size_t P = From; P < To;) {
+    uint64_t Eight;
+    if (To - P >= 8 && (std::memcpy(&Eight, T.data() + P, 8), (Eight & 0x8080808080808080ULL) == 0)) {
+      N += 8;
+      P += 8;
+    } else {
+      ++N;
+      P = Utf8NextChar(T, P);
+    }
+  }
+  return N;
 }
 
 size_t LastBreak(const std::string& T, size_t To) {
@@ -375,8 +392,7 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   };
   const std::function<bool(size_t)>& Stops = Incremental && Change.Known ? Stop : NoStop;
   auto LeavePending = [&](size_t From, size_t ParaEnd) {
-    int Count = 0;
-    for (size_t P = From; P < ParaEnd; P = Utf8NextChar(T, P)) ++Count;
+    const int Count = CountChars(T, From, ParaEnd);
     Laid.push_back({Ch, Count, From, ParaEnd - From, -1, true});
     ++LaidPending;
     Ch += Count;
@@ -513,7 +529,7 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
                                std::vector<TLine>& Out, std::unordered_map<char32_t, int64_t>& Alone,
                                const std::function<bool(size_t)>& Stop) {
   if (B >= ParaEnd || W <= 0) {
-    const int Count = static_cast<int>(Utf8Length(T.substr(B, ParaEnd - B)));
+    const int Count = CountChars(T, B, ParaEnd);
     Out.push_back({Ch, Count, B, ParaEnd - B});
     return Ch + Count;
   }
