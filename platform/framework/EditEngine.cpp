@@ -308,8 +308,6 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
       LinesTextOnly_ && Multi && Multi == LinesMulti_ && Wrap == LinesWrapped_ && W == LinesWidth_ && Lazy == LinesLazy_;
   if (!Incremental) AloneWidths_.clear();  // the font may have changed
   const TChangeEnd Change = LinesChangeEnd_;
-  // Whether the changed paragraph, broken into lines where the change starts, is broken again
-  // (rather than left pending) as far as its lines differ from before.
   bool Eager = false;
   if (Incremental) {
     const size_t Same = std::min(LinesChangedAt_, T.size());
@@ -337,7 +335,10 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
         Ch = Last.Start + Last.Length + static_cast<int>(B - (Last.ByteStart + Last.ByteLength));
       }
     }
-    Eager = Held > Kept && Change.Known && !Lines_[Held - 1].Pending;
+    // Broken again, rather than left pending, when the paragraph has broken lines after the one
+    // the change starts in: those can be met again and kept.
+    Eager = Held > Kept && Held < Lines_.size() && Change.Known && !Lines_[Held - 1].Pending &&
+            Lines_[Held].ByteStart == Lines_[Held - 1].ByteStart + Lines_[Held - 1].ByteLength;
     if (LinesChangeEnd_.Known) {
       // The first paragraph that starts after the byte before it is one the change left (a line
       // starts a paragraph when a break lies between it and the line before): from there on the
