@@ -355,7 +355,8 @@ TEST_F(EditTest, WordWrapBreaksWhereMeasuringEachRunDoes) {
 }
 
 // A paragraph of many thousand characters, with blanks and without, breaks at the same places as
-// a short one: it is laid out in pieces, and no break moves where two pieces meet.
+// a short one: it is laid out in pieces, and no break moves where two pieces meet, nor where the
+// pieces stop laying out simply (at a tab).
 TEST_F(EditTest, LongParagraphsBreakWhereMeasuringEachRunDoes) {
   ShowForm();
   auto* M = new TMemo(Form);
@@ -367,7 +368,8 @@ TEST_F(EditTest, LongParagraphsBreakWhereMeasuringEachRunDoes) {
   for (int Width : {260}) {
     M->SetBounds(10, 10, Width, 200);
     const int W = M->GetFormatRect().Width();
-    for (const std::string& T : {Words, Solid}) {
+    const std::string Tabbed = Words.substr(0, 4200) + "\t" + Words.substr(0, 300);
+    for (const std::string& T : {Words, Solid, Tabbed}) {
       M->SetText(T);
       std::vector<int> Got;
       const int Count = static_cast<int>(M->Perform(EM_GETLINECOUNT));
