@@ -373,9 +373,10 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   bool ReachedTail = false;
   // A line laid out after the change that starts where one of before started (moved by the
   // change) begins the same lines as before: the layout stops there and keeps them. A
-  // word-wrapping edit that has broken the lines that can show below the change leaves the rest
-  // of the paragraph pending.
-  const int Visible = Lazy ? std::max(1, FmtRect_.Height() / LineHeight()) : 0;
+  // word-wrapping edit whose lines do not meet those of before for many lines (a paragraph
+  // without blanks moves all of them) leaves the rest of the paragraph pending, once it has broken
+  // the lines that can show below the change.
+  const int Deferral = Lazy ? std::max(100, FmtRect_.Height() / LineHeight() + 1) : 0;
   size_t Met = std::string::npos;
   int PastChange = 0;
   bool Deferred = false;
@@ -388,7 +389,7 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
       Met = static_cast<size_t>(It - Lines_.begin());
       return true;
     }
-    if (Lazy && P > Change.NewEnd && ++PastChange > Visible + 1) Deferred = true;
+    if (Lazy && P > Change.NewEnd && ++PastChange > Deferral) Deferred = true;
     return Deferred;
   };
   const std::function<bool(size_t)>& Stops = Incremental && Change.Known ? Stop : NoStop;

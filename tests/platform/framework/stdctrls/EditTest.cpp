@@ -398,7 +398,7 @@ TEST_F(EditTest, LinesAfterATextChangeAreThoseOfTheTextLaidOutAfresh) {
   };
   const std::string Long = "a paragraph long enough to wrap over a few lines of this narrow memo";
   std::string Solid;
-  while (Solid.size() < 600) Solid += "AVWAYToTyLTfjVA";
+  while (Solid.size() < 3000) Solid += "AVWAYToTyLTfjVA";
   struct TStep {
     const char* Name;
     std::function<void()> Do;
