@@ -393,6 +393,8 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
     return Deferred;
   };
   const std::function<bool(size_t)>& Stops = Incremental && Change.Known ? Stop : NoStop;
+  // A pending line holds a paragraph's rest from a line's start (From) on, the whole paragraph
+  // when From starts it; BreakPending breaks it into lines from there.
   auto LeavePending = [&](size_t From, size_t ParaEnd) {
     const int Count = CountChars(T, From, ParaEnd);
     Laid.push_back({Ch, Count, From, ParaEnd - From, -1, true});
