@@ -511,6 +511,44 @@ void WrapEditKeystroke(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(WrapEditKeystroke, 20000);
 
+// Keys typed at At into one long paragraph of a word-wrapping edit, each painted as it comes:
+// n / 2000 keys into a text of n characters. A key should cost the lines it changes and those that
+// show, whatever the paragraph's length, so that the whole grows as n does.
+void TypeShown(benchmark::State& State, const std::string& Text, int64_t N, int At) {
+  TShownForm F;
+  TMemo* M = ShownMemo(F.Form);
+  M->SetFocus();
+  for (auto _ : State) {
+    State.PauseTiming();
+    M->SetText(Text);
+    M->SetSelStart(At);
+    M->Update();
+    State.ResumeTiming();
+    for (int64_t I = 0; I < N / 2000; ++I) {
+      M->Perform(WM_CHAR, 'x', 0);
+      M->Update();
+    }
+  }
+}
+
+// At the end of a paragraph without a blank.
+void WrapEditTypedAtTheEndOfOneWord(benchmark::State& State, int64_t N) {
+  TypeShown(State, std::string(static_cast<size_t>(N), 'w'), N, static_cast<int>(N));
+}
+QUENLOW_SCALING(WrapEditTypedAtTheEndOfOneWord, 20000);
+
+// In the middle of it: every line after the key moves by a character.
+void WrapEditTypedInTheMiddleOfOneWord(benchmark::State& State, int64_t N) {
+  TypeShown(State, std::string(static_cast<size_t>(N), 'w'), N, static_cast<int>(N / 2));
+}
+QUENLOW_SCALING(WrapEditTypedInTheMiddleOfOneWord, 20000);
+
+// In the middle of a paragraph of words.
+void WrapEditTypedInTheMiddle(benchmark::State& State, int64_t N) {
+  TypeShown(State, Prose(N), N, static_cast<int>(N / 2));
+}
+QUENLOW_SCALING(WrapEditTypedInTheMiddle, 20000);
+
 // A memo with both scroll bars (lines not wrapped) typed into line by line: each key changes one
 // line, whose width is all the horizontal scroll range must measure again.
 TMemo* ShownMemoScrollingBothWays(TForm* Form) {

@@ -1,9 +1,11 @@
 // The edit engine: TCustomEdit (single- and multi-line) with its EM_* messages, keys, mouse,
 // clipboard and undo, and the memo.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,38 +30,109 @@ bool IsWordChar(char32_t C) {
   return true;  // letters of other scripts
 }
 
-// Where each character of a paragraph lies (as TextCharPositions gives it for the paragraph laid
-// out whole), laid out in pieces of a few thousand bytes cut after a blank: a line of a million
-// characters laid out whole costs more than its length and overflows Pango's 32-bit widths. Each
-// piece is laid out with the character after it, so that its last character keeps the kerning
-// it has with the next one.
-bool ParagraphCharPositions(TCanvas* C, const std::string& Para, std::vector<int64_t>& X) {
-  constexpr size_t Piece = 4096;
-  X.reserve(Para.size() + 1);  // at most one entry per byte
-  X.assign(1, 0);
-  std::vector<int64_t> Part;
-  for (size_t At = 0; At < Para.size();) {
-    size_t End = Para.size();
-    if (End - At > Piece) {
-      const size_t Blank = Para.rfind(' ', At + Piece);
-      if (Blank != std::string::npos && Blank >= At + Piece / 2) {
-        End = Blank + 1;
+// The characters of a paragraph from a line's start on, found as far as a line breaker reads
+// them: the byte where each starts and, while the text lays out simply, where each lies (as
+// TextCharPositions gives it for the paragraph laid out whole). They are laid out in pieces of a
+// few thousand bytes cut after a blank: a line of a million characters laid out whole costs more
+// than its length and overflows Pango's 32-bit widths, and a change to a long paragraph lays out
+// only the pieces of the lines it changes. Each piece is laid out with the character after it, so
+// that its last character keeps the kerning it has with the next one.
+class TParagraphChars {
+ public:
+  TParagraphChars(TCanvas* C, const std::string& T, size_t B, size_t E) : C_(C), T_(T), End_(E) {
+    At.push_back(B);
+    X.push_back(0);
+  }
+  std::vector<size_t> At;  // byte of each character read, then the byte after the last
+  std::vector<int64_t> X;  // where each character laid out starts, then where the last ends
+  size_t Count() const { return At.size() - 1; }
+  // Whether the paragraph has a character I.
+  bool Has(size_t I) {
+    while (I >= Count() && At.back() < End_) Read();
+    return I < Count();
+  }
+  // Whether X reaches entry Z.
+  bool Placed(size_t Z) {
+    while (Z >= X.size() && Simple_ && At.back() < End_) Read();
+    return Z < X.size();
+  }
+
+ private:
+  void Read() {
+    if (Simple_ && !ParagraphCharPositions()) Simple_ = false;
+    if (Simple_) return;
+    for (int K = 0; K < 256 && At.back() < End_; ++K) At.push_back(std::min(Utf8NextChar(T_, At.back()), End_));
+  }
+  // Lays out the next piece; false when it does not lay out simply (nothing is read then).
+  bool ParagraphCharPositions() {
+    constexpr size_t Piece = 4096;
+    const size_t From = At.back();
+    size_t End = End_;
+    if (End - From > Piece) {
+      // The last blank in the piece's second half, looked for there only.
+      const std::string_view Half(T_.data() + From + Piece / 2, Piece / 2 + 1);
+      const size_t Blank = Half.rfind(' ');
+      if (Blank != std::string_view::npos) {
+        End = From + Piece / 2 + Blank + 1;
       } else {
-        End = At + Piece;
-        while (End < Para.size() && (static_cast<unsigned char>(Para[End]) & 0xC0) == 0x80) ++End;
+        End = From + Piece;
+        while (End < End_ && (static_cast<unsigned char>(T_[End]) & 0xC0) == 0x80) ++End;
       }
     }
-    const size_t Next = End < Para.size() ? Utf8NextChar(Para, End) - End : 0;
-    if (!TextCharPositions(C, Para.substr(At, End - At + Next), Part)) {
-      X.clear();
-      return false;
-    }
-    const size_t Chars = Part.size() - 1 - (Next ? 1 : 0);
+    // A tab lies where the tab stops put it, which depends on where its line starts.
+    if (std::memchr(T_.data() + From, '\t', End - From)) return false;
+    const size_t Next = End < End_ ? std::min(Utf8NextChar(T_, End), End_) - End : 0;
+    if (!TextCharPositions(C_, T_.substr(From, End - From + Next), Part_)) return false;
+    const size_t Chars = Part_.size() - 1 - (Next ? 1 : 0);
+    size_t Stepped = 0;
+    for (size_t P = From; P < End; P = std::min(Utf8NextChar(T_, P), End)) ++Stepped;
+    if (Stepped != Chars) return false;
+    for (size_t P = From; P < End;) At.push_back(P = std::min(Utf8NextChar(T_, P), End));
     const int64_t Base = X.back();
-    for (size_t I = 1; I <= Chars; ++I) X.push_back(Base + Part[I]);
-    At = End;
+    for (size_t I = 1; I <= Chars; ++I) X.push_back(Base + Part_[I]);
+    return true;
   }
-  return true;
+
+  TCanvas* C_;
+  const std::string& T_;
+  size_t End_;
+  bool Simple_ = true;
+  std::vector<int64_t> Part_;
+};
+
+// The first line break at or after From, and the last before To; npos when there is none. (A
+// long paragraph is searched at the speed of memchr, not a byte at a time.)
+size_t NextBreak(const std::string& T, size_t From) {
+  if (From >= T.size()) return std::string::npos;
+  const char* D = T.data();
+  const auto* N = static_cast<const char*>(std::memchr(D + From, '\n', T.size() - From));
+  const size_t Until = N ? static_cast<size_t>(N - D) : T.size();
+  const auto* R = static_cast<const char*>(std::memchr(D + From, '\r', Until - From));
+  return R ? static_cast<size_t>(R - D) : N ? Until : std::string::npos;
+}
+
+// The characters of T[From, To) as Utf8NextChar steps them, runs of ASCII eight bytes at a time.
+int CountChars(const std::string& T, size_t From, size_t To) {
+  int N = 0;
+  for (size_t P = From; P < To;) {
+    uint64_t Eight;
+    if (To - P >= 8 && (std::memcpy(&Eight, T.data() + P, 8), (Eight & 0x8080808080808080ULL) == 0)) {
+      N += 8;
+      P += 8;
+    } else {
+      ++N;
+      P = Utf8NextChar(T, P);
+    }
+  }
+  return N;
+}
+
+size_t LastBreak(const std::string& T, size_t To) {
+  const char* D = T.data();
+  const auto* N = static_cast<const char*>(memrchr(D, '\n', To));
+  const size_t After = N ? static_cast<size_t>(N - D) + 1 : 0;
+  const auto* R = static_cast<const char*>(memrchr(D + After, '\r', To - After));
+  return R ? static_cast<size_t>(R - D) : N ? After - 1 : std::string::npos;
 }
 
 std::string ApplyCase(const std::string& S, TEditCharCase Case) {
@@ -234,19 +307,38 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   const bool Incremental =
       LinesTextOnly_ && Multi && Multi == LinesMulti_ && Wrap == LinesWrapped_ && W == LinesWidth_ && Lazy == LinesLazy_;
   if (!Incremental) AloneWidths_.clear();  // the font may have changed
+  const TChangeEnd Change = LinesChangeEnd_;
+  bool Eager = false;
   if (Incremental) {
     const size_t Same = std::min(LinesChangedAt_, T.size());
-    size_t ParaStart = T.find_last_of("\r\n", Same == 0 ? std::string::npos : Same - 1);
-    ParaStart = ParaStart == std::string::npos || Same == 0 ? 0 : ParaStart + 1;
-    Kept = static_cast<size_t>(std::partition_point(Lines_.begin(), Lines_.end(),
-                                                    [&](const TLine& L) { return L.ByteStart < ParaStart; }) -
-                               Lines_.begin());
-    if (Kept > 0) {
-      B = ParaStart;
-      if (T[B - 1] == '\r' && B < T.size() && T[B] == '\n') ++B;  // the break became CR LF
-      const TLine& Last = Lines_[Kept - 1];
-      Ch = Last.Start + Last.Length + static_cast<int>(B - (Last.ByteStart + Last.ByteLength));
+    // Held - 1: the line the change starts in.
+    const size_t Held = static_cast<size_t>(
+        std::partition_point(Lines_.begin(), Lines_.end(), [&](const TLine& L) { return L.ByteStart <= Same; }) -
+        Lines_.begin());
+    // A line's break depends on its characters and at most the first of the line after the next,
+    // and whether it starts a paragraph on the bytes before it: the lines more than two before the
+    // one the change starts in stay (when broken: a pending line is its paragraph's rest).
+    if (Held >= 4 && !Lines_[Held - 3].Pending && !Lines_[Held - 2].Pending) {
+      Kept = Held - 3;
+      B = Lines_[Kept].ByteStart;
+      Ch = Lines_[Kept].Start;
+    } else {
+      size_t ParaStart = Same == 0 ? std::string::npos : LastBreak(T, Same);
+      ParaStart = ParaStart == std::string::npos ? 0 : ParaStart + 1;
+      Kept = static_cast<size_t>(std::partition_point(Lines_.begin(), Lines_.end(),
+                                                      [&](const TLine& L) { return L.ByteStart < ParaStart; }) -
+                                 Lines_.begin());
+      if (Kept > 0) {
+        B = ParaStart;
+        if (T[B - 1] == '\r' && B < T.size() && T[B] == '\n') ++B;  // the break became CR LF
+        const TLine& Last = Lines_[Kept - 1];
+        Ch = Last.Start + Last.Length + static_cast<int>(B - (Last.ByteStart + Last.ByteLength));
+      }
     }
+    // Broken again, rather than left pending, when the paragraph has broken lines after the one
+    // the change starts in: those can be met again and kept.
+    Eager = Held > Kept && Held < Lines_.size() && Change.Known && !Lines_[Held - 1].Pending &&
+            Lines_[Held].ByteStart == Lines_[Held - 1].ByteStart + Lines_[Held - 1].ByteLength;
     if (LinesChangeEnd_.Known) {
       // The first paragraph that starts after the byte before it is one the change left (a line
       // starts a paragraph when a break lies between it and the line before): from there on the
@@ -279,21 +371,60 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   std::vector<TLine> Laid;
   size_t LaidPending = 0;
   bool ReachedTail = false;
+  // A line laid out after the change that starts where one of before started (moved by the
+  // change) begins the same lines as before: the layout stops there and keeps them. A
+  // word-wrapping edit whose lines do not meet those of before for many lines (a paragraph
+  // without blanks moves all of them) leaves the rest of the paragraph pending, once it has broken
+  // the lines that can show below the change.
+  const int Deferral = Lazy ? std::max(100, FmtRect_.Height() / LineHeight() + 1) : 0;
+  size_t Met = std::string::npos;
+  int PastChange = 0;
+  bool Deferred = false;
+  const std::function<bool(size_t)> NoStop, Stop = [&](size_t P) {
+    if (P < Change.NewEnd) return false;
+    const size_t Old = P - Change.NewEnd + Change.OldEnd;
+    const auto It = std::partition_point(Lines_.begin() + static_cast<std::ptrdiff_t>(Kept), Lines_.end(),
+                                         [&](const TLine& L) { return L.ByteStart < Old; });
+    if (It != Lines_.end() && It->ByteStart == Old) {
+      Met = static_cast<size_t>(It - Lines_.begin());
+      return true;
+    }
+    if (Lazy && P > Change.NewEnd && ++PastChange > Deferral) Deferred = true;
+    return Deferred;
+  };
+  const std::function<bool(size_t)>& Stops = Incremental && Change.Known ? Stop : NoStop;
+  // A pending line holds a paragraph's rest from a line's start (From) on, the whole paragraph
+  // when From starts it; BreakPending breaks it into lines from there.
+  auto LeavePending = [&](size_t From, size_t ParaEnd) {
+    const int Count = CountChars(T, From, ParaEnd);
+    Laid.push_back({Ch, Count, From, ParaEnd - From, -1, true});
+    ++LaidPending;
+    Ch += Count;
+  };
+  const size_t First = B;
   while (true) {
     if (B == TailAt) {
       ReachedTail = true;
       break;
     }
-    size_t E = T.find_first_of("\r\n", B);
+    size_t E = NextBreak(T, B);
     size_t ParaEnd = E == std::string::npos ? T.size() : E;
-    if (Lazy && ParaEnd > B) {
-      int Count = 0;
-      for (size_t P = B; P < ParaEnd; P = Utf8NextChar(T, P)) ++Count;
-      Laid.push_back({Ch, Count, B, ParaEnd - B, -1, true});
-      ++LaidPending;
-      Ch += Count;
+    // Broken now: the paragraph the layout starts in and the one the change ends in.
+    const bool Now = Eager && (B == First || (B <= Change.NewEnd && Change.NewEnd <= ParaEnd));
+    if (Lazy && ParaEnd > B && !Now) {
+      LeavePending(B, ParaEnd);
     } else {
-      Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Laid, AloneWidths_);
+      Ch = WrapParagraph(C, T, B, ParaEnd, Ch, Wrap ? W : 0, Laid, AloneWidths_, Stops);
+      if (Met != std::string::npos) {
+        Tail = Met;
+        ReachedTail = true;
+        break;
+      }
+      if (Deferred) {
+        Deferred = false;
+        Eager = false;
+        LeavePending(Laid.back().ByteStart + Laid.back().ByteLength, ParaEnd);
+      }
     }
     if (E == std::string::npos) break;
     size_t BreakLen = (T[E] == '\r' && E + 1 < T.size() && T[E + 1] == '\n') ? 2 : 1;
@@ -389,83 +520,73 @@ size_t TCustomEdit::ByteOf(int Pos) const {
   return B;
 }
 
-// Breaks the paragraph T[B, ParaEnd), whose first character is number Ch, into lines of at most
-// W pixels (W 0: one line) and returns the number after its last character. A line is the
-// longest run from its start that TextWidth finds within W, cut after its last blank when it
-// has one, else where it stops fitting, and one character at least. The paragraph is laid out
-// once and each run's width is read from where its characters lie; text that cannot be read that
-// way (tabs, right to left, clusters of several characters) measures runs on their own, found by
-// halving instead of one character at a time.
+// Breaks the paragraph T[B, ParaEnd) (or its part from a line's start), whose first character is
+// number Ch, into lines of at most W pixels (W 0: one line) and returns the number after the last
+// character it put in a line. A line is the longest run from its start that TextWidth finds
+// within W, cut after its last blank when it has one, else where it stops fitting, and one
+// character at least. Each run's width is read from where its characters lie, laid out a piece at
+// a time as the lines reach them; text that cannot be read that way (tabs, right to left, clusters
+// of several characters) measures runs on their own, found by halving instead of one character at
+// a time. Before each line after the first, Stop is asked whether to end there, given the byte the
+// line would start at.
 int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_t ParaEnd, int Ch, int W,
-                               std::vector<TLine>& Out, std::unordered_map<char32_t, int64_t>& Alone) {
+                               std::vector<TLine>& Out, std::unordered_map<char32_t, int64_t>& Alone,
+                               const std::function<bool(size_t)>& Stop) {
   if (B >= ParaEnd || W <= 0) {
-    const int Count = static_cast<int>(Utf8Length(T.substr(B, ParaEnd - B)));
+    const int Count = CountChars(T, B, ParaEnd);
     Out.push_back({Ch, Count, B, ParaEnd - B});
     return Ch + Count;
   }
-  // Byte offset of each character of the paragraph, and one past the end.
-  std::vector<size_t> At;
-  At.reserve(ParaEnd - B + 1);
-  for (size_t P = B; P < ParaEnd; P = Utf8NextChar(T, P)) At.push_back(P);
-  const size_t N = At.size();
-  At.push_back(ParaEnd);
+  TParagraphChars P(&C, T, B, ParaEnd);
+  const std::vector<size_t>& At = P.At;
   auto Blank = [&](size_t I) { return T[At[I]] == ' ' || T[At[I]] == '\t'; };
-
-  // Width in pixels of characters [A, Z), as TextWidth would give it.
-  std::function<int(size_t, size_t)> Width;
-  std::vector<int64_t> X;
-  const std::string Para = T.substr(B, ParaEnd - B);
-  if (Para.find('\t') == std::string::npos && ParagraphCharPositions(&C, Para, X)) {
-    // Laid out alone, a run differs from its place in the paragraph only in its last character,
-    // which no longer moves closer to the one that followed it.
-    Width = [&](size_t A, size_t Z) {
-      const char32_t Last = Utf8CodePoint(T, At[Z - 1]);
-      auto It = Alone.find(Last);
-      if (It == Alone.end()) It = Alone.emplace(Last, TextWidthUnits(&C, T.substr(At[Z - 1], At[Z] - At[Z - 1]))).first;
-      return TextWidthFromUnits(X[Z - 1] - X[A] + It->second);
-    };
-  } else {
-    Width = [&](size_t A, size_t Z) { return C.TextWidth(T.substr(At[A], At[Z] - At[A])); };
-  }
+  // Width in pixels of characters [A, Z), as TextWidth would give it. Laid out alone, a run
+  // differs from its place in the paragraph only in its last character, which no longer moves
+  // closer to the one that followed it.
+  auto Width = [&](size_t A, size_t Z) {
+    if (!P.Placed(Z)) return C.TextWidth(T.substr(At[A], At[Z] - At[A]));
+    const char32_t Last = Utf8CodePoint(T, At[Z - 1]);
+    auto It = Alone.find(Last);
+    if (It == Alone.end()) It = Alone.emplace(Last, TextWidthUnits(&C, T.substr(At[Z - 1], At[Z] - At[Z - 1]))).first;
+    return TextWidthFromUnits(P.X[Z - 1] - P.X[A] + It->second);
+  };
 
   size_t A = 0;
-  while (A < N) {
-    size_t Fit = N;  // the most characters from A that still fit
-    if (!X.empty()) {
-      if (Width(A, N) > W) {
-        Fit = A;
-        while (Fit < N && Width(A, Fit + 1) <= W) ++Fit;
-      }
-    } else {
-      // Runs twice as long until one does not fit (the rest of a long paragraph is never
-      // measured whole), then halving between the last that fit and it.
-      size_t Lo = A, Hi = A + 1;
+  while (P.Has(A)) {
+    if (A > 0 && Stop && Stop(At[A])) break;
+    // The most characters from A that still fit: one more at a time while their places are
+    // known, else runs twice as long until one does not fit (the rest of a long paragraph is
+    // never measured whole), then halving between the last that fit and it.
+    size_t Fit = A;
+    while (P.Has(Fit) && P.Placed(Fit + 1) && Width(A, Fit + 1) <= W) ++Fit;
+    if (P.Has(Fit) && !P.Placed(Fit + 1)) {
+      size_t Lo = Fit, Hi = Fit + 1;
       while (Width(A, Hi) <= W) {
         Lo = Hi;
-        if (Hi == N) break;
-        Hi = std::min(N, A + (Hi - A) * 2);
+        if (!P.Has(Hi)) break;
+        Hi = A + (Hi - A) * 2;
+        if (!P.Has(Hi - 1)) Hi = P.Count();
       }
-      if (Lo != N) {
+      if (P.Has(Lo)) {
         while (Hi - Lo > 1) {
           const size_t Mid = Lo + (Hi - Lo) / 2;
           (Width(A, Mid) <= W ? Lo : Hi) = Mid;
         }
-        Fit = Lo;
       }
+      Fit = Lo;
     }
-    size_t Z = N;  // end of this line
-    if (Fit < N) {
+    size_t Z = Fit;  // end of this line; all the rest when it fits
+    if (P.Has(Fit)) {
       // Cut after the last blank that fits, else where the run stops fitting, else after one
       // character.
-      size_t LastBlank = N;
+      size_t LastBlank = 0;
       for (size_t I = Fit; I > A; --I)
         if (Blank(I - 1)) {
           LastBlank = I;
           break;
         }
-      if (LastBlank != N) Z = LastBlank;
-      else if (Fit > A) Z = Fit;
-      else Z = A + 1;
+      if (LastBlank) Z = LastBlank;
+      else if (Fit == A) Z = A + 1;
     }
     const int Count = static_cast<int>(Z - A);
     Out.push_back({Ch, Count, At[A], At[Z] - At[A]});

@@ -199,7 +199,8 @@ class TCustomEdit : public TWinControl {
   void InvalidateLines();
   // Alone: widths of single characters in C's font, kept across the paragraphs of one layout.
   static int WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_t ParaEnd, int Ch, int W,
-                           std::vector<TLine>& Out, std::unordered_map<char32_t, int64_t>& Alone);
+                           std::vector<TLine>& Out, std::unordered_map<char32_t, int64_t>& Alone,
+                           const std::function<bool(size_t)>& Stop = nullptr);
   int LineHeight();
   int LineIndexOf(int CharIndex);
   std::string DisplayText(const TLine& L);

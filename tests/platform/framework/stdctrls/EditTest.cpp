@@ -355,7 +355,8 @@ TEST_F(EditTest, WordWrapBreaksWhereMeasuringEachRunDoes) {
 }
 
 // A paragraph of many thousand characters, with blanks and without, breaks at the same places as
-// a short one: it is laid out in pieces, and no break moves where two pieces meet.
+// a short one: it is laid out in pieces, and no break moves where two pieces meet, nor where the
+// pieces stop laying out simply (at a tab).
 TEST_F(EditTest, LongParagraphsBreakWhereMeasuringEachRunDoes) {
   ShowForm();
   auto* M = new TMemo(Form);
@@ -367,7 +368,8 @@ TEST_F(EditTest, LongParagraphsBreakWhereMeasuringEachRunDoes) {
   for (int Width : {260}) {
     M->SetBounds(10, 10, Width, 200);
     const int W = M->GetFormatRect().Width();
-    for (const std::string& T : {Words, Solid}) {
+    const std::string Tabbed = Words.substr(0, 4200) + "\t" + Words.substr(0, 300);
+    for (const std::string& T : {Words, Solid, Tabbed}) {
       M->SetText(T);
       std::vector<int> Got;
       const int Count = static_cast<int>(M->Perform(EM_GETLINECOUNT));
@@ -395,6 +397,8 @@ TEST_F(EditTest, LinesAfterATextChangeAreThoseOfTheTextLaidOutAfresh) {
     return V;
   };
   const std::string Long = "a paragraph long enough to wrap over a few lines of this narrow memo";
+  std::string Solid;
+  while (Solid.size() < 3000) Solid += "AVWAYToTyLTfjVA";
   struct TStep {
     const char* Name;
     std::function<void()> Do;
@@ -423,6 +427,38 @@ TEST_F(EditTest, LinesAfterATextChangeAreThoseOfTheTextLaidOutAfresh) {
       {"text shortened", [&] { M->SetText(M->GetText().substr(0, 100)); }},
       {"emptied", [&] { M->SetText(""); }},
       {"filled again", [&] { M->SetText(Long + "\n" + Long); }},
+      // Changes inside paragraphs of many lines: the lines well before the change stay, and
+      // those after it are laid out until they start where lines of before started.
+      {"long paragraphs", [&] { M->SetText(Long + " " + Long + " " + Long + " " + Long + "\r\n" + Solid + "\r\nend"); }},
+      {"typed in the middle of one", [&] {
+         M->SetSelStart(150);
+         Type("inserted words ");
+       }},
+      {"a blank there deleted", [&] {
+         M->SetSelStart(static_cast<int>(M->GetText().find(' ', 170)) + 1);
+         Key(VK_BACK);
+       }},
+      {"a word cut in two", [&] { Type(" "); }},
+      {"a return typed there", [&] { Key(VK_RETURN); }},
+      {"the return taken back", [&] { Key(VK_BACK); }},
+      {"deleted over a line's start", [&] {
+         M->SetSelStart(200);
+         M->SetSelLength(30);
+         Key(VK_DELETE);
+       }},
+      {"typed into the paragraph without blanks", [&] {
+         M->SetSelStart(static_cast<int>(M->GetText().find("\r\n")) + 300);
+         Type("WAV");
+       }},
+      {"typed at its end", [&] {
+         M->SetSelStart(static_cast<int>(M->GetText().rfind("\r\n")));
+         Type("AVA");
+       }},
+      {"lines pasted into it", [&] {
+         Clipboard()->SetAsText("pasted\r\n" + Long + "\r\nand more");
+         M->SetSelStart(static_cast<int>(M->GetText().find("\r\n")) + 100);
+         KeyWith('V', false, true);
+       }},
   };
   for (const TStep& S : Steps) {
     S.Do();
