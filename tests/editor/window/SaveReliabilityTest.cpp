@@ -21,6 +21,8 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
 #include "platform/xml/XMLDoc.h"
+#include "support/AccessListSupport.h"
+#include "support/FaultShim.h"
 #include "tests/editor/window/MainWindowSupport.h"
 
 namespace {
@@ -584,3 +586,94 @@ TEST_F(Reliability, ASaveOverAnotherMembersFileAsksAndKeepsTheGroup) {
       << "status " << status << " (90 no member, 91 not asked, 92 not said, 93 written on No, 94 not asked again or another message, "
       << "95 owner or group, 96 not saved)";
 }
+
+namespace {
+
+// Save As to the name the project was opened from writes there, whatever became of that file: a
+// name left free is written anew; another file put there is replaced only once the user agrees.
+TEST_F(Reliability, SaveAsWritesTheChosenNameWhereverTheOpenedFileWent) {
+  struct {
+    const char* What;
+    std::function<void()> Do;
+    bool Asked;
+  } rows[] = {
+      {"deleted", [this] { fs::remove(Path("complete.onx")); }, false},
+      {"moved away", [this] { fs::rename(Path("complete.onx"), Path("moved.onx")); }, false},
+      {"another file put there", [this] {
+         Write("other.onx", "someone else's");
+         fs::rename(Path("other.onx"), Path("complete.onx"));
+       }, true},
+  };
+  Open("complete.onx");
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.What);
+    fs::remove(Path("complete.onx"));
+    Copy("complete.onx");
+    form->OpenProjectFile(Path("complete.onx"));
+    ASSERT_EQ(form->ProjectFileName, Path("complete.onx"));
+    r.Do();
+    TScriptedDialogs dialogs;
+    dialogs.AnswerFile(Path("complete.onx"));
+    if (r.Asked) dialogs.Answer(IDYES);
+    form->SaveAs1->Click();
+    ASSERT_EQ(dialogs.Requests().size(), r.Asked ? 2u : 1u);
+    if (r.Asked)
+      EXPECT_NE(dialogs.Requests()[1].Text.find("is no longer the file that was opened"), std::string::npos)
+          << dialogs.Requests()[1].Text;
+    EXPECT_NE(Read("complete.onx").find("<?xml"), std::string::npos);
+    // That file is the project's from then on: Save writes it without a word.
+    form->Save1->Click();
+    EXPECT_EQ(dialogs.Requests().size(), r.Asked ? 2u : 1u);
+  }
+}
+
+// A project shared through an access list keeps it, and its other attributes, over a save. Where
+// the file system refuses them the save says so, and the owning group, which had no rights, gets
+// none: the list's mask is no right of its.
+TEST_F(Reliability, ASaveKeepsTheProjectsAccessListOrSaysWhatItLost) {
+  if (!UnderFaultShim()) return;
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs the superuser";
+  const std::string project = fs::canonical(Path("complete.onx")).string();
+  struct {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Fault;
+    bool Kept;
+  } rows[] = {
+      {"attributes set", {}, true},
+      {"attributes refused",
+       {{"QUENLOW_FAULT_DIR", ExtractFileDir(project)}, {"QUENLOW_FAULT_OPS", "xattr"}, {"QUENLOW_FAULT_ERRNO", "ENOTSUP"}},
+       false},
+  };
+  Open("complete.onx");
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.What);
+    fs::remove(project);
+    Copy("complete.onx");
+    ASSERT_TRUE(ShareWithNobody(project));
+    const TFileRights before = RightsOf(project);
+    form->OpenProjectFile(project);
+    TScriptedDialogs dialogs;
+    if (!r.Kept) dialogs.Answer(IDOK);
+    {
+      TFaultScope fault(r.Fault);
+      form->Save1->Click();
+    }
+    EXPECT_NE(Read("complete.onx").find("<?xml"), std::string::npos);
+    const TFileRights after = RightsOf(project);
+    EXPECT_EQ(after.Owner, before.Owner);
+    EXPECT_EQ(after.Group, before.Group);
+    if (r.Kept) {
+      EXPECT_EQ(dialogs.Requests().size(), 0u);
+      EXPECT_EQ(after.Mode, before.Mode);
+      EXPECT_EQ(after.List, before.List);
+      EXPECT_EQ(after.Note, "shared");
+    } else {
+      ASSERT_EQ(dialogs.Requests().size(), 1u);
+      EXPECT_NE(dialogs.Requests()[0].Text.find("could not keep its access control list"), std::string::npos)
+          << dialogs.Requests()[0].Text;
+      EXPECT_EQ(after.Mode, 0600u);
+    }
+  }
+}
+
+}  // namespace

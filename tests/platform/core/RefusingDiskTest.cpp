@@ -2,16 +2,14 @@
 // instead of giving what it read so far as the whole file; writers say why they failed.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "platform/core/Classes.h"
 #include "platform/core/SysUtils.h"
+#include "support/AccessListSupport.h"
 #include "support/FaultShim.h"
 #include "support/TestSupport.h"
 
@@ -97,43 +95,6 @@ TEST(RefusingDisk, WritesRefusedUnderAFolderSayWhy) {
     }
 }
 
-// A POSIX access list as the kernel stores it: tag, rights and id of each entry, in tag order.
-std::string AccessList(std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> Entries) {
-  std::string v(4, '\0');
-  v[0] = 2;
-  for (auto [tag, perm, id] : Entries) {
-    char e[8];
-    std::memcpy(e, &tag, 2);
-    std::memcpy(e + 2, &perm, 2);
-    std::memcpy(e + 4, &id, 4);
-    v.append(e, 8);
-  }
-  return v;
-}
-constexpr uint32_t kNoId = 0xFFFFFFFF;
-// user::rw- user:nobody:rw- group::--- mask::rw- other::---
-const std::string kSharedList = AccessList({{1, 6, kNoId}, {2, 6, 65534}, {4, 0, kNoId}, {0x10, 6, kNoId}, {0x20, 0, kNoId}});
-
-std::string Attribute(const std::string& File, const char* Name) {
-  char buf[4096];
-  ssize_t n = getxattr(File.c_str(), Name, buf, sizeof buf);
-  return n < 0 ? "<none>" : std::string(buf, static_cast<size_t>(n));
-}
-
-struct TFileRights {
-  unsigned Mode;
-  uid_t Owner;
-  gid_t Group;
-  std::string List, Note;
-};
-
-TFileRights RightsOf(const std::string& File) {
-  struct stat st {};
-  stat(File.c_str(), &st);
-  return {static_cast<unsigned>(st.st_mode & 07777), st.st_uid, st.st_gid, Attribute(File, "system.posix_acl_access"),
-          Attribute(File, "user.note")};
-}
-
 // A saved file keeps who may read and write it: its access list, its other extended attributes,
 // its mode, owner and group. Where the list cannot be kept, the save says so and gives nobody
 // more than before (the owning group gets its own entry, not the list's mask).
@@ -154,10 +115,7 @@ TEST(RefusingDisk, ASaveKeepsTheAccessListAndAttributesOrWidensNothing) {
     SCOPED_TRACE(r.What);
     std::filesystem::remove(f);
     WriteFileBytesAtomic(f, "old");
-    ASSERT_EQ(chown(f.c_str(), 0, 1), 0);  // root:daemon
-    ASSERT_EQ(chmod(f.c_str(), 0600), 0);
-    ASSERT_EQ(setxattr(f.c_str(), "user.note", "shared", 6, 0), 0);
-    ASSERT_EQ(setxattr(f.c_str(), "system.posix_acl_access", kSharedList.data(), kSharedList.size(), 0), 0);
+    ASSERT_TRUE(ShareWithNobody(f));
     const TFileRights before = RightsOf(f);
     ASSERT_EQ(before.Mode, 0660u);  // the group bits show the list's mask
     std::string reason, notKept;
@@ -186,7 +144,7 @@ TEST(RefusingDisk, ASaveKeepsTheAccessListAndAttributesOrWidensNothing) {
   std::filesystem::remove(f);
   WriteFileBytesAtomic(f, "old");
   ASSERT_EQ(chmod(f.c_str(), 0600), 0);
-  const std::string folderDefault = AccessList({{1, 7, kNoId}, {2, 6, 65534}, {4, 0, kNoId}, {0x10, 6, kNoId}, {0x20, 0, kNoId}});
+  const std::string folderDefault = AccessList({{1, 7, kAclNoId}, {2, 6, 65534}, {4, 0, kAclNoId}, {0x10, 6, kAclNoId}, {0x20, 0, kAclNoId}});
   ASSERT_EQ(setxattr(d.c_str(), "system.posix_acl_default", folderDefault.data(), folderDefault.size(), 0), 0);
   std::string reason, notKept;
   ASSERT_TRUE(WriteFileAtomic(f, "new", reason, 0666, &notKept)) << reason;
