@@ -402,46 +402,56 @@ int AclOwningGroupRights(const std::string& List) {
   return group < 0 ? -1 : group & mask;
 }
 
-// The extended attributes of the entry Name in Folder, its access list among them; false with
-// errno set when they cannot be read. A file system without them has none.
-bool ReadAttributes(int Folder, const std::string& Name, std::vector<std::pair<std::string, std::string>>& Out) {
+// The extended attributes of the file Id, the entry Name in Folder, its access list among them;
+// false with errno set when they cannot be read. A file system without them has none. Read through
+// the open file where the user may read it, else through its entry (under /proc: a folder held
+// open has no path of its own).
+bool ReadAttributes(int Folder, const std::string& Name, const TFileIdentity& Id,
+                    std::vector<std::pair<std::string, std::string>>& Out) {
   Out.clear();
+  int fd = openat(Folder, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && !(FileIdentityOf(fd) == Id)) CloseFd(fd);
   const std::string path = "/proc/self/fd/" + std::to_string(Folder) + "/" + Name;
-  std::string names;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    ssize_t n = llistxattr(path.c_str(), nullptr, 0);
-    if (n < 0) return errno == ENOTSUP;
-    names.resize(static_cast<size_t>(n));
-    n = n ? llistxattr(path.c_str(), names.data(), names.size()) : 0;
-    if (n >= 0) {
-      names.resize(static_cast<size_t>(n));
-      break;
+  auto list = [&](char* Buf, size_t Size) { return fd >= 0 ? flistxattr(fd, Buf, Size) : llistxattr(path.c_str(), Buf, Size); };
+  auto get = [&](const std::string& A, void* Buf, size_t Size) {
+    return fd >= 0 ? fgetxattr(fd, A.c_str(), Buf, Size) : lgetxattr(path.c_str(), A.c_str(), Buf, Size);
+  };
+  // Each is asked for its size, then read; one that grew meanwhile is asked again.
+  auto fetch = [](auto&& Call, std::string& Into) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      ssize_t n = Call(nullptr, 0);
+      if (n < 0) return false;
+      Into.resize(static_cast<size_t>(n));
+      n = n ? Call(Into.data(), Into.size()) : 0;
+      if (n >= 0) {
+        Into.resize(static_cast<size_t>(n));
+        return true;
+      }
+      if (errno != ERANGE) return false;
     }
-    if (errno != ERANGE) return false;
+    return false;
+  };
+  bool ok = true;
+  std::string names;
+  if (!fetch(list, names)) {
+    ok = errno == ENOTSUP;
     names.clear();
   }
-  for (size_t i = 0; i < names.size();) {
+  for (size_t i = 0; ok && i < names.size();) {
     const std::string name = names.c_str() + i;
     i += name.size() + 1;
     // Like set-user-ID, capabilities are nothing a saved document should carry.
     if (name.empty() || name == "security.capability") continue;
     std::string value;
-    ssize_t n = -1;
-    for (int attempt = 0; attempt < 8 && n < 0; ++attempt) {
-      n = lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
-      if (n < 0) break;
-      value.resize(static_cast<size_t>(n));
-      n = n ? lgetxattr(path.c_str(), name.c_str(), value.data(), value.size()) : 0;
-      if (n < 0 && errno != ERANGE) break;
-    }
-    if (n < 0) {
-      if (errno == ENODATA) continue;  // removed meanwhile
-      return false;
-    }
-    value.resize(static_cast<size_t>(n));
-    Out.emplace_back(name, std::move(value));
+    if (fetch([&](char* Buf, size_t Size) { return get(name, Buf, Size); }, value))
+      Out.emplace_back(name, std::move(value));
+    else if (errno != ENODATA)  // else removed meanwhile
+      ok = false;
   }
-  return true;
+  const int e = errno;
+  CloseFd(fd);
+  errno = e;
+  return ok;
 }
 
 bool InGroup(gid_t Gid) {
@@ -714,7 +724,7 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
     // Its access list and other attributes go on the replacement once written. Until the list is
     // set (and where it cannot be) the group bits are the owning group's own rights: under a list
     // they show its mask, which would open the file to the group that had no access.
-    if (!ReadAttributes(folder, target, attributes)) {
+    if (!ReadAttributes(folder, target, IdentityOf(st), attributes)) {
       attributesUnread = errno;
       mode &= ~static_cast<mode_t>(077);
     }
