@@ -676,4 +676,60 @@ TEST_F(Reliability, ASaveKeepsTheProjectsAccessListOrSaysWhatItLost) {
   }
 }
 
+// A folder that refuses writes, read-only or full: Save and Save As say why and keep the old file
+// and the project on screen, under its old name.
+TEST_F(Reliability, SavesIntoARefusingFolderSayWhyAndKeepEverything) {
+  if (!UnderFaultShim()) return;
+  const std::string shelf = Path("shelf");
+  fs::create_directories(shelf);
+  Copy("complete.onx", "shelf/project.onx");
+  const std::string project = fs::canonical(shelf + "/project.onx").string();
+  const std::string before = Read("shelf/project.onx");
+  // A full disk lets files be made, then refuses their data.
+  struct {
+    const char* Errno;
+    const char* Ops;
+    const char* Says;
+  } faults[] = {{"EROFS", "", "Read-only file system"}, {"ENOSPC", "write", "No space left on device"}};
+  struct {
+    const char* What;
+    std::function<void(TScriptedDialogs&)> Save;
+  } saves[] = {
+      {"Save", [this](TScriptedDialogs& D) {
+         D.Answer(IDOK);
+         form->Save1->Click();
+       }},
+      {"Save As", [&](TScriptedDialogs& D) {
+         D.AnswerFile(fs::canonical(shelf).string() + "/copy.onx");
+         D.Answer(IDOK);
+         form->SaveAs1->Click();
+       }},
+  };
+  Open("complete.onx");
+  form->OpenProjectFile(project);
+  for (auto& f : faults)
+    for (auto& s : saves) {
+      SCOPED_TRACE(std::string(s.What) + " / " + f.Errno);
+      TScriptedDialogs dialogs;
+      {
+        TFaultScope fault({{"QUENLOW_FAULT_DIR", fs::canonical(shelf).string()}, {"QUENLOW_FAULT_ERRNO", f.Errno},
+                           {"QUENLOW_FAULT_OPS", f.Ops}});
+        s.Save(dialogs);
+      }
+      EXPECT_EQ(dialogs.Pending(), 0u);
+      ASSERT_FALSE(dialogs.Requests().empty());
+      const std::string& said = dialogs.Requests().back().Text;
+      EXPECT_TRUE(StartsWith(said, "The Project can not be saved!")) << said;
+      EXPECT_NE(said.find(f.Says), std::string::npos) << said;
+      EXPECT_EQ(Read("shelf/project.onx"), before);
+      EXPECT_EQ(std::distance(fs::directory_iterator(shelf), fs::directory_iterator()), 1) << "a file left behind";
+      EXPECT_EQ(form->ProjectFileName, project);
+      EXPECT_GT(Nodes(), 0);
+    }
+  // The folder writable again, the same project saves.
+  TScriptedDialogs dialogs;
+  form->Save1->Click();
+  EXPECT_EQ(dialogs.Requests().size(), 0u);
+}
+
 }  // namespace
