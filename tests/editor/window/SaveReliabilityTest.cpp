@@ -645,6 +645,16 @@ TEST_F(Reliability, ASaveKeepsTheProjectsAccessListOrSaysWhatItLost) {
        false},
   };
   Open("complete.onx");
+  // The settings the editor rewrites are saved the same way: the recent list keeps its list too.
+  const std::string history = GetUserConfigFolder() + "/History.ini";
+  ASSERT_TRUE(fs::exists(history));
+  ASSERT_TRUE(ShareWithNobody(history));
+  const TFileRights shared = RightsOf(history);
+  Copy("complete.onx", "other.onx");
+  form->OpenProjectFile(Path("other.onx"));
+  ASSERT_EQ(HistoryKey(1), Path("other.onx"));
+  EXPECT_EQ(RightsOf(history).List, shared.List);
+  EXPECT_EQ(RightsOf(history).Mode, shared.Mode);
   for (auto& r : rows) {
     SCOPED_TRACE(r.What);
     fs::remove(project);
