@@ -742,4 +742,27 @@ TEST_F(Reliability, SavesIntoARefusingFolderSayWhyAndKeepEverything) {
   EXPECT_EQ(dialogs.Requests().size(), 0u);
 }
 
+// A disk failing part way through a project: opening it says why and keeps the project on screen,
+// never showing the part that was read.
+TEST_F(Reliability, AProjectThatFailsToReadSaysWhyAndKeepsTheOneOnScreen) {
+  if (!UnderFaultShim()) return;
+  Copy("complete.onx", "failing.onx");
+  const std::string failing = fs::canonical(Path("failing.onx")).string();
+  Open("complete.onx");
+  const int nodes = Nodes();
+  TScriptedDialogs dialogs;
+  dialogs.AnswerFile(failing);
+  dialogs.Answer(mrOk);
+  {
+    TFaultScope fault({{"QUENLOW_FAULT_READ_FILE", failing}, {"QUENLOW_FAULT_READ_AFTER", "200"}});
+    form->Open1->Click();
+  }
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  const std::string said = dialogs.Requests()[1].Text;
+  EXPECT_TRUE(StartsWith(said, "File " + failing + " cannot be loaded!\r\n")) << said;
+  EXPECT_NE(said.find("Input/output error"), std::string::npos) << said;
+  EXPECT_EQ(Nodes(), nodes);
+  EXPECT_EQ(form->ProjectFileName, "complete.onx");
+}
+
 }  // namespace
