@@ -86,8 +86,14 @@ function(quenlow_test name dir)
     return()
   endif()
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp
-                         ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp)
+                         ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+                         ${PROJECT_SOURCE_DIR}/tests/support/FaultShimSupport.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Tests of a refusing machine run themselves again with the fault shim preloaded.
+  if(TARGET quenlow_fault_shim)
+    add_dependencies(${name} quenlow_fault_shim)
+    target_compile_definitions(${name} PRIVATE QUENLOW_FAULT_SHIM="$<TARGET_FILE:quenlow_fault_shim>")
+  endif()
   quenlow_unity(${name})
   foreach(dep IN LISTS ARGN)
     if(TARGET ${dep} OR dep MATCHES "::")

@@ -403,7 +403,9 @@ class TForm2 : public TForm {
   bool SaveProject(bool AlwaysAsk, bool CheckPendingEdit);
   // Builds the output document from the Active tree, saves it and reloads the saved file. False,
   // with a message, when the file could not be written; the project on screen then stays.
-  bool WriteProject();
+  // NameChosen: the user has just chosen the name (Save As), so a file gone from it is no reason
+  // to refuse.
+  bool WriteProject(bool NameChosen = false);
   void WriteElement(TTreeNode* T, IXMLNode O);
   // False, after saying so, while there is no project to save.
   bool HaveProjectToSave(const AnsiString& Message);
@@ -518,7 +520,8 @@ class TForm2 : public TForm {
   TFileAnchor FProjectAnchor;
   void RememberProjectFile(const TFileIdentity& Identity);
   // The folder and file a save of ProjectFileName replaces; false (said) when it must not be saved.
-  bool ChooseSaveTarget(TFileAnchor& Fresh, const TFileAnchor*& Target, TFileIdentity& Expected, bool& AllowOwnerChange);
+  bool ChooseSaveTarget(TFileAnchor& Fresh, const TFileAnchor*& Target, TFileIdentity& Expected, bool& AllowOwnerChange,
+                        bool NameChosen);
   // The master file read afresh before anything is thrown away; false (reported) when a project
   // is open and the master cannot be read, so that the project stays.
   bool ReadMasterFile(std::unique_ptr<TXMLDocument>& Master);

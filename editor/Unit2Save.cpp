@@ -111,7 +111,7 @@ bool TForm2::SaveProject(bool AlwaysAsk, bool CheckPendingEdit) {
     // The project takes the new name only once it was saved under it.
     const AnsiString previous = ProjectFileName;
     ProjectFileName = SaveDialog1->GetFileName();
-    if (!WriteProject()) {
+    if (!WriteProject(true)) {
       ProjectFileName = previous;
       return false;
     }
@@ -134,7 +134,7 @@ void TForm2::RememberProjectFile(const TFileIdentity& Identity) {
 }
 
 bool TForm2::ChooseSaveTarget(TFileAnchor& Fresh, const TFileAnchor*& Target, TFileIdentity& Expected,
-                              bool& AllowOwnerChange) {
+                              bool& AllowOwnerChange, bool NameChosen) {
   auto refuse = [&](const AnsiString& Why) {
     MessageBox(GetHandle(), NotSaved + AnsiString("\r\nCannot save file \"") + ProjectFileName + "\": " + Why,
                Application->GetTitle(), MB_ICONERROR | MB_OK);
@@ -152,8 +152,11 @@ bool TForm2::ChooseSaveTarget(TFileAnchor& Fresh, const TFileAnchor*& Target, TF
       // the name leads to.
       if (sameEntry) Target = &FProjectAnchor;
     } else if (!Fresh.GetFileIdentity()) {
-      return refuse("It is no longer the file that was opened: it was moved or deleted, or a folder of its path "
-                    "now leads elsewhere. Use Save As to save the project under a name of your choice.");
+      // A name just chosen is where the user wants the project, free as it is now; a plain Save
+      // would silently make a new file where the one opened is gone.
+      if (!NameChosen)
+        return refuse("It is no longer the file that was opened: it was moved or deleted, or a folder of its path "
+                      "now leads elsewhere. Use Save As to save the project under a name of your choice.");
     } else if (MessageBox(GetHandle(),
                           "The file " + ProjectFileName +
                               " is no longer the file that was opened: it was replaced, or the name now leads to "
@@ -177,15 +180,15 @@ bool TForm2::ChooseSaveTarget(TFileAnchor& Fresh, const TFileAnchor*& Target, TF
   return true;
 }
 
-bool TForm2::WriteProject() {
+bool TForm2::WriteProject(bool NameChosen) {
   // The file replaced is the one the name led to when it was looked up here (or none), written
   // through its folder: a name or folder swapped meanwhile makes the save refuse, never land elsewhere.
   TFileAnchor fresh;
   const TFileAnchor* target = nullptr;
   TFileIdentity expected, written;
   bool allowOwnerChange = false;
-  if (!ChooseSaveTarget(fresh, target, expected, allowOwnerChange)) return false;
-  std::string text;
+  if (!ChooseSaveTarget(fresh, target, expected, allowOwnerChange, NameChosen)) return false;
+  std::string text, notKept;
   try {
     xmlModifiedProject->Clear();
     xmlModifiedProject->SetActive(true);
@@ -199,7 +202,7 @@ bool TForm2::WriteProject() {
     }
     // A new file is for the user alone: projects hold passwords.
     std::string reason;
-    if (!WriteFileAt(*target, expected, text, reason, PrivateFileMode, allowOwnerChange, &written))
+    if (!WriteFileAt(*target, expected, text, reason, PrivateFileMode, allowOwnerChange, &written, &notKept))
       throw EXMLDocError("Cannot save file \"" + ProjectFileName + "\": " + reason);
   } catch (const std::exception& E) {
     // Nothing was replaced: the old file and the project on screen stay as they were.
@@ -208,6 +211,10 @@ bool TForm2::WriteProject() {
     return false;
   }
 
+  // Saved, but shared differently than before: the user has to know whom to let in again.
+  if (!notKept.empty())
+    MessageBox(GetHandle(), "The project was saved to " + ProjectFileName + ".\r\n" + notKept + ".",
+               Application->GetTitle(), MB_ICONWARNING | MB_OK);
   // The next save replaces the file just written, in the same folder.
   xmlModifiedProject->Clear();
   if (target == &fresh) FProjectAnchor = std::move(fresh);

@@ -96,7 +96,8 @@ constexpr TSeekOrigin soFromEnd = soEnd;
 class TStream : public TObject {
  public:
   std::string ClassName() const override { return "TStream"; }
-  // Read and Write move up to Count bytes and return how many moved.
+  // Read and Write move up to Count bytes and return how many moved; fewer only at the end of
+  // the data. A device that fails raises (EReadError, EWriteError) with its reason.
   virtual Int64 Read(void* Buffer, Int64 Count) = 0;
   virtual Int64 Write(const void* Buffer, Int64 Count) = 0;
   // The new position.

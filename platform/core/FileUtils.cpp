@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/random.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -229,8 +231,12 @@ int ReadCounted(int Fd, std::string& Data, size_t Keep, size_t MaxBytes, size_t&
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason, size_t MaxBytes,
-                   const std::string& LimitName, TFileIdentity* Identity) {
+namespace {
+
+// ReadWholeFile; ReadFault tells a file that was opened but failed to read.
+bool ReadWhole(const std::string& FileName, std::string& Data, std::string& Reason, size_t MaxBytes,
+               const std::string& LimitName, TFileIdentity* Identity, bool& ReadFault) {
+  ReadFault = false;
   Data.clear();
   int fd = OpenRegularFile(FileName, O_RDONLY, Reason);
   if (fd < 0) return false;
@@ -261,6 +267,7 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
   }
   if (r != 1) {
     Reason = r == 0 ? tooLarge : SysErrorMessage(errno);
+    ReadFault = r < 0;
     Data.clear();
   } else if (Identity) {
     *Identity = FileIdentityOf(fd);
@@ -269,9 +276,21 @@ bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& 
   return r == 1;
 }
 
+}  // namespace
+
+bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason, size_t MaxBytes,
+                   const std::string& LimitName, TFileIdentity* Identity) {
+  bool readFault = false;
+  return ReadWhole(FileName, Data, Reason, MaxBytes, LimitName, Identity, readFault);
+}
+
 std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes, const std::string& LimitName) {
   std::string data, reason;
-  if (!ReadWholeFile(FileName, data, reason, MaxBytes, LimitName)) throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
+  bool readFault = false;
+  if (!ReadWhole(FileName, data, reason, MaxBytes, LimitName, nullptr, readFault)) {
+    if (readFault) throw EReadError("Cannot read file \"" + FileName + "\". " + reason);
+    throw EFOpenError("Cannot open file \"" + FileName + "\". " + reason);
+  }
   return data;
 }
 
@@ -364,6 +383,77 @@ std::string GroupName(gid_t Gid) {
   return std::to_string(Gid);
 }
 
+// The kernel's form of an access control list: a version, then entries of tag, rights and id.
+constexpr const char* AccessListAttribute = "system.posix_acl_access";
+constexpr uint16_t AclGroupObj = 0x04, AclMask = 0x10;
+
+// The rights an access list leaves the owning group itself: its entry within the mask (the mode's
+// group bits show the mask, which also bounds the named users and groups). -1 when it is no list.
+int AclOwningGroupRights(const std::string& List) {
+  if (List.size() < 4 || (List.size() - 4) % 8 != 0) return -1;
+  int group = -1, mask = 7;
+  for (size_t i = 4; i < List.size(); i += 8) {
+    uint16_t tag, perm;
+    std::memcpy(&tag, List.data() + i, 2);
+    std::memcpy(&perm, List.data() + i + 2, 2);
+    if (tag == AclGroupObj) group = perm & 7;
+    if (tag == AclMask) mask = perm & 7;
+  }
+  return group < 0 ? -1 : group & mask;
+}
+
+// The extended attributes of the file Id, the entry Name in Folder, its access list among them;
+// false with errno set when they cannot be read. A file system without them has none. Read through
+// the open file where the user may read it, else through its entry (under /proc: a folder held
+// open has no path of its own).
+bool ReadAttributes(int Folder, const std::string& Name, const TFileIdentity& Id,
+                    std::vector<std::pair<std::string, std::string>>& Out) {
+  Out.clear();
+  int fd = openat(Folder, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && !(FileIdentityOf(fd) == Id)) CloseFd(fd);
+  const std::string path = "/proc/self/fd/" + std::to_string(Folder) + "/" + Name;
+  auto list = [&](char* Buf, size_t Size) { return fd >= 0 ? flistxattr(fd, Buf, Size) : llistxattr(path.c_str(), Buf, Size); };
+  auto get = [&](const std::string& A, void* Buf, size_t Size) {
+    return fd >= 0 ? fgetxattr(fd, A.c_str(), Buf, Size) : lgetxattr(path.c_str(), A.c_str(), Buf, Size);
+  };
+  // Each is asked for its size, then read; one that grew meanwhile is asked again.
+  auto fetch = [](auto&& Call, std::string& Into) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      ssize_t n = Call(nullptr, 0);
+      if (n < 0) return false;
+      Into.resize(static_cast<size_t>(n));
+      n = n ? Call(Into.data(), Into.size()) : 0;
+      if (n >= 0) {
+        Into.resize(static_cast<size_t>(n));
+        return true;
+      }
+      if (errno != ERANGE) return false;
+    }
+    return false;
+  };
+  bool ok = true;
+  std::string names;
+  if (!fetch(list, names)) {
+    ok = errno == ENOTSUP;
+    names.clear();
+  }
+  for (size_t i = 0; ok && i < names.size();) {
+    const std::string name = names.c_str() + i;
+    i += name.size() + 1;
+    // Like set-user-ID, capabilities are nothing a saved document should carry.
+    if (name.empty() || name == "security.capability") continue;
+    std::string value;
+    if (fetch([&](char* Buf, size_t Size) { return get(name, Buf, Size); }, value))
+      Out.emplace_back(name, std::move(value));
+    else if (errno != ENODATA)  // else removed meanwhile
+      ok = false;
+  }
+  const int e = errno;
+  CloseFd(fd);
+  errno = e;
+  return ok;
+}
+
 bool InGroup(gid_t Gid) {
   if (Gid == getegid()) return true;
   int n = getgroups(0, nullptr);
@@ -371,6 +461,26 @@ bool InGroup(gid_t Gid) {
   std::vector<gid_t> groups(static_cast<size_t>(n));
   n = getgroups(n, groups.data());
   return n > 0 && std::find(groups.begin(), groups.begin() + n, Gid) != groups.begin() + n;
+}
+
+// What a save could not keep of the old file's attributes, for the user ("" when all were kept).
+std::string AttributesNotKept(const std::vector<std::string>& Lost, int LostError, int Unread) {
+  if (Unread) return "The extended attributes and access control list of the file it replaced could not be read (" +
+                     SysErrorMessage(Unread) + "): it is now for its owner alone";
+  if (Lost.empty()) return std::string();
+  std::string what;
+  bool list = false;
+  for (const std::string& name : Lost) {
+    if (name == AccessListAttribute || name == std::string("-") + AccessListAttribute) {
+      list = true;
+      continue;
+    }
+    what += (what.empty() ? "the extended attribute" : ",") + std::string(" \"") + name + "\"";
+  }
+  if (list) what = "its access control list" + std::string(what.empty() ? "" : " and ") + what;
+  std::string text = "The saved file could not keep " + what + " (" + SysErrorMessage(LostError) + ")";
+  if (list) text += ": nobody may do more with it than before, but those the list let in may now be shut out";
+  return text;
 }
 
 }  // namespace
@@ -546,8 +656,9 @@ std::string OwnershipChangeOnSave(const TFileAnchor& Anchor) {
 }
 
 bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const std::string& Data, std::string& Reason,
-                 unsigned NewMode, bool AllowOwnerChange, TFileIdentity* Written) {
+                 unsigned NewMode, bool AllowOwnerChange, TFileIdentity* Written, std::string* NotKept) {
   if (Written) *Written = TFileIdentity();
+  if (NotKept) NotKept->clear();
   if (!Anchor.IsOpen()) {
     Reason = "No file name";
     return false;
@@ -579,6 +690,11 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
     return false;
   }
   mode_t mode = static_cast<mode_t>(NewMode & 0777) & ~CurrentUmask();
+  std::vector<std::pair<std::string, std::string>> attributes;
+  int attributesUnread = 0;
+  bool hadList = false;
+  std::vector<std::string> lost;
+  int lostError = 0;
   uid_t owner = static_cast<uid_t>(-1);
   gid_t group = static_cast<gid_t>(-1);
   if (exists) {
@@ -605,6 +721,19 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
     // A shared file keeps its group (and its owner, where the user may give it).
     if (geteuid() == 0) owner = st.st_uid;
     if (InGroup(st.st_gid) || geteuid() == 0) group = st.st_gid;
+    // Its access list and other attributes go on the replacement once written. Until the list is
+    // set (and where it cannot be) the group bits are the owning group's own rights: under a list
+    // they show its mask, which would open the file to the group that had no access.
+    if (!ReadAttributes(folder, target, IdentityOf(st), attributes)) {
+      attributesUnread = errno;
+      mode &= ~static_cast<mode_t>(077);
+    }
+    for (const auto& a : attributes)
+      if (a.first == AccessListAttribute) {
+        const int rights = AclOwningGroupRights(a.second);
+        mode = (mode & ~static_cast<mode_t>(070)) | static_cast<mode_t>(rights < 0 ? 0 : rights << 3);
+        hadList = true;
+      }
   }
   // The temporary name has a fixed short length whatever the target's name (one built from the
   // target would pass the longest name the file system takes), and a part nobody can guess, so
@@ -631,11 +760,30 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
     Reason = SysErrorMessage(e);
     return false;
   };
+  // Gives the replacement the old file's attributes, noting those that cannot be set. Setting the
+  // list sets the group bits to its mask, as they were.
+  auto carryAttributes = [&]() {
+    if (!exists) return true;
+    for (const auto& a : attributes)
+      if (fsetxattr(fd, a.first.c_str(), a.second.data(), a.second.size(), 0) != 0) {
+        lost.push_back(a.first);
+        lostError = errno;
+      }
+    // A list the folder's default gave the new file goes where the old file had none.
+    if (!hadList && fremovexattr(fd, AccessListAttribute) != 0 && errno != ENODATA && errno != ENOTSUP) {
+      const int e = errno;
+      // Whoever it names gets nothing through the mask; the owning group loses its rights too.
+      if (fchmod(fd, mode & ~static_cast<mode_t>(070)) != 0) return false;
+      lost.push_back(std::string("-") + AccessListAttribute);
+      lostError = e;
+    }
+    return true;
+  };
   // Fills fd with the data.
   auto fill = [&]() {
     if ((owner != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) && fchown(fd, owner, group) != 0) return false;
     if (fchmod(fd, mode) != 0) return false;
-    return WriteAll(fd, Data) && fsync(fd) == 0;
+    return WriteAll(fd, Data) && carryAttributes() && fsync(fd) == 0;
   };
   fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) {
@@ -723,13 +871,16 @@ bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const
     close(dfd);
   }
   if (Written) *Written = written;
+  if (NotKept) *NotKept = AttributesNotKept(lost, lostError, attributesUnread);
   return true;
 }
 
-bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason, unsigned NewMode) {
+bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason, unsigned NewMode,
+                     std::string* NotKept) {
+  if (NotKept) NotKept->clear();
   TFileAnchor anchor;
   if (!anchor.Open(FileName, Reason)) return false;
-  return WriteFileAt(anchor, anchor.GetFileIdentity(), Data, Reason, NewMode, false);
+  return WriteFileAt(anchor, anchor.GetFileIdentity(), Data, Reason, NewMode, false, nullptr, NotKept);
 }
 
 void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data, unsigned NewMode) {

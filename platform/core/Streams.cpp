@@ -126,7 +126,9 @@ Int64 TFileStream::Read(void* Buffer, Int64 Count) {
   while (done < Count) {
     ssize_t n = read(fd_, static_cast<char*>(Buffer) + done, static_cast<size_t>(Count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    // A failing disk is no end of file: taken for one, a reader would load a part as the whole.
+    if (n < 0) throw EReadError("Cannot read file \"" + fileName_ + "\". " + SysErrorMessage(errno));
+    if (n == 0) break;
     done += n;
   }
   return done;
@@ -136,7 +138,7 @@ Int64 TFileStream::Write(const void* Buffer, Int64 Count) {
   while (done < Count) {
     ssize_t n = write(fd_, static_cast<const char*>(Buffer) + done, static_cast<size_t>(Count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + SysErrorMessage(n < 0 ? errno : ENOSPC));
     done += n;
   }
   return done;

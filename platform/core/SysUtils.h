@@ -402,7 +402,8 @@ bool WriteAll(int Fd, const std::string& Data);
 bool ReadWholeFile(const std::string& FileName, std::string& Data, std::string& Reason,
                    size_t MaxBytes = static_cast<size_t>(-1), const std::string& LimitName = std::string(),
                    TFileIdentity* Identity = nullptr);
-// Whole file as bytes; raises EFOpenError "Cannot open file \"F\". <reason>" when it cannot.
+// Whole file as bytes; raises EFOpenError "Cannot open file \"F\". <reason>" when it cannot, or
+// EReadError "Cannot read file \"F\". <reason>" when it opened but failed to read.
 std::string ReadFileBytes(const std::string& FileName, size_t MaxBytes = static_cast<size_t>(-1),
                           const std::string& LimitName = std::string());
 // A file a save replaces, held by its folder: the folder stays open, so a save through the anchor
@@ -447,14 +448,18 @@ std::string OwnershipChangeOnSave(const TFileAnchor& Anchor);
 // Expected). A file without write permission, or not a regular file, is refused and kept. A new file
 // gets NewMode less the umask; a replaced file keeps its mode without set-user-ID and set-group-ID,
 // and its group (and its owner where that can be given); a save that could not keep them is
-// refused unless AllowOwnerChange. False with Reason set when the file was not written.
+// refused unless AllowOwnerChange. A replacement carries the file's access control list and its
+// other extended attributes before it takes its place; where they cannot be set, it gets no more
+// rights than the old file gave (its group the rights of the list's group entry) and NotKept, when
+// given, says what was lost (else ""). False with Reason set when the file was not written.
 // Written, when given, receives the file now in place.
 bool WriteFileAt(const TFileAnchor& Anchor, const TFileIdentity& Expected, const std::string& Data, std::string& Reason,
-                 unsigned NewMode = 0666, bool AllowOwnerChange = false, TFileIdentity* Written = nullptr);
+                 unsigned NewMode = 0666, bool AllowOwnerChange = false, TFileIdentity* Written = nullptr,
+                 std::string* NotKept = nullptr);
 // WriteFileAt the file the name leads to now (a link is written through: its final target is
 // replaced and the link kept).
 bool WriteFileAtomic(const std::string& FileName, const std::string& Data, std::string& Reason,
-                     unsigned NewMode = 0666);
+                     unsigned NewMode = 0666, std::string* NotKept = nullptr);
 // The same; raises EFCreateError "Cannot create file \"F\". <reason>".
 void WriteFileBytesAtomic(const std::string& FileName, const std::string& Data, unsigned NewMode = 0666);
 

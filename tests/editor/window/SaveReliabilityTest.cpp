@@ -21,6 +21,8 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
 #include "platform/xml/XMLDoc.h"
+#include "support/AccessListSupport.h"
+#include "support/FaultShim.h"
 #include "tests/editor/window/MainWindowSupport.h"
 
 namespace {
@@ -584,3 +586,183 @@ TEST_F(Reliability, ASaveOverAnotherMembersFileAsksAndKeepsTheGroup) {
       << "status " << status << " (90 no member, 91 not asked, 92 not said, 93 written on No, 94 not asked again or another message, "
       << "95 owner or group, 96 not saved)";
 }
+
+namespace {
+
+// Save As to the name the project was opened from writes there, whatever became of that file: a
+// name left free is written anew; another file put there is replaced only once the user agrees.
+TEST_F(Reliability, SaveAsWritesTheChosenNameWhereverTheOpenedFileWent) {
+  struct {
+    const char* What;
+    std::function<void()> Do;
+    bool Asked;
+  } rows[] = {
+      {"deleted", [this] { fs::remove(Path("complete.onx")); }, false},
+      {"moved away", [this] { fs::rename(Path("complete.onx"), Path("moved.onx")); }, false},
+      {"another file put there", [this] {
+         Write("other.onx", "someone else's");
+         fs::rename(Path("other.onx"), Path("complete.onx"));
+       }, true},
+  };
+  Open("complete.onx");
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.What);
+    fs::remove(Path("complete.onx"));
+    Copy("complete.onx");
+    form->OpenProjectFile(Path("complete.onx"));
+    ASSERT_EQ(form->ProjectFileName, Path("complete.onx"));
+    r.Do();
+    TScriptedDialogs dialogs;
+    dialogs.AnswerFile(Path("complete.onx"));
+    if (r.Asked) dialogs.Answer(IDYES);
+    form->SaveAs1->Click();
+    ASSERT_EQ(dialogs.Requests().size(), r.Asked ? 2u : 1u);
+    if (r.Asked)
+      EXPECT_NE(dialogs.Requests()[1].Text.find("is no longer the file that was opened"), std::string::npos)
+          << dialogs.Requests()[1].Text;
+    EXPECT_NE(Read("complete.onx").find("<?xml"), std::string::npos);
+    // That file is the project's from then on: Save writes it without a word.
+    form->Save1->Click();
+    EXPECT_EQ(dialogs.Requests().size(), r.Asked ? 2u : 1u);
+  }
+}
+
+// A project shared through an access list keeps it, and its other attributes, over a save. Where
+// the file system refuses them the save says so, and the owning group, which had no rights, gets
+// none: the list's mask is no right of its.
+TEST_F(Reliability, ASaveKeepsTheProjectsAccessListOrSaysWhatItLost) {
+  if (!UnderFaultShim()) return;
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs the superuser";
+  const std::string project = fs::canonical(Path("complete.onx")).string();
+  struct {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Fault;
+    bool Kept;
+  } rows[] = {
+      {"attributes set", {}, true},
+      {"attributes refused",
+       {{"QUENLOW_FAULT_DIR", ExtractFileDir(project)}, {"QUENLOW_FAULT_OPS", "xattr"}, {"QUENLOW_FAULT_ERRNO", "ENOTSUP"}},
+       false},
+  };
+  Open("complete.onx");
+  // The settings the editor rewrites are saved the same way: the recent list keeps its list too.
+  const std::string history = GetUserConfigFolder() + "/History.ini";
+  ASSERT_TRUE(fs::exists(history));
+  ASSERT_TRUE(ShareWithNobody(history));
+  const TFileRights shared = RightsOf(history);
+  Copy("complete.onx", "other.onx");
+  form->OpenProjectFile(Path("other.onx"));
+  ASSERT_EQ(HistoryKey(1), Path("other.onx"));
+  EXPECT_EQ(RightsOf(history).List, shared.List);
+  EXPECT_EQ(RightsOf(history).Mode, shared.Mode);
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.What);
+    fs::remove(project);
+    Copy("complete.onx");
+    ASSERT_TRUE(ShareWithNobody(project));
+    const TFileRights before = RightsOf(project);
+    form->OpenProjectFile(project);
+    TScriptedDialogs dialogs;
+    if (!r.Kept) dialogs.Answer(IDOK);
+    {
+      TFaultScope fault(r.Fault);
+      form->Save1->Click();
+    }
+    EXPECT_NE(Read("complete.onx").find("<?xml"), std::string::npos);
+    const TFileRights after = RightsOf(project);
+    EXPECT_EQ(after.Owner, before.Owner);
+    EXPECT_EQ(after.Group, before.Group);
+    if (r.Kept) {
+      EXPECT_EQ(dialogs.Requests().size(), 0u);
+      EXPECT_EQ(after.Mode, before.Mode);
+      EXPECT_EQ(after.List, before.List);
+      EXPECT_EQ(after.Note, "shared");
+    } else {
+      ASSERT_EQ(dialogs.Requests().size(), 1u);
+      EXPECT_NE(dialogs.Requests()[0].Text.find("could not keep its access control list"), std::string::npos)
+          << dialogs.Requests()[0].Text;
+      EXPECT_EQ(after.Mode, 0600u);
+    }
+  }
+}
+
+// A folder that refuses writes, read-only or full: Save and Save As say why and keep the old file
+// and the project on screen, under its old name.
+TEST_F(Reliability, SavesIntoARefusingFolderSayWhyAndKeepEverything) {
+  if (!UnderFaultShim()) return;
+  const std::string shelf = Path("shelf");
+  fs::create_directories(shelf);
+  Copy("complete.onx", "shelf/project.onx");
+  const std::string project = fs::canonical(shelf + "/project.onx").string();
+  const std::string before = Read("shelf/project.onx");
+  // A full disk lets files be made, then refuses their data.
+  struct {
+    const char* Errno;
+    const char* Ops;
+    const char* Says;
+  } faults[] = {{"EROFS", "", "Read-only file system"}, {"ENOSPC", "write", "No space left on device"}};
+  struct {
+    const char* What;
+    std::function<void(TScriptedDialogs&)> Save;
+  } saves[] = {
+      {"Save", [this](TScriptedDialogs& D) {
+         D.Answer(IDOK);
+         form->Save1->Click();
+       }},
+      {"Save As", [&](TScriptedDialogs& D) {
+         D.AnswerFile(fs::canonical(shelf).string() + "/copy.onx");
+         D.Answer(IDOK);
+         form->SaveAs1->Click();
+       }},
+  };
+  Open("complete.onx");
+  form->OpenProjectFile(project);
+  for (auto& f : faults)
+    for (auto& s : saves) {
+      SCOPED_TRACE(std::string(s.What) + " / " + f.Errno);
+      TScriptedDialogs dialogs;
+      {
+        TFaultScope fault({{"QUENLOW_FAULT_DIR", fs::canonical(shelf).string()}, {"QUENLOW_FAULT_ERRNO", f.Errno},
+                           {"QUENLOW_FAULT_OPS", f.Ops}});
+        s.Save(dialogs);
+      }
+      EXPECT_EQ(dialogs.Pending(), 0u);
+      ASSERT_FALSE(dialogs.Requests().empty());
+      const std::string& said = dialogs.Requests().back().Text;
+      EXPECT_TRUE(StartsWith(said, "The Project can not be saved!")) << said;
+      EXPECT_NE(said.find(f.Says), std::string::npos) << said;
+      EXPECT_EQ(Read("shelf/project.onx"), before);
+      EXPECT_EQ(std::distance(fs::directory_iterator(shelf), fs::directory_iterator()), 1) << "a file left behind";
+      EXPECT_EQ(form->ProjectFileName, project);
+      EXPECT_GT(Nodes(), 0);
+    }
+  // The folder writable again, the same project saves.
+  TScriptedDialogs dialogs;
+  form->Save1->Click();
+  EXPECT_EQ(dialogs.Requests().size(), 0u);
+}
+
+// A disk failing part way through a project: opening it says why and keeps the project on screen,
+// never showing the part that was read.
+TEST_F(Reliability, AProjectThatFailsToReadSaysWhyAndKeepsTheOneOnScreen) {
+  if (!UnderFaultShim()) return;
+  Copy("complete.onx", "failing.onx");
+  const std::string failing = fs::canonical(Path("failing.onx")).string();
+  Open("complete.onx");
+  const int nodes = Nodes();
+  TScriptedDialogs dialogs;
+  dialogs.AnswerFile(failing);
+  dialogs.Answer(mrOk);
+  {
+    TFaultScope fault({{"QUENLOW_FAULT_READ_FILE", failing}, {"QUENLOW_FAULT_READ_AFTER", "200"}});
+    form->Open1->Click();
+  }
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  const std::string said = dialogs.Requests()[1].Text;
+  EXPECT_TRUE(StartsWith(said, "File " + failing + " cannot be loaded!\r\n")) << said;
+  EXPECT_NE(said.find("Input/output error"), std::string::npos) << said;
+  EXPECT_EQ(Nodes(), nodes);
+  EXPECT_EQ(form->ProjectFileName, "complete.onx");
+}
+
+}  // namespace
