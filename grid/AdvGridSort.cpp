@@ -765,30 +765,29 @@ void TAdvStringGrid::InitOriginalOrder() {
 
 std::vector<Integer> TAdvStringGrid::OriginalRowOrder() {
   const Integer Total = GetRowCount() + NumHiddenRows();
-  OriginalOrder_.resize(static_cast<size_t>(Total), -1);
-  // A row without a place follows the row stored above it (rows out of view counted), as it
-  // stood when it came; rows at the top without one stay first.
-  std::vector<Integer> Placed, Lead;
-  std::vector<std::vector<Integer>> After(static_cast<size_t>(Total));
+  auto& L = OriginalOrder_;
+  L.resize(static_cast<size_t>(Total), -1);
+  // Mostly every row has its place, each of 0 .. Total - 1 once: the order reads off directly.
+  std::vector<Integer> Order(static_cast<size_t>(Total), -1);
+  bool Direct = true;
+  for (Integer r = 0; r < Total && Direct; ++r) {
+    const Integer V = L[static_cast<size_t>(r)];
+    Direct = V >= 0 && V < Total && Order[static_cast<size_t>(V)] < 0;
+    if (Direct) Order[static_cast<size_t>(V)] = r;
+  }
+  if (Direct) return Order;
+  // A row without a place follows the nearest row stored above it that has one (rows out of
+  // view counted), as it stood when it came; rows at the top without one stay first.
+  std::vector<std::pair<Integer, Integer>> Key(static_cast<size_t>(Total));
   Integer Above = -1;
   for (Integer r = 0; r < Total; ++r) {
-    if (OriginalOrder_[static_cast<size_t>(r)] >= 0) {
-      Placed.push_back(r);
-      Above = r;
-    } else {
-      (Above < 0 ? Lead : After[static_cast<size_t>(Above)]).push_back(r);
-    }
+    const Integer V = L[static_cast<size_t>(r)];
+    if (V >= 0) Above = V;
+    Key[static_cast<size_t>(r)] = {V >= 0 ? V : Above, V >= 0 ? 0 : 1};
   }
-  std::stable_sort(Placed.begin(), Placed.end(), [&](Integer A, Integer B) {
-    return OriginalOrder_[static_cast<size_t>(A)] < OriginalOrder_[static_cast<size_t>(B)];
-  });
-  std::vector<Integer> Order = std::move(Lead);
-  Order.reserve(static_cast<size_t>(Total));
-  for (Integer r : Placed) {
-    Order.push_back(r);
-    const auto& F = After[static_cast<size_t>(r)];
-    Order.insert(Order.end(), F.begin(), F.end());
-  }
+  std::iota(Order.begin(), Order.end(), 0);
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](Integer A, Integer B) { return Key[static_cast<size_t>(A)] < Key[static_cast<size_t>(B)]; });
   return Order;
 }
 

@@ -208,6 +208,15 @@ class SortUndoSteps : public SortUndoTest {
               M.Stored.insert(M.Stored.begin() + static_cast<long>(P), Id);
             }};
   }
+  // The row lands where Where stands (all rows in view).
+  static TStep Move(const std::string& Id, const std::string& Where) {
+    return {"move " + Id, [Id, Where](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
+              G.MoveRow(T.ShownOf(Id), T.ShownOf(Where));
+              const long To = static_cast<long>(M.At(Where));
+              M.Stored.erase(M.Stored.begin() + static_cast<long>(M.At(Id)));
+              M.Stored.insert(M.Stored.begin() + To, Id);
+            }};
+  }
   static TStep Group() {
     return {"group", [](SortUndoTest&, TAdvStringGrid& G, TOrderModel& M) {
               G.GetSortSettings()->SetDirection(sdAscending);
@@ -245,6 +254,7 @@ TEST_F(SortUndoSteps, UndoingSortsPutsEveryRecordBackWhateverCameAndWentFromView
       {"grouped, then filtered", {S::Group(), S::Ungroup(), S::FilterOn(), S::Restore(), S::FilterOff()}},
       {"removed while filtered", {S::Sort(true), S::FilterOn(), S::Remove("id3"), S::Restore(), S::FilterOff()}},
       {"removed after the filter", {S::FilterOn(), S::Sort(false), S::FilterOff(), S::Remove("id2"), S::Restore()}},
+      {"moved among sorted rows", {S::Sort(false), S::Move("id1", "id6"), S::Move("id4", "id3"), S::Restore()}},
       {"inserted among sorted rows", {S::Sort(false), S::Insert("id7", "id3"), S::Restore()}},
       {"inserted, then sorted again",
        {S::Hide("id4"), S::Sort(true), S::Insert("id7", "id5"), S::Sort(false), S::ShowAll(), S::Restore()}},
