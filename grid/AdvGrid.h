@@ -1142,6 +1142,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Before a sort: the list covers every row, and rows that came since the last sort take
   // their places next to the rows above them.
   void PrepareOriginalOrder();
+  // Once the order is recorded, rows that came since take their places next to the rows above
+  // them, before anything moves them away.
+  void PlaceNewRows();
   std::function<void(TObject* Sender, const std::string& Str1, const std::string& Str2, Integer& Res)> OnCustomCompare;
   std::function<void(TObject* Sender, Integer ACol, Integer Row1, Integer Row2, Integer& Res)> OnRawCompare;
   struct TSortCache;
@@ -2392,6 +2395,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool AutoSizeOnlyGrow_ = false;
   bool StretchBusy_ = false;
   std::vector<Integer> OriginalOrder_;
+  // Rows were inserted that have no place in the original order yet.
+  bool OriginalOrderOpen_ = false;
   // ---- Input: keys, mouse buttons, window messages, scrolling, sizing and moving, hover
   // (AdvGridKeys.cpp, AdvGridMouse.cpp, AdvGridWindow.cpp, AdvGridScroll.cpp, AdvGridHover.cpp) ----
  public:

@@ -1526,6 +1526,7 @@ void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
   }
   OnRowMoved = Kept;
   // The original order is kept by real row: the moved row takes its place before the sorts along.
+  if (RF != RT && RF >= 0 && RT >= 0) PlaceNewRows();
   if (RF != RT && RF >= 0 && RT >= 0 && std::max(RF, RT) < static_cast<Integer>(OriginalOrder_.size())) {
     auto L = OriginalOrder_.begin();
     if (RF < RT) std::rotate(L + RF, L + RF + 1, L + RT + 1);

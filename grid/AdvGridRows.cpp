@@ -221,6 +221,7 @@ void TAdvStringGrid::ShiftRealRowLists(Integer Real, Integer Count) {
   };
   Shift(HiddenModifiedRows_, Byte(0));
   // Inserted rows have no place before the sorts yet.
+  if (Count > 0 && Real < static_cast<Integer>(OriginalOrder_.size())) OriginalOrderOpen_ = true;
   Shift(OriginalOrder_, Integer(-1));
 }
 

@@ -375,8 +375,9 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
   TMergeKeeper KeepMerges(this, RowsTouchMerges(ARow1, ARow1) || RowsTouchMerges(ARow2, ARow2));
   {
     // The original order is kept by real row.
-    const Integer N = static_cast<Integer>(OriginalOrder_.size());
     const Integer R1 = MapDisplayToRealRow(ARow1), R2 = MapDisplayToRealRow(ARow2);
+    PlaceNewRows();
+    const Integer N = static_cast<Integer>(OriginalOrder_.size());
     if (R1 < N && R2 < N) std::swap(OriginalOrder_[static_cast<size_t>(R1)], OriginalOrder_[static_cast<size_t>(R2)]);
   }
   if (SortSettings_->GetSingleColumn()) {

@@ -353,6 +353,7 @@ void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<I
   };
   // The original order goes by real row, with the rows, shown or not.
   {
+    G->PlaceNewRows();
     auto& L = G->OriginalOrder_;
     const Integer Size = static_cast<Integer>(L.size());
     std::vector<Integer> Vals(N, -1);
@@ -761,6 +762,7 @@ Integer TAdvStringGrid::CompareRowsIndexed(Integer Depth, Integer ARow1, Integer
 void TAdvStringGrid::InitOriginalOrder() {
   OriginalOrder_.resize(static_cast<size_t>(GetRowCount() + NumHiddenRows()));
   std::iota(OriginalOrder_.begin(), OriginalOrder_.end(), 0);
+  OriginalOrderOpen_ = false;
 }
 
 std::vector<Integer> TAdvStringGrid::OriginalRowOrder() {
@@ -792,18 +794,16 @@ std::vector<Integer> TAdvStringGrid::OriginalRowOrder() {
 }
 
 void TAdvStringGrid::PrepareOriginalOrder() {
-  if (OriginalOrder_.empty()) {
-    InitOriginalOrder();
-    return;
-  }
-  const Integer Total = GetRowCount() + NumHiddenRows();
-  if (static_cast<Integer>(OriginalOrder_.size()) == Total &&
-      std::find(OriginalOrder_.begin(), OriginalOrder_.end(), -1) == OriginalOrder_.end())
-    return;
-  // Rows that came meanwhile are given their places now, before a sort moves them away from
-  // their neighbours.
+  if (OriginalOrder_.empty()) InitOriginalOrder();
+  else PlaceNewRows();
+}
+
+void TAdvStringGrid::PlaceNewRows() {
+  if (OriginalOrder_.empty()) return;
+  if (!OriginalOrderOpen_ && static_cast<Integer>(OriginalOrder_.size()) == GetRowCount() + NumHiddenRows()) return;
   const std::vector<Integer> Order = OriginalRowOrder();
   for (size_t k = 0; k < Order.size(); ++k) OriginalOrder_[static_cast<size_t>(Order[k])] = static_cast<Integer>(k);
+  OriginalOrderOpen_ = false;
 }
 
 namespace {

@@ -208,6 +208,22 @@ class SortUndoSteps : public SortUndoTest {
               M.Stored.insert(M.Stored.begin() + static_cast<long>(P), Id);
             }};
   }
+  // A row added at the end by the row count follows the last record.
+  static TStep Append(const std::string& Id) {
+    return {"append " + Id, [Id](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
+              G.SetRowCount(G.GetRowCount() + 1);
+              M.Recs[Id] = {"c" + Id, "g1"};
+              T.Put(G.GetRowCount() - 1, Id);
+              M.Original.insert(std::find(M.Original.begin(), M.Original.end(), M.Stored.back()) + 1, Id);
+              M.Stored.push_back(Id);
+            }};
+  }
+  static TStep Swap(const std::string& A, const std::string& B) {
+    return {"swap " + A + " " + B, [A, B](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
+              G.SwapRows(T.ShownOf(A), T.ShownOf(B));
+              std::swap(M.Stored[M.At(A)], M.Stored[M.At(B)]);
+            }};
+  }
   // The row lands where Where stands (all rows in view).
   static TStep Move(const std::string& Id, const std::string& Where) {
     return {"move " + Id, [Id, Where](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
@@ -255,6 +271,7 @@ TEST_F(SortUndoSteps, UndoingSortsPutsEveryRecordBackWhateverCameAndWentFromView
       {"removed while filtered", {S::Sort(true), S::FilterOn(), S::Remove("id3"), S::Restore(), S::FilterOff()}},
       {"removed after the filter", {S::FilterOn(), S::Sort(false), S::FilterOff(), S::Remove("id2"), S::Restore()}},
       {"moved among sorted rows", {S::Sort(false), S::Move("id1", "id6"), S::Move("id4", "id3"), S::Restore()}},
+      {"appended, then swapped", {S::Sort(false), S::Append("id7"), S::Swap("id7", "id2"), S::Restore()}},
       {"inserted among sorted rows", {S::Sort(false), S::Insert("id7", "id3"), S::Restore()}},
       {"inserted, then sorted again",
        {S::Hide("id4"), S::Sort(true), S::Insert("id7", "id5"), S::Sort(false), S::ShowAll(), S::Restore()}},
