@@ -186,9 +186,9 @@ void TAdvStringGrid::FreeStoredRowProperties(Integer RealFrom, Integer RealTo) {
 }
 
 namespace {
-// The entries of a list kept by real row for the rows (ascending) that leave the grid.
+// The entries of a list kept by row for the rows (ascending) that leave the grid.
 template <class L>
-void DropRealRowEntries(L& List, const std::vector<Integer>& Gone) {
+void DropRowEntries(L& List, const std::vector<Integer>& Gone) {
   size_t Out = 0, g = 0;
   for (size_t i = 0; i < List.size(); ++i) {
     while (g < Gone.size() && static_cast<size_t>(Gone[g]) < i) ++g;
@@ -210,7 +210,7 @@ void TAdvStringGrid::DiscardHiddenRows() {
   std::vector<int> Heights;
   ExtractRowExtents(Rows, Heights);
   HiddenModifiedRows_.clear();
-  DropRealRowEntries(OriginalOrder_, Rows);
+  DropRowEntries(OriginalOrder_, Rows);
 }
 
 void TAdvStringGrid::ShiftRealRowLists(Integer Real, Integer Count) {
@@ -479,8 +479,8 @@ void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const st
     for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
     std::vector<int> Heights;
     ExtractRowExtents(Real, Heights);
-    DropRealRowEntries(HiddenModifiedRows_, Real);
-    DropRealRowEntries(OriginalOrder_, Real);
+    DropRowEntries(HiddenModifiedRows_, Real);
+    DropRowEntries(OriginalOrder_, Real);
   });
 }
 
@@ -672,17 +672,8 @@ void TAdvStringGrid::RemoveSelectedRows() {
     }
     // Real rows gone (each later real index moves up by the number gone before it), displayed
     // rows gone for the modified marks.
-    auto Compact = [](std::vector<Byte>& V, const std::vector<Integer>& Gone) {
-      size_t Out = 0, g = 0;
-      for (size_t i = 0; i < V.size(); ++i) {
-        while (g < Gone.size() && static_cast<size_t>(Gone[g]) < i) ++g;
-        if (g < Gone.size() && static_cast<size_t>(Gone[g]) == i) continue;
-        V[Out++] = V[i];
-      }
-      V.resize(Out);
-    };
-    Compact(Flags, Real);
-    Compact(Modified, Rows);
+    DropRowEntries(Flags, Real);
+    DropRowEntries(Modified, Rows);
     std::vector<Integer> Kept;
     Kept.reserve(Listed.size());
     for (Integer R : Listed) {
