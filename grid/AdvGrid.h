@@ -1137,7 +1137,14 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer CompareCells(Integer ACol, Integer ARow1, Integer ARow2, TSortDirection Direction);
   Integer CompareRows(Integer ACol, Integer ARow1, Integer ARow2);
   Integer CompareRowsIndexed(Integer Depth, Integer ARow1, Integer ARow2);
+  // Every row (rows out of view counted) in the order it stands in now.
   void InitOriginalOrder();
+  // Before a sort: the list covers every row, and rows that came since the last sort take
+  // their places next to the rows above them.
+  void PrepareOriginalOrder();
+  // Once the order is recorded, rows that came since take their places next to the rows above
+  // them, before anything moves them away.
+  void PlaceNewRows();
   std::function<void(TObject* Sender, const std::string& Str1, const std::string& Str2, Integer& Res)> OnCustomCompare;
   std::function<void(TObject* Sender, Integer ACol, Integer Row1, Integer Row2, Integer& Res)> OnRawCompare;
   struct TSortCache;
@@ -2003,7 +2010,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer SortCurrentRow = -1;
   // Forgets the row last reported to OnRowUpdate, so the next row set reports -1 as the old row.
   void ForgetRowUpdate() { LastRowUpdate_ = -1; }
-  // The original order of the rows (the sort fills it); SwapRows exchanges its entries.
+  // The original order of the rows by real row (rows out of view counted): each row's place
+  // before the sorts, -1 for a row that came since. Rows take their entries with them.
   std::vector<Integer>& OriginalOrder() { return OriginalOrder_; }
   std::function<void(TObject* Sender, Integer ACol, Integer& AWidth)> OnUpdateColumnSize;
   std::function<void(TObject* Sender, Integer ACol, bool& Allow)> OnColumnSize;
@@ -2362,9 +2370,11 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void DiscardHiddenRows();
   // Takes the listed real rows (ascending) out of view; answers how many were shown.
   Integer HideRealRows(const std::vector<Integer>& Rows);
-  // Real rows inserted at Real (Count > 0) or removed from it (Count < 0), for the marks kept
-  // by real row.
-  void ShiftHiddenModifiedRows(Integer Real, Integer Count);
+  // Real rows inserted at Real (Count > 0) or removed from it (Count < 0), for the lists kept
+  // by real row (the marks of rows out of view, the original order).
+  void ShiftRealRowLists(Integer Real, Integer Count);
+  // The real rows in the order RestoreOriginalOrder gives them.
+  std::vector<Integer> OriginalRowOrder();
   // Places the cell controls from the First-th of the list on.
   void PlaceCellControls(Integer First);
   // Rows RCount of which come back (their real indexes ascending) take their marks along.
@@ -2386,6 +2396,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   bool AutoSizeOnlyGrow_ = false;
   bool StretchBusy_ = false;
   std::vector<Integer> OriginalOrder_;
+  // Rows were inserted that have no place in the original order yet.
+  bool OriginalOrderOpen_ = false;
   // ---- Input: keys, mouse buttons, window messages, scrolling, sizing and moving, hover
   // (AdvGridKeys.cpp, AdvGridMouse.cpp, AdvGridWindow.cpp, AdvGridScroll.cpp, AdvGridHover.cpp) ----
  public:

@@ -791,10 +791,7 @@ void TAdvStringGrid::ClickSort(Integer ACol, TShiftState Shift) {
   HideCellEditor();
   const auto T0 = std::chrono::steady_clock::now();
   const Integer KeptLeft = GetLeftCol();
-  if (static_cast<Integer>(OriginalOrder_.size()) != GetRowCount()) {
-    OriginalOrder_.resize(static_cast<size_t>(GetRowCount()));
-    for (Integer r = 0; r < GetRowCount(); ++r) OriginalOrder_[static_cast<size_t>(r)] = r;
-  }
+  PrepareOriginalOrder();
   // Merged runs would not follow their rows; they are taken apart and formed again afterwards.
   const bool Remerge = SortSettings_->GetAutoColumnMerge();
   if (Remerge) SplitAllColumns();
@@ -1537,6 +1534,13 @@ void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
     throw;
   }
   OnRowMoved = Kept;
+  // The original order is kept by real row: the moved row takes its place before the sorts along.
+  if (RF != RT && RF >= 0 && RT >= 0) PlaceNewRows();
+  if (RF != RT && RF >= 0 && RT >= 0 && std::max(RF, RT) < static_cast<Integer>(OriginalOrder_.size())) {
+    auto L = OriginalOrder_.begin();
+    if (RF < RT) std::rotate(L + RF, L + RF + 1, L + RT + 1);
+    else std::rotate(L + RT, L + RF, L + RF + 1);
+  }
   // The disjunct row selection is kept by real row: its flags move with their rows.
   if (RF != RT && RF >= 0 && RT >= 0 && !SelectedRowList_.empty()) {
     CompactSelectedRows();

@@ -185,6 +185,20 @@ void TAdvStringGrid::FreeStoredRowProperties(Integer RealFrom, Integer RealTo) {
   }
 }
 
+namespace {
+// The entries of a list kept by row for the rows (ascending) that leave the grid.
+template <class L>
+void DropRowEntries(L& List, const std::vector<Integer>& Gone) {
+  size_t Out = 0, g = 0;
+  for (size_t i = 0; i < List.size(); ++i) {
+    while (g < Gone.size() && static_cast<size_t>(Gone[g]) < i) ++g;
+    if (g < Gone.size() && static_cast<size_t>(Gone[g]) == i) continue;
+    List[Out++] = List[i];
+  }
+  List.resize(Out);
+}
+}  // namespace
+
 void TAdvStringGrid::DiscardHiddenRows() {
   if (!NumHiddenRows()) return;
   std::vector<int> Rows;
@@ -196,13 +210,19 @@ void TAdvStringGrid::DiscardHiddenRows() {
   std::vector<int> Heights;
   ExtractRowExtents(Rows, Heights);
   HiddenModifiedRows_.clear();
+  DropRowEntries(OriginalOrder_, Rows);
 }
 
-void TAdvStringGrid::ShiftHiddenModifiedRows(Integer Real, Integer Count) {
-  auto& L = HiddenModifiedRows_;
-  if (Real < 0 || Real >= static_cast<Integer>(L.size()) || Count == 0) return;
-  if (Count > 0) L.insert(L.begin() + Real, static_cast<size_t>(Count), Byte(0));
-  else L.erase(L.begin() + Real, L.begin() + std::min<Integer>(Real - Count, static_cast<Integer>(L.size())));
+void TAdvStringGrid::ShiftRealRowLists(Integer Real, Integer Count) {
+  auto Shift = [&](auto& L, auto Fresh) {
+    if (Real < 0 || Real >= static_cast<Integer>(L.size()) || Count == 0) return;
+    if (Count > 0) L.insert(L.begin() + Real, static_cast<size_t>(Count), Fresh);
+    else L.erase(L.begin() + Real, L.begin() + std::min<Integer>(Real - Count, static_cast<Integer>(L.size())));
+  };
+  Shift(HiddenModifiedRows_, Byte(0));
+  // Inserted rows have no place before the sorts yet.
+  if (Count > 0 && Real < static_cast<Integer>(OriginalOrder_.size())) OriginalOrderOpen_ = true;
+  Shift(OriginalOrder_, Integer(-1));
 }
 
 // The real rows RealFrom..RealTo leave the grid (the storage takes hidden rows among them with
@@ -269,7 +289,7 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
         ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
                             ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
       DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
-      ShiftHiddenModifiedRows(RealFrom, RealFrom - RealTo - 1);
+      ShiftRealRowLists(RealFrom, RealFrom - RealTo - 1);
       DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
       SetRowCount(GetRowCount() - RCount);
       PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
@@ -333,7 +353,7 @@ void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
     FreeStoredRowProperties(RealFrom, RealTo);
     if (NumHiddenRows()) DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
     DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
-    ShiftHiddenModifiedRows(RealFrom, RealFrom - RealTo - 1);
+    ShiftRealRowLists(RealFrom, RealFrom - RealTo - 1);
     DropRealRows(RealFrom, RealTo);
     SetRowCount(GetRowCount() - RCount);
     PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
@@ -431,7 +451,7 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
     // Whatever properties the rows still hold belong to the grid.
     FreeStoredRowProperties(RealFrom, RealTo);
     DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
-    ShiftHiddenModifiedRows(RealFrom, RealFrom - RealTo - 1);
+    ShiftRealRowLists(RealFrom, RealFrom - RealTo - 1);
     DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
   });
 }
@@ -459,15 +479,8 @@ void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const st
     for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
     std::vector<int> Heights;
     ExtractRowExtents(Real, Heights);
-    if (!HiddenModifiedRows_.empty()) {
-      size_t Out = 0, g = 0;
-      for (size_t i = 0; i < HiddenModifiedRows_.size(); ++i) {
-        while (g < Real.size() && static_cast<size_t>(Real[g]) < i) ++g;
-        if (g < Real.size() && static_cast<size_t>(Real[g]) == i) continue;
-        HiddenModifiedRows_[Out++] = HiddenModifiedRows_[i];
-      }
-      HiddenModifiedRows_.resize(Out);
-    }
+    DropRowEntries(HiddenModifiedRows_, Real);
+    DropRowEntries(OriginalOrder_, Real);
   });
 }
 
@@ -485,7 +498,7 @@ void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateCon
   if (Hidden) SetColCount(AllColCount());
   InsertRowExtents(Real, RCount);
   InsertStoredRows(Real, RCount);
-  ShiftHiddenModifiedRows(Real, RCount);
+  ShiftRealRowLists(Real, RCount);
   SetRowCount(GetRowCount() + RCount);
   if (Hidden) SetColCount(GetColCount() - Hidden);
   if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
@@ -659,17 +672,8 @@ void TAdvStringGrid::RemoveSelectedRows() {
     }
     // Real rows gone (each later real index moves up by the number gone before it), displayed
     // rows gone for the modified marks.
-    auto Compact = [](std::vector<Byte>& V, const std::vector<Integer>& Gone) {
-      size_t Out = 0, g = 0;
-      for (size_t i = 0; i < V.size(); ++i) {
-        while (g < Gone.size() && static_cast<size_t>(Gone[g]) < i) ++g;
-        if (g < Gone.size() && static_cast<size_t>(Gone[g]) == i) continue;
-        V[Out++] = V[i];
-      }
-      V.resize(Out);
-    };
-    Compact(Flags, Real);
-    Compact(Modified, Rows);
+    DropRowEntries(Flags, Real);
+    DropRowEntries(Modified, Rows);
     std::vector<Integer> Kept;
     Kept.reserve(Listed.size());
     for (Integer R : Listed) {

@@ -373,8 +373,13 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
   if (ARow1 == ARow2 || ARow1 < 0 || ARow2 < 0) return;
   if (ARow1 >= GetRowCount() || ARow2 >= GetRowCount()) throw EAdvGridError("Invalid row accessed");
   TMergeKeeper KeepMerges(this, RowsTouchMerges(ARow1, ARow1) || RowsTouchMerges(ARow2, ARow2));
-  const Integer N = static_cast<Integer>(OriginalOrder_.size());
-  if (ARow1 < N && ARow2 < N) std::swap(OriginalOrder_[static_cast<size_t>(ARow1)], OriginalOrder_[static_cast<size_t>(ARow2)]);
+  {
+    // The original order is kept by real row.
+    const Integer R1 = MapDisplayToRealRow(ARow1), R2 = MapDisplayToRealRow(ARow2);
+    PlaceNewRows();
+    const Integer N = static_cast<Integer>(OriginalOrder_.size());
+    if (R1 < N && R2 < N) std::swap(OriginalOrder_[static_cast<size_t>(R1)], OriginalOrder_[static_cast<size_t>(R2)]);
+  }
   if (SortSettings_->GetSingleColumn()) {
     const Integer C = SortSettings_->GetColumn();
     const std::string T1 = GetRawCell(C, ARow1), T2 = GetRawCell(C, ARow2);

@@ -340,7 +340,7 @@ void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<I
     G->GrowList(L, Top);
     Scatter([&](Integer r) { return L[static_cast<size_t>(r)]; }, [&](Integer r, Byte v) { L[static_cast<size_t>(r)] = v; });
   }
-  // Lists kept by displayed row: the original order, the modified flags and the tracked row.
+  // Lists kept by displayed row: the modified flags and the tracked row.
   auto From = [&](size_t k) { return AnyHidden ? Moves[k].first : Src[k]; };
   auto To = [&](size_t k) { return AnyHidden ? Moves[k].second : Dst(k); };
   auto Permute = [&](auto& L) {
@@ -351,7 +351,17 @@ void TAdvStringGrid::TSortCache::MoveRows(TAdvStringGrid* G, const std::vector<I
     for (size_t k = 0; k < N; ++k)
       if (From(k) >= 0 && From(k) < Size && To(k) < Size) L[static_cast<size_t>(To(k))] = Vals[k];
   };
-  Permute(G->OriginalOrder_);
+  // The original order goes by real row, with the rows, shown or not.
+  {
+    G->PlaceNewRows();
+    auto& L = G->OriginalOrder_;
+    const Integer Size = static_cast<Integer>(L.size());
+    std::vector<Integer> Vals(N, -1);
+    for (size_t k = 0; k < N; ++k)
+      if (Src[k] < Size) Vals[k] = L[static_cast<size_t>(Src[k])];
+    for (size_t k = 0; k < N; ++k)
+      if (Dst(k) < Size) L[static_cast<size_t>(Dst(k))] = Vals[k];
+  }
   if (G->ShowModified_->GetEnabled()) {
     Integer Need = 0;
     for (size_t k = 0; k < N; ++k) Need = std::max({Need, From(k) + 1, To(k) + 1});
@@ -750,8 +760,50 @@ Integer TAdvStringGrid::CompareRowsIndexed(Integer Depth, Integer ARow1, Integer
 }
 
 void TAdvStringGrid::InitOriginalOrder() {
-  OriginalOrder_.resize(static_cast<size_t>(GetRowCount()));
+  OriginalOrder_.resize(static_cast<size_t>(GetRowCount() + NumHiddenRows()));
   std::iota(OriginalOrder_.begin(), OriginalOrder_.end(), 0);
+  OriginalOrderOpen_ = false;
+}
+
+std::vector<Integer> TAdvStringGrid::OriginalRowOrder() {
+  const Integer Total = GetRowCount() + NumHiddenRows();
+  auto& L = OriginalOrder_;
+  L.resize(static_cast<size_t>(Total), -1);
+  // Mostly every row has its place, each of 0 .. Total - 1 once: the order reads off directly.
+  std::vector<Integer> Order(static_cast<size_t>(Total), -1);
+  bool Direct = true;
+  for (Integer r = 0; r < Total && Direct; ++r) {
+    const Integer V = L[static_cast<size_t>(r)];
+    Direct = V >= 0 && V < Total && Order[static_cast<size_t>(V)] < 0;
+    if (Direct) Order[static_cast<size_t>(V)] = r;
+  }
+  if (Direct) return Order;
+  // A row without a place follows the nearest row stored above it that has one (rows out of
+  // view counted), as it stood when it came; rows at the top without one stay first.
+  std::vector<std::pair<Integer, Integer>> Key(static_cast<size_t>(Total));
+  Integer Above = -1;
+  for (Integer r = 0; r < Total; ++r) {
+    const Integer V = L[static_cast<size_t>(r)];
+    if (V >= 0) Above = V;
+    Key[static_cast<size_t>(r)] = {V >= 0 ? V : Above, V >= 0 ? 0 : 1};
+  }
+  std::iota(Order.begin(), Order.end(), 0);
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](Integer A, Integer B) { return Key[static_cast<size_t>(A)] < Key[static_cast<size_t>(B)]; });
+  return Order;
+}
+
+void TAdvStringGrid::PrepareOriginalOrder() {
+  if (OriginalOrder_.empty()) InitOriginalOrder();
+  else PlaceNewRows();
+}
+
+void TAdvStringGrid::PlaceNewRows() {
+  if (OriginalOrder_.empty()) return;
+  if (!OriginalOrderOpen_ && static_cast<Integer>(OriginalOrder_.size()) == GetRowCount() + NumHiddenRows()) return;
+  const std::vector<Integer> Order = OriginalRowOrder();
+  for (size_t k = 0; k < Order.size(); ++k) OriginalOrder_[static_cast<size_t>(Order[k])] = static_cast<Integer>(k);
+  OriginalOrderOpen_ = false;
 }
 
 namespace {
@@ -1065,7 +1117,7 @@ void RunSort(TAdvStringGrid* G, bool WholeSort, bool Indexed, F Body) {
   TSortSettings* S = G->GetSortSettings();
   const Integer Remembered = G->GetRow();
   const bool MoveRow = G->GetNavigation()->GetMoveRowOnSort();
-  if (static_cast<Integer>(G->OriginalOrder().size()) != G->GetRowCount()) G->InitOriginalOrder();
+  G->PrepareOriginalOrder();
   Integer Target = Remembered;
   {
     TColumnZeroKeeper Keep(G, S->GetNormalCellsOnly() && G->GetFixedCols() > 0);
@@ -1169,28 +1221,30 @@ void TAdvStringGrid::SortNodeChildrenIndexed(Integer ARow) {
 }
 
 void TAdvStringGrid::RestoreOriginalOrder() {
-  // Rows added since the last sort have no recorded place: only the recorded rows go back.
-  const Integer N = std::min<Integer>(GetRowCount(), static_cast<Integer>(OriginalOrder_.size()));
-  if (N < 2) return;
-  const std::vector<Integer> Work(OriginalOrder_.begin(), OriginalOrder_.begin() + N);
-  std::vector<Integer> Order(static_cast<size_t>(N));
-  std::iota(Order.begin(), Order.end(), 0);
-  std::stable_sort(Order.begin(), Order.end(),
-                   [&](Integer A, Integer B) { return Work[static_cast<size_t>(A)] < Work[static_cast<size_t>(B)]; });
+  // Every row goes back, rows out of view too, keyed by the row itself: what was hidden, shown,
+  // contracted or expanded meanwhile does not matter. Rows removed meanwhile took their entries
+  // with them; rows inserted follow the row that stood above them.
+  const std::vector<Integer> Order = OriginalRowOrder();
+  const Integer N = static_cast<Integer>(Order.size());
+  bool Moved = false;
+  for (Integer k = 0; k < N && !Moved; ++k) Moved = Order[static_cast<size_t>(k)] != k;
+  if (!Moved) {
+    InitOriginalOrder();
+    return;
+  }
   TColumnZeroKeeper Keep(this, SortSettings_->GetNormalCellsOnly() && GetFixedCols() > 0);
   TUpdateBracket Update(this, true);
   if (SortSettings_->GetSingleColumn()) {
-    ApplyRowOrderBySwaps(this, 0, Order);
+    // Only the sort column's cells move, through exchanges of rows in view: those in view go
+    // back among themselves.
+    std::vector<Integer> Shown;
+    for (Integer r : Order)
+      if (!IsHiddenRow(r)) Shown.push_back(MapRealToDisplayRow(r));
+    ApplyRowOrderBySwaps(this, 0, Shown);
     return;
   }
-  std::vector<Integer> Dst(static_cast<size_t>(N)), Src(static_cast<size_t>(N));
-  const bool AnyHidden = HiddenStoredRowCount() > 0;
-  for (Integer k = 0; k < N; ++k) {
-    Dst[static_cast<size_t>(k)] = AnyHidden ? StoredRowOf(k) : k;
-    Src[static_cast<size_t>(k)] = AnyHidden ? StoredRowOf(Order[static_cast<size_t>(k)]) : Order[static_cast<size_t>(k)];
-  }
-  // Without rows out of view the destinations are 0 .. N - 1: one stretch.
-  TSortCache::MoveRows(this, AnyHidden ? &Dst : nullptr, 0, Src);
+  TSortCache::MoveRows(this, nullptr, 0, Order);
+  InitOriginalOrder();
 }
 
 // ---------------------------------------------------------------------------------------------

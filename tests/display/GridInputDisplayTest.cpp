@@ -126,6 +126,43 @@ TEST_F(GtkGridInput, GridInARealWindowTakesClicksKeysAndTheWheel) {
   ASSERT_TRUE(SaveNativeWindowPNG(F->GetHandle(), OutputPath("gtk-grid-input.png")));
 }
 
+// Node children sorted by header clicks in a real window, the node contracted, and the click that
+// undoes the sort: once expanded, the children stand in their order before the sorts.
+TEST_F(GtkGridInput, UndoSortClickPutsContractedChildrenBack) {
+  F->SetCaption("Quenlow undo sort");
+  G->SetRowCount(7);
+  const std::string Keys = "ecabfd";
+  for (int r = 1; r <= 6; ++r) {
+    G->SetCells(1, r, "id" + std::to_string(r));
+    G->SetCells(2, r, Keys.substr(static_cast<size_t>(r - 1), 1));
+  }
+  G->AddNode(1, 4);  // id2 .. id4 its children; id5 and id6 stay in view
+  G->GetSortSettings()->SetShow(true);
+  G->GetSortSettings()->SetUndoSort(true);
+  Show();
+  if (HasFatalFailure()) return;
+  auto Ids = [&] {
+    std::string S;
+    for (int r = 1; r < G->GetRowCount(); ++r) S += G->GetCells(1, r).substr(2);
+    return S;
+  };
+  auto ClickHeader = [&] {
+    const TPoint P = At(2, 0);
+    Pointer(GDK_BUTTON_PRESS, P);
+    Pointer(GDK_BUTTON_RELEASE, P);
+    Pump(600);  // apart from the next click, so that no double click is made of them
+  };
+  ClickHeader();
+  EXPECT_EQ(Ids(), "134256");
+  ClickHeader();
+  EXPECT_EQ(Ids(), "124356");
+  G->ContractNode(1);
+  ClickHeader();
+  EXPECT_EQ(G->GetSortSettings()->GetColumn(), -1);
+  G->ExpandNode(1);
+  EXPECT_EQ(Ids(), "123456");
+}
+
 // A column dragged by its header in a real window: the drag image and the arrows are native
 // popup windows above the form, gone after the release; a header under the pointer shows the
 // grid's own cursor picture.
