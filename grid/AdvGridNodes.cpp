@@ -326,6 +326,8 @@ void TAdvStringGrid::InsertNodeChildRow(Integer ARow, Integer Offset) {
     for (auto It = Chain.rbegin() + 1; It != Chain.rend(); ++It) ShowNodeBlock(*It);
   }
   for (Integer h : Chain) AddNodeSpan(DisplayRowOf(h), 1);
+  // A target row that a closing took out of view counts as the shown row after it: the new row
+  // goes below the closed block, not into it.
   const Integer At = TargetReal == -1 ? GetRowCount() : DisplayRowOf(TargetReal);
   InsertRows(At, 1);
   if (p != -1) GetCellProperties(0, At)->NodeLevel = ChildLevel;

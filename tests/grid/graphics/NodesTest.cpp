@@ -206,6 +206,8 @@ TEST_F(NodesTest, AChildRowOutsideTheGridChangesNothing) {
       {"at the end once the node is open", 2, 10, false,
        "13:r0 r1 r2[4+1] r3 r4 r5[5+1] r6[2+2] r7 r8 r9 r10 r11  "},
       {"into a nested node, one node at a time", 7, 1, true, "11:r0 r1 r2[3-1] r5[6+1] r6[3+2] r7  r8 r9 r10 r11 "},
+      // The offset names a row of a node that opening the outer one closes: the row lands below it.
+      {"onto a row whose node closes, one node at a time", 5, 2, true, "10:r0 r1 r2[3-1] r5[6+1] r6[2-2]  r8 r9 r10 r11 "},
   };
   // Rows as shown with their node state: text, and span/contracted/level for node rows.
   auto State = [&] {
