@@ -2523,6 +2523,24 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void Click() override;
 
  private:
+  // The footer rows an import sets aside, taken from the grid's last rows with their texts and
+  // properties and put back into its last rows once the data has its rows.
+  class TFooterAside {
+   public:
+    TFooterAside(TAdvStringGrid& G, Integer Rows);
+    Integer Count() const { return static_cast<Integer>(Texts_.size()); }
+    // Empties the last Count rows; the properties stay with the rows set aside.
+    void Reset();
+    void Restore();
+
+   private:
+    TAdvStringGrid& G_;
+    std::vector<std::vector<std::string>> Texts_;
+    std::vector<std::vector<TCellProperties*>> Objects_;
+  };
+  // The rows below FirstRow that an import sets aside: the fixed footer rows, and on appending
+  // the floating footer's row.
+  Integer ImportFooterRows(Integer FirstRow, bool Append);
   // The window-procedure steps ahead of the framework's; false when the message is done.
   bool InputWndProc(TMessage& M);
   void EditorChangeToCell();

@@ -318,6 +318,38 @@ size_t ImportByteLimit(size_t FileSize) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Footer rows set aside
+
+TAdvStringGrid::TFooterAside::TFooterAside(TAdvStringGrid& G, Integer Rows)
+    : G_(G), Texts_(static_cast<size_t>(Rows)), Objects_(static_cast<size_t>(Rows)) {
+  const Integer First = G.GetRowCount() - Rows;
+  for (Integer k = 0; k < Rows; ++k)
+    for (Integer c = 0; c < G.GetColCount(); ++c) {
+      Texts_[static_cast<size_t>(k)].push_back(G.GetRawCell(c, First + k));
+      Objects_[static_cast<size_t>(k)].push_back(G.GetRawObject(c, First + k));
+    }
+}
+
+void TAdvStringGrid::TFooterAside::Reset() {
+  for (Integer k = 0; k < Count(); ++k) G_.ResetRowCells(G_.GetRowCount() - Count() + k);
+}
+
+void TAdvStringGrid::TFooterAside::Restore() {
+  for (Integer k = 0; k < Count(); ++k) {
+    const Integer Row = G_.GetRowCount() - Count() + k;
+    for (size_t c = 0; c < Texts_[static_cast<size_t>(k)].size(); ++c) {
+      G_.SetRawCell(static_cast<Integer>(c), Row, Texts_[static_cast<size_t>(k)][c]);
+      G_.SetRawObject(static_cast<Integer>(c), Row, Objects_[static_cast<size_t>(k)][c]);
+    }
+  }
+}
+
+Integer TAdvStringGrid::ImportFooterRows(Integer FirstRow, bool Append) {
+  const bool Floating = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
+  return std::max(std::clamp(FixedFooters_, 0, std::max(0, GetRowCount() - FirstRow)), Floating ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // CSV
 
 void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer MaxLines) {
@@ -327,10 +359,8 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
   else ReplacingData();
   const Integer FirstCol = SaveFixedCells_ ? 0 : GetFixedCols();
   const Integer FirstRow = SaveFixedCells_ ? 0 : GetFixedRows();
-  // The footer rows are set aside and put back below the data: the fixed footer rows, and on
-  // appending the floating footer's row.
-  const bool Floating = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
-  const Integer FooterRows = std::max(std::clamp(FixedFooters_, 0, std::max(0, GetRowCount() - FirstRow)), Floating ? 1 : 0);
+  // The footer rows are set aside and put back below the data.
+  const Integer FooterRows = ImportFooterRows(FirstRow, Append);
   const Integer StartRow = Append ? GetRowCount() - FooterRows : FirstRow;
 
   char Delim = CsvDelimiter_;
@@ -359,25 +389,7 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
   // Checked: from here on the grid changes. Should it fail all the same (memory, an OnLoadCell
   // handler), the grid's dimensions and the footer row go back to what they were.
   const Integer OldCols = GetColCount(), OldRows = GetRowCount(), OldPeak = PeakRowCount_;
-  std::vector<std::vector<std::string>> FooterTexts(static_cast<size_t>(FooterRows));
-  std::vector<std::vector<TCellProperties*>> FooterObjects(static_cast<size_t>(FooterRows));
-  for (Integer k = 0; k < FooterRows; ++k)
-    for (Integer c = 0; c < GetColCount(); ++c) {
-      FooterTexts[static_cast<size_t>(k)].push_back(GetRawCell(c, OldRows - FooterRows + k));
-      FooterObjects[static_cast<size_t>(k)].push_back(GetRawObject(c, OldRows - FooterRows + k));
-    }
-  auto ResetFooter = [&] {
-    for (Integer k = 0; k < FooterRows; ++k) ResetRowCells(GetRowCount() - FooterRows + k);
-  };
-  auto RestoreFooter = [&] {
-    for (Integer k = 0; k < FooterRows; ++k) {
-      const Integer Row = GetRowCount() - FooterRows + k;
-      for (size_t c = 0; c < FooterTexts[static_cast<size_t>(k)].size(); ++c) {
-        SetRawCell(static_cast<Integer>(c), Row, FooterTexts[static_cast<size_t>(k)][c]);
-        SetRawObject(static_cast<Integer>(c), Row, FooterObjects[static_cast<size_t>(k)][c]);
-      }
-    }
-  };
+  TFooterAside Footer(*this, FooterRows);
   // The cells an import over the grid replaces are set aside, not cleared, until it has succeeded.
   struct TAside {
     Integer Col, Row;
@@ -399,7 +411,7 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     }
   };
   try {
-    ResetFooter();
+    Footer.Reset();
     if (!Append)
       for (Integer r = FirstRow; r < DataEnd; ++r)
         for (Integer c = FirstCol, W = StoredWidth(r); c < W; ++c) {
@@ -448,9 +460,9 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     }
     // The columns grow once the rows are stored, so that no row is sized to the new width.
     if (NeedCols > GetColCount()) SetColCount(NeedCols);
-    RestoreFooter();
+    Footer.Restore();
   } catch (const std::exception& E) {
-    ResetFooter();
+    Footer.Reset();
     // Every imported text goes, also in rows past the old end (the storage keeps rows beyond
     // RowCount); then what was set aside comes back.
     ClearTexts(Append ? StartRow : FirstRow, std::max(GetRowCount(), StartRow + static_cast<Integer>(Csv.RecordEnd.size())) - 1);
@@ -461,7 +473,7 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     if (GetColCount() != OldCols) SetColCount(OldCols);
     if (GetRowCount() != OldRows) SetRowCount(OldRows);
     PeakRowCount_ = OldPeak;
-    RestoreFooter();
+    Footer.Restore();
     CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
     AllCellsChanged();
     if (dynamic_cast<const EAdvGridError*>(&E)) throw;
@@ -577,8 +589,12 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
   if (Header) ReplacingData();
   else EndEditForRowChange();
   if (Header) {
+    // The footer rows the writer left out keep their texts below the loaded rows.
+    TFooterAside Footer(*this, std::max(0, std::min(TailRows, GetRowCount() - FR)));
+    Footer.Reset();
     SetColCount(Cols);
     SetRowCount(Rows);
+    Footer.Restore();
   }
   for (const TWidth& W : Widths) SetColWidths(W.Col, W.Width);
   const bool Multi = GetMultilinecells();

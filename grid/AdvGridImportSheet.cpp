@@ -1300,8 +1300,12 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
     DiscardHiddenRows();
     RepositionCellControls();
   }
+  // The fixed footer rows are set aside and put back below the sheet's rows.
+  TFooterAside Footer(*this, ImportFooterRows(OffR, false));
+  Footer.Reset();
   SetColCount(Cols + OffC);
-  SetRowCount(Rows + OffR);
+  SetRowCount(Rows + OffR + std::max(Footer.Count(), FixedFooters_));
+  Footer.Restore();
   if (FC < GetColCount() && GetFixedCols() != FC) SetFixedCols(FC);
   if (FR < GetRowCount() && GetFixedRows() != FR) SetFixedRows(FR);
   for (Integer i = 0; i < Rows; ++i)

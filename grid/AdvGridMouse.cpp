@@ -1393,12 +1393,14 @@ void TAdvStringGrid::RowHeightsChanged() {
 void TAdvStringGrid::DoMoveColumn(Integer FromIndex, Integer ToIndex) {
   // A merged area's cells lie side by side: a move that would part them is refused whole (the
   // area cannot follow a single column, and splitting it would lose what it shows).
-  if (ColumnMoveCutsMergedArea(FromIndex, ToIndex)) return;
+  if (MoveCutsMergedArea(false, FromIndex, ToIndex)) return;
   if (ColumnOrder_.empty()) ResetColumnOrder();
   MoveColumn(FromIndex, ToIndex);
 }
 
 void TAdvStringGrid::DoMoveRow(Integer FromIndex, Integer ToIndex) {
+  // As a column move: a move that would part a merged area's rows is refused whole.
+  if (MoveCutsMergedArea(true, FromIndex, ToIndex)) return;
   MoveRow(FromIndex, ToIndex);
   // The controls placed in cells move with their rows; the rows between shift by one.
   if (CellControls_)
@@ -1437,7 +1439,7 @@ void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
 
 bool TAdvStringGrid::EndColumnDrag(int& Origin, int& Destination, TPoint MousePt) {
   // As DoMoveColumn: a move that would part a merged area is refused.
-  if (ColumnMoveCutsMergedArea(Origin, Destination)) return false;
+  if (MoveCutsMergedArea(false, Origin, Destination)) return false;
   return TBaseGrid::EndColumnDrag(Origin, Destination, MousePt);
 }
 
@@ -1458,6 +1460,8 @@ bool TAdvStringGrid::EndRowDrag(int& Origin, int& Destination, TPoint MousePt) {
   // The dragged record left the view meanwhile: nothing moves.
   if (Held && RowDragOrigin_ < 0) return false;
   if (Held) Origin = RowDragOrigin_;
+  // As DoMoveRow: a move that would part a merged area is refused.
+  if (MoveCutsMergedArea(true, Origin, Destination)) return false;
   return TBaseGrid::EndRowDrag(Origin, Destination, MousePt);
 }
 

@@ -1,6 +1,7 @@
 // Nodes: rows whose column-0 graphic heads a block of rows that contracting hides and
 // expanding shows again, nested to any level, with the settings of their glyphs and tree lines.
 #include <algorithm>
+#include <vector>
 
 #include "grid/AdvGrid.h"
 
@@ -300,22 +301,36 @@ void TAdvStringGrid::InsertNodeChildRow(Integer ARow, Integer Offset) {
   }
   if (static_cast<Int64>(r) + Offset < 0 || static_cast<Int64>(r) + Offset > Rows)
     throw EAdvGridError("Invalid row accessed");
-  Integer Level = 1;
+  // The nodes whose spans take the row: p and each enclosing node of a lower level, by real row,
+  // as opening nodes moves the displayed rows.
+  std::vector<Integer> Chain;
+  const Integer ChildLevel = p != -1 ? GetNodeLevel(p) : 0;
   if (p != -1) {
-    AddNodeSpan(p, 1);
-    ExpandNode(RealRowOf(p));
-    Level = GetNodeLevel(p);
-    Integer h = p;
-    while (Level > 1 && h != -1 && h >= GetFixedRows()) {
+    Chain.push_back(RealRowOf(p));
+    for (Integer h = p, Level = ChildLevel; Level > 1 && h >= GetFixedRows();) {
       h = GetParentNodeRow(h);
       if (h == -1 || GetNodeLevel(h) >= Level) break;
-      AddNodeSpan(h, 1);
-      ExpandNode(RealRowOf(h));
+      Chain.push_back(RealRowOf(h));
       Level = GetNodeLevel(h);
     }
   }
-  InsertRows(r + Offset, 1);
-  if (p != -1) GetCellProperties(0, r + Offset)->NodeLevel = GetNodeLevel(p);
+  // Opened from the outside in, nothing else changed yet: the offset counts the rows as they
+  // then stand, and the row it names is held by its real row.
+  for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) ShowNodeBlock(*It);
+  const Integer Target = DisplayRowOf(ARow) + Offset;
+  const Integer TargetReal = Target < GetRowCount() ? RealRowOf(Target) : -1;
+  // With ExpandOne opening the outermost node closes every other node, the chain's inner ones too:
+  // they open again, so that the row lands among the named node's children.
+  if (!Chain.empty() && CellNode_->GetExpandOne()) {
+    ExpandNode(Chain.back());
+    for (auto It = Chain.rbegin() + 1; It != Chain.rend(); ++It) ShowNodeBlock(*It);
+  }
+  for (Integer h : Chain) AddNodeSpan(DisplayRowOf(h), 1);
+  // A target row that a closing took out of view counts as the shown row after it: the new row
+  // goes below the closed block, not into it.
+  const Integer At = TargetReal == -1 ? GetRowCount() : DisplayRowOf(TargetReal);
+  InsertRows(At, 1);
+  if (p != -1) GetCellProperties(0, At)->NodeLevel = ChildLevel;
 }
 
 void TAdvStringGrid::RemoveNodeChildRow(Integer ARow) {

@@ -487,7 +487,7 @@ bool TBaseGrid::RowsTouchMerges(Integer FromRow, Integer ToRow) const {
   return false;
 }
 
-bool TBaseGrid::ColumnMoveCutsMergedArea(Integer From, Integer To) const {
+bool TBaseGrid::MoveCutsMergedArea(bool Rows, Integer From, Integer To) const {
   if (!MayHaveMerges_ || From == To) return false;
   auto Moved = [From, To](Integer C) {
     if (C == From) return To;
@@ -496,11 +496,13 @@ bool TBaseGrid::ColumnMoveCutsMergedArea(Integer From, Integer To) const {
     return C;
   };
   bool Cut = false;
-  // Rows out of view included: their cells move with the columns too.
-  ForEachStoredObject([&](int ACol, int, TObject* Obj) {
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
     const auto* P = static_cast<const TCellProperties*>(Obj);
     if (Cut || !IsMergedBase(P)) return;
-    for (Integer dx = 1; dx <= P->CellSpanX && !Cut; ++dx) Cut = Moved(ACol + dx) != Moved(ACol) + dx;
+    // A column move takes the rows out of view along; a row move shifts the rows in view only.
+    if (Rows && IsStoredRowHidden(AStored)) return;
+    const Integer At = Rows ? DisplayedRowOf(AStored) : ACol, Span = Rows ? P->CellSpanY : P->CellSpanX;
+    for (Integer d = 1; d <= Span && !Cut; ++d) Cut = Moved(At + d) != Moved(At) + d;
   });
   return Cut;
 }

@@ -226,8 +226,9 @@ class TBaseGrid : public TStringGrid {
   virtual void RowsChanged() {}
   // Whether a cell of the displayed rows FromRow .. ToRow takes part in a merged area.
   bool RowsTouchMerges(Integer FromRow, Integer ToRow) const;
-  // Whether moving column From to To would leave a merged area's columns apart or out of order.
-  bool ColumnMoveCutsMergedArea(Integer From, Integer To) const;
+  // Whether moving the column (or the displayed row) From to To would leave a merged area's
+  // columns (rows) apart or out of order.
+  bool MoveCutsMergedArea(bool Rows, Integer From, Integer To) const;
   // Splits every merged area that is not whole inside the grid as it stands.
   void MendMergedAreas();
   void SnapCurrentToBaseCell();

@@ -190,18 +190,24 @@ TEST_F(NodesTest, RowsInsertedAndRemovedAroundNodes) {
 }
 
 // A child row that cannot go where the offset puts it is refused before any span grows or any
-// node opens; an offset that fits once the node is open is taken.
+// node opens; an offset that fits once the node is open is taken, and the row lands at it
+// whatever other nodes close meanwhile.
 TEST_F(NodesTest, AChildRowOutsideTheGridChangesNothing) {
   struct Case {
     const char* Name;
     int Row, Offset;
-    bool Inserted;
+    bool ExpandOne;
+    const char* After;  // the rows as shown then; empty: refused
   };
   const Case Cases[] = {
-      {"before the first row", 7, -10, false},
-      {"past the end of a contracted node", 2, 20, false},
-      {"past the end of a nested node", 7, 6, false},
-      {"at the end once the node is open", 2, 10, true},
+      {"before the first row", 7, -10, false, ""},
+      {"past the end of a contracted node", 2, 20, false, ""},
+      {"past the end of a nested node", 7, 6, false, ""},
+      {"at the end once the node is open", 2, 10, false,
+       "13:r0 r1 r2[4+1] r3 r4 r5[5+1] r6[2+2] r7 r8 r9 r10 r11  "},
+      {"into a nested node, one node at a time", 7, 1, true, "11:r0 r1 r2[3-1] r5[6+1] r6[3+2] r7  r8 r9 r10 r11 "},
+      // The offset names a row of a node that opening the outer one closes: the row lands below it.
+      {"onto a row whose node closes, one node at a time", 5, 2, true, "10:r0 r1 r2[3-1] r5[6+1] r6[2-2]  r8 r9 r10 r11 "},
   };
   // Rows as shown with their node state: text, and span/contracted/level for node rows.
   auto State = [&] {
@@ -223,16 +229,15 @@ TEST_F(NodesTest, AChildRowOutsideTheGridChangesNothing) {
     G->AddNode(5, 5);
     G->AddNode(6, 2);
     G->ContractNode(2);
+    G->GetCellNode()->SetExpandOne(C.ExpandOne);
     const std::string Before = State();
-    if (!C.Inserted) {
+    if (!*C.After) {
       EXPECT_THROW(G->InsertNodeChildRow(C.Row, C.Offset), EAdvGridError);
       EXPECT_EQ(State(), Before);
       continue;
     }
     G->InsertNodeChildRow(C.Row, C.Offset);
-    EXPECT_EQ(G->GetRowCount(), 13);
-    EXPECT_EQ(G->GetNodeSpan(2), 4);
-    EXPECT_FALSE(G->IsNodeContracted(2));
+    EXPECT_EQ(State(), C.After);
   }
 }
 

@@ -1,10 +1,13 @@
 // CSV import: delimiter detection, quoted fields and their line breaks, line endings, the line
-// cap, appending below a footer, progress, and files that are refused without a change.
+// cap, appending below a footer (the fixed footer rows for every import), progress, and files
+// that are refused without a change.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "grid/AdvUtil.h"
 #include "grid/import/ImportTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -166,19 +169,30 @@ TEST_F(CsvImportTest, AppendKeepsTheFloatingFooterRowBelowTheData) {
   EXPECT_EQ(G->GetRowCount(), 6);
 }
 
-// A fixed footer row is set aside as the floating footer's row is: it comes back below the data
-// with its texts and colours, and no appended row takes its place.
+// A fixed footer row is set aside as the floating footer's row is, by every import: it comes back
+// below the data with its texts and colours, and no appended or loaded row takes its place.
 TEST_F(CsvImportTest, FixedFooterRowsStayBelowTheImportedData) {
   struct Case {
     const char* Name;
-    bool Append;
-    std::string File;
+    std::function<void()> Import;
     const char* Rows;  // column 0 to 2 of each row, rows joined by '|'
   };
+  auto Csv = [this](bool Append, std::string File) {
+    return [this, Append, File] { G->ImportCsv(Write("f.csv", File), Append, -1); };
+  };
+  auto Stream = [this](std::string Data) {
+    return [this, Data] {
+      TStringStream S(Data);
+      G->LoadCellsFromStream(&S);
+    };
+  };
   const std::vector<Case> Cases = {
-      {"file shorter than the grid", false, "a,b\nc,d\n", ",,|,a,b|,c,d|Total,42,x"},
-      {"file longer than the grid", false, "1\n2\n3\n4\n", ",,|,1,|,2,|,3,|,4,|Total,42,x"},
-      {"appended", true, "a,b\nc,d\n", ",,|,d1,|,d2,|,d3,|,a,b|,c,d|Total,42,x"},
+      {"file shorter than the grid", Csv(false, "a,b\nc,d\n"), ",,|,a,b|,c,d|Total,42,x"},
+      {"file longer than the grid", Csv(false, "1\n2\n3\n4\n"), ",,|,1,|,2,|,3,|,4,|Total,42,x"},
+      {"appended", Csv(true, "a,b\nc,d\n"), ",,|,d1,|,d2,|,d3,|,a,b|,c,d|Total,42,x"},
+      {"sheet", [this] { G->ImportExcelFile(FixturePath("grid/workbooks/book.ods")); }, ",,|,b2,1.5|,True,42|Total,42,x"},
+      {"text stream shorter than the grid", Stream("2,2\r\n0,0,a\r\n1,1,d\r\n"), ",,|,a,|,d2,d|Total,42,x"},
+      {"text stream longer than the grid", Stream("2,4\r\n0,3,z\r\n"), ",,|,d1,|,d2,|,d3,|,z,|Total,42,x"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -192,7 +206,7 @@ TEST_F(CsvImportTest, FixedFooterRowsStayBelowTheImportedData) {
     G->SetCells(1, 4, "42");
     G->SetCells(2, 4, "x");
     G->SetColors(1, 4, clRed);
-    G->ImportCsv(Write("f.csv", C.File), C.Append, -1);
+    C.Import();
     std::string Rows;
     for (int r = 0; r < G->GetRowCount(); ++r)
       Rows += (r ? "|" : "") + G->GetRawCell(0, r) + "," + G->GetRawCell(1, r) + "," + G->GetRawCell(2, r);

@@ -101,6 +101,16 @@ TEST_F(MergedAreaMovesTest, AreasStayWholeOrSplitThroughEveryMove) {
       EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
     };
   };
+  auto RefusedRowDrag = [](int From, int To, bool DragImage) {
+    return [=](MergedAreaMovesTest& T) {
+      T.G->SetOptions(T.G->GetOptions() + TGridOptions{goRowMoving});
+      T.G->SetEnhRowColMove(DragImage);
+      const std::string Text = T.G->GetRawCell(1, From);
+      T.Drag(T.Mid(0, From), T.Mid(0, To));
+      EXPECT_EQ(T.G->GetRawCell(1, From), Text);
+      EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
+    };
+  };
   const std::vector<Case> Cases = {
       {"column moved by its header",
        [](MergedAreaMovesTest& T) {
@@ -124,9 +134,13 @@ TEST_F(MergedAreaMovesTest, AreasStayWholeOrSplitThroughEveryMove) {
       {"row moved by its header",
        [](MergedAreaMovesTest& T) {
          T.G->SetOptions(T.G->GetOptions() + TGridOptions{goRowMoving});
-         T.Drag(T.Mid(0, 4), T.Mid(0, 7));
-         EXPECT_EQ(T.G->GetRawCell(1, 7), "a4");
+         T.Drag(T.Mid(0, 5), T.Mid(0, 7));
+         EXPECT_EQ(T.G->GetRawCell(1, 7), "a5");
        }},
+      // As for columns: a row move that would cut an area is refused, the rows stay.
+      {"row dragged out of the area", RefusedRowDrag(4, 7, true)},
+      {"row dragged into the area", RefusedRowDrag(7, 4, true)},
+      {"row dragged off the area without the grid's drag image", RefusedRowDrag(3, 1, false)},
       {"whole area moved by a row header",
        [](MergedAreaMovesTest& T) {
          // Rows 5 and 6 move above the area: it moves down whole and stays merged.
