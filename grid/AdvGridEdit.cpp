@@ -745,6 +745,8 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
         SetWideCells(RealCol, ARow, T);
       }
       Close(E);
+      // Nor is there anything to validate (closing the list handed its empty text over).
+      if (NoChoice) EditWideText_ = GetWideCells(RealCol, ARow);
       break;
     }
     default: break;

@@ -108,6 +108,7 @@ struct FallbackCase {
   int Events;
   Integer Index;
   std::string CellAfterReturn;  // the list left at once
+  bool WideCell = false;        // the cell holds its text as wide text
 };
 
 TEST_F(EditingTest, ComboListFallsBackWhenTheTextIsNotAnItem) {
@@ -120,6 +121,7 @@ TEST_F(EditingTest, ComboListFallsBackWhenTheTextIsNotAnItem) {
       {edComboList, 0, "", 0, -1, "one"},
       {edUniComboList, -1, "", 0, -1, "one"},
       {edUniComboList, 0, "", 0, -1, "one"},
+      {edUniComboList, -1, "", 0, -1, "one", true},
   };
   for (const FallbackCase& C : Cases) {
     SCOPED_TRACE(std::to_string(C.Kind) + ": " + std::to_string(C.Fallback) + " over \"" + C.Items + "\"");
@@ -139,6 +141,9 @@ TEST_F(EditingTest, ComboListFallsBackWhenTheTextIsNotAnItem) {
       Combo->GetItems()->SetText(C.Items);
       G->SetComboFallbackIndex(C.Fallback);
     };
+    if (C.WideCell) G->SetWideCells(1, 1, u"one");
+    const std::string Stored = G->GetCells(1, 1);
+    G->SetCol(2);
     G->SetCol(1);
     G->SetRow(1);
     G->ShowEditor();
@@ -147,7 +152,10 @@ TEST_F(EditingTest, ComboListFallsBackWhenTheTextIsNotAnItem) {
     Key(VK_RETURN);
     Pump();
     EXPECT_FALSE(Combo->GetVisible());
-    EXPECT_EQ(G->GetCells(1, 1), C.CellAfterReturn);
+    EXPECT_EQ(UTF8Encode(G->GetWideCells(1, 1)), C.CellAfterReturn);
+    if (C.CellAfterReturn == "one") {
+      EXPECT_EQ(G->GetCells(1, 1), Stored);
+    }
     G->SetEditorShown(false);
     G->HideCellEditor();
     G->HideEditor();
