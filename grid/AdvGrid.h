@@ -1729,7 +1729,6 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetEditStartChar(char32_t V) { EditStartChar_ = V; }
   std::string GetEditStartText() const { return EditStartText_; }
   std::string GetOrigText() const { return OrigText_; }
-  void SetOrigText(const std::string& V) { OrigText_ = V; }
   // The default editor was filled with Given for the cell it stands on: that text, left as it
   // is, is no edit (it may lack the cell's tags) and gives the cell back its own text.
   void NoteEditorFilled(const std::string& Given);

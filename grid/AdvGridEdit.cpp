@@ -273,8 +273,9 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       if (Found >= 0) {
         ComboEditor_->SetItemIndex(Found);
       } else if (ComboFallbackIndex_ == -1) {
+        // Without items nothing is chosen: the cell keeps its text unless the user picks one.
         ComboEditor_->SetItemIndex(Items->GetCount() > 0 ? 0 : -1);
-        FellBack = true;
+        FellBack = Items->GetCount() > 0;
       } else {
         ComboEditor_->SetItemIndex(ComboFallbackIndex_ < Items->GetCount() ? ComboFallbackIndex_ : -1);
       }
@@ -286,7 +287,7 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
         return;
       // Closed without a choice, a list that cannot show the cell's text leaves it as it was.
       if (!FellBack) NoteFilled(RealCol, ARow, ComboEditor_->GetText());
-      if (FellBack && Items->GetCount() > 0) {
+      if (FellBack) {
         if (OnComboChange) OnComboChange(this, RealCol, ARow, 0, Items->GetStrings(0));
         if (Gone()) return;
         if (OnComboObjectChange) OnComboObjectChange(this, RealCol, ARow, 0, Items->GetStrings(0), Items->GetObject(0));
@@ -736,11 +737,16 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
                        : EditorKind_ == edUniEditBtn ? static_cast<TWinControl*>(UniEditBtnEditor_)
                                                      : static_cast<TWinControl*>(UniComboEditor_);
       WideString T = GetWideText(E);
-      if (!Keep) {
+      // A list with no item selected holds no choice of the user's (it has no items, or none the
+      // fallback could take): the cell keeps its text.
+      const bool NoChoice = EditorKind_ == edUniComboList && UniComboEditor_->GetItemIndex() < 0;
+      if (!Keep && !NoChoice) {
         if (OnSetEditWideText) OnSetEditWideText(this, RealCol, ARow, T);
         SetWideCells(RealCol, ARow, T);
       }
       Close(E);
+      // Nor is there anything to validate (closing the list handed its empty text over).
+      if (NoChoice) EditWideText_ = GetWideCells(RealCol, ARow);
       break;
     }
     default: break;

@@ -437,7 +437,8 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
         return;
       }
       const bool Shift = GetKeyState(VK_SHIFT) < 0;
-      // Restores the text after a refused value; the editor stays on the cell.
+      // After a refused value the editor shows what the cell holds now: the text from before the
+      // edit, or the value the validator put in its place. The editor stays on the cell.
       auto Restore = [this, G](const std::string& T) {
         TCustomMaskEdit::SetText(T);
         if (G->GetNavigation()->GetEditSelectAll())
@@ -459,7 +460,6 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       const Integer Len = static_cast<Integer>(GetText().size());
       if (G->GetNavigation()->GetCursorWalkEditor() && Shift &&
           ((Key == VK_LEFT && GetSelStart() == 0) || (Key == VK_RIGHT && GetSelStart() + GetSelLength() == Len))) {
-        const std::string Saved = G->GetOrigText();
         bool Valid = false;
         {
           // The text reaches the cell before it is validated; the store itself validates nothing.
@@ -473,9 +473,8 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
         Valid = G->ValidateCell(GetText());
         if (Watch.Gone()) return;
         if (!Valid) {
-          Restore(G->EditTextOf(Saved));
+          Restore(G->GetCurrentCellText());
           Invalidate();
-          G->SetOrigText(Saved);
         } else {
           TCustomMaskEdit::SetText(G->GetValidatedText());
           G->HideCellEditor();
@@ -485,7 +484,6 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
       }
       // Up on the first line or Down on the last one leaves the text: store and validate.
       if ((Key == VK_UP && CaretOnFirstLine()) || (Key == VK_DOWN && CaretOnLastLine())) {
-        const std::string Saved = G->GetOrigText();
         {
           G->SetValidatingFlag(true);
           struct TEnd {
@@ -497,9 +495,8 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
         const bool Valid = G->ValidateCell(GetText());
         if (Watch.Gone()) return;
         if (!Valid) {
-          Restore(G->EditTextOf(Saved));
+          Restore(G->GetCurrentCellText());
           Invalidate();
-          G->SetOrigText(Saved);
           return;
         }
         TCustomMaskEdit::SetText(G->GetValidatedText());
@@ -516,12 +513,10 @@ void TAdvInplaceEdit::WndProc(TMessage& M) {
         return;
       }
       if (Key == VK_RETURN && !G->GetNavigation()->GetLineFeedOnEnter() && !CtrlDown()) {
-        const std::string Saved = G->GetOrigText();
         const bool Valid = G->ValidateCell(GetText());
         if (Watch.Gone()) return;
         if (!Valid) {
-          Restore(G->EditTextOf(Saved));
-          G->SetOrigText(Saved);
+          Restore(G->GetCurrentCellText());
           return;
         }
         TCustomMaskEdit::SetText(G->GetCurrentCellText());

@@ -519,6 +519,8 @@ void TAdvStringGrid::SaveCellsToStream(TStream* Stream) {
       if (S.empty()) continue;
       Out += IntToStr(c - FC) + "," + IntToStr(r - FR) + "," + StreamCellText(S, Escapes) + "\r\n";
     }
+    // The reader takes no more rows than the lines reach: an empty last row is written empty.
+    if (Out.empty() && r == SaveLastRow() && SaveLastCol() >= FC) Out = "0," + IntToStr(r - FR) + ",\r\n";
     if (!Out.empty()) Stream->WriteString(Out);
   }
   ReportProgress(2, -1);
@@ -583,6 +585,23 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
     if (C < 0 || R < 0 || C >= Cols - FC - (Header ? TailCols : 0) || R >= Rows - FR - (Header ? TailRows : 0))
       throw EAdvGridError("Text stream cell " + IntToStr(C) + "," + IntToStr(R) + " lies outside the grid");
     Cells.push_back({C + FC, R + FR, Line.substr(C2 + 1)});
+  }
+
+  // A header may ask only for what the lines carry: rows up to the last cell and columns up to
+  // the widths or cells given, and past them no more than the stream has bytes, so that a few
+  // bytes never make a grid of millions of rows.
+  if (Header) {
+    Integer RowsGiven = 0, ColsGiven = 0;
+    for (const TCellLine& L : Cells) {
+      RowsGiven = std::max(RowsGiven, L.Row - FR + 1);
+      ColsGiven = std::max(ColsGiven, L.Col - FC + 1);
+    }
+    ColsGiven = std::max(ColsGiven, static_cast<Integer>(Widths.size()));
+    const Int64 Slack = static_cast<Int64>(Stop);
+    if (Rows - FR - TailRows > RowsGiven + Slack || Cols - FC - TailCols > ColsGiven + Slack)
+      throw EAdvGridError("Invalid text stream header " + IntToStr(Cols - FC - TailCols) + "," +
+                          IntToStr(Rows - FR - TailRows) + ": its lines hold " + IntToStr(ColsGiven) + " columns and " +
+                          IntToStr(RowsGiven) + " rows");
   }
 
   // Checked: from here on the grid changes.

@@ -4,10 +4,11 @@
 // Layout: the signature "QGCS", a version byte, then records. A record is a tag byte, the
 // length of its fields (32 bits, little endian) and the fields. Numbers are little endian, a
 // text is its length (32 bits) and its bytes. The first record describes the range (size,
-// left and top, widths, heights, full-grid flag, the writing grid's id); one cell record per
-// cell with a text or properties follows, in row order, each followed by its properties, its
-// graphic and the graphic's object when it has them; a closing record counts the cells, so a
-// stream cut at a record's end is not taken for a smaller block.
+// left and top, widths, heights (of a full grid from column and row 0 on), full-grid flag, the
+// writing grid's id); one cell record per cell with a text or properties follows, in row order,
+// each followed by its properties, its graphic and the graphic's object when it has them; a
+// closing record counts the cells, so a stream cut at a record's end is not taken for a smaller
+// block.
 //
 // A stream is read whole and checked before the grid changes: every length against the bytes
 // left, every enumeration and number against its range, the cells inside the range in order,
@@ -564,12 +565,20 @@ TCellStreamData ParseCellStream(const std::string& Bytes) {
     if (static_cast<Int64>(S.Left) + S.ColCount - 1 > std::numeric_limits<Integer>::max() ||
         static_cast<Int64>(S.Top) + S.RowCount - 1 > std::numeric_limits<Integer>::max())
       TReader::Fail("the range reaches past the last cell index");
-    // Widths and heights take at least two bytes each: their counts are bounded by the record.
-    S.Widths = ParseNumbers(R.Str(), S.ColCount, "column widths");
-    S.Heights = ParseNumbers(R.Str(), S.RowCount, "row heights");
+    const std::string WidthText = R.Str(), HeightText = R.Str();
     S.FullGrid = R.Bool();
     S.ID = R.U32();
     R.Done();
+    // A full grid is sized from column and row 0, the fixed cells its range left out included:
+    // it carries a width and a height for each, so its origin asks for no more than it sends.
+    const uint32_t Cols = S.ColCount + (S.FullGrid ? static_cast<uint32_t>(S.Left) : 0);
+    const uint32_t Rows = S.RowCount + (S.FullGrid ? static_cast<uint32_t>(S.Top) : 0);
+    auto Entries = [](const std::string& T) { return static_cast<size_t>(std::count(T.begin(), T.end(), ',')) + 1; };
+    if (S.FullGrid && (Entries(WidthText) < Cols || Entries(HeightText) < Rows))
+      TReader::Fail("the full grid is larger than the widths and heights it carries");
+    // Widths and heights take at least two bytes each: their counts are bounded by the record.
+    S.Widths = ParseNumbers(WidthText, Cols, "column widths");
+    S.Heights = ParseNumbers(HeightText, Rows, "row heights");
   }
   Int64 LastKey = -1;
   for (;;) {
@@ -648,13 +657,15 @@ void TAdvStringGrid::SaveCellStream(const TGridRect& Range, TStream* Stream) {
     P.U32(static_cast<uint32_t>(Rows));
     P.I32(L);
     P.I32(T);
-    std::vector<Integer> Widths, Heights;
-    for (Integer c = L; c <= R; ++c) Widths.push_back(GetColWidths(c));
-    for (Integer r = T; r <= B; ++r) Heights.push_back(GetRowHeights(r));
-    P.Str(JoinNumbers(Widths));
-    P.Str(JoinNumbers(Heights));
     const bool Full = SaveFixedCells_ ? (Cols == GetColCount() && Rows == GetRowCount())
                                       : (Cols == GetColCount() - GetFixedCols() && Rows == GetRowCount() - GetFixedRows());
+    // A full grid sends the sizes of the columns and rows before its range too: the reader takes
+    // the grid's size from them.
+    std::vector<Integer> Widths, Heights;
+    for (Integer c = Full ? 0 : L; c <= R; ++c) Widths.push_back(GetColWidths(c));
+    for (Integer r = Full ? 0 : T; r <= B; ++r) Heights.push_back(GetRowHeights(r));
+    P.Str(JoinNumbers(Widths));
+    P.Str(JoinNumbers(Heights));
     P.Bool(Full);
     P.U32(GetStreamID());
     W.Record(tagRange, P);
@@ -754,8 +765,8 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
     const Integer Cols = Full.X, Rows = Full.Y;
     G->SetRowCount(Rows);
     G->SetColCount(Cols);
-    for (Integer c = 0; S.Left + c < Cols && c < static_cast<Integer>(S.Widths.size()); ++c) G->SetColWidths(S.Left + c, S.Widths[c]);
-    for (Integer r = 0; S.Top + r < Rows && r < static_cast<Integer>(S.Heights.size()); ++r) G->SetRowHeights(S.Top + r, S.Heights[r]);
+    for (Integer c = 0; c < Cols && c < static_cast<Integer>(S.Widths.size()); ++c) G->SetColWidths(c, S.Widths[c]);
+    for (Integer r = 0; r < Rows && r < static_cast<Integer>(S.Heights.size()); ++r) G->SetRowHeights(r, S.Heights[r]);
   }
   const Int64 OX = S.FullGrid ? 0 : S.Left, OY = S.FullGrid ? 0 : S.Top;
   const Int64 ColLimit = G->GetColCount(), RowLimit = RowEnd >= 0 && !S.FullGrid ? RowEnd : G->GetRowCount();

@@ -102,21 +102,31 @@ TEST_F(EditingTest, ComboListValueReachesTheCellAndEditingDoneFiresOnce) {
 }
 
 struct FallbackCase {
+  TEditorType Kind;
   Integer Fallback;
   std::string Items;
   int Events;
   Integer Index;
+  std::string CellAfterReturn;  // the list left at once
+  bool WideCell = false;        // the cell holds its text as wide text
 };
 
 TEST_F(EditingTest, ComboListFallsBackWhenTheTextIsNotAnItem) {
   const std::vector<FallbackCase> Cases = {
-      {-1, "alpha\nbeta\n", 1, 0},  // default: item 0, announced
-      {0, "alpha\nbeta\n", 0, 0},   // chosen fallback: silent
-      {1, "alpha\nbeta\n", 0, 1},
-      {-1, "", 0, -1},  // empty list: nothing to announce
+      {edComboList, -1, "alpha\nbeta\n", 1, 0, "alpha"},  // default: item 0, announced
+      {edComboList, 0, "alpha\nbeta\n", 0, 0, "one"},     // chosen fallback: silent
+      {edComboList, 1, "alpha\nbeta\n", 0, 1, "one"},
+      // An empty list: nothing to announce, nothing chosen, nothing stored.
+      {edComboList, -1, "", 0, -1, "one"},
+      {edComboList, 0, "", 0, -1, "one"},
+      {edUniComboList, -1, "", 0, -1, "one"},
+      {edUniComboList, 0, "", 0, -1, "one"},
+      {edUniComboList, -1, "", 0, -1, "one", true},
   };
   for (const FallbackCase& C : Cases) {
-    SCOPED_TRACE(C.Fallback);
+    SCOPED_TRACE(std::to_string(C.Kind) + ": " + std::to_string(C.Fallback) + " over \"" + C.Items + "\"");
+    TASGCustomCombo* Combo = C.Kind == edComboList ? static_cast<TASGCustomCombo*>(G->GetComboEditor())
+                                                   : static_cast<TASGCustomCombo*>(G->GetUniComboEditor());
     int Events = 0;
     G->OnComboChange = [&](TObject* S, Integer ACol, Integer ARow, Integer Idx, std::string Sel) {
       ++Events;
@@ -127,15 +137,25 @@ TEST_F(EditingTest, ComboListFallsBackWhenTheTextIsNotAnItem) {
       EXPECT_EQ(Sel, "alpha");
     };
     G->OnGetEditorType = [&](TObject*, Integer, Integer, TEditorType& K) {
-      K = edComboList;
-      G->GetComboEditor()->GetItems()->SetText(C.Items);
+      K = C.Kind;
+      Combo->GetItems()->SetText(C.Items);
       G->SetComboFallbackIndex(C.Fallback);
     };
+    if (C.WideCell) G->SetWideCells(1, 1, u"one");
+    const std::string Stored = G->GetCells(1, 1);
+    G->SetCol(2);
     G->SetCol(1);
     G->SetRow(1);
     G->ShowEditor();
     EXPECT_EQ(Events, C.Events);
-    EXPECT_EQ(G->GetComboEditor()->GetItemIndex(), C.Index);
+    EXPECT_EQ(Combo->GetItemIndex(), C.Index);
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(Combo->GetVisible());
+    EXPECT_EQ(UTF8Encode(G->GetWideCells(1, 1)), C.CellAfterReturn);
+    if (C.CellAfterReturn == "one") {
+      EXPECT_EQ(G->GetCells(1, 1), Stored);
+    }
     G->SetEditorShown(false);
     G->HideCellEditor();
     G->HideEditor();

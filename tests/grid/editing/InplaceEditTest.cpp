@@ -263,7 +263,7 @@ struct LeaveCase {
   bool Shift;
   std::string Typed;
   bool Valid;
-  std::string Cell;
+  std::string Cell;  // also what a refused value's reopened editor shows
 };
 
 TEST_F(InplaceTest, LeavingKeysValidateFirst) {
@@ -278,10 +278,22 @@ TEST_F(InplaceTest, LeavingKeysValidateFirst) {
       {"up accepted", VK_UP, false, "fine", true, "fine"},
       {"shift+right at the end refused", VK_RIGHT, true, "bad", false, "good"},
       {"shift+right at the end accepted", VK_RIGHT, true, "fine", true, "fine"},
+      // The validator refuses and gives its own value: the cell and the editor take it.
+      {"tab refused with a correction", VK_TAB, false, "107", false, "55"},
+      {"return refused with a correction", VK_RETURN, false, "107", false, "55"},
+      {"down refused with a correction", VK_DOWN, false, "107", false, "55"},
+      {"up refused with a correction", VK_UP, false, "107", false, "55"},
+      {"shift+right refused with a correction", VK_RIGHT, true, "107", false, "55"},
   };
-  G->OnCellValidate = [](TObject*, Integer, Integer, std::string& V, bool& Valid) { Valid = V != "bad"; };
+  int Calls = 0;
+  G->OnCellValidate = [&](TObject*, Integer, Integer, std::string& V, bool& Valid) {
+    ++Calls;
+    if (V == "107") V = "55";
+    Valid = V != "bad" && V != "55";
+  };
   for (const LeaveCase& C : Cases) {
     SCOPED_TRACE(C.Name);
+    Calls = 0;
     G->SetCol(1);
     G->SetRow(2);
     auto* E = Open(edNormal, "good", 4);
@@ -292,15 +304,20 @@ TEST_F(InplaceTest, LeavingKeysValidateFirst) {
       InputKeyDown(VK_SHIFT);
       Pump();
     }
-    SendMessage(E->GetHandle(), WM_KEYDOWN, C.Key, 0);
+    Key(C.Key);
     if (C.Shift) InputKeyUp(VK_SHIFT);
     Pump();
     EXPECT_EQ(G->GetCells(1, 1), C.Cell);
     if (!C.Valid) {
       EXPECT_FALSE(G->GetLastEditValid());
-      EXPECT_EQ(E->GetText(), "good");
+      EXPECT_EQ(E->GetText(), C.Cell);
       EXPECT_EQ(G->GetRow(), 1);
+      // Giving up keeps what the editor showed, and asks nobody again.
+      Key(VK_ESCAPE);
+      Pump();
+      EXPECT_EQ(G->GetCells(1, 1), C.Cell);
     }
+    EXPECT_EQ(Calls, 1);
     Close();
   }
 }

@@ -52,6 +52,12 @@ std::string Snapshot(TAdvStringGrid* G) {
   return S;
 }
 
+// A grid grown by a failed load is too large to snapshot: its size is checked first.
+::testing::AssertionResult SizeKept(TAdvStringGrid* G, int Cols, int Rows) {
+  if (G->GetColCount() == Cols && G->GetRowCount() == Rows) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the grid became " << G->GetColCount() << " x " << G->GetRowCount();
+}
+
 // Builds streams byte by byte, to make the malformed ones.
 struct TBytes {
   std::string B;
@@ -75,8 +81,8 @@ struct TBytes {
 };
 
 TBytes Header() { return TBytes().U8('Q').U8('G').U8('C').U8('S').U8(1); }
-TBytes Range(uint32_t Cols, uint32_t Rows, int L, int T, const std::string& W, const std::string& H) {
-  return TBytes().U32(Cols).U32(Rows).U32(static_cast<uint32_t>(L)).U32(static_cast<uint32_t>(T)).Str(W).Str(H).U8(0).U32(7);
+TBytes Range(uint32_t Cols, uint32_t Rows, int L, int T, const std::string& W, const std::string& H, bool Full = false) {
+  return TBytes().U32(Cols).U32(Rows).U32(static_cast<uint32_t>(L)).U32(static_cast<uint32_t>(T)).Str(W).Str(H).U8(Full).U32(7);
 }
 TBytes Cell(uint32_t C, uint32_t R, const std::string& Text, int HasProp = 0) {
   return TBytes().U32(C).U32(R).Str(Text).U8(HasProp);
@@ -93,6 +99,20 @@ TBytes Graphic(int Type) {
   return G;
 }
 TBytes End(uint32_t N) { return TBytes().U32(N); }
+// A full grid of one cell at (Left, Top) that carries the widths and heights of WCount columns
+// and HCount rows.
+std::string FullGridBlock(int Left, int Top, int WCount, int HCount) {
+  auto List = [](int N) {
+    std::string L = "1";
+    for (int i = 1; i < N; ++i) L += ",1";
+    return L;
+  };
+  TBytes S = Header();
+  S.Rec('P', Range(1, 1, Left, Top, List(WCount), List(HCount), true));
+  S.Rec('C', Cell(static_cast<uint32_t>(Left), static_cast<uint32_t>(Top), "a")).Rec('E', End(1));
+  return S.B;
+}
+constexpr int kFar = 0x7FFFFFF0;
 
 // A valid two-cell stream: range 2 x 2 at (1, 1), cell (1, 1) "a" with properties, (2, 2) "b".
 std::string ValidStream() {
@@ -311,6 +331,10 @@ TEST(CellStreamTest, MalformedAndTruncatedStreamsLeaveTheGridUnchanged) {
       {"text longer than its record", [&] { TBytes S = Base(); TBytes C; C.U32(1).U32(1).U32(100).B += "abc"; C.U8(0); S.Rec('C', C).Rec('E', End(1)); return S.B; }()},
       {"record longer than the stream", [&] { TBytes S = Base(); S.U8('C').U32(0x7FFFFFFF).B += "xx"; return S.B; }()},
       {"record with extra bytes", [&] { TBytes S = Base(); TBytes C = Cell(1, 1, "a"); C.U8(0); S.Rec('C', C).Rec('E', End(1)); return S.B; }()},
+      // A full grid takes its size from its origin: the origin's columns and rows come with it.
+      {"full grid at a far origin", FullGridBlock(kFar, kFar, 1, 1)},
+      {"full grid at an origin past its widths", FullGridBlock(2000, 0, 1, 1)},
+      {"full grid at an origin past its heights", FullGridBlock(0, 2000, 1, 1)},
       {"merge reaching outside", [&] {
          TBytes S = Base();
          TBytes P;
@@ -330,7 +354,10 @@ TEST(CellStreamTest, MalformedAndTruncatedStreamsLeaveTheGridUnchanged) {
     G->SetCells(2, 2, "also");
     const std::string Before = Snapshot(G.get());
     EXPECT_THROW(Load(G.get(), {1, 1}, C.Bytes), EReadError);
-    EXPECT_EQ(Snapshot(G.get()), Before);
+    EXPECT_TRUE(SizeKept(G.get(), 8, 12));
+    if (SizeKept(G.get(), 8, 12)) {
+      EXPECT_EQ(Snapshot(G.get()), Before);
+    }
   }
 }
 
@@ -341,14 +368,20 @@ TEST(CellStreamTest, InvalidClipboardBlocksPasteNothing) {
   G->GetNavigation()->SetAllowFmtClipboard(true);
   G->SetCells(1, 1, "keep");
   const std::string Before = Snapshot(G.get());
-  std::string Bad = ValidStream();
-  Bad.resize(Bad.size() - 3);
-  Clipboard()->Open();
-  Clipboard()->SetAsText("text");
-  Clipboard()->SetData(CF_GRIDCELLS(), Bad);
-  Clipboard()->Close();
-  EXPECT_THROW(G->PasteClipboardAt(1, 1), EReadError);
-  EXPECT_EQ(Snapshot(G.get()), Before);
+  std::string Cut = ValidStream();
+  Cut.resize(Cut.size() - 3);
+  // Any program may offer a block: one that asks for a grid larger than it carries is refused.
+  for (const std::string& Bad : {Cut, FullGridBlock(kFar, kFar, 1, 1)}) {
+    Clipboard()->Open();
+    Clipboard()->SetAsText("text");
+    Clipboard()->SetData(CF_GRIDCELLS(), Bad);
+    Clipboard()->Close();
+    EXPECT_THROW(G->PasteClipboardAt(1, 1), EReadError);
+    EXPECT_TRUE(SizeKept(G.get(), 8, 12));
+    if (SizeKept(G.get(), 8, 12)) {
+      EXPECT_EQ(Snapshot(G.get()), Before);
+    }
+  }
   ResetClipboard();
 }
 

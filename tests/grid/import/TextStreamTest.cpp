@@ -146,6 +146,21 @@ TEST_F(TextStreamTest, RoundTripsKeepFixedFootersAndRightColumns) {
   }
 }
 
+// A grid whose last rows are empty reads back at its size: the stream carries its last row.
+TEST_F(TextStreamTest, EmptyLastRowsReadBackAtTheirSize) {
+  G->SetColCount(3);
+  G->SetRowCount(5000);
+  G->SetCells(1, 1, "a");
+  TMemoryStream M;
+  G->SaveCellsToStream(&M);
+  TAdvStringGrid T(nullptr);
+  M.SetPosition(0);
+  T.LoadCellsFromStream(&M);
+  EXPECT_EQ(T.GetColCount(), 3);
+  EXPECT_EQ(T.GetRowCount(), 5000);
+  EXPECT_EQ(T.GetCells(1, 1), "a");
+}
+
 TEST_F(TextStreamTest, ReaderStopsAtALineWithoutTwoCommas) {
   const std::string Data = "3,3\r\n1,1,a\r\nnext part\r\n2,2,b\r\n";
   TStringStream S(Data);
@@ -172,13 +187,24 @@ TEST_F(TextStreamTest, MalformedStreamsChangeNothing) {
       {"cell number not a number", "3,3\r\n1,1,a\r\n1x,1,b\r\n"},
       {"width not a number", "3,3\r\ncw 1,wide\r\n"},
       {"negative width", "3,3\r\ncw 1,-5\r\n"},
+      // A header may ask only for the size its lines carry.
+      {"header rows with no lines", "1023,49999998\r\n"},
+      {"header rows far past the last cell", "3,100000\r\n1,1,a\r\n"},
+      {"header columns far past the widths", "1000,2\r\ncw 0,64\r\n0,1,a\r\n"},
   };
   G->SetCells(1, 1, "keep");
   G->SetColWidths(2, 77);
   const std::string Before = Snapshot(*G);
+  const Integer Cols = G->GetColCount(), Rows = G->GetRowCount();
   for (const auto& C : Cases) {
     TStringStream S(C.Data);
     EXPECT_ANY_THROW(G->LoadCellsFromStream(&S)) << C.Name;
+    // A grid grown by a failed load is too large to snapshot.
+    if (G->GetColCount() != Cols || G->GetRowCount() != Rows) {
+      ADD_FAILURE() << C.Name << ": the grid became " << G->GetColCount() << " x " << G->GetRowCount();
+      G->SetColCount(Cols);
+      G->SetRowCount(Rows);
+    }
     EXPECT_EQ(Snapshot(*G), Before) << C.Name;
     EXPECT_EQ(G->GetColWidths(2), 77) << C.Name;
   }
