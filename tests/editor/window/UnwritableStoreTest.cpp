@@ -68,6 +68,7 @@ struct TRefusal {
 class UnwritableStore : public MainWindow {
  protected:
   std::string productFolder_;  // what the run command read
+  std::string lastSaid_;  // the last message Run saw shown
   TForm* NewForm() {
     auto* F = new TForm(Application);
     F->SetBounds(0, 0, 600, 400);
@@ -99,6 +100,7 @@ class UnwritableStore : public MainWindow {
     EXPECT_NO_THROW(delete F);
     if (F == form) form = nullptr;
     if (Boxes) *Boxes = dialogs.Requests().size();
+    lastSaid_ = dialogs.Requests().empty() ? "" : dialogs.Requests().back().Text;
     return S;
   }
 };
@@ -277,7 +279,7 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
          fs::create_directories(File + "/x");
        },
        [](const std::string& File) { fs::remove_all(File); }},
-      {"a read-only file system", true, FileSystem("EROFS", "open,write,rename,link,unlink,mkdir"), Lift},
+      {"a read-only file system", true, FileSystem("EROFS", ""), Lift},
       {"a full file system", true, FileSystem("ENOSPC", "open,write,rename,link,mkdir"), Lift},
       {"an access list the file system cannot keep", true,
        [&](const std::string& File) {
@@ -330,6 +332,10 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
         EXPECT_EQ(Now.Owner, Shared.Owner);
         EXPECT_EQ(Now.Group, Shared.Group);
         EXPECT_EQ(Boxes, Row.Tells ? 1u : 0u) << "the lost list said once, where there is someone to tell";
+        if (Row.Tells) {
+          EXPECT_NE(lastSaid_.find(File + ".\r\nThe saved file could not keep its access control list"), std::string::npos)
+              << lastSaid_;
+        }
       } else {
         EXPECT_EQ(Boxes, 0u) << "nothing lost, nothing to say";
       }
