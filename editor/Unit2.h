@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -416,6 +417,8 @@ class TForm2 : public TForm {
   // Set when the run command could not create LocationsFile: the Run button still runs.
   bool LocationsUnwritable = false;
   void RunScript1Click(TObject* Sender);
+  // The product's folder stored in LocationsFile (set here), else the default one, stored then.
+  AnsiString ReadProductFolder();
   // Stores Folder in LocationsFile. A write that fails (a full disk, say) is said, with Owner's
   // window as the parent, and false returned: the folder is only a convenience, the run goes on.
   bool RememberProductFolder(const AnsiString& Folder, HWND Owner);
@@ -511,6 +514,10 @@ class TForm2 : public TForm {
   // stops nothing.
   void UpdateHistory(const std::function<void()>& Step);
   bool FHistoryFailureShown = false;
+  // A settings file (the recent list, the product's folder) written without the access list or
+  // attributes of the file it replaced: said once for each file.
+  void TellSettingsNotKept(const AnsiString& File, const AnsiString& What);
+  std::set<AnsiString> FSettingsNotKeptShown;
   // The file ProjectFileName named when the project was opened or last saved, and its folder held
   // open: a save replaces that very file or refuses. A save to that name asks first when the name
   // has come to lead to another file since (replaced, or a link planted in its place), and refuses

@@ -9,6 +9,7 @@
 #include "editor/HistoryFiles.h"
 #include "editor/Unit2.h"
 #include "platform/core/ComponentWatch.h"
+#include "platform/core/IniFiles.h"
 #include "platform/core/Process.h"
 #include "platform/core/SysUtils.h"
 #include "platform/framework/Dialogs.h"
@@ -19,6 +20,13 @@ void TForm2::FormCreate(TObject*) {
   ErrorPrefix.clear();
   CaptureLocalAddress();
   SelectedRow = 0;
+
+  // A settings file rewritten without the access list or attributes of the one it replaced is
+  // said once for each file; once this window went, there is nobody to tell.
+  auto Teller = std::make_shared<TComponentWatch>(this);
+  SetIniNotKeptHandler([this, Teller](const std::string& File, const std::string& What) {
+    if (!Teller->Gone()) TellSettingsNotKept(File, What);
+  });
 
   History = new THistoryFiles(this);
   History->SetMaxItems(5);

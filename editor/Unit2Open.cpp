@@ -37,6 +37,12 @@ void TForm2::UpdateHistory(const std::function<void()>& Step) {
   }
 }
 
+void TForm2::TellSettingsNotKept(const AnsiString& File, const AnsiString& What) {
+  if (!FSettingsNotKeptShown.insert(File).second) return;
+  MessageBox(GetHandle(), "The settings were saved to " + File + ".\r\n" + What + ".", Application->GetTitle(),
+             MB_ICONWARNING | MB_OK);
+}
+
 void TForm2::OpenProjectDialog() {
   if (!OpenDialog1->Execute()) return;
   // An empty name is no choice: the project on screen stays.

@@ -19,6 +19,15 @@ void TForm2::RunScript1Click(TObject*) {
   if (!HaveProjectToSave("There is no project to run!")) return;
   // The product runs what is in the file: only a project that was saved goes on to it.
   if (!SaveProject(false, true)) return;
+  const AnsiString folder = ReadProductFolder();
+  // The program makes the dialog at start-up; a window made without it gets one on first use.
+  if (!RunScriptDialog) RunScriptDialog = new TRunScriptDialog(Application);
+  RunScriptDialog->MainForm = this;
+  RunScriptDialog->AdvDirectoryEdit1->SetText(folder);
+  RunScriptDialog->ShowModal();
+}
+
+AnsiString TForm2::ReadProductFolder() {
   const AnsiString defaultFolder = DefaultProductFolder();
   LocationsSection = "Ondrel Path";
   LocationsFile.clear();
@@ -36,11 +45,7 @@ void TForm2::RunScript1Click(TObject*) {
       LocationsUnwritable = !RememberProductFolder(defaultFolder, GetHandle());
     }
   }
-  // The program makes the dialog at start-up; a window made without it gets one on first use.
-  if (!RunScriptDialog) RunScriptDialog = new TRunScriptDialog(Application);
-  RunScriptDialog->MainForm = this;
-  RunScriptDialog->AdvDirectoryEdit1->SetText(folder);
-  RunScriptDialog->ShowModal();
+  return folder;
 }
 
 bool TForm2::RememberProductFolder(const AnsiString& Folder, HWND Owner) {

@@ -388,13 +388,41 @@ TIniDocument LoadIniDocumentForUpdate(const std::string& FileName) {
   return d;
 }
 
+namespace {
+std::mutex& NotKeptMutex() {
+  static std::mutex M;
+  return M;
+}
+TIniNotKeptEvent& NotKeptHandler() {
+  static TIniNotKeptEvent H;
+  return H;
+}
+}  // namespace
+
+TIniNotKeptEvent SetIniNotKeptHandler(TIniNotKeptEvent Handler) {
+  std::lock_guard<std::mutex> Lock(NotKeptMutex());
+  std::swap(NotKeptHandler(), Handler);
+  return Handler;
+}
+
 void StoreIniDocument(const std::string& FileName, const TIniDocument& Doc) {
-  std::string reason;
+  std::string reason, notKept;
   // The file written just now changes its times within the current tick of the file clock: its
   // parse is read again (and kept once the file has aged).
-  const bool Written = WriteFileAtomic(FileName, Doc.Serialize(), reason, PrivateFileMode);
+  const bool Written = WriteFileAtomic(FileName, Doc.Serialize(), reason, PrivateFileMode, &notKept);
   Forget(FileName);
   if (!Written) throw EIniFileException("Unable to write to " + FileName + ": " + reason);
+  if (notKept.empty()) return;
+  TIniNotKeptEvent Tell;
+  {
+    std::lock_guard<std::mutex> Lock(NotKeptMutex());
+    Tell = NotKeptHandler();
+  }
+  // The settings are written: a notice that cannot be given does not make the write a failure.
+  if (Tell) try {
+      Tell(FileName, notKept);
+    } catch (const std::exception&) {
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -176,5 +176,12 @@ std::shared_ptr<const TIniDocument> SharedIniDocument(const std::string& FileNam
 // (a write must never replace settings it could not read).
 TIniDocument LoadIniDocumentForUpdate(const std::string& FileName);
 // Raises EIniFileException "Unable to write to <FileName>: <reason>" on failure; the old file
-// stays intact.
+// stays intact. A file written that could not keep the access control list or the extended
+// attributes of the one it replaced (it then gives nobody more rights) is told to the handler.
 void StoreIniDocument(const std::string& FileName, const TIniDocument& Doc);
+
+// Told, after a settings file was written, what it could not keep of the file it replaced (What:
+// a sentence for the user). A program that can tell its user sets it; it must not raise. Returns
+// the handler it replaces.
+using TIniNotKeptEvent = std::function<void(const std::string& FileName, const std::string& What)>;
+TIniNotKeptEvent SetIniNotKeptHandler(TIniNotKeptEvent Handler);

@@ -1,6 +1,8 @@
-// Settings stores that read but refuse writes (a read-only file, a full disk) or that cannot be
-// read at all (a folder in the file's place): every component that keeps settings there is made,
-// loaded and freed with the form, and must end normally, show what it read and lose none of it.
+// Settings stores that read but refuse writes (a read-only file, a full disk, a read-only or full
+// file system), that take writes but not the access list of the file they replace, or that cannot
+// be read at all (a folder in the file's place): every component that keeps settings there is
+// made, loaded and freed with the form, and must end normally, show what it read, lose none of it
+// and give nobody more rights than the file gave.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,9 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "controls/AdvEdit.h"
 #include "controls/AdvPanel.h"
@@ -18,6 +22,8 @@
 #include "grid/AdvGrid.h"
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/Menus.h"
+#include "support/AccessListSupport.h"
+#include "support/FaultShim.h"
 #include "tests/editor/window/MainWindowSupport.h"
 #include "toolbars/AdvToolBar.h"
 #include "toolbars/AdvToolBarCustomizer.h"
@@ -48,6 +54,7 @@ struct TStoreRow {
   std::function<std::string(TForm*)> Shown;
   bool LoadWritesNothing = false;  // loading what was written before rewrites nothing
   bool Tells = false;  // a write refused is said to the user, once
+  std::string FileName = "History.ini";  // the store, in the user's settings folder
 };
 
 // How the machine says no.
@@ -55,10 +62,13 @@ struct TRefusal {
   const char* Name;
   bool Reads;  // the settings can still be read
   std::function<void(const std::string& File)> Apply, Undo;
+  bool Writes = false;  // writes land, but without the file's access list and attributes
 };
 
 class UnwritableStore : public MainWindow {
  protected:
+  std::string productFolder_;  // what the run command read
+  std::string lastSaid_;  // the last message Run saw shown
   TForm* NewForm() {
     auto* F = new TForm(Application);
     F->SetBounds(0, 0, 600, 400);
@@ -90,11 +100,24 @@ class UnwritableStore : public MainWindow {
     EXPECT_NO_THROW(delete F);
     if (F == form) form = nullptr;
     if (Boxes) *Boxes = dialogs.Requests().size();
+    lastSaid_ = dialogs.Requests().empty() ? "" : dialogs.Requests().back().Text;
     return S;
   }
 };
 
 TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreeing) {
+  // The whole table runs in one child process with the fault shim preloaded.
+  if (!UnderFaultShim()) return;
+  ForceDirectories(GetUserConfigFolder());
+  const std::string Folder = fs::canonical(GetUserConfigFolder()).string();
+  std::optional<TFaultScope> Fault;
+  auto FileSystem = [&](const char* Errno, const char* Ops) {
+    return [&Fault, &Folder, Errno, Ops](const std::string&) {
+      Fault.emplace(std::vector<std::pair<std::string, std::string>>{
+          {"QUENLOW_FAULT_DIR", Folder}, {"QUENLOW_FAULT_ERRNO", Errno}, {"QUENLOW_FAULT_OPS", Ops}});
+    };
+  };
+  auto Lift = [&](const std::string&) { Fault.reset(); };
   const TStoreRow Rows[] = {
       {"an edit's text and history",
        "[Mail]\nMail=<stored>\nLOOKUPCOUNT=1\nLOOKUPDISPL1=d1\nLOOKUPVAL1=v1\n", "<design>|",
@@ -222,6 +245,15 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
          return Join(Captions);
        },
        false, true},
+      {"the run command's product folder", "[Ondrel Path]\n1=/stored/Ondrel V4\n", TForm2::DefaultProductFolder(),
+       [&](const std::string&) -> TForm* {
+         StartWith({});
+         productFolder_ = form->ReadProductFolder();
+         // Run pressed: the folder is remembered again, as the dialog does.
+         if (!form->LocationsUnwritable) form->RememberProductFolder(productFolder_, form->GetHandle());
+         return form;
+       },
+       [&](TForm*) { return productFolder_; }, false, true, "Locations.ini"},
   };
   struct sigaction ignore {}, oldAction {};
   rlimit saved{};
@@ -247,10 +279,20 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
          fs::create_directories(File + "/x");
        },
        [](const std::string& File) { fs::remove_all(File); }},
+      {"a read-only file system", true, FileSystem("EROFS", ""), Lift},
+      {"a full file system", true, FileSystem("ENOSPC", "open,write,rename,link,mkdir"), Lift},
+      {"an access list the file system cannot keep", true,
+       [&](const std::string& File) {
+         ASSERT_TRUE(ShareWithNobody(File));
+         FileSystem("ENOTSUP", "xattr")(File);
+       },
+       Lift, true},
   };
-  const std::string File = GetUserConfigFolder() + "/History.ini";
+  // Giving the file to another owner, as a shared file has, needs the superuser.
+  const size_t RefusalCount = std::size(Refusals) - (::geteuid() == 0 ? 0 : 1);
   for (const TStoreRow& Row : Rows) {
     SCOPED_TRACE(Row.Name);
+    const std::string File = Folder + "/" + Row.FileName;
     ForceDirectories(GetUserConfigFolder());
     fs::remove_all(File);
     std::ofstream(File, std::ios::binary) << Row.Seed;
@@ -268,21 +310,38 @@ TEST_F(UnwritableStore, EveryStoreGivesWhatItReadAndNothingLeavesLoadingOrFreein
       EXPECT_EQ(Before.st_ino, After.st_ino) << "loading rewrote what it had written";
       EXPECT_EQ(Bytes(File), Settled);
     }
-    for (const TRefusal& Refusal : Refusals) {
+    for (size_t R = 0; R < RefusalCount; ++R) {
+      const TRefusal& Refusal = Refusals[R];
       SCOPED_TRACE(Refusal.Name);
       fs::remove_all(File);
       std::ofstream(File, std::ios::binary) << Row.Seed;
       Refusal.Apply(File);
+      const TFileRights Shared = RightsOf(File);
       const std::string Shown = Run(Row, File, &Boxes);
       Refusal.Undo(File);
       EXPECT_EQ(Shown, Refusal.Reads ? Read : Row.Unread);
-      EXPECT_EQ(Boxes, Row.Tells ? 1u : 0u) << "said once, where there is someone to tell";
-      if (Refusal.Reads) {
-        EXPECT_EQ(Bytes(File), Row.Seed) << "what was read is kept";
+      const TFileRights Now = RightsOf(File);
+      if (!Refusal.Writes) {
+        EXPECT_EQ(Boxes, Row.Tells ? 1u : 0u) << "said once, where there is someone to tell";
+        if (Refusal.Reads) {
+          EXPECT_EQ(Bytes(File), Row.Seed) << "what was read is kept";
+        }
+      } else if (Now.List != Shared.List) {
+        // Rewritten: the owning group had no rights of its own, and gets none from the list's mask.
+        EXPECT_EQ(Now.Mode & 077u, 0u) << "the rewritten file gives nobody more";
+        EXPECT_EQ(Now.Owner, Shared.Owner);
+        EXPECT_EQ(Now.Group, Shared.Group);
+        EXPECT_EQ(Boxes, Row.Tells ? 1u : 0u) << "the lost list said once, where there is someone to tell";
+        if (Row.Tells) {
+          EXPECT_NE(lastSaid_.find(File + ".\r\nThe saved file could not keep its access control list"), std::string::npos)
+              << lastSaid_;
+        }
+      } else {
+        EXPECT_EQ(Boxes, 0u) << "nothing lost, nothing to say";
       }
     }
+    fs::remove_all(File);
   }
-  fs::remove_all(File);
 }
 
 }  // namespace

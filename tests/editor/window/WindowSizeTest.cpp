@@ -2,9 +2,11 @@
 // are laid out again when the window is made larger or smaller.
 #include <gtest/gtest.h>
 
+#include "controls/AdvPanel.h"
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Splitter.h"
 #include "platform/windows/Backend.h"
 #include "tests/editor/window/ItemSupport.h"

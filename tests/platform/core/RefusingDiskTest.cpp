@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/core/Classes.h"
+#include "platform/core/IniFiles.h"
 #include "platform/core/SysUtils.h"
 #include "support/AccessListSupport.h"
 #include "support/FaultShim.h"
@@ -138,6 +139,25 @@ TEST(RefusingDisk, ASaveKeepsTheAccessListAndAttributesOrWidensNothing) {
       EXPECT_NE(notKept.find("access control list"), std::string::npos) << notKept;
       EXPECT_NE(notKept.find("user.note"), std::string::npos) << notKept;
       EXPECT_NE(notKept.find("Operation not supported"), std::string::npos) << notKept;
+    }
+    // A settings file rewritten the same way tells the program what it lost, once per write.
+    const std::string ini = d + "/settings.ini";
+    std::filesystem::remove(ini);
+    WriteFileBytesAtomic(ini, "[S]\nK=old\n");
+    ASSERT_TRUE(ShareWithNobody(ini));
+    std::vector<std::string> told;
+    TIniNotKeptEvent previous =
+        SetIniNotKeptHandler([&](const std::string& F, const std::string& What) { told.push_back(F + ": " + What); });
+    {
+      TFaultScope fault(r.Fault);
+      TIniFile(ini).WriteString("S", "K", "new");
+    }
+    SetIniNotKeptHandler(std::move(previous));
+    EXPECT_EQ(TIniFile(ini).ReadString("S", "K", ""), "new");
+    EXPECT_EQ(RightsOf(ini).Mode, before.Mode & (r.Kept ? 0777u : 0700u));
+    ASSERT_EQ(told.size(), r.Kept ? 0u : 1u);
+    if (!r.Kept) {
+      EXPECT_EQ(told[0].rfind(ini + ": The saved file could not keep its access control list", 0), 0u) << told[0];
     }
   }
   // A file without a list gets none, even in a folder whose default list would give one.
