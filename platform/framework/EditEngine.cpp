@@ -513,9 +513,9 @@ std::string TCustomEdit::DisplayText(const TLine& L) {
   return S;
 }
 
-TTextLine& TCustomEdit::LineLayout(const TLine& L) {
+TEditLineLayout& TCustomEdit::LineLayout(const TLine& L) {
   if (!IsMultiLine()) {
-    if (!Line_) Line_ = std::make_unique<TTextLine>();
+    if (!Line_) Line_ = std::make_unique<TEditLineLayout>();
     if (LineVersion_ != TextVersion_) {
       Line_->Assign(Font_.get(), DisplayText(L));
       LineVersion_ = TextVersion_;
@@ -531,7 +531,7 @@ TTextLine& TCustomEdit::LineLayout(const TLine& L) {
   constexpr size_t Kept = 128;
   TKeptLine* Slot = nullptr;
   if (KeptLines_.size() < Kept) {
-    KeptLines_.push_back({std::string(), std::make_unique<TTextLine>(), 0});
+    KeptLines_.push_back({std::string(), std::make_unique<TEditLineLayout>(), 0});
     Slot = &KeptLines_.back();
   } else {
     Slot = &*std::min_element(KeptLines_.begin(), KeptLines_.end(),
@@ -587,7 +587,7 @@ int TCustomEdit::CharFromPos(TPoint P) {
   const int64_t X = static_cast<int64_t>(P.X) - FmtRect_.Left - LineOffsetX(L) + ScrollX_;
   // Pango's own hit test of the line as drawn, the trailing half of a cluster giving the
   // position after it.
-  TTextLine& T = LineLayout(L);
+  TEditLineLayout& T = LineLayout(L);
   const int In = std::clamp(T.HitTest(X * 1024), 0, L.Length);
   if (In < L.Length) return L.Start + In;
   int End = L.Start + L.Length;
@@ -1054,7 +1054,7 @@ void TCustomEdit::PaintWindow(HDC DC) {
       PaintPreeditLine(DC, L, X0, Y, TextColor);
       continue;
     }
-    TTextLine& T = LineLayout(L);
+    TEditLineLayout& T = LineLayout(L);
     // The line is drawn once, then the selection's ranges as drawn are filled and the same line
     // drawn over them in the highlight colour, clipped to them.
     T.Draw(DC, X0, Y, FmtRect_.Left, FmtRect_.Right, TextColor);
@@ -1093,7 +1093,7 @@ void TCustomEdit::PaintPreeditLine(HDC DC, const TLine& L, int X0, int Y, TColor
   const std::string D = DisplayText(L);
   const int In = std::clamp(Caret_ - L.Start, 0, L.Length);
   const size_t At = Utf8ByteOffset(D, static_cast<size_t>(In));
-  TTextLine T;
+  TEditLineLayout T;
   T.Assign(Font_.get(), D.substr(0, At) + Preedit_ + D.substr(At));
   T.Draw(DC, X0, Y, FmtRect_.Left, FmtRect_.Right, TextColor);
   const int Count = static_cast<int>(Utf8Length(Preedit_));

@@ -13,7 +13,7 @@
 #include "platform/core/Classes.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
-#include "platform/graphics/TextLine.h"
+#include "platform/graphics/EditLineLayout.h"
 
 // ---- Owner draw records (WM_DRAWITEM / WM_MEASUREITEM and their reflections) ----
 enum : UINT { ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5 };
@@ -208,7 +208,7 @@ class TCustomEdit : public TWinControl {
   int LineOffsetX(const TLine& L);             // alignment offset
   // The line as it is drawn: a one-line edit keeps its own, changed with the text piece by piece;
   // the lines of a multi-line edit are laid out as they are looked at, the last few kept.
-  TTextLine& LineLayout(const TLine& L);
+  TEditLineLayout& LineLayout(const TLine& L);
   int CaretX(const TLine& L, int CharsInLine);  // x of the caret at a position within the line (no scroll)
   void PaintPreeditLine(HDC DC, const TLine& L, int X0, int Y, TColor TextColor);
   void ResetFormatRect();
@@ -256,11 +256,11 @@ class TCustomEdit : public TWinControl {
   bool CaretVisible_ = true;
   int PreferredX_ = -1;
   std::vector<TLine> Lines_;
-  std::unique_ptr<TTextLine> Line_;  // a one-line edit's line as drawn
+  std::unique_ptr<TEditLineLayout> Line_;  // a one-line edit's line as drawn
   unsigned LineVersion_ = ~0u;       // the text version Line_ holds
   struct TKeptLine {
     std::string Text;
-    std::unique_ptr<TTextLine> Layout;
+    std::unique_ptr<TEditLineLayout> Layout;
     uint64_t Used = 0;
   };
   std::vector<TKeptLine> KeptLines_;  // a multi-line edit's lines laid out lately

@@ -14,12 +14,12 @@
 
 #include "platform/graphics/Graphics.h"
 
-class TTextLine {
+class TEditLineLayout {
  public:
-  TTextLine();
-  ~TTextLine();
-  TTextLine(const TTextLine&) = delete;
-  TTextLine& operator=(const TTextLine&) = delete;
+  TEditLineLayout();
+  ~TEditLineLayout();
+  TEditLineLayout(const TEditLineLayout&) = delete;
+  TEditLineLayout& operator=(const TEditLineLayout&) = delete;
 
   // Lays Text out in Font, unless it holds that text in that font already.
   void Assign(TFont* Font, const std::string& Text);

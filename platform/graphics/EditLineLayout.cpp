@@ -1,4 +1,4 @@
-#include "platform/graphics/TextLine.h"
+#include "platform/graphics/EditLineLayout.h"
 
 #include <pango/pangocairo.h>
 
@@ -37,7 +37,7 @@ int CharsIn(const char* S, size_t N) { return static_cast<int>(g_utf8_strlen(S, 
 
 }  // namespace
 
-struct TTextLine::TPiece {
+struct TEditLineLayout::TPiece {
   size_t Byte = 0, Bytes = 0;
   int Char = 0, Chars = 0;
   int64_t X = 0, W = 0;
@@ -45,16 +45,16 @@ struct TTextLine::TPiece {
   uint64_t Used = 0;
 };
 
-TTextLine::TTextLine() = default;
+TEditLineLayout::TEditLineLayout() = default;
 
-TTextLine::~TTextLine() {
+TEditLineLayout::~TEditLineLayout() {
   for (TPiece& P : Pieces_)
     if (P.Layout) g_object_unref(P.Layout);
   if (Desc_) pango_font_description_free(DescOf(Desc_));
   if (Attrs_) pango_attr_list_unref(static_cast<PangoAttrList*>(Attrs_));
 }
 
-void TTextLine::Assign(TFont* Font, const std::string& Text) {
+void TEditLineLayout::Assign(TFont* Font, const std::string& Text) {
   auto* D = static_cast<PangoFontDescription*>(Font->PangoDescription());
   const TFontStyles S = Font->GetStyle();
   const bool Under = S.Contains(fsUnderline), Strike = S.Contains(fsStrikeOut);
@@ -94,7 +94,7 @@ void TTextLine::Assign(TFont* Font, const std::string& Text) {
 }
 
 // Cuts bytes [From, To) into pieces, laid out for their widths (the last few layouts kept).
-void TTextLine::Split(size_t From, size_t To, int FirstChar, std::vector<TPiece>& Out) {
+void TEditLineLayout::Split(size_t From, size_t To, int FirstChar, std::vector<TPiece>& Out) {
   int Ch = FirstChar;
   do {
     size_t End = To;
@@ -123,7 +123,7 @@ void TTextLine::Split(size_t From, size_t To, int FirstChar, std::vector<TPiece>
   } while (From < To);
 }
 
-void TTextLine::Lay(TPiece& P) {
+void TEditLineLayout::Lay(TPiece& P) {
   if (!P.Layout) {
     P.Layout = pango_layout_new(static_cast<PangoContext*>(SharedPangoContext()));
     pango_layout_set_font_description(P.Layout, DescOf(Desc_));
@@ -136,7 +136,7 @@ void TTextLine::Lay(TPiece& P) {
   Use(P);
 }
 
-void TTextLine::Use(TPiece& P) {
+void TEditLineLayout::Use(TPiece& P) {
   P.Used = ++Clock_;
   if (Pieces_.size() <= kKeptLayouts) return;
   size_t Live = 0;
@@ -152,7 +152,7 @@ void TTextLine::Use(TPiece& P) {
   }
 }
 
-void TTextLine::Replace(size_t From, size_t To, const std::string& S) {
+void TEditLineLayout::Replace(size_t From, size_t To, const std::string& S) {
   From = std::min(From, Text_.size());
   To = std::clamp(To, From, Text_.size());
   // The pieces from the one holding From to the one holding To are laid out again.
@@ -198,16 +198,16 @@ void TTextLine::Replace(size_t From, size_t To, const std::string& S) {
   }
 }
 
-int TTextLine::Length() const { return Pieces_.empty() ? 0 : Pieces_.back().Char + Pieces_.back().Chars; }
+int TEditLineLayout::Length() const { return Pieces_.empty() ? 0 : Pieces_.back().Char + Pieces_.back().Chars; }
 
-int64_t TTextLine::Width() const { return Pieces_.empty() ? 0 : Pieces_.back().X + Pieces_.back().W; }
+int64_t TEditLineLayout::Width() const { return Pieces_.empty() ? 0 : Pieces_.back().X + Pieces_.back().W; }
 
-size_t TTextLine::PieceAt(int Ch) const {
+size_t TEditLineLayout::PieceAt(int Ch) const {
   const auto It = std::partition_point(Pieces_.begin(), Pieces_.end(), [&](const TPiece& P) { return P.Char + P.Chars <= Ch; });
   return std::min(static_cast<size_t>(It - Pieces_.begin()), Pieces_.size() - 1);
 }
 
-size_t TTextLine::ByteOf(int Ch) const {
+size_t TEditLineLayout::ByteOf(int Ch) const {
   if (Pieces_.empty() || Ch <= 0) return 0;
   const TPiece& P = Pieces_[PieceAt(Ch)];
   const char* S = Text_.data() + P.Byte;
@@ -229,7 +229,7 @@ int CharIn(PangoLayout* L, int Index) {
 
 }  // namespace
 
-int64_t TTextLine::CaretX(int Ch) {
+int64_t TEditLineLayout::CaretX(int Ch) {
   if (Pieces_.empty()) return 0;
   TPiece& P = Pieces_[PieceAt(Ch)];
   Lay(P);
@@ -238,7 +238,7 @@ int64_t TTextLine::CaretX(int Ch) {
   return P.X + Strong.x;
 }
 
-int TTextLine::HitTest(int64_t X) {
+int TEditLineLayout::HitTest(int64_t X) {
   if (Pieces_.empty()) return 0;
   auto It = std::partition_point(Pieces_.begin(), Pieces_.end(), [&](const TPiece& P) { return P.X + P.W <= X; });
   if (It == Pieces_.end()) --It;
@@ -250,7 +250,7 @@ int TTextLine::HitTest(int64_t X) {
   return P.Char + CharIn(P.Layout, Index) + Trailing;
 }
 
-int TTextLine::NextStop(int Ch) {
+int TEditLineLayout::NextStop(int Ch) {
   const int N = Length();
   if (Ch >= N) return N;
   TPiece& P = Pieces_[PieceAt(Ch)];
@@ -262,7 +262,7 @@ int TTextLine::NextStop(int Ch) {
   return P.Char + std::min(In, P.Chars);
 }
 
-int TTextLine::PrevStop(int Ch) {
+int TEditLineLayout::PrevStop(int Ch) {
   if (Ch <= 0 || Pieces_.empty()) return 0;
   TPiece& P = Pieces_[PieceAt(Ch - 1)];
   Lay(P);
@@ -273,7 +273,7 @@ int TTextLine::PrevStop(int Ch) {
   return P.Char + std::max(In, 0);
 }
 
-bool TTextLine::BackspaceDeletesCharacter(int Ch) {
+bool TEditLineLayout::BackspaceDeletesCharacter(int Ch) {
   if (Ch <= 0 || Pieces_.empty()) return false;
   TPiece& P = Pieces_[PieceAt(Ch - 1)];
   Lay(P);
@@ -283,7 +283,7 @@ bool TTextLine::BackspaceDeletesCharacter(int Ch) {
   return In < Count && A[In].backspace_deletes_character;
 }
 
-int TTextLine::MoveVisually(int Ch, bool Right) {
+int TEditLineLayout::MoveVisually(int Ch, bool Right) {
   if (Pieces_.empty()) return Right ? 1 : -1;
   size_t I = PieceAt(Ch);
   // At a piece's start, a move left starts in the piece before.
@@ -301,7 +301,7 @@ int TTextLine::MoveVisually(int Ch, bool Right) {
   return P.Char + static_cast<int>(g_utf8_pointer_to_offset(S, At));
 }
 
-std::vector<std::pair<int64_t, int64_t>> TTextLine::Ranges(int A, int B) {
+std::vector<std::pair<int64_t, int64_t>> TEditLineLayout::Ranges(int A, int B) {
   std::vector<std::pair<int64_t, int64_t>> R;
   if (Pieces_.empty() || A >= B) return R;
   for (size_t I = PieceAt(A); I < Pieces_.size() && Pieces_[I].Char < B; ++I) {
@@ -319,7 +319,7 @@ std::vector<std::pair<int64_t, int64_t>> TTextLine::Ranges(int A, int B) {
   return R;
 }
 
-void TTextLine::Draw(TCanvas* C, int X, int Y, int Left, int Right, TColor Color, const TRect* Clip) {
+void TEditLineLayout::Draw(TCanvas* C, int X, int Y, int Left, int Right, TColor Color, const TRect* Clip) {
   cairo_t* Cr = C->CairoContext();
   if (!Cr || Pieces_.empty()) return;
   const TPoint O = C->DeviceOffset();
