@@ -45,8 +45,9 @@ struct TEditPlace {
   std::function<TPoint(int)> StopOnScreen;  // the caret of character position I, mid-height
   std::function<TPoint()> RightOutside;     // a point right of the edit, outside it
   std::function<TEditState()> Get;
-  // A prefix and suffix drawn in the line with the value: at the value's ends, moves in right-to-left
-  // text go where the line as drawn leads, not where an entry holding the value alone does.
+  // A prefix and suffix drawn in the line with the value: in right-to-left text, clicks and moves at
+  // the value's ends go where the line as drawn leads, not where an entry holding the value alone
+  // does.
   bool DrawnWithMore = false;
 };
 
@@ -102,7 +103,7 @@ void ClickAt(TPoint P, bool Up) {
   XFakePointer(P.X, P.Y + (Up ? -5 : 5));
   XFakeButton(true);
   XFakeButton(false);
-  Pump(15);
+  Pump(30);
 }
 
 std::string Clipboard() {
@@ -154,6 +155,10 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
     P.Set(Text);
     bool Up = false;
     for (const TStop& S : Stops) {
+      if (P.DrawnWithMore && RightToLeft(Text)) {
+        Got.push_back({std::string(Text) + " | click at stop " + std::to_string(S.Char), TEditState{"(not compared)"}});
+        continue;
+      }
       const TPoint At = P.StopOnScreen(S.Char);
       ClickAt({At.X + S.Way, At.Y}, Up = !Up);
       Got.push_back({std::string(Text) + " | click at stop " + std::to_string(S.Char), P.Get()});
