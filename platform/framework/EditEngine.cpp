@@ -283,7 +283,7 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   LinesTextOnly_ = false;
   LinesChangeEnd_.Known = false;
   if (!Multi) {
-    Lines_.assign(1, {0, static_cast<int>(Utf8Length(T)), 0, T.size()});
+    Lines_.assign(1, {0, LineInStep() ? Line_->Length() : static_cast<int>(Utf8Length(T)), 0, T.size()});
     PendingLines_ = 0;
     LineWidths_.clear();
     WidthsKept_ = false;
@@ -389,8 +389,15 @@ int TCustomEdit::ShowLine(int Li) {
   return Li;
 }
 
+// Whether a one-line edit's layout holds the text as it is: then it counts characters and finds
+// their bytes at the cost of a piece.
+bool TCustomEdit::LineInStep() const {
+  return Line_ && LineVersion_ == TextVersion_ && !Line_->Changed() && !IsMultiLine();
+}
+
 size_t TCustomEdit::ByteOf(int Pos) const {
   if (Pos <= 0) return 0;
+  if (LineInStep() && !PasswordChar_) return Line_->ByteOf(Pos);
   if (!LinesValid_ || !LinesMulti_ || Lines_.empty()) return Utf8ByteOffset(Text_, static_cast<size_t>(Pos));
   const auto It = std::partition_point(Lines_.begin(), Lines_.end(), [&](const TLine& X) { return X.Start <= Pos; });
   const TLine& L = It == Lines_.begin() ? Lines_.front() : *(It - 1);
@@ -607,6 +614,7 @@ int TCustomEdit::LineFromChar(int Index) {
 // characters counted.
 int TCustomEdit::GetTextLen() const {
   if (LinesValid_ && LinesMulti_ && !Lines_.empty()) return Lines_.back().Start + Lines_.back().Length;
+  if (LineInStep()) return Line_->Length();
   return static_cast<int>(Utf8Length(Text_));
 }
 

@@ -209,6 +209,7 @@ class TCustomEdit : public TWinControl {
   // The line as it is drawn: a one-line edit keeps its own, changed with the text piece by piece;
   // the lines of a multi-line edit are laid out as they are looked at, the last few kept.
   TEditLineLayout& LineLayout(const TLine& L);
+  bool LineInStep() const;
   int CaretX(const TLine& L, int CharsInLine);  // x of the caret at a position within the line (no scroll)
   void PaintPreeditLine(HDC DC, const TLine& L, int X0, int Y, TColor TextColor);
   void ResetFormatRect();

@@ -22,13 +22,14 @@ PangoFontDescription* DescOf(void* D) { return static_cast<PangoFontDescription*
 
 // Text Pango takes as it stands: bytes that are not UTF-8 become '?', one for one, so that byte
 // offsets stay those of the text.
-std::string ValidBytes(const char* S, size_t N) {
+std::string ValidBytes(const char* S, size_t N, bool& Changed) {
   std::string R(S, N);
   const char* End = nullptr;
   size_t At = 0;
   while (!g_utf8_validate(R.data() + At, static_cast<gssize>(R.size() - At), &End)) {
     At = static_cast<size_t>(End - R.data());
     R[At++] = '?';
+    Changed = true;
   }
   return R;
 }
@@ -84,7 +85,8 @@ void TEditLineLayout::Assign(TFont* Font, const std::string& Text) {
   for (TPiece& P : Pieces_)
     if (P.Layout) g_object_unref(P.Layout);
   Pieces_.clear();
-  Text_ = ValidBytes(Text.data(), Text.size());
+  Changed_ = false;
+  Text_ = ValidBytes(Text.data(), Text.size(), Changed_);
   Split(0, Text_.size(), 0, Pieces_);
   int64_t X = 0;
   for (TPiece& P : Pieces_) {
@@ -173,7 +175,7 @@ void TEditLineLayout::Replace(size_t From, size_t To, const std::string& S) {
       g_object_unref(Pieces_[I].Layout);
       Pieces_[I].Layout = nullptr;
     }
-  const std::string Valid = ValidBytes(S.data(), S.size());
+  const std::string Valid = ValidBytes(S.data(), S.size(), Changed_);
   Text_.replace(From, To - From, Valid);
   const size_t NewSpanEnd = OldSpanEnd - (To - From) + Valid.size();
   std::vector<TPiece> Laid;

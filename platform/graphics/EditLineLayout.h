@@ -27,6 +27,8 @@ class TEditLineLayout {
   // moved.
   void Replace(size_t From, size_t To, const std::string& S);
   const std::string& Text() const { return Text_; }
+  // Whether bytes of the text given were not UTF-8 (Pango was given '?' for each).
+  bool Changed() const { return Changed_; }
 
   int Length() const;
   int64_t Width() const;
@@ -61,4 +63,5 @@ class TEditLineLayout {
   void* Attrs_ = nullptr;  // PangoAttrList, or null
   std::vector<TPiece> Pieces_;
   uint64_t Clock_ = 0;
+  bool Changed_ = false;
 };
