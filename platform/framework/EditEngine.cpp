@@ -551,7 +551,11 @@ TEditLineLayout& TCustomEdit::LineLayout(const TLine& L) {
 }
 
 int TCustomEdit::LineX(const TLine& L, int CharsInLine) {
-  if (CharsInLine >= L.Length) return TextWidthFromUnits(LineLayout(L).Width());
+  if (CharsInLine >= L.Length) {
+    // A multi-line edit measures every line for its scroll range: a measure, not a kept layout.
+    if (IsMultiLine()) return MeasureCanvas(Font_.get()).TextWidth(DisplayText(L));
+    return TextWidthFromUnits(LineLayout(L).Width());
+  }
   return CaretX(L, CharsInLine);
 }
 
