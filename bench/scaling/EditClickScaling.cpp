@@ -12,7 +12,8 @@
 
 namespace {
 
-void EditClickAtTheEnd(benchmark::State& State, int64_t N) {
+// A shown one-line edit 400 pixels wide holding N characters, the caret at the end.
+TEdit* LongLineEdit(int64_t N) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   ResetApplication();
   TForm* Form = new TForm(Application);
@@ -25,6 +26,11 @@ void EditClickAtTheEnd(benchmark::State& State, int64_t N) {
   E->SetFocus();
   E->SetSelStart(static_cast<int>(N));
   Application->ProcessMessages();
+  return E;
+}
+
+void EditClickAtTheEnd(benchmark::State& State, int64_t N) {
+  TEdit* E = LongLineEdit(N);
   for (auto _ : State) {
     E->Perform(WM_LBUTTONDOWN, 0, MakeLParam(300, 5));
     E->Perform(WM_LBUTTONUP, 0, MakeLParam(300, 5));
@@ -37,18 +43,7 @@ QUENLOW_SCALING(EditClickAtTheEnd, 2000);
 // A key typed at the end of a long one-line edit and the edit painted: the line's layout takes the
 // piece the key changed, the paint the part that shows.
 void EditTypeAtTheEndOfALongLine(benchmark::State& State, int64_t N) {
-  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-  ResetApplication();
-  TForm* Form = new TForm(Application);
-  Form->SetBounds(0, 0, 640, 480);
-  Form->Show();
-  TEdit* E = new TEdit(Form);
-  E->SetParent(Form);
-  E->SetBounds(0, 0, 400, 21);
-  E->SetText(Prose(N));
-  E->SetFocus();
-  E->SetSelStart(static_cast<int>(N));
-  Application->ProcessMessages();
+  TEdit* E = LongLineEdit(N);
   for (auto _ : State) {
     E->Perform(WM_CHAR, 'x');
     UpdateWindow(E->GetHandle());
