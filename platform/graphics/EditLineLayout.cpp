@@ -34,6 +34,25 @@ std::string ValidBytes(const char* S, size_t N, bool& Changed) {
   return R;
 }
 
+// The pieces of a line take the direction of the whole line (that of its first strong character),
+// not each its own: a context for each way.
+PangoContext* DirectionContext(bool Rtl) {
+  thread_local PangoContext* Made[2] = {nullptr, nullptr};
+  PangoContext*& C = Made[Rtl ? 1 : 0];
+  if (!C) {
+    auto* Shared = static_cast<PangoContext*>(SharedPangoContext());
+    C = pango_font_map_create_context(pango_context_get_font_map(Shared));
+    pango_cairo_context_set_resolution(C, pango_cairo_context_get_resolution(Shared));
+    pango_cairo_context_set_font_options(C, pango_cairo_context_get_font_options(Shared));
+    pango_context_set_base_dir(C, Rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+  }
+  return C;
+}
+
+bool RightToLeft(const std::string& Text) {
+  return pango_find_base_dir(Text.data(), static_cast<int>(Text.size())) == PANGO_DIRECTION_RTL;
+}
+
 int CharsIn(const char* S, size_t N) { return static_cast<int>(g_utf8_strlen(S, static_cast<gssize>(N))); }
 
 }  // namespace
@@ -82,11 +101,16 @@ void TEditLineLayout::Assign(TFont* Font, const std::string& Text) {
       Attrs_ = L;
     }
   }
+  Changed_ = false;
+  Text_ = ValidBytes(Text.data(), Text.size(), Changed_);
+  LayAll();
+}
+
+void TEditLineLayout::LayAll() {
   for (TPiece& P : Pieces_)
     if (P.Layout) g_object_unref(P.Layout);
   Pieces_.clear();
-  Changed_ = false;
-  Text_ = ValidBytes(Text.data(), Text.size(), Changed_);
+  Rtl_ = RightToLeft(Text_);
   Split(0, Text_.size(), 0, Pieces_);
   int64_t X = 0;
   for (TPiece& P : Pieces_) {
@@ -94,6 +118,8 @@ void TEditLineLayout::Assign(TFont* Font, const std::string& Text) {
     X += P.W;
   }
 }
+
+int64_t TEditLineLayout::Left(const TPiece& P) const { return Rtl_ ? Width() - P.X - P.W : P.X; }
 
 // Cuts bytes [From, To) into pieces, laid out for their widths (the last few layouts kept).
 void TEditLineLayout::Split(size_t From, size_t To, int FirstChar, std::vector<TPiece>& Out) {
@@ -127,7 +153,8 @@ void TEditLineLayout::Split(size_t From, size_t To, int FirstChar, std::vector<T
 
 void TEditLineLayout::Lay(TPiece& P) {
   if (!P.Layout) {
-    P.Layout = pango_layout_new(static_cast<PangoContext*>(SharedPangoContext()));
+    P.Layout = pango_layout_new(DirectionContext(Rtl_));
+    pango_layout_set_auto_dir(P.Layout, FALSE);
     pango_layout_set_font_description(P.Layout, DescOf(Desc_));
     if (Attrs_) pango_layout_set_attributes(P.Layout, static_cast<PangoAttrList*>(Attrs_));
     pango_layout_set_text(P.Layout, Text_.data() + P.Byte, static_cast<int>(P.Bytes));
@@ -177,6 +204,11 @@ void TEditLineLayout::Replace(size_t From, size_t To, const std::string& S) {
     }
   const std::string Valid = ValidBytes(S.data(), S.size(), Changed_);
   Text_.replace(From, To - From, Valid);
+  // A change of the line's direction moves every piece.
+  if (RightToLeft(Text_) != Rtl_) {
+    LayAll();
+    return;
+  }
   const size_t NewSpanEnd = OldSpanEnd - (To - From) + Valid.size();
   std::vector<TPiece> Laid;
   Split(SpanFrom, NewSpanEnd, FirstChar, Laid);
@@ -237,17 +269,19 @@ int64_t TEditLineLayout::CaretX(int Ch) {
   Lay(P);
   PangoRectangle Strong;
   pango_layout_get_cursor_pos(P.Layout, IndexIn(P.Layout, std::clamp(Ch - P.Char, 0, P.Chars)), &Strong, nullptr);
-  return P.X + Strong.x;
+  return Left(P) + Strong.x;
 }
 
 int TEditLineLayout::HitTest(int64_t X) {
   if (Pieces_.empty()) return 0;
-  auto It = std::partition_point(Pieces_.begin(), Pieces_.end(), [&](const TPiece& P) { return P.X + P.W <= X; });
+  // The pieces lie in their order from the line's start: from the right in right-to-left lines.
+  const int64_t Along = Rtl_ ? Width() - X : X;
+  auto It = std::partition_point(Pieces_.begin(), Pieces_.end(), [&](const TPiece& P) { return P.X + P.W <= Along; });
   if (It == Pieces_.end()) --It;
   TPiece& P = *It;
   Lay(P);
   int Index = 0, Trailing = 0;
-  const int64_t In = std::clamp<int64_t>(X - P.X, INT_MIN / 2, INT_MAX / 2);
+  const int64_t In = std::clamp<int64_t>(X - Left(P), INT_MIN / 2, INT_MAX / 2);
   pango_layout_xy_to_index(P.Layout, static_cast<int>(In), 0, &Index, &Trailing);
   return P.Char + CharIn(P.Layout, Index) + Trailing;
 }
@@ -315,13 +349,13 @@ std::vector<std::pair<int64_t, int64_t>> TEditLineLayout::Ranges(int A, int B) {
     int* X = nullptr;
     int N = 0;
     pango_layout_line_get_x_ranges(pango_layout_get_line_readonly(P.Layout, 0), From, To, &X, &N);
-    for (int K = 0; K < N; ++K) R.push_back({P.X + X[2 * K], P.X + X[2 * K + 1]});
+    for (int K = 0; K < N; ++K) R.push_back({Left(P) + X[2 * K], Left(P) + X[2 * K + 1]});
     g_free(X);
   }
   return R;
 }
 
-void TEditLineLayout::Draw(TCanvas* C, int X, int Y, int Left, int Right, TColor Color, const TRect* Clip) {
+void TEditLineLayout::Draw(TCanvas* C, int X, int Y, int FromPx, int ToPx, TColor Color, const TRect* Clip) {
   cairo_t* Cr = C->CairoContext();
   if (!Cr || Pieces_.empty()) return;
   const TPoint O = C->DeviceOffset();
@@ -331,13 +365,13 @@ void TEditLineLayout::Draw(TCanvas* C, int X, int Y, int Left, int Right, TColor
     cairo_clip(Cr);
   }
   SetCairoColor(Cr, Color);
-  const int64_t From = (static_cast<int64_t>(Left) - X - 1) * PANGO_SCALE;
-  const int64_t To = (static_cast<int64_t>(Right) - X + 1) * PANGO_SCALE;
-  auto It = std::partition_point(Pieces_.begin(), Pieces_.end(), [&](const TPiece& P) { return P.X + P.W <= From; });
-  for (; It != Pieces_.end() && It->X < To; ++It) {
-    TPiece& P = *It;
+  const int64_t From = (static_cast<int64_t>(FromPx) - X - 1) * PANGO_SCALE;
+  const int64_t To = (static_cast<int64_t>(ToPx) - X + 1) * PANGO_SCALE;
+  for (TPiece& P : Pieces_) {
+    const int64_t At = Left(P);
+    if (At + P.W <= From || At >= To) continue;
     Lay(P);
-    cairo_move_to(Cr, gfx::Device(X, O.X) + static_cast<double>(P.X) / PANGO_SCALE, gfx::Device(Y, O.Y));
+    cairo_move_to(Cr, gfx::Device(X, O.X) + static_cast<double>(At) / PANGO_SCALE, gfx::Device(Y, O.Y));
     pango_cairo_show_layout(Cr, P.Layout);
   }
   cairo_restore(Cr);

@@ -47,9 +47,9 @@ class TEditLineLayout {
   int MoveVisually(int Ch, bool Right);
   // The x ranges the characters [A, B) cover as drawn.
   std::vector<std::pair<int64_t, int64_t>> Ranges(int A, int B);
-  // Draws the pieces that meet device-independent pixels [Left, Right) of canvas C, with the
-  // line's left edge at X and its top at Y, in Color; Clip, when given, limits the drawing.
-  void Draw(TCanvas* C, int X, int Y, int Left, int Right, TColor Color, const TRect* Clip = nullptr);
+  // Draws the pieces that meet pixels [FromPx, ToPx) of canvas C, with the line's left edge at X
+  // and its top at Y, in Color; Clip, when given, limits the drawing.
+  void Draw(TCanvas* C, int X, int Y, int FromPx, int ToPx, TColor Color, const TRect* Clip = nullptr);
 
  private:
   struct TPiece;
@@ -57,6 +57,8 @@ class TEditLineLayout {
   void Lay(TPiece& P);
   void Split(size_t From, size_t To, int FirstChar, std::vector<TPiece>& Out);
   void Use(TPiece& P);
+  void LayAll();
+  int64_t Left(const TPiece& P) const;  // where the piece is drawn
 
   std::string Text_;
   void* Desc_ = nullptr;   // PangoFontDescription
@@ -64,4 +66,5 @@ class TEditLineLayout {
   std::vector<TPiece> Pieces_;
   uint64_t Clock_ = 0;
   bool Changed_ = false;
+  bool Rtl_ = false;  // the line runs right to left
 };
