@@ -1,5 +1,6 @@
 // A click into a one-line edit whose text runs far past its right edge, scrolled to the end: the
-// caret goes under the mouse, found among all the line's characters.
+// caret goes under the mouse, found among all the line's characters. Keys typed at the end of
+// such a line.
 #include "ScalingTable.h"
 
 #include <cstdlib>
@@ -11,7 +12,8 @@
 
 namespace {
 
-void EditClickAtTheEnd(benchmark::State& State, int64_t N) {
+// A shown one-line edit 400 pixels wide holding N characters, the caret at the end.
+TEdit* LongLineEdit(int64_t N) {
   setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
   ResetApplication();
   TForm* Form = new TForm(Application);
@@ -24,6 +26,11 @@ void EditClickAtTheEnd(benchmark::State& State, int64_t N) {
   E->SetFocus();
   E->SetSelStart(static_cast<int>(N));
   Application->ProcessMessages();
+  return E;
+}
+
+void EditClickAtTheEnd(benchmark::State& State, int64_t N) {
+  TEdit* E = LongLineEdit(N);
   for (auto _ : State) {
     E->Perform(WM_LBUTTONDOWN, 0, MakeLParam(300, 5));
     E->Perform(WM_LBUTTONUP, 0, MakeLParam(300, 5));
@@ -32,5 +39,20 @@ void EditClickAtTheEnd(benchmark::State& State, int64_t N) {
   ResetApplication();
 }
 QUENLOW_SCALING(EditClickAtTheEnd, 2000);
+
+// A key typed at the end of a long one-line edit and the edit painted: the line's layout takes the
+// piece the key changed, the paint the part that shows.
+void EditTypeAtTheEndOfALongLine(benchmark::State& State, int64_t N) {
+  TEdit* E = LongLineEdit(N);
+  for (auto _ : State) {
+    E->Perform(WM_CHAR, 'x');
+    UpdateWindow(E->GetHandle());
+    E->Perform(WM_CHAR, 8);
+    UpdateWindow(E->GetHandle());
+    benchmark::DoNotOptimize(E->GetSelStart());
+  }
+  ResetApplication();
+}
+QUENLOW_SCALING(EditTypeAtTheEndOfALongLine, 100000);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The edit engine: TCustomEdit (single- and multi-line) with its EM_* messages, keys, mouse,
 // clipboard and undo, and the memo.
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -133,6 +135,16 @@ size_t LastBreak(const std::string& T, size_t To) {
   const size_t After = N ? static_cast<size_t>(N - D) + 1 : 0;
   const auto* R = static_cast<const char*>(memrchr(D + After, '\r', To - After));
   return R ? static_cast<size_t>(R - D) : N ? After - 1 : std::string::npos;
+}
+
+// The decomposed form of a cluster without its last character; empty when it has only one.
+std::string Utf8DropLastOfDecomposed(const std::string& S) {
+  gchar* N = g_utf8_normalize(S.data(), static_cast<gssize>(S.size()), G_NORMALIZE_NFD);
+  if (!N) return std::string();
+  const std::string D(N);
+  g_free(N);
+  if (g_utf8_strlen(D.c_str(), -1) <= 1) return std::string();
+  return D.substr(0, static_cast<size_t>(g_utf8_find_prev_char(D.c_str(), D.c_str() + D.size()) - D.c_str()));
 }
 
 std::string ApplyCase(const std::string& S, TEditCharCase Case) {
@@ -281,6 +293,8 @@ void TCustomEdit::ResetFormatRect() {
 }
 
 void TCustomEdit::InvalidateLines() {
+  LineVersion_ = ~0u;
+  KeptLines_.clear();
   LinesValid_ = false;
   LinesTextOnly_ = false;
   LinesChangeEnd_.Known = false;
@@ -361,7 +375,7 @@ const std::vector<TCustomEdit::TLine>& TCustomEdit::Lines() {
   LinesTextOnly_ = false;
   LinesChangeEnd_.Known = false;
   if (!Multi) {
-    Lines_.assign(1, {0, static_cast<int>(Utf8Length(T)), 0, T.size()});
+    Lines_.assign(1, {0, LineInStep() ? Line_->Length() : static_cast<int>(Utf8Length(T)), 0, T.size()});
     PendingLines_ = 0;
     LineWidths_.clear();
     WidthsKept_ = false;
@@ -506,8 +520,15 @@ int TCustomEdit::ShowLine(int Li) {
   return Li;
 }
 
+// Whether a one-line edit's layout holds the text as it is: then it counts characters and finds
+// their bytes at the cost of a piece.
+bool TCustomEdit::LineInStep() const {
+  return Line_ && LineVersion_ == TextVersion_ && !Line_->Changed() && !IsMultiLine();
+}
+
 size_t TCustomEdit::ByteOf(int Pos) const {
   if (Pos <= 0) return 0;
+  if (LineInStep() && !PasswordChar_) return Line_->ByteOf(Pos);
   if (!LinesValid_ || !LinesMulti_ || Lines_.empty()) return Utf8ByteOffset(Text_, static_cast<size_t>(Pos));
   const auto It = std::partition_point(Lines_.begin(), Lines_.end(), [&](const TLine& X) { return X.Start <= Pos; });
   const TLine& L = It == Lines_.begin() ? Lines_.front() : *(It - 1);
@@ -620,18 +641,55 @@ std::string TCustomEdit::DisplayText(const TLine& L) {
   return S;
 }
 
-int TCustomEdit::LineX(const TLine& L, int CharsInLine) {
-  if (CharsInLine <= 0) return 0;
+TEditLineLayout& TCustomEdit::LineLayout(const TLine& L) {
+  if (!IsMultiLine()) {
+    if (!Line_) Line_ = std::make_unique<TEditLineLayout>();
+    if (LineVersion_ != TextVersion_) {
+      Line_->Assign(Font_.get(), DisplayText(L));
+      LineVersion_ = TextVersion_;
+    }
+    return *Line_;
+  }
   std::string D = DisplayText(L);
-  size_t B = Utf8ByteOffset(D, static_cast<size_t>(CharsInLine));
-  return MeasureCanvas(Font_.get()).TextWidth(D.substr(0, B));
+  for (TKeptLine& K : KeptLines_)
+    if (K.Text == D) {
+      K.Used = ++KeptClock_;
+      return *K.Layout;
+    }
+  constexpr size_t Kept = 128;
+  TKeptLine* Slot = nullptr;
+  if (KeptLines_.size() < Kept) {
+    KeptLines_.push_back({std::string(), std::make_unique<TEditLineLayout>(), 0});
+    Slot = &KeptLines_.back();
+  } else {
+    Slot = &*std::min_element(KeptLines_.begin(), KeptLines_.end(),
+                              [](const TKeptLine& A, const TKeptLine& B) { return A.Used < B.Used; });
+  }
+  Slot->Layout->Assign(Font_.get(), D);
+  Slot->Text = std::move(D);
+  Slot->Used = ++KeptClock_;
+  return *Slot->Layout;
+}
+
+int TCustomEdit::LineX(const TLine& L, int CharsInLine) {
+  if (CharsInLine >= L.Length) {
+    // A multi-line edit measures every line for its scroll range: a measure, not a kept layout.
+    if (IsMultiLine()) return MeasureCanvas(Font_.get()).TextWidth(DisplayText(L));
+    return TextWidthFromUnits(LineLayout(L).Width());
+  }
+  return CaretX(L, CharsInLine);
+}
+
+int TCustomEdit::CaretX(const TLine& L, int CharsInLine) {
+  const int64_t X = LineLayout(L).CaretX(std::clamp(CharsInLine, 0, L.Length));
+  return static_cast<int>(X >= 0 ? X / 1024 : -((-X + 1023) / 1024));
 }
 
 int TCustomEdit::LineOffsetX(const TLine& L) {
   DWORD S = EditStyle();
   if (!(S & (ES_RIGHT | ES_CENTER))) return 0;
   int W = FmtRect_.Width();
-  int TW = MeasureCanvas(Font_.get()).TextWidth(DisplayText(L)) + 1;
+  int TW = LineX(L, L.Length) + 1;
   if (TW >= W) return 0;
   return (S & ES_RIGHT) ? W - TW : (W - TW) / 2;
 }
@@ -643,7 +701,7 @@ TPoint TCustomEdit::PointOf(int Pos) {
   else if (Li < TopLine_) BreakPending(Li + 1, TopLine_);
   const TLine L = Lines_[static_cast<size_t>(Li)];
   int InLine = std::clamp(Pos - L.Start, 0, L.Length);
-  int X = FmtRect_.Left + LineOffsetX(L) + LineX(L, InLine) - ScrollX_;
+  int X = FmtRect_.Left + LineOffsetX(L) + CaretX(L, InLine) - ScrollX_;
   int Y = FmtRect_.Top + (Li - TopLine_) * LineHeight();
   return {X, Y};
 }
@@ -658,24 +716,16 @@ int TCustomEdit::CharFromPos(TPoint P) {
   const auto& Ls = Lines_;
   const int Li = std::clamp(TopLine_ + Row, 0, static_cast<int>(Ls.size()) - 1);
   const TLine L = Ls[static_cast<size_t>(Li)];
-  int X = P.X - FmtRect_.Left - LineOffsetX(L) + ScrollX_;
-  // The first character whose middle lies right of X. The prefixes' widths grow with their
-  // length, so halving finds it with a few measurements, where trying each character in turn
-  // measured every prefix of a long line.
-  auto Middle = [&](int I) {
-    const int Prev = LineX(L, I - 1), Cur = LineX(L, I);
-    return (Prev + Cur) / 2 + ((Prev + Cur) % 2);
-  };
-  int Lo = 1, Hi = L.Length + 1;
-  while (Lo < Hi) {
-    const int Mid = Lo + (Hi - Lo) / 2;
-    if (X < Middle(Mid)) Hi = Mid;
-    else Lo = Mid + 1;
-  }
-  if (Lo <= L.Length) return L.Start + Lo - 1;
+  const int64_t X = static_cast<int64_t>(P.X) - FmtRect_.Left - LineOffsetX(L) + ScrollX_;
+  // Pango's own hit test of the line as drawn, the trailing half of a cluster giving the
+  // position after it.
+  TEditLineLayout& T = LineLayout(L);
+  const int In = std::clamp(T.HitTest(X * 1024), 0, L.Length);
+  if (In < L.Length) return L.Start + In;
   int End = L.Start + L.Length;
   // Past the end of a wrapped line: before its last character, so the caret stays on it.
-  if (Li + 1 < static_cast<int>(Ls.size()) && Ls[static_cast<size_t>(Li) + 1].Start == End && L.Length > 0) return End - 1;
+  if (Li + 1 < static_cast<int>(Ls.size()) && Ls[static_cast<size_t>(Li) + 1].Start == End && L.Length > 0)
+    return L.Start + T.PrevStop(L.Length);
   return End;
 }
 
@@ -689,24 +739,72 @@ int TCustomEdit::LineFromChar(int Index) {
 // characters counted.
 int TCustomEdit::GetTextLen() const {
   if (LinesValid_ && LinesMulti_ && !Lines_.empty()) return Lines_.back().Start + Lines_.back().Length;
+  if (LineInStep()) return Line_->Length();
   return static_cast<int>(Utf8Length(Text_));
 }
 
 // ---- Positions ----
 
-int TCustomEdit::NextPos(int Pos) const {
+int TCustomEdit::NextPos(int Pos) {
   int Len = GetTextLen();
   if (Pos >= Len) return Len;
+  const TLine L = Lines_[static_cast<size_t>(LineIndexOf(Pos))];
+  if (Pos >= L.Start && Pos < L.Start + L.Length) return L.Start + LineLayout(L).NextStop(Pos - L.Start);
   size_t B = ByteOf(Pos);
   if (Text_.compare(B, 2, "\r\n") == 0) return Pos + 2;
   return Pos + 1;
 }
 
-int TCustomEdit::PrevPos(int Pos) const {
+int TCustomEdit::PrevPos(int Pos) {
   if (Pos <= 0) return 0;
+  const TLine L = Lines_[static_cast<size_t>(LineIndexOf(Pos))];
+  if (Pos > L.Start && Pos <= L.Start + L.Length) return L.Start + LineLayout(L).PrevStop(Pos - L.Start);
   size_t B = ByteOf(Pos);
   if (B >= 2 && Text_.compare(B - 2, 2, "\r\n") == 0) return Pos - 2;
   return Pos - 1;
+}
+
+int TCustomEdit::MoveVisually(int Pos, bool Right) {
+  const TLine L = Lines_[static_cast<size_t>(LineIndexOf(Pos))];
+  if (Pos < L.Start || Pos > L.Start + L.Length) return Right ? NextPos(Pos) : PrevPos(Pos);
+  const int To = LineLayout(L).MoveVisually(Pos - L.Start, Right);
+  // Past the line's logical start or end: the line before or after, or the text's start; the
+  // caret stays at the end of the text.
+  if (To < 0) return IsMultiLine() ? PrevPos(L.Start) : 0;
+  if (To > L.Length) return IsMultiLine() ? NextPos(L.Start + L.Length) : Pos;
+  return L.Start + To;
+}
+
+// Backspace with nothing selected: the cluster before the caret goes, or, where the script
+// edits a cluster a character at a time, the last character of its decomposed form.
+void TCustomEdit::Backspace() {
+  if (Caret_ <= 0) return;
+  const int From = PrevPos(Caret_);
+  const TLine L = Lines_[static_cast<size_t>(LineIndexOf(Caret_))];
+  if (PasswordChar_ || From < L.Start || !LineLayout(L).BackspaceDeletesCharacter(Caret_ - L.Start)) {
+    DeleteRange(From, Caret_, 2);
+    return;
+  }
+  const size_t B = ByteOf(From), E = ByteOf(Caret_);
+  const std::string Keep = Utf8DropLastOfDecomposed(Text_.substr(B, E - B));
+  if (Keep.empty()) {
+    DeleteRange(From, Caret_, 2);
+    return;
+  }
+  if (ReadOnly_) {
+    MessageBeep(0);
+    return;
+  }
+  const int Count = static_cast<int>(Utf8Length(Keep));
+  RecordForUndo(2, B, E, Keep.size());
+  const bool Piece = WindowHasText();
+  Text_.replace(B, E - B, Keep);
+  if (Piece) ReplaceWindowText(Handle_, B, E, Keep);
+  NextChangeEnd_ = {true, E, B + Keep.size(), Count - (Caret_ - From)};
+  Caret_ = SelAnchor_ = From + Count;
+  UndoKind_ = 2;
+  Modified_ = true;
+  TextChanged(B, Piece);
 }
 
 // Words are found walking from the position, at the cost of the characters passed over.
@@ -954,6 +1052,13 @@ void TCustomEdit::TextChanged(size_t ChangedFrom, bool WindowHasText) {
     LinesChangedAt_ = std::min(LinesChangedAt_, ChangedFrom);
     LinesChangeEnd_.Known = false;
   }
+  // A one-line edit's layout takes the changed piece, at the cost of the pieces it touches.
+  if (Line_ && LineVersion_ == TextVersion_ && !IsMultiLine() && !PasswordChar_ && NextChangeEnd_.Known &&
+      ChangedFrom <= NextChangeEnd_.NewEnd && NextChangeEnd_.NewEnd <= Text_.size()) {
+    Line_->Replace(ChangedFrom, NextChangeEnd_.OldEnd,
+                   Text_.substr(ChangedFrom, NextChangeEnd_.NewEnd - ChangedFrom));
+    LineVersion_ = TextVersion_ + 1;
+  }
   NextChangeEnd_.Known = false;
   LinesValid_ = false;
   ++TextVersion_;
@@ -1010,7 +1115,7 @@ void TCustomEdit::ScrollCaretIntoView() {
   bool Wrap = IsMultiLine() && !(EditStyle() & ES_AUTOHSCROLL);
   int W = FmtRect_.Width();
   if (!Wrap) {
-    int CX = LineOffsetX(L) + LineX(L, Caret_ - L.Start);
+    int CX = LineOffsetX(L) + CaretX(L, Caret_ - L.Start);
     if (CX - ScrollX_ < 0) ScrollX_ = std::max(0, CX - W / 4);
     else if (CX - ScrollX_ > W - 2) ScrollX_ = CX - W + 2;
     // No blank area after the text when it shrank.
@@ -1072,40 +1177,70 @@ void TCustomEdit::PaintWindow(HDC DC) {
   bool ShowSel = GetSelLength() > 0 && (Focused() || (EditStyle() & ES_NOHIDESEL));
   int SelS = GetSelStart(), SelE = SelS + GetSelLength();
   DC->GetBrush()->SetStyle(bsClear);
+  const int CaretLine = Preedit_.empty() ? -1 : LineIndexOf(Caret_);
   for (int i = TopLine_; i < static_cast<int>(Ls.size()); ++i) {
     int Y = FmtRect_.Top + (i - TopLine_) * LH;
     if (Y >= FmtRect_.Bottom) break;
     const TLine L = Ls[static_cast<size_t>(i)];
     int X0 = FmtRect_.Left + LineOffsetX(L) - ScrollX_;
-    std::string D = DisplayText(L);
-    DC->GetFont()->SetColor(TextColor);
-    DC->GetBrush()->SetStyle(bsClear);
-    DC->TextOut(X0, Y, D);
+    if (i == CaretLine) {
+      PaintPreeditLine(DC, L, X0, Y, TextColor);
+      continue;
+    }
+    TEditLineLayout& T = LineLayout(L);
+    // The line is drawn once, then the selection's ranges as drawn are filled and the same line
+    // drawn over them in the highlight colour, clipped to them.
+    T.Draw(DC, X0, Y, FmtRect_.Left, FmtRect_.Right, TextColor);
     if (ShowSel) {
       int A = std::max(SelS, L.Start) - L.Start, B = std::min(SelE, L.Start + L.Length) - L.Start;
       bool BreakSelected = SelS <= L.Start + L.Length && SelE > L.Start + L.Length && i + 1 < static_cast<int>(Ls.size());
-      if (A < B || BreakSelected) {
-        A = std::max(A, 0);
-        B = std::max(B, A);
-        int XA = X0 + LineX(L, A), XB = X0 + LineX(L, B);
-        if (BreakSelected) XB += 4;
+      std::vector<TRect> Marked;
+      const auto Pixels = [](int64_t U) { return static_cast<int>(U >= 0 ? U / 1024 : -((-U + 1023) / 1024)); };
+      if (A < B)
+        for (const auto& R : T.Ranges(std::max(A, 0), B)) Marked.push_back(Rect(X0 + Pixels(R.first), Y, X0 + Pixels(R.second), Y + LH));
+      if (BreakSelected) {
+        const int XE = X0 + LineX(L, L.Length);
+        Marked.push_back(Rect(XE, Y, XE + 4, Y + LH));
+      }
+      for (const TRect& R : Marked) {
         DC->GetBrush()->SetStyle(bsSolid);
         DC->GetBrush()->SetColor(clHighlight);
-        DC->FillRect(Rect(XA, Y, XB, Y + LH));
-        DC->GetBrush()->SetStyle(bsClear);
-        DC->GetFont()->SetColor(clHighlightText);
-        size_t BA = Utf8ByteOffset(D, static_cast<size_t>(A)), BB = Utf8ByteOffset(D, static_cast<size_t>(B));
-        DC->TextOut(XA, Y, D.substr(BA, BB - BA));
+        DC->FillRect(R);
+        T.Draw(DC, X0, Y, R.Left, R.Right, clHighlightText, &R);
       }
+      DC->GetBrush()->SetStyle(bsClear);
     }
   }
-  if (Focused() && CaretVisible_ && GetSelLength() == 0) {
+  if (Focused() && CaretVisible_ && GetSelLength() == 0 && Preedit_.empty()) {
     TPoint P = PointOf(Caret_);
     DC->GetBrush()->SetStyle(bsSolid);
     DC->GetBrush()->SetColor(Font_->GetColor());
     DC->FillRect(Rect(P.X, P.Y, P.X + 1, P.Y + LH));
   }
   RestoreDC(DC, Saved);
+}
+
+// The caret's line while the input method composes: the text it has so far shown at the caret,
+// underlined, with the caret at its cursor. The line is laid out with it only for the paint.
+void TCustomEdit::PaintPreeditLine(HDC DC, const TLine& L, int X0, int Y, TColor TextColor) {
+  const std::string D = DisplayText(L);
+  const int In = std::clamp(Caret_ - L.Start, 0, L.Length);
+  const size_t At = Utf8ByteOffset(D, static_cast<size_t>(In));
+  TEditLineLayout T;
+  T.Assign(Font_.get(), D.substr(0, At) + Preedit_ + D.substr(At));
+  T.Draw(DC, X0, Y, FmtRect_.Left, FmtRect_.Right, TextColor);
+  const int Count = static_cast<int>(Utf8Length(Preedit_));
+  const int LH = LineHeight();
+  DC->GetBrush()->SetStyle(bsSolid);
+  DC->GetBrush()->SetColor(TextColor);
+  for (const auto& R : T.Ranges(In, In + Count))
+    DC->FillRect(Rect(X0 + static_cast<int>(R.first / 1024), Y + LH - 1, X0 + static_cast<int>(R.second / 1024), Y + LH));
+  const int Cursor = In + static_cast<int>(Utf8Length(Preedit_.substr(0, static_cast<size_t>(PreeditCursor_))));
+  if (Focused()) {
+    const int X = X0 + static_cast<int>(T.CaretX(Cursor) / 1024);
+    DC->FillRect(Rect(X, Y, X + 1, Y + LH));
+  }
+  DC->GetBrush()->SetStyle(bsClear);
 }
 
 // ---- Messages ----
@@ -1127,6 +1262,8 @@ void TCustomEdit::WndProc(TMessage& M) {
         SetCaret(CharFromPos(P), (M.WParam & MK_SHIFT) != 0);
         MouseSelecting_ = true;
         PreferredX_ = -1;
+        // The edit holds the mouse until the button comes up, wherever that is.
+        if (Handle_) SetCapture(Handle_);
       }
       break;
     }
@@ -1148,6 +1285,10 @@ void TCustomEdit::WndProc(TMessage& M) {
       if (MouseSelecting_ && (M.WParam & MK_LBUTTON)) SetCaret(CharFromPos(LParamToPoint(M.LParam)), true);
       break;
     case WM_LBUTTONUP:
+      MouseSelecting_ = false;
+      if (Handle_ && GetCapture() == Handle_) ReleaseCapture();
+      break;
+    case WM_CAPTURECHANGED:
       MouseSelecting_ = false;
       break;
     case CN_COMMAND:
@@ -1199,6 +1340,10 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       CaretVisible_ = true;
       if (Handle_) SetTimer(Handle_, kCaretTimer, kCaretBlink);
       ScrollCaretIntoView();
+      if (Handle_) {
+        const TPoint P = PointOf(Caret_);
+        SetImeCaretRect(Handle_, Rect(P.X, P.Y, P.X + 1, P.Y + LineHeight()));
+      }
       InvalidateText();
       if (Handle_) SendCommandNotify(this, EN_SETFOCUS);
       M.Result = 0;
@@ -1206,10 +1351,24 @@ bool TCustomEdit::EditDefault(TMessage& M) {
     case WM_KILLFOCUS:
       if (Handle_) KillTimer(Handle_, kCaretTimer);
       MouseSelecting_ = false;
+      Preedit_.clear();
       InvalidateText();
       if (Handle_) SendCommandNotify(this, EN_KILLFOCUS);
       M.Result = 0;
       return true;
+    case WM_IME_COMPOSITION: {
+      // The input method's text so far, drawn at the caret; what it commits comes as characters.
+      const auto* C = reinterpret_cast<const TImeComposition*>(M.LParam);
+      Preedit_ = C ? C->Text : std::string();
+      PreeditCursor_ = C ? std::clamp(C->CursorBytes, 0, static_cast<int>(Preedit_.size())) : 0;
+      if (Handle_) {
+        const TPoint P = PointOf(Caret_);
+        SetImeCaretRect(Handle_, Rect(P.X, P.Y, P.X + 1, P.Y + LineHeight()));
+      }
+      InvalidateText();
+      M.Result = 0;
+      return true;
+    }
     case WM_TIMER:
       if (M.WParam == kCaretTimer) {
         CaretVisible_ = !CaretVisible_;
@@ -1241,9 +1400,16 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         case VK_RIGHT: {
           bool Left = Key == VK_LEFT;
           int P;
-          if (!Shift && SelS != SelE && !Ctrl) P = Left ? SelS : SelE;
-          else if (Ctrl) P = Left ? WordStart(Caret_) : WordEnd(Caret_);
-          else P = Left ? PrevPos(Caret_) : NextPos(Caret_);
+          if (!Shift && SelS != SelE && !Ctrl) {
+            // The end of the selection on that side as drawn.
+            const TPoint C = PointOf(Caret_), A = PointOf(SelAnchor_);
+            const bool CaretFirst = C.Y != A.Y ? C.Y < A.Y : C.X < A.X;
+            P = Left == CaretFirst ? Caret_ : SelAnchor_;
+          } else if (Ctrl) {
+            P = Left ? WordStart(Caret_) : WordEnd(Caret_);
+          } else {
+            P = MoveVisually(Caret_, !Left);
+          }
           PreferredX_ = -1;
           SetCaret(P, Shift);
           break;
@@ -1307,8 +1473,8 @@ bool TCustomEdit::EditDefault(TMessage& M) {
           if (GetSelLength() > 0) {
             if (ReadOnly_) MessageBeep(0);
             else DeleteRange(GetSelStart(), GetSelStart() + GetSelLength(), 0);
-          } else if (Caret_ > 0) {
-            DeleteRange(PrevPos(Caret_), Caret_, 2);
+          } else {
+            Backspace();
           }
           return true;
         case 13:

@@ -156,13 +156,19 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
       if (Shift.Empty()) SendToParent();
       else if (Shift == TShiftState{ssShift} && !Grid_->CanEditModify()) Key = 0;
       break;
-    case VK_LEFT:
     case VK_HOME:
       if (ForwardMovement && (Ctrl || LeftSide)) SendToParent();
       break;
-    case VK_RIGHT:
     case VK_END:
       if (ForwardMovement && (Ctrl || RightSide)) SendToParent();
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+      // The arrows leave the cell where the caret cannot go further that way as drawn: in
+      // right-to-left text, Left goes on from the text's logical start.
+      if (ForwardMovement && (Ctrl || (SelStart == 0 && SelEnd == Len && Len > 0) ||
+                              (SelStart == SelEnd && MoveVisually(SelStart, Key == VK_RIGHT) == SelStart)))
+        SendToParent();
       break;
     case VK_F2:
       ParentEvent();

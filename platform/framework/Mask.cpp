@@ -225,6 +225,7 @@ void TCustomMaskEdit::PutChar(int Pos, const std::string& Ch) {
   T.replace(B, E - B, Ch);
   SnapshotForUndo(1);
   Text_ = T;
+  LineVersion_ = ~0u;  // the line's layout no longer holds the text
   Modified_ = true;
 }
 
@@ -237,6 +238,7 @@ void TCustomMaskEdit::BlankRange(int From, int To) {
     size_t B = Utf8ByteOffset(Text_, static_cast<size_t>(i)), E = Utf8NextChar(Text_, B);
     Text_.replace(B, E - B, BlankS);
   }
+  LineVersion_ = ~0u;  // the line's layout no longer holds the text
   Modified_ = true;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/Classes.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
+#include "platform/graphics/EditLineLayout.h"
 
 // ---- Owner draw records (WM_DRAWITEM / WM_MEASUREITEM and their reflections) ----
 enum : UINT { ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5 };
@@ -204,14 +205,24 @@ class TCustomEdit : public TWinControl {
   int LineHeight();
   int LineIndexOf(int CharIndex);
   std::string DisplayText(const TLine& L);
-  int LineX(const TLine& L, int CharsInLine);  // x of a position within the line (no scroll)
+  int LineX(const TLine& L, int CharsInLine);  // width of the line (CharsInLine its length), else CaretX
   int LineOffsetX(const TLine& L);             // alignment offset
+  // The line as it is drawn: a one-line edit keeps its own, changed with the text piece by piece;
+  // the lines of a multi-line edit are laid out as they are looked at, the last few kept.
+  TEditLineLayout& LineLayout(const TLine& L);
+  bool LineInStep() const;
+  int CaretX(const TLine& L, int CharsInLine);  // x of the caret at a position within the line (no scroll)
+  void PaintPreeditLine(HDC DC, const TLine& L, int X0, int Y, TColor TextColor);
   void ResetFormatRect();
   void SetCaret(int Pos, bool Extend);
   int WordStart(int Pos) const;
   int WordEnd(int Pos) const;
-  int NextPos(int Pos) const;
-  int PrevPos(int Pos) const;
+  // The caret stops after and before Pos: whole characters as drawn, a line break as one.
+  int NextPos(int Pos);
+  int PrevPos(int Pos);
+  // The caret one step left or right as drawn (the line's logical start or end past its edge).
+  int MoveVisually(int Pos, bool Right);
+  void Backspace();
   // The undo step from here: the whole text (SnapshotForUndo), or the bytes [B, E) about to become
   // NewSize bytes.
   void SnapshotForUndo(int Kind);
@@ -247,6 +258,19 @@ class TCustomEdit : public TWinControl {
   bool CaretVisible_ = true;
   int PreferredX_ = -1;
   std::vector<TLine> Lines_;
+  std::unique_ptr<TEditLineLayout> Line_;  // a one-line edit's line as drawn
+  unsigned LineVersion_ = ~0u;       // the text version Line_ holds
+  struct TKeptLine {
+    std::string Text;
+    std::unique_ptr<TEditLineLayout> Layout;
+    uint64_t Used = 0;
+  };
+  std::vector<TKeptLine> KeptLines_;  // a multi-line edit's lines laid out lately
+  uint64_t KeptClock_ = 0;
+  // What the input method is composing, shown at the caret and not yet in the text, with its
+  // cursor (bytes into it).
+  std::string Preedit_;
+  int PreeditCursor_ = 0;
   size_t PendingLines_ = 0;  // lines of Lines_ still Pending
   bool LinesLazy_ = false;   // paragraphs are left pending as the lines are made
   // Widths of single characters in the lines' font (see WrapParagraph), kept while it lasts.

@@ -54,3 +54,13 @@ void XFakeKey(unsigned Code, bool Down) {
 }
 
 unsigned long XWindowOf(GtkWidget* TopLevel) { return gdk_x11_window_get_xid(gtk_widget_get_window(TopLevel)); }
+
+void XFakePointer(int X, int Y) {
+  XTestFakeMotionEvent(Dpy(), -1, X, Y, CurrentTime);
+  XSync(Dpy(), False);
+}
+
+void XFakeButton(bool Down) {
+  XTestFakeButtonEvent(Dpy(), 1, Down ? True : False, CurrentTime);
+  XSync(Dpy(), False);
+}

@@ -22,6 +22,9 @@ bool XFindKey(const std::string& Name, unsigned& Code, int& Level);
 unsigned XKeycodeOf(const std::string& KeysymName);
 void XFakeKey(unsigned Code, bool Down);
 unsigned long XWindowOf(GtkWidget* TopLevel);
+// The pointer to screen point (X, Y), and its first button pressed or released there.
+void XFakePointer(int X, int Y);
+void XFakeButton(bool Down);
 
 // GTK's own input method (its dead keys and Compose table), or another module GTK ships (its
 // Vietnamese "viqr"), for the windows made while it lives, whatever input method the desktop that

@@ -899,3 +899,44 @@ TEST_F(EditTest, AMemoOfManyMultiByteLinesKeepsItsPositionsInCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the input method composes shows at the caret, before the characters after it, and stays
+// out of the text; an empty composition takes it away again.
+TEST_F(EditTest, TheInputMethodsCompositionShowsAtTheCaretAndStaysOutOfTheText) {
+  TEdit* E = MakeEdit();
+  E->SetText("ab");
+  E->SetSelStart(1);
+  const int From = E->PosFromChar(1).X + 2;
+  // Dark pixels right of the caret.
+  auto Dark = [&] {
+    E->Invalidate();
+    UpdateWindow(E->GetHandle());
+    cairo_surface_t* S = CaptureWindowSurface(E->GetHandle());
+    cairo_surface_flush(S);
+    const int W = cairo_image_surface_get_width(S), H = cairo_image_surface_get_height(S);
+    const int Stride = cairo_image_surface_get_stride(S);
+    const unsigned char* D = cairo_image_surface_get_data(S);
+    int N = 0;
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = From; X < W; ++X) {
+        const uint32_t P = *reinterpret_cast<const uint32_t*>(D + Y * Stride + X * 4);
+        N += ((P >> 16) & 0xFF) + ((P >> 8) & 0xFF) + (P & 0xFF) < 3 * 100;
+      }
+    cairo_surface_destroy(S);
+    return N;
+  };
+  const int Alone = Dark();
+  TImeComposition Composing{"WWW", 3};
+  E->Perform(WM_IME_COMPOSITION, 0, reinterpret_cast<LPARAM>(&Composing));
+  EXPECT_EQ(E->GetText(), "ab");
+  EXPECT_EQ(E->GetSelStart(), 1);
+  EXPECT_GT(Dark(), Alone + 30) << "the composition is not drawn at the caret";
+  TImeComposition Ended;
+  E->Perform(WM_IME_COMPOSITION, 0, reinterpret_cast<LPARAM>(&Ended));
+  EXPECT_EQ(Dark(), Alone);
+  EXPECT_EQ(E->GetText(), "ab");
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// Every kind of edit against a GTK entry in the same process, given the same clicks and keys
+// through the X server: right-to-left and mixed text, clusters of several code points, a click at
+// each caret stop as drawn, Home, End, the arrows, a selection copied, Delete, Backspace and a
+// drag released outside leave the same text, caret, selection and clipboard.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/AdvEdit.h"
+#include "display/DisplaySupport.h"
+#include "display/KeySupport.h"
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct TEditState {
+  std::string Text;
+  int Caret = 0, SelFrom = 0, SelTo = 0;
+  std::string Copied;
+  bool operator==(const TEditState& O) const {
+    return Text == O.Text && Caret == O.Caret && SelFrom == O.SelFrom && SelTo == O.SelTo && Copied == O.Copied;
+  }
+};
+
+void PrintTo(const TEditState& S, std::ostream* Os) {
+  *Os << "{\"" << S.Text << "\" caret " << S.Caret << " selection " << S.SelFrom << ".." << S.SelTo << " copied \""
+      << S.Copied << "\"}";
+}
+
+// One edit under test, or the reference entry: where a caret stop is drawn on the screen and what
+// the edit holds.
+struct TEditPlace {
+  std::string Name;
+  std::function<void()> Focus;
+  std::function<void(const std::string&)> Set;
+  std::function<TPoint(int)> StopOnScreen;  // the caret of character position I, mid-height
+  std::function<TPoint()> RightOutside;     // a point right of the edit, outside it
+  std::function<TEditState()> Get;
+  // A prefix and suffix drawn in the line with the value: in right-to-left text, clicks and moves at
+  // the value's ends go where the line as drawn leads, not where an entry holding the value alone
+  // does.
+  bool DrawnWithMore = false;
+};
+
+const char* const Texts[] = {
+    "Hello world",
+    "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D",                  // Hebrew
+    "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",                                          // Arabic
+    "id \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 42",                                            // mixed
+    "cafe\xCC\x81",                                                                      // decomposed
+    "a\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" "b",                                             // a flag
+    "x\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" "y",     // a family
+    "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF",          // Hangul jamo
+};
+
+const char* const KeyRows[] = {
+    "Home",
+    "End",
+    "Home Right",
+    "Home Left",
+    "End Left",
+    "End Right",
+    "Home Right Right Right",
+    "End Left Left Left",
+    "Home shift+Right shift+Right ctrl+c",
+    "End shift+Left ctrl+c",
+    "Home shift+Right Left",
+    "Home Delete",
+    "End BackSpace",
+    "End Left BackSpace",
+    "Home Right Delete",
+};
+
+// Keys through the X server with a short wait each: the rows are many.
+void Keys(const std::string& Names) {
+  std::istringstream In(Names);
+  for (std::string Token; In >> Token;) {
+    unsigned Mod = 0;
+    if (Token.rfind("shift+", 0) == 0) Mod = XKeycodeOf("Shift_L"), Token = Token.substr(6);
+    if (Token.rfind("ctrl+", 0) == 0) Mod = XKeycodeOf("Control_L"), Token = Token.substr(5);
+    const unsigned Code = XKeycodeOf(Token);
+    ASSERT_NE(Code, 0u) << Token;
+    if (Mod) XFakeKey(Mod, true);
+    XFakeKey(Code, true);
+    XFakeKey(Code, false);
+    if (Mod) XFakeKey(Mod, false);
+    Pump(4);
+  }
+  Pump(12);
+}
+
+// Clicks at P, alternately a few pixels above and below it so that no two clicks make a double one.
+void ClickAt(TPoint P, bool Up) {
+  XFakePointer(P.X, P.Y + (Up ? -5 : 5));
+  XFakeButton(true);
+  XFakeButton(false);
+  Pump(30);
+}
+
+std::string Clipboard() {
+  gchar* T = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  std::string R = T ? T : "";
+  g_free(T);
+  return R;
+}
+
+// A caret stop of a text (character position) and the way its character runs as drawn: 1 left
+// to right, -1 right to left, 0 at the end. A click lands a pixel into that character from its
+// leading edge, so that the widths' rounding in either widget cannot move it across the edge.
+bool RightToLeft(const std::string& Text) {
+  return pango_find_base_dir(Text.data(), static_cast<int>(Text.size())) == PANGO_DIRECTION_RTL;
+}
+
+struct TStop {
+  int Char, Way;
+};
+
+std::vector<TStop> CaretStops(const std::string& Text) {
+  PangoLayout* L = pango_layout_new(gdk_pango_context_get());
+  pango_layout_set_text(L, Text.data(), static_cast<int>(Text.size()));
+  int N = 0;
+  const PangoLogAttr* A = pango_layout_get_log_attrs_readonly(L, &N);
+  std::vector<TStop> Stops;
+  for (int I = 0; I < N; ++I) {
+    if (!A[I].is_cursor_position) continue;
+    PangoRectangle R{};
+    if (I + 1 < N) pango_layout_index_to_pos(L, static_cast<int>(g_utf8_offset_to_pointer(Text.c_str(), I) - Text.c_str()), &R);
+    // The end: a pixel past it where the text ends on the right, at its edge on the left (the edit's
+    // border lies a pixel further).
+    const int Way = I + 1 < N ? (R.width > 0 ? 1 : -1) : (RightToLeft(Text) ? 0 : 1);
+    Stops.push_back({I, Way});
+  }
+  g_object_unref(L);
+  return Stops;
+}
+
+
+
+// Every row for one place: the state after each, in one list.
+std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
+  std::vector<std::pair<std::string, TEditState>> Got;
+  P.Focus();
+  for (const char* Text : Texts) {
+    const std::vector<TStop> Stops = CaretStops(Text);
+    // A click at each caret stop as drawn.
+    P.Set(Text);
+    bool Up = false;
+    for (const TStop& S : Stops) {
+      if (P.DrawnWithMore && RightToLeft(Text)) {
+        Got.push_back({std::string(Text) + " | click at stop " + std::to_string(S.Char), TEditState{"(not compared)"}});
+        continue;
+      }
+      const TPoint At = P.StopOnScreen(S.Char);
+      ClickAt({At.X + S.Way, At.Y}, Up = !Up);
+      Got.push_back({std::string(Text) + " | click at stop " + std::to_string(S.Char), P.Get()});
+    }
+    for (const char* Row : KeyRows) {
+      const bool Edge = std::string(Row).find("Home") == 0 && std::string(Row).find("Left") != std::string::npos;
+      if (P.DrawnWithMore && RightToLeft(Text) && (Edge || std::string(Row) == "End Right")) {
+        Got.push_back({std::string(Text) + " | " + Row, TEditState{"(not compared)"}});
+        continue;
+      }
+      P.Set(Text);
+      const bool Copies = std::string(Row).find("ctrl+c") != std::string::npos;
+      if (Copies) gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "-", 1);
+      Keys(Row);
+      TEditState S = P.Get();
+      if (Copies) S.Copied = Clipboard();
+      Got.push_back({std::string(Text) + " | " + Row, S});
+    }
+    // A press after the first stop dragged out past the right edge and released there, then a key.
+    P.Set(Text);
+    const TPoint From = P.StopOnScreen(Stops.size() > 1 ? Stops[1].Char : 0);
+    XFakePointer(From.X, From.Y);
+    XFakeButton(true);
+    Pump(20);
+    const TPoint Out = P.RightOutside();
+    XFakePointer((From.X + Out.X) / 2, From.Y);
+    Pump(20);
+    XFakePointer(Out.X, Out.Y);
+    Pump(20);
+    XFakeButton(false);
+    Pump(30);
+    TEditState Dragged = P.Get();
+    Got.push_back({std::string(Text) + " | drag released outside", Dragged});
+    // Back over the edit with the button up: the selection stays.
+    XFakePointer(From.X, From.Y);
+    Pump(30);
+    Got.push_back({std::string(Text) + " | moved back after the release", P.Get()});
+  }
+  return Got;
+}
+
+class EditParity : public TKeyboardDisplayTest {};
+
+TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
+  UseLayout("-layout us");
+  GtkWidget* Entry = gtk_entry_new();
+  gtk_entry_set_width_chars(GTK_ENTRY(Entry), 30);
+  ShowReference("Quenlow reference entry", {Entry}, 700, 500);
+  for (int I = 0; I < 100 && !gtk_widget_get_mapped(Reference); ++I) Pump(20);
+  Pump(100);
+
+  // Our edits take the entry's font, so that both lay the text out alike.
+  const PangoFontDescription* EntryFont = pango_context_get_font_description(gtk_widget_get_pango_context(Entry));
+  const std::string Family = pango_font_description_get_family(EntryFont);
+  double Px = pango_font_description_get_size(EntryFont) / double(PANGO_SCALE);
+  if (!pango_font_description_get_size_is_absolute(EntryFont)) Px = Px * 96 / 72;
+  const int FontHeight = -static_cast<int>(Px + 0.5);
+
+  TEditPlace Ref{"GTK entry",
+                 [&] {
+                   ActivateWindow(Reference);
+                   gtk_widget_grab_focus(Entry);
+                   Pump(50);
+                 },
+                 [&](const std::string& T) {
+                   gtk_entry_set_text(GTK_ENTRY(Entry), T.c_str());
+                   gtk_editable_set_position(GTK_EDITABLE(Entry), 0);
+                   Pump(10);
+                 },
+                 [&](int I) {
+                   const char* T = gtk_entry_get_text(GTK_ENTRY(Entry));
+                   PangoRectangle Strong;
+                   pango_layout_get_cursor_pos(gtk_entry_get_layout(GTK_ENTRY(Entry)),
+                                               static_cast<int>(g_utf8_offset_to_pointer(T, I) - T), &Strong, nullptr);
+                   gint OX = 0, OY = 0, X = 0, Y = 0, WX = 0, WY = 0;
+                   gtk_entry_get_layout_offsets(GTK_ENTRY(Entry), &OX, &OY);
+                   gtk_widget_translate_coordinates(Entry, Reference, 0, 0, &X, &Y);
+                   gdk_window_get_origin(gtk_widget_get_window(Reference), &WX, &WY);
+                   return TPoint{WX + X + OX + Strong.x / PANGO_SCALE, WY + Y + gtk_widget_get_allocated_height(Entry) / 2};
+                 },
+                 [&] {
+                   gint X = 0, Y = 0, WX = 0, WY = 0;
+                   gtk_widget_translate_coordinates(Entry, Reference, gtk_widget_get_allocated_width(Entry), 0, &X, &Y);
+                   gdk_window_get_origin(gtk_widget_get_window(Reference), &WX, &WY);
+                   return TPoint{WX + X + 60, WY + Y + gtk_widget_get_allocated_height(Entry) / 2};
+                 },
+                 [&] {
+                   TEditState S;
+                   S.Text = gtk_entry_get_text(GTK_ENTRY(Entry));
+                   S.Caret = gtk_editable_get_position(GTK_EDITABLE(Entry));
+                   if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(Entry), &S.SelFrom, &S.SelTo))
+                     S.SelFrom = S.SelTo = S.Caret;
+                   return S;
+                 }};
+  const auto Reference_ = RunRows(Ref);
+
+  TForm* Form = ShowMappedForm("Quenlow edits", 40, 40, 560, 420);
+  GtkWidget* FormWindow = static_cast<GtkWidget*>(GetNativeWidget(Form->GetHandle()));
+  Form->GetFont()->SetName(Family);
+  Form->GetFont()->SetHeight(FontHeight);
+  auto Place = [&](std::function<TCustomEdit*()> E, const std::string& Name, std::function<void(const std::string&)> Set,
+                   std::function<std::string()> Value, int Prefix, std::function<void()> Focus) {
+    return TEditPlace{Name,
+                      [=] {
+                        ActivateWindow(FormWindow);
+                        Focus();
+                        Pump(50);
+                      },
+                      [=](const std::string& T) {
+                        Set(T);
+                        E()->SetSelStart(Prefix);
+                        Pump(10);
+                      },
+                      [=](int I) {
+                        const TPoint P = E()->PosFromChar(Prefix + I);
+                        return E()->ClientToScreen({P.X, P.Y + 8});
+                      },
+                      [=] { return E()->ClientToScreen({E()->GetWidth() + 60, E()->GetHeight() / 2}); },
+                      [=] {
+                        TEditState S;
+                        S.Text = Value();
+                        S.Caret = E()->GetCaretPos() - Prefix;
+                        S.SelFrom = E()->GetSelStart() - Prefix;
+                        S.SelTo = E()->GetSelStart() + E()->GetSelLength() - Prefix;
+                        return S;
+                      },
+                      Prefix > 0};
+  };
+  auto Placed = [&](TCustomEdit* E, int Top) {
+    E->SetParent(Form);
+    E->SetBounds(10, Top, 300, 26);
+    return E;
+  };
+
+  std::vector<TEditPlace> Places;
+  auto* Edit = static_cast<TEdit*>(Placed(new TEdit(Form), 10));
+  Places.push_back(Place([=] { return Edit; }, "edit", [=](const std::string& T) { Edit->SetText(T); }, [=] { return Edit->GetText(); }, 0,
+                         [=] { Edit->SetFocus(); }));
+  auto* Memo = static_cast<TMemo*>(Placed(new TMemo(Form), 44));
+  Places.push_back(Place([=] { return Memo; }, "memo", [=](const std::string& T) { Memo->SetText(T); }, [=] { return Memo->GetText(); }, 0,
+                         [=] { Memo->SetFocus(); }));
+  auto* Typed = static_cast<TAdvEdit*>(Placed(new TAdvEdit(Form), 78));
+  Typed->SetEditType(etString);
+  Places.push_back(Place([=] { return Typed; }, "typed edit", [=](const std::string& T) { Typed->SetText(T); },
+                         [=] { return Typed->GetText(); }, 0, [=] { Typed->SetFocus(); }));
+  auto* Weight = static_cast<TAdvEdit*>(Placed(new TAdvEdit(Form), 112));
+  Weight->SetEditType(etString);
+  Weight->SetPrefix("$ ");
+  Weight->SetSuffix(" kg");
+  Places.push_back(Place([=] { return Weight; }, "typed edit with prefix and suffix", [=](const std::string& T) { Weight->SetText(T); },
+                         [=] { return Weight->GetText(); }, 2, [=] { Weight->SetFocus(); }));
+  auto* Combo = new TComboBox(Form);
+  Combo->SetParent(Form);
+  Combo->SetBounds(10, 146, 300, 26);
+  Combo->SetStyle(csDropDown);
+  TCustomEdit* ComboEdit = Combo->GetEditPart();
+  Places.push_back(Place([=] { return ComboEdit; }, "combo's edit", [=](const std::string& T) { Combo->SetText(T); },
+                         [=] { return Combo->GetText(); }, 0, [=] { ComboEdit->SetFocus(); }));
+  auto* Grid = new TAdvStringGrid(Form);
+  Grid->SetParent(Form);
+  Grid->SetBounds(10, 190, 500, 120);
+  Grid->SetColCount(2);
+  Grid->SetRowCount(3);
+  Grid->SetColWidths(1, 330);
+  Grid->SetDefaultRowHeight(28);
+  Grid->SetOptions(Grid->GetOptions() + TGridOptions{goEditing, goAlwaysShowEditor});
+  Grid->GetFont()->SetName(Family);
+  Grid->GetFont()->SetHeight(FontHeight);
+  Grid->SetCol(1);
+  Grid->SetRow(1);
+  auto Cell = [=]() -> TCustomEdit* { return Grid->GetInplaceEditor(); };
+  Places.push_back(Place(Cell, "grid's cell editor",
+                         [=](const std::string& T) {
+                           Grid->HideEditor();
+                           Grid->SetCells(1, 1, T);
+                           Grid->ShowEditor();
+                         },
+                         [=] { return Cell()->GetText(); }, 0,
+                         [=] {
+                           Grid->SetFocus();
+                           Grid->ShowEditor();
+                         }));
+  Pump(100);
+
+  for (const TEditPlace& P : Places) {
+    SCOPED_TRACE(P.Name);
+    const auto Got = RunRows(P);
+    ASSERT_EQ(Got.size(), Reference_.size());
+    for (size_t I = 0; I < Got.size(); ++I)
+      if (Got[I].second.Text != "(not compared)") EXPECT_EQ(Got[I].second, Reference_[I].second) << Got[I].first;
+  }
+}
+
+}  // namespace
