@@ -1522,6 +1522,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void RemoveNodeChildRow(Integer ARow);
   // Shows a contracted node's block and marks it expanded (ExpandNode without ExpandOne).
   void ShowNodeBlock(Integer ARow);
+  // The column-0 properties of a real row, in view or not (made when Create and the row has
+  // storage), which carry its node level.
+  TCellProperties* NodeRowProperties(Integer ARealRow, bool Create);
   bool HTMLControlDown = false;  // a CONTROL button of an HTML cell is held down
   bool BlinkOn = true;           // blink phase of HTML cells
 
@@ -2362,6 +2365,17 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void DiscardHiddenRows();
   // Takes the listed real rows (ascending) out of view; answers how many were shown.
   Integer HideRealRows(const std::vector<Integer>& Rows);
+  // HideRowList without taking over the rows a contracted node hid.
+  void HideRealRowList(const std::vector<Integer>& Rows);
+  // Brings the listed real rows (ascending, out of view) back.
+  void UnHideRowList(const std::vector<Integer>& Rows);
+  // Rows shown again are no node's any more.
+  void ForgetOutByNode(const std::vector<int>& Back);
+  // Nodes: the real row past the block of the node at displayed row ARow; taking a block's
+  // rows out of view and bringing back those the blocks between the real rows took.
+  Integer NodeBlockEnd(Integer ARow);
+  void HideNodeRows(const std::vector<Integer>& Rows);
+  void ShowNodeRows(Integer RealFrom, Integer RealTo);
   // Real rows inserted at Real (Count > 0) or removed from it (Count < 0), for the marks kept
   // by real row.
   void ShiftHiddenModifiedRows(Integer Real, Integer Count);
