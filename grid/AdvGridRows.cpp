@@ -928,6 +928,10 @@ void TAdvStringGrid::UnHideAllRows() {
   SetRowCount(GetRowCount() + Count);
   ReturnModifiedMarks(Back);
   ForgetOutByNode(Back);
+  // Every block is in view: no node is contracted any more.
+  if (NodeCount_ > 0)
+    for (Integer i = GetFixedRows(); i < GetRowCount(); ++i)
+      if (IsNodeContracted(i)) GetGraphicObject(0, i)->CellBoolean = false;
   EndUpdate();
   RepositionCellControls();
 }

@@ -131,6 +131,8 @@ const std::vector<TViewChange>& Changes() {
          T.Filtered.clear();
          T.HiddenRows.clear();
          T.NodeOut.clear();
+         // The nodes say so: none is contracted over rows in view.
+         for (int r = 0; r < T.G->GetRowCount(); ++r) EXPECT_FALSE(T.G->IsNodeContracted(r)) << "row " << r;
        }},
       // Hiding a row that a node's block hid already keeps it out when the node expands.
       {"hidden row",
