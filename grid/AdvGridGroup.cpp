@@ -48,6 +48,12 @@ void UncolourRow(TAdvStringGrid* G, Integer ARow, TColor Color, TColor ColorTo) 
   if (ColorTo != clNone) G->SetRowColorTo(ARow, clNone);
 }
 
+// A group's header that grouping inserted; a node the user made on a record is a record. In a
+// grid that is not grouped the user's nodes are the groups a sub-grouping goes inside.
+bool IsGroupHeader(TAdvStringGrid* G, Integer ARow, bool Grouped = true) {
+  return G->IsNode(ARow) && (!Grouped || G->GetGraphicObject(0, ARow)->GroupHeader);
+}
+
 TCellGraphic* RowGraphic(TAdvStringGrid* G, Integer ARow) {
   return G->HasCellProperties(0, ARow) ? G->GetCellProperties(0, ARow)->GetGraphic() : nullptr;
 }
@@ -240,8 +246,7 @@ void TAdvStringGrid::RemoveGrouping() {
     std::string Text;
     Integer r = FR;
     while (r <= GetRowCount() - FixedFooters_ - 1) {
-      // A node of the user's on a record is a record: only the headers grouping made go.
-      if (!IsNode(r) || !GetGraphicObject(0, r)->GroupHeader) {
+      if (!IsGroupHeader(this, r)) {
         SetCells(GroupCol_, r, Text);
         ++r;
         continue;
@@ -307,7 +312,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       h = -1;
     };
     while (r <= GetRowCount() - 1 - FixedFooters_) {
-      if (IsNode(r) || IsSummaryRow(r)) {
+      if (IsGroupHeader(this, r, GroupCol_ != -1) || IsSummaryRow(r)) {
         CloseRun(r);
         Key.reset();
         ++r;
@@ -359,7 +364,7 @@ void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
         Text = GetCells(ACol + 1, r);
         RemoveNode(RealRowOf(r));
         RemoveNodeChildRow(RealRowOf(r));
-      } else if (IsNode(r)) {
+      } else if (IsGroupHeader(this, r, GroupCol_ != -1)) {
         ++r;
       } else if (IsSummaryRow(r)) {
         // The sub-grouping's own summary row goes; the groups' ones stay.

@@ -165,7 +165,7 @@ const std::vector<TViewChange>& Changes() {
        },
        [](ViewChangesTest& T) { T.Contract({"id8"}); }, [](ViewChangesTest& T) { T.NodeOut.erase("id8"); }},
       // A node whose block holds the row hidden otherwise: expanding it leaves that row out. Its
-      // records are neighbours in every order, grouped or not: it stays through the grouping.
+      // records are neighbours in every order, grouped or sub-grouped or not: it stays through them.
       {"node over id5",
        [](ViewChangesTest& T) {
          const int R = T.RealRowOf("id4");
@@ -226,15 +226,13 @@ const std::vector<TViewChange>& Changes() {
   return C;
 }
 
-// One grouping at a time. The node over id7 reaches the footers once id7 ends its group, and
-// a sub-grouping's headers would go into a node made before it; a node's row out of view inside
-// a contracted group is not where its real row says.
+// One grouping at a time. The node over id7 reaches the footers once id7 ends its group; a
+// node's row out of view inside a contracted group is not where its real row says.
 bool Combinable(const std::vector<size_t>& Set) {
   std::set<std::string> S;
   for (size_t i : Set) S.insert(Changes()[i].Name);
   const bool Grouped = S.count("grouping") || S.count("sub-grouping");
   return !(S.count("grouping") && S.count("sub-grouping")) && !(Grouped && S.count("contracted node")) &&
-         !(S.count("sub-grouping") && S.count("node over id5")) &&
          !(Grouped && S.count("node over id5") && S.count("all contracted"));
 }
 
