@@ -152,7 +152,10 @@ void TAdvStringGrid::ShowNodeRows(Integer RealFrom, Integer RealTo) {
   HideRowList(Failing);
 }
 
+// The node operations take real rows. One out of view is no row in view: the row shown in its
+// place is another one, left as it is.
 void TAdvStringGrid::AddNode(Integer ARow, Integer Span) {
+  if (IsHiddenRow(ARow)) return;
   const Integer r = DisplayRowOf(ARow);
   const Integer R = RealRowOf(r);
   // Rows that do not exist yet are no children: rows added later would come indented.
@@ -172,6 +175,7 @@ void TAdvStringGrid::AddNode(Integer ARow, Integer Span) {
 }
 
 void TAdvStringGrid::RemoveNode(Integer ARow) {
+  if (IsHiddenRow(ARow)) return;
   const Integer r = DisplayRowOf(ARow);
   if (!IsNode(r)) return;
   ShowNodeBlock(RealRowOf(r));
@@ -204,6 +208,7 @@ void TAdvStringGrid::RemoveAllNodes() {
 // Expanding and contracting
 
 void TAdvStringGrid::ShowNodeBlock(Integer ARow) {
+  if (IsHiddenRow(ARow)) return;
   const Integer r = DisplayRowOf(ARow);
   if (!IsNode(r) || !IsNodeContracted(r)) return;
   GetGraphicObject(0, r)->CellBoolean = false;
@@ -224,6 +229,7 @@ void TAdvStringGrid::ShowNodeBlock(Integer ARow) {
 }
 
 void TAdvStringGrid::ExpandNode(Integer ARow) {
+  if (IsHiddenRow(ARow)) return;
   if (CellNode_->GetExpandOne()) {
     const Integer Count = GetRowCount();
     for (Integer i = GetFixedRows(); i < Count && i < GetRowCount(); ++i)
@@ -233,6 +239,7 @@ void TAdvStringGrid::ExpandNode(Integer ARow) {
 }
 
 void TAdvStringGrid::ContractNode(Integer ARow) {
+  if (IsHiddenRow(ARow)) return;
   HideCellEditor();
   const Integer r = DisplayRowOf(ARow);
   if (!IsNode(r) || IsNodeContracted(r)) return;

@@ -342,3 +342,32 @@ TEST_F(ViewChangesTest, AGroupContractsItsOwnRecords) {
     }
   }
 }
+
+// A node operation given the real row of a row out of view leaves the node shown in its place
+// (the next row in view) as it is.
+TEST_F(ViewChangesTest, ANodeOperationOnARowOutOfViewTouchesNoOtherNode) {
+  const struct {
+    const char* Name;
+    std::function<void(TAdvStringGrid*, int)> Op;
+  } Cases[] = {{"contract", [](TAdvStringGrid* G, int R) { G->ContractNode(R); }},
+               {"expand", [](TAdvStringGrid* G, int R) { G->ExpandNode(R); }},
+               {"remove", [](TAdvStringGrid* G, int R) { G->RemoveNode(R); }},
+               {"add", [](TAdvStringGrid* G, int R) { G->AddNode(R, 3); }}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    NewGrid();
+    // id4 a node of its own, out of view; id5 heads id5 and id6.
+    G->AddNode(RealRowOf("id4"), 1);
+    G->AddNode(RealRowOf("id5"), 2);
+    G->HideRow(RealRowOf("id4"));
+    if (std::string(C.Name) == "expand") G->ContractNode(RealRowOf("id5"));
+    const bool Contracted = G->IsNodeContracted(RowOf("id5"));
+    const int Rows = G->GetRowCount();
+    C.Op(G, RealRowOf("id4"));
+    ASSERT_GE(RowOf("id5"), 0);
+    EXPECT_TRUE(G->IsNode(RowOf("id5")));
+    EXPECT_EQ(G->GetNodeSpan(RowOf("id5")), 2);
+    EXPECT_EQ(G->IsNodeContracted(RowOf("id5")), Contracted);
+    EXPECT_EQ(G->GetRowCount(), Rows);
+  }
+}
