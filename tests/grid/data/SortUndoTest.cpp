@@ -26,6 +26,7 @@ struct TOrderModel {
   std::map<std::string, TRec> Recs;
   std::vector<std::string> Stored, Original;
   std::set<std::string> Hidden, Contracted;
+  std::map<std::string, std::set<std::string>> HiddenBy;  // the records each contracted node took out of view
   std::map<std::string, int> Nodes;
   bool Grouped = false;
 
@@ -168,23 +169,23 @@ class SortUndoSteps : public SortUndoTest {
               M.Nodes[Id] = Span;
             }};
   }
-  // Contracting hides the node's next rows in view; expanding shows the rows out of view right
-  // below it.
+  // Contracting hides the node's next rows in view; expanding shows the rows that contracting
+  // hid, wherever a sort carried them meanwhile.
   static TStep Contract(const std::string& Id) {
     return {"contract " + Id, [Id](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
               G.ContractNode(T.RealOf(Id));
               if (!M.Contracted.insert(Id).second) return;
               int Left = M.Nodes[Id] - 1;
               for (size_t i = M.At(Id) + 1; i < M.Stored.size() && Left > 0; ++i)
-                if (M.Hidden.insert(M.Stored[i]).second) --Left;
+                if (M.Hidden.insert(M.Stored[i]).second) --Left, M.HiddenBy[Id].insert(M.Stored[i]);
             }};
   }
   static TStep Expand(const std::string& Id) {
     return {"expand " + Id, [Id](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
               G.ExpandNode(T.RealOf(Id));
               if (!M.Contracted.erase(Id)) return;
-              for (size_t i = M.At(Id) + 1; i < M.Stored.size() && M.Hidden.erase(M.Stored[i]); ++i) {
-              }
+              for (const std::string& Child : M.HiddenBy[Id]) M.Hidden.erase(Child);
+              M.HiddenBy.erase(Id);
             }};
   }
   static TStep Remove(const std::string& Id) {
