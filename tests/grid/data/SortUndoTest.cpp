@@ -31,14 +31,23 @@ struct TOrderModel {
   bool Grouped = false;
 
   size_t At(const std::string& Id) const { return std::find(Stored.begin(), Stored.end(), Id) - Stored.begin(); }
-  // The records in view, ordered by Less among themselves; those out of view keep their places.
+  // The records in view, ordered by Less among themselves; a contracted node takes the records
+  // out of view in its block along, right behind it; other records out of view keep their places.
   void SortShown(const std::function<bool(const std::string&, const std::string&)>& Less) {
     std::vector<size_t> Slots;
-    std::vector<std::string> Ids;
-    for (size_t i = 0; i < Stored.size(); ++i)
-      if (!Hidden.count(Stored[i])) Slots.push_back(i), Ids.push_back(Stored[i]);
-    std::stable_sort(Ids.begin(), Ids.end(), Less);
-    for (size_t k = 0; k < Slots.size(); ++k) Stored[Slots[k]] = Ids[k];
+    std::vector<std::vector<std::string>> Units;
+    for (size_t i = 0; i < Stored.size(); ++i) {
+      if (Hidden.count(Stored[i])) continue;
+      Units.push_back({Stored[i]});
+      Slots.push_back(i);
+      const size_t End = Contracted.count(Stored[i]) ? i + static_cast<size_t>(Nodes.at(Stored[i])) : i + 1;
+      for (; i + 1 < std::min(End, Stored.size()) && Hidden.count(Stored[i + 1]); ++i)
+        Units.back().push_back(Stored[i + 1]), Slots.push_back(i + 1);
+    }
+    std::stable_sort(Units.begin(), Units.end(), [&](const auto& A, const auto& B) { return Less(A[0], B[0]); });
+    size_t k = 0;
+    for (const auto& U : Units)
+      for (const auto& Id : U) Stored[Slots[k++]] = Id;
   }
   std::function<bool(const std::string&, const std::string&)> ByKey(bool Asc) const {
     return [this, Asc](const std::string& A, const std::string& B) {
