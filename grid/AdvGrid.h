@@ -1529,6 +1529,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void RemoveNodeChildRow(Integer ARow);
   // Shows a contracted node's block and marks it expanded (ExpandNode without ExpandOne).
   void ShowNodeBlock(Integer ARow);
+  // The column-0 properties of a real row, in view or not (made when Create and the row has
+  // storage), which carry its node level.
+  TCellProperties* NodeRowProperties(Integer ARealRow, bool Create);
   bool HTMLControlDown = false;  // a CONTROL button of an HTML cell is held down
   bool BlinkOn = true;           // blink phase of HTML cells
 
@@ -2374,6 +2377,17 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void ShiftRealRowLists(Integer Real, Integer Count);
   // The real rows in the order RestoreOriginalOrder gives them.
   std::vector<Integer> OriginalRowOrder();
+  // HideRowList without taking over the rows a contracted node hid.
+  void HideRealRowList(const std::vector<Integer>& Rows);
+  // Brings the listed real rows (ascending, out of view) back.
+  void UnHideRowList(const std::vector<Integer>& Rows);
+  // Rows shown again are no node's any more.
+  void ForgetOutByNode(const std::vector<int>& Back);
+  // Nodes: the real row past the block of the node at displayed row ARow; taking a block's
+  // rows out of view and bringing back those the blocks between the real rows took.
+  Integer NodeBlockEnd(Integer ARow);
+  void HideNodeRows(const std::vector<Integer>& Rows);
+  void ShowNodeRows(Integer RealFrom, Integer RealTo);
   // Places the cell controls from the First-th of the list on.
   void PlaceCellControls(Integer First);
   // Rows RCount of which come back (their real indexes ascending) take their marks along.

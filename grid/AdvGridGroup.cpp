@@ -48,6 +48,12 @@ void UncolourRow(TAdvStringGrid* G, Integer ARow, TColor Color, TColor ColorTo) 
   if (ColorTo != clNone) G->SetRowColorTo(ARow, clNone);
 }
 
+// A group's header that grouping inserted; a node the user made on a record is a record. In a
+// grid that is not grouped the user's nodes are the groups a sub-grouping goes inside.
+bool IsGroupHeader(TAdvStringGrid* G, Integer ARow, bool Grouped = true) {
+  return G->IsNode(ARow) && (!Grouped || G->GetGraphicObject(0, ARow)->GroupHeader);
+}
+
 TCellGraphic* RowGraphic(TAdvStringGrid* G, Integer ARow) {
   return G->HasCellProperties(0, ARow) ? G->GetCellProperties(0, ARow)->GetGraphic() : nullptr;
 }
@@ -88,60 +94,40 @@ void DropPlainNodeProperties(TAdvStringGrid* G) {
 class TOutOfView {
  public:
   explicit TOutOfView(TAdvStringGrid* AG) : G(AG) {
-    const Integer Hidden = G->NumHiddenRows(), Rows = G->GetRowCount();
-    std::vector<Integer> Out;
-    if (Hidden) {
-      // The rows stored between a shown row and the next shown one are that row's block when
-      // it is a contracted node, else out of view by other means.
-      for (Integer d = -1; d < Rows; ++d) {
-        const Integer From = d < 0 ? 0 : G->StoredRowOf(d) + 1;
-        const Integer To = d + 1 < Rows ? G->StoredRowOf(d + 1) : Rows + Hidden;
-        if (d >= 0 && G->IsNodeContracted(d)) continue;
-        for (Integer s = From; s < To; ++s) Out.push_back(s);
-      }
-    }
+    const Integer Total = G->GetRowCount() + G->NumHiddenRows();
+    std::vector<Integer> Out, Untested;
+    if (G->NumHiddenRows())
+      for (Integer s = 0; s < Total; ++s)
+        if (G->IsHiddenRow(s)) {
+          TCellProperties* P = G->NodeRowProperties(s, false);
+          (P && P->OutByNode ? Untested : Out).push_back(s);
+        }
     // Every node expanded, every row back (stored rows keep their places: a stored index is
     // now the displayed one).
     G->UnHideAllRows();
     for (Integer i = G->GetFixedRows(); i < G->GetRowCount(); ++i)
       if (G->IsNodeContracted(i)) G->GetGraphicObject(0, i)->CellBoolean = false;
     for (Integer s : Out) Props_.insert(G->GetCellProperties(0, s));
+    if (G->GetFilterActive())
+      for (Integer s : Untested) Untested_.insert(G->GetCellProperties(0, s));
   }
-  // The rows of those records now, ascending; before their plain properties are dropped.
+  // The rows of those records now, ascending, with the records a contracted node kept from the
+  // filter that it rejects; before their plain properties are dropped.
   std::vector<Integer> Rows() const {
     std::vector<Integer> R;
-    if (Props_.empty()) return R;
+    if (Props_.empty() && Untested_.empty()) return R;
+    const Integer FR = G->GetFixedRows(), Last = G->GetRowCount() - G->GetFixedFooters();
     for (Integer r = 0; r < G->GetRowCount(); ++r)
-      if (TCellProperties* P = G->GetRawObject(0, r); P && Props_.count(P)) R.push_back(r);
+      if (TCellProperties* P = G->GetRawObject(0, r))
+        if (Props_.count(P) || (Untested_.count(P) && r >= FR && r < Last && !G->MatchFilter(r))) R.push_back(r);
     return R;
   }
-  // Out of view again; the nodes over them count only the rows left in view.
-  void Hide(const std::vector<Integer>& R) {
-    if (R.empty()) return;
-    struct TOpen {
-      Integer Row, End, Cut;
-    };
-    std::vector<TOpen> Open, Done;
-    size_t k = 0;
-    for (Integer r = 0; r < G->GetRowCount() && k < R.size(); ++r) {
-      for (size_t i = Open.size(); i-- > 0;)
-        if (Open[i].End <= r) Done.push_back(Open[i]), Open.erase(Open.begin() + static_cast<std::ptrdiff_t>(i));
-      if (R[k] == r) {
-        for (TOpen& O : Open) ++O.Cut;
-        ++k;
-        continue;
-      }
-      if (G->IsNode(r) && G->GetNodeSpan(r) > 1) Open.push_back({r, r + G->GetNodeSpan(r), 0});
-    }
-    Done.insert(Done.end(), Open.begin(), Open.end());
-    for (const TOpen& O : Done)
-      if (O.Cut) G->AddNodeSpan(O.Row, -O.Cut);
-    G->HideRowList(R);
-  }
+  // Out of view again; the nodes over them keep them in their blocks.
+  void Hide(const std::vector<Integer>& R) { G->HideRowList(R); }
 
  private:
   TAdvStringGrid* G;
-  std::unordered_set<TCellProperties*> Props_;
+  std::unordered_set<TCellProperties*> Props_, Untested_;
 };
 
 }  // namespace
@@ -198,6 +184,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
         ++r;
       }
       AddNode(RealRowOf(h), r - h);
+      GetGraphicObject(0, h)->GroupHeader = true;
     };
     while (r <= GetRowCount() - 1 - FixedFooters_) {
       const std::string v = GetCells(ACol, r);
@@ -259,7 +246,7 @@ void TAdvStringGrid::RemoveGrouping() {
     std::string Text;
     Integer r = FR;
     while (r <= GetRowCount() - FixedFooters_ - 1) {
-      if (!IsNode(r)) {
+      if (!IsGroupHeader(this, r)) {
         SetCells(GroupCol_, r, Text);
         ++r;
         continue;
@@ -325,7 +312,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       h = -1;
     };
     while (r <= GetRowCount() - 1 - FixedFooters_) {
-      if (IsNode(r) || IsSummaryRow(r)) {
+      if (IsGroupHeader(this, r, GroupCol_ != -1) || IsSummaryRow(r)) {
         CloseRun(r);
         Key.reset();
         ++r;
@@ -377,7 +364,7 @@ void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
         Text = GetCells(ACol + 1, r);
         RemoveNode(RealRowOf(r));
         RemoveNodeChildRow(RealRowOf(r));
-      } else if (IsNode(r)) {
+      } else if (IsGroupHeader(this, r, GroupCol_ != -1)) {
         ++r;
       } else if (IsSummaryRow(r)) {
         // The sub-grouping's own summary row goes; the groups' ones stay.

@@ -100,10 +100,67 @@ void TAdvStringGrid::AddNodeSpan(Integer ARow, Integer Amount) {
 // ---------------------------------------------------------------------------------------------
 // Adding and removing nodes
 
+// A node's span counts the real rows of its block, rows out of view included: a filter or a
+// hide changes what the block shows, not which records it holds.
+Integer TAdvStringGrid::NodeBlockEnd(Integer ARow) {
+  const Integer Total = GetRowCount() + NumHiddenRows();
+  const Integer Span = GetNodeSpan(ARow);
+  if (Span > 0) return std::min(RealRowOf(ARow) + Span, Total);
+  // Up to the next node row in view.
+  for (Integer k = ARow + 1; k < GetRowCount(); ++k)
+    if (IsNode(k)) return RealRowOf(k);
+  return Total;
+}
+
+TCellProperties* TAdvStringGrid::NodeRowProperties(Integer ARealRow, bool Create) {
+  if (!IsHiddenRow(ARealRow)) {
+    const Integer D = DisplayRowOf(ARealRow);
+    return Create ? GetCellProperties(0, D) : GetRawObject(0, D);
+  }
+  const TRowRef* R = StoredRow(ARealRow);
+  auto* P = R ? static_cast<TCellProperties*>(RowObject(*R, 0)) : nullptr;
+  if (P || !Create) return P;
+  P = new TCellProperties(this, 0, ARealRow);
+  SetStoredObject(0, ARealRow, P);
+  R = StoredRow(ARealRow);
+  if (!R || RowObject(*R, 0) != P) {
+    // A row out of view that never held anything has no storage to keep them in.
+    delete P;
+    return nullptr;
+  }
+  SetDefaultProperties(P, 0, DisplayRowOf(ARealRow));
+  return P;
+}
+
+void TAdvStringGrid::HideNodeRows(const std::vector<Integer>& Rows) {
+  for (Integer s : Rows) GetCellProperties(0, DisplayRowOf(s))->OutByNode = true;
+  HideRealRowList(Rows);
+}
+
+void TAdvStringGrid::ShowNodeRows(Integer RealFrom, Integer RealTo) {
+  std::vector<Integer> Rows;
+  for (Integer s = RealFrom; s < RealTo; ++s)
+    if (IsHiddenRow(s))
+      if (TCellProperties* P = NodeRowProperties(s, false); P && P->OutByNode) Rows.push_back(s);
+  if (Rows.empty()) return;
+  UnHideRowList(Rows);
+  // Rows contracted before the filter came on were never tested: those it rejects stay out.
+  if (!FilterActive_) return;
+  const Integer FR = TBaseGrid::GetFixedRows(), Last = GetRowCount() - FixedFooters_;
+  std::vector<Integer> Failing;
+  for (Integer s : Rows)
+    if (const Integer d = DisplayRowOf(s); d >= FR && d < Last && !MatchFilter(d)) Failing.push_back(s);
+  HideRowList(Failing);
+}
+
+// The node operations take real rows. One out of view is no row in view: the row shown in its
+// place is another one, left as it is.
 void TAdvStringGrid::AddNode(Integer ARow, Integer Span) {
+  if (IsHiddenRow(ARow)) return;
   const Integer r = DisplayRowOf(ARow);
+  const Integer R = RealRowOf(r);
   // Rows that do not exist yet are no children: rows added later would come indented.
-  if (Span > GetRowCount() - r) Span = std::max(0, GetRowCount() - r);
+  Span = std::max(0, std::min(Span, GetRowCount() + NumHiddenRows() - R));
   TCellGraphic* G = CreateCellGraphic(0, r);
   G->CellType = ctNode;
   G->CellBoolean = false;
@@ -111,19 +168,21 @@ void TAdvStringGrid::AddNode(Integer ARow, Integer Span) {
   G->CellHAlign = haBeforeText;
   G->CellVAlign = vaCenter;
   G->CellTag = -1;
-  for (Integer i = r; i < r + Span; ++i) GetCellProperties(0, i)->NodeLevel += 1;
+  for (Integer s = R; s < R + Span; ++s)
+    if (TCellProperties* P = NodeRowProperties(s, true)) P->NodeLevel += 1;
   if (NodeCount_ == 0) RepaintCol(0);
   ++NodeCount_;
   if (GetCol() == 0 && GetColCount() > 1) SetCol(1);
 }
 
 void TAdvStringGrid::RemoveNode(Integer ARow) {
+  if (IsHiddenRow(ARow)) return;
   const Integer r = DisplayRowOf(ARow);
   if (!IsNode(r)) return;
-  ShowNodeBlock(ARow);
-  const Integer Span = GetNodeSpan(r);
-  for (Integer i = r; i < r + Span && i < GetRowCount(); ++i)
-    if (TCellProperties* P = GetRawObject(0, i)) P->NodeLevel = std::max(0, P->NodeLevel - 1);
+  ShowNodeBlock(RealRowOf(r));
+  const Integer R = RealRowOf(r), Span = GetNodeSpan(r);
+  for (Integer s = R; s < R + Span && s < GetRowCount() + NumHiddenRows(); ++s)
+    if (TCellProperties* P = NodeRowProperties(s, false)) P->NodeLevel = std::max(0, P->NodeLevel - 1);
   RemoveCellGraphicOfType(0, r, ctNode);
   NodeCount_ = std::max(0, NodeCount_ - 1);
 }
@@ -137,12 +196,12 @@ void TAdvStringGrid::RemoveAllNodes() {
     }
     // Expanding one node at a time: ExpandOne would contract the others while the walk runs.
     ShowNodeBlock(RealRowOf(i));
-    const Integer Span = GetNodeSpan(i);
-    for (Integer k = i; k < i + Span && k < GetRowCount(); ++k)
-      if (TCellProperties* P = GetRawObject(0, k)) P->NodeLevel = 0;
+    const Integer R = RealRowOf(i), Span = GetNodeSpan(i);
+    for (Integer s = R; s < R + Span && s < GetRowCount() + NumHiddenRows(); ++s)
+      if (TCellProperties* P = NodeRowProperties(s, false)) P->NodeLevel = 0;
     RemoveCellGraphicOfType(0, i, ctNode);
     NodeCount_ = std::max(0, NodeCount_ - 1);
-    i += Span > 0 ? Span : 1;
+    i = Span > 0 ? std::max(i + 1, DisplayRowOf(R + Span)) : i + 1;
   }
 }
 
@@ -150,20 +209,17 @@ void TAdvStringGrid::RemoveAllNodes() {
 // Expanding and contracting
 
 void TAdvStringGrid::ShowNodeBlock(Integer ARow) {
+  if (IsHiddenRow(ARow)) return;
   const Integer r = DisplayRowOf(ARow);
   if (!IsNode(r) || !IsNodeContracted(r)) return;
   GetGraphicObject(0, r)->CellBoolean = false;
-  Integer e = r + 1;
-  if (GetNodeSpan(r) == 0)
-    while (e < GetRowCount() && !IsNode(e)) ++e;
+  const Integer R = RealRowOf(r), End = NodeBlockEnd(r);
   const Integer SavedTop = GetTopRow(), SavedRow = GetRow();
   const bool RowSelect = GetOptions().Contains(goRowSelect);
   if (RowSelect) SetOptions(GetOptions() - TGridOptions{goRowSelect});
   const bool Bracket = GetUpdateCount() == 0;
   if (Bracket) BeginUpdate();
-  const Integer Total = GetRowCount() + NumHiddenRows();
-  const Integer RealEnd = e < GetRowCount() ? RealRowOf(e) : Total;
-  if (RealEnd - 1 >= RealRowOf(r) + 1) UnHideRows(RealRowOf(r) + 1, RealEnd - 1);
+  ShowNodeRows(R + 1, End);
   if (RowSelect) {
     SetOptions(GetOptions() + TGridOptions{goRowSelect});
     if (SavedRow < GetRowCount()) SetRow(SavedRow);
@@ -174,6 +230,7 @@ void TAdvStringGrid::ShowNodeBlock(Integer ARow) {
 }
 
 void TAdvStringGrid::ExpandNode(Integer ARow) {
+  if (IsHiddenRow(ARow)) return;
   if (CellNode_->GetExpandOne()) {
     const Integer Count = GetRowCount();
     for (Integer i = GetFixedRows(); i < Count && i < GetRowCount(); ++i)
@@ -183,45 +240,32 @@ void TAdvStringGrid::ExpandNode(Integer ARow) {
 }
 
 void TAdvStringGrid::ContractNode(Integer ARow) {
+  if (IsHiddenRow(ARow)) return;
   HideCellEditor();
   const Integer r = DisplayRowOf(ARow);
   if (!IsNode(r) || IsNodeContracted(r)) return;
   GetGraphicObject(0, r)->CellBoolean = true;
-  const Integer Span = GetNodeSpan(r);
-  Integer End = GetRowCount();
-  if (Span > 0) {
-    End = std::min(r + Span, GetRowCount());
-  } else {
-    for (Integer k = r + 1; k < GetRowCount(); ++k)
-      if (IsNode(k)) {
-        End = k;
-        break;
-      }
-  }
-  const Integer Start = r + 1;
-  Integer i = Start;
-  while (i < End) {
-    if (IsNode(i) && IsNodeContracted(i)) {
-      // A contracted node inside goes away with its hidden block and counts as expanded, so
-      // that expanding this node later shows the whole block.
-      GetGraphicObject(0, i)->CellBoolean = false;
-      if (TControl* Ctl = GetCellControl(1, i + 1)) Ctl->SetVisible(false);
-      const Integer Nested = GetNodeSpan(i);
-      HideRows(RealRowOf(Start), RealRowOf(i));
-      End = End - Nested - (i - Start);
-      i = Start;
-    } else {
-      ++i;
+  // The rows of the block still in view go; a contracted node inside goes with its hidden block
+  // and counts as expanded, so that expanding this node later shows the whole block.
+  const Integer End = NodeBlockEnd(r);
+  std::vector<Integer> Rows;
+  for (Integer d = r + 1; d < GetRowCount() && RealRowOf(d) < End; ++d) {
+    if (IsNodeContracted(d)) {
+      GetGraphicObject(0, d)->CellBoolean = false;
+      if (TControl* Ctl = GetCellControl(1, d + 1)) Ctl->SetVisible(false);
     }
+    Rows.push_back(RealRowOf(d));
   }
-  if (i - 1 >= Start) HideRows(RealRowOf(Start), RealRowOf(i - 1));
+  HideNodeRows(Rows);
   RecalcFooter(-1);
 }
 
 void TAdvStringGrid::ExpandAllNodes() {
-  UnHideAllRows();
+  BeginUpdate();
+  ShowNodeRows(0, GetRowCount() + NumHiddenRows());
   for (Integer i = GetFixedRows(); i < GetRowCount(); ++i)
     if (IsNode(i)) GetGraphicObject(0, i)->CellBoolean = false;
+  EndUpdate();
   RecalcFooter(-1);
 }
 
@@ -236,17 +280,13 @@ void TAdvStringGrid::ContractAllNodes() {
       continue;
     }
     GetGraphicObject(0, a)->CellBoolean = true;
-    const Integer Span = GetNodeSpan(a);
-    if (Span > 0) {
-      for (Integer k = a + 1; k < a + Span && k < GetRowCount(); ++k) Rows.push_back(k);
-      a += Span;
-    } else {
-      // Up to the next node, as contracting it alone would; the walk goes on with the next row.
-      for (Integer k = a + 1; k < GetRowCount() && !IsNode(k); ++k) Rows.push_back(k);
-      ++a;
-    }
+    const Integer End = NodeBlockEnd(a);
+    Integer k = a + 1;
+    for (; k < GetRowCount() && RealRowOf(k) < End; ++k) Rows.push_back(RealRowOf(k));
+    // Up to the next node, as contracting it alone would; the walk goes on with the next row.
+    a = GetNodeSpan(a) > 0 ? k : a + 1;
   }
-  HideRowList(Rows);
+  HideNodeRows(Rows);
   EndUpdate();
   RepositionCellControls();
   RecalcFooter(-1);
@@ -263,7 +303,7 @@ Integer TAdvStringGrid::GetParentNodeRow(Integer ARow) {
     Result = ARow;
   }
   for (Integer i = ARow; i >= GetFixedRows(); --i)
-    if (IsNode(i) && GetNodeLevel(i) < Level && i + GetNodeSpan(i) > ARow) return i;
+    if (IsNode(i) && GetNodeLevel(i) < Level && RealRowOf(i) + GetNodeSpan(i) > RealRowOf(ARow)) return i;
   return Result;
 }
 

@@ -796,6 +796,7 @@ void TAdvStringGrid::HideRows(Integer FromRow, Integer ToRow) {
   std::vector<Integer> Fresh;
   for (Integer r = FromRow; r <= ToRow; ++r)
     if (!IsHiddenRow(r)) Fresh.push_back(r);
+    else if (TCellProperties* P = NodeRowProperties(r, false)) P->OutByNode = false;  // hidden now by this
   if (Fresh.empty()) return;
   const Integer FirstDisplayed = MapRealToDisplayRow(Fresh.front());
   if (TControl* C = GetCellControl(1, FirstDisplayed)) C->SetVisible(false);
@@ -823,10 +824,45 @@ void TAdvStringGrid::HideRowList(const std::vector<Integer>& Rows) {
     L.erase(std::remove_if(L.begin(), L.end(), [&](Integer r) { return r < 0 || r >= Total; }), L.end());
   }
   const std::vector<Integer>& List = Clean ? Rows : L;
-  if (List.empty()) return;
+  // Rows a contracted node hid stay out when it expands: hidden now by this.
+  if (NumHiddenRows())
+    for (Integer r : List)
+      if (IsHiddenRow(r))
+        if (TCellProperties* P = NodeRowProperties(r, false)) P->OutByNode = false;
+  HideRealRowList(List);
+}
+
+void TAdvStringGrid::HideRealRowList(const std::vector<Integer>& Rows) {
+  if (Rows.empty()) return;
   BeginUpdate();
-  HideRealRows(List);
+  HideRealRows(Rows);
   EndUpdate();
+  RepositionCellControls();
+}
+
+void TAdvStringGrid::ForgetOutByNode(const std::vector<int>& Back) {
+  for (int r : Back)
+    if (TCellProperties* P = GetRawObject(0, MapRealToDisplayRow(r))) P->OutByNode = false;
+}
+
+void TAdvStringGrid::UnHideRowList(const std::vector<Integer>& Rows) {
+  if (Rows.empty()) return;
+  TMergeKeeper KeepMerges(this);
+  std::vector<int> Back;
+  {
+    TUpdateBlock Update(this);
+    for (size_t i = 0; i < Rows.size();) {
+      size_t j = i;
+      while (j + 1 < Rows.size() && Rows[j + 1] == Rows[j] + 1) ++j;
+      ShowStoredRows(Rows[i], Rows[j], &Back);
+      i = j + 1;
+    }
+    SetRowCount(GetRowCount() + static_cast<Integer>(Back.size()));
+    ReturnModifiedMarks(Back);
+  }
+  ForgetOutByNode(Back);
+  if (!Back.empty())
+    CellsChanged(Rect(0, MapRealToDisplayRow(Back.front()), GetColCount() - 1, MapRealToDisplayRow(Back.back())));
   RepositionCellControls();
 }
 
@@ -841,6 +877,7 @@ void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
     SetRowCount(GetRowCount() + static_cast<Integer>(Back.size()));
     ReturnModifiedMarks(Back);
   }
+  ForgetOutByNode(Back);
   const Integer D0 = MapRealToDisplayRow(FromRow);
   CellsChanged(Rect(0, D0, GetColCount() - 1, MapRealToDisplayRow(ToRow)));
   if (TControl* C = GetCellControl(1, D0)) {
@@ -890,10 +927,15 @@ void TAdvStringGrid::UnHideAllRows() {
   TMergeKeeper KeepMerges(this);
   BeginUpdate();
   std::vector<int> Back;
-  const bool Marks = !ModifiedRows_.empty() || !HiddenModifiedRows_.empty();
+  const bool Marks = !ModifiedRows_.empty() || !HiddenModifiedRows_.empty() || NodeCount_ > 0;
   const Integer Count = ShowStoredRows(-1, -1, Marks ? &Back : nullptr);
   SetRowCount(GetRowCount() + Count);
   ReturnModifiedMarks(Back);
+  ForgetOutByNode(Back);
+  // Every block is in view: no node is contracted any more.
+  if (NodeCount_ > 0)
+    for (Integer i = GetFixedRows(); i < GetRowCount(); ++i)
+      if (IsNodeContracted(i)) GetGraphicObject(0, i)->CellBoolean = false;
   EndUpdate();
   RepositionCellControls();
 }

@@ -1098,13 +1098,21 @@ void TAdvStringGrid::SortRowSpan(Integer Lo, Integer Hi, bool Indexed, Integer A
   } else if (HiddenStoredRowCount() == 0) {
     TSortCache::MoveRows(this, nullptr, Lo, Order);
   } else {
-    // Rows out of view between them stay where they are.
-    std::vector<Integer> Dst(Order.size());
+    // Rows out of view between them stay where they are, except those a contracted node hides:
+    // they move with the node, right behind it, so that expanding it finds its block again.
+    const Integer Limit = Hi + 1 < GetRowCount() ? StoredRowOf(Hi + 1) : GetRowCount() + NumHiddenRows();
+    auto AddUnit = [&](Integer Disp, std::vector<Integer>& To) {
+      Integer Real = StoredRowOf(Disp);
+      const Integer End = IsNode(Disp) && IsNodeContracted(Disp) ? std::min(Real + GetNodeSpan(Disp), Limit) : Real + 1;
+      do To.push_back(Real++);
+      while (Real < End && IsStoredRowHidden(Real));
+    };
+    std::vector<Integer> Dst, Src;
     for (size_t k = 0; k < Order.size(); ++k) {
-      Dst[k] = StoredRowOf(Lo + static_cast<Integer>(k));
-      Order[k] = StoredRowOf(Order[k]);
+      AddUnit(Lo + static_cast<Integer>(k), Dst);
+      AddUnit(Order[k], Src);
     }
-    TSortCache::MoveRows(this, &Dst, 0, Order);
+    TSortCache::MoveRows(this, &Dst, 0, Src);
   }
 }
 

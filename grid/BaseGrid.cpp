@@ -212,6 +212,11 @@ void TBaseGrid::SetObjects(Integer ACol, Integer ARow, TObject* Obj) {
 TCellProperties* TBaseGrid::NewDefaultProperties(Integer ACol, Integer ARow) {
   auto* P = new TCellProperties(this, ACol, ARow);
   SetRawObject(ACol, ARow, P);
+  SetDefaultProperties(P, ACol, ARow);
+  return P;
+}
+
+void TBaseGrid::SetDefaultProperties(TCellProperties* P, Integer ACol, Integer ARow) {
   TFont F;
   TBrush B;
   TColor ColorTo = clNone;
@@ -231,7 +236,6 @@ TCellProperties* TBaseGrid::NewDefaultProperties(Integer ACol, Integer ARow) {
   P->SetBrushColor(B.GetColor());
   P->SetBrushColorTo(ColorTo);
   P->GradientDirection = Dir;
-  return P;
 }
 
 TCellProperties* TBaseGrid::GetCellProperties(Integer ACol, Integer ARow) {
@@ -588,6 +592,26 @@ void TBaseGrid::KeepMergedAreas(const std::vector<TMergedArea>* Before) {
           Drop(P);
       }
     }
+  // An area out of view whole whose rows come back a part at a time (a row of it shown alone)
+  // waits for the rest, as an area cut by rows going out of view does.
+  // Its rows lie one below the other in the storage still.
+  for (auto& [P, At] : Where) {
+    if (!IsMergedBase(P)) continue;
+    const Integer S = At.Hidden ? At.Row : StoredRowOf(At.Row);
+    TMergedArea A{P, P->CellSpanX, P->CellSpanY, {}};
+    bool Held = true, AnyShown = false, AnyHidden = false;
+    for (Integer dy = 0; Held && dy <= A.SY; ++dy)
+      for (Integer dx = 0; Held && dx <= A.SX; ++dx) {
+        const TRowRef* R = StoredRow(S + dy);
+        auto* Q = R ? static_cast<TCellProperties*>(RowObject(*R, At.Col + dx)) : nullptr;
+        Held = Q && (Q == P || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy));
+        (IsStoredRowHidden(S + dy) ? AnyHidden : AnyShown) = true;
+        A.Cells.push_back(Q);
+      }
+    if (!Held || !AnyShown || !AnyHidden) continue;
+    SuspendMerge(A);
+    for (TCellProperties* Q : A.Cells) Drop(Q);
+  }
   // What the snapshot did not know (areas that came back into view, or merges made before
   // any keeper): a base whose block is not intact, and a covered cell whose base does not
   // cover it, are split as well.

@@ -74,6 +74,8 @@ class TCellGraphic : public TPersistent {
   TColor CellColorTo = clNone;  // rest of the bar or positive colour
   // Node: -1 or the grouped column; radio group: the index last chosen by SelectNextRadioItem.
   Integer CellTag = 0;
+  // Node: a group's header row that grouping inserted, which ungrouping deletes.
+  bool GroupHeader = false;
 };
 
 // Per-cell properties, created on demand and kept in the cell's object slot. clNone, 0, an
@@ -131,6 +133,9 @@ class TCellProperties : public TPersistent {
   bool IsBaseCell = true;
   TObject* CalcObject = nullptr;
   Integer NodeLevel = 0;
+  // Column 0: the row is out of view inside a contracted node's block, not by a filter or a
+  // hide, so expanding the node brings it back. A state of the row's place: not copied.
+  bool OutByNode = false;
   TEditorType Editor = edNormal;
   std::string FontName;
   bool ReadOnly = false;
@@ -295,6 +300,8 @@ class TBaseGrid : public TStringGrid {
   void RepaintMergedFixedCols();
   void RepaintMergedFixedRows();
   TCellProperties* NewDefaultProperties(Integer ACol, Integer ARow);
+  // The defaults a cell's new properties start from.
+  void SetDefaultProperties(TCellProperties* P, Integer ACol, Integer ARow);
 
   TCellGraphic* SharedGraphic_ = nullptr;
 

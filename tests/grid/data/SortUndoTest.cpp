@@ -26,18 +26,28 @@ struct TOrderModel {
   std::map<std::string, TRec> Recs;
   std::vector<std::string> Stored, Original;
   std::set<std::string> Hidden, Contracted;
+  std::map<std::string, std::set<std::string>> HiddenBy;  // the records each contracted node took out of view
   std::map<std::string, int> Nodes;
   bool Grouped = false;
 
   size_t At(const std::string& Id) const { return std::find(Stored.begin(), Stored.end(), Id) - Stored.begin(); }
-  // The records in view, ordered by Less among themselves; those out of view keep their places.
+  // The records in view, ordered by Less among themselves; a contracted node takes the records
+  // out of view in its block along, right behind it; other records out of view keep their places.
   void SortShown(const std::function<bool(const std::string&, const std::string&)>& Less) {
     std::vector<size_t> Slots;
-    std::vector<std::string> Ids;
-    for (size_t i = 0; i < Stored.size(); ++i)
-      if (!Hidden.count(Stored[i])) Slots.push_back(i), Ids.push_back(Stored[i]);
-    std::stable_sort(Ids.begin(), Ids.end(), Less);
-    for (size_t k = 0; k < Slots.size(); ++k) Stored[Slots[k]] = Ids[k];
+    std::vector<std::vector<std::string>> Units;
+    for (size_t i = 0; i < Stored.size(); ++i) {
+      if (Hidden.count(Stored[i])) continue;
+      Units.push_back({Stored[i]});
+      Slots.push_back(i);
+      const size_t End = Contracted.count(Stored[i]) ? i + static_cast<size_t>(Nodes.at(Stored[i])) : i + 1;
+      for (; i + 1 < std::min(End, Stored.size()) && Hidden.count(Stored[i + 1]); ++i)
+        Units.back().push_back(Stored[i + 1]), Slots.push_back(i + 1);
+    }
+    std::stable_sort(Units.begin(), Units.end(), [&](const auto& A, const auto& B) { return Less(A[0], B[0]); });
+    size_t k = 0;
+    for (const auto& U : Units)
+      for (const auto& Id : U) Stored[Slots[k++]] = Id;
   }
   std::function<bool(const std::string&, const std::string&)> ByKey(bool Asc) const {
     return [this, Asc](const std::string& A, const std::string& B) {
@@ -168,23 +178,23 @@ class SortUndoSteps : public SortUndoTest {
               M.Nodes[Id] = Span;
             }};
   }
-  // Contracting hides the node's next rows in view; expanding shows the rows out of view right
-  // below it.
+  // Contracting hides the node's next rows in view; expanding shows the rows that contracting
+  // hid, wherever a sort carried them meanwhile.
   static TStep Contract(const std::string& Id) {
     return {"contract " + Id, [Id](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
               G.ContractNode(T.RealOf(Id));
               if (!M.Contracted.insert(Id).second) return;
               int Left = M.Nodes[Id] - 1;
               for (size_t i = M.At(Id) + 1; i < M.Stored.size() && Left > 0; ++i)
-                if (M.Hidden.insert(M.Stored[i]).second) --Left;
+                if (M.Hidden.insert(M.Stored[i]).second) --Left, M.HiddenBy[Id].insert(M.Stored[i]);
             }};
   }
   static TStep Expand(const std::string& Id) {
     return {"expand " + Id, [Id](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
               G.ExpandNode(T.RealOf(Id));
               if (!M.Contracted.erase(Id)) return;
-              for (size_t i = M.At(Id) + 1; i < M.Stored.size() && M.Hidden.erase(M.Stored[i]); ++i) {
-              }
+              for (const std::string& Child : M.HiddenBy[Id]) M.Hidden.erase(Child);
+              M.HiddenBy.erase(Id);
             }};
   }
   static TStep Remove(const std::string& Id) {

@@ -1,4 +1,4 @@
-// Changes of the view (a filter, hidden rows, a contracted node, grouping, sub-grouping) over
+// Changes of the view (a filter, hidden rows, contracted nodes, grouping, sub-grouping) over
 // records with a merged area, two fixed rows and two footers, applied and taken back in every
 // order: after each step every record keeps its cells, the records shown are those in view in
 // their order, the merged area is whole whenever its records are, and the fixed rows and footers
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,9 +73,22 @@ class ViewChangesTest : public ::testing::Test {
       if (G->GetCellByRealRow(1, r) == Id) return r;
     return -1;
   }
+  // Why records are out of view: the filter, a hide, a contracted node's block.
+  std::set<std::string> Filtered, HiddenRows, NodeOut;
+  void Sync() {
+    M.Hidden = Filtered;
+    M.Hidden.insert(HiddenRows.begin(), HiddenRows.end());
+    M.Hidden.insert(NodeOut.begin(), NodeOut.end());
+  }
+  // A node contracting hides the records of its block still in view; expanding shows only those.
+  void Contract(const std::vector<std::string>& Block) {
+    for (const std::string& Id : Block)
+      if (!M.Hidden.count(Id)) NodeOut.insert(Id);
+  }
   TForm* Form = nullptr;
   TAdvStringGrid* G = nullptr;
   TRecordModel M;
+  std::set<std::string> Active;  // the changes applied
 };
 
 // A change of the view, what it does to the grid and to the model, and how it is taken back.
@@ -109,18 +124,34 @@ const std::vector<TViewChange>& Changes() {
          F->SetCondition("!id3");
          T.G->SetFilterActive(true);
        },
-       [](ViewChangesTest& T) { T.G->SetFilterActive(false); }, [](ViewChangesTest& T) { T.M.Hidden.insert("id3"); },
-       [](ViewChangesTest& T) { T.M.Hidden.clear(); }},
+       [](ViewChangesTest& T) { T.G->SetFilterActive(false); },
+       // A record a contracted node hid is tested when the node expands.
+       [](ViewChangesTest& T) { T.Filtered.insert("id3"); },
+       [](ViewChangesTest& T) {
+         T.Filtered.clear();
+         T.HiddenRows.clear();
+         T.NodeOut.clear();
+         // The nodes say so: none is contracted over rows in view.
+         for (int r = 0; r < T.G->GetRowCount(); ++r) EXPECT_FALSE(T.G->IsNodeContracted(r)) << "row " << r;
+       }},
+      // Hiding a row that a node's block hid already keeps it out when the node expands.
       {"hidden row",
        [](ViewChangesTest& T) {
-         const int R = T.G->RealRowOf(T.RowOf("id5"));
+         const int R = T.RealRowOf("id5");
          T.G->HideRows(R, R);
        },
        [](ViewChangesTest& T) {
          const int R = T.RealRowOf("id5");
          T.G->UnHideRows(R, R);
        },
-       [](ViewChangesTest& T) { T.M.Hidden.insert("id5"); }, [](ViewChangesTest& T) { T.M.Hidden.erase("id5"); }},
+       [](ViewChangesTest& T) {
+         T.HiddenRows.insert("id5");
+         T.NodeOut.erase("id5");
+       },
+       [](ViewChangesTest& T) {
+         T.HiddenRows.erase("id5");
+         T.NodeOut.erase("id5");
+       }},
       {"contracted node",
        [](ViewChangesTest& T) {
          const int R = T.G->RealRowOf(T.RowOf("id7"));
@@ -132,9 +163,49 @@ const std::vector<TViewChange>& Changes() {
          T.G->ExpandNode(R);
          T.G->RemoveNode(R);
        },
-       [](ViewChangesTest& T) { T.M.Hidden.insert("id8"); }, [](ViewChangesTest& T) { T.M.Hidden.erase("id8"); }},
+       [](ViewChangesTest& T) { T.Contract({"id8"}); }, [](ViewChangesTest& T) { T.NodeOut.erase("id8"); }},
+      // A node whose block holds the row hidden otherwise: expanding it leaves that row out. Its
+      // records are neighbours in every order, grouped or sub-grouped or not: it stays through them.
+      {"node over id5",
+       [](ViewChangesTest& T) {
+         const int R = T.RealRowOf("id4");
+         T.G->AddNode(R, 2);
+         T.G->ContractNode(R);
+       },
+       [](ViewChangesTest& T) {
+         const int R = T.RealRowOf("id4");
+         EXPECT_TRUE(T.G->IsNode(T.G->DisplayRowOf(R))) << "id4's node kept";
+         T.G->ExpandNode(R);
+         T.G->RemoveNode(R);
+       },
+       [](ViewChangesTest& T) { T.Contract({"id5"}); }, [](ViewChangesTest& T) { T.NodeOut.erase("id5"); }},
+      // Every node contracted (the groups too) and expanded again: rows out of view otherwise
+      // stay out, and a group hides its own records only.
+      {"all contracted", [](ViewChangesTest& T) { T.G->ContractAllNodes(); },
+       [](ViewChangesTest& T) { T.G->ExpandAllNodes(); },
+       [](ViewChangesTest& T) {
+         T.NodeOut.clear();
+         T.Sync();
+         if (T.Active.count("grouping") || T.Active.count("sub-grouping")) {
+           std::vector<std::string> All;
+           for (const auto& [Id, R] : T.M.Records) All.push_back(Id);
+           T.Contract(All);
+         }
+         if (T.Active.count("contracted node")) T.Contract({"id8"});
+         if (T.Active.count("node over id5")) T.Contract({"id5"});
+       },
+       [](ViewChangesTest& T) { T.NodeOut.clear(); }},
+      // Grouping and ungrouping expand every node.
       {"grouping", [](ViewChangesTest& T) { T.G->GroupByColumn(2); },
-       [](ViewChangesTest& T) { T.G->RemoveGrouping(); }, TakeKeyOut, PutKeyBack},
+       [](ViewChangesTest& T) { T.G->RemoveGrouping(); },
+       [](ViewChangesTest& T) {
+         TakeKeyOut(T);
+         T.NodeOut.clear();
+       },
+       [](ViewChangesTest& T) {
+         PutKeyBack(T);
+         T.NodeOut.clear();
+       }},
       {"sub-grouping",
        [](ViewChangesTest& T) {
          T.G->GroupByColumn(2);
@@ -144,22 +215,25 @@ const std::vector<TViewChange>& Changes() {
        [](ViewChangesTest& T) {
          TakeKeyOut(T);
          T.M.Emptied.insert("sub");
+         T.NodeOut.clear();
        },
        [](ViewChangesTest& T) {
          PutKeyBack(T);
          T.M.Emptied.erase("sub");
+         T.NodeOut.clear();
        }},
   };
   return C;
 }
 
-// A grouping takes the outline over: it is not combined with another outline.
+// One grouping at a time. The node over id7 reaches the footers once id7 ends its group; a
+// node's row out of view inside a contracted group is not where its real row says.
 bool Combinable(const std::vector<size_t>& Set) {
-  int Outlines = 0;
-  for (size_t i : Set) Outlines += std::string(Changes()[i].Name) != "filter" && std::string(Changes()[i].Name) != "hidden row"
-                                       ? 1
-                                       : 0;
-  return Outlines <= 1;
+  std::set<std::string> S;
+  for (size_t i : Set) S.insert(Changes()[i].Name);
+  const bool Grouped = S.count("grouping") || S.count("sub-grouping");
+  return !(S.count("grouping") && S.count("sub-grouping")) && !(Grouped && S.count("contracted node")) &&
+         !(Grouped && S.count("node over id5") && S.count("all contracted"));
 }
 
 // The sets of changes combined, each a test of its own: the table runs in parallel.
@@ -198,12 +272,16 @@ TEST_P(ViewChangesInEveryOrder, EveryRecordStaysWhole) {
     std::vector<size_t> Off = Set;
     do {
       NewGrid();
+      Filtered.clear(), HiddenRows.clear(), NodeOut.clear(), Active.clear();
       std::string Steps;
       ExpectRecordModel(G, M, "start");
       auto Step = [&](const TViewChange& C, bool Apply) {
         Steps += std::string(Steps.empty() ? "" : ", ") + (Apply ? "+" : "-") + C.Name;
         (Apply ? C.Apply : C.Remove)(*this);
+        if (Apply) Active.insert(C.Name);
+        else Active.erase(C.Name);
         (Apply ? C.Applied : C.Removed)(*this);
+        Sync();
         ExpectRecordModel(G, M, Steps);
       };
       for (size_t i : On) Step(Changes()[i], true);
@@ -214,3 +292,82 @@ TEST_P(ViewChangesInEveryOrder, EveryRecordStaysWhole) {
 }
 
 }  // namespace
+
+// Each group contracted alone hides exactly its own records, and expanded shows them again but
+// for id3, whether the filter or a hide took id3 out before the grouping or after it.
+TEST_F(ViewChangesTest, AGroupContractsItsOwnRecords) {
+  const struct {
+    const char* Name;
+    bool Filter, Before;
+  } Cases[] = {{"filter before", true, true}, {"filter after", true, false},
+               {"hide before", false, true}, {"hide after", false, false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    NewGrid();
+    auto Out = [&] {
+      if (!C.Filter) {
+        G->HideRow(RealRowOf("id3"));
+        return;
+      }
+      G->GetFilter()->Add()->SetColumn(1);
+      G->GetFilter()->GetItems(0)->SetCondition("!id3");
+      G->SetFilterActive(true);
+    };
+    if (C.Before) Out();
+    G->GroupByColumn(2);
+    if (!C.Before) Out();
+    for (const std::string Key : {"A", "B"}) {
+      SCOPED_TRACE(Key);
+      int H = -1;
+      for (int r = 0; r < G->GetRowCount(); ++r)
+        if (G->IsNode(r) && G->GetCells(1, r) == Key) H = r;
+      ASSERT_GE(H, 0);
+      std::vector<std::string> Want;
+      for (int r = 0; r < G->GetRowCount() + G->NumHiddenRows(); ++r)
+        if (const std::string Id = G->GetCellByRealRow(1, r); IsRecordId(Id) && Id != "id3" && M.Records[Id]["key"] != Key)
+          Want.push_back(Id);
+      auto Shown = [&] {
+        std::vector<std::string> S;
+        for (int r = 0; r < G->GetRowCount(); ++r)
+          if (IsRecordId(G->GetCells(1, r))) S.push_back(G->GetCells(1, r));
+        return S;
+      };
+      const std::vector<std::string> Expanded = Shown();
+      G->ContractNode(G->RealRowOf(H));
+      EXPECT_EQ(Shown(), Want);
+      EXPECT_EQ(G->GetCells(1, G->GetRowCount() - 2), "f0id") << "the footers stay";
+      G->ExpandNode(G->RealRowOf(H));
+      EXPECT_EQ(Shown(), Expanded);
+      EXPECT_EQ(Expanded.size(), M.Records.size() - 1) << "every record but id3";
+    }
+  }
+}
+
+// A node operation given the real row of a row out of view leaves the node shown in its place
+// (the next row in view) as it is.
+TEST_F(ViewChangesTest, ANodeOperationOnARowOutOfViewTouchesNoOtherNode) {
+  const struct {
+    const char* Name;
+    std::function<void(TAdvStringGrid*, int)> Op;
+  } Cases[] = {{"contract", [](TAdvStringGrid* G, int R) { G->ContractNode(R); }},
+               {"expand", [](TAdvStringGrid* G, int R) { G->ExpandNode(R); }},
+               {"remove", [](TAdvStringGrid* G, int R) { G->RemoveNode(R); }},
+               {"add", [](TAdvStringGrid* G, int R) { G->AddNode(R, 3); }}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    NewGrid();
+    // id4 a node of its own, out of view; id5 heads id5 and id6.
+    G->AddNode(RealRowOf("id4"), 1);
+    G->AddNode(RealRowOf("id5"), 2);
+    G->HideRow(RealRowOf("id4"));
+    if (std::string(C.Name) == "expand") G->ContractNode(RealRowOf("id5"));
+    const bool Contracted = G->IsNodeContracted(RowOf("id5"));
+    const int Rows = G->GetRowCount();
+    C.Op(G, RealRowOf("id4"));
+    ASSERT_GE(RowOf("id5"), 0);
+    EXPECT_TRUE(G->IsNode(RowOf("id5")));
+    EXPECT_EQ(G->GetNodeSpan(RowOf("id5")), 2);
+    EXPECT_EQ(G->IsNodeContracted(RowOf("id5")), Contracted);
+    EXPECT_EQ(G->GetRowCount(), Rows);
+  }
+}
