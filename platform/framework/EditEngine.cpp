@@ -1245,19 +1245,23 @@ void TCustomEdit::PaintPreeditLine(HDC DC, const TLine& L, int X0, int Y, TColor
 
 // ---- Messages ----
 
+bool TCustomEdit::FocusByMouse() {
+  if (!CanFocus() || Focused()) return true;
+  // The focus change runs the other control's OnExit and this one's OnEnter, which may free
+  // this edit or its form.
+  TComponentWatch Watch(this);
+  MouseFocusing_ = true;
+  SetFocus();
+  if (Watch.Gone()) return false;
+  MouseFocusing_ = false;
+  return true;
+}
+
 void TCustomEdit::WndProc(TMessage& M) {
   switch (M.Msg) {
     case WM_LBUTTONDOWN: {
       if (!InState(csDesigning)) {
-        if (CanFocus() && !Focused()) {
-          // The focus change runs the other control's OnExit and this one's OnEnter, which may
-          // free this edit or its form.
-          TComponentWatch Watch(this);
-          MouseFocusing_ = true;
-          SetFocus();
-          if (Watch.Gone()) return;
-          MouseFocusing_ = false;
-        }
+        if (!FocusByMouse()) return;
         TPoint P = LParamToPoint(M.LParam);
         SetCaret(CharFromPos(P), (M.WParam & MK_SHIFT) != 0);
         MouseSelecting_ = true;
@@ -1268,6 +1272,8 @@ void TCustomEdit::WndProc(TMessage& M) {
       break;
     }
     case WM_LBUTTONDBLCLK: {
+      // The first click of the pair may have come before the focus went elsewhere.
+      if (!InState(csDesigning) && !FocusByMouse()) return;
       int P = CharFromPos(LParamToPoint(M.LParam));
       SelAnchor_ = WordStart(P < GetTextLen() ? P + 1 : P);
       if (SelAnchor_ > P) SelAnchor_ = P;

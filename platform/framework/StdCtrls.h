@@ -139,6 +139,8 @@ class TCustomEdit : public TWinControl {
   TNotifyEvent OnChange;
 
   void WndProc(TMessage& Message) override;
+  // A press that finds the edit without the focus gives it the focus; false when that freed the edit.
+  bool FocusByMouse();
   void DefaultHandler(TMessage& Message) override;
 
  protected:

@@ -741,6 +741,40 @@ TEST_F(EditTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
   EXPECT_EQ(E->GetSelText(), "wide");
 }
 
+// A click that the queue takes for the second of a double click, since the first one came on the
+// same control a moment before the focus went elsewhere, still gives that control the focus.
+TEST_F(EditTest, ASecondClickAfterTheFocusLeftTakesItBack) {
+  TEdit* Other = MakeEdit();
+  const std::vector<std::pair<const char*, std::function<TWinControl*()>>> Kinds = {
+      {"edit", [&] { return new TEdit(Form); }},
+      {"memo", [&] { return new TMemo(Form); }},
+      {"list box", [&] { return new TListBox(Form); }},
+      {"combo box", [&] { return new TComboBox(Form); }},
+      {"button", [&] { return new TButton(Form); }},
+      {"check box", [&] { return new TCheckBox(Form); }},
+  };
+  for (const auto& K : Kinds) {
+    SCOPED_TRACE(K.first);
+    TWinControl* C = K.second();
+    C->SetParent(Form);
+    C->SetBounds(10, 40, 120, 40);
+    Pump();
+    AdvanceTestClock(1000);
+    const TPoint S = C->ClientToScreen({5, 5});
+    InputMouseMove(S);
+    InputMouseDown(mbLeft, S);
+    InputMouseUp(mbLeft, S);
+    Pump();
+    Other->SetFocus();
+    Pump();
+    InputMouseDown(mbLeft, S);
+    InputMouseUp(mbLeft, S);
+    Pump();
+    EXPECT_TRUE(C->Focused());
+    delete C;
+  }
+}
+
 }  // namespace
 
 namespace {
