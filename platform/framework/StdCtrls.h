@@ -625,6 +625,7 @@ class TButtonControl : public TWinControl {
 
  protected:
   TControlActionLink* CreateActionLink() override;
+  // A push button has no checked state to show; check boxes and radio buttons override this.
   virtual void SetCheckedState(bool) {}
   // The pushed look while the left button or Space is held over the control.
   bool Pressed_ = false;
