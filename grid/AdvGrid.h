@@ -1145,6 +1145,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Once the order is recorded, rows that came since take their places next to the rows above
   // them, before anything moves them away.
   void PlaceNewRows();
+  // The records were replaced: the order they came in is the order before any sort.
+  void ForgetOriginalOrder();
   std::function<void(TObject* Sender, const std::string& Str1, const std::string& Str2, Integer& Res)> OnCustomCompare;
   std::function<void(TObject* Sender, Integer ACol, Integer Row1, Integer Row2, Integer& Res)> OnRawCompare;
   struct TSortCache;

@@ -493,6 +493,7 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     DiscardHiddenRows();
     RepositionCellControls();
   }
+  if (!Append) ForgetOriginalOrder();
   if (!Append) CellsChanged(Rect(FirstCol, FirstRow, OldCols - 1, DataEnd - 1));
   CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();
@@ -621,6 +622,7 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
     LoadCell(L.Col, L.Row,
              Escapes && !L.Text.empty() && L.Text[0] == StreamEsc ? StreamEscapedText(L.Text) : TabBsToLineBreaks(std::string(L.Text), Multi));
   Stream->SetPosition(Origin + static_cast<Int64>(Stop));
+  if (Header) ForgetOriginalOrder();
   CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();
 }

@@ -1296,6 +1296,7 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
   // Checked: from here on the grid changes. Rows out of view are old data: the sheet replaces
   // them with the rest.
   ReplacingData();
+  ForgetOriginalOrder();
   if (NumHiddenRows()) {
     DiscardHiddenRows();
     RepositionCellControls();
