@@ -194,11 +194,40 @@ class FixedImportTest : public ImportTest {
     }
     return R;
   }
+  // Data rows d1 .. d3 between a fixed row and a fixed footer row, with a fixed right column
+  // R0 .. RT or without one.
+  void MakeGrid(bool RightCol) {
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->SetSaveFixedCells(false);
+    G->SetColCount(RightCol ? 4 : 3);
+    G->SetRowCount(5);
+    G->SetFixedFooters(1);
+    G->SetFixedRightCols(RightCol ? 1 : 0);
+    for (int r = 1; r < 4; ++r) G->SetCells(1, r, "d" + std::to_string(r));
+    G->SetCells(0, 4, "Total");
+    G->SetCells(1, 4, "42");
+    G->SetCells(2, 4, "x");
+    if (!RightCol) return;
+    for (int r = 0; r < 4; ++r) G->SetCells(3, r, "R" + std::to_string(r));
+    G->SetCells(3, 4, "RT");
+  }
   struct Case {
     const char* Name;
     std::function<void()> Import;
     std::string Rows;
   };
+  // Each import on a fresh grid; the footer's colour (in the column of "42", or of "RT") comes
+  // back with it.
+  void Run(const std::vector<Case>& Cases, bool RightCol) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      MakeGrid(RightCol);
+      G->SetColors(RightCol ? 3 : 1, 4, clRed);
+      C.Import();
+      EXPECT_EQ(Rows(G->GetColCount()), C.Rows);
+      EXPECT_EQ(G->GetColors(RightCol ? G->GetColCount() - 1 : 1, G->GetRowCount() - 1), clRed);
+    }
+  }
 };
 
 // A fixed footer row is set aside as the floating footer's row is, by every import: it comes back
@@ -212,22 +241,7 @@ TEST_F(FixedImportTest, FixedFooterRowsStayBelowTheImportedData) {
       {"text stream shorter than the grid", Stream("2,2\r\n0,0,a\r\n1,1,d\r\n"), ",,|,a,|,d2,d|Total,42,x"},
       {"text stream longer than the grid", Stream("2,4\r\n0,3,z\r\n"), ",,|,d1,|,d2,|,d3,|,z,|Total,42,x"},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    G = std::make_unique<TAdvStringGrid>(nullptr);
-    G->SetSaveFixedCells(false);
-    G->SetColCount(3);
-    G->SetRowCount(5);
-    G->SetFixedFooters(1);
-    for (int r = 1; r < 4; ++r) G->SetCells(1, r, "d" + std::to_string(r));
-    G->SetCells(0, 4, "Total");
-    G->SetCells(1, 4, "42");
-    G->SetCells(2, 4, "x");
-    G->SetColors(1, 4, clRed);
-    C.Import();
-    EXPECT_EQ(Rows(3), C.Rows);
-    EXPECT_EQ(G->GetColors(1, G->GetRowCount() - 1), clRed);
-  }
+  Run(Cases, false);
 }
 
 // So is a fixed right column: whatever the columns imported, it stays the last, each of its texts
@@ -241,28 +255,7 @@ TEST_F(FixedImportTest, FixedRightColumnsStayRightOfTheImportedData) {
       {"text stream wider than the grid", Stream("3,2\r\n2,0,c\r\n"), ",,,,R0|,d1,,c,R1|,d2,,,R2|Total,42,x,,RT"},
       {"text stream narrower than the grid", Stream("1,3\r\n0,0,a\r\n"), ",,R0|,a,R1|,d2,R2|,d3,R3|Total,42,RT"},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    G = std::make_unique<TAdvStringGrid>(nullptr);
-    G->SetSaveFixedCells(false);
-    G->SetColCount(4);
-    G->SetRowCount(5);
-    G->SetFixedFooters(1);
-    G->SetFixedRightCols(1);
-    G->SetCells(3, 0, "R0");
-    for (int r = 1; r < 4; ++r) {
-      G->SetCells(1, r, "d" + std::to_string(r));
-      G->SetCells(3, r, "R" + std::to_string(r));
-    }
-    G->SetCells(0, 4, "Total");
-    G->SetCells(1, 4, "42");
-    G->SetCells(2, 4, "x");
-    G->SetCells(3, 4, "RT");
-    G->SetColors(3, 4, clRed);
-    C.Import();
-    EXPECT_EQ(Rows(G->GetColCount()), C.Rows);
-    EXPECT_EQ(G->GetColors(G->GetColCount() - 1, G->GetRowCount() - 1), clRed);
-  }
+  Run(Cases, true);
 }
 
 TEST_F(CsvImportTest, ProgressRisesToOneHundredAndOemTextIsConverted) {
