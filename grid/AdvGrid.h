@@ -1145,6 +1145,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Once the order is recorded, rows that came since take their places next to the rows above
   // them, before anything moves them away.
   void PlaceNewRows();
+  // The records were replaced: the order they came in is the order before any sort.
+  void ForgetOriginalOrder();
   std::function<void(TObject* Sender, const std::string& Str1, const std::string& Str2, Integer& Res)> OnCustomCompare;
   std::function<void(TObject* Sender, Integer ACol, Integer Row1, Integer Row2, Integer& Res)> OnRawCompare;
   struct TSortCache;
@@ -2536,24 +2538,38 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void Click() override;
 
  private:
-  // The footer rows an import sets aside, taken from the grid's last rows with their texts and
-  // properties and put back into its last rows once the data has its rows.
+  // The footer rows and fixed right columns an import sets aside, taken from the grid's last rows
+  // and columns with their texts and properties and put back into its last rows and columns once
+  // the data has its rows and columns: a right column's cells stay in their rows, a footer's in
+  // their columns.
   class TFooterAside {
    public:
-    TFooterAside(TAdvStringGrid& G, Integer Rows);
-    Integer Count() const { return static_cast<Integer>(Texts_.size()); }
-    // Empties the last Count rows; the properties stay with the rows set aside.
+    TFooterAside(TAdvStringGrid& G, Integer Rows, Integer Cols = 0);
+    ~TFooterAside();
+    Integer Count() const { return Rows_; }
+    Integer Cols() const { return Cols_; }
+    // Empties the cells set aside; their properties stay with them.
     void Reset();
+    // Puts the cells back; those whose row or column is gone are freed.
     void Restore();
 
    private:
+    struct TCell {
+      Integer Col, Row;  // negative: counted from the grid's end
+      std::string Text;
+      TCellProperties* Props;
+    };
     TAdvStringGrid& G_;
-    std::vector<std::vector<std::string>> Texts_;
-    std::vector<std::vector<TCellProperties*>> Objects_;
+    Integer Rows_, Cols_;
+    std::vector<TCell> Cells_;
+    bool Out_ = false;
   };
   // The rows below FirstRow that an import sets aside: the fixed footer rows, and on appending
-  // the floating footer's row.
+  // the floating footer's row; and the fixed right columns right of FirstCol.
   Integer ImportFooterRows(Integer FirstRow, bool Append);
+  Integer ImportRightCols(Integer FirstCol) const;
+  // Frees the properties of a cell taken out of the grid, as clearing the cell frees them.
+  void FreeTakenProps(TCellProperties* P);
   // The window-procedure steps ahead of the framework's; false when the message is done.
   bool InputWndProc(TMessage& M);
   void EditorChangeToCell();

@@ -582,14 +582,19 @@ void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
       if (Gone()) return;
       if (OnGetEditWideText) OnGetEditWideText(this, RealCol, ARow, T);
       if (Gone()) return;
+      // As for the plain list: only the default fallback (the first item) is a choice.
+      bool FellBack = false;
       if (EditorKind_ == edUniComboList) C->SetItemIndex(C->GetWideItems()->IndexOf(T));
-      if (C->GetItemIndex() < 0 && EditorKind_ == edUniComboList)
+      if (C->GetItemIndex() < 0 && EditorKind_ == edUniComboList) {
         C->SetItemIndex(ComboFallbackIndex_ == -1 ? (C->GetItems()->GetCount() > 0 ? 0 : -1)
                                                   : (ComboFallbackIndex_ < C->GetItems()->GetCount() ? ComboFallbackIndex_ : -1));
+        FellBack = ComboFallbackIndex_ == -1 && C->GetItemIndex() >= 0;
+      }
       if (Gone()) return;
       C->SetBounds(R.Left, R.Top, W, ComboHeight(C));
       if (EditorKind_ == edUniComboEdit || C->GetItemIndex() < 0) C->SetWideText(T);
       if (Gone()) return;
+      if (EditorKind_ == edUniComboList && !FellBack) NoteFilled(RealCol, ARow, C->GetText());
       C->SetColor(CellColor);
       C->SetVisible(true);
       C->GetFont()->Assign(GetFont());
@@ -738,8 +743,12 @@ void TAdvStringGrid::EditorToCell(Integer ACol, Integer ARow) {
                                                      : static_cast<TWinControl*>(UniComboEditor_);
       WideString T = GetWideText(E);
       // A list with no item selected holds no choice of the user's (it has no items, or none the
-      // fallback could take): the cell keeps its text.
-      const bool NoChoice = EditorKind_ == edUniComboList && UniComboEditor_->GetItemIndex() < 0;
+      // fallback could take), nor does one left on the item it was filled with: the cell keeps
+      // its text.
+      const bool Given = EditorKind_ == edUniComboList && GetBaseCell(RealCol, ARow) == EditGivenCell_ &&
+                         UniComboEditor_->GetText() == EditGivenText_;
+      if (EditorKind_ == edUniComboList) EditGivenCell_ = TPoint{-1, -1};
+      const bool NoChoice = EditorKind_ == edUniComboList && (Given || UniComboEditor_->GetItemIndex() < 0);
       if (!Keep && !NoChoice) {
         if (OnSetEditWideText) OnSetEditWideText(this, RealCol, ARow, T);
         SetWideCells(RealCol, ARow, T);

@@ -320,33 +320,65 @@ size_t ImportByteLimit(size_t FileSize) {
 // ---------------------------------------------------------------------------------------------
 // Footer rows set aside
 
-TAdvStringGrid::TFooterAside::TFooterAside(TAdvStringGrid& G, Integer Rows)
-    : G_(G), Texts_(static_cast<size_t>(Rows)), Objects_(static_cast<size_t>(Rows)) {
-  const Integer First = G.GetRowCount() - Rows;
-  for (Integer k = 0; k < Rows; ++k)
-    for (Integer c = 0; c < G.GetColCount(); ++c) {
-      Texts_[static_cast<size_t>(k)].push_back(G.GetRawCell(c, First + k));
-      Objects_[static_cast<size_t>(k)].push_back(G.GetRawObject(c, First + k));
-    }
+TAdvStringGrid::TFooterAside::TFooterAside(TAdvStringGrid& G, Integer Rows, Integer Cols)
+    : G_(G), Rows_(Rows), Cols_(Cols) {
+  const Integer RC = G.GetRowCount(), CC = G.GetColCount();
+  auto Take = [&](Integer c, Integer r) {
+    std::string T = G.GetRawCell(c, r);
+    TCellProperties* P = G.GetRawObject(c, r);
+    if (!T.empty() || P) Cells_.push_back({c < CC - Cols ? c : c - CC, r < RC - Rows ? r : r - RC, std::move(T), P});
+  };
+  // Rows past a row's stored cells hold nothing: only the stored ones are looked at.
+  for (Integer r = 0; r < RC - Rows && Cols > 0; ++r)
+    if (const TRowRef* R = G.CellRow(CC - Cols, r))
+      for (Integer c = CC - Cols; c < std::min(CC, R->Size); ++c) Take(c, r);
+  for (Integer r = std::max(0, RC - Rows); r < RC; ++r)
+    for (Integer c = 0; c < CC; ++c) Take(c, r);
+}
+
+TAdvStringGrid::TFooterAside::~TFooterAside() {
+  // Taken out and never put back (an exception between): freed, not lost.
+  if (Out_)
+    for (TCell& C : Cells_) G_.FreeTakenProps(C.Props);
 }
 
 void TAdvStringGrid::TFooterAside::Reset() {
-  for (Integer k = 0; k < Count(); ++k) G_.ResetRowCells(G_.GetRowCount() - Count() + k);
+  const Integer RC = G_.GetRowCount(), CC = G_.GetColCount();
+  for (const TCell& C : Cells_) G_.ResetCell(C.Col < 0 ? CC + C.Col : C.Col, C.Row < 0 ? RC + C.Row : C.Row);
+  Out_ = true;
 }
 
 void TAdvStringGrid::TFooterAside::Restore() {
-  for (Integer k = 0; k < Count(); ++k) {
-    const Integer Row = G_.GetRowCount() - Count() + k;
-    for (size_t c = 0; c < Texts_[static_cast<size_t>(k)].size(); ++c) {
-      G_.SetRawCell(static_cast<Integer>(c), Row, Texts_[static_cast<size_t>(k)][c]);
-      G_.SetRawObject(static_cast<Integer>(c), Row, Objects_[static_cast<size_t>(k)][c]);
+  const Integer RC = G_.GetRowCount(), CC = G_.GetColCount();
+  for (TCell& C : Cells_) {
+    const Integer Col = C.Col < 0 ? CC + C.Col : C.Col, Row = C.Row < 0 ? RC + C.Row : C.Row;
+    // A cell whose place is gone, or lies among the other kind's cells now, goes with it.
+    if (Col < 0 || Row < 0 || (C.Col >= 0 && Col >= CC - Cols_) || (C.Row >= 0 && Row >= RC - Rows_)) {
+      G_.FreeTakenProps(C.Props);
+      continue;
     }
+    G_.SetRawCell(Col, Row, C.Text);
+    G_.SetRawObject(Col, Row, C.Props);
   }
+  Cells_.clear();
+  Out_ = false;
 }
 
 Integer TAdvStringGrid::ImportFooterRows(Integer FirstRow, bool Append) {
   const bool Floating = Append && FloatingFooter_->GetVisible() && GetRowCount() > 0;
   return std::max(std::clamp(FixedFooters_, 0, std::max(0, GetRowCount() - FirstRow)), Floating ? 1 : 0);
+}
+
+Integer TAdvStringGrid::ImportRightCols(Integer FirstCol) const {
+  return std::clamp(FixedRightCols_, 0, std::max(0, GetColCount() - FirstCol));
+}
+
+void TAdvStringGrid::FreeTakenProps(TCellProperties* P) {
+  if (!P) return;
+  if (TCellGraphic* G = P->GetGraphic();
+      G && (G->CellType == ctVirtCheckBox || G->CellType == ctRowCheckBox) && G == SharedGraphic_)
+    P->ReleaseGraphic();
+  delete P;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,8 +391,9 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
   else ReplacingData();
   const Integer FirstCol = SaveFixedCells_ ? 0 : GetFixedCols();
   const Integer FirstRow = SaveFixedCells_ ? 0 : GetFixedRows();
-  // The footer rows are set aside and put back below the data.
+  // The footer rows and right columns are set aside and put back below and right of the data.
   const Integer FooterRows = ImportFooterRows(FirstRow, Append);
+  const Integer RightCols = ImportRightCols(FirstCol);
   const Integer StartRow = Append ? GetRowCount() - FooterRows : FirstRow;
 
   char Delim = CsvDelimiter_;
@@ -382,14 +415,14 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
   }
   // Columns grow as far as the file reaches; only the grid's column index bounds them.
   const Int64 MaxCols = std::numeric_limits<Integer>::max();
-  if (FirstCol + static_cast<Int64>(Csv.MaxFields) > MaxCols)
+  if (FirstCol + static_cast<Int64>(Csv.MaxFields) + std::max(RightCols, FixedRightCols_) > MaxCols)
     throw EAdvGridError("Too many columns to import: the grid holds at most " + IntToStr(static_cast<Integer>(MaxCols)) +
                         " columns");
 
   // Checked: from here on the grid changes. Should it fail all the same (memory, an OnLoadCell
   // handler), the grid's dimensions and the footer row go back to what they were.
   const Integer OldCols = GetColCount(), OldRows = GetRowCount(), OldPeak = PeakRowCount_;
-  TFooterAside Footer(*this, FooterRows);
+  TFooterAside Footer(*this, FooterRows, RightCols);
   // The cells an import over the grid replaces are set aside, not cleared, until it has succeeded.
   struct TAside {
     Integer Col, Row;
@@ -424,7 +457,7 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
         }
 
     const Integer Records = static_cast<Integer>(Csv.RecordEnd.size());
-    const Integer NeedCols = FirstCol + static_cast<Integer>(Csv.MaxFields);
+    const Integer NeedCols = FirstCol + static_cast<Integer>(Csv.MaxFields) + std::max(RightCols, FixedRightCols_);
     // The floating footer's row goes below the data even when no fixed footer row is counted.
     SetRowCount(StartRow + Records + std::max(FooterRows, FixedFooters_));
     PeakRowCount_ = GetRowCount();
@@ -480,19 +513,14 @@ void TAdvStringGrid::ImportCsv(const std::string& FileName, bool Append, Integer
     throw EAdvGridError("Cannot read CSV file " + FileName + ": " + (dynamic_cast<const std::bad_alloc*>(&E) ? "out of memory" : E.what()));
   }
   // The properties of the replaced cells are freed as clearing them frees them.
-  for (TAside& A : Aside) {
-    if (!A.Props) continue;
-    if (TCellGraphic* G = A.Props->GetGraphic();
-        G && (G->CellType == ctVirtCheckBox || G->CellType == ctRowCheckBox) && G == SharedGraphic_)
-      A.Props->ReleaseGraphic();
-    delete A.Props;
-  }
+  for (TAside& A : Aside) FreeTakenProps(A.Props);
   // Rows out of view (a filter, a contracted node) were data of the grid too: shown again
   // later, they would stand among the imported rows.
   if (!Append && NumHiddenRows()) {
     DiscardHiddenRows();
     RepositionCellControls();
   }
+  if (!Append) ForgetOriginalOrder();
   if (!Append) CellsChanged(Rect(FirstCol, FirstRow, OldCols - 1, DataEnd - 1));
   CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();
@@ -608,8 +636,10 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
   if (Header) ReplacingData();
   else EndEditForRowChange();
   if (Header) {
-    // The footer rows the writer left out keep their texts below the loaded rows.
-    TFooterAside Footer(*this, std::max(0, std::min(TailRows, GetRowCount() - FR)));
+    // The footer rows and right columns the writer left out keep their texts below and right of
+    // the loaded cells.
+    TFooterAside Footer(*this, std::max(0, std::min(TailRows, GetRowCount() - FR)),
+                        std::max(0, std::min(TailCols, GetColCount() - FC)));
     Footer.Reset();
     SetColCount(Cols);
     SetRowCount(Rows);
@@ -621,6 +651,7 @@ void TAdvStringGrid::LoadCellsFromStream(TStream* Stream) {
     LoadCell(L.Col, L.Row,
              Escapes && !L.Text.empty() && L.Text[0] == StreamEsc ? StreamEscapedText(L.Text) : TabBsToLineBreaks(std::string(L.Text), Multi));
   Stream->SetPosition(Origin + static_cast<Int64>(Stop));
+  if (Header) ForgetOriginalOrder();
   CellsChanged(TRect{0, 0, GetColCount(), GetRowCount()});
   AllCellsChanged();
 }

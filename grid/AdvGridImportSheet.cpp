@@ -1289,21 +1289,23 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
   const Integer FC = GetFixedCols(), FR = GetFixedRows();
   const Integer OffC = SaveFixedCells_ ? 0 : FC, OffR = SaveFixedCells_ ? 0 : FR;
   const Integer Cols = Right - Left + 1, Rows = Bottom - Top + 1;
-  if (Cols > MaxImportCols - OffC)
+  if (Cols > MaxImportCols - OffC - FixedRightCols_)
     throw EAdvGridError("Too many columns to import: more than " + IntToStr(MaxImportCols));
   if (Rows > MaxImportRows - OffR) throw EAdvGridError("Too many lines to import: more than " + IntToStr(MaxImportRows));
 
   // Checked: from here on the grid changes. Rows out of view are old data: the sheet replaces
   // them with the rest.
   ReplacingData();
+  ForgetOriginalOrder();
   if (NumHiddenRows()) {
     DiscardHiddenRows();
     RepositionCellControls();
   }
-  // The fixed footer rows are set aside and put back below the sheet's rows.
-  TFooterAside Footer(*this, ImportFooterRows(OffR, false));
+  // The fixed footer rows and right columns are set aside and put back below and right of the
+  // sheet's cells.
+  TFooterAside Footer(*this, ImportFooterRows(OffR, false), ImportRightCols(OffC));
   Footer.Reset();
-  SetColCount(Cols + OffC);
+  SetColCount(Cols + OffC + std::max(Footer.Cols(), FixedRightCols_));
   SetRowCount(Rows + OffR + std::max(Footer.Count(), FixedFooters_));
   Footer.Restore();
   if (FC < GetColCount() && GetFixedCols() != FC) SetFixedCols(FC);

@@ -624,11 +624,13 @@ void TAdvStringGrid::ClearAll() {
     RepositionCellControls();
   }
   LookupText_.clear();
+  ForgetOriginalOrder();
 }
 
 void TAdvStringGrid::ClearNormalCells() {
   ClearCellRange(TBaseGrid::GetFixedCols(), TBaseGrid::GetFixedRows(), GetColCount() - FixedRightCols_ - 1,
                  GetRowCount() - FixedFooters_ - 1);
+  ForgetOriginalOrder();
 }
 
 void TAdvStringGrid::RemoveSelectedRows() {

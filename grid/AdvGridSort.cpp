@@ -798,6 +798,11 @@ void TAdvStringGrid::PrepareOriginalOrder() {
   else PlaceNewRows();
 }
 
+void TAdvStringGrid::ForgetOriginalOrder() {
+  OriginalOrder_.clear();
+  OriginalOrderOpen_ = false;
+}
+
 void TAdvStringGrid::PlaceNewRows() {
   if (OriginalOrder_.empty()) return;
   if (!OriginalOrderOpen_ && static_cast<Integer>(OriginalOrder_.size()) == GetRowCount() + NumHiddenRows()) return;

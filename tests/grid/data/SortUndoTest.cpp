@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -243,6 +245,35 @@ class SortUndoSteps : public SortUndoTest {
               M.Stored.insert(M.Stored.begin() + To, Id);
             }};
   }
+  // Every record replaced by the same records (all in view) in a new order, which is then the
+  // order to go back to: from a text stream the grid wrote, from a CSV file, or typed in again
+  // after the cells were cleared.
+  enum TReload { ByStream, ByCsv, ByClearing };
+  static TStep Reload(TReload How) {
+    const char* Names[] = {"reload from a stream", "import a CSV file", "clear and fill again"};
+    return {Names[How], [How](SortUndoTest& T, TAdvStringGrid& G, TOrderModel& M) {
+              if (How == ByStream) {
+                TMemoryStream S;
+                G.SaveCellsToStream(&S);
+                S.SetPosition(0);
+                G.LoadCellsFromStream(&S);
+              } else {
+                std::reverse(M.Stored.begin(), M.Stored.end());
+                std::string Csv = ",,,\n";
+                for (const auto& Id : M.Stored) Csv += "," + Id + "," + M.Recs[Id].Key + "," + M.Recs[Id].Group + "\n";
+                if (How == ByCsv) {
+                  const std::string Path = ::testing::TempDir() + "sort-undo-reload.csv";
+                  std::ofstream(Path, std::ios::binary) << Csv;
+                  G.ImportCsvFile(Path);
+                  std::remove(Path.c_str());
+                } else {
+                  G.ClearNormalCells();
+                  for (size_t i = 0; i < M.Stored.size(); ++i) T.Put(static_cast<Integer>(i) + 1, M.Stored[i]);
+                }
+              }
+              M.Original = M.Stored;
+            }};
+  }
   static TStep Group() {
     return {"group", [](SortUndoTest&, TAdvStringGrid& G, TOrderModel& M) {
               G.GetSortSettings()->SetDirection(sdAscending);
@@ -283,6 +314,9 @@ TEST_F(SortUndoSteps, UndoingSortsPutsEveryRecordBackWhateverCameAndWentFromView
       {"moved among sorted rows", {S::Sort(false), S::Move("id1", "id6"), S::Move("id4", "id3"), S::Restore()}},
       {"appended, then swapped", {S::Sort(false), S::Append("id7"), S::Swap("id7", "id2"), S::Restore()}},
       {"inserted among sorted rows", {S::Sort(false), S::Insert("id7", "id3"), S::Restore()}},
+      {"reloaded from a stream after a sort", {S::Sort(false), S::Reload(S::ByStream), S::Restore()}},
+      {"imported after a sort, then sorted", {S::Sort(true), S::Reload(S::ByCsv), S::Sort(false), S::Restore()}},
+      {"cleared and filled after a sort", {S::Sort(false), S::Reload(S::ByClearing), S::Restore()}},
       {"inserted, then sorted again",
        {S::Hide("id4"), S::Sort(true), S::Insert("id7", "id5"), S::Sort(false), S::ShowAll(), S::Restore()}},
   };

@@ -122,6 +122,9 @@ TEST_F(EditingTest, ComboListFallsBackWhenTheTextIsNotAnItem) {
       {edUniComboList, -1, "", 0, -1, "one"},
       {edUniComboList, 0, "", 0, -1, "one"},
       {edUniComboList, -1, "", 0, -1, "one", true},
+      // A chosen fallback over items: the list shows it, the cell keeps its text.
+      {edUniComboList, 0, "alpha\nbeta\n", 0, 0, "one"},
+      {edUniComboList, 1, "alpha\nbeta\n", 0, 1, "one", true},
   };
   for (const FallbackCase& C : Cases) {
     SCOPED_TRACE(std::to_string(C.Kind) + ": " + std::to_string(C.Fallback) + " over \"" + C.Items + "\"");

@@ -169,50 +169,93 @@ TEST_F(CsvImportTest, AppendKeepsTheFloatingFooterRowBelowTheData) {
   EXPECT_EQ(G->GetRowCount(), 6);
 }
 
-// A fixed footer row is set aside as the floating footer's row is, by every import: it comes back
-// below the data with its texts and colours, and no appended or loaded row takes its place.
-TEST_F(CsvImportTest, FixedFooterRowsStayBelowTheImportedData) {
-  struct Case {
-    const char* Name;
-    std::function<void()> Import;
-    const char* Rows;  // column 0 to 2 of each row, rows joined by '|'
-  };
-  auto Csv = [this](bool Append, std::string File) {
+// Every import, as a step of a table: a CSV file replacing or appended, the workbook's sheet, a
+// text stream.
+class FixedImportTest : public ImportTest {
+ protected:
+  std::function<void()> Csv(bool Append, std::string File) {
     return [this, Append, File] { G->ImportCsv(Write("f.csv", File), Append, -1); };
-  };
-  auto Stream = [this](std::string Data) {
+  }
+  std::function<void()> Sheet() {
+    return [this] { G->ImportExcelFile(FixturePath("grid/workbooks/book.ods")); };
+  }
+  std::function<void()> Stream(std::string Data) {
     return [this, Data] {
       TStringStream S(Data);
       G->LoadCellsFromStream(&S);
     };
-  };
-  const std::vector<Case> Cases = {
-      {"file shorter than the grid", Csv(false, "a,b\nc,d\n"), ",,|,a,b|,c,d|Total,42,x"},
-      {"file longer than the grid", Csv(false, "1\n2\n3\n4\n"), ",,|,1,|,2,|,3,|,4,|Total,42,x"},
-      {"appended", Csv(true, "a,b\nc,d\n"), ",,|,d1,|,d2,|,d3,|,a,b|,c,d|Total,42,x"},
-      {"sheet", [this] { G->ImportExcelFile(FixturePath("grid/workbooks/book.ods")); }, ",,|,b2,1.5|,True,42|Total,42,x"},
-      {"text stream shorter than the grid", Stream("2,2\r\n0,0,a\r\n1,1,d\r\n"), ",,|,a,|,d2,d|Total,42,x"},
-      {"text stream longer than the grid", Stream("2,4\r\n0,3,z\r\n"), ",,|,d1,|,d2,|,d3,|,z,|Total,42,x"},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
+  }
+  // Columns 0 .. Cols - 1 of each row, rows joined by '|'.
+  std::string Rows(int Cols) const {
+    std::string R;
+    for (int r = 0; r < G->GetRowCount(); ++r) {
+      R += r ? "|" : "";
+      for (int c = 0; c < Cols; ++c) R += (c ? "," : "") + G->GetRawCell(c, r);
+    }
+    return R;
+  }
+  // Data rows d1 .. d3 between a fixed row and a fixed footer row, with a fixed right column
+  // R0 .. RT or without one.
+  void MakeGrid(bool RightCol) {
     G = std::make_unique<TAdvStringGrid>(nullptr);
     G->SetSaveFixedCells(false);
-    G->SetColCount(3);
+    G->SetColCount(RightCol ? 4 : 3);
     G->SetRowCount(5);
     G->SetFixedFooters(1);
+    G->SetFixedRightCols(RightCol ? 1 : 0);
     for (int r = 1; r < 4; ++r) G->SetCells(1, r, "d" + std::to_string(r));
     G->SetCells(0, 4, "Total");
     G->SetCells(1, 4, "42");
     G->SetCells(2, 4, "x");
-    G->SetColors(1, 4, clRed);
-    C.Import();
-    std::string Rows;
-    for (int r = 0; r < G->GetRowCount(); ++r)
-      Rows += (r ? "|" : "") + G->GetRawCell(0, r) + "," + G->GetRawCell(1, r) + "," + G->GetRawCell(2, r);
-    EXPECT_EQ(Rows, C.Rows);
-    EXPECT_EQ(G->GetColors(1, G->GetRowCount() - 1), clRed);
+    if (!RightCol) return;
+    for (int r = 0; r < 4; ++r) G->SetCells(3, r, "R" + std::to_string(r));
+    G->SetCells(3, 4, "RT");
   }
+  struct Case {
+    const char* Name;
+    std::function<void()> Import;
+    std::string Rows;
+  };
+  // Each import on a fresh grid; the footer's colour (in the column of "42", or of "RT") comes
+  // back with it.
+  void Run(const std::vector<Case>& Cases, bool RightCol) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      MakeGrid(RightCol);
+      G->SetColors(RightCol ? 3 : 1, 4, clRed);
+      C.Import();
+      EXPECT_EQ(Rows(G->GetColCount()), C.Rows);
+      EXPECT_EQ(G->GetColors(RightCol ? G->GetColCount() - 1 : 1, G->GetRowCount() - 1), clRed);
+    }
+  }
+};
+
+// A fixed footer row is set aside as the floating footer's row is, by every import: it comes back
+// below the data with its texts and colours, and no appended or loaded row takes its place.
+TEST_F(FixedImportTest, FixedFooterRowsStayBelowTheImportedData) {
+  const std::vector<Case> Cases = {
+      {"file shorter than the grid", Csv(false, "a,b\nc,d\n"), ",,|,a,b|,c,d|Total,42,x"},
+      {"file longer than the grid", Csv(false, "1\n2\n3\n4\n"), ",,|,1,|,2,|,3,|,4,|Total,42,x"},
+      {"appended", Csv(true, "a,b\nc,d\n"), ",,|,d1,|,d2,|,d3,|,a,b|,c,d|Total,42,x"},
+      {"sheet", Sheet(), ",,|,b2,1.5|,True,42|Total,42,x"},
+      {"text stream shorter than the grid", Stream("2,2\r\n0,0,a\r\n1,1,d\r\n"), ",,|,a,|,d2,d|Total,42,x"},
+      {"text stream longer than the grid", Stream("2,4\r\n0,3,z\r\n"), ",,|,d1,|,d2,|,d3,|,z,|Total,42,x"},
+  };
+  Run(Cases, false);
+}
+
+// So is a fixed right column: whatever the columns imported, it stays the last, each of its texts
+// in its row, the footer's in the footer.
+TEST_F(FixedImportTest, FixedRightColumnsStayRightOfTheImportedData) {
+  const std::vector<Case> Cases = {
+      {"file wider than the grid", Csv(false, "a,b,c\n"), ",,,,R0|,a,b,c,R1|Total,42,x,,RT"},
+      {"file narrower than the grid", Csv(false, "a\nb\n"), ",,,R0|,a,,R1|,b,,R2|Total,42,x,RT"},
+      {"appended wider", Csv(true, "a,b,c\n"), ",,,,R0|,d1,,,R1|,d2,,,R2|,d3,,,R3|,a,b,c,|Total,42,x,,RT"},
+      {"sheet", Sheet(), ",,,R0|,b2,1.5,R1|,True,42,R2|Total,42,x,RT"},
+      {"text stream wider than the grid", Stream("3,2\r\n2,0,c\r\n"), ",,,,R0|,d1,,c,R1|,d2,,,R2|Total,42,x,,RT"},
+      {"text stream narrower than the grid", Stream("1,3\r\n0,0,a\r\n"), ",,R0|,a,R1|,d2,R2|,d3,R3|Total,42,RT"},
+  };
+  Run(Cases, true);
 }
 
 TEST_F(CsvImportTest, ProgressRisesToOneHundredAndOemTextIsConverted) {
