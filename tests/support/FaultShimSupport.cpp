@@ -11,6 +11,7 @@
 
 extern char** environ;
 
+#ifdef QUENLOW_FAULT_SHIM
 namespace {
 
 // The sanitizer runtime must come first among the loaded libraries: it goes in front of the shim.
@@ -24,6 +25,7 @@ int FindSanitizerRuntime(struct dl_phdr_info* Info, size_t, void* Out) {
 }
 
 }  // namespace
+#endif
 
 bool UnderFaultShim() {
   if (dlsym(RTLD_DEFAULT, "quenlow_fault_shim_loaded")) return true;
