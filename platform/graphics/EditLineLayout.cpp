@@ -49,13 +49,18 @@ PangoContext* DirectionContext(bool Rtl) {
   return C;
 }
 
-bool RightToLeft(const std::string& Text) {
-  return pango_find_base_dir(Text.data(), static_cast<int>(Text.size())) == PANGO_DIRECTION_RTL;
-}
-
 int CharsIn(const char* S, size_t N) { return static_cast<int>(g_utf8_strlen(S, static_cast<gssize>(N))); }
 
 }  // namespace
+
+bool TextRunsRightToLeft(const std::string& Text) {
+  // The first strong character decides, as a layout left to choose its own direction does; Pango
+  // marks its finder deprecated without offering another in its interface.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  const PangoDirection D = pango_find_base_dir(Text.data(), static_cast<int>(Text.size()));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return D == PANGO_DIRECTION_RTL;
+}
 
 struct TEditLineLayout::TPiece {
   size_t Byte = 0, Bytes = 0;
@@ -110,7 +115,7 @@ void TEditLineLayout::LayAll() {
   for (TPiece& P : Pieces_)
     if (P.Layout) g_object_unref(P.Layout);
   Pieces_.clear();
-  Rtl_ = RightToLeft(Text_);
+  Rtl_ = TextRunsRightToLeft(Text_);
   Split(0, Text_.size(), 0, Pieces_);
   int64_t X = 0;
   for (TPiece& P : Pieces_) {
@@ -205,7 +210,7 @@ void TEditLineLayout::Replace(size_t From, size_t To, const std::string& S) {
   const std::string Valid = ValidBytes(S.data(), S.size(), Changed_);
   Text_.replace(From, To - From, Valid);
   // A change of the line's direction moves every piece.
-  if (RightToLeft(Text_) != Rtl_) {
+  if (TextRunsRightToLeft(Text_) != Rtl_) {
     LayAll();
     return;
   }

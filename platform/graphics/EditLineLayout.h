@@ -14,6 +14,9 @@
 
 #include "platform/graphics/Graphics.h"
 
+// Whether a text's first strong character runs right to left: the direction its line takes.
+bool TextRunsRightToLeft(const std::string& Text);
+
 class TEditLineLayout {
  public:
   TEditLineLayout();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/AdvEdit.h"
+#include "platform/graphics/EditLineLayout.h"
 #include "display/DisplaySupport.h"
 #include "display/KeySupport.h"
 #include "grid/AdvGrid.h"
@@ -116,8 +117,10 @@ std::string Clipboard() {
 // A caret stop of a text (character position) and the way its character runs as drawn: 1 left
 // to right, -1 right to left, 0 at the end. A click lands a pixel into that character from its
 // leading edge, so that the widths' rounding in either widget cannot move it across the edge.
-bool RightToLeft(const std::string& Text) {
-  return pango_find_base_dir(Text.data(), static_cast<int>(Text.size())) == PANGO_DIRECTION_RTL;
+TEditState NotCompared() {
+  TEditState S;
+  S.Text = "(not compared)";
+  return S;
 }
 
 struct TStop {
@@ -136,7 +139,7 @@ std::vector<TStop> CaretStops(const std::string& Text) {
     if (I + 1 < N) pango_layout_index_to_pos(L, static_cast<int>(g_utf8_offset_to_pointer(Text.c_str(), I) - Text.c_str()), &R);
     // The end: a pixel past it where the text ends on the right, at its edge on the left (the edit's
     // border lies a pixel further).
-    const int Way = I + 1 < N ? (R.width > 0 ? 1 : -1) : (RightToLeft(Text) ? 0 : 1);
+    const int Way = I + 1 < N ? (R.width > 0 ? 1 : -1) : (TextRunsRightToLeft(Text) ? 0 : 1);
     Stops.push_back({I, Way});
   }
   g_object_unref(L);
@@ -155,8 +158,8 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
     P.Set(Text);
     bool Up = false;
     for (const TStop& S : Stops) {
-      if (P.DrawnWithMore && RightToLeft(Text)) {
-        Got.push_back({std::string(Text) + " | click at stop " + std::to_string(S.Char), TEditState{"(not compared)"}});
+      if (P.DrawnWithMore && TextRunsRightToLeft(Text)) {
+        Got.push_back({std::string(Text) + " | click at stop " + std::to_string(S.Char), NotCompared()});
         continue;
       }
       const TPoint At = P.StopOnScreen(S.Char);
@@ -165,8 +168,8 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
     }
     for (const char* Row : KeyRows) {
       const bool Edge = std::string(Row).find("Home") == 0 && std::string(Row).find("Left") != std::string::npos;
-      if (P.DrawnWithMore && RightToLeft(Text) && (Edge || std::string(Row) == "End Right")) {
-        Got.push_back({std::string(Text) + " | " + Row, TEditState{"(not compared)"}});
+      if (P.DrawnWithMore && TextRunsRightToLeft(Text) && (Edge || std::string(Row) == "End Right")) {
+        Got.push_back({std::string(Text) + " | " + Row, NotCompared()});
         continue;
       }
       P.Set(Text);
@@ -347,8 +350,11 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
     SCOPED_TRACE(P.Name);
     const auto Got = RunRows(P);
     ASSERT_EQ(Got.size(), Reference_.size());
-    for (size_t I = 0; I < Got.size(); ++I)
-      if (Got[I].second.Text != "(not compared)") EXPECT_EQ(Got[I].second, Reference_[I].second) << Got[I].first;
+    for (size_t I = 0; I < Got.size(); ++I) {
+      if (Got[I].second.Text != "(not compared)") {
+        EXPECT_EQ(Got[I].second, Reference_[I].second) << Got[I].first;
+      }
+    }
   }
 }
 

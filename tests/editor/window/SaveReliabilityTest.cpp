@@ -617,9 +617,10 @@ TEST_F(Reliability, SaveAsWritesTheChosenNameWhereverTheOpenedFileWent) {
     if (r.Asked) dialogs.Answer(IDYES);
     form->SaveAs1->Click();
     ASSERT_EQ(dialogs.Requests().size(), r.Asked ? 2u : 1u);
-    if (r.Asked)
+    if (r.Asked) {
       EXPECT_NE(dialogs.Requests()[1].Text.find("is no longer the file that was opened"), std::string::npos)
           << dialogs.Requests()[1].Text;
+    }
     EXPECT_NE(Read("complete.onx").find("<?xml"), std::string::npos);
     // That file is the project's from then on: Save writes it without a word.
     form->Save1->Click();

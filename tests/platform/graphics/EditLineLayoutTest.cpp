@@ -57,14 +57,18 @@ TEST(EditLineLayout, ALongLineChangedPieceByPieceAnswersAsOneLaidOutAfresh) {
         if (K.Way != 0) {
           EXPECT_NEAR(static_cast<double>(Kept.CaretX(I)), static_cast<double>(Fresh.CaretX(I)), 1024.0 * 8) << "at " << I;
           // The caret goes the line's way, across the pieces too.
-          if (I > 0) EXPECT_GE((Kept.CaretX(I) - Before) * K.Way, 0) << "at " << I;
+          if (I > 0) {
+            EXPECT_GE((Kept.CaretX(I) - Before) * K.Way, 0) << "at " << I;
+          }
           Before = Kept.CaretX(I);
         }
       }
       EXPECT_NEAR(static_cast<double>(Kept.Width()), static_cast<double>(Fresh.Width()), 1024.0 * 8);
       // A click at a caret's place finds that caret.
       const int I = Fresh.NextStop(Fresh.Length() / 2);
-      if (K.Way != 0) EXPECT_EQ(Kept.CaretX(Kept.HitTest(Kept.CaretX(I))), Kept.CaretX(I));
+      if (K.Way != 0) {
+        EXPECT_EQ(Kept.CaretX(Kept.HitTest(Kept.CaretX(I))), Kept.CaretX(I));
+      }
     }
   }
 }
