@@ -19,10 +19,12 @@ std::string ImageBytes(bool Png) {
   B.GetCanvas()->FillRect(Rect(0, 0, 4, 3));
   B.GetCanvas()->SetPixels(0, 2, clBlue);
   if (!Png) return B.SaveToBytes();
-  std::string Path = OutputPath("gdip-source.png");
+  // A name of this process's own: the suites of this file run side by side in other processes.
+  std::string Path = OutputPath("gdip-source-" + std::to_string(getpid()) + ".png");
   B.SaveToPNGFile(Path);
   TMemoryStream S;
   S.LoadFromFile(Path);
+  unlink(Path.c_str());
   return S.DataString();
 }
 
