@@ -2390,6 +2390,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer NodeBlockEnd(Integer ARow);
   void HideNodeRows(const std::vector<Integer>& Rows);
   void ShowNodeRows(Integer RealFrom, Integer RealTo);
+  // The innermost node whose block holds the shown row ARow, the row's own node not counted; -1
+  // for none.
+  Integer NodeHoldingRow(Integer ARow);
   // Places the cell controls from the First-th of the list on.
   void PlaceCellControls(Integer First);
   // Rows RCount of which come back (their real indexes ascending) take their marks along.

@@ -1,0 +1,350 @@
+// The records a user points at, through the steps that take a row or move rows and columns while
+// some records are out of view (a contracted node, a hidden row, a filter): Delete and Insert by
+// key and by menu. After each step every record keeps its cells, the records shown are those in
+// view in their order, merged areas are whole whenever their records are, and the fixed rows and
+// footers keep their texts (the record model's check).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/RecordModel.h"
+#include "grid/editors/EditorTestSupport.h"
+#include "platform/framework/Menus.h"
+
+namespace {
+
+// id1 .. id9 with their keys k1 .. k9 below a fixed row and above a footer row; nodes as a case
+// makes them.
+class RecordStepsTest : public EditorTest {
+ public:
+  void SetUp() override {
+    EditorTest::SetUp();
+    SavedPopup = PopupMenuHandler;
+  }
+  void TearDown() override {
+    PopupMenuHandler = SavedPopup;
+    EditorTest::TearDown();
+  }
+  void NewGrid() {
+    Form->SetBounds(50, 50, 460, 340);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 440, 320);
+    G->SetColCount(3);
+    G->SetRowCount(11);
+    G->SetFixedFooters(1);
+    for (int r = 0; r < 11; ++r) G->SetRowHeights(r, 22);
+    M = TRecordModel{};
+    M.Fields = {"id", "key"};
+    for (const std::string F : {"id", "key"}) {
+      M.FixedTexts[F] = {"h" + F};
+      M.FooterTexts[F] = {"f" + F};
+      G->SetCells(M.ColOf(F), 0, "h" + F);
+      G->SetCells(M.ColOf(F), 10, "f" + F);
+    }
+    for (int n = 1; n <= 9; ++n) {
+      const std::string Id = "id" + std::to_string(n);
+      M.Records[Id] = {{"id", Id}, {"key", "k" + std::to_string(n)}};
+      M.Order.push_back(Id);
+      G->SetCells(1, n, Id);
+      G->SetCells(2, n, "k" + std::to_string(n));
+    }
+    G->GetNavigation()->SetAllowDeleteRow(true);
+    G->GetNavigation()->SetAllowInsertRow(true);
+    G->GetMouseActions()->SetSelectOnRightClick(true);
+    // The application names the row it is given: the record the test follows.
+    G->OnAutoInsertRow = [this](TObject*, Integer ARow) { G->SetCells(1, ARow, "idNew"); };
+    // A menu of the application over the grid: its items take the current row, as the keys do.
+    auto* Menu = new TPopupMenu(Form);
+    for (const char* Caption : {"Insert row", "Delete row"}) {
+      auto* Item = new TMenuItem(Menu);
+      Item->SetCaption(Caption);
+      Menu->GetItems()->Add(Item);
+    }
+    Menu->GetItems()->GetItems(0)->OnClick = [this](TObject*) { G->AutoInsertRow(G->GetRow()); };
+    Menu->GetItems()->GetItems(1)->OnClick = [this](TObject*) { G->AutoDeleteRow(G->GetRow()); };
+    G->SetPopupMenu(Menu);
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  int RowOf(const std::string& Id) const {
+    for (int r = 0; r < G->GetRowCount(); ++r)
+      if (G->GetCells(1, r) == Id) return r;
+    return -1;
+  }
+  int RealRowOf(const std::string& Id) {
+    for (int r = 0; r < G->GetRowCount() + G->NumHiddenRows(); ++r)
+      if (G->GetCellByRealRow(1, r) == Id) return r;
+    return -1;
+  }
+  TPoint Mid(int C, int R) const {
+    const TRect Rc = G->CellRect(C, R);
+    return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};
+  }
+  // The record's row made current by a click on it, as a user points at it.
+  void PointAt(const std::string& Id) {
+    ASSERT_GE(RowOf(Id), 0) << Id << " in view";
+    const TPoint P = Mid(1, RowOf(Id));
+    Click(G, P.X, P.Y);
+    AdvanceTestClock(1000);
+    ASSERT_EQ(G->GetRow(), RowOf(Id));
+  }
+  // A right click on the record's row and the menu item chosen.
+  void ChooseFromMenu(const std::string& Id, const std::string& Caption) {
+    ASSERT_GE(RowOf(Id), 0) << Id << " in view";
+    TPopupMenu* Shown = nullptr;
+    PopupMenuHandler = [&](TPopupMenu* Menu, int, int, TControl*) { Shown = Menu; };
+    const TPoint P = Screen(G, Mid(1, RowOf(Id)).X, Mid(1, RowOf(Id)).Y);
+    InputMouseMove(P);
+    InputMouseDown(mbRight, P);
+    InputMouseUp(mbRight, P);
+    Pump();
+    ASSERT_NE(Shown, nullptr);
+    ASSERT_EQ(G->GetRow(), RowOf(Id));
+    Shown->GetItems()->Find(Caption)->Click();
+    Pump();
+  }
+  // The nodes by their head record, each with the records of its block below it.
+  std::map<std::string, std::vector<std::string>> Nodes;
+  std::set<std::string> Contracted, Out;
+  void AddNode(const std::string& Head, std::vector<std::string> Children) {
+    G->AddNode(RealRowOf(Head), static_cast<int>(Children.size()) + 1);
+    Nodes[Head] = std::move(Children);
+  }
+  void Contract(const std::string& Head) {
+    G->ContractNode(RealRowOf(Head));
+    Contracted.insert(Head);
+  }
+  // Out of view: the records Out holds, and the blocks of contracted nodes.
+  void Sync() {
+    M.Hidden = Out;
+    for (const std::string& H : Contracted)
+      for (const std::string& Id : Nodes[H]) M.Hidden.insert(Id);
+  }
+  TAdvStringGrid* G = nullptr;
+  TRecordModel M;
+  decltype(PopupMenuHandler) SavedPopup;
+};
+
+// What lies out of view when the user points at a record.
+struct TView {
+  const char* Name;
+  std::function<void(RecordStepsTest&)> Make;
+  // The records out of view: no step points at them.
+  std::set<std::string> Away;
+};
+
+const std::vector<TView>& Views() {
+  static const std::vector<TView> V = {
+      // A node at id2 over id3 and id4, contracted; an open node at id6 over id7.
+      {"contracted node",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7"});
+         T.Contract("id2");
+       },
+       {"id3", "id4"}},
+      // The same nodes open, the row of id4 hidden.
+      {"hidden row among nodes",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7"});
+         T.G->HideRow(T.RealRowOf("id4"));
+         T.Out.insert("id4");
+       },
+       {"id4"}},
+      // The same nodes open, id3 filtered out.
+      {"filter among nodes",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7"});
+         TFilterData* F = T.G->GetFilter()->Add();
+         F->SetColumn(1);
+         F->SetCondition("!id3");
+         T.G->SetFilterActive(true);
+         T.Out.insert("id3");
+       },
+       {"id3"}},
+      // A node inside a node: id6 over id7 .. id9, id7 over id8, both open; id2 contracted.
+      {"nested nodes",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7", "id8", "id9"});
+         T.AddNode("id7", {"id8"});
+         T.Contract("id2");
+       },
+       {"id3", "id4"}},
+      {"hidden rows",
+       [](RecordStepsTest& T) {
+         T.G->HideRows(T.RealRowOf("id3"), T.RealRowOf("id4"));
+         T.Out = {"id3", "id4"};
+       },
+       {"id3", "id4"}},
+      // One record in view, the others filtered out.
+      {"one record in view",
+       [](RecordStepsTest& T) {
+         TFilterData* F = T.G->GetFilter()->Add();
+         F->SetColumn(1);
+         F->SetCondition("id6");
+         T.G->SetFilterActive(true);
+         for (const std::string& Id : T.M.Order)
+           if (Id != "id6") T.Out.insert(Id);
+       },
+       {"id1", "id2", "id3", "id4", "id5", "id7", "id8", "id9"}},
+      {"filter",
+       [](RecordStepsTest& T) {
+         TFilterData* F = T.G->GetFilter()->Add();
+         F->SetColumn(1);
+         F->SetCondition("!id5");
+         T.G->SetFilterActive(true);
+         T.Out.insert("id5");
+       },
+       {"id5"}},
+  };
+  return V;
+}
+
+// The user's step on a record and where it leaves the records: Delete removes the record pointed
+// at (a node's block stays, out of the node); Insert puts a new record before it, or after it
+// (after a contracted node's block), inside the node the user pointed into.
+struct TRowStep {
+  const char* Name;
+  std::string On;
+  enum { Delete, InsertBefore, InsertAfter } Kind;
+  bool ByMenu = false;
+};
+
+const std::vector<TRowStep>& RowSteps() {
+  static const std::vector<TRowStep> S = {
+      {"Delete on id6", "id6", TRowStep::Delete},
+      {"Delete on id9", "id9", TRowStep::Delete},
+      {"Delete on id8", "id8", TRowStep::Delete},
+      {"Delete on id2", "id2", TRowStep::Delete},
+      {"Delete on id7", "id7", TRowStep::Delete},
+      {"Insert before id6", "id6", TRowStep::InsertBefore},
+      {"Insert before id2", "id2", TRowStep::InsertBefore},
+      {"Insert before id7", "id7", TRowStep::InsertBefore},
+      {"Insert after id7", "id7", TRowStep::InsertAfter},
+      {"Insert after id8", "id8", TRowStep::InsertAfter},
+      {"Insert after id2", "id2", TRowStep::InsertAfter},
+      {"Insert after id6", "id6", TRowStep::InsertAfter},
+      {"Insert after id9", "id9", TRowStep::InsertAfter},
+      {"menu Delete on id6", "id6", TRowStep::Delete, true},
+      {"menu Delete on id7", "id7", TRowStep::Delete, true},
+      {"menu Insert before id6", "id6", TRowStep::InsertBefore, true},
+      {"menu Insert before id8", "id8", TRowStep::InsertBefore, true},
+  };
+  return S;
+}
+
+// Every step on a record in view under every view, each a test of its own.
+const std::vector<std::pair<size_t, size_t>>& RowStepCases() {
+  static std::vector<std::pair<size_t, size_t>> All;
+  if (All.empty())
+    for (size_t v = 0; v < Views().size(); ++v)
+      for (size_t s = 0; s < RowSteps().size(); ++s)
+        if (!Views()[v].Away.count(RowSteps()[s].On)) All.push_back({v, s});
+  return All;
+}
+
+class RowStepsUnderViews : public RecordStepsTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string RowStepName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, s] = RowStepCases()[Info.param];
+  std::string N;
+  for (const char C : std::string(Views()[v].Name) + " " + RowSteps()[s].Name)
+    N += isalnum(static_cast<unsigned char>(C)) ? C : '_';
+  return N;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RowStepsUnderViews, ::testing::Range(size_t(0), RowStepCases().size()), RowStepName);
+
+TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
+  const TView& V = Views()[RowStepCases()[GetParam()].first];
+  const TRowStep& S = RowSteps()[RowStepCases()[GetParam()].second];
+  NewGrid();
+  V.Make(*this);
+  Sync();
+  ExpectRecordModel(G, M, V.Name);
+  EXPECT_EQ(M.Hidden, V.Away);
+  // The node whose block holds a record (the innermost), "" for none.
+  auto NodeOf = [&](const std::string& Id) {
+    std::string In;
+    size_t Size = SIZE_MAX;
+    for (const auto& [H, Block] : Nodes)
+      if (std::count(Block.begin(), Block.end(), Id) && Block.size() < Size) In = H, Size = Block.size();
+    return In;
+  };
+  const std::string Step = std::string(V.Name) + ": " + S.Name;
+  if (S.Kind == TRowStep::Delete) {
+    if (S.ByMenu) ChooseFromMenu(S.On, "Delete row");
+    else {
+      PointAt(S.On);
+      Key(VK_DELETE);
+    }
+    // The record goes; a node it headed goes with it, its block staying in view where it was.
+    M.Records.erase(S.On);
+    std::erase(M.Order, S.On);
+    Out.erase(S.On);
+    Contracted.erase(S.On);
+    Nodes.erase(S.On);
+    for (auto& [H, Block] : Nodes) std::erase(Block, S.On);
+  } else {
+    G->GetNavigation()->SetInsertPosition(S.Kind == TRowStep::InsertAfter ? pInsertAfter : pInsertBefore);
+    if (S.ByMenu) ChooseFromMenu(S.On, "Insert row");
+    else {
+      PointAt(S.On);
+      Key(VK_INSERT);
+    }
+    // Before the record pointed at, in its node; after it: a contracted node's block passed, an open
+    // node's first record, else in the record's node.
+    std::string Node = NodeOf(S.On);
+    auto At = std::find(M.Order.begin(), M.Order.end(), S.On);
+    if (S.Kind == TRowStep::InsertAfter) {
+      if (Contracted.count(S.On)) At += static_cast<long>(Nodes[S.On].size()) + 1;
+      else {
+        if (Nodes.count(S.On)) Node = S.On;
+        ++At;
+      }
+    }
+    M.Order.insert(At, "idNew");
+    M.Records["idNew"] = {{"id", "idNew"}, {"key", ""}};
+    // Every node whose block reaches the new record's place takes it.
+    for (std::string H = Node; !H.empty(); H = NodeOf(H)) Nodes[H].push_back("idNew");
+    for (auto& [H, Block] : Nodes)
+      std::sort(Block.begin(), Block.end(), [&](const std::string& A, const std::string& B) {
+        return std::find(M.Order.begin(), M.Order.end(), A) < std::find(M.Order.begin(), M.Order.end(), B);
+      });
+  }
+  Sync();
+  ExpectRecordModel(G, M, Step);
+  // One row per record between the fixed row and the footer: none left empty in a record's place.
+  EXPECT_EQ(G->GetRowCount() + G->NumHiddenRows(), static_cast<int>(M.Records.size()) + 2) << Step;
+  if (S.Kind != TRowStep::Delete) {
+    EXPECT_EQ(G->GetCells(1, G->GetRow()), "idNew") << Step << ": the new row is current";
+  }
+  // The nodes hold the blocks the model says: opened, every record out of view by a node shows;
+  // closed, each node's block goes.
+  G->ExpandAllNodes();
+  Contracted.clear();
+  Sync();
+  ExpectRecordModel(G, M, Step + ", all nodes open");
+  G->ContractAllNodes();
+  for (const auto& [H, Block] : Nodes)
+    if (!Out.count(H)) Contracted.insert(H);
+  Sync();
+  ExpectRecordModel(G, M, Step + ", all nodes closed");
+  G->ExpandAllNodes();
+  Contracted.clear();
+  Sync();
+  ExpectRecordModel(G, M, Step + ", all nodes open again");
+}
+
+}  // namespace
