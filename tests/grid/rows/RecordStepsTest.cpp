@@ -15,6 +15,7 @@
 #include "grid/AdvGrid.h"
 #include "grid/RecordModel.h"
 #include "grid/editors/EditorTestSupport.h"
+#include "platform/framework/Clipbrd.h"
 #include "platform/framework/Menus.h"
 
 namespace {
@@ -345,6 +346,61 @@ TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
   Contracted.clear();
   Sync();
   ExpectRecordModel(G, M, Step + ", all nodes open again");
+}
+
+// A block of the whole grid (its fixed cells left out) copied and pasted at a cell: the grid is
+// emptied and every record lands at its source place plus the target, each pasted column with its
+// own width and each row with its own height, wherever the target lies.
+TEST_F(RecordStepsTest, AFullGridBlockKeepsEachRecordAndSizeWhereverItLands) {
+  const TPoint Targets[] = {{0, 0}, {1, 1}, {2, 0}, {0, 3}, {2, 3}};
+  const Integer Widths[] = {30, 50, 70, 90}, Heights[] = {18, 26, 34, 20, 28, 24};
+  for (const TPoint T : Targets) {
+    const std::string Step = "pasted at " + std::to_string(T.X) + "," + std::to_string(T.Y);
+    SCOPED_TRACE(Step);
+    ResetClipboard();
+    delete G;
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetColCount(4);
+    G->SetRowCount(6);
+    G->SetSaveFixedCells(false);
+    G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+    G->GetNavigation()->SetAllowFmtClipboard(true);
+    G->GetNavigation()->SetAllowClipboardColGrow(true);
+    G->GetNavigation()->SetAllowClipboardRowGrow(true);
+    M = TRecordModel{};
+    M.Fields = {"id", "key", "value"};
+    for (int c = 0; c < 4; ++c) G->SetColWidths(c, Widths[c]);
+    for (int r = 0; r < 6; ++r) G->SetRowHeights(r, Heights[r]);
+    for (int n = 1; n <= 5; ++n) {
+      const std::string Id = "id" + std::to_string(n);
+      M.Records[Id] = {{"id", Id}, {"key", "k" + std::to_string(n)}, {"value", "v" + std::to_string(n)}};
+      M.Order.push_back(Id);
+      for (const std::string& F : M.Fields) G->SetCells(M.ColOf(F), n, M.Records[Id][F]);
+    }
+    G->SetSelection(TGridRect{1, 1, 3, 5});
+    G->CopyToClipboard();
+    // Sized otherwise since the copy.
+    for (int c = 0; c < 4; ++c) G->SetColWidths(c, 64);
+    for (int r = 0; r < 6; ++r) G->SetRowHeights(r, 22);
+    G->SetSelection(TGridRect{T.X, T.Y, T.X, T.Y});
+    G->PasteFromClipboard();
+    // The records moved right by the target's column, down by its row.
+    for (int k = 0; k < T.X; ++k) {
+      M.Fields.insert(M.Fields.begin(), "pad" + std::to_string(k));
+      for (auto& [Id, R] : M.Records) R["pad" + std::to_string(k)] = "";
+    }
+    ExpectRecordModel(G, M, Step);
+    EXPECT_EQ(G->GetCells(T.X + 1, T.Y + 1), "id1");
+    EXPECT_EQ(G->GetColCount(), T.X + 4);
+    EXPECT_EQ(G->GetRowCount(), T.Y + 6);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(G->GetColWidths(T.X + c), Widths[c]) << "pasted column " << c;
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(G->GetRowHeights(T.Y + r), Heights[r]) << "pasted row " << r;
+    // The grid's own columns and rows before the target keep their sizes.
+    for (int c = 0; c < T.X; ++c) EXPECT_EQ(G->GetColWidths(c), 64) << "column " << c;
+    for (int r = 0; r < T.Y; ++r) EXPECT_EQ(G->GetRowHeights(r), 22) << "row " << r;
+  }
+  ResetClipboard();
 }
 
 }  // namespace
