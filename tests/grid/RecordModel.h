@@ -26,13 +26,14 @@ struct TRecordModel {
   std::set<std::string> Hidden;
   // Fields whose cells are emptied while their value stands elsewhere (a sub-grouping's header).
   std::set<std::string> Emptied;
-  // Merged areas over one field of adjacent records. Whole while its records are all shown one
-  // below the other; cut while some are out of view; broken for good once its records are shown
-  // apart.
+  // Merged areas over one field of adjacent records (and the fields Across right of it). Whole
+  // while its records are all shown one below the other and its fields stand side by side; cut
+  // while some are out of view; broken for good once its records are shown apart.
   struct TArea {
     std::string Field;
     std::vector<std::string> Ids;
     bool Broken = false;
+    std::vector<std::string> Across = {};
   };
   std::vector<TArea> Areas;
   // The texts of each field in the fixed rows and in the footers, top to bottom.
@@ -86,22 +87,27 @@ inline void ExpectRecordModel(TAdvStringGrid* G, TRecordModel& M, const std::str
   EXPECT_EQ(Shown, M.Shown());
   // Merged areas.
   for (TRecordModel::TArea& A : M.Areas) {
-    const int C = M.ColOf(A.Field);
+    const int C = M.ColOf(A.Field), W = static_cast<int>(A.Across.size());
     bool AllShown = true, Together = true;
     for (size_t k = 0; k < A.Ids.size(); ++k) {
       if (!RowOf.count(A.Ids[k])) AllShown = false;
       else if (k > 0 && RowOf.count(A.Ids[k - 1]) && RowOf[A.Ids[k]] != RowOf[A.Ids[k - 1]] + 1) Together = false;
     }
+    for (int k = 0; k < W; ++k) Together = Together && M.ColOf(A.Across[static_cast<size_t>(k)]) == C + k + 1;
     if (AllShown && !Together) A.Broken = true;
     const bool Whole = AllShown && !A.Broken;
     for (size_t k = 0; k < A.Ids.size(); ++k) {
       if (!RowOf.count(A.Ids[k])) continue;
       const int R = RowOf[A.Ids[k]];
-      EXPECT_EQ(G->IsMergedCell(C, R), Whole) << A.Ids[k] << "'s " << A.Field << " merged";
-      if (!Whole) continue;
-      const TPoint B = G->GetBaseCell(C, R);
-      EXPECT_TRUE(B.X == C && B.Y == RowOf[A.Ids.front()]) << A.Ids[k] << "'s " << A.Field << " in its area";
-      EXPECT_EQ(G->GetCellSpan(B.X, B.Y).Y, static_cast<int>(A.Ids.size()) - 1) << A.Field << " area's height";
+      for (int dx = 0; dx <= W; ++dx) {
+        const std::string& F = dx ? A.Across[static_cast<size_t>(dx - 1)] : A.Field;
+        const int X = M.ColOf(F);
+        EXPECT_EQ(G->IsMergedCell(X, R), Whole) << A.Ids[k] << "'s " << F << " merged";
+        if (!Whole) continue;
+        const TPoint B = G->GetBaseCell(X, R);
+        EXPECT_TRUE(B.X == C && B.Y == RowOf[A.Ids.front()]) << A.Ids[k] << "'s " << F << " in its area";
+        EXPECT_EQ(G->GetCellSpan(B.X, B.Y), (TPoint{W, static_cast<int>(A.Ids.size()) - 1})) << A.Field << " area's size";
+      }
     }
   }
   // Fixed rows and footers.

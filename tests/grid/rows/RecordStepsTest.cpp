@@ -348,6 +348,161 @@ TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
   ExpectRecordModel(G, M, Step + ", all nodes open again");
 }
 
+// Records id1 .. id8 with a key, a value and a note, below a fixed row; the keys and values of
+// id3 .. id5 merged into one area.
+class RecordMovesTest : public RecordStepsTest {
+ public:
+  void NewMoveGrid() {
+    Form->SetBounds(50, 50, 460, 300);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 440, 280);
+    G->SetColCount(5);
+    G->SetRowCount(9);
+    for (int r = 0; r < 9; ++r) G->SetRowHeights(r, 22);
+    for (int c = 0; c < 5; ++c) G->SetColWidths(c, 70);
+    G->SetOptions(G->GetOptions() + TGridOptions{goColMoving, goRowMoving});
+    M = TRecordModel{};
+    M.Fields = {"id", "key", "value", "note"};
+    for (const std::string& F : M.Fields) {
+      M.FixedTexts[F] = {"h" + F};
+      G->SetCells(M.ColOf(F), 0, "h" + F);
+    }
+    for (int n = 1; n <= 8; ++n) {
+      const std::string Id = "id" + std::to_string(n), N = std::to_string(n);
+      M.Records[Id] = {{"id", Id}, {"key", "k" + N}, {"value", "v" + N}, {"note", "n" + N}};
+      M.Order.push_back(Id);
+      for (const std::string& F : M.Fields) G->SetCells(M.ColOf(F), n, M.Records[Id][F]);
+    }
+    G->MergeCells(2, 3, 2, 3);
+    M.Areas.push_back({"key", {"id3", "id4", "id5"}, false, {"value"}});
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  void Drag(TPoint From, TPoint To) {
+    Press(G, From.X, From.Y);
+    MoveTo(G, (From.X + To.X) / 2, (From.Y + To.Y) / 2);
+    MoveTo(G, To.X, To.Y);
+    Release(G, To.X, To.Y);
+    AdvanceTestClock(1000);
+  }
+};
+
+// Where the area's records are when a column or row moves.
+struct TMoveView {
+  const char* Name;
+  std::function<void(RecordMovesTest&)> Make;
+  std::set<std::string> Away;
+};
+
+const std::vector<TMoveView>& MoveViews() {
+  static const std::vector<TMoveView> V = {
+      {"all in view", [](RecordMovesTest&) {}, {}},
+      {"area's middle row hidden", [](RecordMovesTest& T) { T.G->HideRow(T.RealRowOf("id4")); }, {"id4"}},
+      {"area's base row hidden", [](RecordMovesTest& T) { T.G->HideRow(T.RealRowOf("id3")); }, {"id3"}},
+      {"area's rows under a contracted node",
+       [](RecordMovesTest& T) {
+         T.G->AddNode(T.RealRowOf("id2"), 3);
+         T.G->ContractNode(T.RealRowOf("id2"));
+       },
+       {"id3", "id4"}},
+      {"area's last row filtered out",
+       [](RecordMovesTest& T) {
+         TFilterData* F = T.G->GetFilter()->Add();
+         F->SetColumn(1);
+         F->SetCondition("!id5");
+         T.G->SetFilterActive(true);
+       },
+       {"id5"}},
+  };
+  return V;
+}
+
+// A move by a call or by the user's drag of a header: columns by field, rows by record. One that
+// would part the area's fields or records is refused, however many of its records are in view.
+struct TMove {
+  const char* Name;
+  bool Rows;
+  std::string From, To;
+  bool Refused;
+  bool ByDrag = false;
+};
+
+const std::vector<TMove>& Moves() {
+  static const std::vector<TMove> V = {
+      {"key column moved past the value", false, "key", "note", true},
+      {"value column moved before the id", false, "value", "id", true},
+      {"key column dragged past the value", false, "key", "note", true, true},
+      {"note column moved before the key: the area moves whole", false, "note", "key", false},
+      {"id column moved past the value: the area moves whole", false, "id", "value", false},
+      {"note column dragged before the key", false, "note", "key", false, true},
+      {"id5 moved to the top", true, "id5", "id1", true},
+      {"id3 moved to the bottom", true, "id3", "id8", true},
+      {"id7 moved into the area", true, "id7", "id5", true},
+      {"id7 dragged into the area", true, "id7", "id5", true, true},
+      {"id8 moved to the top: the area moves whole", true, "id8", "id1", false},
+      {"id1 dragged to the bottom", true, "id1", "id8", false, true},
+  };
+  return V;
+}
+
+const std::vector<std::pair<size_t, size_t>>& MoveCases() {
+  static std::vector<std::pair<size_t, size_t>> All;
+  if (All.empty())
+    for (size_t v = 0; v < MoveViews().size(); ++v)
+      for (size_t m = 0; m < Moves().size(); ++m)
+        if (!Moves()[m].Rows || (!MoveViews()[v].Away.count(Moves()[m].From) && !MoveViews()[v].Away.count(Moves()[m].To)))
+          All.push_back({v, m});
+  return All;
+}
+
+class MovesUnderViews : public RecordMovesTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string MoveName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, m] = MoveCases()[Info.param];
+  std::string N;
+  for (const char C : std::string(MoveViews()[v].Name) + " " + Moves()[m].Name)
+    N += isalnum(static_cast<unsigned char>(C)) ? C : '_';
+  return N;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MovesUnderViews, ::testing::Range(size_t(0), MoveCases().size()), MoveName);
+
+TEST_P(MovesUnderViews, AnAreaMovesWholeOrTheMoveIsRefused) {
+  const TMoveView& V = MoveViews()[MoveCases()[GetParam()].first];
+  const TMove& Mv = Moves()[MoveCases()[GetParam()].second];
+  NewMoveGrid();
+  V.Make(*this);
+  M.Hidden = V.Away;
+  ExpectRecordModel(G, M, V.Name);
+  const std::string Step = std::string(V.Name) + ": " + Mv.Name;
+  // From and To as the grid shows them now.
+  const int From = Mv.Rows ? RowOf(Mv.From) : M.ColOf(Mv.From), To = Mv.Rows ? RowOf(Mv.To) : M.ColOf(Mv.To);
+  if (Mv.ByDrag) {
+    const TPoint A = Mv.Rows ? Mid(0, From) : Mid(From, 0), B = Mv.Rows ? Mid(0, To) : Mid(To, 0);
+    Drag(A, B);
+  } else if (Mv.Rows) {
+    G->DoMoveRow(From, To);
+  } else {
+    G->DoMoveColumn(From, To);
+  }
+  // The item moved takes the place of the one it was moved onto, the others between closing up.
+  auto Move = [](std::vector<std::string>& L, const std::string& F, const std::string& T) {
+    const auto f = std::find(L.begin(), L.end(), F), t = std::find(L.begin(), L.end(), T);
+    if (f < t) std::rotate(f, f + 1, t + 1);
+    else std::rotate(t, f, f + 1);
+  };
+  if (!Mv.Refused) Move(Mv.Rows ? M.Order : M.Fields, Mv.From, Mv.To);
+  ExpectRecordModel(G, M, Step);
+  // Every record back in view: the area is whole where its records and fields are.
+  G->SetFilterActive(false);
+  G->ExpandAllNodes();
+  G->UnHideAllRows();
+  M.Hidden.clear();
+  ExpectRecordModel(G, M, Step + ", all in view again");
+}
+
 // A block of the whole grid (its fixed cells left out) copied and pasted at a cell: the grid is
 // emptied and every record lands at its source place plus the target, each pasted column with its
 // own width and each row with its own height, wherever the target lies.
