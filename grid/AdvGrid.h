@@ -2561,6 +2561,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
       Integer Col, Row;  // negative: counted from the grid's end
       std::string Text;
       TCellProperties* Props;
+      // A cell of a row out of view: Row is its real row.
+      bool OutOfView = false;
     };
     TAdvStringGrid& G_;
     Integer Rows_, Cols_;

@@ -540,6 +540,36 @@ void TBaseGrid::MendMergedAreas() {
   if (MayHaveMerges_) KeepMergedAreas(nullptr);
 }
 
+void TBaseGrid::SplitMergedAreasAcross(Integer Row, Integer Col) {
+  if (!MayHaveMerges_) return;
+  struct TCut {
+    Integer Col, Stored;
+    bool Hidden;
+    TCellProperties* Base;
+  };
+  std::vector<TCut> Cuts;
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+    auto* P = static_cast<TCellProperties*>(Obj);
+    if (!IsMergedBase(P)) return;
+    const bool Hidden = IsStoredRowHidden(AStored);
+    const Integer R = DisplayedRowOf(AStored);
+    if ((ACol < Col && ACol + P->CellSpanX >= Col) || (!Hidden && R < Row && R + P->CellSpanY >= Row))
+      Cuts.push_back({ACol, AStored, Hidden, P});
+  });
+  for (const TCut& C : Cuts) {
+    const Integer SX = C.Base->CellSpanX, SY = C.Base->CellSpanY, R = DisplayedRowOf(C.Stored);
+    for (Integer dy = 0; dy <= SY; ++dy)
+      for (Integer dx = 0; dx <= SX; ++dx) {
+        // An area out of view lies in rows out of view one below the other.
+        const TRowRef* Stored = C.Hidden ? StoredRow(C.Stored + dy) : nullptr;
+        TCellProperties* Q = C.Hidden ? (Stored ? static_cast<TCellProperties*>(RowObject(*Stored, C.Col + dx)) : nullptr)
+                                      : GetRawObject(C.Col + dx, R + dy);
+        if (Q && (Q == C.Base || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
+      }
+  }
+  if (!Cuts.empty() && HandleAllocated()) Invalidate();
+}
+
 std::vector<TBaseGrid::TMergedArea> TBaseGrid::CaptureMergedAreas() const {
   std::vector<TMergedArea> Areas;
   ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {

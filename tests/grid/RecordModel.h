@@ -38,6 +38,15 @@ struct TRecordModel {
   std::vector<TArea> Areas;
   // The texts of each field in the fixed rows and in the footers, top to bottom.
   std::map<std::string, std::vector<std::string>> FixedTexts, FooterTexts;
+  // Merged areas along a footer row over adjacent fields: whole while the fields stand side by
+  // side (every cell shows the first field's text), split for good once they do not (every cell
+  // shows its own).
+  struct TFooterArea {
+    size_t Footer;
+    std::vector<std::string> Fields;
+    bool Broken = false;
+  };
+  std::vector<TFooterArea> FooterAreas;
 
   std::vector<std::string> Shown() const {
     std::vector<std::string> S;
@@ -117,10 +126,28 @@ inline void ExpectRecordModel(TAdvStringGrid* G, TRecordModel& M, const std::str
     for (size_t k = 0; k < Texts.size(); ++k)
       EXPECT_EQ(G->GetCells(M.ColOf(F), static_cast<int>(k)), Texts[k]) << F << " in fixed row " << k;
   }
+  // The field whose text a footer cell shows: that of its area's first field while whole.
+  std::map<std::pair<size_t, std::string>, std::string> ShownFrom;
+  for (TRecordModel::TFooterArea& A : M.FooterAreas) {
+    const int C = M.ColOf(A.Fields.front()), R = G->GetRowCount() - FF + static_cast<int>(A.Footer);
+    for (size_t k = 0; k < A.Fields.size(); ++k)
+      if (M.ColOf(A.Fields[k]) != C + static_cast<int>(k)) A.Broken = true;
+    for (const std::string& F : A.Fields) {
+      const int X = M.ColOf(F);
+      if (X < 0) continue;
+      EXPECT_EQ(G->IsMergedCell(X, R), !A.Broken) << F << " merged in footer " << A.Footer;
+      if (A.Broken) continue;
+      ShownFrom[{A.Footer, F}] = A.Fields.front();
+      EXPECT_EQ(G->GetBaseCell(X, R), (TPoint{C, R})) << F << " in its footer area";
+      EXPECT_EQ(G->GetCellSpan(X, R), (TPoint{static_cast<int>(A.Fields.size()) - 1, 0})) << "footer area's size";
+    }
+  }
   for (const auto& [F, Texts] : M.FooterTexts) {
     if (M.ColOf(F) < 0) continue;
-    for (size_t k = 0; k < Texts.size() && static_cast<int>(k) < FF; ++k)
-      EXPECT_EQ(G->GetCells(M.ColOf(F), G->GetRowCount() - FF + static_cast<int>(k)), Texts[k])
-          << F << " in footer " << k;
+    for (size_t k = 0; k < Texts.size() && static_cast<int>(k) < FF; ++k) {
+      const auto From = ShownFrom.find({k, F});
+      const std::string Want = From == ShownFrom.end() ? Texts[k] : M.FooterTexts[From->second][k];
+      EXPECT_EQ(G->GetCells(M.ColOf(F), G->GetRowCount() - FF + static_cast<int>(k)), Want) << F << " in footer " << k;
+    }
   }
 }

@@ -5,7 +5,11 @@
 // footers keep their texts (the record model's check).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +19,7 @@
 #include "grid/AdvGrid.h"
 #include "grid/RecordModel.h"
 #include "grid/editors/EditorTestSupport.h"
+#include "grid/import/WorkbookBuilder.h"
 #include "platform/framework/Clipbrd.h"
 #include "platform/framework/Menus.h"
 
@@ -496,6 +501,226 @@ TEST_P(MovesUnderViews, AnAreaMovesWholeOrTheMoveIsRefused) {
   if (!Mv.Refused) Move(Mv.Rows ? M.Order : M.Fields, Mv.From, Mv.To);
   ExpectRecordModel(G, M, Step);
   // Every record back in view: the area is whole where its records and fields are.
+  G->SetFilterActive(false);
+  G->ExpandAllNodes();
+  G->UnHideAllRows();
+  M.Hidden.clear();
+  ExpectRecordModel(G, M, Step + ", all in view again");
+}
+
+// Records id1 .. id8 (id, key, value and a fixed right column) between a fixed row and a footer
+// row, with merged areas: the right column of id4 .. id6, id2's value with its right cell, and
+// the footer from the id to the right column.
+class RecordImportsTest : public RecordStepsTest {
+ public:
+  void SetUp() override {
+    RecordStepsTest::SetUp();
+    char T[] = "/tmp/quenlow-records-XXXXXX";
+    ASSERT_NE(mkdtemp(T), nullptr);
+    Dir = T;
+  }
+  void TearDown() override {
+    std::error_code E;
+    std::filesystem::remove_all(Dir, E);
+    RecordStepsTest::TearDown();
+  }
+  void NewImportGrid() {
+    Form->SetBounds(50, 50, 500, 300);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 480, 280);
+    G->SetColCount(5);
+    G->SetRowCount(10);
+    G->SetFixedFooters(1);
+    G->SetFixedRightCols(1);
+    G->SetSaveFixedCells(false);
+    M = TRecordModel{};
+    M.Fields = {"id", "key", "value", "right"};
+    for (const std::string& F : M.Fields) {
+      M.FixedTexts[F] = {"h" + F};
+      M.FooterTexts[F] = {"f" + F};
+      G->SetCells(M.ColOf(F), 0, "h" + F);
+      G->SetCells(M.ColOf(F), 9, "f" + F);
+    }
+    for (int n = 1; n <= 8; ++n) {
+      const std::string Id = "id" + std::to_string(n), N = std::to_string(n);
+      M.Records[Id] = {{"id", Id}, {"key", "k" + N}, {"value", "v" + N}, {"right", "r" + N}};
+      M.Order.push_back(Id);
+      for (const std::string& F : M.Fields) G->SetCells(M.ColOf(F), n, M.Records[Id][F]);
+    }
+    G->MergeCells(4, 4, 1, 3);
+    M.Areas.push_back({"right", {"id4", "id5", "id6"}});
+    G->MergeCells(3, 2, 2, 1);
+    M.Areas.push_back({"value", {"id2"}, false, {"right"}});
+    G->MergeCells(1, 9, 4, 1);
+    M.FooterAreas.push_back({0, {"id", "key", "value", "right"}});
+    ShowForm();
+  }
+  std::string Write(const std::string& Name, const std::string& Bytes) {
+    const std::string P = Dir + "/" + Name;
+    std::ofstream(P, std::ios::binary) << Bytes;
+    return P;
+  }
+  // A field the import adds, right of the value and left of the fixed right column.
+  void AddField(const std::string& F) {
+    M.Fields.insert(M.Fields.end() - 1, F);
+    for (auto& [Id, R] : M.Records) R[F] = "";
+    M.FixedTexts[F] = {""};
+    M.FooterTexts[F] = {""};
+  }
+  // The records shown replaced, row by row, by new ones: the right column's texts and areas stay
+  // with their rows, the records out of view go.
+  void ReplaceShown(const std::vector<std::map<std::string, std::string>>& New) {
+    const std::vector<std::string> Was = M.Shown();
+    std::vector<TRecordModel::TArea> Areas;
+    for (const TRecordModel::TArea& A : M.Areas) {
+      if (A.Field != "right" || !A.Across.empty()) continue;
+      std::vector<std::string> Ids;
+      for (const std::string& Id : A.Ids) {
+        const auto At = std::find(Was.begin(), Was.end(), Id);
+        if (At == Was.end() || static_cast<size_t>(At - Was.begin()) >= New.size()) break;
+        Ids.push_back(New[static_cast<size_t>(At - Was.begin())].at("id"));
+      }
+      // Whole only when all its rows were in view one below the other.
+      const auto First = std::find(Was.begin(), Was.end(), A.Ids.front());
+      if (Ids.size() == A.Ids.size() && std::equal(A.Ids.begin(), A.Ids.end(), First)) Areas.push_back({"right", Ids});
+    }
+    M.Areas = Areas;
+    M.Records.clear();
+    M.Order.clear();
+    M.Hidden.clear();
+    for (size_t k = 0; k < New.size(); ++k) {
+      auto R = New[k];
+      R["right"] = k < Was.size() ? RightOf[Was[k]] : "";
+      M.Records[R["id"]] = R;
+      M.Order.push_back(R["id"]);
+    }
+  }
+  std::map<std::string, std::string> RightOf;
+  std::string Dir;
+};
+
+// Rows out of view when the import comes.
+const std::vector<TMoveView>& ImportViews() {
+  static const std::vector<TMoveView> V = {
+      {"all in view", nullptr, {}},
+      {"id5 hidden", nullptr, {"id5"}},
+      {"id3 filtered out", nullptr, {"id3"}},
+      {"id8 under a contracted node", nullptr, {"id8"}},
+  };
+  return V;
+}
+
+struct TImport {
+  const char* Name;
+  enum { CsvAppend, Stream, CsvReplace, Sheet } Kind;
+};
+
+const std::vector<TImport>& Imports() {
+  static const std::vector<TImport> V = {
+      {"CSV appended one field wider", TImport::CsvAppend},
+      {"text stream one field wider", TImport::Stream},
+      {"CSV one field wider over the records", TImport::CsvReplace},
+      {"sheet one field wider over the records", TImport::Sheet},
+  };
+  return V;
+}
+
+class ImportsUnderViews : public RecordImportsTest, public ::testing::WithParamInterface<std::tuple<size_t, size_t>> {};
+
+std::string ImportName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& Info) {
+  std::string N;
+  for (const char C : std::string(ImportViews()[std::get<0>(Info.param)].Name) + " " + Imports()[std::get<1>(Info.param)].Name)
+    N += isalnum(static_cast<unsigned char>(C)) ? C : '_';
+  return N;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ImportsUnderViews,
+                         ::testing::Combine(::testing::Range(size_t(0), ImportViews().size()),
+                                            ::testing::Range(size_t(0), Imports().size())),
+                         ImportName);
+
+// Every row's fixed right cells move right of the imported fields, in view or not; an area moves
+// whole with them or, reaching across, is split, each cell keeping its own text.
+TEST_P(ImportsUnderViews, FixedRightCellsAndAreasMoveWhole) {
+  const size_t View = std::get<0>(GetParam());
+  const TImport& I = Imports()[std::get<1>(GetParam())];
+  NewImportGrid();
+  for (const auto& [Id, R] : M.Records) RightOf[Id] = R.at("right");
+  switch (View) {
+    case 1: G->HideRow(RealRowOf("id5")); break;
+    case 2: {
+      TFilterData* F = G->GetFilter()->Add();
+      F->SetColumn(1);
+      F->SetCondition("!id3");
+      G->SetFilterActive(true);
+      break;
+    }
+    case 3:
+      G->AddNode(RealRowOf("id7"), 2);
+      G->ContractNode(RealRowOf("id7"));
+      break;
+  }
+  M.Hidden = ImportViews()[View].Away;
+  const std::string Step = std::string(ImportViews()[View].Name) + ": " + I.Name;
+  ExpectRecordModel(G, M, ImportViews()[View].Name);
+  // The new records of a file over the records in view: as many as there are.
+  std::vector<std::map<std::string, std::string>> New;
+  const char* Letters = "ABCDEFGH";
+  for (size_t k = 0; k < (I.Kind == TImport::CsvAppend ? 2 : M.Shown().size()); ++k) {
+    const std::string L(1, Letters[k]);
+    New.push_back({{"id", "id" + L}, {"key", "k" + L}, {"value", "v" + L}, {"extra", "e" + L}});
+  }
+  std::string Csv;
+  for (const auto& R : New) Csv += R.at("id") + "," + R.at("key") + "," + R.at("value") + "," + R.at("extra") + "\r\n";
+  switch (I.Kind) {
+    case TImport::CsvAppend:
+      G->ImportCsv(Write("new.csv", Csv), true, -1);
+      AddField("extra");
+      for (const auto& R : New) {
+        M.Records[R.at("id")] = R;
+        M.Records[R.at("id")]["right"] = "";
+        M.Order.push_back(R.at("id"));
+      }
+      break;
+    case TImport::Stream: {
+      // The records in view get an extra field: the stream names each cell of it.
+      const std::vector<std::string> Shown = M.Shown();
+      std::string S = "4," + std::to_string(G->GetRowCount() - 2) + "\r\n";
+      for (size_t k = 0; k < Shown.size(); ++k) S += "3," + std::to_string(k) + ",e" + Shown[k] + "\r\n";
+      TStringStream Stream(S);
+      G->LoadCellsFromStream(&Stream);
+      AddField("extra");
+      for (const std::string& Id : Shown) M.Records[Id]["extra"] = "e" + Id;
+      break;
+    }
+    case TImport::CsvReplace:
+      G->ImportCsv(Write("new.csv", Csv), false, -1);
+      AddField("extra");
+      ReplaceShown(New);
+      break;
+    case TImport::Sheet: {
+      std::string Rows;
+      for (size_t k = 0; k < New.size(); ++k) {
+        Rows += "<row r=\"" + std::to_string(k + 1) + "\">";
+        const char* Fields[] = {"id", "key", "value", "extra"};
+        for (int c = 0; c < 4; ++c)
+          Rows += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + std::to_string(k + 1) +
+                  "\" t=\"inlineStr\"><is><t>" + New[k].at(Fields[c]) + "</t></is></c>";
+        Rows += "</row>";
+      }
+      G->ImportExcelFile(Write("new.xlsx", workbook::Zip(workbook::XlsxParts(Rows))));
+      AddField("extra");
+      ReplaceShown(New);
+      break;
+    }
+  }
+  ExpectRecordModel(G, M, Step);
+  // The footer's right cell written: it takes the text itself, no record changes.
+  G->SetCells(M.ColOf("right"), G->GetRowCount() - 1, "written");
+  M.FooterTexts["right"] = {"written"};
+  ExpectRecordModel(G, M, Step + ", footer's right cell written");
+  // Every record back in view.
   G->SetFilterActive(false);
   G->ExpandAllNodes();
   G->UnHideAllRows();
