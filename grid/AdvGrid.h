@@ -2367,6 +2367,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // them a run at a time does, with the storage, the heights and the cell controls brought up
   // to date in one pass each. The caller brings the row selection and modified-row lists up to date.
   void DeleteRowsAtOnce(const std::vector<Integer>& Rows, const std::vector<Integer>& Real);
+  // Removes the shown rows listed (ascending), not the rows out of view between them, keeping the
+  // row selection and modified marks of the others.
+  void RemoveShownRows(const std::vector<Integer>& Rows);
   void FreeRowProperties(Integer FromRow, Integer ToRow);
   // Frees the properties of stored rows, hidden ones included.
   void FreeStoredRowProperties(Integer RealFrom, Integer RealTo);
