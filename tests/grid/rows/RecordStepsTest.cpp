@@ -1,8 +1,10 @@
 // The records a user points at, through the steps that take a row or move rows and columns while
 // some records are out of view (a contracted node, a hidden row, a filter): Delete and Insert by
-// key and by menu. After each step every record keeps its cells, the records shown are those in
-// view in their order, merged areas are whole whenever their records are, and the fixed rows and
-// footers keep their texts (the record model's check).
+// key and by menu, column and row moves beside a merged area, imports that widen a grid with
+// fixed right columns, a footer and merged areas across them, and a block of the whole grid pasted
+// at and away from its origin. After each step every record keeps its cells, the records shown
+// are those in view in their order, merged areas are whole whenever their records are, and the
+// fixed rows and footers keep their texts (the record model's check).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
