@@ -62,6 +62,26 @@ struct TRecordModel {
 
 inline bool IsRecordId(const std::string& S) { return S.rfind("id", 0) == 0; }
 
+// The shown row of the record whose id column holds Id, -1 when none shows it.
+inline int ShownRowOfRecord(TAdvStringGrid* G, const std::string& Id, int IdCol = 1) {
+  for (int r = 0; r < G->GetRowCount(); ++r)
+    if (G->GetCells(IdCol, r) == Id) return r;
+  return -1;
+}
+// The filter on: only the records whose id meets Condition stay in view.
+inline void FilterRecords(TAdvStringGrid* G, const std::string& Condition, int IdCol = 1) {
+  TFilterData* F = G->GetFilter()->Add();
+  F->SetColumn(IdCol);
+  F->SetCondition(Condition);
+  G->SetFilterActive(true);
+}
+// Its real row, in view or not.
+inline int RealRowOfRecord(TAdvStringGrid* G, const std::string& Id, int IdCol = 1) {
+  for (int r = 0; r < G->GetRowCount() + G->NumHiddenRows(); ++r)
+    if (G->GetCellByRealRow(IdCol, r) == Id) return r;
+  return -1;
+}
+
 // The grid against the model, after the step named.
 inline void ExpectRecordModel(TAdvStringGrid* G, TRecordModel& M, const std::string& Step) {
   SCOPED_TRACE(Step);

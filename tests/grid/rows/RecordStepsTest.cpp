@@ -27,6 +27,22 @@
 
 namespace {
 
+// The pairs of a view and a step a table runs, those Keep takes, each a test of its own named
+// after both.
+using TCases = std::vector<std::pair<size_t, size_t>>;
+TCases Pairs(size_t Views, size_t Steps, const std::function<bool(size_t, size_t)>& Keep) {
+  TCases All;
+  for (size_t v = 0; v < Views; ++v)
+    for (size_t s = 0; s < Steps; ++s)
+      if (Keep(v, s)) All.push_back({v, s});
+  return All;
+}
+std::string PairName(const std::string& View, const std::string& Step) {
+  std::string N;
+  for (const char C : View + " " + Step) N += isalnum(static_cast<unsigned char>(C)) ? C : '_';
+  return N;
+}
+
 // id1 .. id9 with their keys k1 .. k9 below a fixed row and above a footer row; nodes as a case
 // makes them.
 class RecordStepsTest : public EditorTest {
@@ -82,16 +98,8 @@ class RecordStepsTest : public EditorTest {
     G->SetFocus();
     Pump();
   }
-  int RowOf(const std::string& Id) const {
-    for (int r = 0; r < G->GetRowCount(); ++r)
-      if (G->GetCells(1, r) == Id) return r;
-    return -1;
-  }
-  int RealRowOf(const std::string& Id) {
-    for (int r = 0; r < G->GetRowCount() + G->NumHiddenRows(); ++r)
-      if (G->GetCellByRealRow(1, r) == Id) return r;
-    return -1;
-  }
+  int RowOf(const std::string& Id) const { return ShownRowOfRecord(G, Id); }
+  int RealRowOf(const std::string& Id) const { return RealRowOfRecord(G, Id); }
   TPoint Mid(int C, int R) const {
     const TRect Rc = G->CellRect(C, R);
     return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};
@@ -173,10 +181,7 @@ const std::vector<TView>& Views() {
        [](RecordStepsTest& T) {
          T.AddNode("id2", {"id3", "id4"});
          T.AddNode("id6", {"id7"});
-         TFilterData* F = T.G->GetFilter()->Add();
-         F->SetColumn(1);
-         F->SetCondition("!id3");
-         T.G->SetFilterActive(true);
+         FilterRecords(T.G, "!id3");
          T.Out.insert("id3");
        },
        {"id3"}},
@@ -198,20 +203,14 @@ const std::vector<TView>& Views() {
       // One record in view, the others filtered out.
       {"one record in view",
        [](RecordStepsTest& T) {
-         TFilterData* F = T.G->GetFilter()->Add();
-         F->SetColumn(1);
-         F->SetCondition("id6");
-         T.G->SetFilterActive(true);
+         FilterRecords(T.G, "id6");
          for (const std::string& Id : T.M.Order)
            if (Id != "id6") T.Out.insert(Id);
        },
        {"id1", "id2", "id3", "id4", "id5", "id7", "id8", "id9"}},
       {"filter",
        [](RecordStepsTest& T) {
-         TFilterData* F = T.G->GetFilter()->Add();
-         F->SetColumn(1);
-         F->SetCondition("!id5");
-         T.G->SetFilterActive(true);
+         FilterRecords(T.G, "!id5");
          T.Out.insert("id5");
        },
        {"id5"}},
@@ -252,24 +251,17 @@ const std::vector<TRowStep>& RowSteps() {
   return S;
 }
 
-// Every step on a record in view under every view, each a test of its own.
-const std::vector<std::pair<size_t, size_t>>& RowStepCases() {
-  static std::vector<std::pair<size_t, size_t>> All;
-  if (All.empty())
-    for (size_t v = 0; v < Views().size(); ++v)
-      for (size_t s = 0; s < RowSteps().size(); ++s)
-        if (!Views()[v].Away.count(RowSteps()[s].On)) All.push_back({v, s});
-  return All;
+const TCases& RowStepCases() {
+  static const TCases C = Pairs(Views().size(), RowSteps().size(),
+                                [](size_t v, size_t s) { return !Views()[v].Away.count(RowSteps()[s].On); });
+  return C;
 }
 
 class RowStepsUnderViews : public RecordStepsTest, public ::testing::WithParamInterface<size_t> {};
 
 std::string RowStepName(const ::testing::TestParamInfo<size_t>& Info) {
   const auto [v, s] = RowStepCases()[Info.param];
-  std::string N;
-  for (const char C : std::string(Views()[v].Name) + " " + RowSteps()[s].Name)
-    N += isalnum(static_cast<unsigned char>(C)) ? C : '_';
-  return N;
+  return PairName(Views()[v].Name, RowSteps()[s].Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, RowStepsUnderViews, ::testing::Range(size_t(0), RowStepCases().size()), RowStepName);
@@ -387,13 +379,7 @@ class RecordMovesTest : public RecordStepsTest {
     G->SetFocus();
     Pump();
   }
-  void Drag(TPoint From, TPoint To) {
-    Press(G, From.X, From.Y);
-    MoveTo(G, (From.X + To.X) / 2, (From.Y + To.Y) / 2);
-    MoveTo(G, To.X, To.Y);
-    Release(G, To.X, To.Y);
-    AdvanceTestClock(1000);
-  }
+  void Drag(TPoint From, TPoint To) { DragMouse(G, From, To); }
 };
 
 // Where the area's records are when a column or row moves.
@@ -416,10 +402,7 @@ const std::vector<TMoveView>& MoveViews() {
        {"id3", "id4"}},
       {"area's last row filtered out",
        [](RecordMovesTest& T) {
-         TFilterData* F = T.G->GetFilter()->Add();
-         F->SetColumn(1);
-         F->SetCondition("!id5");
-         T.G->SetFilterActive(true);
+         FilterRecords(T.G, "!id5");
        },
        {"id5"}},
   };
@@ -454,24 +437,19 @@ const std::vector<TMove>& Moves() {
   return V;
 }
 
-const std::vector<std::pair<size_t, size_t>>& MoveCases() {
-  static std::vector<std::pair<size_t, size_t>> All;
-  if (All.empty())
-    for (size_t v = 0; v < MoveViews().size(); ++v)
-      for (size_t m = 0; m < Moves().size(); ++m)
-        if (!Moves()[m].Rows || (!MoveViews()[v].Away.count(Moves()[m].From) && !MoveViews()[v].Away.count(Moves()[m].To)))
-          All.push_back({v, m});
-  return All;
+const TCases& MoveCases() {
+  static const TCases C = Pairs(MoveViews().size(), Moves().size(), [](size_t v, size_t m) {
+    const TMove& Mv = Moves()[m];
+    return !Mv.Rows || (!MoveViews()[v].Away.count(Mv.From) && !MoveViews()[v].Away.count(Mv.To));
+  });
+  return C;
 }
 
 class MovesUnderViews : public RecordMovesTest, public ::testing::WithParamInterface<size_t> {};
 
 std::string MoveName(const ::testing::TestParamInfo<size_t>& Info) {
   const auto [v, m] = MoveCases()[Info.param];
-  std::string N;
-  for (const char C : std::string(MoveViews()[v].Name) + " " + Moves()[m].Name)
-    N += isalnum(static_cast<unsigned char>(C)) ? C : '_';
-  return N;
+  return PairName(MoveViews()[v].Name, Moves()[m].Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, MovesUnderViews, ::testing::Range(size_t(0), MoveCases().size()), MoveName);
@@ -628,34 +606,31 @@ const std::vector<TImport>& Imports() {
   return V;
 }
 
-class ImportsUnderViews : public RecordImportsTest, public ::testing::WithParamInterface<std::tuple<size_t, size_t>> {};
-
-std::string ImportName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& Info) {
-  std::string N;
-  for (const char C : std::string(ImportViews()[std::get<0>(Info.param)].Name) + " " + Imports()[std::get<1>(Info.param)].Name)
-    N += isalnum(static_cast<unsigned char>(C)) ? C : '_';
-  return N;
+const TCases& ImportCases() {
+  static const TCases C = Pairs(ImportViews().size(), Imports().size(), [](size_t, size_t) { return true; });
+  return C;
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, ImportsUnderViews,
-                         ::testing::Combine(::testing::Range(size_t(0), ImportViews().size()),
-                                            ::testing::Range(size_t(0), Imports().size())),
-                         ImportName);
+class ImportsUnderViews : public RecordImportsTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string ImportName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, i] = ImportCases()[Info.param];
+  return PairName(ImportViews()[v].Name, Imports()[i].Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ImportsUnderViews, ::testing::Range(size_t(0), ImportCases().size()), ImportName);
 
 // Every row's fixed right cells move right of the imported fields, in view or not; an area moves
 // whole with them or, reaching across, is split, each cell keeping its own text.
 TEST_P(ImportsUnderViews, FixedRightCellsAndAreasMoveWhole) {
-  const size_t View = std::get<0>(GetParam());
-  const TImport& I = Imports()[std::get<1>(GetParam())];
+  const size_t View = ImportCases()[GetParam()].first;
+  const TImport& I = Imports()[ImportCases()[GetParam()].second];
   NewImportGrid();
   for (const auto& [Id, R] : M.Records) RightOf[Id] = R.at("right");
   switch (View) {
     case 1: G->HideRow(RealRowOf("id5")); break;
     case 2: {
-      TFilterData* F = G->GetFilter()->Add();
-      F->SetColumn(1);
-      F->SetCondition("!id3");
-      G->SetFilterActive(true);
+      FilterRecords(G, "!id3");
       break;
     }
     case 3:
