@@ -166,8 +166,15 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
       SortSettings_->SetColumn(ACol);
       SortByColumn(ACol);
     }
-    auto AddSummary = [&](Integer At) {
+    // One keeper over the rows the outline inserts (each insertion's own would look at every
+    // merged cell of the grid): the areas an insertion cuts are split where it cuts them.
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this);
+    auto InsertRow = [&](Integer At) {
+      SplitMergesAcross(At);
       InsertRows(At, 1);
+    };
+    auto AddSummary = [&](Integer At) {
+      InsertRow(At);
       SetSummaryRow(RealRowOf(At));
       if (!Gr->GetMergeSummary())
         ColourRow(this, At, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
@@ -193,7 +200,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
         continue;
       }
       if (h != -1) CloseGroup();
-      InsertRows(r, 1);
+      InsertRow(r);
       SetCells(t, r, v);
       if (!Gr->GetMergeHeader())
         ColourRow(this, r, Gr->GetHeaderColor(), Gr->GetHeaderColorTo(), Gr->GetHeaderTextColor());
@@ -206,6 +213,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
       // The last group's summary row stands before the footers.
       if (Gr->GetSummary()) AddSummary(r);
     }
+    KeepMerges.reset();
     RemoveCols(ACol, 1);
     if (Gr->GetMergeHeader() || Gr->GetMergeSummary()) {
       for (Integer k = FR; k < GetRowCount(); ++k) {
@@ -245,6 +253,13 @@ void TAdvStringGrid::RemoveGrouping() {
       SetCells(GroupCol_, GetRowCount() - F + k, GroupFooterTexts_[GroupFooterTexts_.size() - F + k]);
     std::string Text;
     Integer r = FR;
+    // One keeper over the rows taken out; each row's areas that reach beyond it are split
+    // before it goes.
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this);
+    auto SplitReaching = [&](Integer Row) {
+      SplitMergesAcross(Row);
+      SplitMergesAcross(Row + 1);
+    };
     while (r <= GetRowCount() - FixedFooters_ - 1) {
       if (!IsGroupHeader(this, r)) {
         SetCells(GroupCol_, r, Text);
@@ -254,12 +269,14 @@ void TAdvStringGrid::RemoveGrouping() {
       const Integer s = GetNodeSpan(r);
       const Integer Sum = r + s;
       if ((Gr->GetSummary() || Gr->GetMergeSummary()) && Sum < GetRowCount() && IsSummaryRow(Sum)) {
+        SplitReaching(Sum);
         if (Gr->GetMergeSummary()) SplitCells(1, Sum);
         else UncolourRow(this, Sum, Gr->GetSummaryColor(), Gr->GetSummaryColorTo());
         FreeCellProperties(0, Sum);
         DoDeleteRows(Sum, 1, true);
       }
       Text = GetCells(t, r);
+      SplitReaching(r);
       RemoveNode(RealRowOf(r));
       FreeCellProperties(0, r);
       if (Gr->GetMergeHeader()) SplitCells(1, r);
@@ -271,6 +288,7 @@ void TAdvStringGrid::RemoveGrouping() {
       ClearCellRange(0, r, GetTotalColCount() - 1, r);
       DoDeleteRows(r, 1, true);
     }
+    KeepMerges.reset();
     GroupCol_ = -1;
     const std::vector<Integer> OutRows = Out.Rows();
     DropPlainNodeProperties(this);
@@ -305,6 +323,8 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
     std::optional<std::string> Key;
     Integer h = -1, r = FR;
     bool Any = false;
+    // One keeper over the rows inserted, as in GroupByColumn.
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this);
     auto CloseRun = [&](Integer End) {
       if (h == -1) return;
       AddNode(RealRowOf(h), End - h);
@@ -321,6 +341,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       const std::string v = GetCells(ACol, r);
       if (!Key || v != *Key) {
         CloseRun(r);
+        SplitMergesAcross(r);
         InsertNodeChildRow(RealRowOf(r), 0);
         Any = true;
         SetCells(t, r, v);
@@ -335,6 +356,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
     }
     CloseRun(r);
     if (Gr->GetSummary() && Any) {
+      SplitMergesAcross(r);
       InsertRows(r, 1);
       SetSummaryRow(RealRowOf(r));
       GetGraphicObject(0, r)->CellTag = ACol;
@@ -343,6 +365,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       else
         ColourRow(this, r, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
     }
+    KeepMerges.reset();
     Out.Hide(Out.Rows());
     if (FR < GetRowCount()) SetRow(FR);
   }

@@ -515,6 +515,30 @@ void TBaseGrid::MendMergedAreas() {
   if (MayHaveMerges_) KeepMergedAreas(nullptr);
 }
 
+void TBaseGrid::SplitMergesAcross(Integer ARow) {
+  if (!MayHaveMerges_ || ARow <= 0) return;
+  const TRowRef* Row = StoredRow(StoredRowOf(ARow));
+  if (!Row || !Row->Objects) return;
+  bool Split = false;
+  for (int c = 0; c < Row->Size; ++c) {
+    // A covered cell whose base lies above: its area holds the row above as well.
+    const auto* P = static_cast<const TCellProperties*>(Row->Objects[c]);
+    if (!P || !IsCovering(P) || P->CellSpanY < 1) continue;
+    const Integer BX = c - P->CellSpanX, BY = ARow - P->CellSpanY;
+    TCellProperties* BP = GetRawObject(BX, BY);
+    if (!BP || !IsMergedBase(BP) || BP->CellSpanX < P->CellSpanX || BP->CellSpanY < P->CellSpanY) continue;
+    // The members, as the keeper splits them: the base and each cell still marked as its own.
+    const Integer SX = BP->CellSpanX, SY = BP->CellSpanY;
+    for (Integer dy = 0; dy <= SY; ++dy)
+      for (Integer dx = 0; dx <= SX; ++dx) {
+        TCellProperties* Q = dx == 0 && dy == 0 ? BP : GetRawObject(BX + dx, BY + dy);
+        if (Q && (Q == BP || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
+      }
+    Split = true;
+  }
+  if (Split && HandleAllocated()) Invalidate();
+}
+
 std::vector<TBaseGrid::TMergedArea> TBaseGrid::CaptureMergedAreas() const {
   std::vector<TMergedArea> Areas;
   ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {

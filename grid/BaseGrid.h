@@ -236,6 +236,11 @@ class TBaseGrid : public TStringGrid {
   bool MoveCutsMergedArea(bool Rows, Integer From, Integer To) const;
   // Splits every merged area that is not whole inside the grid as it stands.
   void MendMergedAreas();
+  // Splits every merged area that holds a cell of the displayed row ARow - 1 and one of ARow: the
+  // areas that rows inserted at ARow would cut (and, with ARow + 1, those deleting ARow would),
+  // as a keeper would once they were cut. A change of many rows under one keeper does this at
+  // each row, so that no cell resolves to a base that the change moved away meanwhile.
+  void SplitMergesAcross(Integer ARow);
   void SnapCurrentToBaseCell();
   Integer FixedColsWidth() const;
   Integer FixedRowsHeight() const;

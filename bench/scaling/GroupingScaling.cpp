@@ -1,0 +1,86 @@
+// The grid's outline at a user's scale: grouping N records in N/2 groups with merged headers and
+// summaries, or with a merge in every record, sub-grouping such a grid, and taking the grouping
+// away again. Beside them, the same outline without any merge.
+#include "ScalingTable.h"
+
+#include <memory>
+#include <string>
+
+#include "grid/AdvGrid.h"
+#include "platform/framework/Forms.h"
+
+namespace {
+
+// A shown grid of N records: a name, a key shared by two records, a sub key shared by every
+// other pair, and two values.
+struct TOutlineForm {
+  TForm* Form = nullptr;
+  TAdvStringGrid* Grid = nullptr;
+  TOutlineForm(int64_t N, bool MergedHeaders, bool MergeEveryRow) {
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 600, 400);
+    Grid = new TAdvStringGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 580, 380);
+    Grid->SetColCount(6);
+    Grid->SetRowCount(static_cast<Integer>(N) + 1);
+    for (Integer r = 1; r <= N; ++r) {
+      const Integer k = (r - 1) / 2;
+      Grid->SetCells(1, r, "row " + std::to_string(r));
+      Grid->SetCells(2, r, "key " + std::to_string(100000000 + k));
+      Grid->SetCells(3, r, "sub " + std::to_string(k % 2));
+      Grid->SetCells(4, r, std::to_string(r));
+      Grid->SetCells(5, r, std::to_string(r * 3));
+      // The two values shown as one cell.
+      if (MergeEveryRow) Grid->MergeCells(4, r, 2, 1);
+    }
+    TGrouping* G = Grid->GetGrouping();
+    G->SetSummary(true);
+    G->SetMergeHeader(MergedHeaders);
+    G->SetMergeSummary(MergedHeaders);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  ~TOutlineForm() { delete Form; }
+};
+
+enum TStep { stGroup, stSubGroup, stUngroup };
+
+// Times one step on a fresh grid; the steps before it are not timed.
+void Outline(benchmark::State& State, int64_t N, TStep Step, bool MergedHeaders, bool MergeEveryRow) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto F = std::make_unique<TOutlineForm>(N, MergedHeaders, MergeEveryRow);
+    if (Step != stGroup) F->Grid->GroupByColumn(2);
+    State.ResumeTiming();
+    switch (Step) {
+      case stGroup: F->Grid->GroupByColumn(2); break;
+      // Column 2 holds the sub keys once the keys are out.
+      case stSubGroup: F->Grid->SubGroupByColumn(2); break;
+      case stUngroup: F->Grid->RemoveGrouping(); break;
+    }
+    State.PauseTiming();
+    benchmark::DoNotOptimize(F->Grid->GetRowCount());
+    F.reset();
+    State.ResumeTiming();
+  }
+}
+
+void GroupWithMergedHeaders(benchmark::State& S, int64_t N) { Outline(S, N, stGroup, true, false); }
+QUENLOW_SCALING(GroupWithMergedHeaders, 1000);
+void GroupWithAMergeInEveryRow(benchmark::State& S, int64_t N) { Outline(S, N, stGroup, false, true); }
+QUENLOW_SCALING(GroupWithAMergeInEveryRow, 1000);
+void SubGroupWithMerges(benchmark::State& S, int64_t N) { Outline(S, N, stSubGroup, true, true); }
+QUENLOW_SCALING(SubGroupWithMerges, 1000);
+void UngroupWithMergedHeaders(benchmark::State& S, int64_t N) { Outline(S, N, stUngroup, true, false); }
+QUENLOW_SCALING(UngroupWithMergedHeaders, 1000);
+void UngroupWithMerges(benchmark::State& S, int64_t N) { Outline(S, N, stUngroup, true, true); }
+QUENLOW_SCALING(UngroupWithMerges, 1000);
+// The reference: the same outline made and taken away without a merged cell.
+void GroupWithoutMerges(benchmark::State& S, int64_t N) { Outline(S, N, stGroup, false, false); }
+QUENLOW_SCALING(GroupWithoutMerges, 1000);
+void UngroupWithoutMerges(benchmark::State& S, int64_t N) { Outline(S, N, stUngroup, false, false); }
+QUENLOW_SCALING(UngroupWithoutMerges, 1000);
+
+}  // namespace
