@@ -1,10 +1,14 @@
-// The grid's outline at a user's scale: grouping N records in N/2 groups with merged headers and
-// summaries, or with a merge in every record, sub-grouping such a grid, and taking the grouping
-// away again. Beside them, the same outline without any merge.
+// The grid's outline and disjunct cell selection at a user's scale: grouping N records in N/2
+// groups with merged headers and summaries, or with a merge in every record, sub-grouping such a
+// grid, and taking the grouping away again; Space over a selection of N cells listing each of
+// them. Beside them, the same outline without any merge, and the cells listed in two plain
+// vectors.
 #include "ScalingTable.h"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
@@ -82,5 +86,61 @@ void GroupWithoutMerges(benchmark::State& S, int64_t N) { Outline(S, N, stGroup,
 QUENLOW_SCALING(GroupWithoutMerges, 1000);
 void UngroupWithoutMerges(benchmark::State& S, int64_t N) { Outline(S, N, stUngroup, false, false); }
 QUENLOW_SCALING(UngroupWithoutMerges, 1000);
+
+// Ten columns of N / 10 rows, disjunct cell selection on, every cell selected with Ctrl+A.
+struct TCellsForm {
+  TForm* Form = nullptr;
+  TAdvStringGrid* Grid = nullptr;
+  explicit TCellsForm(int64_t N) {
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 600, 400);
+    Grid = new TAdvStringGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 580, 380);
+    Grid->SetColCount(11);
+    Grid->SetRowCount(static_cast<Integer>(N / 10) + 1);
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goRangeSelect});
+    Grid->GetMouseActions()->SetDisjunctCellSelect(true);
+    Form->Show();
+    Grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  ~TCellsForm() { delete Form; }
+  static void Chord(Word VK, bool Ctrl) {
+    if (Ctrl) InputKeyDown(VK_CONTROL, 0);
+    InputKeyDown(VK, Ctrl ? 0 : KeyCharDefault);
+    InputKeyUp(VK);
+    if (Ctrl) InputKeyUp(VK_CONTROL);
+    Application->ProcessMessages();
+  }
+};
+
+// Ctrl+A, then Space lists every selected cell (each Space starts the list again).
+void DisjunctCellsSpaceOverSelectAll(benchmark::State& State, int64_t N) {
+  TCellsForm F(N);
+  TCellsForm::Chord('A', true);
+  for (auto _ : State) TCellsForm::Chord(VK_SPACE, false);
+  benchmark::DoNotOptimize(F.Grid->DisjunctCells().size());
+}
+QUENLOW_SCALING(DisjunctCellsSpaceOverSelectAll, 100000);
+
+// The reference: the same cells listed as a careful engineer would, appended row by row to a
+// list in their order and to one sorted for look-ups.
+void PlainCellList(benchmark::State& State, int64_t N) {
+  std::vector<std::pair<int, int>> Order, Sorted;
+  for (auto _ : State) {
+    Order.clear();
+    Sorted.clear();
+    for (int64_t r = 1; r <= N / 10; ++r)
+      for (int c = 1; c <= 10; ++c) {
+        Order.push_back({c, static_cast<int>(r)});
+        Sorted.push_back({static_cast<int>(r), c});
+      }
+    benchmark::DoNotOptimize(Order.data());
+    benchmark::DoNotOptimize(Sorted.data());
+  }
+}
+QUENLOW_SCALING(PlainCellList, 100000);
 
 }  // namespace
