@@ -680,18 +680,30 @@ std::unordered_map<TCellProperties*, TBaseGrid::TCellPlace> TBaseGrid::PlacesOf(
 
 void TBaseGrid::SuspendMerge(const TMergedArea& A) {
   SuspendedMerges_.push_back(A);
-  SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  for (TCellProperties* P : A.Cells) SuspendedCells_.emplace(P, SuspendedMerges_.size() - 1);
 }
 
 void TBaseGrid::ForgetSuspendedCell(TCellProperties* P) {
-  if (!SuspendedCells_.erase(P)) return;
-  std::erase_if(SuspendedMerges_, [&](const TMergedArea& A) {
-    if (std::find(A.Cells.begin(), A.Cells.end(), P) == A.Cells.end()) return false;
-    for (TCellProperties* Q : A.Cells) SuspendedCells_.erase(Q);
-    return true;
-  });
-  // Cells of the areas still waiting stay known.
-  for (const TMergedArea& A : SuspendedMerges_) SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  const auto Held = SuspendedCells_.equal_range(P);
+  if (Held.first == Held.second) return;
+  std::vector<size_t> Areas;
+  for (auto It = Held.first; It != Held.second; ++It) Areas.push_back(It->second);
+  // Each area that waits for the cell waits in vain: it is dropped, and its cells are known as
+  // long as another waiting area holds them.
+  for (size_t I : Areas) {
+    TMergedArea& A = SuspendedMerges_[I];
+    for (TCellProperties* Q : A.Cells) {
+      const auto Of = SuspendedCells_.equal_range(Q);
+      for (auto It = Of.first; It != Of.second; ++It)
+        if (It->second == I) {
+          SuspendedCells_.erase(It);
+          break;
+        }
+    }
+    A.Cells.clear();
+    A.Base = nullptr;
+  }
+  if (SuspendedCells_.empty()) SuspendedMerges_.clear();
 }
 
 void TBaseGrid::RestoreSuspendedMerges() {
@@ -703,6 +715,7 @@ void TBaseGrid::RestoreSuspendedMerges() {
   bool Merged = false;
   std::vector<TMergedArea> Waiting;
   for (TMergedArea& A : SuspendedMerges_) {
+    if (!A.Base) continue;  // forgotten
     bool Held = true, AnyHidden = false;
     for (TCellProperties* P : A.Cells) {
       auto C = Where.find(P);
@@ -732,7 +745,8 @@ void TBaseGrid::RestoreSuspendedMerges() {
   }
   SuspendedMerges_.swap(Waiting);
   SuspendedCells_.clear();
-  for (const TMergedArea& A : SuspendedMerges_) SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  for (size_t I = 0; I < SuspendedMerges_.size(); ++I)
+    for (TCellProperties* P : SuspendedMerges_[I].Cells) SuspendedCells_.emplace(P, I);
   if (Merged) {
     MayHaveMerges_ = true;
     if (HandleAllocated()) Invalidate();

@@ -331,8 +331,10 @@ class TBaseGrid : public TStringGrid {
     bool Hidden;
   };
   std::unordered_map<TCellProperties*, TCellPlace> PlacesOf(const std::function<bool(TCellProperties*)>& Which) const;
+  // The waiting areas (one forgotten leaves its entry empty until the next restore), and for each
+  // of their cells the areas that hold it, so that forgetting a cell costs its own areas only.
   std::vector<TMergedArea> SuspendedMerges_;
-  std::unordered_set<TCellProperties*> SuspendedCells_;
+  std::unordered_multimap<TCellProperties*, size_t> SuspendedCells_;
   void SuspendMerge(const TMergedArea& A);
   void RestoreSuspendedMerges();
   // A cell's properties freed: no suspended area waits for them any more.

@@ -1,8 +1,9 @@
 // The grid's outline and disjunct cell selection at a user's scale: grouping N records in N/2
 // groups with merged headers and summaries, or with a merge in every record, sub-grouping such a
 // grid, and taking the grouping away again; Space over a selection of N cells listing each of
-// them. Beside them, the same outline without any merge, and the cells listed in two plain
-// vectors.
+// them; rows removed that hold the cells of merged areas waiting for rows out of view. Beside
+// them, the same outline without any merge, the cells listed in two plain vectors, and the rows
+// removed without an area.
 #include "ScalingTable.h"
 
 #include <memory>
@@ -142,5 +143,34 @@ void PlainCellList(benchmark::State& State, int64_t N) {
   }
 }
 QUENLOW_SCALING(PlainCellList, 100000);
+
+}  // namespace
+
+namespace {
+
+// N rows, every second one out of view, each pair merged in column 4 (an area waiting for its
+// row) or not; every row removed, which frees the cells the areas wait for.
+void RemoveRowsHalfOutOfView(benchmark::State& State, int64_t N, bool Areas) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto F = std::make_unique<TOutlineForm>(N, false, false);
+    std::vector<Integer> Hide;
+    for (Integer r = 1; r + 1 <= N; r += 2) {
+      if (Areas) F->Grid->MergeCells(4, r, 1, 2);
+      Hide.push_back(r + 1);
+    }
+    F->Grid->HideRowList(Hide);
+    State.ResumeTiming();
+    F->Grid->RemoveRows(1, F->Grid->GetRowCount() - 1);
+    State.PauseTiming();
+    F.reset();
+    State.ResumeTiming();
+  }
+}
+void RemoveRowsOfWaitingAreas(benchmark::State& S, int64_t N) { RemoveRowsHalfOutOfView(S, N, true); }
+QUENLOW_SCALING(RemoveRowsOfWaitingAreas, 1000);
+// The reference: the same rows without an area.
+void RemoveRowsHalfOutOfViewWithoutAreas(benchmark::State& S, int64_t N) { RemoveRowsHalfOutOfView(S, N, false); }
+QUENLOW_SCALING(RemoveRowsHalfOutOfViewWithoutAreas, 1000);
 
 }  // namespace
