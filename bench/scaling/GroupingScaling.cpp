@@ -72,8 +72,6 @@ void Outline(benchmark::State& State, int64_t N, TStep Step, bool MergedHeaders,
   }
 }
 
-void GroupWithMergedHeaders(benchmark::State& S, int64_t N) { Outline(S, N, stGroup, true, false); }
-QUENLOW_SCALING(GroupWithMergedHeaders, 1000);
 void GroupWithAMergeInEveryRow(benchmark::State& S, int64_t N) { Outline(S, N, stGroup, false, true); }
 QUENLOW_SCALING(GroupWithAMergeInEveryRow, 1000);
 void SubGroupWithMerges(benchmark::State& S, int64_t N) { Outline(S, N, stSubGroup, true, true); }
