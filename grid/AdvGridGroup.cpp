@@ -166,9 +166,10 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
       SortSettings_->SetColumn(ACol);
       SortByColumn(ACol);
     }
-    // One keeper over the rows the outline inserts (each insertion's own would look at every
-    // merged cell of the grid): the areas an insertion cuts are split where it cuts them.
-    std::optional<TMergeKeeper> KeepMerges(std::in_place, this);
+    // The areas an insertion cuts are split where it cuts them, so the keeper over the rows the
+    // outline inserts has nothing left to look for: it only keeps each insertion's own from
+    // looking at every merged cell of the grid.
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
     auto InsertRow = [&](Integer At) {
       SplitMergesAcross(At);
       InsertRows(At, 1);
@@ -253,9 +254,9 @@ void TAdvStringGrid::RemoveGrouping() {
       SetCells(GroupCol_, GetRowCount() - F + k, GroupFooterTexts_[GroupFooterTexts_.size() - F + k]);
     std::string Text;
     Integer r = FR;
-    // One keeper over the rows taken out; each row's areas that reach beyond it are split
-    // before it goes.
-    std::optional<TMergeKeeper> KeepMerges(std::in_place, this);
+    // Each row's areas that reach beyond it are split before it goes, so that the keeper over the
+    // rows taken out has nothing to look for, as in GroupByColumn.
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
     auto SplitReaching = [&](Integer Row) {
       SplitMergesAcross(Row);
       SplitMergesAcross(Row + 1);
@@ -324,7 +325,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
     Integer h = -1, r = FR;
     bool Any = false;
     // One keeper over the rows inserted, as in GroupByColumn.
-    std::optional<TMergeKeeper> KeepMerges(std::in_place, this);
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
     auto CloseRun = [&](Integer End) {
       if (h == -1) return;
       AddNode(RealRowOf(h), End - h);
