@@ -241,6 +241,10 @@ class TBaseGrid : public TStringGrid {
   // as a keeper would once they were cut. A change of many rows under one keeper does this at
   // each row, so that no cell resolves to a base that the change moved away meanwhile.
   void SplitMergesAcross(Integer ARow);
+  // Splits every merged area that reaches from left of column Col into it, or from above the
+  // displayed row Row into it (areas in rows out of view by their columns only): the cells from
+  // there on are about to move apart from the others.
+  void SplitMergedAreasAcross(Integer Row, Integer Col);
   void SnapCurrentToBaseCell();
   Integer FixedColsWidth() const;
   Integer FixedRowsHeight() const;
