@@ -171,7 +171,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
     // looking at every merged cell of the grid.
     std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
     auto InsertRow = [&](Integer At) {
-      SplitMergesAcross(At);
+      SplitAreasAboveRow(At);
       InsertRows(At, 1);
     };
     auto AddSummary = [&](Integer At) {
@@ -258,8 +258,8 @@ void TAdvStringGrid::RemoveGrouping() {
     // rows taken out has nothing to look for, as in GroupByColumn.
     std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
     auto SplitReaching = [&](Integer Row) {
-      SplitMergesAcross(Row);
-      SplitMergesAcross(Row + 1);
+      SplitAreasAboveRow(Row);
+      SplitAreasAboveRow(Row + 1);
     };
     while (r <= GetRowCount() - FixedFooters_ - 1) {
       if (!IsGroupHeader(this, r)) {
@@ -342,7 +342,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       const std::string v = GetCells(ACol, r);
       if (!Key || v != *Key) {
         CloseRun(r);
-        SplitMergesAcross(r);
+        SplitAreasAboveRow(r);
         InsertNodeChildRow(RealRowOf(r), 0);
         Any = true;
         SetCells(t, r, v);
@@ -357,7 +357,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
     }
     CloseRun(r);
     if (Gr->GetSummary() && Any) {
-      SplitMergesAcross(r);
+      SplitAreasAboveRow(r);
       InsertRows(r, 1);
       SetSummaryRow(RealRowOf(r));
       GetGraphicObject(0, r)->CellTag = ACol;

@@ -457,6 +457,17 @@ void Unmerge(TCellProperties* P) {
   P->CellSpanX = -1;
   P->CellSpanY = -1;
 }
+// Unmerges an area as a keeper splits it: its base and each cell of its block still marked as
+// the area's own (At gives the cell at an offset from the base).
+template <class F>
+void UnmergeArea(TCellProperties* Base, F&& At) {
+  const Integer SX = Base->CellSpanX, SY = Base->CellSpanY;
+  for (Integer dy = 0; dy <= SY; ++dy)
+    for (Integer dx = 0; dx <= SX; ++dx) {
+      TCellProperties* Q = dx == 0 && dy == 0 ? Base : At(dx, dy);
+      if (Q && (Q == Base || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
+    }
+}
 }  // namespace
 
 TBaseGrid::TMergeKeeper::TMergeKeeper(TBaseGrid* G, bool Needed) : Grid_(G) {
@@ -540,7 +551,7 @@ void TBaseGrid::MendMergedAreas() {
   if (MayHaveMerges_) KeepMergedAreas(nullptr);
 }
 
-void TBaseGrid::SplitMergesAcross(Integer ARow) {
+void TBaseGrid::SplitAreasAboveRow(Integer ARow) {
   if (!MayHaveMerges_ || ARow <= 0) return;
   const TRowRef* Row = StoredRow(StoredRowOf(ARow));
   if (!Row || !Row->Objects) return;
@@ -552,13 +563,7 @@ void TBaseGrid::SplitMergesAcross(Integer ARow) {
     const Integer BX = c - P->CellSpanX, BY = ARow - P->CellSpanY;
     TCellProperties* BP = GetRawObject(BX, BY);
     if (!BP || !IsMergedBase(BP) || BP->CellSpanX < P->CellSpanX || BP->CellSpanY < P->CellSpanY) continue;
-    // The members, as the keeper splits them: the base and each cell still marked as its own.
-    const Integer SX = BP->CellSpanX, SY = BP->CellSpanY;
-    for (Integer dy = 0; dy <= SY; ++dy)
-      for (Integer dx = 0; dx <= SX; ++dx) {
-        TCellProperties* Q = dx == 0 && dy == 0 ? BP : GetRawObject(BX + dx, BY + dy);
-        if (Q && (Q == BP || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
-      }
+    UnmergeArea(BP, [&](Integer dx, Integer dy) { return GetRawObject(BX + dx, BY + dy); });
     Split = true;
   }
   if (Split && HandleAllocated()) Invalidate();
@@ -581,15 +586,13 @@ void TBaseGrid::SplitMergedAreasAcross(Integer Row, Integer Col) {
       Cuts.push_back({ACol, AStored, Hidden, P});
   });
   for (const TCut& C : Cuts) {
-    const Integer SX = C.Base->CellSpanX, SY = C.Base->CellSpanY, R = DisplayedRowOf(C.Stored);
-    for (Integer dy = 0; dy <= SY; ++dy)
-      for (Integer dx = 0; dx <= SX; ++dx) {
-        // An area out of view lies in rows out of view one below the other.
-        const TRowRef* Stored = C.Hidden ? StoredRow(C.Stored + dy) : nullptr;
-        TCellProperties* Q = C.Hidden ? (Stored ? static_cast<TCellProperties*>(RowObject(*Stored, C.Col + dx)) : nullptr)
-                                      : GetRawObject(C.Col + dx, R + dy);
-        if (Q && (Q == C.Base || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
-      }
+    const Integer R = DisplayedRowOf(C.Stored);
+    UnmergeArea(C.Base, [&](Integer dx, Integer dy) -> TCellProperties* {
+      // An area out of view lies in rows out of view one below the other.
+      const TRowRef* Stored = C.Hidden ? StoredRow(C.Stored + dy) : nullptr;
+      return C.Hidden ? (Stored ? static_cast<TCellProperties*>(RowObject(*Stored, C.Col + dx)) : nullptr)
+                      : GetRawObject(C.Col + dx, R + dy);
+    });
   }
   if (!Cuts.empty() && HandleAllocated()) Invalidate();
 }

@@ -238,9 +238,9 @@ class TBaseGrid : public TStringGrid {
   void MendMergedAreas();
   // Splits every merged area that holds a cell of the displayed row ARow - 1 and one of ARow: the
   // areas that rows inserted at ARow would cut (and, with ARow + 1, those deleting ARow would),
-  // as a keeper would once they were cut. A change of many rows under one keeper does this at
-  // each row, so that no cell resolves to a base that the change moved away meanwhile.
-  void SplitMergesAcross(Integer ARow);
+  // as a keeper would once they were cut. Looks at row ARow only. A change of many rows under one
+  // keeper does this at each row, so that no cell resolves to a base the change moved away.
+  void SplitAreasAboveRow(Integer ARow);
   // Splits every merged area that reaches from left of column Col into it, or from above the
   // displayed row Row into it (areas in rows out of view by their columns only): the cells from
   // there on are about to move apart from the others.
