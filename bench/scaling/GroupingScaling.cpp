@@ -11,23 +11,27 @@
 #include <utility>
 #include <vector>
 
+#include "bench/FrameGrid.h"
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
 
 namespace {
 
+// A grid on a form of a fresh application, shown once it is filled; the form goes with it.
+struct TShownGrid {
+  TAdvStringGrid* Grid = NewFrameGrid(580, 380);
+  TComponent* Form = Grid->GetOwner();
+  ~TShownGrid() { delete Form; }
+  void Show() {
+    static_cast<TForm*>(Form)->Show();
+    Application->ProcessMessages();
+  }
+};
+
 // A shown grid of N records: a name, a key shared by two records, a sub key shared by every
 // other pair, and two values.
-struct TOutlineForm {
-  TForm* Form = nullptr;
-  TAdvStringGrid* Grid = nullptr;
+struct TOutlineForm : TShownGrid {
   TOutlineForm(int64_t N, bool MergedHeaders, bool MergeEveryRow) {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 600, 400);
-    Grid = new TAdvStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 580, 380);
     Grid->SetColCount(6);
     Grid->SetRowCount(static_cast<Integer>(N) + 1);
     for (Integer r = 1; r <= N; ++r) {
@@ -44,10 +48,8 @@ struct TOutlineForm {
     G->SetSummary(true);
     G->SetMergeHeader(MergedHeaders);
     G->SetMergeSummary(MergedHeaders);
-    Form->Show();
-    Application->ProcessMessages();
+    Show();
   }
-  ~TOutlineForm() { delete Form; }
 };
 
 enum TStep { stGroup, stSubGroup, stUngroup };
@@ -87,25 +89,16 @@ void UngroupWithoutMerges(benchmark::State& S, int64_t N) { Outline(S, N, stUngr
 QUENLOW_SCALING(UngroupWithoutMerges, 1000);
 
 // Ten columns of N / 10 rows, disjunct cell selection on, every cell selected with Ctrl+A.
-struct TCellsForm {
-  TForm* Form = nullptr;
-  TAdvStringGrid* Grid = nullptr;
+struct TCellsForm : TShownGrid {
   explicit TCellsForm(int64_t N) {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 600, 400);
-    Grid = new TAdvStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 580, 380);
     Grid->SetColCount(11);
     Grid->SetRowCount(static_cast<Integer>(N / 10) + 1);
     Grid->SetOptions(Grid->GetOptions() + TGridOptions{goRangeSelect});
     Grid->GetMouseActions()->SetDisjunctCellSelect(true);
-    Form->Show();
+    Show();
     Grid->SetFocus();
     Application->ProcessMessages();
   }
-  ~TCellsForm() { delete Form; }
   static void Chord(Word VK, bool Ctrl) {
     if (Ctrl) InputKeyDown(VK_CONTROL, 0);
     InputKeyDown(VK, Ctrl ? 0 : KeyCharDefault);
