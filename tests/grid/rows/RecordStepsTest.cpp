@@ -401,11 +401,13 @@ TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
 // whose block it lands in (a node it lands right below, open, takes it as its first record). A
 // node whose records are in view does not move without them: the move is refused, as a drop of a
 // node's row is (it carries the row's texts, not its node) and an exchange of a node holding
-// records.
+// records. A drop of several selected rows carries the records in view from From through Through,
+// each leaving the nodes it was in; the rows out of view between them stay.
 struct TRowMove {
   const char* Name;
   std::string From, To;
   enum TRoad { Call, FrameworkCall, Header, FrameworkHeader, Dropped, Swapped } Road;
+  std::string Through = "";
 };
 
 const char* RoadName(TRowMove::TRoad R) {
@@ -438,6 +440,17 @@ const std::vector<TRowMove>& RowMoves() {
     Add("id7 and id1", "id7", "id1", {R::Swapped});
     Add("id9 and id3", "id9", "id3", {R::Swapped});
     Add("id1 and id8", "id1", "id8", {R::Swapped});
+    // Right below a contracted node's block, not between the node and its records.
+    Add("id9 onto id5", "id9", "id5", {R::Call, R::Header, R::Dropped});
+    Add("id1 onto id5", "id1", "id5", {R::Call, R::Dropped});
+    auto Rows = [&V](const char* Name, const char* From, const char* Through, const char* To) {
+      V.push_back({Name, From, To, R::Dropped, Through});
+    };
+    Rows("id7 through id8 onto id1", "id7", "id8", "id1");
+    Rows("id4 through id5 onto id9", "id4", "id5", "id9");
+    Rows("id1 through id3 onto id8", "id1", "id3", "id8");
+    Rows("id5 through id6 onto id2", "id5", "id6", "id2");
+    Rows("id1 through id5 onto id9", "id1", "id5", "id9");
     return V;
   }();
   return S;
@@ -445,7 +458,10 @@ const std::vector<TRowMove>& RowMoves() {
 
 const TCases& RowMoveCases() {
   static const TCases C = Pairs(Views().size(), RowMoves().size(), [](size_t v, size_t m) {
-    return !Views()[v].Away.count(RowMoves()[m].From) && !Views()[v].Away.count(RowMoves()[m].To);
+    const TRowMove& Mv = RowMoves()[m];
+    for (const std::string& Id : {Mv.From, Mv.To, Mv.Through})
+      if (Views()[v].Away.count(Id)) return false;
+    return true;
   });
   return C;
 }
@@ -498,7 +514,7 @@ TEST_P(RowMovesUnderViews, ANodeMovesWithItsBlockOrTheMoveIsRefused) {
       DD->SetOleRemoveRows(true);
       G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect});
       G->GetNavigation()->SetAllowClipboardAlways(true);
-      G->SetSelection(TGridRect{1, From, 2, From});
+      G->SetSelection(TGridRect{1, From, 2, Mv.Through.empty() ? From : RowOf(Mv.Through)});
       const TPoint A = G->ClientToScreen(Mid(1, From)), B = G->ClientToScreen(Mid(1, To));
       QueueSimulatedDrag({{A, MK_LBUTTON}, {{A.X, (A.Y + B.Y) / 2}, MK_LBUTTON}, {B, MK_LBUTTON}, {B, 0}});
       G->StartOleDrag(From, 1);
@@ -507,11 +523,22 @@ TEST_P(RowMovesUnderViews, ANodeMovesWithItsBlockOrTheMoveIsRefused) {
   }
   Pump();
   const bool Drop = Mv.Road == TRowMove::Dropped, Swap = Mv.Road == TRowMove::Swapped;
+  // The records moved: those dropped, or the one moved with a node's block.
+  std::vector<std::string> Unit;
+  if (Drop) {
+    const std::vector<std::string> Shown = M.Shown();
+    const auto First = std::find(Shown.begin(), Shown.end(), Mv.From);
+    Unit.assign(First, std::find(Shown.begin(), Shown.end(), Mv.Through.empty() ? Mv.From : Mv.Through) + 1);
+  } else {
+    Unit.push_back(Mv.From);
+    if (Nodes.count(Mv.From)) Unit.insert(Unit.end(), Nodes[Mv.From].begin(), Nodes[Mv.From].end());
+  }
   bool InView = false;
   if (Nodes.count(Mv.From) && !Contracted.count(Mv.From))
     for (const std::string& Id : Nodes[Mv.From]) InView = InView || !M.Hidden.count(Id);
   auto Holding = [&](const std::string& Id) { return Nodes.count(Id) && !Nodes[Id].empty(); };
-  const bool Refused = Drop ? Nodes.count(Mv.From) > 0 : Swap ? Holding(Mv.From) || Holding(Mv.To) : InView;
+  const bool DropsNode = std::any_of(Unit.begin(), Unit.end(), [&](const std::string& Id) { return Nodes.count(Id) > 0; });
+  const bool Refused = Drop ? DropsNode : Swap ? Holding(Mv.From) || Holding(Mv.To) : InView;
   if (Swap && !Refused) {
     std::iter_swap(std::find(M.Order.begin(), M.Order.end(), Mv.From), std::find(M.Order.begin(), M.Order.end(), Mv.To));
     for (auto& [H, Block] : Nodes)
@@ -520,20 +547,23 @@ TEST_P(RowMovesUnderViews, ANodeMovesWithItsBlockOrTheMoveIsRefused) {
   } else if (!Refused) {
     auto IndexOf = [&](const std::string& Id) { return std::find(M.Order.begin(), M.Order.end(), Id) - M.Order.begin(); };
     const bool Down = !Drop && IndexOf(Mv.From) < IndexOf(Mv.To);
-    std::vector<std::string> Unit{Mv.From};
-    if (Nodes.count(Mv.From)) Unit.insert(Unit.end(), Nodes[Mv.From].begin(), Nodes[Mv.From].end());
-    const std::set<std::string> Left = Holders(Mv.From);
+    // The nodes each record leaves (a node moved along keeps its block).
+    std::map<std::string, std::set<std::string>> Left;
+    for (const std::string& Id : Unit)
+      for (const std::string& H : Holders(Id))
+        if (std::find(Unit.begin(), Unit.end(), H) == Unit.end()) Left[Id].insert(H);
     std::set<std::string> Joined = Holders(Mv.To);
     if (Down && Nodes.count(Mv.To) && !Contracted.count(Mv.To)) Joined.insert(Mv.To);
     for (const std::string& Id : Unit) std::erase(M.Order, Id);
     auto At = M.Order.begin() + IndexOf(Mv.To);
     if (Down) At += 1 + static_cast<long>(Contracted.count(Mv.To) ? Nodes[Mv.To].size() : 0);
     M.Order.insert(At, Unit.begin(), Unit.end());
-    for (const std::string& H : Left)
-      if (!Joined.count(H))
-        for (const std::string& Id : Unit) std::erase(Nodes[H], Id);
-    for (const std::string& H : Joined)
-      if (!Left.count(H)) Nodes[H].insert(Nodes[H].end(), Unit.begin(), Unit.end());
+    for (const std::string& Id : Unit) {
+      for (const std::string& H : Left[Id])
+        if (!Joined.count(H)) std::erase(Nodes[H], Id);
+      for (const std::string& H : Joined)
+        if (!Left[Id].count(H)) Nodes[H].push_back(Id);
+    }
     SortBlocks();
   }
   Sync();
