@@ -526,6 +526,110 @@ TEST_F(EditTest, TheHorizontalRangeFollowsTheWidestLineThroughEveryChange) {
   EXPECT_GT(Range(M), M->GetClientWidth()) << "the widest line is wider than the memo";
 }
 
+// A memo that does not wrap keeps its long line laid out in pieces and hands it each change: after
+// keys, deletes, pastes (with and without line breaks) and undo at both ends and in the middle of
+// the line, every position is drawn where a memo given the same text afresh draws it, a click
+// there finds what it finds there, and the horizontal range is the same.
+TEST_F(EditTest, ALongLineOfAMemoThatDoesNotWrapAnswersAsTheSameTextSetAfresh) {
+  ShowForm();
+  auto Make = [&](int Left) {
+    auto* X = new TMemo(Form);
+    X->SetParent(Form);
+    X->SetBounds(Left, 10, 200, 120);
+    X->SetWordWrap(false);
+    X->SetScrollBars(ssBoth);
+    return X;
+  };
+  TMemo* M = Make(10);
+  TMemo* Fresh = Make(230);
+  Pump();
+  std::string Long;
+  for (int I = 0; Long.size() < 7000; ++I)
+    Long += "word" + std::to_string(I) + (I % 5 ? " " : " \xC3\xA4\xC3\xB6 \xE6\x97\xA5\xE6\x9C\xAC ") +
+            (I % 11 ? "" : "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ");
+  const int LongStart = 7;  // "first\r\n"
+  const int LongChars = static_cast<int>(Utf8ToCodePoints(Long).size());
+  // Short lines of as many bytes and other widths below it, which a change above moves.
+  M->SetText("first\r\n" + Long + "\r\niiii\r\nWWWW\r\niWiW\r\nmmmm\r\nlast");
+  M->SetFocus();
+  Pump();
+  auto At = [&](int InLong) { M->SetSelStart(LongStart + InLong); };
+  // The character position of the first Needle in the text, plus Plus characters.
+  auto Find = [&](const std::string& Needle, int Plus) {
+    const std::string T = M->GetText();
+    return static_cast<int>(Utf8ToCodePoints(T.substr(0, T.find(Needle))).size()) + Plus;
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    int Lines;  // the memo's lines after it
+  };
+  const std::vector<TStep> Steps = {
+      {"typed at the end of the long line", [&] { At(LongChars); Type("xyz \xC3\xA9"); }, 7},
+      {"backspace there", [&] { Key(VK_BACK); Key(VK_BACK); }, 7},
+      {"typed in the middle", [&] { At(3000); Type("\xC3\xBC\xE6\x97\xA5 inserted "); }, 7},
+      {"a run deleted", [&] {
+         At(2000);
+         M->SetSelLength(40);
+         Key(VK_DELETE);
+       }, 7},
+      {"pasted without a line break", [&] {
+         Clipboard()->SetAsText("pasted words of a paste ");
+         At(4000);
+         KeyWith('V', false, true);
+       }, 7},
+      {"undone", [&] { KeyWith('Z', false, true); }, 7},
+      {"typed at the start", [&] { At(0); Type("start "); }, 7},
+      {"pasted with a line break", [&] {
+         Clipboard()->SetAsText("one\r\ntwo");
+         At(1000);
+         KeyWith('V', false, true);
+       }, 8},
+      {"the break taken back", [&] {
+         M->SetSelStart(Find("one\r\ntwo", 5));
+         Key(VK_BACK);
+       }, 7},
+      {"typed at the end again", [&] { At(LongChars + 30); Type(" and the last words"); }, 7},
+      {"a short line deleted", [&] {
+         M->SetSelStart(Find("\r\nWWWW\r\n", 2));
+         M->SetSelLength(6);
+         Key(VK_DELETE);
+       }, 6},
+      {"typed at the end of the text", [&] { KeyWith(VK_END, false, true); Type(" and the last words"); }, 6},
+  };
+  auto Range = [](TMemo* X) {
+    SCROLLINFO SI{};
+    SI.fMask = SIF_ALL;
+    GetScrollInfo(X->GetHandle(), SB_HORZ, &SI);
+    return SI.nMax;
+  };
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.Name);
+    S.Do();
+    Pump();
+    Fresh->SetText(M->GetText());
+    Pump();
+    ASSERT_EQ(M->Perform(EM_GETLINECOUNT), S.Lines);
+    ASSERT_EQ(Range(M), Range(Fresh));
+    const int Len = M->GetTextLen(), Caret = M->GetSelStart();
+    std::vector<int> Places = {0, LongStart, Caret, std::max(0, Caret - 1), std::min(Len, Caret + 1), Len};
+    for (int P = LongStart; P < Len; P += 397) Places.push_back(P);
+    for (int L = 0; L < static_cast<int>(M->Perform(EM_GETLINECOUNT)); ++L) {
+      const int Start = static_cast<int>(M->Perform(EM_LINEINDEX, static_cast<WPARAM>(L)));
+      Places.push_back(Start + static_cast<int>(M->Perform(EM_LINELENGTH, static_cast<WPARAM>(Start))));
+    }
+    // Drawn places relative to the long line's start: the two memos scroll differently.
+    const TPoint M0 = M->PosFromChar(LongStart), F0 = Fresh->PosFromChar(LongStart);
+    for (int P : Places) {
+      const TPoint A = M->PosFromChar(P), B = Fresh->PosFromChar(P);
+      EXPECT_EQ(A.X - M0.X, B.X - F0.X) << "at " << P;
+      EXPECT_EQ(A.Y - M0.Y, B.Y - F0.Y) << "at " << P;
+      // A click a pixel right of it finds what a click there in the other memo finds.
+      EXPECT_EQ(M->CharFromPos({A.X + 1, A.Y + 2}), Fresh->CharFromPos({B.X + 1, B.Y + 2})) << "at " << P;
+    }
+  }
+}
+
 // The memo's lines read, changed one by one and changed between BeginUpdate and EndUpdate all
 // give the text a list of the same lines would.
 TEST_F(EditTest, MemoLinesFollowTheText) {
