@@ -684,6 +684,13 @@ int TEditLineLayout::MoveVisually(int Ch, bool Right) {
   if (Back && I > 0 && Ch == Pieces_[I].Char) --I;
   TPiece& P = Pieces_[I];
   Lay(P);
+  // A piece drawn as one run of the line's own direction is stepped in the order of its
+  // characters: Pango's own step takes time in the square of the piece's length.
+  const GSList* Runs = pango_layout_get_line_readonly(P.Layout, 0)->runs;
+  if (Runs && !Runs->next && static_cast<const PangoGlyphItem*>(Runs->data)->item->analysis.level % 2 == (Rtl_ ? 1 : 0)) {
+    if (Back) return Ch <= P.Char ? -1 : PrevStop(Ch);
+    return Ch >= P.Char + P.Chars ? Length() + 1 : NextStop(Ch);
+  }
   int Index = 0, Trailing = 0;
   pango_layout_move_cursor_visually(P.Layout, TRUE, IndexIn(P.Layout, std::clamp(Ch - P.Char, 0, P.Chars)), 0,
                                     Right ? 1 : -1, &Index, &Trailing);

@@ -231,6 +231,36 @@ TEST(EditLineLayout, ALongLineLaidOutInPiecesAnswersAsTheWholeLine) {
   }
 }
 
+// A line of one piece steps left and right from every caret stop as Pango steps the line.
+TEST(EditLineLayout, AShortLineStepsAsPangoStepsIt) {
+  const char* const Lines[] = {
+      "Hello world",
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D",
+      "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+      "id \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 42 (x) \xD7\xA2\xD7\x95 end",
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc 12 \xD7\xA2\xD7\x95",
+      "cafe\xCC\x81 \xC3\xA9\xCC\x81\xCC\x81",
+      "a\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" "b x\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7y",
+      "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF",
+      "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88 x",
+      "a\tb\t\xD7\xA9\tc",
+      "12 \xD9\xA1\xD9\xA2 34",
+  };
+  TFont F;
+  for (const char* Text : Lines) {
+    SCOPED_TRACE(Text);
+    TEditLineLayout T;
+    T.Assign(&F, Text);
+    ASSERT_TRUE(T.Seams().empty());
+    const TWholeLine W(F, Text);
+    for (int I = 0; I <= W.Length(); ++I) {
+      if (!W.Stop(I)) continue;
+      EXPECT_EQ(T.MoveVisually(I, true), W.MoveVisually(I, true)) << "right from " << I;
+      EXPECT_EQ(T.MoveVisually(I, false), W.MoveVisually(I, false)) << "left from " << I;
+    }
+  }
+}
+
 // A random change at a caret stop, again and again: a bit put in, a run taken out, or both.
 TEST(EditLineLayout, ALongLineChangedPieceByPieceAnswersAsTheWholeLine) {
   struct TKind {
