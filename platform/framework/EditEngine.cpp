@@ -612,6 +612,10 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
         }
       if (LastBlank) Z = LastBlank;
       else if (Fit == A) Z = A + 1;
+      // Never inside a cluster drawn as one: back to its start, or past its end when it alone is
+      // wider than the line.
+      while (Z > A + 1 && !TextClusterStart(T, At[Z])) --Z;
+      while (P.Has(Z) && !TextClusterStart(T, At[Z])) ++Z;
     }
     const int Count = static_cast<int>(Z - A);
     Out.push_back({Ch, Count, At[A], At[Z] - At[A]});

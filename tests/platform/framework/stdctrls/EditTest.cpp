@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <functional>
@@ -283,7 +284,8 @@ TEST_F(EditTest, MemoTakesReturnsAndTabsAsItsPropertiesSay) {
 }
 
 // Where a word-wrapping memo starts each line: found by measuring every run on its own, one
-// character more at a time, as plainly as it can be said. The memo must break at the same places.
+// character more at a time, as plainly as it can be said, and breaking only where Pango puts a
+// caret stop in the paragraph. The memo must break at the same places.
 std::vector<int> LineStartsMeasuredOneByOne(TFont* Font, const std::string& T, int W) {
   TBitmap Bitmap(1, 1);
   TCanvas& C = *Bitmap.GetCanvas();
@@ -294,6 +296,10 @@ std::vector<int> LineStartsMeasuredOneByOne(TFont* Font, const std::string& T, i
   for (;;) {
     const size_t E = T.find_first_of("\r\n", B);
     const size_t ParaEnd = E == std::string::npos ? T.size() : E;
+    std::vector<PangoLogAttr> Attrs(Utf8Length(T.substr(B, ParaEnd - B)) + 1);
+    pango_get_log_attrs(T.data() + B, static_cast<int>(ParaEnd - B), -1, pango_language_get_default(), Attrs.data(),
+                        static_cast<int>(Attrs.size()));
+    const auto Stop = [&](size_t P) { return P >= ParaEnd || Attrs[Utf8Length(T.substr(B, P - B))].is_cursor_position; };
     size_t LB = B;
     do {
       Starts.push_back(Ch);
@@ -308,6 +314,8 @@ std::vector<int> LineStartsMeasuredOneByOne(TFont* Font, const std::string& T, i
           P = Q;
         }
         End = LastBlank != std::string::npos ? LastBlank : Fit > LB ? Fit : Utf8NextChar(T, LB);
+        while (End > Utf8NextChar(T, LB) && !Stop(End)) End = Utf8PrevChar(T, End);
+        while (!Stop(End)) End = Utf8NextChar(T, End);
       }
       Ch += static_cast<int>(Utf8Length(T.substr(LB, End - LB)));
       LB = End;
@@ -524,6 +532,41 @@ TEST_F(EditTest, TheHorizontalRangeFollowsTheWidestLineThroughEveryChange) {
     EXPECT_EQ(Range(M), Range(Fresh)) << S.Name;
   }
   EXPECT_GT(Range(M), M->GetClientWidth()) << "the widest line is wider than the memo";
+}
+
+// A word-wrapping memo breaks a word without blanks between the clusters a user sees as one
+// character, never inside one: each line starts where Pango puts a caret stop in the paragraph.
+TEST_F(EditTest, AWrappedWordBreaksBetweenClusters) {
+  ShowForm();
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  M->SetBounds(10, 10, 90, 300);
+  Pump();
+  const char* const Clusters[] = {
+      "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88",                                      // Thai letter, vowel and tone
+      "\xC3\xA9\xCC\x81\xCC\x81",                                                    // e acute and two more accents
+      "e\xCC\x81",                                                                   // decomposed e acute
+      "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB",                                      // Hangul jamo of one syllable
+      "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",                                           // a flag
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",  // a family
+      "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xBF",                          // Devanagari conjunct and vowel
+  };
+  for (const char* C : Clusters) {
+    SCOPED_TRACE(C);
+    std::string Text;
+    for (int I = 0; I < 40; ++I) Text += C;
+    M->SetText(Text);
+    Pump();
+    const auto N = static_cast<int>(g_utf8_strlen(Text.c_str(), -1));
+    std::vector<PangoLogAttr> A(static_cast<size_t>(N) + 1);
+    pango_get_log_attrs(Text.c_str(), static_cast<int>(Text.size()), -1, pango_language_get_default(), A.data(), N + 1);
+    const int Lines = static_cast<int>(M->Perform(EM_GETLINECOUNT));
+    EXPECT_GT(Lines, 1);
+    for (int L = 0; L < Lines; ++L) {
+      const int Start = static_cast<int>(M->Perform(EM_LINEINDEX, static_cast<WPARAM>(L)));
+      EXPECT_TRUE(A[static_cast<size_t>(Start)].is_cursor_position) << "line " << L << " starts at " << Start;
+    }
+  }
 }
 
 // A memo that does not wrap keeps its long line laid out in pieces and hands it each change: after
