@@ -23,6 +23,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "support/TestSupport.h"
+#include "support/WholeLineLayout.h"
 
 namespace {
 
@@ -393,35 +394,11 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
 
 namespace {
 
-// The line laid out whole by Pango in the context our edits draw with: where each caret is drawn.
-class TWholeLine {
- public:
-  TWholeLine(TFont& F, const std::string& Text) : Text_(Text) {
-    auto* Shared = static_cast<PangoContext*>(SharedPangoContext());
-    Context_ = pango_font_map_create_context(pango_context_get_font_map(Shared));
-    pango_cairo_context_set_resolution(Context_, pango_cairo_context_get_resolution(Shared));
-    pango_cairo_context_set_font_options(Context_, pango_cairo_context_get_font_options(Shared));
-    L_ = pango_layout_new(Context_);
-    pango_layout_set_font_description(L_, static_cast<PangoFontDescription*>(F.PangoDescription()));
-    pango_layout_set_text(L_, Text.data(), static_cast<int>(Text.size()));
-  }
-  ~TWholeLine() {
-    g_object_unref(L_);
-    g_object_unref(Context_);
-  }
-  // The caret of position Ch, in whole pixels as the edits round it.
-  int CaretPx(int Ch) const {
-    PangoRectangle Strong;
-    pango_layout_get_cursor_pos(L_, static_cast<int>(g_utf8_offset_to_pointer(Text_.c_str(), Ch) - Text_.c_str()), &Strong,
-                                nullptr);
-    return Strong.x >= 0 ? Strong.x / PANGO_SCALE : -((-Strong.x + PANGO_SCALE - 1) / PANGO_SCALE);
-  }
-
- private:
-  std::string Text_;
-  PangoContext* Context_;
-  PangoLayout* L_;
-};
+// Where the line laid out whole draws the caret of position Ch, in whole pixels as the edits round it.
+int CaretPx(const TWholeLine& W, int Ch) {
+  const int64_t X = W.CaretX(Ch);
+  return static_cast<int>(X >= 0 ? X / PANGO_SCALE : -((-X + PANGO_SCALE - 1) / PANGO_SCALE));
+}
 
 std::string Repeated(const std::string& S, size_t Bytes) {
   std::string R;
@@ -531,7 +508,7 @@ TEST_P(LongLineParity, IsDrawnSteppedDeletedAndClickedAsOneLine) {
     TCustomEdit* E = P.Edit();
     ASSERT_EQ(E->GetText(), L.Text);
     const int X0 = E->PosFromChar(0).X;
-    for (const TStop& S : Stops) ASSERT_EQ(E->PosFromChar(S.Char).X - X0, Whole.CaretPx(S.Char) - Whole.CaretPx(0)) << "stop " << S.Char;
+    for (const TStop& S : Stops) ASSERT_EQ(E->PosFromChar(S.Char).X - X0, CaretPx(Whole, S.Char) - CaretPx(Whole, 0)) << "stop " << S.Char;
     if (L.Walked) {
       // From either end each way: the steps reach the other end through every stop once, or
       // stay at the end they start from.

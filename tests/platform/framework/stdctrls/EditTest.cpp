@@ -39,6 +39,15 @@ class EditTest : public StdCtrlsTest {
     StdCtrlsTest::SetUp();
     ResetClipboard();
   }
+  // A memo that does not wrap, with both scroll bars, at Left on the form.
+  TMemo* MemoScrollingBothWays(int Left, int Width, int Height) {
+    auto* X = new TMemo(Form);
+    X->SetParent(Form);
+    X->SetBounds(Left, 10, Width, Height);
+    X->SetWordWrap(false);
+    X->SetScrollBars(ssBoth);
+    return X;
+  }
   TEdit* MakeEdit() {
     auto* E = new TEdit(Form);
     E->SetParent(Form);
@@ -481,16 +490,8 @@ TEST_F(EditTest, LinesAfterATextChangeAreThoseOfTheTextLaidOutAfresh) {
 // range after each change is that of a memo given the same text afresh.
 TEST_F(EditTest, TheHorizontalRangeFollowsTheWidestLineThroughEveryChange) {
   ShowForm();
-  auto Make = [&](int Left) {
-    auto* X = new TMemo(Form);
-    X->SetParent(Form);
-    X->SetBounds(Left, 10, 120, 200);
-    X->SetWordWrap(false);
-    X->SetScrollBars(ssBoth);
-    return X;
-  };
-  TMemo* M = Make(10);
-  TMemo* Fresh = Make(150);
+  TMemo* M = MemoScrollingBothWays(10, 120, 200);
+  TMemo* Fresh = MemoScrollingBothWays(150, 120, 200);
   Pump();
   auto Range = [](TMemo* X) {
     SCROLLINFO SI{};
@@ -575,16 +576,8 @@ TEST_F(EditTest, AWrappedWordBreaksBetweenClusters) {
 // there finds what it finds there, and the horizontal range is the same.
 TEST_F(EditTest, ALongLineOfAMemoThatDoesNotWrapAnswersAsTheSameTextSetAfresh) {
   ShowForm();
-  auto Make = [&](int Left) {
-    auto* X = new TMemo(Form);
-    X->SetParent(Form);
-    X->SetBounds(Left, 10, 200, 120);
-    X->SetWordWrap(false);
-    X->SetScrollBars(ssBoth);
-    return X;
-  };
-  TMemo* M = Make(10);
-  TMemo* Fresh = Make(230);
+  TMemo* M = MemoScrollingBothWays(10, 200, 120);
+  TMemo* Fresh = MemoScrollingBothWays(230, 200, 120);
   Pump();
   std::string Long;
   for (int I = 0; Long.size() < 7000; ++I)
