@@ -253,7 +253,7 @@ void TAdvEdit::SetText(const std::string& Value) {
   if (EditType_ == etHex) V = AnsiUpperCase(V);
   SetWindowText(Prefix_ + V + Suffix_);
   SetModifiedState(false);
-  if (ShowURL_) SetURLLook(IsURL(GetText()));
+  if (ShowURL_) SetURLLook(ShowsURL());
 }
 
 double TAdvEdit::GetValueAsFloat() const {
@@ -327,12 +327,12 @@ void TAdvEdit::SetEditType(TAdvEditType V) {
   if (V == EditType_) return;
   EditType_ = V;
   if (V == etPassword) {
-    SetPasswordChar('*');
+    TCustomEdit::SetPasswordChar('*');
     CanUndo_Adv_ = false;
     UpdateStyleBits();
     if (HandleAllocated()) RecreateWnd();
   } else {
-    SetPasswordChar(0);
+    TCustomEdit::SetPasswordChar(0);
     UpdateStyleBits();
   }
   TValueType T = ClassifyValue(GetText());
@@ -340,6 +340,13 @@ void TAdvEdit::SetEditType(TAdvEditType V) {
   else if ((V == etFloat || V == etMoney) && (T == vtOther || T == vtHex)) SetValueAsFloat(0);
   else if (V == etHex && T != vtInteger && T != vtHex) SetValueAsInteger(0);
   if (InDesign() && V == etFloat && Precision_ == 0) SetPrecision(2);
+}
+
+void TAdvEdit::SetPasswordChar(char32_t V) {
+  if (V == GetPasswordChar()) return;
+  TCustomEdit::SetPasswordChar(V);
+  UpdateStyleBits();
+  if (HandleAllocated() && ((GetWindowLongPtr(GetHandle(), GWL_STYLE) ^ ExtraStyle_) & ES_MULTILINE)) RecreateAndNudge();
 }
 
 void TAdvEdit::SetPrecision(short V) {

@@ -146,6 +146,8 @@ class TAdvEdit : public TCustomEdit {
 
   TAdvEditType GetEditType() const { return EditType_; }
   void SetEditType(TAdvEditType V);
+  // A password character masks the value whatever the type: the window becomes a one-line one.
+  void SetPasswordChar(char32_t V);
   AdvEdit::TEditAlign GetEditAlign() const { return EditAlign_; }
   void SetEditAlign(AdvEdit::TEditAlign V);
   short GetPrecision() const { return Precision_; }
@@ -325,6 +327,10 @@ class TAdvEdit : public TCustomEdit {
   void UpdateLabelPos();
   void FontColor(TColor C);
   void SetURLLook(bool On);
+  bool ShowsURL() const;
+  // An edit that masks its value (etPassword or a PasswordChar of its own): the value never shows
+  // outside the edit nor leaves it.
+  bool IsPassword() const { return GetPasswordChar() != 0; }
   void FormatMoneyLive();
   std::string GroupedIntegerPart(const std::string& Whole) const;
   bool ThousandGroupBlocked(const std::string& Value, int Caret) const;

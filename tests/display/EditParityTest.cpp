@@ -1,7 +1,9 @@
 // Every kind of edit against a GTK entry in the same process, given the same clicks and keys
 // through the X server: right-to-left and mixed text, clusters of several code points, a click at
 // each caret stop as drawn, Home, End, the arrows, a selection copied, Delete, Backspace and a
-// drag released outside leave the same text, caret, selection and clipboard.
+// drag released outside leave the same text, caret, selection and clipboard. Every kind that masks
+// a password does against a GTK entry that hides its text, with word moves and a double click
+// too, and tells the input method it types a password.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 
 #include "controls/AdvEdit.h"
 #include "platform/graphics/EditLineLayout.h"
+#include "platform/gtk/GtkBackend.h"
 #include "display/DisplaySupport.h"
 #include "display/KeySupport.h"
 #include "grid/AdvGrid.h"
@@ -50,6 +53,8 @@ struct TEditPlace {
   // the value's ends go where the line as drawn leads, not where an entry holding the value alone
   // does.
   bool DrawnWithMore = false;
+  // A password: each character is a mask of its own, a caret stop of its own, and the text one word.
+  bool Masked = false;
 };
 
 const char* const Texts[] = {
@@ -79,6 +84,13 @@ const char* const KeyRows[] = {
     "End BackSpace",
     "End Left BackSpace",
     "Home Right Delete",
+};
+
+// Rows of a password's edit alone: word moves and deletions take the whole text.
+const char* const MaskedKeyRows[] = {
+    "Home ctrl+Right",
+    "End ctrl+Left",
+    "Home Right ctrl+Delete",
 };
 
 // Keys through the X server with a short wait each: the rows are many.
@@ -127,12 +139,18 @@ struct TStop {
   int Char, Way;
 };
 
-std::vector<TStop> CaretStops(const std::string& Text) {
+std::vector<TStop> CaretStops(const std::string& Text, bool Masked) {
+  std::vector<TStop> Stops;
+  if (Masked) {
+    // Masks are drawn left to right, one a character.
+    const int N = static_cast<int>(g_utf8_strlen(Text.c_str(), -1));
+    for (int I = 0; I <= N; ++I) Stops.push_back({I, 1});
+    return Stops;
+  }
   PangoLayout* L = pango_layout_new(gdk_pango_context_get());
   pango_layout_set_text(L, Text.data(), static_cast<int>(Text.size()));
   int N = 0;
   const PangoLogAttr* A = pango_layout_get_log_attrs_readonly(L, &N);
-  std::vector<TStop> Stops;
   for (int I = 0; I < N; ++I) {
     if (!A[I].is_cursor_position) continue;
     PangoRectangle R{};
@@ -153,7 +171,7 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
   std::vector<std::pair<std::string, TEditState>> Got;
   P.Focus();
   for (const char* Text : Texts) {
-    const std::vector<TStop> Stops = CaretStops(Text);
+    const std::vector<TStop> Stops = CaretStops(Text, P.Masked);
     // A click at each caret stop as drawn.
     P.Set(Text);
     bool Up = false;
@@ -166,7 +184,9 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
       ClickAt({At.X + S.Way, At.Y}, Up = !Up);
       Got.push_back({std::string(Text) + " | click at stop " + std::to_string(S.Char), P.Get()});
     }
-    for (const char* Row : KeyRows) {
+    std::vector<const char*> Rows(std::begin(KeyRows), std::end(KeyRows));
+    if (P.Masked) Rows.insert(Rows.end(), std::begin(MaskedKeyRows), std::end(MaskedKeyRows));
+    for (const char* Row : Rows) {
       const bool Edge = std::string(Row).find("Home") == 0 && std::string(Row).find("Left") != std::string::npos;
       if (P.DrawnWithMore && TextRunsRightToLeft(Text) && (Edge || std::string(Row) == "End Right")) {
         Got.push_back({std::string(Text) + " | " + Row, NotCompared()});
@@ -179,6 +199,18 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
       TEditState S = P.Get();
       if (Copies) S.Copied = Clipboard();
       Got.push_back({std::string(Text) + " | " + Row, S});
+    }
+    if (P.Masked) {
+      // A double click inside the text.
+      P.Set(Text);
+      const TPoint In = P.StopOnScreen(Stops.size() > 2 ? Stops[1].Char : 0);
+      XFakePointer(In.X + 1, In.Y);
+      for (int I = 0; I < 2; ++I) {
+        XFakeButton(true);
+        XFakeButton(false);
+      }
+      Pump(30);
+      Got.push_back({std::string(Text) + " | double click", P.Get()});
     }
     // A press after the first stop dragged out past the right edge and released there, then a key.
     P.Set(Text);
@@ -209,7 +241,10 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
   UseLayout("-layout us");
   GtkWidget* Entry = gtk_entry_new();
   gtk_entry_set_width_chars(GTK_ENTRY(Entry), 30);
-  ShowReference("Quenlow reference entry", {Entry}, 700, 500);
+  GtkWidget* Secret = gtk_entry_new();
+  gtk_entry_set_width_chars(GTK_ENTRY(Secret), 30);
+  gtk_entry_set_visibility(GTK_ENTRY(Secret), FALSE);
+  ShowReference("Quenlow reference entry", {Entry, Secret}, 700, 500);
   for (int I = 0; I < 100 && !gtk_widget_get_mapped(Reference); ++I) Pump(20);
   Pump(100);
 
@@ -220,43 +255,49 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
   if (!pango_font_description_get_size_is_absolute(EntryFont)) Px = Px * 96 / 72;
   const int FontHeight = -static_cast<int>(Px + 0.5);
 
-  TEditPlace Ref{"GTK entry",
-                 [&] {
+  // A GTK entry as a place; a password one shows its masks in its layout.
+  const auto EntryPlace = [&](GtkWidget* E, const char* Name, bool Masked) {
+    TEditPlace P{Name,
+                 [=] {
                    ActivateWindow(Reference);
-                   gtk_widget_grab_focus(Entry);
+                   gtk_widget_grab_focus(E);
                    Pump(50);
                  },
-                 [&](const std::string& T) {
-                   gtk_entry_set_text(GTK_ENTRY(Entry), T.c_str());
-                   gtk_editable_set_position(GTK_EDITABLE(Entry), 0);
+                 [=](const std::string& T) {
+                   gtk_entry_set_text(GTK_ENTRY(E), T.c_str());
+                   gtk_editable_set_position(GTK_EDITABLE(E), 0);
                    Pump(10);
                  },
-                 [&](int I) {
-                   const char* T = gtk_entry_get_text(GTK_ENTRY(Entry));
+                 [=](int I) {
+                   PangoLayout* L = gtk_entry_get_layout(GTK_ENTRY(E));
+                   const char* T = pango_layout_get_text(L);
                    PangoRectangle Strong;
-                   pango_layout_get_cursor_pos(gtk_entry_get_layout(GTK_ENTRY(Entry)),
-                                               static_cast<int>(g_utf8_offset_to_pointer(T, I) - T), &Strong, nullptr);
+                   pango_layout_get_cursor_pos(L, static_cast<int>(g_utf8_offset_to_pointer(T, I) - T), &Strong, nullptr);
                    gint OX = 0, OY = 0, X = 0, Y = 0, WX = 0, WY = 0;
-                   gtk_entry_get_layout_offsets(GTK_ENTRY(Entry), &OX, &OY);
-                   gtk_widget_translate_coordinates(Entry, Reference, 0, 0, &X, &Y);
+                   gtk_entry_get_layout_offsets(GTK_ENTRY(E), &OX, &OY);
+                   gtk_widget_translate_coordinates(E, Reference, 0, 0, &X, &Y);
                    gdk_window_get_origin(gtk_widget_get_window(Reference), &WX, &WY);
-                   return TPoint{WX + X + OX + Strong.x / PANGO_SCALE, WY + Y + gtk_widget_get_allocated_height(Entry) / 2};
+                   return TPoint{WX + X + OX + Strong.x / PANGO_SCALE, WY + Y + gtk_widget_get_allocated_height(E) / 2};
                  },
-                 [&] {
+                 [=] {
                    gint X = 0, Y = 0, WX = 0, WY = 0;
-                   gtk_widget_translate_coordinates(Entry, Reference, gtk_widget_get_allocated_width(Entry), 0, &X, &Y);
+                   gtk_widget_translate_coordinates(E, Reference, gtk_widget_get_allocated_width(E), 0, &X, &Y);
                    gdk_window_get_origin(gtk_widget_get_window(Reference), &WX, &WY);
-                   return TPoint{WX + X + 60, WY + Y + gtk_widget_get_allocated_height(Entry) / 2};
+                   return TPoint{WX + X + 60, WY + Y + gtk_widget_get_allocated_height(E) / 2};
                  },
-                 [&] {
+                 [=] {
                    TEditState S;
-                   S.Text = gtk_entry_get_text(GTK_ENTRY(Entry));
-                   S.Caret = gtk_editable_get_position(GTK_EDITABLE(Entry));
-                   if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(Entry), &S.SelFrom, &S.SelTo))
+                   S.Text = gtk_entry_get_text(GTK_ENTRY(E));
+                   S.Caret = gtk_editable_get_position(GTK_EDITABLE(E));
+                   if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(E), &S.SelFrom, &S.SelTo))
                      S.SelFrom = S.SelTo = S.Caret;
                    return S;
                  }};
-  const auto Reference_ = RunRows(Ref);
+    P.Masked = Masked;
+    return P;
+  };
+  const auto Reference_ = RunRows(EntryPlace(Entry, "GTK entry", false));
+  const auto SecretReference = RunRows(EntryPlace(Secret, "GTK password entry", true));
 
   TForm* Form = ShowMappedForm("Quenlow edits", 40, 40, 560, 420);
   GtkWidget* FormWindow = static_cast<GtkWidget*>(GetNativeWidget(Form->GetHandle()));
@@ -344,15 +385,52 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
                            Grid->SetFocus();
                            Grid->ShowEditor();
                          }));
+
+  // The kinds that mask a password, against the GTK entry that hides its text.
+  auto* Secret1 = new TEdit(Form);
+  Secret1->SetParent(Form);
+  Secret1->SetBounds(10, 320, 250, 26);
+  Secret1->SetPasswordChar('*');
+  Places.push_back(Place([=] { return Secret1; }, "edit with a password character",
+                         [=](const std::string& T) { Secret1->SetText(T); }, [=] { return Secret1->GetText(); }, 0,
+                         [=] { Secret1->SetFocus(); }));
+  auto* Secret2 = new TAdvEdit(Form);
+  Secret2->SetParent(Form);
+  Secret2->SetBounds(270, 320, 250, 26);
+  Secret2->SetEditType(etPassword);
+  Places.push_back(Place([=] { return Secret2; }, "typed password edit", [=](const std::string& T) { Secret2->SetText(T); },
+                         [=] { return Secret2->GetText(); }, 0, [=] { Secret2->SetFocus(); }));
+  // The same cell editor, for a password cell of the next row.
+  Grid->OnGetEditorType = [](TObject*, Integer, Integer ARow, TEditorType& Kind) {
+    if (ARow == 2) Kind = edPassword;
+  };
+  Places.push_back(Place(Cell, "grid's cell editor of a password cell",
+                         [=](const std::string& T) {
+                           Grid->HideEditor();
+                           Grid->SetCells(1, 2, T);
+                           Grid->SetRow(2);
+                           Grid->ShowEditor();
+                         },
+                         [=] { return Cell()->GetText(); }, 0,
+                         [=] {
+                           Grid->SetFocus();
+                           Grid->SetRow(2);
+                           Grid->ShowEditor();
+                         }));
+  for (size_t I = Places.size() - 3; I < Places.size(); ++I) Places[I].Masked = true;
   Pump(100);
 
   for (const TEditPlace& P : Places) {
     SCOPED_TRACE(P.Name);
+    // The input method is told what the focused edit types.
+    P.Focus();
+    EXPECT_EQ(GetImeInputPurpose(Form->GetHandle()), P.Masked ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM);
     const auto Got = RunRows(P);
-    ASSERT_EQ(Got.size(), Reference_.size());
+    const auto& Expected = P.Masked ? SecretReference : Reference_;
+    ASSERT_EQ(Got.size(), Expected.size());
     for (size_t I = 0; I < Got.size(); ++I) {
       if (Got[I].second.Text != "(not compared)") {
-        EXPECT_EQ(Got[I].second, Reference_[I].second) << Got[I].first;
+        EXPECT_EQ(Got[I].second, Expected[I].second) << Got[I].first;
       }
     }
   }
