@@ -551,10 +551,9 @@ void TAdvEdit::HandleChar(TMessage& M) {
       Ch != static_cast<unsigned char>(DecSep()) && SelS < DecimalCaretLimit())
     return Drop();
   if (Ch == 8 && LengthLimit_ > 0) {
-    std::string W = TControl::GetText();
-    std::string Pred = SelL > 0 ? USub(W, 0, SelS) + USub(W, SelS + SelL) : USub(W, 0, SelS - 1) + USub(W, SelS);
-    // The prediction is of the window text; measure its value part.
-    if (!Prefix_.empty() && Pred.compare(0, Prefix_.size(), Prefix_) == 0) Pred = Pred.substr(Prefix_.size());
+    // The prediction is of the value alone: the prefix and the suffix are no part of its length.
+    const int At = SelS - Lp;
+    std::string Pred = SelL > 0 ? USub(V, 0, At) + USub(V, At + SelL) : USub(V, 0, At - 1) + USub(V, At);
     if (IntegerPartLength(Pred) - 1 > LengthLimit_) return Drop();
   }
   if (Ctrl && Ch == 10) return Drop();
@@ -663,7 +662,10 @@ void TAdvEdit::HandleChar(TMessage& M) {
         SetModifiedState(true);
         return;
       }
-      if (Ch == '-' && SelL == 0) {
+      // A minus goes in front of the number: typed over a selection that does not begin the value
+      // it would land inside the digits (and the amount read as no number), so it changes the
+      // sign as without a selection.
+      if (Ch == '-' && (SelL == 0 || SelS > Lp)) {
         short P = Precision_;
         Precision_ = 0;
         SignToggle(true);

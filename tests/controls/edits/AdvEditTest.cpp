@@ -225,6 +225,90 @@ TEST_F(AdvEditTest, LengthLimitKeepsIntegerPart) {
   EXPECT_EQ(E->GetText(), "123.45");
 }
 
+// Backspace under a LengthLimit is judged by the value it leaves, whatever prefix and suffix stand
+// around it: one that would leave the integer part longer than the limit is refused, any other
+// goes through.
+TEST_F(AdvEditTest, BackspaceUnderALengthLimitJudgesTheValueAlone) {
+  const struct {
+    const char* Name;
+    TAdvEditType Type;
+    const char* Prefix;
+    const char* Suffix;
+    const char* Value;
+    int SelS, SelL;  // in the value
+    const char* Expect;
+  } Cases[] = {
+      {"suffix", etNumeric, "", " kg", "123", 3, 0, "12"},
+      {"prefix and suffix", etNumeric, "$ ", " kg", "123", 3, 0, "12"},
+      {"prefix and suffix, a selection", etNumeric, "$ ", " kg", "123", 2, 1, "12"},
+      {"prefix and suffix, a decimal value", etFloat, "$ ", " kg", "123.5", 5, 0, "123."},
+      {"text with a suffix", etString, "", " m", "abc", 3, 0, "ab"},
+      {"prefix only", etNumeric, "$ ", "", "123", 3, 0, "12"},
+      {"a value over the limit that stays over it", etNumeric, "$ ", " kg", "12345", 5, 0, "12345"},
+      {"a selection that brings it under", etNumeric, "$ ", " kg", "12345", 3, 2, "123"},
+  };
+  for (const auto& C : Cases) {
+    TAdvEdit* E = Make();
+    E->SetEditType(C.Type);
+    if (C.Type == etFloat) E->SetPrecision(-1);
+    E->SetLengthLimit(3);
+    E->SetPrefix(C.Prefix);
+    E->SetSuffix(C.Suffix);
+    E->SetText(C.Value);
+    Focus(E);
+    const int Lp = static_cast<int>(Utf8Length(C.Prefix));
+    E->SetSelStart(Lp + C.SelS);
+    E->SetSelLength(C.SelL);
+    Key(VK_BACK);
+    EXPECT_EQ(E->GetText(), C.Expect) << C.Name;
+    EXPECT_EQ(E->TCustomEdit::GetText(), std::string(C.Prefix) + C.Expect + C.Suffix) << C.Name;
+    delete E;
+  }
+}
+
+// A "-" in a signed number goes in front of it: typed over a selection that begins the value it
+// takes the selection's place, over any other selection it changes the sign as it does without
+// one. The amount never becomes a text that reads as zero, now or when the edit is left.
+TEST_F(AdvEditTest, AMinusOverASelectionGoesInFrontOrChangesTheSign) {
+  const struct {
+    const char* Name;
+    TAdvEditType Type;
+    const char* Value;
+    int SelS, SelL;
+    const char* Typed;  // right after the key
+    const char* Left;   // after leaving the edit
+  } Cases[] = {
+      {"float, no selection", etFloat, "12.50", 2, 0, "-12.50", "-12.50"},
+      {"float, a digit inside", etFloat, "12.50", 1, 1, "-12.50", "-12.50"},
+      {"float, over the decimal separator", etFloat, "12.50", 1, 3, "-12.50", "-12.50"},
+      {"float, the last digit", etFloat, "12.50", 4, 1, "-12.50", "-12.50"},
+      {"float, negative, a digit after the sign", etFloat, "-12.50", 2, 1, "12.50", "12.50"},
+      {"float, from the start", etFloat, "12.50", 0, 2, "-.50", "-0.50"},
+      {"float, negative, the sign and a digit", etFloat, "-12.50", 0, 2, "-2.50", "-2.50"},
+      {"float, the whole value", etFloat, "12.50", 0, 5, "-", "0.00"},
+      {"money, a thousand separator and a digit", etMoney, "1,234.50", 1, 2, "-1,234.50", "-1,234.50"},
+      {"money, a digit of the fraction", etMoney, "1,234.50", 6, 1, "-1,234.50", "-1,234.50"},
+      {"money, negative, digits after the sign", etMoney, "-1,234.50", 3, 2, "1,234.50", "1,234.50"},
+      {"money, from the start", etMoney, "1,234.50", 0, 3, "-34.50", "-34.50"},
+      {"numeric, digits inside", etNumeric, "1234", 1, 2, "-1234", "-1234"},
+  };
+  for (const auto& C : Cases) {
+    TAdvEdit* E = Make();
+    E->SetEditType(C.Type);
+    E->SetSigned(true);
+    if (C.Type != etNumeric) E->SetPrecision(2);
+    E->SetText(C.Value);
+    Focus(E);
+    E->SetSelStart(C.SelS);
+    E->SetSelLength(C.SelL);
+    Type("-");
+    EXPECT_EQ(E->GetText(), C.Typed) << C.Name;
+    Focus(Other());
+    EXPECT_EQ(E->GetText(), C.Left) << C.Name;
+    delete E;
+  }
+}
+
 TEST_F(AdvEditTest, KeysStayBetweenPrefixAndSuffix) {
   TAdvEdit* E = Make();
   E->SetPrefix("$ ");
