@@ -1028,11 +1028,15 @@ void TAdvEdit::WndProc(TMessage& M) {
       KeepSelectionInValue();
       if (HandleKeyDown(M)) return;
       auto Key = static_cast<Word>(M.WParam);
+      const unsigned Before = GetTextVersion();
+      const size_t Size = TControl::GetText().size();
+      const int SelS = GetSelStart();
       // OnKeyDown may free the edit (an in-place edit done with Return or Escape).
       TComponentWatch Watch(this);
       TCustomEdit::WndProc(M);
       if (Watch.Gone()) return;
       if (Key == VK_DELETE && EditType_ == etMoney) FormatMoneyLive();
+      if (Key == VK_DELETE && EditType_ == etMixedCase) NameRuleAfterEdit(SelS, Size, Before, false);
       // A word move (Ctrl+Left, Ctrl+Right, with Shift too) stops at the value's ends.
       KeepSelectionInValue();
       return;
