@@ -3,9 +3,9 @@
 // such a line.
 #include "ScalingTable.h"
 
-#include <cstdlib>
 #include <string>
 
+#include "EditRows.h"
 #include "bench/BenchText.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
@@ -14,11 +14,7 @@ namespace {
 
 // A shown one-line edit 400 pixels wide holding N characters, the caret at the end.
 TEdit* LongLineEdit(int64_t N) {
-  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-  ResetApplication();
-  TForm* Form = new TForm(Application);
-  Form->SetBounds(0, 0, 640, 480);
-  Form->Show();
+  TForm* Form = ShownForm();
   TEdit* E = new TEdit(Form);
   E->SetParent(Form);
   E->SetBounds(0, 0, 400, 21);
@@ -43,15 +39,7 @@ QUENLOW_SCALING(EditClickAtTheEnd, 2000);
 // A key typed at the end of a long one-line edit and the edit painted: the line's layout takes the
 // piece the key changed, the paint the part that shows.
 void EditTypeAtTheEndOfALongLine(benchmark::State& State, int64_t N) {
-  TEdit* E = LongLineEdit(N);
-  for (auto _ : State) {
-    E->Perform(WM_CHAR, 'x');
-    UpdateWindow(E->GetHandle());
-    E->Perform(WM_CHAR, 8);
-    UpdateWindow(E->GetHandle());
-    benchmark::DoNotOptimize(E->GetSelStart());
-  }
-  ResetApplication();
+  TypeAndTakeBack(LongLineEdit(N), State);
 }
 QUENLOW_SCALING(EditTypeAtTheEndOfALongLine, 100000);
 

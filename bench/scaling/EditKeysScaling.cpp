@@ -3,22 +3,17 @@
 // (the control) costs what the edit itself spends on it.
 #include "ScalingTable.h"
 
-#include <cstdlib>
 #include <string>
 
+#include "EditRows.h"
 #include "bench/BenchText.h"
 #include "controls/AdvEdit.h"
-#include "platform/framework/Forms.h"
 
 namespace {
 
 // A shown typed edit of the type holding N characters of words, focused, the caret at Caret.
 TAdvEdit* LongValueEdit(TAdvEditType Type, int64_t N, int64_t Caret) {
-  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-  ResetApplication();
-  TForm* Form = new TForm(Application);
-  Form->SetBounds(0, 0, 640, 480);
-  Form->Show();
+  TForm* Form = ShownForm();
   auto* E = new TAdvEdit(Form);
   E->SetParent(Form);
   E->SetBounds(0, 0, 400, 21);
@@ -31,18 +26,6 @@ TAdvEdit* LongValueEdit(TAdvEditType Type, int64_t N, int64_t Caret) {
   E->Perform(WM_CHAR, 8);
   Application->ProcessMessages();
   return E;
-}
-
-// A letter typed and taken back again, and the edit painted.
-void TypeAndTakeBack(TAdvEdit* E, benchmark::State& State) {
-  for (auto _ : State) {
-    E->Perform(WM_CHAR, 'x');
-    UpdateWindow(E->GetHandle());
-    E->Perform(WM_CHAR, 8);
-    UpdateWindow(E->GetHandle());
-    benchmark::DoNotOptimize(E->GetSelStart());
-  }
-  ResetApplication();
 }
 
 void TypedEditKeyAtTheEnd(benchmark::State& State, int64_t N) {
