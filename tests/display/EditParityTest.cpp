@@ -55,6 +55,8 @@ struct TEditPlace {
   bool DrawnWithMore = false;
   // A password: each character is a mask of its own, a caret stop of its own, and the text one word.
   bool Masked = false;
+  // Ctrl with an arrow or Delete belongs to the place's grid, not to its edit.
+  bool CtrlKeysToGrid = false;
 };
 
 const char* const Texts[] = {
@@ -188,7 +190,10 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
     if (P.Masked) Rows.insert(Rows.end(), std::begin(MaskedKeyRows), std::end(MaskedKeyRows));
     for (const char* Row : Rows) {
       const bool Edge = std::string(Row).find("Home") == 0 && std::string(Row).find("Left") != std::string::npos;
-      if (P.DrawnWithMore && TextRunsRightToLeft(Text) && (Edge || std::string(Row) == "End Right")) {
+      const std::string Named = Row;
+      const bool Ctrl = Named.find("ctrl+") != std::string::npos && Named.find("ctrl+c") == std::string::npos;
+      if ((P.DrawnWithMore && TextRunsRightToLeft(Text) && (Edge || std::string(Row) == "End Right")) ||
+          (P.CtrlKeysToGrid && Ctrl)) {
         Got.push_back({std::string(Text) + " | " + Row, NotCompared()});
         continue;
       }
@@ -201,16 +206,20 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
       Got.push_back({std::string(Text) + " | " + Row, S});
     }
     if (P.Masked) {
-      // A double click inside the text.
+      // A double click inside the text, well apart in time from any other click, so that neither
+      // widget pairs it with one.
       P.Set(Text);
       const TPoint In = P.StopOnScreen(Stops.size() > 2 ? Stops[1].Char : 0);
       XFakePointer(In.X + 1, In.Y);
+      Pump(700);
       for (int I = 0; I < 2; ++I) {
         XFakeButton(true);
         XFakeButton(false);
+        Pump(20);
       }
       Pump(30);
       Got.push_back({std::string(Text) + " | double click", P.Get()});
+      Pump(700);
     }
     // A press after the first stop dragged out past the right edge and released there, then a key.
     P.Set(Text);
@@ -258,7 +267,7 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
   // A GTK entry as a place; a password one shows its masks in its layout.
   const auto EntryPlace = [&](GtkWidget* E, const char* Name, bool Masked) {
     TEditPlace P{Name,
-                 [=] {
+                 [=, this] {
                    ActivateWindow(Reference);
                    gtk_widget_grab_focus(E);
                    Pump(50);
@@ -268,7 +277,7 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
                    gtk_editable_set_position(GTK_EDITABLE(E), 0);
                    Pump(10);
                  },
-                 [=](int I) {
+                 [=, this](int I) {
                    PangoLayout* L = gtk_entry_get_layout(GTK_ENTRY(E));
                    const char* T = pango_layout_get_text(L);
                    PangoRectangle Strong;
@@ -279,7 +288,7 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
                    gdk_window_get_origin(gtk_widget_get_window(Reference), &WX, &WY);
                    return TPoint{WX + X + OX + Strong.x / PANGO_SCALE, WY + Y + gtk_widget_get_allocated_height(E) / 2};
                  },
-                 [=] {
+                 [=, this] {
                    gint X = 0, Y = 0, WX = 0, WY = 0;
                    gtk_widget_translate_coordinates(E, Reference, gtk_widget_get_allocated_width(E), 0, &X, &Y);
                    gdk_window_get_origin(gtk_widget_get_window(Reference), &WX, &WY);
@@ -418,6 +427,7 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
                            Grid->ShowEditor();
                          }));
   for (size_t I = Places.size() - 3; I < Places.size(); ++I) Places[I].Masked = true;
+  Places.back().CtrlKeysToGrid = true;
   Pump(100);
 
   for (const TEditPlace& P : Places) {
