@@ -551,8 +551,7 @@ class TGtkBackend : public TWindowBackend {
     gtk_im_context_set_cursor_location(N->IM, &N->ImeCaret);
   }
 
-  // A password edit's method is told so, as a GTK password entry's is: it keeps no words of it
-  // and shows none it would suggest.
+  // A password edit's method is told so: it then keeps no words of it and offers none.
   void SetImePurpose(HWND Focused, TImePurpose Purpose) override {
     TNative* N = KeyedNative(GetAncestorRoot(Focused));
     if (!N || !N->IM) return;
