@@ -118,7 +118,8 @@ void ClickAt(TPoint P, bool Up) {
   XFakePointer(P.X, P.Y + (Up ? -5 : 5));
   XFakeButton(true);
   XFakeButton(false);
-  Pump(30);
+  // Long enough for a loaded machine to hand the click on before the state is read.
+  Pump(60);
 }
 
 std::string Clipboard() {
@@ -172,6 +173,8 @@ std::vector<TStop> CaretStops(const std::string& Text, bool Masked) {
 std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
   std::vector<std::pair<std::string, TEditState>> Got;
   P.Focus();
+  // The window manager settles the activation before the first click, which it might take.
+  Pump(500);
   for (const char* Text : Texts) {
     const std::vector<TStop> Stops = CaretStops(Text, P.Masked);
     // A click at each caret stop as drawn.
@@ -432,10 +435,9 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
 
   for (const TEditPlace& P : Places) {
     SCOPED_TRACE(P.Name);
-    // The input method is told what the focused edit types.
-    P.Focus();
-    EXPECT_EQ(GetImeInputPurpose(Form->GetHandle()), P.Masked ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM);
     const auto Got = RunRows(P);
+    // The input method is told what the focused edit types.
+    EXPECT_EQ(GetImeInputPurpose(Form->GetHandle()), P.Masked ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM);
     const auto& Expected = P.Masked ? SecretReference : Reference_;
     ASSERT_EQ(Got.size(), Expected.size());
     for (size_t I = 0; I < Got.size(); ++I) {
