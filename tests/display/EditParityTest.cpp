@@ -118,7 +118,9 @@ void ClickAt(TPoint P, bool Up) {
   XFakePointer(P.X, P.Y + (Up ? -5 : 5));
   XFakeButton(true);
   XFakeButton(false);
-  // Long enough for a loaded machine to hand the click on before the state is read.
+  // The round trip on the program's own connection brings it every event the click made, so that
+  // a loaded machine cannot leave the click unread when the state is read.
+  gdk_display_sync(gdk_display_get_default());
   Pump(60);
 }
 
