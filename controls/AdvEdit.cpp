@@ -62,13 +62,29 @@ TValueType ClassifyValue(const std::string& S) {
 }
 
 std::string CapitalizeName(const std::string& S) {
-  static const std::string Seps = " \"$()*,-./:[\\]";
   std::string R = S;
+  size_t FirstMc = NoMc, Lo = NoMc, Hi = 0;
+  RunNameRule(R, 0, R.size(), FirstMc, Lo, Hi);
+  return R;
+}
+
+bool IsNameSeparator(char C) {
+  switch (C) {
+    case ' ': case '"': case '$': case '(': case ')': case '*': case ',': case '-': case '.': case '/': case ':':
+    case '[': case '\\': case ']':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RunNameRule(std::string& R, size_t From, size_t To, size_t& FirstMc, size_t& Lo, size_t& Hi) {
+  const size_t Len = R.size();
   bool Flag = true;
-  int Len = static_cast<int>(R.size());
-  for (int i = 1; i <= Len; ++i) {
-    char& C = R[static_cast<size_t>(i) - 1];
-    if (Seps.find(C) != std::string::npos) {
+  for (size_t K = From; K < To; ++K) {
+    char& C = R[K];
+    const char Was = C;
+    if (IsNameSeparator(C)) {
       Flag = true;
     } else if (Flag) {
       if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
@@ -76,16 +92,76 @@ std::string CapitalizeName(const std::string& S) {
     } else if (C >= 'A' && C <= 'Z') {
       C = static_cast<char>(C - 'A' + 'a');
     }
-    std::string SoFar = R.substr(0, static_cast<size_t>(i));
-    if (SoFar == "Mc" || SoFar == "Mac") Flag = true;
-    size_t Mc = R.find(" Mc");
-    if (Mc != std::string::npos && static_cast<int>(Mc) + 1 == i - 2 && i > 2) Flag = true;
-    if (i > Len - 3) {
-      if (i >= 2 && R.substr(static_cast<size_t>(i) - 2, 2) == " I") Flag = true;
-      if (i >= 3 && R.substr(static_cast<size_t>(i) - 3, 3) == " II") Flag = true;
+    if (C != Was) {
+      Lo = std::min(Lo, K);
+      Hi = std::max(Hi, K + 1);
+    }
+    // A leading "Mc" or "Mac".
+    if ((K == 1 && R.compare(0, 2, "Mc") == 0) || (K == 2 && R.compare(0, 3, "Mac") == 0)) Flag = true;
+    // The first " Mc" of the value, and only that one.
+    if (K >= 2 && R[K - 2] == ' ' && R[K - 1] == 'M' && C == 'c') {
+      if (FirstMc == NoMc) FirstMc = K - 2;
+      if (FirstMc == K - 2) Flag = true;
+    }
+    // " I" or " II" in the last three bytes.
+    if (K + 3 >= Len) {
+      if (K >= 1 && R[K - 1] == ' ' && C == 'I') Flag = true;
+      if (K >= 2 && R[K - 2] == ' ' && R[K - 1] == 'I' && C == 'I') Flag = true;
     }
   }
-  return R;
+}
+
+std::vector<std::pair<size_t, size_t>> RunNameRuleAround(std::string& V, size_t From, size_t OldEnd, size_t NewEnd,
+                                                         size_t& FirstMc) {
+  const size_t Len = V.size();
+  std::vector<std::pair<size_t, size_t>> Changed;
+  // Each byte's case follows the byte before it, and a separator starts afresh: the run goes from
+  // the start of the first word the change touches to the end of the last, and on to the value's
+  // end when that is within reach of the rule for the last bytes.
+  const auto WordStart = [&](size_t B) {
+    while (B > 0 && !IsNameSeparator(V[B - 1])) --B;
+    return B;
+  };
+  const auto WordEnd = [&](size_t B) {
+    while (B < Len && !IsNameSeparator(V[B])) ++B;
+    return B + 6 >= Len ? Len : B;
+  };
+  const auto Run = [&](size_t A, size_t B, size_t& First) {
+    size_t Lo = NoMc, Hi = 0;
+    RunNameRule(V, A, B, First, Lo, Hi);
+    if (Lo < Hi) Changed.push_back({Lo, Hi});
+  };
+  size_t W0 = WordStart(From);
+  const size_t W1 = WordEnd(NewEnd);
+  // Running to the end, the run takes in the last bytes of the value as it was and as it is: the
+  // rule for the last bytes reaches the letter after them.
+  if (W1 == Len) {
+    const size_t Shorter = std::min(Len, Len + OldEnd - NewEnd);
+    W0 = std::min(W0, WordStart(Shorter > 6 ? Shorter - 6 : 0));
+  }
+  // Bytes from W1 on were bytes from OldW1 on.
+  const size_t OldW1 = W1 + OldEnd - NewEnd;
+  const size_t Old = FirstMc;
+  if (Old != NoMc && Old + 2 < W0) {
+    // The first " Mc" lies before the change, which cannot move it.
+    Run(W0, W1, FirstMc);
+    return Changed;
+  }
+  size_t New = NoMc;
+  Run(W0, W1, New);
+  if (New == NoMc && Old != NoMc) {
+    // None in the words run: the first lies after them, where the old one stood unless the change
+    // took that one away; then the next one is looked for.
+    New = Old >= OldW1 ? Old - OldW1 + W1 : V.find(" Mc", W1);
+  }
+  // The letter after the first " Mc" is a capital, after any other one it is not: the words after
+  // the old first and the new first are run again where the change did not reach them.
+  const size_t OldNow = Old != NoMc && Old >= OldW1 ? Old - OldW1 + W1 : NoMc;
+  size_t Fixed = New;
+  if (OldNow != NoMc && OldNow != New) Run(OldNow + 1, WordEnd(OldNow + 1), Fixed);
+  if (New != NoMc && New >= W1 && New != OldNow) Run(New + 1, WordEnd(New + 1), Fixed);
+  FirstMc = New;
+  return Changed;
 }
 
 std::string StripThousandSeparators(const std::string& S) {
@@ -253,7 +329,7 @@ void TAdvEdit::SetText(const std::string& Value) {
   if (EditType_ == etHex) V = AnsiUpperCase(V);
   SetWindowText(Prefix_ + V + Suffix_);
   SetModifiedState(false);
-  if (ShowURL_) SetURLLook(IsURL(GetText()));
+  if (ShowURL_) SetURLLook(ShowsURL());
 }
 
 double TAdvEdit::GetValueAsFloat() const {
@@ -327,12 +403,12 @@ void TAdvEdit::SetEditType(TAdvEditType V) {
   if (V == EditType_) return;
   EditType_ = V;
   if (V == etPassword) {
-    SetPasswordChar('*');
+    TCustomEdit::SetPasswordChar('*');
     CanUndo_Adv_ = false;
     UpdateStyleBits();
     if (HandleAllocated()) RecreateWnd();
   } else {
-    SetPasswordChar(0);
+    TCustomEdit::SetPasswordChar(0);
     UpdateStyleBits();
   }
   TValueType T = ClassifyValue(GetText());
@@ -340,6 +416,13 @@ void TAdvEdit::SetEditType(TAdvEditType V) {
   else if ((V == etFloat || V == etMoney) && (T == vtOther || T == vtHex)) SetValueAsFloat(0);
   else if (V == etHex && T != vtInteger && T != vtHex) SetValueAsInteger(0);
   if (InDesign() && V == etFloat && Precision_ == 0) SetPrecision(2);
+}
+
+void TAdvEdit::SetPasswordChar(char32_t V) {
+  if (V == GetPasswordChar()) return;
+  TCustomEdit::SetPasswordChar(V);
+  UpdateStyleBits();
+  if (HandleAllocated() && ((GetWindowLongPtr(GetHandle(), GWL_STYLE) ^ ExtraStyle_) & ES_MULTILINE)) RecreateAndNudge();
 }
 
 void TAdvEdit::SetPrecision(short V) {
@@ -499,6 +582,60 @@ void TAdvEdit::SignToggle(bool ModifiedAfterRemoval) {
   }
 }
 
+void TAdvEdit::NameRuleAfterEdit(int SelSBefore, size_t SizeBefore, unsigned VersionBefore, bool Typed) {
+  const unsigned Now = GetTextVersion();
+  const bool Known = NameRuleVersion_ == VersionBefore;
+  if (Now == VersionBefore && (Known || !Typed)) return;
+  const std::string& W = TControl::GetText();
+  const size_t PB = W.compare(0, Prefix_.size(), Prefix_) == 0 ? Prefix_.size() : 0;
+  std::string V = GetText();
+  size_t First = NameRuleFirstMc_;
+  std::vector<std::pair<size_t, size_t>> Changed;
+  bool Local = Known && Now == VersionBefore + 1;
+  size_t From = 0, NewEnd = 0;
+  if (Local) {
+    const int Lp = PrefixLen(), Caret = GetSelStart() - Lp;
+    From = Utf8ByteOffset(V, static_cast<size_t>(std::max(0, std::min(SelSBefore - Lp, Caret))));
+    NewEnd = Utf8ByteOffset(V, static_cast<size_t>(std::max(0, Caret)));
+    // The bytes the edit took out: the text's growth tells them, and they lie after From.
+    Local = From <= NewEnd && SizeBefore + NewEnd >= W.size() + From;
+  }
+  if (Local) {
+    Changed = RunNameRuleAround(V, From, SizeBefore + NewEnd - W.size(), NewEnd, First);
+  } else if (Typed) {
+    First = NoMc;
+    size_t Lo = NoMc, Hi = 0;
+    RunNameRule(V, 0, V.size(), First, Lo, Hi);
+    if (Lo < Hi) Changed.push_back({Lo, Hi});
+  } else {
+    NameRuleVersion_ = ~0u;
+    return;
+  }
+  if (!Typed) {
+    // A deletion changes no case: the value is known to be as the rule leaves it only when the
+    // rule would change nothing; otherwise the next key runs it over the whole value.
+    NameRuleVersion_ = Changed.empty() ? Now : ~0u;
+    NameRuleFirstMc_ = First;
+    return;
+  }
+  const bool Mod = GetModified();
+  TComponentWatch Watch(this);
+  for (const auto& C : Changed) {
+    const unsigned At = GetTextVersion();
+    ReplaceEditText(PB + C.first, PB + C.second, V.substr(C.first, C.second - C.first));
+    if (Watch.Gone()) return;
+    if (GetTextVersion() != At + 1) {
+      // OnChange changed the text as well: what the rule gave is no longer all there is.
+      NameRuleVersion_ = ~0u;
+      SetModified(Mod);
+      return;
+    }
+  }
+  SetModified(Mod);
+  NameRuleVersion_ = GetTextVersion();
+  NameRuleFirstMc_ = First;
+}
+
 void TAdvEdit::ClosingStep() {
   std::string V = GetText();
   if (TabOnFullLength_ && LengthLimit_ > 0 && IntegerPartLength(V) > LengthLimit_ && GetSelLength() == 0 &&
@@ -544,10 +681,9 @@ void TAdvEdit::HandleChar(TMessage& M) {
       Ch != static_cast<unsigned char>(DecSep()) && SelS < DecimalCaretLimit())
     return Drop();
   if (Ch == 8 && LengthLimit_ > 0) {
-    std::string W = TControl::GetText();
-    std::string Pred = SelL > 0 ? USub(W, 0, SelS) + USub(W, SelS + SelL) : USub(W, 0, SelS - 1) + USub(W, SelS);
-    // The prediction is of the window text; measure its value part.
-    if (!Prefix_.empty() && Pred.compare(0, Prefix_.size(), Prefix_) == 0) Pred = Pred.substr(Prefix_.size());
+    // The prediction is of the value alone: the prefix and the suffix are no part of its length.
+    const int At = SelS - Lp;
+    std::string Pred = SelL > 0 ? USub(V, 0, At) + USub(V, At + SelL) : USub(V, 0, At - 1) + USub(V, At);
     if (IntegerPartLength(Pred) - 1 > LengthLimit_) return Drop();
   }
   if (Ctrl && Ch == 10) return Drop();
@@ -570,17 +706,16 @@ void TAdvEdit::HandleChar(TMessage& M) {
     case etUppercase: PassOn(Utf8CodePoint(AnsiUpperCase(Utf8FromCodePoint(Ch)), 0)); break;
     case etLowerCase: PassOn(Utf8CodePoint(AnsiLowerCase(Utf8FromCodePoint(Ch)), 0)); break;
     case etMixedCase: {
+      const unsigned Before = GetTextVersion();
+      const size_t Size = TControl::GetText().size();
       PassOn(Ch);
       if (Watch.Gone()) return;
       if (Ch >= 32) {
-        int Keep = SelS;
-        std::string NV = CapitalizeName(GetText());
-        if (NV != GetText()) {
-          bool Mod = GetModified();
-          SetWindowText(Prefix_ + NV + Suffix_);
-          SetModified(Mod);
-        }
-        SetSelStart(Keep + 1);
+        NameRuleAfterEdit(SelS, Size, Before, true);
+        if (Watch.Gone()) return;
+        SetSelStart(SelS + 1);
+      } else if (Ch == 8) {
+        NameRuleAfterEdit(SelS, Size, Before, false);
       }
       break;
     }
@@ -656,7 +791,10 @@ void TAdvEdit::HandleChar(TMessage& M) {
         SetModifiedState(true);
         return;
       }
-      if (Ch == '-' && SelL == 0) {
+      // A minus goes in front of the number: typed over a selection that does not begin the value
+      // it would land inside the digits (and the amount read as no number), so it changes the
+      // sign as without a selection.
+      if (Ch == '-' && (SelL == 0 || SelS > Lp)) {
         short P = Precision_;
         Precision_ = 0;
         SignToggle(true);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
@@ -56,6 +58,19 @@ class TPersistence : public TPersistent {
 // Value routines of the module, under the locale's separators (FormatSettings).
 TValueType ClassifyValue(const std::string& S);
 std::string CapitalizeName(const std::string& S);
+// The name rule of CapitalizeName run over bytes [From, To) of a whole value R, From being the
+// value's start or a byte after a separator. FirstMc is where the value's first " Mc" starts when
+// it lies before From, else NoMc (the first the run meets is taken); the bytes it changed widen
+// [Lo, Hi).
+constexpr size_t NoMc = std::string::npos;
+bool IsNameSeparator(char C);
+void RunNameRule(std::string& R, size_t From, size_t To, size_t& FirstMc, size_t& Lo, size_t& Hi);
+// V was a value the name rule leaves as it is, with bytes [From, OldEnd) since replaced by what V
+// holds at [From, NewEnd). The rule is run where that change can reach, which leaves V as
+// CapitalizeName would; FirstMc, where the first " Mc" starts (NoMc: none), goes in as it was and
+// comes out as it is. Returns the spans of bytes the run changed.
+std::vector<std::pair<size_t, size_t>> RunNameRuleAround(std::string& V, size_t From, size_t OldEnd, size_t NewEnd,
+                                                         size_t& FirstMc);
 std::string StripThousandSeparators(const std::string& S);
 double ParseFloatValue(const std::string& S);
 // A plain decimal number (a minus in front, separators of thousands allowed) written with
@@ -146,6 +161,8 @@ class TAdvEdit : public TCustomEdit {
 
   TAdvEditType GetEditType() const { return EditType_; }
   void SetEditType(TAdvEditType V);
+  // A password character masks the value whatever the type: the window becomes a one-line one.
+  void SetPasswordChar(char32_t V);
   AdvEdit::TEditAlign GetEditAlign() const { return EditAlign_; }
   void SetEditAlign(AdvEdit::TEditAlign V);
   short GetPrecision() const { return Precision_; }
@@ -325,6 +342,10 @@ class TAdvEdit : public TCustomEdit {
   void UpdateLabelPos();
   void FontColor(TColor C);
   void SetURLLook(bool On);
+  bool ShowsURL() const;
+  // An edit that masks its value (etPassword or a PasswordChar of its own): the value never shows
+  // outside the edit nor leaves it.
+  bool IsPassword() const { return GetPasswordChar() != 0; }
   void FormatMoneyLive();
   std::string GroupedIntegerPart(const std::string& Whole) const;
   bool ThousandGroupBlocked(const std::string& Value, int Caret) const;
@@ -332,6 +353,11 @@ class TAdvEdit : public TCustomEdit {
   int DecimalCaretLimit() const;
   void SignToggle(bool ModifiedAfterRemoval);
   void HandleChar(TMessage& M);
+  // The etMixedCase name rule after an edit that began with the selection at SelSBefore, the
+  // window text SizeBefore bytes long and at version VersionBefore: a typed character has it run
+  // (over the words the edit reaches when the value was as the rule leaves it, else over the whole
+  // value); a deletion is only checked, so that the next key knows whether it may stay local.
+  void NameRuleAfterEdit(int SelSBefore, size_t SizeBefore, unsigned VersionBefore, bool Typed);
   void ClosingStep();
   bool HandleKeyDown(TMessage& M);
   void HandlePaste();
@@ -398,6 +424,11 @@ class TAdvEdit : public TCustomEdit {
   int LoadedHeight_ = -1;
   bool Validating_ = false, FocusAlignChanging_ = false, SkipNextChange_ = false;
   bool IsWinXP_ = true, ComCtl6_ = true;
+
+  // The text version at which the value was known to be as the name rule leaves it (~0u: not
+  // known), and where its first " Mc" starts then.
+  unsigned NameRuleVersion_ = ~0u;
+  size_t NameRuleFirstMc_ = AdvEdit::NoMc;
 
   bool OleDropTarget_ = false, OleDropSource_ = false, DropTargetRegistered_ = false;
   bool DragFromSelf_ = false, DragPending_ = false, DroppedOntoSelection_ = false;

@@ -73,8 +73,9 @@ void TListHintWindow::WndProc(TMessage& M) {
 void TAdvEdit::UpdateStyleBits() {
   ExtraStyle_ = 0;
   RemovedStyle_ = ES_RIGHT | ES_CENTER;
-  // Formatting rectangles apply to multi-line edit windows only.
-  if (EditType_ != etPassword) ExtraStyle_ |= ES_MULTILINE;
+  // Formatting rectangles apply to multi-line edit windows only; a masked text needs a one-line
+  // window, as a multi-line one shows its text.
+  if (EditType_ != etPassword && !IsPassword()) ExtraStyle_ |= ES_MULTILINE;
   else RemovedStyle_ |= ES_MULTILINE;
   if (EditAlign_ == eaRight) {
     ExtraStyle_ |= ES_RIGHT;
@@ -301,7 +302,7 @@ void TAdvEdit::SetTransparent(bool V) {
 
 void TAdvEdit::SetShowURL(bool V) {
   ShowURL_ = V;
-  SetURLLook(V && IsURL(GetText()));
+  SetURLLook(ShowsURL());
 }
 
 bool TAdvEdit::IsURL(const std::string& V) const {
@@ -310,6 +311,9 @@ bool TAdvEdit::IsURL(const std::string& V) const {
   if (At != std::string::npos && At > 0) return true;
   return AnsiUpperCase(V.substr(0, 4)) == "WWW.";
 }
+
+// A password is never taken for a link: its look would tell of it and a click would send it out.
+bool TAdvEdit::ShowsURL() const { return ShowURL_ && !IsPassword() && IsURL(GetText()); }
 
 void TAdvEdit::SetURLLook(bool On) {
   URLLook_ = On;
@@ -348,7 +352,7 @@ void TAdvEdit::Change() {
   bool Skipped = SkipNextChange_;
   SkipNextChange_ = false;
   if (InLoading()) return;
-  if (ShowURL_ && !Skipped) SetURLLook(IsURL(GetText()));
+  if (ShowURL_ && !Skipped) SetURLLook(ShowsURL());
   if (ShowError_) SetErrorState(!ValidateValue(GetText()));
 }
 
@@ -560,6 +564,11 @@ void TAdvEdit::DrawErrorMarker(HDC DC) {
 
 void TAdvEdit::ShowLookup() {
   if (!Lookup_->GetEnabled() || !LookupPopup_) return;
+  // Items that begin as a password does would show what was typed.
+  if (IsPassword()) {
+    LookupPopup_->ReleaseHandle();
+    return;
+  }
   std::string T = GetText();
   int K = 0;
   if (Lookup_->GetMulti()) {
@@ -931,7 +940,7 @@ void TAdvEdit::FocusGained() {
   }
   if (!(ErrorState_ && ShowError_) && !ShowModified_) {
     if (NormalFontColor_ != Font_->GetColor() && !URLLook_) NormalFontColor_ = Font_->GetColor();
-    if (!(ShowURL_ && IsURL(GetText())) && FocusFontColor_ != clNone) FontColor(FocusFontColor_);
+    if (!ShowsURL() && FocusFontColor_ != clNone) FontColor(FocusFontColor_);
   }
   if (GetAutoSelect()) SelectValue();
   else if (EditType_ == etFloat || EditType_ == etMoney) CaretToDecimal();
@@ -955,7 +964,7 @@ void TAdvEdit::FocusLost(HWND NewFocus) {
                                             (LookupList_->HandleAllocated() && NewFocus == LookupList_->GetHandle()))))
     LookupPopup_->ReleaseHandle();
   if (!ErrorState_ && GetColor() != NormalColor_) TControl::SetColor(NormalColor_);
-  if (!(ErrorState_ && ShowError_) && !ShowModified_ && !(ShowURL_ && IsURL(GetText()))) FontColor(NormalFontColor_);
+  if (!(ErrorState_ && ShowError_) && !ShowModified_ && !ShowsURL()) FontColor(NormalFontColor_);
   if (FocusLabel_ && Label_) Label_->GetFont()->SetStyle(TFontStyles(Label_->GetFont()->GetStyle()).Exclude(fsBold));
   if ((EditType_ == etFloat || EditType_ == etMoney) && Precision_ > 0 &&
       !(GetText().empty() && AllowNumericNullValue_)) {
@@ -989,7 +998,7 @@ void TAdvEdit::KeepSelectionInValue() {
 
 void TAdvEdit::HintShow(TMessage& M) {
   auto* HI = reinterpret_cast<THintInfo*>(M.LParam);
-  if (!HI || !HintShowLargeText_) return;
+  if (!HI || !HintShowLargeText_ || IsPassword()) return;
   TCanvas Measure;
   Measure.GetFont()->Assign(Font_.get());
   if (Measure.TextWidth(GetText()) > GetWidth()) {
@@ -1019,11 +1028,15 @@ void TAdvEdit::WndProc(TMessage& M) {
       KeepSelectionInValue();
       if (HandleKeyDown(M)) return;
       auto Key = static_cast<Word>(M.WParam);
+      const unsigned Before = GetTextVersion();
+      const size_t Size = TControl::GetText().size();
+      const int SelS = GetSelStart();
       // OnKeyDown may free the edit (an in-place edit done with Return or Escape).
       TComponentWatch Watch(this);
       TCustomEdit::WndProc(M);
       if (Watch.Gone()) return;
       if (Key == VK_DELETE && EditType_ == etMoney) FormatMoneyLive();
+      if (Key == VK_DELETE && EditType_ == etMixedCase) NameRuleAfterEdit(SelS, Size, Before, false);
       // A word move (Ctrl+Left, Ctrl+Right, with Shift too) stops at the value's ends.
       KeepSelectionInValue();
       return;
@@ -1093,7 +1106,7 @@ void TAdvEdit::WndProc(TMessage& M) {
           FocusAlignChanging_ = false;
         }
         if (!EmptyText_.empty() && GetText().empty()) Invalidate();
-        if (Lookup_->GetEnabled() && Lookup_->GetHistory()) {
+        if (Lookup_->GetEnabled() && Lookup_->GetHistory() && !IsPassword()) {
           std::string T = Trim(GetText());
           if (!T.empty() && Lookup_->GetDisplayList()->IndexOf(T) < 0) Lookup_->GetDisplayList()->Add(T);
         }
@@ -1122,7 +1135,7 @@ void TAdvEdit::WndProc(TMessage& M) {
       TCustomEdit::WndProc(M);
       // The release went elsewhere: a move with the button up drags nothing.
       if (DragPending_ && !(M.WParam & MK_LBUTTON)) EndDragWait();
-      if (GetSelLength() > 0 && DragPending_ && OleDropSource_) {
+      if (GetSelLength() > 0 && DragPending_ && OleDropSource_ && !IsPassword()) {
         std::string Sel = GetSelText();
         DragFromSelf_ = true;
         DroppedOntoSelection_ = false;

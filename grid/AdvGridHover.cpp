@@ -116,16 +116,18 @@ void TAdvStringGrid::FillCellHint(std::string& HintStr, THintInfo& HintInfo) {
     StripMiniHtml(Text, Plain);
     return Plain;
   };
-  // 4. The text of a normal cell.
+  // 4. The text of a normal cell; a password cell's is drawn masked, and never shown in a hint.
+  bool Password = false;
+  IsPasswordCell(RC, ARow, Password);
   const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
   const bool Normal = ACol >= FC && ARow >= FR && ACol < GetColCount() - FixedRightCols_ &&
                       ARow < GetRowCount() - FixedFooters_;
-  if (HintShowCells_ && Normal) {
+  if (HintShowCells_ && Normal && !Password) {
     Pos.Y = R.Top;
     HintStr = CellText();
   }
   // 5. Text that does not fit.
-  if (HintShowLargeText_) {
+  if (HintShowLargeText_ && !Password) {
     const TPoint Need = GetCellTextSize(RC, ARow, false);
     if (GetColWidths(ACol) < Need.X || GetRowHeights(ARow) < Need.Y) {
       Pos.Y = R.Top;

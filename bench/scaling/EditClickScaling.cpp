@@ -6,9 +6,9 @@
 
 #include <malloc.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "EditRows.h"
 #include "bench/BenchText.h"
 #include "platform/framework/Clipbrd.h"
 #include "platform/framework/Forms.h"
@@ -19,11 +19,7 @@ namespace {
 // A shown edit of the kind given, 400 pixels wide, holding N characters, the caret at the end.
 template <class TEditKind = TEdit>
 TEditKind* LongLineEdit(int64_t N, int Height = 21) {
-  setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-  ResetApplication();
-  TForm* Form = new TForm(Application);
-  Form->SetBounds(0, 0, 640, 480);
-  Form->Show();
+  TForm* Form = ShownForm();
   auto* E = new TEditKind(Form);
   E->SetParent(Form);
   E->SetBounds(0, 0, 400, Height);
@@ -32,18 +28,6 @@ TEditKind* LongLineEdit(int64_t N, int Height = 21) {
   E->SetSelStart(static_cast<int>(N));
   Application->ProcessMessages();
   return E;
-}
-
-// A key typed and taken back at the end of the edit's text, the edit painted after each.
-void TypeAndTakeBack(benchmark::State& State, TCustomEdit* E) {
-  for (auto _ : State) {
-    E->Perform(WM_CHAR, 'x');
-    UpdateWindow(E->GetHandle());
-    E->Perform(WM_CHAR, 8);
-    UpdateWindow(E->GetHandle());
-    benchmark::DoNotOptimize(E->GetSelStart());
-  }
-  ResetApplication();
 }
 
 void EditClickAtTheEnd(benchmark::State& State, int64_t N) {
@@ -59,7 +43,7 @@ QUENLOW_SCALING(EditClickAtTheEnd, 2000);
 
 // A key typed at the end of a long one-line edit and the edit painted: the line's layout takes the
 // piece the key changed, the paint the part that shows.
-void EditTypeAtTheEndOfALongLine(benchmark::State& State, int64_t N) { TypeAndTakeBack(State, LongLineEdit(N)); }
+void EditTypeAtTheEndOfALongLine(benchmark::State& State, int64_t N) { TypeAndTakeBack(LongLineEdit(N), State); }
 QUENLOW_SCALING(EditTypeAtTheEndOfALongLine, 100000);
 
 // The same in a memo that does not wrap, scrolling both ways: its line is laid out the piece the
@@ -70,7 +54,7 @@ void MemoTypeAtTheEndOfALongLine(benchmark::State& State, int64_t N) {
   M->SetScrollBars(ssBoth);
   M->SetSelStart(static_cast<int>(N));
   Application->ProcessMessages();
-  TypeAndTakeBack(State, M);
+  TypeAndTakeBack(M, State);
 }
 QUENLOW_SCALING(MemoTypeAtTheEndOfALongLine, 100000);
 

@@ -212,6 +212,7 @@ void TCustomEdit::CreateWnd() {
   // A window created with ES_PASSWORD and no character set shows asterisks.
   if ((S & ES_PASSWORD) && !PasswordChar_) PasswordChar_ = '*';
   if ((S & ES_READONLY)) ReadOnly_ = true;
+  SetImePurpose(Handle_, PasswordChar_ ? ipPassword : ipFreeForm);
   InvalidateLines();
   FmtRectSet_ = false;
   ResetFormatRect();
@@ -639,7 +640,7 @@ int TCustomEdit::LineIndexOf(int CharIndex) {
 }
 
 std::string TCustomEdit::DisplayText(const TLine& L) {
-  if (PasswordChar_ && !IsMultiLine()) {
+  if (Masked()) {
     std::string P = Utf8FromCodePoint(PasswordChar_), R;
     for (int i = 0; i < L.Length; ++i) R += P;
     return R;
@@ -857,6 +858,8 @@ void TCustomEdit::Backspace() {
 
 // Words are found walking from the position, at the cost of the characters passed over.
 int TCustomEdit::WordStart(int Pos) const {
+  // A masked text has no words to show: where its blanks are is the password's own.
+  if (Masked()) return 0;
   int P = std::clamp(Pos, 0, GetTextLen());
   size_t B = ByteOf(P);
   for (const bool Word : {false, true}) {
@@ -872,6 +875,7 @@ int TCustomEdit::WordStart(int Pos) const {
 
 int TCustomEdit::WordEnd(int Pos) const {
   const int N = GetTextLen();
+  if (Masked()) return N;
   int P = std::clamp(Pos, 0, N);
   size_t B = ByteOf(P);
   for (; P < N && IsWordChar(Utf8CodePoint(Text_, B)); ++P) B = Utf8NextChar(Text_, B);
@@ -1278,10 +1282,16 @@ void TCustomEdit::PaintPreeditLine(HDC DC, const TLine& L, int X0, int Y, TColor
   const std::string D = DisplayText(L);
   const int In = std::clamp(Caret_ - L.Start, 0, L.Length);
   const size_t At = Utf8ByteOffset(D, static_cast<size_t>(In));
-  TEditLineLayout T;
-  T.Assign(Font_.get(), D.substr(0, At) + Preedit_ + D.substr(At));
-  T.Draw(DC, X0, Y, FmtRect_.Left, FmtRect_.Right, TextColor);
   const int Count = static_cast<int>(Utf8Length(Preedit_));
+  // A password's composition is masked as its text is: a mask for each of its characters.
+  std::string Shown;
+  if (Masked())
+    for (int I = 0; I < Count; ++I) Shown += Utf8FromCodePoint(PasswordChar_);
+  else
+    Shown = Preedit_;
+  TEditLineLayout T;
+  T.Assign(Font_.get(), D.substr(0, At) + Shown + D.substr(At));
+  T.Draw(DC, X0, Y, FmtRect_.Left, FmtRect_.Right, TextColor);
   const int LH = LineHeight();
   DC->GetBrush()->SetStyle(bsSolid);
   DC->GetBrush()->SetColor(TextColor);
@@ -1330,8 +1340,10 @@ void TCustomEdit::WndProc(TMessage& M) {
       SelAnchor_ = WordStart(P < GetTextLen() ? P + 1 : P);
       if (SelAnchor_ > P) SelAnchor_ = P;
       Caret_ = WordEnd(P);
-      // The word only, not the blanks after it.
-      for (size_t B = ByteOf(Caret_); Caret_ > SelAnchor_ && B > 0 && (Text_[B - 1] == ' ' || Text_[B - 1] == '\t'); --B)
+      // The word only, not the blanks after it (a masked text is one word).
+      for (size_t B = ByteOf(Caret_); !Masked() && Caret_ > SelAnchor_ && B > 0 &&
+                                      (Text_[B - 1] == ' ' || Text_[B - 1] == '\t');
+           --B)
         --Caret_;
       UndoKind_ = 0;
       MouseSelecting_ = false;
@@ -1613,6 +1625,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
         intptr_t S = GetWindowLongPtr(Handle_, GWL_STYLE);
         S = PasswordChar_ ? (S | ES_PASSWORD) : (S & ~static_cast<intptr_t>(ES_PASSWORD));
         SetWindowLongPtr(Handle_, GWL_STYLE, S);
+        SetImePurpose(Handle_, PasswordChar_ ? ipPassword : ipFreeForm);
       }
       InvalidateLines();
       ScrollCaretIntoView();

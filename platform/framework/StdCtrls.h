@@ -152,6 +152,9 @@ class TCustomEdit : public TWinControl {
   // The edit styles in force: the window's when it exists, else those the properties give.
   DWORD EditStyle() const;
   bool IsMultiLine() const { return (EditStyle() & ES_MULTILINE) != 0; }
+  // The text is drawn masked: a one-line edit with a password character (a multi-line edit shows
+  // its text whatever the character).
+  bool Masked() const { return PasswordChar_ && !IsMultiLine(); }
   // The default handling of the edit window (keys, characters, mouse, EM_* messages).
   bool EditDefault(TMessage& M);
   // Replaces the selection by S as the user would (MaxLength, case, read-only honoured);

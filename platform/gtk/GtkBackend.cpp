@@ -551,6 +551,15 @@ class TGtkBackend : public TWindowBackend {
     gtk_im_context_set_cursor_location(N->IM, &N->ImeCaret);
   }
 
+  // A password edit's method is told so: it then keeps no words of it and offers none.
+  void SetImePurpose(HWND Focused, TImePurpose Purpose) override {
+    TNative* N = KeyedNative(GetAncestorRoot(Focused));
+    if (!N || !N->IM) return;
+    const bool Password = Purpose == ipPassword;
+    g_object_set(N->IM, "input-purpose", Password ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM,
+                 "input-hints", Password ? GTK_INPUT_HINT_NO_SPELLCHECK : GTK_INPUT_HINT_NONE, nullptr);
+  }
+
   // One input context serves a whole window: a composition left in one control must not reach
   // the next (a dead key typed in one cell accenting a letter in another).
   void FocusMoving(HWND From, HWND To) override {
@@ -713,6 +722,14 @@ bool GetImeCaretLocation(HWND W, TRect* R) {
   const GdkRectangle& C = It->second->ImeCaret;
   *R = Bounds(C.x, C.y, C.width, C.height);
   return true;
+}
+
+int GetImeInputPurpose(HWND W) {
+  auto It = Natives().find(W);
+  if (It == Natives().end() || !It->second->IM) return -1;
+  GtkInputPurpose P = GTK_INPUT_PURPOSE_FREE_FORM;
+  g_object_get(It->second->IM, "input-purpose", &P, nullptr);
+  return static_cast<int>(P);
 }
 
 void* GetNativeWidget(HWND W) {

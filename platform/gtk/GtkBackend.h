@@ -18,5 +18,8 @@ bool SaveNativeWindowPNG(HWND TopLevel, const std::string& Path);
 // Where the window's input method was last told the caret stands, for its candidate window
 // (window coordinates); false when it was never told.
 bool GetImeCaretLocation(HWND TopLevel, TRect* R);
+// What the window's input method was told its text is for (a GtkInputPurpose); -1 when the
+// window has no method.
+int GetImeInputPurpose(HWND TopLevel);
 // The native widget (GtkWidget*) of a top-level window, or null.
 void* GetNativeWidget(HWND TopLevel);

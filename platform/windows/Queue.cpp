@@ -887,6 +887,7 @@ HWND SetFocus(HWND W) {
     }
   }
   S().Focus = W;
+  if (W && S().Backend) S().Backend->SetImePurpose(W, W->ImePurpose);
   if (Alive(Old)) SendMessage(Old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(W), 0);
   if (W && S().Focus == W && Alive(W)) SendMessage(W, WM_SETFOCUS, reinterpret_cast<WPARAM>(Old), 0);
   return Old;

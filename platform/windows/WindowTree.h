@@ -36,6 +36,7 @@ struct TWindow {
   bool Destroying = false;
   bool Created = false;
   uint64_t Serial = 0;  // tells a window from a later one at the same address
+  TImePurpose ImePurpose = ipFreeForm;
 
   // Painting state (client coordinates).
   bool HasUpdate = false;

@@ -816,6 +816,14 @@ void SetImeCaretRect(HWND W, const TRect& Client) {
   GetWindowBackend()->SetImeCaret(Root(W), Bounds(Client.Left + O.X, Client.Top + O.Y, Client.Width(), Client.Height()));
 }
 
+void SetImePurpose(HWND W, TImePurpose Purpose) {
+  if (!Alive(W) || W->ImePurpose == Purpose) return;
+  W->ImePurpose = Purpose;
+  if (GetFocus() == W) GetWindowBackend()->SetImePurpose(W, Purpose);
+}
+
+TImePurpose GetImePurpose(HWND W) { return Alive(W) ? W->ImePurpose : ipFreeForm; }
+
 bool ScreenToClient(HWND W, TPoint* P) {
   if (!Alive(W) || !P) return false;
   TPoint O = ClientOriginOnScreen(W);

@@ -162,6 +162,11 @@ struct TImeComposition {
   int CursorBytes = 0;  // the method's cursor inside Text
 };
 void SetImeCaretRect(HWND Wnd, const TRect& Client);
+// What a window's text is for, as the input method is told while the window has the focus: a
+// password's method stores nothing of what it composes and offers no words of its own.
+enum TImePurpose { ipFreeForm, ipPassword };
+void SetImePurpose(HWND Wnd, TImePurpose Purpose);
+TImePurpose GetImePurpose(HWND Wnd);
 bool ScreenToClient(HWND Wnd, TPoint* P);
 // Converts points from one window's client coordinates to another's (nullptr = screen).
 void MapWindowPoints(HWND From, HWND To, TPoint* Points, int Count);

@@ -1,7 +1,9 @@
 // Every kind of edit against a GTK entry in the same process, given the same clicks and keys
 // through the X server: right-to-left and mixed text, clusters of several code points, a click at
 // each caret stop as drawn, Home, End, the arrows, a selection copied, Delete, Backspace and a
-// drag released outside leave the same text, caret, selection and clipboard.
+// drag released outside leave the same text, caret, selection and clipboard. Every kind that masks
+// a password does against a GTK entry that hides its text, with word moves and a double click
+// too, and tells the input method it types a password.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
@@ -17,6 +19,7 @@
 
 #include "controls/AdvEdit.h"
 #include "platform/graphics/EditLineLayout.h"
+#include "platform/gtk/GtkBackend.h"
 #include "display/DisplaySupport.h"
 #include "display/KeySupport.h"
 #include "grid/AdvGrid.h"
@@ -55,6 +58,10 @@ struct TEditPlace {
   // does.
   bool DrawnWithMore = false;
   std::function<TCustomEdit*()> Edit;  // ours; none for the entry
+  // A password: each character is a mask of its own, a caret stop of its own, and the text one word.
+  bool Masked = false;
+  // Ctrl with an arrow or Delete belongs to the place's grid, not to its edit.
+  bool CtrlKeysToGrid = false;
 };
 
 const char* const Texts[] = {
@@ -86,6 +93,13 @@ const char* const KeyRows[] = {
     "Home Right Delete",
 };
 
+// Rows of a password's edit alone: word moves and deletions take the whole text.
+const char* const MaskedKeyRows[] = {
+    "Home ctrl+Right",
+    "End ctrl+Left",
+    "Home Right ctrl+Delete",
+};
+
 // Keys through the X server with a short wait each: the rows are many.
 void Keys(const std::string& Names) {
   std::istringstream In(Names);
@@ -109,7 +123,10 @@ void ClickAt(TPoint P, bool Up) {
   XFakePointer(P.X, P.Y + (Up ? -5 : 5));
   XFakeButton(true);
   XFakeButton(false);
-  Pump(30);
+  // The round trip on the program's own connection brings it every event the click made, so that
+  // a loaded machine cannot leave the click unread when the state is read.
+  gdk_display_sync(gdk_display_get_default());
+  Pump(60);
 }
 
 std::string Clipboard() {
@@ -132,12 +149,18 @@ struct TStop {
   int Char, Way;
 };
 
-std::vector<TStop> CaretStops(const std::string& Text) {
+std::vector<TStop> CaretStops(const std::string& Text, bool Masked = false) {
+  std::vector<TStop> Stops;
+  if (Masked) {
+    // Masks are drawn left to right, one a character.
+    const int N = static_cast<int>(g_utf8_strlen(Text.c_str(), -1));
+    for (int I = 0; I <= N; ++I) Stops.push_back({I, 1});
+    return Stops;
+  }
   PangoLayout* L = pango_layout_new(gdk_pango_context_get());
   pango_layout_set_text(L, Text.data(), static_cast<int>(Text.size()));
   int N = 0;
   const PangoLogAttr* A = pango_layout_get_log_attrs_readonly(L, &N);
-  std::vector<TStop> Stops;
   for (int I = 0; I < N; ++I) {
     if (!A[I].is_cursor_position) continue;
     PangoRectangle R{};
@@ -157,8 +180,10 @@ std::vector<TStop> CaretStops(const std::string& Text) {
 std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
   std::vector<std::pair<std::string, TEditState>> Got;
   P.Focus();
+  // The window manager settles the activation before the first click, which it might take.
+  Pump(500);
   for (const char* Text : Texts) {
-    const std::vector<TStop> Stops = CaretStops(Text);
+    const std::vector<TStop> Stops = CaretStops(Text, P.Masked);
     // A click at each caret stop as drawn.
     P.Set(Text);
     bool Up = false;
@@ -171,9 +196,14 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
       ClickAt({At.X + S.Way, At.Y}, Up = !Up);
       Got.push_back({std::string(Text) + " | click at stop " + std::to_string(S.Char), P.Get()});
     }
-    for (const char* Row : KeyRows) {
+    std::vector<const char*> Rows(std::begin(KeyRows), std::end(KeyRows));
+    if (P.Masked) Rows.insert(Rows.end(), std::begin(MaskedKeyRows), std::end(MaskedKeyRows));
+    for (const char* Row : Rows) {
       const bool Edge = std::string(Row).find("Home") == 0 && std::string(Row).find("Left") != std::string::npos;
-      if (P.DrawnWithMore && TextRunsRightToLeft(Text) && (Edge || std::string(Row) == "End Right")) {
+      const std::string Named = Row;
+      const bool Ctrl = Named.find("ctrl+") != std::string::npos && Named.find("ctrl+c") == std::string::npos;
+      if ((P.DrawnWithMore && TextRunsRightToLeft(Text) && (Edge || std::string(Row) == "End Right")) ||
+          (P.CtrlKeysToGrid && Ctrl)) {
         Got.push_back({std::string(Text) + " | " + Row, NotCompared()});
         continue;
       }
@@ -184,6 +214,22 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
       TEditState S = P.Get();
       if (Copies) S.Copied = Clipboard();
       Got.push_back({std::string(Text) + " | " + Row, S});
+    }
+    if (P.Masked) {
+      // A double click inside the text, well apart in time from any other click, so that neither
+      // widget pairs it with one.
+      P.Set(Text);
+      const TPoint In = P.StopOnScreen(Stops.size() > 2 ? Stops[1].Char : 0);
+      XFakePointer(In.X + 1, In.Y);
+      Pump(700);
+      for (int I = 0; I < 2; ++I) {
+        XFakeButton(true);
+        XFakeButton(false);
+        Pump(20);
+      }
+      Pump(30);
+      Got.push_back({std::string(Text) + " | double click", P.Get()});
+      Pump(700);
     }
     // A press after the first stop dragged out past the right edge and released there, then a key.
     P.Set(Text);
@@ -208,9 +254,9 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
   return Got;
 }
 
-// The GTK entry as a place, in the reference window W.
-TEditPlace EntryPlace(GtkWidget* Entry, GtkWidget*& W) {
-  return {"GTK entry",
+// A GTK entry as a place, in the reference window W; a password one shows its masks in its layout.
+TEditPlace EntryPlace(GtkWidget* Entry, GtkWidget*& W, const char* Name = "GTK entry", bool Masked = false) {
+  TEditPlace P{Name,
           [&W, Entry] {
             ActivateWindow(W);
             gtk_widget_grab_focus(Entry);
@@ -222,10 +268,10 @@ TEditPlace EntryPlace(GtkWidget* Entry, GtkWidget*& W) {
             Pump(10);
           },
           [&W, Entry](int I) {
-            const char* T = gtk_entry_get_text(GTK_ENTRY(Entry));
+            PangoLayout* L = gtk_entry_get_layout(GTK_ENTRY(Entry));
+            const char* T = pango_layout_get_text(L);
             PangoRectangle Strong;
-            pango_layout_get_cursor_pos(gtk_entry_get_layout(GTK_ENTRY(Entry)),
-                                        static_cast<int>(g_utf8_offset_to_pointer(T, I) - T), &Strong, nullptr);
+            pango_layout_get_cursor_pos(L, static_cast<int>(g_utf8_offset_to_pointer(T, I) - T), &Strong, nullptr);
             gint OX = 0, OY = 0, X = 0, Y = 0, WX = 0, WY = 0;
             gtk_entry_get_layout_offsets(GTK_ENTRY(Entry), &OX, &OY);
             gtk_widget_translate_coordinates(Entry, W, 0, 0, &X, &Y);
@@ -247,6 +293,8 @@ TEditPlace EntryPlace(GtkWidget* Entry, GtkWidget*& W) {
           },
           false,
           nullptr};
+  P.Masked = Masked;
+  return P;
 }
 
 // Every kind of edit on a form shown beside the reference, in the entry's font. A long line is
@@ -348,18 +396,61 @@ std::vector<TEditPlace> EditPlaces(const std::string& Family, int FontHeight, bo
                            Grid->SetFocus();
                            Grid->ShowEditor();
                          }));
+  if (!LongLines) {
+    // The kinds that mask a password, against the GTK entry that hides its text.
+    auto* Secret1 = new TEdit(Form);
+    Secret1->SetParent(Form);
+    Secret1->SetBounds(10, 320, 250, 26);
+    Secret1->SetPasswordChar('*');
+    Places.push_back(Place([=] { return Secret1; }, "edit with a password character",
+                           [=](const std::string& T) { Secret1->SetText(T); }, [=] { return Secret1->GetText(); }, 0,
+                           [=] { Secret1->SetFocus(); }));
+    auto* Secret2 = new TAdvEdit(Form);
+    Secret2->SetParent(Form);
+    Secret2->SetBounds(270, 320, 250, 26);
+    Secret2->SetEditType(etPassword);
+    Places.push_back(Place([=] { return Secret2; }, "typed password edit", [=](const std::string& T) { Secret2->SetText(T); },
+                           [=] { return Secret2->GetText(); }, 0, [=] { Secret2->SetFocus(); }));
+    // The same cell editor, for a password cell of the next row.
+    Grid->OnGetEditorType = [](TObject*, Integer, Integer ARow, TEditorType& Kind) {
+      if (ARow == 2) Kind = edPassword;
+    };
+    Places.push_back(Place(Cell, "grid's cell editor of a password cell",
+                           [=](const std::string& T) {
+                             Grid->HideEditor();
+                             Grid->SetCells(1, 2, T);
+                             Grid->SetRow(2);
+                             Grid->ShowEditor();
+                           },
+                           [=] { return Cell()->GetText(); }, 0,
+                           [=] {
+                             Grid->SetFocus();
+                             Grid->SetRow(2);
+                             Grid->ShowEditor();
+                           }));
+    for (size_t I = Places.size() - 3; I < Places.size(); ++I) Places[I].Masked = true;
+    Places.back().CtrlKeysToGrid = true;
+  }
   Pump(100);
   return Places;
 }
 
 class EditParity : public TKeyboardDisplayTest {
  protected:
-  // The entry in the reference window and its font as our edits take it.
-  GtkWidget* ShowEntry() {
+  // The entry in the reference window and its font as our edits take it; beside it, when asked
+  // for, an entry that hides its text.
+  GtkWidget* ShowEntry(GtkWidget** Secret = nullptr) {
     UseLayout("-layout us");
     GtkWidget* Entry = gtk_entry_new();
     gtk_entry_set_width_chars(GTK_ENTRY(Entry), 30);
-    ShowReference("Quenlow reference entry", {Entry}, 700, 500);
+    if (Secret) {
+      *Secret = gtk_entry_new();
+      gtk_entry_set_width_chars(GTK_ENTRY(*Secret), 30);
+      gtk_entry_set_visibility(GTK_ENTRY(*Secret), FALSE);
+      ShowReference("Quenlow reference entry", {Entry, *Secret}, 700, 500);
+    } else {
+      ShowReference("Quenlow reference entry", {Entry}, 700, 500);
+    }
     for (int I = 0; I < 100 && !gtk_widget_get_mapped(Reference); ++I) Pump(20);
     Pump(100);
     const PangoFontDescription* EntryFont = pango_context_get_font_description(gtk_widget_get_pango_context(Entry));
@@ -374,17 +465,23 @@ class EditParity : public TKeyboardDisplayTest {
 };
 
 TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
-  GtkWidget* Entry = ShowEntry();
+  GtkWidget* Secret = nullptr;
+  GtkWidget* Entry = ShowEntry(&Secret);
   const auto Reference_ = RunRows(EntryPlace(Entry, Reference));
+  const auto SecretReference = RunRows(EntryPlace(Secret, Reference, "GTK password entry", true));
   const std::vector<TEditPlace> Places = EditPlaces(Family, FontHeight, false);
 
   for (const TEditPlace& P : Places) {
     SCOPED_TRACE(P.Name);
     const auto Got = RunRows(P);
-    ASSERT_EQ(Got.size(), Reference_.size());
+    // The input method is told what the focused edit types.
+    EXPECT_EQ(GetImeInputPurpose(GetParentForm(P.Edit())->GetHandle()),
+              P.Masked ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM);
+    const auto& Expected = P.Masked ? SecretReference : Reference_;
+    ASSERT_EQ(Got.size(), Expected.size());
     for (size_t I = 0; I < Got.size(); ++I) {
       if (Got[I].second.Text != "(not compared)") {
-        EXPECT_EQ(Got[I].second, Reference_[I].second) << Got[I].first;
+        EXPECT_EQ(Got[I].second, Expected[I].second) << Got[I].first;
       }
     }
   }

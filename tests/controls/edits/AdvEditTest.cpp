@@ -1,3 +1,6 @@
+#include <iterator>
+#include <random>
+
 #include "controls/edits/EditTestSupport.h"
 #include "platform/framework/Shell.h"
 
@@ -41,6 +44,76 @@ TEST(AdvEditValues, CapitalizeNameAndHex) {
   EXPECT_EQ(ParseFloatValue("abc"), 0);
   EXPECT_EQ(IntegerPartLength("1,234.5"), 5);
   EXPECT_EQ(IntegerPartLength("12"), 3);
+}
+
+// The name rule as it reads, each byte against the whole text so far: the reference for the run
+// that passes over a value once, and over the words an edit reaches.
+std::string NameRuleAsWritten(const std::string& S) {
+  static const std::string Seps = " \"$()*,-./:[\\]";
+  std::string R = S;
+  bool Flag = true;
+  const int Len = static_cast<int>(R.size());
+  for (int i = 1; i <= Len; ++i) {
+    char& C = R[static_cast<size_t>(i) - 1];
+    if (Seps.find(C) != std::string::npos) Flag = true;
+    else if (Flag) {
+      if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+      Flag = false;
+    } else if (C >= 'A' && C <= 'Z') {
+      C = static_cast<char>(C - 'A' + 'a');
+    }
+    const std::string SoFar = R.substr(0, static_cast<size_t>(i));
+    if (SoFar == "Mc" || SoFar == "Mac") Flag = true;
+    const size_t Mc = R.find(" Mc");
+    if (Mc != std::string::npos && static_cast<int>(Mc) + 1 == i - 2 && i > 2) Flag = true;
+    if (i > Len - 3) {
+      if (i >= 2 && R.substr(static_cast<size_t>(i) - 2, 2) == " I") Flag = true;
+      if (i >= 3 && R.substr(static_cast<size_t>(i) - 3, 3) == " II") Flag = true;
+    }
+  }
+  return R;
+}
+
+std::string ToUtf8(const std::u32string& U) {
+  std::string S;
+  for (const char32_t C : U) S += Utf8FromCodePoint(C);
+  return S;
+}
+
+// Texts made of the pieces the rule looks at: separators, "Mc", "Mac", " I", letters of both
+// cases and a byte sequence that is no ASCII letter.
+std::string NameText(std::mt19937& Rnd, size_t MaxPieces) {
+  static const char* const Pieces[] = {" ", "m", "M", "c", "C", "a", "i", "I", "x", "-", "\xC3\xA9", " mc", "mac", " i"};
+  std::string S;
+  const size_t N = Rnd() % (MaxPieces + 1);
+  for (size_t K = 0; K < N; ++K) S += Pieces[Rnd() % std::size(Pieces)];
+  return S;
+}
+
+TEST(AdvEditValues, TheNameRuleRunOnceOrAroundAnEditGivesTheRuleAsWritten) {
+  std::mt19937 Rnd(86);
+  for (int Case = 0; Case < 4000; ++Case) {
+    const std::string S = NameText(Rnd, 10);
+    ASSERT_EQ(CapitalizeName(S), NameRuleAsWritten(S)) << "\"" << S << "\"";
+  }
+  // A value the rule left as it was, then bytes of it replaced: the run around the change leaves
+  // it as the whole rule does, and knows where its first " Mc" now starts.
+  for (int Case = 0; Case < 4000; ++Case) {
+    const std::string Old = CapitalizeName(NameText(Rnd, 14));
+    const size_t From = Rnd() % (Old.size() + 1), OldEnd = From + Rnd() % (Old.size() - From + 1);
+    const std::string In = NameText(Rnd, 2);
+    std::string V = Old.substr(0, From) + In + Old.substr(OldEnd);
+    const std::string Before = V;
+    size_t FirstMc = Old.find(" Mc");
+    const auto Spans = RunNameRuleAround(V, From, OldEnd, From + In.size(), FirstMc);
+    const std::string Trace = "\"" + Old + "\", bytes " + std::to_string(From) + ".." + std::to_string(OldEnd) + " made \"" + In + "\"";
+    ASSERT_EQ(V, NameRuleAsWritten(Before)) << Trace;
+    ASSERT_EQ(FirstMc, V.find(" Mc")) << Trace;
+    // The spans hold every byte that changed.
+    std::string Rebuilt = Before;
+    for (const auto& Sp : Spans) Rebuilt.replace(Sp.first, Sp.second - Sp.first, V.substr(Sp.first, Sp.second - Sp.first));
+    ASSERT_EQ(Rebuilt, V) << Trace;
+  }
 }
 
 TEST_F(AdvEditTest, TextWriteFormatsByType) {
@@ -223,6 +296,137 @@ TEST_F(AdvEditTest, LengthLimitKeepsIntegerPart) {
   E->SetSelLength(0);
   Type("9");
   EXPECT_EQ(E->GetText(), "123.45");
+}
+
+// Backspace under a LengthLimit is judged by the value it leaves, whatever prefix and suffix stand
+// around it: one that would leave the integer part longer than the limit is refused, any other
+// goes through.
+TEST_F(AdvEditTest, BackspaceUnderALengthLimitJudgesTheValueAlone) {
+  const struct {
+    const char* Name;
+    TAdvEditType Type;
+    const char* Prefix;
+    const char* Suffix;
+    const char* Value;
+    int SelS, SelL;  // in the value
+    const char* Expect;
+  } Cases[] = {
+      {"suffix", etNumeric, "", " kg", "123", 3, 0, "12"},
+      {"prefix and suffix", etNumeric, "$ ", " kg", "123", 3, 0, "12"},
+      {"prefix and suffix, a selection", etNumeric, "$ ", " kg", "123", 2, 1, "12"},
+      {"prefix and suffix, a decimal value", etFloat, "$ ", " kg", "123.5", 5, 0, "123."},
+      {"text with a suffix", etString, "", " m", "abc", 3, 0, "ab"},
+      {"prefix only", etNumeric, "$ ", "", "123", 3, 0, "12"},
+      {"a value over the limit that stays over it", etNumeric, "$ ", " kg", "12345", 5, 0, "12345"},
+      {"a selection that brings it under", etNumeric, "$ ", " kg", "12345", 3, 2, "123"},
+  };
+  for (const auto& C : Cases) {
+    TAdvEdit* E = Make();
+    E->SetEditType(C.Type);
+    if (C.Type == etFloat) E->SetPrecision(-1);
+    E->SetLengthLimit(3);
+    E->SetPrefix(C.Prefix);
+    E->SetSuffix(C.Suffix);
+    E->SetText(C.Value);
+    Focus(E);
+    const int Lp = static_cast<int>(Utf8Length(C.Prefix));
+    E->SetSelStart(Lp + C.SelS);
+    E->SetSelLength(C.SelL);
+    Key(VK_BACK);
+    EXPECT_EQ(E->GetText(), C.Expect) << C.Name;
+    EXPECT_EQ(E->TCustomEdit::GetText(), std::string(C.Prefix) + C.Expect + C.Suffix) << C.Name;
+    delete E;
+  }
+}
+
+// A "-" in a signed number goes in front of it: typed over a selection that begins the value it
+// takes the selection's place, over any other selection it changes the sign as it does without
+// one. The amount never becomes a text that reads as zero, now or when the edit is left.
+TEST_F(AdvEditTest, AMinusOverASelectionGoesInFrontOrChangesTheSign) {
+  const struct {
+    const char* Name;
+    TAdvEditType Type;
+    const char* Value;
+    int SelS, SelL;
+    const char* Typed;  // right after the key
+    const char* Left;   // after leaving the edit
+  } Cases[] = {
+      {"float, no selection", etFloat, "12.50", 2, 0, "-12.50", "-12.50"},
+      {"float, a digit inside", etFloat, "12.50", 1, 1, "-12.50", "-12.50"},
+      {"float, over the decimal separator", etFloat, "12.50", 1, 3, "-12.50", "-12.50"},
+      {"float, the last digit", etFloat, "12.50", 4, 1, "-12.50", "-12.50"},
+      {"float, negative, a digit after the sign", etFloat, "-12.50", 2, 1, "12.50", "12.50"},
+      {"float, from the start", etFloat, "12.50", 0, 2, "-.50", "-0.50"},
+      {"float, negative, the sign and a digit", etFloat, "-12.50", 0, 2, "-2.50", "-2.50"},
+      {"float, the whole value", etFloat, "12.50", 0, 5, "-", "0.00"},
+      {"money, a thousand separator and a digit", etMoney, "1,234.50", 1, 2, "-1,234.50", "-1,234.50"},
+      {"money, a digit of the fraction", etMoney, "1,234.50", 6, 1, "-1,234.50", "-1,234.50"},
+      {"money, negative, digits after the sign", etMoney, "-1,234.50", 3, 2, "1,234.50", "1,234.50"},
+      {"money, from the start", etMoney, "1,234.50", 0, 3, "-34.50", "-34.50"},
+      {"numeric, digits inside", etNumeric, "1234", 1, 2, "-1234", "-1234"},
+  };
+  for (const auto& C : Cases) {
+    TAdvEdit* E = Make();
+    E->SetEditType(C.Type);
+    E->SetSigned(true);
+    if (C.Type != etNumeric) E->SetPrecision(2);
+    E->SetText(C.Value);
+    Focus(E);
+    E->SetSelStart(C.SelS);
+    E->SetSelLength(C.SelL);
+    Type("-");
+    EXPECT_EQ(E->GetText(), C.Typed) << C.Name;
+    Focus(Other());
+    EXPECT_EQ(E->GetText(), C.Left) << C.Name;
+    delete E;
+  }
+}
+
+// Keys in a mixed-case edit, wherever the caret stands and whatever the program wrote before:
+// each character typed leaves the whole value as the name rule writes it, a deletion changes no
+// case.
+TEST_F(AdvEditTest, MixedCaseKeysLeaveTheValueAsTheWholeRuleWritesIt) {
+  TAdvEdit* E = Make(120, 20, 250);
+  E->SetEditType(etMixedCase);
+  E->SetPrefix("Name: ");
+  E->SetSuffix(" !");
+  Focus(E);
+  const int Lp = 6;
+  std::mt19937 Rnd(88);
+  std::u32string Model;
+  static const char32_t Keys[] = {' ', 'm', 'M', 'c', 'a', 'i', 'I', 'x', 'd', '-', U'\u00e9'};
+  for (int Step = 0; Step < 1500; ++Step) {
+    const int Len = static_cast<int>(Model.size());
+    int At = static_cast<int>(Rnd() % (Len + 1)), Sel = 0;
+    if (Rnd() % 5 == 0) Sel = static_cast<int>(Rnd() % (Len - At + 1));
+    E->SetSelStart(Lp + At);
+    E->SetSelLength(Sel);
+    const unsigned Action = Rnd() % 20;
+    std::string Did;
+    if (Action == 0) {
+      // The program writes a value the rule would change.
+      Model = Utf8ToCodePoints(NameText(Rnd, 8));
+      E->SetText(ToUtf8(Model));
+      Did = "program wrote";
+    } else if (Action <= 3) {
+      Key(VK_BACK);
+      if (Sel > 0) Model.erase(static_cast<size_t>(At), static_cast<size_t>(Sel));
+      else if (At > 0) Model.erase(static_cast<size_t>(At - 1), 1);
+      Did = "backspace";
+    } else if (Action <= 5) {
+      Key(VK_DELETE);
+      if (Sel > 0) Model.erase(static_cast<size_t>(At), static_cast<size_t>(Sel));
+      else if (At < Len) Model.erase(static_cast<size_t>(At), 1);
+      Did = "delete";
+    } else {
+      const char32_t K = Keys[Rnd() % std::size(Keys)];
+      Type(Utf8FromCodePoint(K));
+      Model.replace(static_cast<size_t>(At), static_cast<size_t>(Sel), 1, K);
+      Model = Utf8ToCodePoints(NameRuleAsWritten(ToUtf8(Model)));
+      Did = "typed " + Utf8FromCodePoint(K);
+    }
+    ASSERT_EQ(E->GetText(), ToUtf8(Model)) << "step " << Step << ", " << Did << " at " << At << " over " << Sel;
+  }
 }
 
 TEST_F(AdvEditTest, KeysStayBetweenPrefixAndSuffix) {

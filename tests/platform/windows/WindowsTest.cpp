@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/windows/Backend.h"
 #include "platform/windows/Windows.h"
 
 namespace {
@@ -77,6 +80,39 @@ TEST_F(WindowsTest, FocusMessagesNameTheOtherWindow) {
   DestroyWindow(B);
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(Log, (std::vector<std::string>{"top kill to a", "a set from top", "a kill to b", "b set from a", "b kill to none"}));
+}
+
+// The input method hears what the focused window's text is for: at every focus change, and when
+// the purpose of the focused window changes; the purpose of a window without the focus waits.
+TEST_F(WindowsTest, TheFocusedWindowsInputPurposeReachesTheInputMethod) {
+  using THeard = std::vector<std::pair<HWND, TImePurpose>>;
+  class TListening : public TWindowBackend {
+   public:
+    explicit TListening(THeard& H) : Heard(H) {}
+    std::string Name() const override { return "listening"; }
+    void WaitForEvents(int64_t) override {}
+    void SetImePurpose(HWND W, TImePurpose P) override { Heard.push_back({W, P}); }
+    THeard& Heard;
+  };
+  THeard Heard;
+  SetWindowBackend(std::make_unique<TListening>(Heard));
+  struct TBack {
+    ~TBack() { SetWindowBackend(CreateHeadlessBackend()); }
+  } Back;
+  const WNDPROC Plain = [](HWND H, UINT Msg, WPARAM WP, LPARAM LP) { return DefWindowProc(H, Msg, WP, LP); };
+  HWND Top = Make(nullptr, Rect(0, 0, 200, 100), Plain);
+  HWND Password = Make(Top, Rect(0, 0, 100, 20), Plain);
+  HWND Text = Make(Top, Rect(0, 30, 100, 50), Plain);
+  Heard.clear();
+  SetImePurpose(Password, ipPassword);
+  EXPECT_TRUE(Heard.empty());
+  SetFocus(Password);
+  SetFocus(Text);
+  SetFocus(Password);
+  SetImePurpose(Password, ipFreeForm);
+  SetImePurpose(Text, ipPassword);
+  EXPECT_EQ(Heard, (THeard{{Password, ipPassword}, {Text, ipFreeForm}, {Password, ipPassword}, {Password, ipFreeForm}}));
+  EXPECT_EQ(GetImePurpose(Text), ipPassword);
 }
 
 TEST_F(WindowsTest, KeysBecomeCharactersAndKeyStateFollowsRetrieval) {
