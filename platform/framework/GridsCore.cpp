@@ -431,13 +431,15 @@ int CalcMaxCell(const TGridAxisDrawInfo& A, int Start) {
 }
 
 // Pixel position of a line's start (fixed cells, then cells from FirstGridCell on).
+// The cells scrolled out of view are skipped where the fixed ones end, also when there are none.
 int LinePos(const TGridAxisDrawInfo& A, int Line) {
   int Start = 0;
-  int I = 0;
-  while (I < Line) {
+  for (int I = 0; I < Line; ++I) {
+    if (I == A.FixedCellCount && A.FirstGridCell > I) {
+      I = A.FirstGridCell;
+      if (I >= Line) break;
+    }
     Start += A.GetExtent(I) + A.EffectiveLineWidth;
-    ++I;
-    if (I == A.FixedCellCount && A.FirstGridCell > I) I = A.FirstGridCell;
   }
   return Start;
 }

@@ -302,11 +302,15 @@ TEST_F(GridTest, CellRectWhileACellIsDrawnIsItsRectAtAnyOtherTime) {
     const char* Name;
     bool RightToLeft;
     int LeftCol, TopRow;
+    int Fixed = 1;  // fixed columns and rows
   };
   const TCase Cases[] = {{"left to right, at the start", false, 1, 1},
                          {"left to right, scrolled", false, 3, 7},
                          {"right to left, at the start", true, 1, 1},
-                         {"right to left, scrolled", true, 3, 7}};
+                         {"right to left, scrolled", true, 3, 7},
+                         {"no fixed cells, scrolled", false, 3, 7, 0},
+                         {"no fixed cells, right to left, scrolled", true, 3, 7, 0},
+                         {"two fixed cells, scrolled", false, 3, 7, 2}};
   Grid->SetColCount(9);
   Grid->SetRowCount(30);
   Grid->SetColWidths(2, 90);  // the columns and rows do not end at the client's edge
@@ -315,6 +319,8 @@ TEST_F(GridTest, CellRectWhileACellIsDrawnIsItsRectAtAnyOtherTime) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Grid->ChangeGridOrientation(C.RightToLeft);
+    Grid->SetFixedCols(C.Fixed);
+    Grid->SetFixedRows(C.Fixed);
     Grid->SetLeftCol(C.LeftCol);
     Grid->SetTopRow(C.TopRow);
     std::vector<std::pair<TGridCoord, TRect>> Asked;
@@ -325,9 +331,14 @@ TEST_F(GridTest, CellRectWhileACellIsDrawnIsItsRectAtAnyOtherTime) {
     UpdateAllWindows();
     Grid->OnDrawCell = nullptr;
     ASSERT_GT(Asked.size(), 20u);
+    ASSERT_EQ(Grid->GetTopRow(), C.TopRow);
     for (const auto& [Cell, Rect] : Asked) {
       const TRect Outside = Grid->CellRect(Cell.X, Cell.Y);
       EXPECT_EQ(Rect, Outside) << "cell " << Cell.X << "," << Cell.Y;
+      // And the mouse finds the cell where its rectangle says it is.
+      int Col = -1, Row = -1;
+      Grid->MouseToCell((Outside.Left + Outside.Right) / 2, (Outside.Top + Outside.Bottom) / 2, Col, Row);
+      EXPECT_EQ(TGridCoord({Col, Row}), Cell) << "cell " << Cell.X << "," << Cell.Y;
     }
   }
 }
