@@ -538,6 +538,13 @@ TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
   return R;
 }
 
+TGridCoord TCustomGrid::PointCoords(int X, int Y) const {
+  TGridDrawInfo Info;
+  CalcDrawInfo(Info);
+  if (RightToLeftOrientation_) X = GetClientWidth() - X;
+  return {CalcCoordFromPoint(Info.Horz, X), CalcCoordFromPoint(Info.Vert, Y)};
+}
+
 void TCustomGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {
   TGridCoord C = MouseCoord(X, Y);
   ACol = C.X;

@@ -383,6 +383,59 @@ TEST_F(GridTest, KeysMoveTheCurrentCellAsTheFrameworkDoes) {
   }
 }
 
+// The row below the last full one shows in part; a press on it scrolls it into view and puts
+// another row, or none, under the pointer. A click selects the row it pressed, and a double
+// click edits the cell of its first press; with or without fixed rows, scrolled or not.
+TEST_F(GridTest, APressOnAPartlyShownRowKeepsToThatRow) {
+  const struct {
+    const char* Name;
+    int FixedRows, TopRow, Rows;
+    bool Editing;
+  } Cases[] = {
+      {"selecting, fixed row, at the start", 1, 1, 30, false},
+      {"selecting, no fixed row, scrolled", 0, 4, 30, false},
+      {"selecting, the last row", 0, 4, 0, false},
+      {"editing, fixed row, at the start", 1, 1, 30, true},
+      {"editing, no fixed row, the last row", 0, 4, 0, true},
+  };
+  Grid->SetColCount(4);
+  Grid->SetDefaultRowHeight(24);
+  ShowAndFocus();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Grid->SetEditorMode(false);
+    Grid->SetOptions(C.Editing ? Grid->GetOptions() + TGridOptions{goEditing} : Grid->GetOptions() - TGridOptions{goEditing});
+    Grid->SetFixedRows(C.FixedRows);
+    // Rows 0: just so many that the last one shows in part.
+    const int Rows = C.Rows ? C.Rows : C.TopRow + (Grid->GetClientHeight() - C.FixedRows * 25) / 25 + 1;
+    Grid->SetRowCount(Rows);
+    Grid->SetRow(C.TopRow);
+    Grid->SetTopRow(C.TopRow);
+    Pump();
+    const int Part = Grid->GetTopRow() + Grid->GetVisibleRowCount();
+    const TRect R = Grid->CellRect(1, Part);
+    ASSERT_GT(R.Height(), 3);
+    ASSERT_LT(R.Height(), 24) << "the row shows in part";
+    const TPoint P = Grid->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    AdvanceTestClock(1000);
+    InputMouseMove(P);
+    InputMouseDown(mbLeft, P);
+    Pump();
+    ASSERT_GT(Grid->GetTopRow(), C.TopRow) << "the press scrolled the row into view";
+    AdvanceTestClock(100);  // the press is held while the selecting grid's timer runs
+    Pump();
+    InputMouseUp(mbLeft, P);
+    Pump();
+    EXPECT_EQ(Grid->GetRow(), Part);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, Part, 1, Part}));
+    InputMouseDown(mbLeft, P);
+    InputMouseUp(mbLeft, P);
+    Pump();
+    EXPECT_EQ(Grid->GetRow(), Part) << "the double click";
+    EXPECT_EQ(Grid->GetEditorMode(), C.Editing) << "the double click edits the cell it pressed";
+  }
+}
+
 TEST_F(GridTest, ShiftKeysAndMouseSelectRanges) {
   Grid->SetColCount(6);
   Grid->SetRowCount(10);
