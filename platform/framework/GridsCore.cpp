@@ -22,7 +22,9 @@ int TGridAxisDrawInfo::GetExtent(int Index) const {
 }
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
-  ControlStyle = {csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
+  // The grid fires OnClick itself, where its press or release selects: not once more for the
+  // release as other controls do.
+  ControlStyle = {csCaptureMouse, csOpaque, csDoubleClicks};
   Options_ = {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
   Color_ = clWindow;
   ParentColor_ = false;

@@ -436,6 +436,25 @@ TEST_F(GridTest, APressOnAPartlyShownRowKeepsToThatRow) {
   }
 }
 
+// A click on a cell is one OnClick, whether the grid selects or edits.
+TEST_F(GridTest, AClickIsOneOnClick) {
+  Grid->SetColCount(5);
+  Grid->SetRowCount(8);
+  int Clicks = 0;
+  Grid->OnClick = [&](TObject*) { ++Clicks; };
+  ShowAndFocus();
+  for (bool Editing : {false, true}) {
+    SCOPED_TRACE(Editing ? "editing" : "selecting");
+    Grid->SetOptions(Editing ? Grid->GetOptions() + TGridOptions{goEditing} : Grid->GetOptions() - TGridOptions{goEditing});
+    Clicks = 0;
+    Click(Mid(2, 3));
+    EXPECT_EQ(Clicks, 1);
+    Click(Mid(3, 4));
+    EXPECT_EQ(Clicks, 2);
+    Grid->SetEditorMode(false);
+  }
+}
+
 TEST_F(GridTest, ShiftKeysAndMouseSelectRanges) {
   Grid->SetColCount(6);
   Grid->SetRowCount(10);
