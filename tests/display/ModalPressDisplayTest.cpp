@@ -17,22 +17,6 @@ namespace {
 
 class ModalPressDisplay : public TGtkDisplayTest {};
 
-// Where a point of a control is on the screen, as the X server has the window.
-TPoint OnScreen(TControl* C, TPoint P) {
-  TWinControl* Host = dynamic_cast<TWinControl*>(C) ? static_cast<TWinControl*>(C) : C->GetParent();
-  if (Host != C) P = {P.X + C->GetLeft(), P.Y + C->GetTop()};
-  HWND Root = GetAncestorRoot(Host->GetHandle());
-  TPoint S = P;
-  ClientToScreen(Host->GetHandle(), &S);
-  TRect Believed;
-  GetWindowRect(Root, &Believed);
-  auto* W = static_cast<GtkWidget*>(GetNativeWidget(Root));
-  GdkWindow* G = gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(W)));
-  gint X = 0, Y = 0;
-  gdk_window_get_origin(G, &X, &Y);
-  return {S.X - Believed.Left + X, S.Y - Believed.Top + Y};
-}
-
 TEST_F(ModalPressDisplay, AReleaseWhileABoxIsUpIsNoClick) {
   const struct {
     const char* Name;
@@ -66,7 +50,7 @@ TEST_F(ModalPressDisplay, AReleaseWhileABoxIsUpIsNoClick) {
       Target = B;
     }
     Pump(200);
-    const TPoint At = OnScreen(Target, C.Right ? TPoint{40, 8} : TPoint{60, 20});
+    const TPoint At = RealPoint(Target, C.Right ? TPoint{40, 8} : TPoint{60, 20});
     const int Button = C.Right ? 3 : 1;
     const int VK = C.Right ? VK_RBUTTON : VK_LBUTTON;
     Xdotool("mousemove " + std::to_string(At.X) + " " + std::to_string(At.Y) + " mousedown " + std::to_string(Button));
