@@ -389,3 +389,52 @@ INSTANTIATE_TEST_SUITE_P(Rows, ModalPressTest, ::testing::ValuesIn(Rows()),
                          });
 
 }  // namespace modalpress
+
+namespace modalpress {
+
+// A menu bar entered from the keyboard holds no press, only the keys: a box that comes up then
+// takes them, and the menu ends.
+TEST(ModalMenuKeys, ABoxThatComesUpOverAKeyboardMenuTakesTheKeys) {
+  ResetApplication();
+  UseTestClock(true);
+  auto* Form = new TForm(Application);
+  Form->SetBounds(100, 100, 400, 300);
+  auto* M = new TMainMenu(Form);
+  auto* File = new TMenuItem(M);
+  File->SetCaption("&File");
+  File->Add(new TMenuItem(M));
+  M->GetItems()->Add(File);
+  Form->SetMenu(M);
+  Form->Show();
+  Pump();
+  Form->SetFocus();
+  Pump();
+  InputKeyDown(VK_MENU);
+  InputKeyUp(VK_MENU);
+  Pump();
+  ASSERT_TRUE(MenuIsActive()) << "the bar did not take the keys";
+  auto* Box = new TForm(Application);
+  Box->SetBounds(520, 100, 200, 120);
+  auto* Cancel = new TButton(Box);
+  Cancel->SetParent(Box);
+  Cancel->SetBounds(10, 10, 80, 24);
+  Cancel->SetCancel(true);
+  Cancel->SetModalResult(mrCancel);
+  SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+  });
+  // Should the keys not reach the box, it ends by itself a second later.
+  SetTimer(nullptr, 0, 1000, [Box](HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    Box->SetModalResult(mrAbort);
+  });
+  EXPECT_EQ(Box->ShowModal(), mrCancel) << "the box did not get its Escape";
+  EXPECT_FALSE(MenuIsActive());
+  delete Box;
+  delete Form;
+  ResetApplication();
+}
+
+}  // namespace modalpress
