@@ -2,6 +2,7 @@
 #include "editor/Unit2.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/SysUtils.h"
 
@@ -61,9 +62,11 @@ AnsiString TForm2::MasterCountFault(const IXMLNode& MasterDocument) const {
     const std::optional<Integer> count = ReadCountBound(M, "default");
     if (!count) continue;
     const IXMLNode parent = M->GetParentNode();
-    const std::optional<Integer> max = parent ? ReadCountBound(parent, "max") : std::nullopt;
+    // Without a max of its container, any count is within it.
+    const Integer max = parent ? ReadCountBound(parent, "max").value_or(std::numeric_limits<Integer>::max())
+                               : std::numeric_limits<Integer>::max();
     const AnsiString asks = "<" + M->GetLocalName() + "> asks for " + IntToStr(*count) + " occurrences, more than the ";
-    if (max && *count > *max) return asks + IntToStr(*max) + " <" + parent->GetLocalName() + "> allows";
+    if (*count > max) return asks + IntToStr(max) + " <" + parent->GetLocalName() + "> allows";
     if (*count > MaxDefaultCount) return asks + IntToStr(MaxDefaultCount) + " a tree is given";
   }
   return AnsiString();
