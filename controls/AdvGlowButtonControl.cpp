@@ -914,6 +914,11 @@ void TAdvCustomGlowButton::WndProc(TMessage& M) {
       ReleaseLogic(P.X, P.Y);
       break;  // then the framework's release handling (Click) and MouseUp
     }
+    case WM_CANCELMODE:
+      // The press ends without its release (a modal window took the input): as a release away
+      // from the button, it stops repeating and clicks nothing.
+      if (Tracking_ || Pressed_) ReleaseLogic(-1, -1);
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       // A drop-down asked for by the press runs once the framework is done with the press:

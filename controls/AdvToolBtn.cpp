@@ -319,6 +319,14 @@ void TAdvToolButton::WndProc(TMessage& M) {
       UpdateTracking();
       Repaint();
       return;
+    case WM_CANCELMODE:
+      // The press ends without its release (a modal window took the input): no click.
+      if (Tracking_) {
+        Tracking_ = false;
+        State_ = Down_ ? absLatched : absUp;
+        Invalidate();
+      }
+      break;
     case CM_BUTTONPRESSED:
       ButtonPressed(static_cast<Integer>(M.WParam),
                     dynamic_cast<TAdvToolButton*>(reinterpret_cast<TControl*>(M.LParam)));

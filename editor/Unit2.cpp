@@ -136,11 +136,15 @@ bool TForm2::LoadDocument(TXMLDocument& Document, const AnsiString& Name, const 
   } catch (const std::exception& E) {
     reason = E.what();
   }
-  Document.Clear();
-  // The reason under the message: what the parser refused and where, or why the file could not
-  // be read at all.
-  ShowMessage("File " + Name + " cannot be loaded!" + (reason.empty() ? AnsiString() : "\r\n" + reason));
+  RefuseDocument(Document, Name, reason);
   return false;
+}
+
+void TForm2::RefuseDocument(TXMLDocument& Document, const AnsiString& Name, const AnsiString& Reason) {
+  Document.Clear();
+  // The reason under the message: what the parser refused and where, why the file could not be
+  // read at all, or what in it cannot serve.
+  ShowMessage("File " + Name + " cannot be loaded!" + (Reason.empty() ? AnsiString() : "\r\n" + Reason));
 }
 
 bool TForm2::LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name, const std::string* Text) {
@@ -151,7 +155,17 @@ bool TForm2::LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name,
   return true;
 }
 
-void TForm2::LoadMasterFile(const AnsiString& Name) { LoadDocument(*xmlMasterFile, Name); }
+bool TForm2::LoadMasterDocument(TXMLDocument& Document, const AnsiString& Name) {
+  if (!LoadDocument(Document, Name)) return false;
+  // Its counts make tree nodes and project elements: one past any bound would take the memory
+  // of the machine before the tree showed.
+  const AnsiString fault = MasterCountFault(Document.GetNode());
+  if (fault.empty()) return true;
+  RefuseDocument(Document, Name, fault);
+  return false;
+}
+
+void TForm2::LoadMasterFile(const AnsiString& Name) { LoadMasterDocument(*xmlMasterFile, Name); }
 
 void TForm2::LoadDescriptionsFile(const AnsiString& Name) { LoadDocument(*xmlDescriptionsFile, Name); }
 

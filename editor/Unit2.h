@@ -331,6 +331,11 @@ class TForm2 : public TForm {
   Integer MandatoryNodeCount(const IXMLNode& MasterNode) const;
   // A `min` or `max` bound; a text that is not a whole number counts as absent.
   std::optional<Integer> ReadCountBound(const IXMLNode& MasterNode, const AnsiString& Name) const;
+  // The most occurrences a master file's `default` may ask the tree to make.
+  static constexpr Integer MaxDefaultCount = 1000;
+  // Why a master file cannot serve: a `default` count past the `max` of its element's container
+  // or past MaxDefaultCount; empty when its counts are sound.
+  AnsiString MasterCountFault(const IXMLNode& MasterDocument) const;
   // The occurrences of a repeated project element: it and every element sibling after it with the
   // same local name (ASCII case ignored). Elements of other names are no occurrences, and an
   // occurrence after one of them still counts, so that it keeps its node and is saved.
@@ -508,6 +513,10 @@ class TForm2 : public TForm {
   // Text, when given, is what the file Name holds (just written there): it is parsed instead of
   // reading the name again, which may lead elsewhere by now.
   bool LoadDocument(TXMLDocument& Document, const AnsiString& Name, const std::string* Text = nullptr);
+  // LoadDocument for a master file: one whose counts cannot serve is refused as well.
+  bool LoadMasterDocument(TXMLDocument& Document, const AnsiString& Name);
+  // Empties a document that was read and says why it cannot be loaded.
+  void RefuseDocument(TXMLDocument& Document, const AnsiString& Name, const AnsiString& Reason);
   // LoadDocument for a project: values given as CDATA or beside comments become plain text.
   bool LoadProjectDocument(TXMLDocument& Document, const AnsiString& Name, const std::string* Text = nullptr);
   // The recent list is a convenience: a failure to read or write it is said once, plainly, and

@@ -90,7 +90,11 @@ void TForm2::UpdateItemPopup(const IXMLNode& Element, Integer X, Integer Y) {
 
 void TForm2::TreeView1MouseUp(TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y) {
   if (Button != mbRight) return;
-  TInfo* info = NodeInfo(TreeView1->GetSelected());
+  // The popup is for the node under the pointer, the one the right press selected: after a
+  // press that was refused, or one carried to another node, the selected node is another.
+  TTreeNode* S = TreeView1->GetSelected();
+  if (!S || TreeView1->GetNodeAt(X, Y) != S) return;
+  TInfo* info = NodeInfo(S);
   if (info && info->Active == 1) UpdateItemPopup(info->Node, X, Y);
 }
 

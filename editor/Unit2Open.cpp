@@ -99,7 +99,7 @@ void TForm2::ClearPasswordMarks() {
 bool TForm2::ReadMasterFile(std::unique_ptr<TXMLDocument>& Master) {
   Master = NewProjectDocument();
   // Without its master no project can be shown: an open one stays on screen.
-  return LoadDocument(*Master, "rules.mf") || TreeView1->GetItems()->GetCount() == 0;
+  return LoadMasterDocument(*Master, "rules.mf") || TreeView1->GetItems()->GetCount() == 0;
 }
 
 void TForm2::ResetProject(std::unique_ptr<TXMLDocument> Master) {

@@ -1,6 +1,9 @@
 // The decisions of the element-tree builder that do not depend on the tree view itself.
 #include "editor/Unit2.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/core/SysUtils.h"
 
 bool TForm2::HasAttributeValue(const IXMLNode& Element, const AnsiString& Name, const AnsiString& Value) const {
@@ -40,6 +43,33 @@ std::optional<Integer> TForm2::ReadCountBound(const IXMLNode& MasterNode, const 
   Integer n = 0;
   if (!attr || !TryStrToInt(attr->GetNodeValue(), n)) return std::nullopt;
   return n;
+}
+
+AnsiString TForm2::MasterCountFault(const IXMLNode& MasterDocument) const {
+  if (!MasterDocument) return AnsiString();
+  // Every element, in document order, without recursion: a deep file is no deep stack.
+  std::vector<TXMLNode*> pending{MasterDocument.get()};
+  while (!pending.empty()) {
+    TXMLNode* n = pending.back();
+    pending.pop_back();
+    const size_t children = pending.size();
+    for (TXMLNode* c = n->FirstChildNode(); c; c = c->NextSiblingNode())
+      if (c->GetNodeType() == ntElement) pending.push_back(c);
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
+    if (n->GetNodeType() != ntElement) continue;
+    const IXMLNode M = n->shared_from_this();
+    if (!HasAttributeValue(M, "multiple", "true")) continue;
+    const std::optional<Integer> count = ReadCountBound(M, "default");
+    if (!count) continue;
+    const IXMLNode parent = M->GetParentNode();
+    // Without a max of its container, any count is within it.
+    const Integer max = parent ? ReadCountBound(parent, "max").value_or(std::numeric_limits<Integer>::max())
+                               : std::numeric_limits<Integer>::max();
+    const AnsiString asks = "<" + M->GetLocalName() + "> asks for " + IntToStr(*count) + " occurrences, more than the ";
+    if (*count > max) return asks + IntToStr(max) + " <" + parent->GetLocalName() + "> allows";
+    if (*count > MaxDefaultCount) return asks + IntToStr(MaxDefaultCount) + " a tree is given";
+  }
+  return AnsiString();
 }
 
 std::vector<IXMLNode> TForm2::ElementOccurrences(const IXMLNode& First) const {

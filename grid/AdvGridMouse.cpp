@@ -181,6 +181,8 @@ bool TAdvStringGrid::WMLButtonDown(TMessage& M) {
   ButtonDown_ = true;
   Integer ACol = -1, ARow = -1;
   MouseToCell(X, Y, ACol, ARow);
+  // The cell of this press, for a double click that may follow once the press scrolled.
+  SetPressCell(PointCoords(X, Y));
   const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
   // 2. The selection resizer: the block goes to the clipboard now and is pasted at the release.
   if (SelectionResizer_ && SelectionRectangle_ && (MouseOverResizer(X, Y) || HoverArea_ == 5)) {
@@ -841,16 +843,18 @@ void TAdvStringGrid::ClickSort(Integer ACol, TShiftState Shift) {
 
 bool TAdvStringGrid::WMLButtonDblClk(TMessage& M) {
   const Integer X = GetXLParam(M.LParam), Y = GetYLParam(M.LParam);
-  Integer ACol = -1, ARow = -1;
-  MouseToCell(X, Y, ACol, ARow);
+  // The double click acts on the cell of its first press: that press may have scrolled a
+  // partly shown row into view, and another row (or none) under the pointer.
+  const TGridCoord First = GetPressCell();
+  Integer ACol = First.X, ARow = First.Y;
   const Integer FR = TBaseGrid::GetFixedRows(), FC = TBaseGrid::GetFixedCols();
-  // 1.
+  // 1. Below the last row is no row.
+  if (ARow < 0) return true;
   if (ACol == -1) {
     if (FixedRowAlways_) return false;
     ACol = GetColCount() - 1;
     ARow = 0;
   }
-  if (ARow < 0) return true;
   // 2. Auto-size on a header border.
   if (ARow < FR && GetOptions().Contains(goColSizing) && MouseActions_->GetAutoSizeColOnDblClick()) {
     const TRect R = CellRect(ACol, ARow);
@@ -874,10 +878,15 @@ bool TAdvStringGrid::WMLButtonDblClk(TMessage& M) {
   // The press's handlers, the framework's double click and OnDblClickCell may free the grid.
   TComponentWatch Watch(this);
   if (ARow >= FR && ACol >= FC && (B.X != GetCol() || B.Y != GetRow())) {
+    // Pressed where that cell shows now; it stays the cell of the double click.
+    const TRect Now = CellRect(ACol, ARow);
     TMessage P = M;
     P.Msg = WM_LBUTTONDOWN;
+    if (Now.Right > Now.Left && Now.Bottom > Now.Top)
+      P.LParam = MakeLParam((Now.Left + Now.Right) / 2, (Now.Top + Now.Bottom) / 2);
     WMLButtonDown(P);
     if (Watch.Gone()) return false;
+    SetPressCell(First);
   }
   // 3. On a cell button's button.
   const TCellType CT = CellControlType(this, MapDisplayToRealCol(B.X), B.Y);

@@ -118,6 +118,10 @@ void TAdvTimerSpeedButton::Paint() {
 
 void TAdvTimerSpeedButton::WndProc(TMessage& M) {
   switch (M.Msg) {
+    case WM_CANCELMODE:
+      // The press ends without its release: the repeat stops with it.
+      if (RepeatTimer_) RepeatTimer_->SetEnabled(false);
+      break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
       HasMouse_ = M.Msg == CM_MOUSEENTER;

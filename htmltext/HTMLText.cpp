@@ -189,10 +189,45 @@ bool THTMLStaticText::Render(TCanvas* C, TRect R, bool NoPaint, bool MeasureOnly
 
 void THTMLStaticText::Paint() { DrawContent(true, GetCanvas()); }
 
+bool THTMLStaticText::SizeToText() {
+  if (!AutoSizing_) return false;
+  const TAlign al = GetAlign();
+  const bool growH = (al == alNone || al == alLeft || al == alRight) && (AutoSizeType_ == asHorizontal || AutoSizeType_ == asBoth);
+  const bool growV = (al == alNone || al == alTop || al == alBottom) && (AutoSizeType_ == asVertical || AutoSizeType_ == asBoth);
+  if (!growH && !growV) return false;
+  TBitmap m(1, 1);
+  TCanvas* c = m.GetCanvas();
+  c->GetFont()->Assign(GetFont());
+  TRect R = TextRect();
+  if (MiniScroll_) {
+    R.Top += ScrollOffset_;
+    R.Right += kArrow;
+  }
+  if (growH) R.Right += 65535;
+  if (growV) R.Bottom += 65535;
+  TMiniHtmlOutput out;
+  Render(c, R, true, true, MouseClientPos(), -1, HoverAnchorIndex_, out, Images_, URLColor_, HoverColor_, HoverFontColor_);
+  bool resized = false;
+  const int nh = out.ExtentY + 6, nw = out.ExtentX + 6;
+  if (growV && nh != GetHeight()) {
+    SetHeight(nh);
+    resized = true;
+  }
+  if (growH && nw != GetWidth()) {
+    SetWidth(nw);
+    resized = true;
+  }
+  return resized;
+}
+
 void THTMLStaticText::DrawContent(bool /*WithFrame*/, TCanvas* Target) {
-  int W = GetWidth(), H = GetHeight();
-  if (W <= 0 || H <= 0) return;
+  if (GetWidth() <= 0 || GetHeight() <= 0) return;
   if (!Target && !HandleAllocated()) return;
+  // Sized first: a centred, right-aligned or lower text is placed in the area it shows in,
+  // never in the far larger one it was measured in.
+  const bool resized = SizeToText();
+  const int W = GetWidth(), H = GetHeight();
+  if (W <= 0 || H <= 0) return;
   TBitmap bmp(W, H);
   TCanvas* c = bmp.GetCanvas();
   c->GetFont()->Assign(GetFont());
@@ -226,11 +261,6 @@ void THTMLStaticText::DrawContent(bool /*WithFrame*/, TCanvas* Target) {
   if (bevel) R = TRect{R.Left + BevelWidth_, R.Top + BevelWidth_, R.Right - BevelWidth_, R.Bottom - BevelWidth_};
   if (single) R = TRect{R.Left + BorderWidth_, R.Top + BorderWidth_, R.Right - BorderWidth_, R.Bottom - BorderWidth_};
   TRect R0 = R;
-  TAlign al = GetAlign();
-  bool growH = (al == alNone || al == alLeft || al == alRight) && (AutoSizeType_ == asHorizontal || AutoSizeType_ == asBoth);
-  bool growV = (al == alNone || al == alTop || al == alBottom) && (AutoSizeType_ == asVertical || AutoSizeType_ == asBoth);
-  if (AutoSizing_ && growH) R.Right += 65535;
-  if (AutoSizing_ && growV) R.Bottom += 65535;
 
   int focus = (HandleAllocated() && GetFocus() == Handle_) ? FocusAnchorIndex_ : -1;
   TPoint mouse = MouseClientPos();
@@ -280,18 +310,6 @@ void THTMLStaticText::DrawContent(bool /*WithFrame*/, TCanvas* Target) {
   SelectClipRgn(c, nullptr);
   DeleteObject(rgn);
 
-  bool resized = false;
-  if (AutoSizing_) {
-    int nh = LastTextHeight_ + 6, nw = LastTextWidth_ + 6;
-    if (growV && nh != GetHeight()) {
-      SetHeight(nh);
-      resized = true;
-    }
-    if (growH && nw != GetWidth()) {
-      SetWidth(nw);
-      resized = true;
-    }
-  }
   if (Target) {
     Target->Draw(0, 0, &bmp);
   } else {

@@ -123,6 +123,9 @@ class THTMLStaticText : public TCustomControl {
   void OpenOrClick(const std::string& Anchor, const TAnchorClick& Event);
   // The text rectangle as the hit test sees it.
   TRect TextRect() const;
+  // AutoSizing: the text measured with all the room it may grow into, and the control sized to
+  // it; true when a size changed. It is then placed, drawn and hit-tested in the control's area.
+  bool SizeToText();
   bool Render(TCanvas* C, TRect R, bool NoPaint, bool MeasureOnly, TPoint P, int Focus, int HoverIndex,
               TMiniHtmlOutput& Out, TCustomImageList* Images, TColor URL, TColor HoverBg, TColor HoverFg);
   TPoint MouseClientPos() const;

@@ -647,6 +647,16 @@ void TAdvCustomToolBarButton::WndProc(TMessage& Message) {
       ButtonPressed(static_cast<Integer>(Message.WParam),
                     dynamic_cast<TAdvCustomToolBarButton*>(reinterpret_cast<TControl*>(Message.LParam)));
       return;
+    case WM_CANCELMODE:
+      // The press ends without its release (a modal window took the input): no click.
+      MousePressed_ = false;
+      if (Tracking_) {
+        Tracking_ = false;
+        State_ = Down_ ? tbsLatched : tbsUp;
+        Invalidate();
+      }
+      TAdvCustomToolBarControl::WndProc(Message);
+      return;
     case CM_TEXTCHANGED:
     case CM_FONTCHANGED:
       TAdvCustomToolBarControl::WndProc(Message);

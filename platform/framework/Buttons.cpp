@@ -149,6 +149,14 @@ void TSpeedButton::WndProc(TMessage& M) {
     case CM_ENABLEDCHANGED:
       State_ = IsEnabledAll() ? (Down_ ? bsExclusive : bsUp) : bsDisabled;
       break;
+    case WM_CANCELMODE:
+      // The press ends without its release (a modal window took the input): no click.
+      if (Dragging_) {
+        Dragging_ = false;
+        State_ = Down_ ? bsExclusive : bsUp;
+        Invalidate();
+      }
+      break;
     case CM_DIALOGCHAR:
       if (IsAccel(static_cast<Word>(M.WParam), Text_) && IsEnabledAll() && Visible_ && Parent_ && Parent_->Showing()) {
         Click();

@@ -255,6 +255,8 @@ void TControl::WndProc(TMessage& M) {
       break;
     }
     case WM_CANCELMODE:
+      // The press ends here: its release, if one comes, is no click.
+      ControlState.Exclude(csClicked);
       if (GetCaptureControl() == this) SetCaptureControl(nullptr);
       break;
     default: break;

@@ -223,6 +223,13 @@ class TCustomGrid : public TCustomControl {
   // The cell at a client point; -1, -1 outside the cells.
   void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
   TGridCoord MouseCoord(int X, int Y) const;
+  // The column and the row at a client point, each on its own: -1 on an axis where the point
+  // lies beyond the cells (right of the last column, below the last row).
+  TGridCoord PointCoords(int X, int Y) const;
+  // The cell of the last left press as the press found it, before it scrolled anything (each
+  // axis as PointCoords gives it): a double click acts on the cell of its first press.
+  TGridCoord GetPressCell() const { return PressCell_; }
+  void SetPressCell(TGridCoord V) { PressCell_ = V; }
   void CalcDrawInfo(TGridDrawInfo& Info) const;
   void CalcDrawInfoXY(TGridDrawInfo& Info, int UseWidth, int UseHeight) const;
   void CalcFixedInfo(TGridDrawInfo& Info) const;
@@ -312,6 +319,8 @@ class TCustomGrid : public TCustomControl {
   virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // True while a selecting press lies within the drag distance of where it was pressed.
+  bool SelectStillHeld(int X, int Y);
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DoExit() override;
@@ -367,6 +376,11 @@ class TCustomGrid : public TCustomControl {
   bool SizingLineShown_ = false;
   bool MoveShown_ = false;
   TGridCoord LastMouseCell_{-1, -1};
+  TGridCoord PressCell_{-1, -1};
+  // A selecting press that has not moved yet: the cell it pressed stays the selection, though
+  // the press scrolled another cell under the pointer.
+  bool SelectHeld_ = false;
+  TPoint SelectPressAt_;
 
  private:
   void ChangeSize(int NewColCount, int NewRowCount);

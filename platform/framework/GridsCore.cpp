@@ -22,7 +22,9 @@ int TGridAxisDrawInfo::GetExtent(int Index) const {
 }
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
-  ControlStyle = {csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
+  // The grid fires OnClick itself, where its press or release selects: not once more for the
+  // release as other controls do.
+  ControlStyle = {csCaptureMouse, csOpaque, csDoubleClicks};
   Options_ = {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
   Color_ = clWindow;
   ParentColor_ = false;
@@ -431,13 +433,15 @@ int CalcMaxCell(const TGridAxisDrawInfo& A, int Start) {
 }
 
 // Pixel position of a line's start (fixed cells, then cells from FirstGridCell on).
+// The cells scrolled out of view are skipped where the fixed ones end, also when there are none.
 int LinePos(const TGridAxisDrawInfo& A, int Line) {
   int Start = 0;
-  int I = 0;
-  while (I < Line) {
+  for (int I = 0; I < Line; ++I) {
+    if (I == A.FixedCellCount && A.FirstGridCell > I) {
+      I = A.FirstGridCell;
+      if (I >= Line) break;
+    }
     Start += A.GetExtent(I) + A.EffectiveLineWidth;
-    ++I;
-    if (I == A.FixedCellCount && A.FirstGridCell > I) I = A.FirstGridCell;
   }
   return Start;
 }
@@ -534,6 +538,13 @@ TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
   if (R.X < 0) R.Y = -1;
   else if (R.Y < 0) R.X = -1;
   return R;
+}
+
+TGridCoord TCustomGrid::PointCoords(int X, int Y) const {
+  TGridDrawInfo Info;
+  CalcDrawInfo(Info);
+  if (RightToLeftOrientation_) X = GetClientWidth() - X;
+  return {CalcCoordFromPoint(Info.Horz, X), CalcCoordFromPoint(Info.Vert, Y)};
 }
 
 void TCustomGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {

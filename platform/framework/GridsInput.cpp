@@ -107,6 +107,7 @@ void TCustomGrid::WndProc(TMessage& M) {
         TPoint P;
         ::GetCursorPos(&P);
         P = ScreenToClient(P);
+        if (SelectStillHeld(P.X, P.Y)) return;  // a press that has not moved drags nothing yet
         TGridDrawInfo Info;
         CalcDrawInfo(Info);
         TGridCoord NewAnchor = Anchor_;
@@ -132,6 +133,7 @@ void TCustomGrid::WndProc(TMessage& M) {
         UpdateText();
       break;
     case WM_CANCELMODE:
+      SelectHeld_ = false;
       if (GridState_ != gsNormal) {
         if (HandleAllocated()) KillTimer(Handle_, ScrollTimerId);
         GridState_ = gsNormal;
@@ -327,7 +329,19 @@ bool TCustomGrid::CheckRowDrag(int&, int&, TPoint) { return true; }
 bool TCustomGrid::EndColumnDrag(int&, int&, TPoint) { return true; }
 bool TCustomGrid::EndRowDrag(int&, int&, TPoint) { return true; }
 
+bool TCustomGrid::SelectStillHeld(int X, int Y) {
+  if (!SelectHeld_) return false;
+  if (std::abs(X - SelectPressAt_.X) <= GetSystemMetrics(SM_CXDRAG) &&
+      std::abs(Y - SelectPressAt_.Y) <= GetSystemMetrics(SM_CYDRAG))
+    return true;
+  SelectHeld_ = false;
+  return false;
+}
+
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // Where the press lies before anything it does scrolls the cells under it.
+  if (Button == mbLeft && !Shift.Contains(ssDouble)) PressCell_ = PointCoords(X, Y);
+  SelectHeld_ = false;
   HideEdit();
   if (CanFocus() && !InState(csDesigning)) {
     // The focus fires OnEnter, which may free the grid.
@@ -340,8 +354,9 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     }
   }
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
-    // The framework already ran DblClick; a double click on the current cell edits it.
-    TGridCoord Hit = MouseCoord(X, Y);
+    // The framework already ran DblClick; a double click on the current cell edits it. Its
+    // cell is that of its first press: the press may have scrolled another under the pointer.
+    TGridCoord Hit = PressCell_;
     if (Options_.Contains(goEditing) && Hit == Current_ && Hit.X >= FixedCols_ && Hit.Y >= FixedRows_) {
       // Opening the editor calls the application's handlers, which may free the grid.
       TComponentWatch Watch(this);
@@ -373,6 +388,8 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
         if (Watch.Gone()) return;
       } else {
         GridState_ = gsSelecting;
+        SelectHeld_ = true;
+        SelectPressAt_ = {X, Y};
         if (HandleAllocated()) SetTimer(Handle_, ScrollTimerId, 60);
         if (Shift.Contains(ssShift)) {
           MoveAnchor(Hit);
@@ -409,6 +426,7 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
   CalcDrawInfo(Info);
   switch (GridState_) {
     case gsSelecting: {
+      if (SelectStillHeld(X, Y)) break;
       TGridCoord Hit = MouseCoord(X, Y);
       if (Hit.X >= FixedCols_ && Hit.Y >= FixedRows_ && Hit.X <= Info.Horz.LastFullVisibleCell + 1 &&
           Hit.Y <= Info.Vert.LastFullVisibleCell + 1 && !(Hit == Anchor_))
@@ -469,6 +487,7 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
     case gsSelecting:
       MouseMove(Shift, X, Y);
       if (Watch.Gone()) return;
+      SelectHeld_ = false;
       if (HandleAllocated()) KillTimer(Handle_, ScrollTimerId);
       UpdateEdit();
       if (Watch.Gone()) return;

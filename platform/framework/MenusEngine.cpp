@@ -351,8 +351,12 @@ void PaintPopup(HWND W, HDC DC, const TRect& Clip) {
   }
 }
 
+void EndActive();
+
 LRESULT PopupProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
   switch (Msg) {
+    // A modal window comes up: the menu closes without choosing, and the input is the window's.
+    case WM_CANCELMODE: EndActive(); return 0;
     case WM_NCCALCSIZE:
       if (LP) {
         auto* R = reinterpret_cast<TRect*>(LP);
@@ -1069,7 +1073,11 @@ LRESULT HookProc(int Code, WPARAM W, LPARAM L) {
       // again once the menu has closed.
       if (IsInput(M->message)) {
         S.AltPending = false;
-        Defer(*M, WM_MENU_INPUT, TDeferred{});
+        // The menu's window no longer takes input (a modal window came up over it): the menu
+        // ends, and the input goes where it was routed.
+        const HWND Own = !S.Popups.empty() ? S.Popups.front().Wnd : S.BarWnd;
+        if (Own && !IsWindowEnabled(GetAncestorRoot(Own))) EndActive();
+        else Defer(*M, WM_MENU_INPUT, TDeferred{});
       }
     } else {
       FilterIdle(*M);

@@ -504,6 +504,17 @@ void TWinControl::WndProc(TMessage& M) {
     case WM_MOUSEWHEEL:
       TControl::WndProc(M);
       return;
+    case WM_CANCELMODE:
+      // The capture may belong to a control without a window of its own: it keeps the press.
+      if (GetCapture() == Handle_ && Handle_) {
+        TControl* CC = GetCaptureControl();
+        if (CC && CC != this && CC->Parent_ == this) {
+          TComponentWatch Watch(this);
+          CC->Perform(WM_CANCELMODE);
+          if (Watch.Gone()) return;
+        }
+      }
+      break;
     default:
       if ((M.Msg >= WM_MOUSEFIRST && M.Msg <= WM_MOUSELAST) && M.Msg != WM_MOUSEWHEEL && M.Msg != WM_MOUSEHWHEEL) {
         if (IsControlMouseMsg(M)) return;

@@ -112,6 +112,15 @@ struct TQueueState {
   UINT LastDownMsg = 0;
   int64_t LastDownTime = -100000;
   TPoint LastDownPt;
+  // Each button's press, until its release: the window and top-level window it went into. A
+  // release whose press no window of ours took, or whose press a modal window cut off, is no
+  // click anywhere.
+  struct TPress {
+    HWND Wnd = nullptr;
+    HWND Root = nullptr;
+    bool Seen = false;
+  };
+  std::array<TPress, 3> Presses{};
   std::map<std::string, UINT> Registered;
   std::thread::id UiThread = std::this_thread::get_id();
 };
@@ -268,6 +277,16 @@ UINT RegisterWindowMessage(const std::string& Name) {
 
 DWORD GetMessageTime() { return Q().LastTime; }
 TPoint GetMessagePos() { return Q().LastPos; }
+
+void wl::CutPressesInto(HWND Root) {
+  for (auto& P : Q().Presses) {
+    if (!P.Seen || P.Root != Root) continue;
+    HWND W = P.Wnd;
+    P = {};
+    // What the window keeps of its press goes (a button drawn down, a selecting drag).
+    if (Alive(W)) SendMessage(W, WM_CANCELMODE, 0, 0);
+  }
+}
 
 void wl::PurgeWindow(HWND W) {
   {
@@ -469,8 +488,14 @@ static bool Route(TMsg& M) {
       S().CursorPos = Pt;
       HWND Hovered = Under();
       SetHover(Hovered);
+      auto& Press = Q().Presses[static_cast<size_t>(B) % 3];
+      const auto Pressed = Press;
+      Press = {};
       HWND Target = S().Capture ? S().Capture : Hovered;
       if (!Alive(Target)) return false;
+      // A release without a capture goes to the window under the pointer, as long as that
+      // takes input; one whose press no window took, or a modal window cut off, goes nowhere.
+      if (!Down && (!Pressed.Seen || (!S().Capture && !IsWindowEnabled(RootOf(Target))))) return false;
       LRESULT Hit = S().Capture ? HTCLIENT : SendMessage(Target, WM_NCHITTEST, 0, PointToLParam(ScreenFor(Target)));
       UINT Base = B == mbLeft ? WM_LBUTTONDOWN : B == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
       UINT NcBase = B == mbLeft ? WM_NCLBUTTONDOWN : B == mbRight ? WM_NCRBUTTONDOWN : WM_NCMBUTTONDOWN;
@@ -510,6 +535,7 @@ static bool Route(TMsg& M) {
           QS.LastDownPt = Pt;
         }
       }
+      if (Down) Press = {Target, RootOf(Target), true};
       MakeMouse(Target, ClientMsg, NcMsg, Hit, MouseKeyFlags());
       return true;
     }
@@ -1070,6 +1096,7 @@ void ResetWindowLayer() {
   QS.KeyDown.fill(0);
   QS.KeyToggle.fill(0);
   QS.LastDownWnd = nullptr;
+  QS.Presses = {};
   QS.TestClock = false;
   for (HHOOK H : Hooks()) H->Removed = true;
   Hooks().clear();

@@ -115,6 +115,9 @@ TRect ScrollBarRect(HWND W, int Bar);  // window coordinates; empty if none
 // Queue side (Queue.cpp).
 void PurgeWindow(HWND W);
 void OnWindowDestroyed(HWND W);
+// A modal window disables Root: the presses that went into it are cut off from their releases,
+// and the windows that took them hear WM_CANCELMODE.
+void CutPressesInto(HWND Root);
 void UpdateKeyStateFrom(const TMsg& M);
 int64_t NowMs();
 int64_t NextTimerDue();

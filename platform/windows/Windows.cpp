@@ -692,6 +692,17 @@ bool EnableWindow(HWND W, bool Enable) {
   if (WasDisabled == !Enable) return WasDisabled;
   if (!Enable) {
     if (S().Capture == W) SendMessage(W, WM_CANCELMODE, 0, 0);
+    if (IsTopLevel(W)) {
+      // A top-level window that stops taking input keeps no pointer: a capture inside it ends,
+      // and the presses that went into it have no release to come.
+      HWND C = S().Capture;
+      if (C && IsChild(W, C)) {
+        SendMessage(C, WM_CANCELMODE, 0, 0);
+        if (S().Capture == C) ReleaseCapture();
+      }
+      CutPressesInto(W);
+    }
+    if (!Alive(W)) return WasDisabled;
     W->Style |= WS_DISABLED;
   } else {
     W->Style &= ~WS_DISABLED;

@@ -61,30 +61,6 @@ bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 3000) {
   return true;
 }
 
-// Where a native window's client area really is on the screen, as the X server has it.
-TRect RealRectOf(GtkWidget* W) {
-  GdkWindow* G = W ? gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(W))) : nullptr;
-  if (!G || !gtk_widget_get_mapped(W)) return {};
-  gint X = 0, Y = 0;
-  gdk_window_get_origin(G, &X, &Y);
-  return Bounds(X, Y, gdk_window_get_width(G), gdk_window_get_height(G));
-}
-TRect RealRect(HWND TopLevel) { return RealRectOf(static_cast<GtkWidget*>(GetNativeWidget(TopLevel))); }
-
-// A point of a control (client coordinates) where it really is on the screen: its place in its
-// top-level window, read from the window tree alone, added to the window's real origin.
-TPoint RealPoint(TControl* C, TPoint P) {
-  TWinControl* Host = dynamic_cast<TWinControl*>(C) ? static_cast<TWinControl*>(C) : C->GetParent();
-  if (Host != C) P = {P.X + C->GetLeft(), P.Y + C->GetTop()};
-  HWND Root = GetAncestorRoot(Host->GetHandle());
-  TPoint S = P;
-  ClientToScreen(Host->GetHandle(), &S);
-  TRect Believed;
-  GetWindowRect(Root, &Believed);
-  const TRect Real = RealRect(Root);
-  return {S.X - Believed.Left + Real.Left, S.Y - Believed.Top + Real.Top};
-}
-
 // A windowed control's window rectangle where it really is on the screen.
 TRect RealWindowRect(TWinControl* C) {
   TRect R, Believed;

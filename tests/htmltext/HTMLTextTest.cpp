@@ -338,3 +338,114 @@ TEST_F(StaticText, ASmallTileRepeatsFromTheBodysTopLeft) {
   ASSERT_TRUE(SaveWindowToPNG(Text->GetHandle(), OutputPath("statictext-six.png")));
   Check(Part, "the repainted part");
 }
+
+namespace {
+
+// The box of the pixels that differ from Background in a captured window; empty when none.
+TRect InkBox(HWND W, TColor Background) {
+  cairo_surface_t* S = CaptureWindowSurface(W);
+  cairo_surface_flush(S);
+  const int Width = cairo_image_surface_get_width(S), Height = cairo_image_surface_get_height(S);
+  const uint32_t Back = ColorToRGB(Background);
+  const uint32_t BackRGB = ((Back & 0xFF) << 16) | (Back & 0xFF00) | ((Back >> 16) & 0xFF);
+  TRect Box{Width, Height, -1, -1};
+  for (int Y = 0; Y < Height; ++Y) {
+    auto* Row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) + Y * cairo_image_surface_get_stride(S));
+    for (int X = 0; X < Width; ++X)
+      if ((Row[X] & 0xFFFFFF) != BackRGB) {
+        Box.Left = std::min(Box.Left, X);
+        Box.Top = std::min(Box.Top, Y);
+        Box.Right = std::max(Box.Right, X + 1);
+        Box.Bottom = std::max(Box.Bottom, Y + 1);
+      }
+  }
+  cairo_surface_destroy(S);
+  return Box.Right < 0 ? TRect{} : Box;
+}
+
+}  // namespace
+
+// An auto-sizing text, in every alignment across and down: it is measured as if it had all the
+// room it needs, then sized, and drawn where its own area puts it, so the text shows inside the
+// control at its alignment, and its anchor is found where it is drawn.
+TEST_F(StaticText, EveryAlignmentOfAnAutoSizingTextShowsWhereItsAnchorIs) {
+  struct TAcross {
+    const char* Name;
+    const char* Align;
+  };
+  const TAcross Across[] = {{"left", "left"}, {"centre", "center"}, {"right", "right"}};
+  const struct {
+    const char* Name;
+    HTMLText::TVAlignment V;
+  } Down[] = {{"top", HTMLText::tvaTop}, {"centre", HTMLText::tvaCenter}, {"bottom", HTMLText::tvaBottom}};
+  const struct {
+    const char* Name;
+    TAutoSizeType Type;
+  } Sizing[] = {{"vertical", asVertical}, {"horizontal", asHorizontal}, {"both", asBoth}};
+  for (const auto& Z : Sizing)
+    for (const auto& A : Across)
+      for (const auto& V : Down) {
+        SCOPED_TRACE(std::string(Z.Name) + " sizing, " + A.Name + " across, " + V.Name + " down");
+        Text->SetAutoSizing(false);
+        Text->SetBounds(10, 10, 300, 60);
+        Text->SetAutoSizeType(Z.Type);
+        Text->SetVAlignment(V.V);
+        Text->SetAutoSizing(true);
+        SetHtml(std::string("<P align=\"") + A.Align + "\"><a href=\"go\">Anchor</a></P>");
+        Text->Invalidate();
+        Pump();
+        const int W = Text->GetWidth(), H = Text->GetHeight();
+        const TRect Ink = InkBox(Text->GetHandle(), clWhite);
+        EXPECT_GT(Ink.Width(), 0) << "nothing shows";
+        if (Ink.Width() <= 0) continue;
+        EXPECT_GE(Ink.Left, 0);
+        EXPECT_GE(Ink.Top, 0);
+        EXPECT_LE(Ink.Right, W);
+        EXPECT_LE(Ink.Bottom, H);
+        // Where the size stayed, the text keeps its place in it.
+        const int L = Ink.Left, R = W - Ink.Right, T = Ink.Top, B = H - Ink.Bottom;
+        if (Z.Type == asVertical) {
+          EXPECT_EQ(W, 300);
+          if (A.Align == std::string("left")) {
+            EXPECT_LT(L, 10);
+          }
+          if (A.Align == std::string("center")) {
+            EXPECT_LE(std::abs(L - R), 3) << L << " " << R;
+          }
+          if (A.Align == std::string("right")) {
+            EXPECT_LT(R, 10);
+          }
+        } else {
+          EXPECT_LT(W, 150) << "sized to the text";
+        }
+        if (Z.Type == asHorizontal) {
+          EXPECT_EQ(H, 60);
+          if (V.V == HTMLText::tvaTop) {
+            EXPECT_LT(T, 10);
+          }
+          if (V.V == HTMLText::tvaCenter) {
+            EXPECT_LE(std::abs(T - B), 3) << T << " " << B;
+          }
+          if (V.V == HTMLText::tvaBottom) {
+            EXPECT_LT(B, 10);
+          }
+        } else {
+          EXPECT_LT(H, 40) << "sized to the text";
+        }
+        if (A.Align == std::string("center") && V.V != HTMLText::tvaTop && Z.Type != asBoth) {
+          ASSERT_TRUE(SaveWindowToPNG(Text->GetHandle(), OutputPath(std::string("statictext-autosize-") + Z.Name +
+                                                                    "-centre-" + V.Name + ".png")));
+        }
+        // The anchor is where it shows, and nowhere else.
+        TRect Hover;
+        EXPECT_EQ(Text->AnchorAt((Ink.Left + Ink.Right) / 2, (Ink.Top + Ink.Bottom) / 2, Hover), "go");
+        if (Z.Type == asVertical) {
+          const int Away = Ink.Left > W / 2 ? 2 : W - 3;
+          EXPECT_EQ(Text->AnchorAt(Away, (Ink.Top + Ink.Bottom) / 2, Hover), "");
+        }
+        if (Z.Type == asHorizontal) {
+          const int Away = Ink.Top > H / 2 ? 2 : H - 3;
+          EXPECT_EQ(Text->AnchorAt((Ink.Left + Ink.Right) / 2, Away, Hover), "");
+        }
+      }
+}

@@ -2,6 +2,9 @@
 // tree's popup menu, new items with their required elements, removal with renumbering.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "editor/Unit2.h"
 #include "grid/AdvGrid.h"
 #include "platform/framework/ComCtrls.h"
@@ -234,14 +237,19 @@ TEST_F(AddRemove, AnEditorLeftOpenByARefusalGoesWhenTheGridIsRefilled) {
 namespace {
 
 // Shows each message box as the program does, a modal form of its own that takes the focus, and
-// closes it with Return from inside its loop.
+// closes it with Return from inside its loop; InBox, when given, runs in the loop before that.
 class TRealBoxes {
  public:
-  TRealBoxes() {
-    previous_ = SetDialogResponder([this](const TDialogRequest& Request) {
+  explicit TRealBoxes(std::function<void()> InBox = nullptr) {
+    previous_ = SetDialogResponder([this, InBox](const TDialogRequest& Request) {
       texts_.push_back(Request.Text);
       TForm* box = CreateMessageDialog(Request.Text, mtError, TMsgDlgButtons{mbOK});
-      SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR Id, DWORD) {
+      if (InBox)
+        SetTimer(nullptr, 0, 10, [InBox](HWND, UINT, UINT_PTR Id, DWORD) {
+          KillTimer(nullptr, Id);
+          InBox();
+        });
+      SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR Id, DWORD) {
         KillTimer(nullptr, Id);
         InputKeyDown(VK_RETURN);
         InputKeyUp(VK_RETURN);
@@ -314,6 +322,84 @@ TEST_F(AddRemove, TheNewItemsFirstRowShowsItsOwnValueAfterARefusal) {
   EXPECT_EQ(Value("Port"), "587");
   EXPECT_EQ(At("ComparisonProject/Emails/Email/Port")->GetText(), "587");
   EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The popup acts on the node under the pointer, the one the right press selected: a press that
+// a box refused (a value left unaccepted), or one carried to another node before its release,
+// pops nothing up for the node that happens to be selected.
+TEST_F(AddRemove, TheTreesPopupActsOnlyOnTheNodeUnderThePointer) {
+  const struct {
+    const char* Name;
+    bool Refused;        // Port holds a text that is no number when the press comes
+    bool ReleaseInBox;   // the release comes while the box shows, else after it
+    const char* ReleaseOn;
+    const char* Selected;  // the node selected afterwards
+  } cases[] = {
+      {"refused by a box, released while it shows", true, true, "Connection2", "Email1"},
+      {"refused by a box, released after it", true, false, "Connection2", "Email1"},
+      {"carried to another node", false, false, "Connection1", "Connection2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartWith({"complete.onx"});
+    ShowWindow();
+    ClickNode("Connection2");
+    ClickNode("Email1");
+    const Captions emails = Children("Emails"), connections = Children("Connections");
+    TPoint releaseAt;
+    auto centre = [&](const char* Caption) {
+      const TRect r = Node(Caption)->DisplayRect(true);
+      return form->TreeView1->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    // Both nodes show: the press lands on Connection2 and the release where the case says.
+    form->TreeView1->SetTopItem(Node("Connections"));
+    Pump();
+    ASSERT_EQ(form->TreeView1->GetSelected()->GetText(), "Email1");
+    ASSERT_GT(Node("Connection2")->DisplayRect(true).Height(), 0);
+    ASSERT_GT(Node(c.ReleaseOn)->DisplayRect(true).Height(), 0);
+    if (c.Refused) {
+      ClickValue("Port");
+      Type("2x");
+    }
+    // The box as the program shows it, closed by Return; the release may come inside its loop.
+    std::function<void()> release;
+    if (c.ReleaseInBox)
+      release = [&] {
+        InputMouseMove(releaseAt);
+        InputMouseUp(mbRight, releaseAt);
+      };
+    std::optional<TRealBoxes> boxes(std::in_place, release);
+    int popups = 0;
+    MenuIdleHandler = [&] {
+      ++popups;
+      CancelMenu();
+    };
+    const TPoint pressAt = centre("Connection2");
+    releaseAt = centre(c.ReleaseOn);
+    InputMouseMove(pressAt);
+    InputMouseDown(mbRight, pressAt);
+    Pump();
+    if (!c.ReleaseInBox) {
+      InputMouseMove(releaseAt);
+      InputMouseUp(mbRight, releaseAt);
+      Pump();
+    }
+    MenuIdleHandler = nullptr;
+    EXPECT_EQ(boxes->Texts(), c.Refused ? std::vector<std::string>{"Integer value (number) required!"}
+                                        : std::vector<std::string>{});
+    boxes.reset();
+    EXPECT_EQ(popups, 0) << "a popup for a node the pointer was not on";
+    EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), c.Selected);
+    EXPECT_EQ(Children("Emails"), emails);
+    EXPECT_EQ(Children("Connections"), connections);
+    delete form;
+    form = nullptr;
+    Pump();
+  }
 }
 
 }  // namespace

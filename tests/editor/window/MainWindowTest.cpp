@@ -187,6 +187,65 @@ TEST_F(MainWindow, WithoutMasterFileEveryRoadSaysSoAndShowsNoTree) {
   EXPECT_TRUE(form->Panel1->GetVisible());
 }
 
+// A master file whose count of occurrences to create lies past the bound of its container, or
+// past any count a tree can be given, is refused as it loads, on every road, with the reason; the
+// window shows no tree, and the next road with a sound master file works.
+TEST_F(MainWindow, AMasterFileWhoseCountsPassTheirBoundsIsRefused) {
+  const std::string sound = Read("rules.mf");
+  using Edits = std::vector<std::pair<std::string, std::string>>;
+  // The e-mails' container allows 0 to 5 of them, the connections' 1 to 2.
+  const struct {
+    const char* Name;
+    Edits Changes;
+    const char* Reason;
+  } cases[] = {
+      {"past the container's max", {{"default=\"3\"", "default=\"6\""}},
+       "<Email> asks for 6 occurrences, more than the 5 <Emails> allows"},
+      {"past the connections' max", {{"default=\"2\"", "default=\"3\""}},
+       "<litem> asks for 3 occurrences, more than the 2 <Connections> allows"},
+      {"200,000,000 past the max", {{"default=\"3\"", "default=\"200000000\""}},
+       "<Email> asks for 200000000 occurrences, more than the 5 <Emails> allows"},
+      {"200,000,000 without a max", {{" max=\"5\"", ""}, {"default=\"3\"", "default=\"200000000\""}},
+       "<Email> asks for 200000000 occurrences, more than the 1000 a tree is given"},
+      {"2,000,000,000 within a max as large", {{"max=\"5\"", "max=\"2000000000\""}, {"default=\"3\"", "default=\"2000000000\""}},
+       "<Email> asks for 2000000000 occurrences, more than the 1000 a tree is given"},
+  };
+  StartWith({});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string master = sound;
+    for (const auto& [from, to] : c.Changes) master = Replaced(master, from, to);
+    Write("rules.mf", master);
+    for (const char* road : {"New", "Open"}) {
+      SCOPED_TRACE(road);
+      TScriptedDialogs dialogs;
+      if (std::string(road) == "Open") dialogs.AnswerFile(Path("complete.onx"));
+      dialogs.Answer(mrOk);
+      if (std::string(road) == "New") form->New1->Click();
+      else form->Open1->Click();
+      ASSERT_FALSE(dialogs.Requests().empty());
+      EXPECT_EQ(dialogs.Requests().back().Text, std::string("File rules.mf cannot be loaded!\r\n") + c.Reason);
+      EXPECT_TRUE(form->xmlMasterFile->IsEmpty());
+      EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), 0);
+    }
+  }
+  // Still usable: the sound master file builds the tree again.
+  Write("rules.mf", sound);
+  form->New1->Click();
+  const int nodes = form->TreeView1->GetItems()->GetCount();
+  EXPECT_GT(nodes, 10);
+  EXPECT_NE(form->xmlProjectFile->GetXML().find("<Connections>"), std::string::npos);
+  // With a project on screen, a road that meets such a master file leaves that project there.
+  Write("rules.mf", Replaced(sound, "default=\"3\"", "default=\"2000000000\""));
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrOk);
+  form->New1->Click();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].Text.rfind("File rules.mf cannot be loaded!\r\n", 0), 0u);
+  EXPECT_EQ(form->TreeView1->GetItems()->GetCount(), nodes);
+  EXPECT_FALSE(form->xmlMasterFile->IsEmpty());
+}
+
 // ---- View menu, About ------------------------------------------------------------------------
 
 TEST_F(MainWindow, ViewCommandsToggleTheirPanels) {

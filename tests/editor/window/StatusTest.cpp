@@ -238,6 +238,78 @@ TEST_F(Status, DoubleClickAProblemOrClickABoxToSelectItsElement) {
   EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Emails");
 }
 
+// The list as the window lays it out, 45 pixels high: a row shown in part scrolls into view
+// under the press. A click selects the row it pressed, a double click acts on the row of its
+// first press, and a double click below the last row is on no row.
+TEST_F(Status, DoubleClickEachProblemOfTheShortListScrolledOrNot) {
+  Copy("problems.onx");
+  StartWith({"problems.onx"});
+  ShowWindow();
+  TAdvStringGrid* const list = form->AdvStringGrid2;
+  ASSERT_EQ(list->GetHeight(), 45);
+  std::vector<std::string> owners;
+  for (Integer r = 0; r < list->GetRowCount(); ++r) {
+    const TForm2::TProblemCaption* kept = form->ProblemCaptionAt(1, r);
+    ASSERT_TRUE(kept) << r;
+    owners.push_back(kept->Caption);
+  }
+  ASSERT_GE(owners.size(), 4u);
+  ASSERT_EQ(owners[0], "Connection1");
+  // The middle of what shows of a row; none when nothing of it shows.
+  auto shown = [&](Integer Row, TPoint& At, bool& InPart) {
+    const TRect r = list->CellRect(1, Row);
+    const int bottom = std::min<int>(r.Bottom, list->GetClientHeight());
+    if (r.Right <= r.Left || bottom - r.Top < 4) return false;
+    InPart = r.Height() < list->GetRowHeights(Row);
+    At = list->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + bottom) / 2});
+    return true;
+  };
+  int inPart = 0, cases = 0;
+  for (Integer row = 0; row < list->GetRowCount(); ++row)
+    for (Integer top = std::max<Integer>(0, row - 2); top <= row; ++top) {
+      SCOPED_TRACE("row " + std::to_string(row) + ", top row " + std::to_string(top));
+      ClickNode("Structure");
+      list->SetTopRow(top);
+      Pump();
+      if (list->GetTopRow() != top) continue;  // the list does not scroll that far
+      TPoint p;
+      bool part = false;
+      if (!shown(row, p, part)) continue;
+      ++cases;
+      inPart += part;
+      // A click alone selects the pressed row, scrolled into view or not.
+      InputMouseMove(p);
+      InputMouseDown(mbLeft, p);
+      InputMouseUp(mbLeft, p);
+      Pump();
+      EXPECT_EQ(list->GetRow(), row) << "the click";
+      EXPECT_EQ(list->GetSelection().Top, row) << "the click";
+      EXPECT_EQ(list->GetSelection().Bottom, row) << "the click";
+      EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure");
+      // The second click of a double click, at the same point, acts on that row.
+      InputMouseDown(mbLeft, p);
+      InputMouseUp(mbLeft, p);
+      Pump();
+      EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), owners[static_cast<size_t>(row)]);
+    }
+  EXPECT_GE(cases, static_cast<int>(owners.size()));
+  EXPECT_GE(inPart, 2) << "rows shown in part";
+  // Below the last row (the list scrolled to its end shows empty space under it) is no row.
+  list->SetHeight(list->GetRowCount() * (list->GetRowHeights(0) + 1) + 40);
+  list->SetTopRow(0);
+  Pump();
+  ClickNode("Structure");
+  const TRect last = list->CellRect(1, list->GetRowCount() - 1);
+  ASSERT_LT(last.Bottom + 10, list->GetClientHeight());
+  const TPoint below = list->ClientToScreen({(last.Left + last.Right) / 2, last.Bottom + 8});
+  for (int i = 0; i < 2; ++i) {
+    InputMouseDown(mbLeft, below);
+    InputMouseUp(mbLeft, below);
+  }
+  Pump();
+  EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure") << "a double click on no row";
+}
+
 }  // namespace
 
 namespace {

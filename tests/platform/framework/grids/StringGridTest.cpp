@@ -302,11 +302,15 @@ TEST_F(GridTest, CellRectWhileACellIsDrawnIsItsRectAtAnyOtherTime) {
     const char* Name;
     bool RightToLeft;
     int LeftCol, TopRow;
+    int Fixed = 1;  // fixed columns and rows
   };
   const TCase Cases[] = {{"left to right, at the start", false, 1, 1},
                          {"left to right, scrolled", false, 3, 7},
                          {"right to left, at the start", true, 1, 1},
-                         {"right to left, scrolled", true, 3, 7}};
+                         {"right to left, scrolled", true, 3, 7},
+                         {"no fixed cells, scrolled", false, 3, 7, 0},
+                         {"no fixed cells, right to left, scrolled", true, 3, 7, 0},
+                         {"two fixed cells, scrolled", false, 3, 7, 2}};
   Grid->SetColCount(9);
   Grid->SetRowCount(30);
   Grid->SetColWidths(2, 90);  // the columns and rows do not end at the client's edge
@@ -315,6 +319,8 @@ TEST_F(GridTest, CellRectWhileACellIsDrawnIsItsRectAtAnyOtherTime) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Grid->ChangeGridOrientation(C.RightToLeft);
+    Grid->SetFixedCols(C.Fixed);
+    Grid->SetFixedRows(C.Fixed);
     Grid->SetLeftCol(C.LeftCol);
     Grid->SetTopRow(C.TopRow);
     std::vector<std::pair<TGridCoord, TRect>> Asked;
@@ -325,9 +331,14 @@ TEST_F(GridTest, CellRectWhileACellIsDrawnIsItsRectAtAnyOtherTime) {
     UpdateAllWindows();
     Grid->OnDrawCell = nullptr;
     ASSERT_GT(Asked.size(), 20u);
+    ASSERT_EQ(Grid->GetTopRow(), C.TopRow);
     for (const auto& [Cell, Rect] : Asked) {
       const TRect Outside = Grid->CellRect(Cell.X, Cell.Y);
       EXPECT_EQ(Rect, Outside) << "cell " << Cell.X << "," << Cell.Y;
+      // And the mouse finds the cell where its rectangle says it is.
+      int Col = -1, Row = -1;
+      Grid->MouseToCell((Outside.Left + Outside.Right) / 2, (Outside.Top + Outside.Bottom) / 2, Col, Row);
+      EXPECT_EQ(TGridCoord({Col, Row}), Cell) << "cell " << Cell.X << "," << Cell.Y;
     }
   }
 }
@@ -369,6 +380,78 @@ TEST_F(GridTest, KeysMoveTheCurrentCellAsTheFrameworkDoes) {
     Key(S.Key, S.Shift, S.Ctrl);
     EXPECT_EQ(Grid->GetCol(), S.Col);
     EXPECT_EQ(Grid->GetRow(), S.Row);
+  }
+}
+
+// The row below the last full one shows in part; a press on it scrolls it into view and puts
+// another row, or none, under the pointer. A click selects the row it pressed, and a double
+// click edits the cell of its first press; with or without fixed rows, scrolled or not.
+TEST_F(GridTest, APressOnAPartlyShownRowKeepsToThatRow) {
+  const struct {
+    const char* Name;
+    int FixedRows, TopRow, Rows;
+    bool Editing;
+  } Cases[] = {
+      {"selecting, fixed row, at the start", 1, 1, 30, false},
+      {"selecting, no fixed row, scrolled", 0, 4, 30, false},
+      {"selecting, the last row", 0, 4, 0, false},
+      {"editing, fixed row, at the start", 1, 1, 30, true},
+      {"editing, no fixed row, the last row", 0, 4, 0, true},
+  };
+  Grid->SetColCount(4);
+  Grid->SetDefaultRowHeight(24);
+  ShowAndFocus();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Grid->SetEditorMode(false);
+    Grid->SetOptions(C.Editing ? Grid->GetOptions() + TGridOptions{goEditing} : Grid->GetOptions() - TGridOptions{goEditing});
+    Grid->SetFixedRows(C.FixedRows);
+    // Rows 0: just so many that the last one shows in part.
+    const int Rows = C.Rows ? C.Rows : C.TopRow + (Grid->GetClientHeight() - C.FixedRows * 25) / 25 + 1;
+    Grid->SetRowCount(Rows);
+    Grid->SetRow(C.TopRow);
+    Grid->SetTopRow(C.TopRow);
+    Pump();
+    const int Part = Grid->GetTopRow() + Grid->GetVisibleRowCount();
+    const TRect R = Grid->CellRect(1, Part);
+    ASSERT_GT(R.Height(), 3);
+    ASSERT_LT(R.Height(), 24) << "the row shows in part";
+    const TPoint P = Grid->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    AdvanceTestClock(1000);
+    InputMouseMove(P);
+    InputMouseDown(mbLeft, P);
+    Pump();
+    ASSERT_GT(Grid->GetTopRow(), C.TopRow) << "the press scrolled the row into view";
+    AdvanceTestClock(100);  // the press is held while the selecting grid's timer runs
+    Pump();
+    InputMouseUp(mbLeft, P);
+    Pump();
+    EXPECT_EQ(Grid->GetRow(), Part);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, Part, 1, Part}));
+    InputMouseDown(mbLeft, P);
+    InputMouseUp(mbLeft, P);
+    Pump();
+    EXPECT_EQ(Grid->GetRow(), Part) << "the double click";
+    EXPECT_EQ(Grid->GetEditorMode(), C.Editing) << "the double click edits the cell it pressed";
+  }
+}
+
+// A click on a cell is one OnClick, whether the grid selects or edits.
+TEST_F(GridTest, AClickIsOneOnClick) {
+  Grid->SetColCount(5);
+  Grid->SetRowCount(8);
+  int Clicks = 0;
+  Grid->OnClick = [&](TObject*) { ++Clicks; };
+  ShowAndFocus();
+  for (bool Editing : {false, true}) {
+    SCOPED_TRACE(Editing ? "editing" : "selecting");
+    Grid->SetOptions(Editing ? Grid->GetOptions() + TGridOptions{goEditing} : Grid->GetOptions() - TGridOptions{goEditing});
+    Clicks = 0;
+    Click(Mid(2, 3));
+    EXPECT_EQ(Clicks, 1);
+    Click(Mid(3, 4));
+    EXPECT_EQ(Clicks, 2);
+    Grid->SetEditorMode(false);
   }
 }
 
