@@ -372,7 +372,14 @@ std::string TAdvStringGrid::GetSelectionText(const std::function<std::string(con
 void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
   if (ARow1 == ARow2 || ARow1 < 0 || ARow2 < 0) return;
   if (ARow1 >= GetRowCount() || ARow2 >= GetRowCount()) throw EAdvGridError("Invalid row accessed");
-  TMergeKeeper KeepMerges(this, RowsTouchMerges(ARow1, ARow1) || RowsTouchMerges(ARow2, ARow2));
+  // Whole rows exchanged cut only the areas reaching out of either row: those are split here.
+  // A single column exchanged cuts any area holding its cells: the keeper looks.
+  const bool OneColumn = SortSettings_->GetSingleColumn();
+  TMergeKeeper KeepMerges(this, OneColumn && (RowsTouchMerges(ARow1, ARow1) || RowsTouchMerges(ARow2, ARow2)));
+  if (!OneColumn) {
+    SplitAreasAroundRows(ARow1, ARow1);
+    SplitAreasAroundRows(ARow2, ARow2);
+  }
   {
     // The original order is kept by real row.
     const Integer R1 = MapDisplayToRealRow(ARow1), R2 = MapDisplayToRealRow(ARow2);
@@ -380,7 +387,7 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
     const Integer N = static_cast<Integer>(OriginalOrder_.size());
     if (R1 < N && R2 < N) std::swap(OriginalOrder_[static_cast<size_t>(R1)], OriginalOrder_[static_cast<size_t>(R2)]);
   }
-  if (SortSettings_->GetSingleColumn()) {
+  if (OneColumn) {
     const Integer C = SortSettings_->GetColumn();
     const std::string T1 = GetRawCell(C, ARow1), T2 = GetRawCell(C, ARow2);
     TCellProperties* O1 = GetRawObject(C, ARow1);

@@ -241,6 +241,10 @@ class TBaseGrid : public TStringGrid {
   // as a keeper would once they were cut. Looks at row ARow only. A change of many rows under one
   // keeper does this at each row, so that no cell resolves to a base the change moved away.
   void SplitAreasAboveRow(Integer ARow);
+  // Splits every merged area that taking the displayed rows FromRow .. ToRow out would cut (one
+  // holding a row of them and a row beside them), looking at the two rows at the edges only, as
+  // a keeper would once they were gone.
+  void SplitAreasAroundRows(Integer FromRow, Integer ToRow);
   // Splits every merged area that reaches from left of column Col into it, or from above the
   // displayed row Row into it (areas in rows out of view by their columns only): the cells from
   // there on are about to move apart from the others.
