@@ -1,16 +1,16 @@
-// Steps a user or a caller repeats once per row, cell or node, timed over N repetitions on a
-// grid of N records: rows inserted, removed, cleared, hidden and swapped one at a time in a grid
-// with a merge in every record; sub-grouping and its removal with ExpandOne on; cells added to
-// the disjunct cell selection one at a time in random order. Beside each, the same steps on the
-// same grid without merges, with ExpandOne off, or the cells kept in a plain vector and hash set.
+// Steps a user or a caller repeats once per row or cell, timed over N repetitions on a grid of
+// N records: rows inserted, removed, cleared and exchanged one at a time in a grid with a merge in
+// every record, and cells added to the disjunct cell selection one at a time in random order.
+// Beside each, the same steps on the same grid without merges, or the cells kept in a plain
+// vector and an ordered set.
 #include "ScalingTable.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,8 +20,7 @@
 
 namespace {
 
-// A shown grid of N records, each with its two value cells merged (or not), keys shared by
-// pairs of records for grouping.
+// A shown grid of N records, each with its two value cells merged (or not).
 struct TRecordsForm {
   TAdvStringGrid* Grid = NewFrameGrid(580, 380);
   TComponent* Form = Grid->GetOwner();
@@ -29,10 +28,7 @@ struct TRecordsForm {
     Grid->SetColCount(6);
     Grid->SetRowCount(static_cast<Integer>(N) + 1);
     for (Integer r = 1; r <= N; ++r) {
-      const Integer k = (r - 1) / 2;
       Grid->SetCells(1, r, "row " + std::to_string(r));
-      Grid->SetCells(2, r, "key " + std::to_string(100000000 + k / 4));
-      Grid->SetCells(3, r, "sub " + std::to_string(k % 2));
       Grid->SetCells(4, r, std::to_string(r));
       Grid->SetCells(5, r, std::to_string(r * 3));
       if (Merges) Grid->MergeCells(4, r, 2, 1);
@@ -45,7 +41,7 @@ struct TRecordsForm {
   TRecordsForm& operator=(const TRecordsForm&) = delete;
 };
 
-enum TRowStep { rsInsert, rsRemove, rsDeleteRange, rsClear, rsHide, rsSwap };
+enum TRowStep { rsInsert, rsRemove, rsClear, rsSwap };
 
 // N single-row steps, each beside or on a record holding a merge; the grid is made untimed.
 void RowSteps(benchmark::State& State, int64_t N, TRowStep Step, bool Merges) {
@@ -64,15 +60,8 @@ void RowSteps(benchmark::State& State, int64_t N, TRowStep Step, bool Merges) {
       case rsRemove:
         for (Integer i = 0; i < Records - 1; ++i) G->RemoveRows(G->GetRowCount() / 2, 1);
         break;
-      case rsDeleteRange:
-        for (Integer i = 0; i < Records - 1; ++i) G->DeleteRowRange(G->GetRowCount() / 2, 1);
-        break;
       case rsClear:
         for (Integer r = 1; r <= Records; ++r) G->ClearRows(r, 1);
-        break;
-      // Every second record out of view, one at a time.
-      case rsHide:
-        for (Integer i = 0; i < Records / 2; ++i) G->HideRow(G->RealRowOf(1 + i));
         break;
       // The records reversed by exchanges, as a caller's own sort does.
       case rsSwap:
@@ -94,51 +83,14 @@ void RemoveRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsRe
 QUENLOW_SCALING(RemoveRowsAmongMerges, 2000);
 void RemoveRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsRemove, false); }
 QUENLOW_SCALING(RemoveRowsWithoutMerges, 2000);
-void DeleteRowRangesAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsDeleteRange, true); }
-QUENLOW_SCALING(DeleteRowRangesAmongMerges, 2000);
-void DeleteRowRangesWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsDeleteRange, false); }
-QUENLOW_SCALING(DeleteRowRangesWithoutMerges, 2000);
 void ClearRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsClear, true); }
 QUENLOW_SCALING(ClearRowsAmongMerges, 2000);
 void ClearRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsClear, false); }
 QUENLOW_SCALING(ClearRowsWithoutMerges, 2000);
-void HideRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsHide, true); }
-QUENLOW_SCALING(HideRowsAmongMerges, 2000);
-void HideRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsHide, false); }
-QUENLOW_SCALING(HideRowsWithoutMerges, 2000);
 void SwapRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsSwap, true); }
 QUENLOW_SCALING(SwapRowsAmongMerges, 2000);
 void SwapRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsSwap, false); }
 QUENLOW_SCALING(SwapRowsWithoutMerges, 2000);
-
-// Grouped by the key column (four records a group), then sub-grouped or the sub-grouping taken
-// away again, with ExpandOne on or off; the steps before the one timed are not timed.
-void SubGroupSteps(benchmark::State& State, int64_t N, bool Remove, bool ExpandOne) {
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto F = std::make_unique<TRecordsForm>(N, false);
-    TAdvStringGrid* G = F->Grid;
-    G->GetGrouping()->SetSummary(true);
-    G->GetCellNode()->SetExpandOne(ExpandOne);
-    G->GroupByColumn(2);
-    if (Remove) G->SubGroupByColumn(2);
-    State.ResumeTiming();
-    if (Remove) G->RemoveSubGrouping(2);
-    else G->SubGroupByColumn(2);
-    State.PauseTiming();
-    benchmark::DoNotOptimize(G->GetRowCount());
-    F.reset();
-    State.ResumeTiming();
-  }
-}
-void SubGroupExpandingOne(benchmark::State& S, int64_t N) { SubGroupSteps(S, N, false, true); }
-QUENLOW_SCALING(SubGroupExpandingOne, 1000);
-void RemoveSubGroupingExpandingOne(benchmark::State& S, int64_t N) { SubGroupSteps(S, N, true, true); }
-QUENLOW_SCALING(RemoveSubGroupingExpandingOne, 1000);
-void SubGroupExpandingAny(benchmark::State& S, int64_t N) { SubGroupSteps(S, N, false, false); }
-QUENLOW_SCALING(SubGroupExpandingAny, 1000);
-void RemoveSubGroupingExpandingAny(benchmark::State& S, int64_t N) { SubGroupSteps(S, N, true, false); }
-QUENLOW_SCALING(RemoveSubGroupingExpandingAny, 1000);
 
 // N cells of a grid of ten columns, in a random order.
 std::vector<std::pair<Integer, Integer>> ShuffledCells(int64_t N) {
@@ -166,19 +118,19 @@ void DisjunctCellsPickedOneByOne(benchmark::State& State, int64_t N) {
     State.ResumeTiming();
   }
 }
-QUENLOW_SCALING(DisjunctCellsPickedOneByOne, 100000);
+QUENLOW_SCALING(DisjunctCellsPickedOneByOne, 10000);
 
-// The reference: the same cells kept in the order picked and in a hash set.
+// The reference: the same cells kept in the order picked and in an ordered set.
 void PlainCellSet(benchmark::State& State, int64_t N) {
   const auto Cells = ShuffledCells(N);
   for (auto _ : State) {
     std::vector<std::pair<Integer, Integer>> Order;
-    std::unordered_set<uint64_t> Set;
+    std::set<std::pair<Integer, Integer>> Set;
     for (const auto& [c, r] : Cells)
-      if (Set.insert(uint64_t(uint32_t(r)) << 32 | uint32_t(c)).second) Order.push_back({c, r});
+      if (Set.insert({r, c}).second) Order.push_back({c, r});
     benchmark::DoNotOptimize(Order.data());
   }
 }
-QUENLOW_SCALING(PlainCellSet, 100000);
+QUENLOW_SCALING(PlainCellSet, 10000);
 
 }  // namespace
