@@ -212,7 +212,8 @@ class TBaseGrid : public TStringGrid {
   // the outermost one ends, each merged area whose cells still lie together as merged stays,
   // every other one is split, so that a covered cell only ever resolves to a base covering it.
   // Needed false: the caller knows that no area can be cut (a look at the few rows concerned,
-  // RowsTouchMerges), so the keeper only keeps the keepers nested in it from looking.
+  // RowsTouchMerges) or has split the areas its rows cut itself (SplitAreasAroundRows), so the
+  // keeper only keeps the keepers nested in it from looking.
   class TMergeKeeper {
    public:
     explicit TMergeKeeper(TBaseGrid* G, bool Needed = true);
