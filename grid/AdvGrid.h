@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -2445,6 +2446,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   struct TCellKey {
     Integer Col = 0, Row = 0;
     bool operator==(const TCellKey&) const = default;
+    // Row by row, as a range is walked.
+    bool operator<(const TCellKey& B) const { return Row != B.Row ? Row < B.Row : Col < B.Col; }
   };
   const std::vector<TCellKey>& DisjunctCells() const { return DisjunctCells_; }
   bool IsDisjunctCellSelected(Integer ACol, Integer ARow) const;
@@ -2642,8 +2645,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void HideCheckBoxEditor();
 
   // The disjunct cells in the order they were picked, and the same cells sorted by row and
-  // column to look them up by.
-  std::vector<TCellKey> DisjunctCells_, DisjunctSorted_;
+  // column to look them up by (a cell picked costs the log of the list, in any order).
+  std::vector<TCellKey> DisjunctCells_;
+  std::set<TCellKey> DisjunctSorted_;
   TGridRect KeySelection_;
   Integer LookupTicks_ = 0, TimerTicks_ = 0, ZoomSteps_ = 0, SortTicks_ = 0;
   bool ProportionalPainted_ = false;  // the first paint of a grid without TabStop sized the thumbs

@@ -54,6 +54,21 @@ bool IsGroupHeader(TAdvStringGrid* G, Integer ARow, bool Grouped = true) {
   return G->IsNode(ARow) && (!Grouped || G->GetGraphicObject(0, ARow)->GroupHeader);
 }
 
+// Every node stays open while sub-groups are built or taken apart, as grouping leaves them:
+// opening one node at a time would close the groups still to be walked, and look at every row
+// for each run.
+class TAllNodesOpen {
+ public:
+  explicit TAllNodesOpen(TCellNode* AN) : N(AN), Was(AN->GetExpandOne()) { N->SetExpandOne(false); }
+  ~TAllNodesOpen() { N->SetExpandOne(Was); }
+  TAllNodesOpen(const TAllNodesOpen&) = delete;
+  TAllNodesOpen& operator=(const TAllNodesOpen&) = delete;
+
+ private:
+  TCellNode* N;
+  bool Was;
+};
+
 TCellGraphic* RowGraphic(TAdvStringGrid* G, Integer ARow) {
   return G->HasCellProperties(0, ARow) ? G->GetCellProperties(0, ARow)->GetGraphic() : nullptr;
 }
@@ -257,10 +272,6 @@ void TAdvStringGrid::RemoveGrouping() {
     // Each row's areas that reach beyond it are split before it goes, so that the keeper over the
     // rows taken out has nothing to look for, as in GroupByColumn.
     std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
-    auto SplitReaching = [&](Integer Row) {
-      SplitAreasAboveRow(Row);
-      SplitAreasAboveRow(Row + 1);
-    };
     while (r <= GetRowCount() - FixedFooters_ - 1) {
       if (!IsGroupHeader(this, r)) {
         SetCells(GroupCol_, r, Text);
@@ -270,14 +281,14 @@ void TAdvStringGrid::RemoveGrouping() {
       const Integer s = GetNodeSpan(r);
       const Integer Sum = r + s;
       if ((Gr->GetSummary() || Gr->GetMergeSummary()) && Sum < GetRowCount() && IsSummaryRow(Sum)) {
-        SplitReaching(Sum);
+        SplitAreasAroundRows(Sum, Sum);
         if (Gr->GetMergeSummary()) SplitCells(1, Sum);
         else UncolourRow(this, Sum, Gr->GetSummaryColor(), Gr->GetSummaryColorTo());
         FreeCellProperties(0, Sum);
         DoDeleteRows(Sum, 1, true);
       }
       Text = GetCells(t, r);
-      SplitReaching(r);
+      SplitAreasAroundRows(r, r);
       RemoveNode(RealRowOf(r));
       FreeCellProperties(0, r);
       if (Gr->GetMergeHeader()) SplitCells(1, r);
@@ -311,6 +322,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
     TOutOfView Out(this);
+    TAllNodesOpen Open(CellNode_.get());
     SubGroupCol_ = ACol;
     const Integer t = ACol + 1;
     auto ColourHeader = [&](Integer Row) {
@@ -380,6 +392,7 @@ void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
     TOutOfView Out(this);
+    TAllNodesOpen Open(CellNode_.get());
     std::string Text;
     Integer r = TBaseGrid::GetFixedRows();
     while (r <= GetRowCount() - FixedFooters_ - 1) {

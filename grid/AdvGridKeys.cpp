@@ -418,15 +418,8 @@ void TAdvStringGrid::KeyUp(Word& Key, TShiftState Shift) {
 // ---------------------------------------------------------------------------------------------
 // Disjunct cell selection
 
-namespace {
-// The order of the sorted copy: row by row, as a range is walked.
-bool CellBefore(const TAdvStringGrid::TCellKey& A, const TAdvStringGrid::TCellKey& B) {
-  return A.Row != B.Row ? A.Row < B.Row : A.Col < B.Col;
-}
-}  // namespace
-
 bool TAdvStringGrid::IsDisjunctCellSelected(Integer ACol, Integer ARow) const {
-  return std::binary_search(DisjunctSorted_.begin(), DisjunctSorted_.end(), TCellKey{ACol, ARow}, CellBefore);
+  return DisjunctSorted_.count(TCellKey{ACol, ARow}) > 0;
 }
 
 void TAdvStringGrid::ClearDisjunctCells() {
@@ -437,9 +430,7 @@ void TAdvStringGrid::ClearDisjunctCells() {
 
 void TAdvStringGrid::SelectDisjunctCell(Integer ACol, Integer ARow) {
   const TCellKey Key{ACol, ARow};
-  const auto At = std::lower_bound(DisjunctSorted_.begin(), DisjunctSorted_.end(), Key, CellBefore);
-  if (At != DisjunctSorted_.end() && *At == Key) return;
-  DisjunctSorted_.insert(At, Key);
+  if (!DisjunctSorted_.insert(Key).second) return;
   DisjunctCells_.push_back(Key);
   RepaintCell(ACol, ARow);
 }
@@ -456,37 +447,31 @@ void TAdvStringGrid::RepaintDisjunctCells() {
 
 void TAdvStringGrid::ToggleDisjunctCell(Integer ACol, Integer ARow, bool Ctrl) {
   const TCellKey Key{ACol, ARow};
-  const auto At = std::lower_bound(DisjunctSorted_.begin(), DisjunctSorted_.end(), Key, CellBefore);
-  if (Ctrl && At != DisjunctSorted_.end() && *At == Key) {
-    DisjunctSorted_.erase(At);
+  if (Ctrl && DisjunctSorted_.erase(Key)) {
     DisjunctCells_.erase(std::find(DisjunctCells_.begin(), DisjunctCells_.end(), Key));
   } else if (Ctrl) {
-    DisjunctSorted_.insert(At, Key);
+    DisjunctSorted_.insert(Key);
     DisjunctCells_.push_back(Key);
   } else {
     ClearDisjunctCells();
-    DisjunctSorted_.push_back(Key);
+    DisjunctSorted_.insert(Key);
     DisjunctCells_.push_back(Key);
   }
   const TGridRect S = GetSelection();
   if (S.Right > S.Left || S.Bottom > S.Top) {
     // The range's cells not listed yet join the list in the order the range is walked, row by
-    // row, which is the sorted copy's order: one walk along it tells which are listed, and the
-    // new ones are merged into it once.
-    const size_t Old = DisjunctSorted_.size(), Cells = size_t(S.Right - S.Left + 1) * size_t(S.Bottom - S.Top + 1);
-    DisjunctSorted_.reserve(Old + Cells);
-    DisjunctCells_.reserve(Old + Cells);
-    size_t Next = 0;
+    // row, which is the sorted copy's order: one walk along it tells which are listed, and each
+    // new one goes in where the walk stands.
+    DisjunctCells_.reserve(DisjunctCells_.size() + size_t(S.Right - S.Left + 1) * size_t(S.Bottom - S.Top + 1));
+    auto Next = DisjunctSorted_.begin();
     for (Integer r = S.Top; r <= S.Bottom; ++r)
       for (Integer c = S.Left; c <= S.Right; ++c) {
         const TCellKey K{c, r};
-        while (Next < Old && CellBefore(DisjunctSorted_[Next], K)) ++Next;
-        if ((Next < Old && DisjunctSorted_[Next] == K) || K == Key) continue;
-        DisjunctSorted_.push_back(K);
+        while (Next != DisjunctSorted_.end() && *Next < K) ++Next;
+        if ((Next != DisjunctSorted_.end() && *Next == K) || K == Key) continue;
+        DisjunctSorted_.insert(Next, K);
         DisjunctCells_.push_back(K);
       }
-    std::inplace_merge(DisjunctSorted_.begin(), DisjunctSorted_.begin() + static_cast<ptrdiff_t>(Old), DisjunctSorted_.end(),
-                       CellBefore);
     RepaintDisjunctCells();
   }
 }

@@ -267,7 +267,10 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   const bool RowsRemain = RCount < GetRowCount();
   // With every row gone, hidden ones have no place to come back to.
   if (!RowsRemain) DiscardHiddenRows();
-  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex + RCount - 1));
+  // Only the areas reaching from the rows taken out to a row beside them are cut: they are split
+  // here, so that a row removed costs what it holds, not a look at every merged cell.
+  TMergeKeeper KeepMerges(this, false);
+  SplitAreasAroundRows(RowIndex, RowIndex + RCount - 1);
   const Integer RealFrom = MapDisplayToRealRow(RowIndex);
   const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
   FreeStoredRowProperties(RealFrom, RealTo);
@@ -339,7 +342,8 @@ void TAdvStringGrid::DropCellEditor() {
 void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
   if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
   RCount = std::min(RCount, GetRowCount() - RowIndex);
-  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex + RCount - 1));
+  TMergeKeeper KeepMerges(this, false);
+  SplitAreasAroundRows(RowIndex, RowIndex + RCount - 1);
   const Integer RealFrom = MapDisplayToRealRow(RowIndex);
   const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
   const Integer LastW = GetColWidths(GetColCount() - 1);
@@ -373,6 +377,8 @@ void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
 void TAdvStringGrid::DeleteRowRange(Integer ARow, Integer ACount) {
   if (ARow < 0 || ACount <= 0 || ARow >= GetRowCount()) return;
   ACount = std::min(ACount, GetRowCount() - ARow);
+  // Before the rows' cells are freed: an area reaching out of them is known by its cells there.
+  SplitAreasAroundRows(ARow, ARow + ACount - 1);
   for (Integer r = ARow; r < ARow + ACount; ++r)
     for (Integer c = 0; c < GetColCount(); ++c)
       if (HasCellProperties(c, r)) FreeCellProperties(c, r);
@@ -439,7 +445,8 @@ void TAdvStringGrid::RemoveRowsFramed(Integer Count, Integer ChangedFrom, Intege
 void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustHidden) {
   if (RowIndex < 0 || RCount <= 0 || RowIndex >= GetRowCount()) return;
   RCount = std::min(RCount, GetRowCount() - RowIndex);
-  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex + RCount - 1));
+  TMergeKeeper KeepMerges(this, false);
+  SplitAreasAroundRows(RowIndex, RowIndex + RCount - 1);
   const Integer RealFrom = MapDisplayToRealRow(RowIndex);
   const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
   RemoveRowsFramed(RCount, RowIndex, RowIndex + RCount, [&] {
@@ -490,8 +497,10 @@ void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const st
 void TAdvStringGrid::InsertRows(Integer RowIndex, Integer RCount, bool UpdateControls) {
   if (RCount <= 0) return;
   if (RowIndex < 0 || RowIndex > GetRowCount()) throw EAdvGridError("Invalid row accessed");
-  // Rows inserted cut an area only when it holds the row they go before (and the one above).
-  TMergeKeeper KeepMerges(this, RowsTouchMerges(RowIndex, RowIndex));
+  // Rows inserted cut an area only when it holds the row they go before and the one above: those
+  // are split here, the rest of the grid is not looked at.
+  TMergeKeeper KeepMerges(this, false);
+  SplitAreasAboveRow(RowIndex);
   const Integer Real = MapDisplayToRealRow(RowIndex);
   const Integer LastW = GetColWidths(GetColCount() - 1);
   const Integer Hidden = HiddenColCount_;
@@ -575,8 +584,11 @@ void TAdvStringGrid::InsertCols(Integer ColIndex, Integer CCount) {
 void TAdvStringGrid::ClearCellRange(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
   const bool Destroying = InState(csDestroying);
   // As any change of rows: an open edit ends on its own record first (Escape must not bring a
-  // cleared value back), and a merged area cleared in part is split.
-  TMergeKeeper KeepMerges(this, !Destroying && RowsTouchMerges(FromRow, ToRow));
+  // cleared value back), and a merged area cleared in part is split. Whole rows cut only the
+  // areas reaching out of them: those are split here, the rest of the grid is not looked at.
+  const bool WholeRows = FromCol <= 0 && ToCol >= GetColCount() + HiddenColCount_ - 1;
+  TMergeKeeper KeepMerges(this, !Destroying && !WholeRows && RowsTouchMerges(FromRow, ToRow));
+  if (!Destroying && WholeRows) SplitAreasAroundRows(FromRow, ToRow);
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r) {
     // A stored row holds nothing past its own width: a short row beside a wide grid is not walked
     // cell by cell to the grid's last column.

@@ -374,7 +374,8 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
   if (ARow1 >= GetRowCount() || ARow2 >= GetRowCount()) throw EAdvGridError("Invalid row accessed");
   // Whole rows among nodes: a node whose block holds other rows would leave them to hold others,
   // so the exchange is refused; a row takes the level of the place it lands in.
-  const bool Nodes = NodeCount_ > 0 && !SortSettings_->GetSingleColumn();
+  const bool OneColumn = SortSettings_->GetSingleColumn();
+  const bool Nodes = NodeCount_ > 0 && !OneColumn;
   Integer Depth1 = 0, Depth2 = 0;
   if (Nodes) {
     for (Integer R : {RealRowOf(ARow1), RealRowOf(ARow2)})
@@ -382,7 +383,13 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
     Depth1 = static_cast<Integer>(NodesHoldingRealRow(RealRowOf(ARow1)).size());
     Depth2 = static_cast<Integer>(NodesHoldingRealRow(RealRowOf(ARow2)).size());
   }
-  TMergeKeeper KeepMerges(this, RowsTouchMerges(ARow1, ARow1) || RowsTouchMerges(ARow2, ARow2));
+  // Whole rows exchanged cut only the areas reaching out of either row: those are split here.
+  // A single column exchanged cuts any area holding its cells: the keeper looks.
+  TMergeKeeper KeepMerges(this, OneColumn && (RowsTouchMerges(ARow1, ARow1) || RowsTouchMerges(ARow2, ARow2)));
+  if (!OneColumn) {
+    SplitAreasAroundRows(ARow1, ARow1);
+    SplitAreasAroundRows(ARow2, ARow2);
+  }
   {
     // The original order is kept by real row.
     const Integer R1 = MapDisplayToRealRow(ARow1), R2 = MapDisplayToRealRow(ARow2);
@@ -390,7 +397,7 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
     const Integer N = static_cast<Integer>(OriginalOrder_.size());
     if (R1 < N && R2 < N) std::swap(OriginalOrder_[static_cast<size_t>(R1)], OriginalOrder_[static_cast<size_t>(R2)]);
   }
-  if (SortSettings_->GetSingleColumn()) {
+  if (OneColumn) {
     const Integer C = SortSettings_->GetColumn();
     const std::string T1 = GetRawCell(C, ARow1), T2 = GetRawCell(C, ARow2);
     TCellProperties* O1 = GetRawObject(C, ARow1);

@@ -554,7 +554,7 @@ void TBaseGrid::MendMergedAreas() {
 }
 
 void TBaseGrid::SplitAreasAboveRow(Integer ARow) {
-  if (!MayHaveMerges_ || ARow <= 0) return;
+  if (!MayHaveMerges_ || ARow <= 0 || ARow >= GetRowCount()) return;
   const TRowRef* Row = StoredRow(StoredRowOf(ARow));
   if (!Row || !Row->Objects) return;
   bool Split = false;
@@ -569,6 +569,11 @@ void TBaseGrid::SplitAreasAboveRow(Integer ARow) {
     Split = true;
   }
   if (Split && HandleAllocated()) Invalidate();
+}
+
+void TBaseGrid::SplitAreasAroundRows(Integer FromRow, Integer ToRow) {
+  SplitAreasAboveRow(FromRow);
+  SplitAreasAboveRow(ToRow + 1);
 }
 
 void TBaseGrid::SplitMergedAreasAcross(Integer Row, Integer Col) {

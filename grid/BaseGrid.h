@@ -212,7 +212,8 @@ class TBaseGrid : public TStringGrid {
   // the outermost one ends, each merged area whose cells still lie together as merged stays,
   // every other one is split, so that a covered cell only ever resolves to a base covering it.
   // Needed false: the caller knows that no area can be cut (a look at the few rows concerned,
-  // RowsTouchMerges), so the keeper only keeps the keepers nested in it from looking.
+  // RowsTouchMerges) or has split the areas its rows cut itself (SplitAreasAroundRows), so the
+  // keeper only keeps the keepers nested in it from looking.
   class TMergeKeeper {
    public:
     explicit TMergeKeeper(TBaseGrid* G, bool Needed = true);
@@ -247,6 +248,10 @@ class TBaseGrid : public TStringGrid {
   // as a keeper would once they were cut. Looks at row ARow only. A change of many rows under one
   // keeper does this at each row, so that no cell resolves to a base the change moved away.
   void SplitAreasAboveRow(Integer ARow);
+  // Splits every merged area that taking the displayed rows FromRow .. ToRow out would cut (one
+  // holding a row of them and a row beside them), looking at the two rows at the edges only, as
+  // a keeper would once they were gone.
+  void SplitAreasAroundRows(Integer FromRow, Integer ToRow);
   // Splits every merged area that reaches from left of column Col into it, or from above the
   // displayed row Row into it (areas in rows out of view by their columns only): the cells from
   // there on are about to move apart from the others.

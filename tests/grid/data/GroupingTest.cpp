@@ -49,6 +49,18 @@ class GroupingTest : public ::testing::Test {
       S += G->IsNode(r) ? 'H' : (G->IsSummaryRow(r) ? 'S' : '.');
     return S;
   }
+  // Keys in column 2, a second key in column 3, over seven records.
+  void AddSubKeys() {
+    const char* Sub[] = {"x", "y", "x", "y", "x"};
+    for (int r = 1; r < 6; ++r) G->SetCells(3, r, Sub[r - 1]);
+    G->SetRowCount(8);
+    G->SetCells(1, 6, "n6");
+    G->SetCells(2, 6, "A");
+    G->SetCells(3, 6, "y");
+    G->SetCells(1, 7, "n7");
+    G->SetCells(2, 7, "B");
+    G->SetCells(3, 7, "z");
+  }
   // Column c of the rows from the first normal row on.
   std::string Column(int c) {
     std::string S;
@@ -227,16 +239,7 @@ TEST_F(GroupingTest, GroupingAgainRemovesThePreviousGroupingFirst) {
 }
 
 TEST_F(GroupingTest, SubGroupsInsideGroupsAndTheirRemoval) {
-  // Keys in column 2, a second key in column 3.
-  const char* Sub[] = {"x", "y", "x", "y", "x"};
-  for (int r = 1; r < 6; ++r) G->SetCells(3, r, Sub[r - 1]);
-  G->SetRowCount(8);
-  G->SetCells(1, 6, "n6");
-  G->SetCells(2, 6, "A");
-  G->SetCells(3, 6, "y");
-  G->SetCells(1, 7, "n7");
-  G->SetCells(2, 7, "B");
-  G->SetCells(3, 7, "z");
+  AddSubKeys();
   G->GetGrouping()->SetSummary(true);
   G->GroupByColumn(2);
   // A: n2 y, n4 y, n6 y; B: n1 x, n3 x, n7 z; C: n5 x.
@@ -274,6 +277,28 @@ TEST_F(GroupingTest, SubGroupsInsideGroupsAndTheirRemoval) {
   EXPECT_EQ(Column(2), "A|A|A|B|B|B|C|");
   EXPECT_EQ(Column(3), "y|y|y|x|x|z|x|");
   ExpectNoTraces();
+}
+
+// With one node open at a time, sub-grouping and its removal still walk every group: the
+// outline is the one built without it, every node open, and the setting stays.
+TEST_F(GroupingTest, SubGroupingWithOneNodeOpenAtATimeWalksEveryGroup) {
+  AddSubKeys();
+  G->GetGrouping()->SetSummary(true);
+  G->GetCellNode()->SetExpandOne(true);
+  G->GroupByColumn(2);
+  const TTable Grouped = Table();
+  G->SubGroupByColumn(2);
+  EXPECT_EQ(Kinds(), "HH...SHH..H.SHH.SS");
+  EXPECT_EQ(Column(1), "A||n2|n4|n6||B||n1|n3||n7||C||n5|||");
+  EXPECT_EQ(Column(3), "|y||||||x|||z||||x||||");
+  EXPECT_EQ(G->GetNodeSpan(7), 6);
+  G->RemoveSubGrouping(2);
+  EXPECT_EQ(Table(), Grouped);
+  EXPECT_TRUE(G->GetCellNode()->GetExpandOne());
+  // The setting still rules a node opened afterwards.
+  G->ContractNode(1);
+  G->ExpandNode(1);
+  EXPECT_EQ(Column(1), "A|n2|n4|n6||B||C||");
 }
 
 }  // namespace

@@ -162,6 +162,32 @@ TEST_F(MergedAreaMovesTest, AreasStayWholeOrSplitThroughEveryMove) {
        }},
       {"base row removed", [](MergedAreaMovesTest& T) { T.G->RemoveRows(3, 1); }},
       {"covered row removed", [](MergedAreaMovesTest& T) { T.G->RemoveRows(4, 1); }},
+      // A range deleted frees its rows' cells first: the areas reaching out of it are split
+      // before, while their cells there still tell them.
+      {"covered row deleted as a range", [](MergedAreaMovesTest& T) { T.G->DeleteRowRange(4, 1); }},
+      {"base row deleted as a range", [](MergedAreaMovesTest& T) { T.G->DeleteRowRange(3, 1); }},
+      {"rows deleted as a range below the area's middle", [](MergedAreaMovesTest& T) { T.G->DeleteRowRange(4, 3); }},
+      {"covered row removed simply", [](MergedAreaMovesTest& T) { T.G->RemoveRowsSimple(4, 1); }},
+      {"covered row cleared", [](MergedAreaMovesTest& T) { T.G->ClearRows(4, 1); }},
+      {"rows cleared around the area",
+       [](MergedAreaMovesTest& T) {
+         T.G->ClearRows(2, 1);
+         T.G->ClearRows(5, 1);
+         EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
+       }},
+      {"area's rows exchanged", [](MergedAreaMovesTest& T) { T.G->SwapRows(4, 3); }},
+      {"covered row exchanged with one below", [](MergedAreaMovesTest& T) { T.G->SwapRows(4, 7); }},
+      {"rows exchanged around the area",
+       [](MergedAreaMovesTest& T) {
+         T.G->SwapRows(2, 5);
+         EXPECT_EQ(T.G->GetCellSpan(2, 3), (TPoint{1, 1}));
+       }},
+      {"single-row area exchanged",
+       [](MergedAreaMovesTest& T) {
+         T.G->MergeCells(1, 6, 3, 1);
+         T.G->SwapRows(6, 8);
+         EXPECT_EQ(T.G->GetCellSpan(1, 8), (TPoint{2, 0}));
+       }},
       {"base column removed", [](MergedAreaMovesTest& T) { T.G->RemoveCols(2, 1); }},
       {"row inserted inside", [](MergedAreaMovesTest& T) { T.G->InsertRows(4, 1); }},
       {"column inserted inside", [](MergedAreaMovesTest& T) { T.G->InsertCols(3, 1); }},
