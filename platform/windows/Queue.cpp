@@ -187,6 +187,9 @@ int64_t wl::NextTimerDue() {
 // ---- Backend holder and the headless backend ----
 
 namespace {
+// The in-memory screen, and what a desktop that reports no monitor is taken for.
+const TMonitorInfo OneScreen{Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), true};
+
 std::vector<TMonitorInfo>& HeadlessMonitors() {
   static std::vector<TMonitorInfo> M;
   return M;
@@ -196,7 +199,7 @@ class THeadlessBackend : public TWindowBackend {
  public:
   std::string Name() const override { return "headless"; }
   std::vector<TMonitorInfo> Monitors() const override {
-    if (HeadlessMonitors().empty()) return {{Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), true}};
+    if (HeadlessMonitors().empty()) return {OneScreen};
     return HeadlessMonitors();
   }
   void WaitForEvents(int64_t TimeoutMs) override {
@@ -1017,7 +1020,7 @@ std::vector<TMonitorInfo> GetMonitors() {
   std::vector<TMonitorInfo> M = GetWindowBackend()->Monitors();
   M.erase(std::remove_if(M.begin(), M.end(), [](const TMonitorInfo& I) { return I.Bounds.Width() <= 0 || I.Bounds.Height() <= 0; }),
           M.end());
-  if (M.empty()) return {{Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), true}};
+  if (M.empty()) return {OneScreen};
   bool Seen = false;
   for (TMonitorInfo& I : M) {
     I.Primary = I.Primary && !Seen;
