@@ -107,6 +107,8 @@ TEST_F(GtkServices, ClipboardRoundTripsTextAndNamedFormatsThroughGtk) {
                   {"application/x-quenlow-Grid%20Column", std::string("a\0b\0\0", 5)},
                   {"text/rtf", "{\\rtf1 other}"}};
   Other.Take();
+  // Read once the program's loop has seen the other owner take the clipboard.
+  Pump(100);
   EXPECT_EQ(Clipboard()->GetAsText(), "col");
   EXPECT_EQ(Clipboard()->GetData(RegisterClipboardFormat("grid column")), std::string("a\0b\0\0", 5));
   EXPECT_EQ(Clipboard()->GetData(CF_RTF()), "{\\rtf1 other}");
