@@ -457,13 +457,23 @@ std::string ApplyDefaultExt(const std::string& FileName, const std::string& Defa
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner), Files_(std::make_unique<TStringList>()) {}
 TOpenDialog::~TOpenDialog() = default;
 
+// Where a chooser starts: in the file name's own folder, else in the initial folder, else in the
+// working folder, where the program's files are when it is given no other; never in a list of
+// recent files.
+std::string ChooserStartFolder(const std::string& FileName, const std::string& InitialDir) {
+  const std::string Own = ExtractFilePath(FileName);
+  for (const std::string& Folder : {Own, InitialDir})
+    if (!Folder.empty() && DirectoryExists(Folder)) return ExcludeTrailingPathDelimiter(ExpandFileName(Folder));
+  return ExcludeTrailingPathDelimiter(GetCurrentDir());
+}
+
 bool TOpenDialog::Execute() {
   TDialogRequest Req;
   Req.Kind = Kind();
   Req.Caption = Title_.empty() ? (Kind() == dkSaveFile ? "Save As" : "Open") : Title_;
   Req.Filter = Filter_;
   Req.FilterIndex = FilterIndex_;
-  Req.InitialDir = InitialDir_;
+  Req.InitialDir = ChooserStartFolder(FileName_, InitialDir_);
   Req.FileName = FileName_;
   Req.DefaultExt = DefaultExt_;
   Req.Options = Options_;
