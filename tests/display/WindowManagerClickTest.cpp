@@ -737,6 +737,21 @@ const std::vector<TClickCase>& Cases() {
   return C;
 }
 
+// Plays a case's steps; a case that times out leaves no menu or popup open for the next one.
+void PlayCase(TFixture& Fx, const TClickCase& C, const std::string& Where) {
+  SCOPED_TRACE(std::string(C.Name) + ", " + Where);
+  Fx.Log.clear();
+  TScript S;
+  C.Steps(Fx, S);
+  std::string Failed;
+  EXPECT_TRUE(S.Play(&Failed)) << "waiting for: " << Failed << "; log: " << ::testing::PrintToString(Fx.Log);
+  if (!Failed.empty()) {
+    Shell("xdotool key Escape");
+    CancelMenu();
+    Pump(100);
+  }
+}
+
 class WindowManagerClicks : public TGtkDisplayTest {};
 
 // One test per place the window manager gives the form and group of cases, so that they run side
@@ -791,20 +806,7 @@ TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindow
   GetWindowRect(Fx.Form->GetHandle(), &Told);
   EXPECT_EQ(Told, Real) << P.Name << ": the form's place on the screen";
   const size_t Last = std::min(CaseGroups[GetParam() % 3 + 1], Cases().size());
-  for (size_t I = CaseGroups[GetParam() % 3]; I < Last; ++I) {
-    const TClickCase& C = Cases()[I];
-    SCOPED_TRACE(std::string(C.Name) + ", " + P.Name);
-    Fx.Log.clear();
-    TScript S;
-    C.Steps(Fx, S);
-    std::string Failed;
-    EXPECT_TRUE(S.Play(&Failed)) << "waiting for: " << Failed << "; log: " << ::testing::PrintToString(Fx.Log);
-    if (!Failed.empty()) {
-      Shell("xdotool key Escape");
-      CancelMenu();
-      Pump(100);
-    }
-  }
+  for (size_t I = CaseGroups[GetParam() % 3]; I < Last; ++I) PlayCase(Fx, Cases()[I], P.Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, WindowManagerPlaces, ::testing::Range(0, 9),
@@ -854,6 +856,26 @@ void AwaitCentredOver(TFixture& Fx, TScript& S, const std::string& Caption, TCus
     const TPoint Want{O.Left + (O.Width() - B.Width()) / 2, O.Top + (O.Height() - B.Height()) / 2};
     EXPECT_EQ(B.TopLeft(), Want) << Caption << ": the form's client area is at " << O.Left << "," << O.Top;
     EXPECT_TRUE(Inside(B, MonitorAt(O.TopLeft()))) << Caption << " leaves the form's monitor";
+    return true;
+  });
+}
+
+// Shows a dialog of the form (owned by it: centred on its owner, else on the main window), checks
+// that it lies over the form, and closes it.
+void AddCentredDialog(TFixture& Fx, TScript& S, const std::string& Caption, TPosition Position, TSize Size) {
+  static TCustomForm* Dialog;
+  S.Add("show the dialog", [&Fx, Caption, Position, Size] {
+    auto* D = new TForm(Position == poOwnerFormCenter ? static_cast<TComponent*>(Fx.Form) : Application);
+    D->SetCaption(Caption);
+    D->SetBorderStyle(bsDialog);
+    D->SetPosition(Position);
+    D->SetBounds(0, 0, Size.cx, Size.cy);
+    D->Show();
+    return true;
+  });
+  AwaitCentredOver(Fx, S, Caption, &Dialog);
+  S.Add("close the dialog", [] {
+    delete Dialog;
     return true;
   });
 }
@@ -952,41 +974,9 @@ const std::vector<TClickCase>& MonitorCases() {
          S.Add("the hint closes", [] { return !ShownPopup(); });
        }},
       {"a dialog centred on the main window, as About",
-       [](TFixture& Fx, TScript& S) {
-         static TCustomForm* Dialog;
-         S.Add("show the dialog", [] {
-           auto* D = new TForm(Application);
-           D->SetCaption("About Quenlow monitor test");
-           D->SetBorderStyle(bsDialog);
-           D->SetPosition(poMainFormCenter);
-           D->SetBounds(0, 0, 283, 217);
-           D->Show();
-           return true;
-         });
-         AwaitCentredOver(Fx, S, "About Quenlow monitor test", &Dialog);
-         S.Add("close the dialog", [] {
-           delete Dialog;
-           return true;
-         });
-       }},
+       [](TFixture& Fx, TScript& S) { AddCentredDialog(Fx, S, "About Quenlow monitor test", poMainFormCenter, {283, 217}); }},
       {"a dialog centred on its owner, as Run Script",
-       [](TFixture& Fx, TScript& S) {
-         static TCustomForm* Dialog;
-         S.Add("show the dialog", [&Fx] {
-           auto* D = new TForm(Fx.Form);
-           D->SetCaption("Run Script monitor test");
-           D->SetBorderStyle(bsDialog);
-           D->SetPosition(poOwnerFormCenter);
-           D->SetBounds(0, 0, 319, 243);
-           D->Show();
-           return true;
-         });
-         AwaitCentredOver(Fx, S, "Run Script monitor test", &Dialog);
-         S.Add("close the dialog", [] {
-           delete Dialog;
-           return true;
-         });
-       }},
+       [](TFixture& Fx, TScript& S) { AddCentredDialog(Fx, S, "Run Script monitor test", poOwnerFormCenter, {319, 243}); }},
       {"a message box of the form",
        [](TFixture& Fx, TScript& S) {
          S.Add("open the box", [&Fx] {
@@ -1046,19 +1036,7 @@ TEST_P(WindowManagerMonitors, EveryPopupHintAndDialogOpensOnTheMonitorOfItsAncho
                              "a toolbar drop-down", "the option window", "a tree node", "buttons 24 pixels apart"})
       if (C.Name == std::string(Name)) Run.push_back(&C);
   for (const TClickCase& C : MonitorCases()) Run.push_back(&C);
-  for (const TClickCase* C : Run) {
-    SCOPED_TRACE(std::string(C->Name) + ", " + P.Name);
-    Fx.Log.clear();
-    TScript S;
-    C->Steps(Fx, S);
-    std::string Failed;
-    EXPECT_TRUE(S.Play(&Failed)) << "waiting for: " << Failed << "; log: " << ::testing::PrintToString(Fx.Log);
-    if (!Failed.empty()) {
-      Shell("xdotool key Escape");
-      CancelMenu();
-      Pump(100);
-    }
-  }
+  for (const TClickCase* C : Run) PlayCase(Fx, *C, P.Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoMonitors, WindowManagerMonitors, ::testing::Range(0, 4),

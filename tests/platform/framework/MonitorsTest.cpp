@@ -77,25 +77,22 @@ struct TPlacedForm {
   explicit TPlacedForm(const TRect& Place) {
     Form = new TForm(Application);
     Form->SetBoundsRect(Place);
-    Bar = new TMainMenu(Form);
-    auto* File = new TMenuItem(Form);
-    File->SetCaption("&File");
-    Bar->GetItems()->Add(File);
-    for (int I = 0; I < 12; ++I) {
+    // An item of Parent holding Count items of its own.
+    auto AddItems = [this](TMenuItem* Parent, const std::string& Caption, int Count) {
       auto* Item = new TMenuItem(Form);
-      Item->SetCaption("Item with a long caption " + std::to_string(I));
-      File->Add(Item);
-    }
+      Item->SetCaption(Caption);
+      Parent->Add(Item);
+      for (int I = 0; I < Count; ++I) {
+        auto* Sub = new TMenuItem(Form);
+        Sub->SetCaption(Caption + " item with a long caption " + std::to_string(I));
+        Item->Add(Sub);
+      }
+    };
+    Bar = new TMainMenu(Form);
+    AddItems(Bar->GetItems(), "&File", 12);
     Form->SetMenu(Bar);
     Context = new TPopupMenu(Form);
-    auto* More = new TMenuItem(Form);
-    More->SetCaption("More");
-    Context->GetItems()->Add(More);
-    for (int I = 0; I < 10; ++I) {
-      auto* Item = new TMenuItem(Form);
-      Item->SetCaption("Submenu item " + std::to_string(I));
-      More->Add(Item);
-    }
+    AddItems(Context->GetItems(), "More", 10);
     Hinted = new TButton(Form);
     Hinted->SetParent(Form);
     Hinted->SetBounds(Form->GetClientWidth() - 90, 10, 80, 24);

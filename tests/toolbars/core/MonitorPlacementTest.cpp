@@ -24,12 +24,7 @@ class ToolBarMonitorTest : public ToolBarFixture {
     MenuIdleHandler = nullptr;
     TB->SetName("Main");
     TB->SetToolBarCaption("Standard");
-    for (int I = 0; I < 5; ++I) {
-      auto* B = AddButton(40, 24);
-      B->SetCaption("B" + std::to_string(I));
-      B->SetName("Btn" + std::to_string(I));
-      B->SetShowCaption(true);
-    }
+    AddCaptionedButtons(5);
     Menu = new TMainMenu(Form);
     for (const char* Caption : {"&File", "&Edit"}) {
       auto* Item = new TMenuItem(Form);

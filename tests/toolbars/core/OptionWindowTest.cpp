@@ -20,12 +20,7 @@ class OptionWindowTest : public ToolBarFixture {
     ToolBarFixture::SetUp();
     UseTestClock(true);
     TB->SetToolBarCaption("Standard");
-    for (int I = 0; I < 5; ++I) {
-      auto* B = AddButton(40, 24);
-      B->SetCaption("B" + std::to_string(I));
-      B->SetName("Btn" + std::to_string(I));
-      B->SetShowCaption(true);
-    }
+    AddCaptionedButtons(5);
     Form->Show();
     RowGives(120);
     Application->ProcessMessages();
