@@ -835,7 +835,7 @@ bool TAdvEdit::HandleKeyDown(TMessage& M) {
 }
 
 void TAdvEdit::HandlePaste() {
-  if (GetReadOnly()) return;
+  if (GetReadOnly() || !EditClipboardReady(this)) return;
   if (EditClipboardHasText()) InsertChecked(EditClipboardGetText(), GetSelStart(), GetSelLength(), true);
   ShowLookup();
   if (TabOnFullLength_ && LengthLimit_ > 0 && ULen(GetText()) == LengthLimit_) {

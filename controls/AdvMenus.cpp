@@ -297,7 +297,11 @@ void TAdvPopupMenu::MenuChanged(TObject* Sender, TMenuItem* Source, bool Rebuild
 
 void TAdvPopupMenu::Popup(int X, int Y) {
   if (GetItems()->GetCount() == 0) return;
-  if (Screen && X >= Screen->GetDesktopWidth()) X = Screen->GetDesktopWidth() - 1;
+  // Inside the desktop, which may begin left of 0 (a monitor left of the primary one).
+  if (Screen) {
+    const TRect D = Screen->GetDesktopRect();
+    if (X >= D.Right) X = D.Right - 1;
+  }
   TPopupMenu::Popup(X, Y);
 }
 

@@ -168,6 +168,9 @@ class TForm2 : public TForm {
   void Open1Click(TObject* Sender);
   void advBtnOpenClick(TObject* Sender);
   void OpenProjectDialog();
+  // The open and save choosers start in the folder of the open project, else in the working
+  // folder, where the master file and the projects are; the name last chosen is offered again.
+  void StartInProjectFolder(TOpenDialog* Dialog);
   void HistoryItemClick(TObject* Sender, const AnsiString& FileName);
   void OpenProjectFile(const AnsiString& Path);
   // The steps the roads share: read the file first (a failure leaves the window as it was),

@@ -43,7 +43,14 @@ void TForm2::TellSettingsNotKept(const AnsiString& File, const AnsiString& What)
              MB_ICONWARNING | MB_OK);
 }
 
+void TForm2::StartInProjectFolder(TOpenDialog* Dialog) {
+  const AnsiString Folder = ExtractFilePath(ProjectFileName);
+  Dialog->SetInitialDir(Folder.empty() ? GetCurrentDir() : ExpandFileName(Folder));
+  Dialog->SetFileName(ExtractFileName(Dialog->GetFileName()));
+}
+
 void TForm2::OpenProjectDialog() {
+  StartInProjectFolder(OpenDialog1);
   if (!OpenDialog1->Execute()) return;
   // An empty name is no choice: the project on screen stays.
   const AnsiString name = OpenDialog1->GetFileName();

@@ -105,6 +105,7 @@ bool TForm2::SaveProject(bool AlwaysAsk, bool CheckPendingEdit) {
     return false;
   }
   if (AlwaysAsk || ProjectFileName == "untitled.onx") {
+    StartInProjectFolder(SaveDialog1);
     if (!SaveDialog1->Execute()) return false;
     // An empty name is no choice.
     if (SaveDialog1->GetFileName().empty()) return false;

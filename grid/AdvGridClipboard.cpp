@@ -432,6 +432,8 @@ Integer TAdvStringGrid::PasteClipboardAt(Integer ACol, Integer ARow) {
 }
 
 void TAdvStringGrid::PasteFromClipboard() {
+  // Another program's copy comes later: the paste is made then, with the selection of then.
+  if (!Clipboard()->ReadyFor(this, [this] { PasteFromClipboard(); })) return;
   ReportPasteProgress(0, 0);
   ExtendSelectionToMerged();
   const TGridRect S = GetSelection();

@@ -896,7 +896,7 @@ bool TGridEditBtn::FilterChar(char32_t Ch) {
 
 void TGridEditBtn::Paste() {
   TAdvStringGrid* G = Grid_;
-  if (!Clipboard()->HasFormat(CF_TEXT)) return;
+  if (!EditClipboardReady(this) || !Clipboard()->HasFormat(CF_TEXT)) return;
   std::string Value = Clipboard()->GetAsText();
   bool Allow = true;
   if (G->OnClipboardPaste) G->OnClipboardPaste(this, Allow);

@@ -161,7 +161,7 @@ bool TAdvInplaceEdit::FilterChar(char32_t& Ch) {
 
 void TAdvInplaceEdit::Paste() {
   TAdvStringGrid* G = AdvGrid();
-  if (!G || !Clipboard()->HasFormat(CF_TEXT)) return;
+  if (!G || !EditClipboardReady(this) || !Clipboard()->HasFormat(CF_TEXT)) return;
   std::string Value = Clipboard()->GetAsText();
   if (Value.empty()) return;
   bool Allow = true;

@@ -419,7 +419,7 @@ void TControlSelectorPanel::ShowOptions() {
     PopupWidth = CustomizeWindow_->GetWidth();
   }
   TPoint P = ClientToScreen({Options_.Bounds.Right, Options_.Bounds.Top});
-  if (P.X + PopupWidth > GetWorkArea().Right) P.X = ClientToScreen({Options_.Bounds.Left, 0}).X - PopupWidth;
+  if (P.X + PopupWidth > GetMonitorWorkArea(P).Right) P.X = ClientToScreen({Options_.Bounds.Left, 0}).X - PopupWidth;
   if (OW) OW->SetHideOnDeactivate(false);
   if (OptionMenu_) {
     // An item of the menu may free the toolbar, and with it this window.

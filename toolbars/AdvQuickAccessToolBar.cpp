@@ -490,9 +490,9 @@ void TAdvCustomQuickAccessToolBar::ShowMoreWindow() {
   P->ArrangeItems();
   OptionWindow_->SizeToPanel();
   TPoint At = ClientToScreen({Width_ - 12, Height_ + 1});
-  const TRect WA = GetWorkArea();
+  const TMonitorInfo On = MonitorOfPoint(At);
+  const TRect WA = On.WorkArea, Mon = On.Bounds;
   if (At.Y + OptionWindow_->GetHeight() > WA.Bottom - 2) At.Y = WA.Bottom - 2 - OptionWindow_->GetHeight();
-  const TRect Mon = GetMonitorRect(At);
   if (At.X + OptionWindow_->GetWidth() > Mon.Right) At.X = Mon.Right - OptionWindow_->GetWidth();
   OptionWindow_->SetBounds(At.X, At.Y, OptionWindow_->GetWidth(), OptionWindow_->GetHeight());
   OptionWindow_->Show();

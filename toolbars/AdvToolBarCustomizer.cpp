@@ -345,9 +345,7 @@ void TToolBarLayoutCustomizer::ShowCustomizer() {
   TWinControl* P = ToolBar_->GetParent();
   const TPoint Anchor{ToolBar_->GetLeft() + ToolBar_->GetWidth() - 12, ToolBar_->GetTop() + ToolBar_->GetHeight() + 1};
   TPoint At = P ? P->ClientToScreen(Anchor) : ToolBar_->ClientToScreen({ToolBar_->GetWidth() - 12, ToolBar_->GetHeight() + 1});
-  TRect WA = GetWorkArea();
-  const TRect Mon = GetMonitorRect(At);
-  WA = Rect(std::max(WA.Left, Mon.Left), std::max(WA.Top, Mon.Top), std::min(WA.Right, Mon.Right), std::min(WA.Bottom, Mon.Bottom));
+  const TRect WA = GetMonitorWorkArea(At);
   if (At.Y + D->GetHeight() + 2 > WA.Bottom) At.Y -= At.Y + D->GetHeight() + 2 - WA.Bottom;
   if (At.X + D->GetWidth() > WA.Right) {
     // A toolbar on the right edge opens the dialog at its left side.

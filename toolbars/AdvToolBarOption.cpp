@@ -121,15 +121,11 @@ void TAdvCustomToolBar::ShowOptionWindow(Integer X, Integer Y, bool UsePoint) {
     else
       P = Parent_->ClientToScreen({Left_ + Width_ - 12, Top_ + Height_ + 1});
     X = P.X, Y = P.Y;
-    // Against the monitor the point lies on, wherever that monitor starts; its bottom is the
-    // work area's where the work area lies on it.
-    const TRect Mon = GetMonitorRect(P);
-    const TRect WA = GetWorkArea();
-    Integer Bottom = Mon.Bottom, Top = Mon.Top;
-    if (WA.Top < Mon.Bottom && WA.Bottom > Mon.Top && WA.Left < Mon.Right && WA.Right > Mon.Left) {
-      Bottom = std::min(Bottom, WA.Bottom);
-      Top = std::max(Top, WA.Top);
-    }
+    // Against the monitor the point lies on, wherever that monitor starts: its work area's top
+    // and bottom, its right edge.
+    const TMonitorInfo On = MonitorOfPoint(P);
+    const TRect Mon = On.Bounds;
+    const Integer Bottom = On.WorkArea.Bottom, Top = On.WorkArea.Top;
     // A window taller than the monitor is cut to it, from its top, and scrolls its buttons.
     if (W->GetHeight() > Bottom - 2 - Top) W->SetHeight(std::max<Integer>(0, Bottom - 2 - Top));
     if (Y + W->GetHeight() > Bottom - 2) Y -= Y + W->GetHeight() - (Bottom - 2);

@@ -279,8 +279,9 @@ void TAdvCustomToolBar::LoadState() {
     const Integer Rows = ReadInt(S, Sec, N + ".FloatingRows", FloatingRows_);
     Integer X = ReadInt(S, Sec, N + ".Left", GetLeft());
     Integer Y = ReadInt(S, Sec, N + ".Top", GetTop());
-    // A window stored off the present screen comes back where its caption can be reached.
-    const TRect WA = GetWorkArea();
+    // A window stored off the present monitors comes back where its caption can be reached, on
+    // the monitor nearest to its place.
+    const TRect WA = GetMonitorWorkArea({X, Y});
     X = std::max<Integer>(WA.Left, std::min<Integer>(X, WA.Right - 40));
     Y = std::max<Integer>(WA.Top, std::min<Integer>(Y, WA.Bottom - 20));
     Float(X, Y, true);

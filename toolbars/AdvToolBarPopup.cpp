@@ -51,7 +51,7 @@ void TToolBarPopupForm::SetUpAsPopup(Integer Width, Integer Height) {
 
 void TToolBarPopupForm::ShowBeside(TControl* Anchor, const TRect& Item, Integer Gap) {
   TPoint P = Anchor->ClientToScreen({Item.Right + Gap, Item.Top});
-  const TRect WA = GetWorkArea();
+  const TRect WA = GetMonitorWorkArea(P);
   const Integer W = GetWidth(), H = GetHeight();
   if (P.Y + H + 2 > WA.Bottom) P.Y -= P.Y + H + 2 - WA.Bottom;
   // A list taller than the screen keeps its first rows reachable.

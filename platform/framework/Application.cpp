@@ -314,7 +314,7 @@ void TApplication::ActivateHint(TPoint CursorPos) {
   Info.CursorPos = C->ScreenToClient(CursorPos);
   Info.CursorRect = C->GetClientRect();
   Info.HintPos = {CursorPos.X, CursorPos.Y + 20};
-  Info.HintMaxWidth = GetWorkArea().Width();
+  Info.HintMaxWidth = GetMonitorWorkArea(CursorPos).Width();
   Info.HintColor = HintColor;
   Info.HideTimeout = HintHidePause;
   Info.HintStr = GetShortHint(C->GetHint());
@@ -397,7 +397,48 @@ void TScreen::SetCursor(TCursor V) {
 
 int TScreen::GetWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
 int TScreen::GetHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
+TRect TScreen::GetDesktopRect() const { return ::GetDesktopRect(); }
 TRect TScreen::GetWorkAreaRect() const { return GetWorkArea(); }
+
+int TScreen::RefreshMonitors() {
+  const std::vector<TMonitorInfo> Now = ::GetMonitors();
+  while (Monitors_.size() < Now.size()) Monitors_.push_back(std::make_unique<TMonitor>());
+  for (size_t I = 0; I < Now.size(); ++I) {
+    TMonitor& M = *Monitors_[I];
+    M.MonitorNum = static_cast<int>(I);
+    M.BoundsRect = Now[I].Bounds;
+    M.WorkareaRect = Now[I].WorkArea;
+    M.Primary = Now[I].Primary;
+  }
+  return static_cast<int>(Now.size());
+}
+
+// The refreshed monitor that shows M.
+TMonitor* TScreen::MonitorLike(const TMonitorInfo& M) {
+  const int N = RefreshMonitors();
+  for (int I = 0; I < N; ++I)
+    if (Monitors_[static_cast<size_t>(I)]->BoundsRect == M.Bounds) return Monitors_[static_cast<size_t>(I)].get();
+  return Monitors_.front().get();
+}
+
+int TScreen::GetMonitorCount() { return RefreshMonitors(); }
+TMonitor* TScreen::GetMonitors(int Index) {
+  const int N = RefreshMonitors();
+  return Index >= 0 && Index < N ? Monitors_[static_cast<size_t>(Index)].get() : nullptr;
+}
+TMonitor* TScreen::GetPrimaryMonitor() {
+  const int N = RefreshMonitors();
+  for (int I = 0; I < N; ++I)
+    if (Monitors_[static_cast<size_t>(I)]->Primary) return Monitors_[static_cast<size_t>(I)].get();
+  return Monitors_.front().get();
+}
+TMonitor* TScreen::MonitorFromPoint(TPoint P) { return MonitorLike(MonitorOfPoint(P)); }
+TMonitor* TScreen::MonitorFromRect(const TRect& R) { return MonitorLike(MonitorOfRect(R)); }
+TMonitor* TScreen::MonitorFromWindow(HWND W) {
+  TRect R;
+  if (!W || !GetWindowRect(GetAncestorRoot(W), &R)) return GetPrimaryMonitor();
+  return MonitorFromRect(R);
+}
 
 const std::vector<std::string>& TScreen::GetFonts() {
   if (Fonts_.empty()) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/windows/Windows.h"
+
 namespace {
 
 std::vector<std::string>& Names() {
@@ -35,7 +37,17 @@ std::string GetClipboardFormatName(UINT Format) {
 
 UINT CF_RTF() { return RegisterClipboardFormat("Rich Text Format"); }
 
-void SetClipboardHooks(TClipboardHooks H) { Hooks() = std::move(H); }
+void SetClipboardHooks(TClipboardHooks H) {
+  Hooks() = std::move(H);
+  Clipboard()->OwnerChanged();
+}
+
+void ClipboardOwnerChanged() { Clipboard()->OwnerChanged(); }
+
+uint64_t TClipboard::NewGeneration() {
+  static uint64_t Last = 0;
+  return ++Last;
+}
 
 void TClipboard::Open() {
   if (OpenCount_++ == 0) Emptied_ = false;
@@ -49,6 +61,11 @@ void TClipboard::Close() {
 void TClipboard::Published() {
   if (!Dirty_) return;
   Dirty_ = false;
+  // The program's own copy is what the clipboard holds: nothing of another program's is read.
+  Generation_ = NewGeneration();
+  Known_ = true;
+  Reading_ = false;
+  Waiting_.clear();
   if (Hooks().Publish) Hooks().Publish(Data_);
 }
 
@@ -67,10 +84,78 @@ void TClipboard::Clear() {
   Close();
 }
 
+void TClipboard::OwnerChanged() {
+  Generation_ = NewGeneration();
+  Known_ = false;
+  Reading_ = false;
+  // The pastes waiting for the content that was replaced get none.
+  Waiting_.clear();
+  Refresh();
+}
+
+// Starts reading another program's copy when nothing is known of the clipboard; never waits.
 void TClipboard::Refresh() {
-  if (OpenCount_ > 0 || !Hooks().Fetch) return;
-  TClipboardData D;
-  if (Hooks().Fetch(D)) Data_ = std::move(D);
+  if (OpenCount_ > 0 || Known_ || Reading_) return;
+  if (!Hooks().Fetch) {
+    Known_ = true;
+    return;
+  }
+  const uint64_t Generation = Generation_;
+  Reading_ = true;
+  const bool Foreign = Hooks().Fetch(
+      [Generation](bool Answered, TClipboardData D) { Clipboard()->Arrived(Generation, Answered, std::move(D)); });
+  if (!Foreign) {
+    // The program's own copy: Data_ holds it.
+    Reading_ = false;
+    Known_ = true;
+  } else if (Reading_) {
+    Data_.clear();
+  }
+}
+
+void TClipboard::Arrived(uint64_t Generation, bool Answered, TClipboardData D) {
+  if (Generation != Generation_ || !Reading_) return;
+  Reading_ = false;
+  Known_ = true;
+  Data_ = Answered ? std::move(D) : TClipboardData{};
+  if (!Answered) {
+    Waiting_.clear();
+    return;
+  }
+  if (Waiting_.empty()) return;
+  // The pastes go on from the loop, not from inside the backend's answer.
+  SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    Clipboard()->RunWaiting();
+  });
+}
+
+void TClipboard::RunWaiting() {
+  std::vector<TWaitingPaste> Due;
+  Due.swap(Waiting_);
+  for (TWaitingPaste& P : Due) {
+    // The content changed since (another copy, unread): this paste's content is gone.
+    if (P.Generation != Generation_ || !Known_) break;
+    if (P.Watch->Gone()) continue;
+    Delivering_ = true;
+    try {
+      P.Again();
+    } catch (...) {
+      Delivering_ = false;
+      throw;
+    }
+    Delivering_ = false;
+  }
+}
+
+bool TClipboard::ReadyFor(TComponent* Pasting, std::function<void()> Again) {
+  // Another program's copy may have changed unseen: a paste reads it afresh, but not again the
+  // one that has just come for it.
+  if (!Delivering_ && !Reading_ && OpenCount_ == 0 && Hooks().Fetch) Known_ = false;
+  Refresh();
+  if (Known_) return true;
+  Waiting_.push_back({Generation_, std::make_shared<TComponentWatch>(Pasting), std::move(Again)});
+  return false;
 }
 
 bool TClipboard::HasFormat(UINT Format) {

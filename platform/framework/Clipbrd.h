@@ -3,12 +3,15 @@
 // native backend plugs in through SetClipboardHooks.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Classes.h"
+#include "platform/core/ComponentWatch.h"
 #include "platform/windows/Messages.h"
 
 enum : UINT { CF_TEXT = 1, CF_BITMAP = 2, CF_UNICODETEXT = 13, CF_HDROP = 15 };
@@ -24,13 +27,17 @@ UINT CF_RTF();
 using TClipboardData = std::map<UINT, std::string>;
 
 // What a native backend provides: Publish is called when a copy is complete (the program owns
-// the clipboard from then on); Fetch is called before reading and returns true with the content
-// when another program owns the clipboard.
+// the clipboard from then on). Fetch starts reading what another program offers and returns at
+// once: false when there is nothing to read (the program owns the clipboard); else Done is called
+// later (or at once) with the content, or with false when the owner did not answer. Nothing waits
+// for another program.
 struct TClipboardHooks {
   std::function<void(const TClipboardData& Data)> Publish;
-  std::function<bool(TClipboardData& Data)> Fetch;
+  std::function<bool(std::function<void(bool Answered, TClipboardData Data)> Done)> Fetch;
 };
 void SetClipboardHooks(TClipboardHooks Hooks);
+// A native backend saw another program take the clipboard: what was read of it is read again.
+void ClipboardOwnerChanged();
 
 class TClipboard : public TPersistent {
  public:
@@ -53,15 +60,42 @@ class TClipboard : public TPersistent {
   std::string GetData(UINT Format);
   // Copies at most Size bytes; returns how many the format holds.
   size_t GetBuffer(UINT Format, void* Buffer, size_t Size);
+  // The reads above never wait: another program's copy is read in the background, and until it
+  // has come they find nothing. A paste asks first: true when the content is there to read now
+  // (the program's own copy, one already read); else false, and Again runs from the loop once the
+  // other program has answered, so that the window goes on meanwhile. A paste whose content never
+  // comes (the owner does not answer, or another copy replaces it) is dropped, as is one whose
+  // component was freed.
+  //   if (!Clipboard()->ReadyFor(this, [this] { Perform(WM_PASTE); })) return;
+  bool ReadyFor(TComponent* Pasting, std::function<void()> Again);
+  // Another program's copy is being read.
+  bool GetReading() const { return Reading_; }
+
+  void OwnerChanged();
 
  private:
+  struct TWaitingPaste {
+    uint64_t Generation;
+    std::shared_ptr<TComponentWatch> Watch;
+    std::function<void()> Again;
+  };
   void Adding();
   void Published();
   void Refresh();
+  void Arrived(uint64_t Generation, bool Answered, TClipboardData Data);
+  void RunWaiting();
   TClipboardData Data_;
   int OpenCount_ = 0;
   bool Emptied_ = false;
   bool Dirty_ = false;
+  // Each owner of the clipboard is a generation of its content; an answer about an earlier one
+  // is stale.
+  uint64_t Generation_ = NewGeneration();
+  bool Known_ = false;
+  bool Reading_ = false;
+  bool Delivering_ = false;
+  std::vector<TWaitingPaste> Waiting_;
+  static uint64_t NewGeneration();
 };
 
 TClipboard* Clipboard();

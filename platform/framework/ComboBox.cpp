@@ -787,7 +787,7 @@ void TCustomComboBox::OpenList() {
   TRect WR;
   GetWindowRect(Handle_, &WR);
   int Y = WR.Bottom;
-  TRect Work = GetWorkArea();
+  const TRect Work = MonitorOfRect(WR).WorkArea;
   if (Y + H > Work.Bottom && WR.Top - H >= Work.Top) Y = WR.Top - H;
   List_->TopIndex = 0;
   List_->SetBounds(WR.Left, Y, W, H);

@@ -451,7 +451,7 @@ void TDateTimePicker::OpenCalendar() {
   GetWindowRect(Handle_, &WR);
   int W = TCalendarPopup::PopupWidth() + 2, H = TCalendarPopup::PopupHeight() + 2;
   int X = WR.Right - W, Y = WR.Bottom;
-  TRect Work = GetWorkArea();
+  const TRect Work = MonitorOfRect(WR).WorkArea;
   if (X < Work.Left) X = WR.Left;
   if (Y + H > Work.Bottom) Y = WR.Top - H;
   Cal->SetBounds(X, Y, W, H);

@@ -152,12 +152,16 @@ std::string LeadingParagraphs(const std::string& Text, size_t Count) {
   return Text;
 }
 
+// Owner: the window the box is about (null: the form the user works in); the box shows on its
+// monitor.
 TForm* BuildBox(const std::string& Text, const std::string& Caption, TMsgDlgType Type, const std::vector<TMsgDlgBtn>& Buttons,
-                int DefaultIndex, int CancelIndex) {
+                int DefaultIndex, int CancelIndex, HWND Owner = nullptr) {
   TForm* F = TForm::CreateNew(Application);
   F->SetBorderStyle(bsDialog);
   F->SetCaption(Caption);
   F->SetPosition(poScreenCenter);
+  TRect OwnerRect;
+  const bool Owned = Owner && IsWindow(Owner) && GetWindowRect(GetAncestorRoot(Owner), &OwnerRect);
   F->GetFont()->SetName("Segoe UI");
   F->GetFont()->SetSize(9);
   F->SetColor(clBtnFace);
@@ -169,7 +173,7 @@ TForm* BuildBox(const std::string& Text, const std::string& Caption, TMsgDlgType
   int TextLeft = Margin + (HasIcon ? 32 + Margin : 0);
   // The box fits the monitor's work area (with room for the frame the window manager adds): a
   // text too tall or too wide for it scrolls in a read-only memo, so the buttons stay on screen.
-  const TRect Work = Screen ? Screen->GetWorkAreaRect() : Rect(0, 0, 1024, 768);
+  const TRect Work = Owned ? MonitorOfRect(OwnerRect).WorkArea : ActiveWorkArea();
   const int MaxTextH = std::max(64, Work.Height() - 60 - (3 * Margin + 4 + BtnH));
   const int MaxTextW = std::max(200, Work.Width() - 40 - TextLeft - Margin);
   // Each paragraph takes a line at least: of a text of more paragraphs than the box can show,
@@ -243,6 +247,11 @@ TForm* BuildBox(const std::string& Text, const std::string& Caption, TMsgDlgType
   }
   // The default button takes the focus when the box shows.
   if (DefaultButton) DefaultButton->SetTabOrder(0);
+  if (Owned) {
+    F->SetPosition(poDesigned);
+    F->SetBounds(Work.Left + (Work.Width() - F->GetWidth()) / 2, Work.Top + (Work.Height() - F->GetHeight()) / 2, F->GetWidth(),
+                 F->GetHeight());
+  }
   return F;
 }
 
@@ -333,10 +342,10 @@ TDialogAnswer RunDialogRequest(const TDialogRequest& Req) {
 namespace {
 
 // A box: answered by the responder (or reported) headless, shown as our form otherwise.
-int RunBox(TDialogRequest& Req, const std::vector<TMsgDlgBtn>& Buttons, int DefaultIndex, int CancelIndex) {
+int RunBox(TDialogRequest& Req, const std::vector<TMsgDlgBtn>& Buttons, int DefaultIndex, int CancelIndex, HWND Owner = nullptr) {
   for (TMsgDlgBtn B : Buttons) Req.Buttons.emplace_back(StdCtrlsDetail::StripAccel(ButtonCaption(B)), ButtonResult(B));
   if (Responder() || IsHeadless()) return RunDialogRequest(Req).Result;
-  return ShowBox(Req, BuildBox(Req.Text, Req.Caption, Req.DlgType, Buttons, DefaultIndex, CancelIndex));
+  return ShowBox(Req, BuildBox(Req.Text, Req.Caption, Req.DlgType, Buttons, DefaultIndex, CancelIndex, Owner));
 }
 
 int DefaultOf(const std::vector<TMsgDlgBtn>& B, int Wanted) {
@@ -357,7 +366,6 @@ int CancelOf(const std::vector<TMsgDlgBtn>& B) {
 }  // namespace
 
 int MessageBox(HWND Owner, const std::string& Text, const std::string& Caption, UINT Type) {
-  (void)Owner;
   TDialogRequest Req;
   Req.Kind = dkMessageBox;
   Req.Text = Text;
@@ -366,7 +374,7 @@ int MessageBox(HWND Owner, const std::string& Text, const std::string& Caption, 
   Req.DlgType = TypeFromMB(Type);
   std::vector<TMsgDlgBtn> B = ButtonsFromMB(Type);
   int Def = (Type & MB_DEFBUTTON3) ? 2 : (Type & MB_DEFBUTTON2) ? 1 : 0;
-  int R = RunBox(Req, B, std::min<int>(Def, static_cast<int>(B.size()) - 1), CancelOf(B));
+  int R = RunBox(Req, B, std::min<int>(Def, static_cast<int>(B.size()) - 1), CancelOf(B), Owner);
   // A box closed without a button answers Cancel only when it has one (else its only button).
   if (R == mrCancel && CancelOf(B) >= 0 && B[static_cast<size_t>(CancelOf(B))] != mbCancel)
     R = ButtonResult(B[static_cast<size_t>(CancelOf(B))]);
@@ -449,13 +457,23 @@ std::string ApplyDefaultExt(const std::string& FileName, const std::string& Defa
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner), Files_(std::make_unique<TStringList>()) {}
 TOpenDialog::~TOpenDialog() = default;
 
+// Where a chooser starts: in the file name's own folder, else in the initial folder, else in the
+// working folder, where the program's files are when it is given no other; never in a list of
+// recent files.
+std::string ChooserStartFolder(const std::string& FileName, const std::string& InitialDir) {
+  const std::string Own = ExtractFilePath(FileName);
+  for (const std::string& Folder : {Own, InitialDir})
+    if (!Folder.empty() && DirectoryExists(Folder)) return ExcludeTrailingPathDelimiter(ExpandFileName(Folder));
+  return ExcludeTrailingPathDelimiter(GetCurrentDir());
+}
+
 bool TOpenDialog::Execute() {
   TDialogRequest Req;
   Req.Kind = Kind();
   Req.Caption = Title_.empty() ? (Kind() == dkSaveFile ? "Save As" : "Open") : Title_;
   Req.Filter = Filter_;
   Req.FilterIndex = FilterIndex_;
-  Req.InitialDir = InitialDir_;
+  Req.InitialDir = ChooserStartFolder(FileName_, InitialDir_);
   Req.FileName = FileName_;
   Req.DefaultExt = DefaultExt_;
   Req.Options = Options_;

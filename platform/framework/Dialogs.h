@@ -93,7 +93,7 @@ struct TDialogRequest {
   // File dialogs.
   std::string Filter;
   int FilterIndex = 1;
-  std::string InitialDir;
+  std::string InitialDir;  // where the chooser starts (the dialog's initial folder or another)
   std::string FileName;
   std::string DefaultExt;
   TOpenOptions Options;

@@ -1578,7 +1578,7 @@ bool TCustomEdit::EditDefault(TMessage& M) {
       }
       return true;
     case WM_PASTE:
-      if (EditClipboardHasText()) InsertText(EditClipboardGetText(), false);
+      if (EditClipboardReady(this) && EditClipboardHasText()) InsertText(EditClipboardGetText(), false);
       return true;
     case WM_CLEAR:
       if (GetSelLength() > 0) DeleteRange(GetSelStart(), GetSelStart() + GetSelLength(), 0);

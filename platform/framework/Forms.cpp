@@ -100,35 +100,42 @@ bool TCustomForm::Showing() const {
   return Visible_ && Handle_ && IsWindowVisible(Handle_);
 }
 
+TRect ActiveWorkArea(const TCustomForm* Except) {
+  for (TCustomForm* F : {Screen ? Screen->GetActiveForm() : nullptr, Application ? Application->GetMainForm() : nullptr})
+    if (F && F != Except && F->GetVisible() && !F->GetParent()) return MonitorOfRect(F->GetBoundsRect()).WorkArea;
+  return GetWorkArea();
+}
+
+// Each time it shows: a dialog centred on the main window comes over that window where it is now.
 void TCustomForm::SetWindowToMonitor() {
-  if (Parent_ || Positioned_) return;
-  Positioned_ = true;
-  TRect Area = GetWorkArea();
-  auto Center = [&](const TRect& On) {
-    int L = On.Left + (On.Width() - Width_) / 2;
-    int T = On.Top + (On.Height() - Height_) / 2;
-    // Keep the form on the work area.
-    L = std::max(Area.Left, std::min(L, Area.Right - Width_));
-    T = std::max(Area.Top, std::min(T, Area.Bottom - Height_));
-    SetBounds(L, T, Width_, Height_);
-  };
+  if (Parent_) return;
   TCustomForm* Main = Application ? Application->GetMainForm() : nullptr;
+  auto Shown = [this](TCustomForm* F) { return F && F != this && F->GetVisible() ? F : nullptr; };
+  TCustomForm* Over = nullptr;
   switch (Position_) {
     case poScreenCenter:
-    case poDesktopCenter: Center(Area); break;
-    case poMainFormCenter:
-      if (Main && Main != this && Main->GetVisible()) Center(Main->GetBoundsRect());
-      else Center(Area);
+    case poDesktopCenter: break;
+    case poMainFormCenter: Over = Shown(Main); break;
+    case poOwnerFormCenter:
+      Over = Shown(dynamic_cast<TCustomForm*>(Owner_));
+      if (!Over) Over = Shown(Main);
       break;
-    case poOwnerFormCenter: {
-      auto* OwnerForm = dynamic_cast<TCustomForm*>(Owner_);
-      if (!OwnerForm || !OwnerForm->GetVisible()) OwnerForm = Main != this ? Main : nullptr;
-      if (OwnerForm && OwnerForm->GetVisible()) Center(OwnerForm->GetBoundsRect());
-      else Center(Area);
-      break;
-    }
-    default: break;
+    default: return;
   }
+  // Centred on its form, kept on the work area of the monitor that form is on; centred on the
+  // screen, on the monitor of the form the user works in.
+  TRect On, Area;
+  if (Over) {
+    On = Over->GetBoundsRect();
+    Area = MonitorOfRect(On).WorkArea;
+  } else {
+    On = Area = ActiveWorkArea(this);
+  }
+  int L = On.Left + (On.Width() - Width_) / 2;
+  int T = On.Top + (On.Height() - Height_) / 2;
+  L = std::max(Area.Left, std::min(L, Area.Right - Width_));
+  T = std::max(Area.Top, std::min(T, Area.Bottom - Height_));
+  SetBounds(L, T, Width_, Height_);
 }
 
 void TCustomForm::SetVisible(bool V) {
@@ -539,7 +546,8 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint, void*) {
 
 void THintWindow::ActivateHint(TRect R, const std::string& AHint) {
   Text_ = AHint;
-  TRect Area = GetWorkArea();
+  // On the monitor where the hint is asked for, not only the primary one.
+  TRect Area = GetMonitorWorkArea(R.TopLeft());
   int W = R.Width(), H = R.Height();
   if (R.Right > Area.Right) R.Left = Area.Right - W;
   if (R.Left < Area.Left) R.Left = Area.Left;

@@ -137,7 +137,6 @@ class TCustomForm : public TWinControl {
   bool AutoScroll_ = false;
   int HelpContext_ = 0;
   bool CreatedFired_ = false;
-  bool Positioned_ = false;
   std::unique_ptr<TControlCanvas> Canvas_;
 };
 
@@ -307,10 +306,14 @@ class TMonitor {
   int MonitorNum = 0;
   TRect BoundsRect;
   TRect WorkareaRect;
+  bool Primary = false;
   int GetLeft() const { return BoundsRect.Left; }
   int GetTop() const { return BoundsRect.Top; }
   int GetWidth() const { return BoundsRect.Width(); }
   int GetHeight() const { return BoundsRect.Height(); }
+  TRect GetBoundsRect() const { return BoundsRect; }
+  TRect GetWorkareaRect() const { return WorkareaRect; }
+  bool GetPrimary() const { return Primary; }
 };
 
 class TScreen : public TComponent {
@@ -325,20 +328,31 @@ class TScreen : public TComponent {
   // A cursor other than crDefault overrides every control's cursor.
   TCursor GetCursor() const { return Cursor_; }
   void SetCursor(TCursor V);
+  // The primary monitor's size.
   int GetWidth() const;
   int GetHeight() const;
-  int GetDesktopWidth() const { return GetWidth(); }
-  int GetDesktopHeight() const { return GetHeight(); }
+  // What all the monitors cover together.
+  TRect GetDesktopRect() const;
+  int GetDesktopLeft() const { return GetDesktopRect().Left; }
+  int GetDesktopTop() const { return GetDesktopRect().Top; }
+  int GetDesktopWidth() const { return GetDesktopRect().Width(); }
+  int GetDesktopHeight() const { return GetDesktopRect().Height(); }
+  // The primary monitor's work area.
   TRect GetWorkAreaRect() const;
   int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
   int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
   int GetWorkAreaLeft() const { return GetWorkAreaRect().Left; }
   int GetWorkAreaTop() const { return GetWorkAreaRect().Top; }
   int GetPixelsPerInch() const { return 96; }
-  int GetMonitorCount() const { return 1; }
-  TMonitor* GetMonitors(int) { return &Monitor_; }
-  TMonitor* MonitorFromPoint(TPoint) { return &Monitor_; }
-  TMonitor* MonitorFromRect(const TRect&) { return &Monitor_; }
+  // The monitors as the desktop has them at the call; a TMonitor stays valid as long as the
+  // screen and shows the monitor of its number as last asked.
+  int GetMonitorCount();
+  TMonitor* GetMonitors(int Index);
+  TMonitor* GetPrimaryMonitor();
+  // The monitor holding the point (the rectangle's largest part, the window), else the nearest.
+  TMonitor* MonitorFromPoint(TPoint P);
+  TMonitor* MonitorFromRect(const TRect& R);
+  TMonitor* MonitorFromWindow(HWND W);
   // Installed font families, sorted.
   const std::vector<std::string>& GetFonts();
   TFont* GetMenuFont();
@@ -360,12 +374,20 @@ class TScreen : public TComponent {
   TWinControl* ActiveControl_ = nullptr;
   TCursor Cursor_ = crDefault;
   std::vector<std::string> Fonts_;
-  TMonitor Monitor_;
+  // Refreshed from the window layer at each question; never shrinks, so a monitor handed out
+  // stays valid.
+  std::vector<std::unique_ptr<TMonitor>> Monitors_;
+  int RefreshMonitors();
+  TMonitor* MonitorLike(const TMonitorInfo& M);
   std::unique_ptr<TFont> MenuFont_, HintFont_, IconFont_;
 };
 
 extern TApplication* Application;
 extern TScreen* Screen;
+
+// The work area of the monitor of the form the user works in (the active one, else the main
+// one, other than Except), else the primary monitor's: where a window that belongs to no form goes.
+TRect ActiveWorkArea(const TCustomForm* Except = nullptr);
 
 // Fresh Application and Screen objects and a clean window layer (tests call it between cases).
 void ResetApplication();

@@ -321,7 +321,7 @@ void TCustomMaskEdit::WndProc(TMessage& M) {
       }
       return;
     case WM_PASTE:
-      if (EditClipboardHasText()) {
+      if (EditClipboardReady(this) && EditClipboardHasText()) {
         std::string T = EditClipboardGetText();
         for (size_t i = 0; i < T.size();) {
           Integer L = 1;

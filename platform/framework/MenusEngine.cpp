@@ -413,8 +413,8 @@ void KeepClearOf(const TRect& Exclude, const TRect& Area, int W, int H, int& Lef
 }
 
 // Lays out the visible children of Parent in columns (a Break starts a new one) and opens a
-// popup window for them placed against Anchor (screen coordinates), kept on the work area and
-// clear of Exclude (a bar item is its own).
+// popup window for them placed against Anchor (screen coordinates), kept on the work area of the
+// anchor's monitor and clear of Exclude (a bar item is its own).
 bool OpenLevel(TMenuItem* Parent, TRect Anchor, TPlacement How, TPopupAlignment Align, bool SelectFirst,
                TRect Exclude = TRect{}) {
   TEngine& S = E();
@@ -450,7 +450,8 @@ bool OpenLevel(TMenuItem* Parent, TRect Anchor, TPlacement How, TPopupAlignment 
     ClientH = std::max(ClientH, Y);
   }
   int WinW = ClientW + 2 * MenuPopupFrame, WinH = ClientH + 2 * MenuPopupFrame;
-  TRect Area = GetWorkArea();
+  // On the monitor of the anchor (a bar item, the item of a submenu, the point).
+  const TRect Area = MonitorOfRect(Anchor).WorkArea;
   int Left = 0, Top = 0;
   switch (How) {
     case plBelow:

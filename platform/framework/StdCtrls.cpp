@@ -12,6 +12,9 @@
 // The edits share the application's clipboard, so text copied in one is there for other
 // programs and text copied elsewhere pastes.
 
+bool EditClipboardReady(TControl* Edit) {
+  return Clipboard()->ReadyFor(Edit, [Edit] { Edit->Perform(WM_PASTE); });
+}
 bool EditClipboardHasText() { return Clipboard()->HasFormat(CF_TEXT); }
 std::string EditClipboardGetText() { return Clipboard()->GetAsText(); }
 void EditClipboardSetText(const std::string& Text) { Clipboard()->SetAsText(Text); }

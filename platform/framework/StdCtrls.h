@@ -68,6 +68,10 @@ enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTra
 enum : WPARAM { EC_LEFTMARGIN = 1, EC_RIGHTMARGIN = 2 };
 
 // The text of the edit controls on the clipboard service (its CF_TEXT).
+// A paste asks first: true when the clipboard can be read now; else the edit is sent WM_PASTE
+// again once another program's copy has come (the window goes on meanwhile), and never when it
+// does not come.
+bool EditClipboardReady(TControl* Edit);
 bool EditClipboardHasText();
 std::string EditClipboardGetText();
 void EditClipboardSetText(const std::string& Text);

@@ -587,22 +587,20 @@ class TGtkBackend : public TWindowBackend {
 
   void Wake() override { g_main_context_wakeup(nullptr); }
 
-  TRect ScreenRect() const override {
-    GdkMonitor* M = gdk_display_get_primary_monitor(gdk_display_get_default());
-    if (!M) M = gdk_display_get_monitor(gdk_display_get_default(), 0);
-    if (!M) return Rect(0, 0, 1280, 1024);
-    GdkRectangle G;
-    gdk_monitor_get_geometry(M, &G);
-    return Bounds(G.x, G.y, G.width, G.height);
-  }
-
-  TRect WorkArea() const override {
-    GdkMonitor* M = gdk_display_get_primary_monitor(gdk_display_get_default());
-    if (!M) M = gdk_display_get_monitor(gdk_display_get_default(), 0);
-    if (!M) return ScreenRect();
-    GdkRectangle G;
-    gdk_monitor_get_workarea(M, &G);
-    return Bounds(G.x, G.y, G.width, G.height);
+  // Asked of GDK at each call: it follows the monitors plugged in or out while the program runs.
+  std::vector<TMonitorInfo> Monitors() const override {
+    std::vector<TMonitorInfo> R;
+    GdkDisplay* D = gdk_display_get_default();
+    const int N = D ? gdk_display_get_n_monitors(D) : 0;
+    for (int I = 0; I < N; ++I) {
+      GdkMonitor* M = gdk_display_get_monitor(D, I);
+      if (!M) continue;
+      GdkRectangle G, W;
+      gdk_monitor_get_geometry(M, &G);
+      gdk_monitor_get_workarea(M, &W);
+      R.push_back({Bounds(G.x, G.y, G.width, G.height), Bounds(W.x, W.y, W.width, W.height), gdk_monitor_is_primary(M) != FALSE});
+    }
+    return R;
   }
 
  private:

@@ -3,7 +3,9 @@
 // each plugged into the framework's hook.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -196,10 +198,20 @@ void ClipGet(GtkClipboard*, GtkSelectionData* Sel, guint Info, gpointer P) {
   if (It != O->Data.end()) Serve(Sel, It->first, It->second);
 }
 
+bool PublishingNow = false;  // our own copy replaces our previous one
+
+gboolean NoteOwnerChange(gpointer) {
+  if (!CurrentOffer) ClipboardOwnerChanged();
+  return G_SOURCE_REMOVE;
+}
+
 void ClipClear(GtkClipboard*, gpointer P) {
   auto* O = static_cast<TClipOffer*>(P);
-  if (O == CurrentOffer) CurrentOffer = nullptr;
+  const bool Ours = O == CurrentOffer;
+  if (Ours) CurrentOffer = nullptr;
   delete O;
+  // Another program took the clipboard from us: its copy is read once GTK is done handing it over.
+  if (Ours && !PublishingNow) g_idle_add(GUARDED(NoteOwnerChange), nullptr);
 }
 
 void ClipPublish(const TClipboardData& Data) {
@@ -213,7 +225,10 @@ void ClipPublish(const TClipboardData& Data) {
   gint N = 0;
   GtkTargetEntry* T = gtk_target_table_new_from_list(L, &N);
   gtk_target_list_unref(L);
-  if (gtk_clipboard_set_with_data(C, T, static_cast<guint>(N), GUARDED(ClipGet), GUARDED(ClipClear), O)) {
+  PublishingNow = true;
+  const bool Set = gtk_clipboard_set_with_data(C, T, static_cast<guint>(N), GUARDED(ClipGet), GUARDED(ClipClear), O);
+  PublishingNow = false;
+  if (Set) {
     CurrentOffer = O;
     gtk_clipboard_set_can_store(C, nullptr, 0);
   } else {
@@ -223,43 +238,91 @@ void ClipPublish(const TClipboardData& Data) {
   gtk_target_table_free(T, N);
 }
 
-bool ClipFetch(TClipboardData& Data) {
-  if (!GtkActive() || CurrentOffer) return false;  // our own copy is the service's
-  GtkClipboard* C = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-  GdkAtom* Targets = nullptr;
-  gint N = 0;
-  Data.clear();
-  if (!gtk_clipboard_wait_for_targets(C, &Targets, &N)) return true;  // nobody owns it: empty
-  if (gtk_targets_include_text(Targets, N)) {
-    if (gchar* T = gtk_clipboard_wait_for_text(C)) {
-      Data[CF_TEXT] = T;
-      g_free(T);
-    }
-  }
+// A read of another program's copy, as GTK's own entries paste: the targets first, then the text,
+// the formats of ours and the file list, one answer after another; nothing waits for them, so an
+// owner that never answers (a stopped program) holds up only this read, until GTK gives up on it.
+struct TClipRead {
+  std::function<void(bool, TClipboardData)> Done;
+  TClipboardData Data;
+  bool Text = false, Uris = false;
+  std::vector<std::pair<GdkAtom, UINT>> Formats;
+  size_t Next = 0;
+};
+
+void ReadNext(TClipRead* R);
+
+void FinishRead(TClipRead* R, bool Answered) {
+  auto Done = std::move(R->Done);
+  TClipboardData D = std::move(R->Data);
+  delete R;
+  Done(Answered, std::move(D));
+}
+
+// No targets: nobody owns the clipboard, or its owner did not answer; either way no paste comes.
+void OnClipTargets(GtkClipboard*, GdkAtom* Targets, gint N, gpointer P) {
+  auto* R = static_cast<TClipRead*>(P);
+  if (!Targets || N <= 0) return FinishRead(R, false);
+  R->Text = gtk_targets_include_text(Targets, N);
+  R->Uris = gtk_targets_include_uri(Targets, N);
   for (gint I = 0; I < N; ++I) {
-    UINT F = FormatOfMime(AtomName(Targets[I]));
-    if (!F || Data.count(F)) continue;
-    if (GtkSelectionData* S = gtk_clipboard_wait_for_contents(C, Targets[I])) {
-      if (gtk_selection_data_get_length(S) >= 0) Data[F] = BytesOf(S);
-      gtk_selection_data_free(S);
+    const UINT F = FormatOfMime(AtomName(Targets[I]));
+    if (F && std::none_of(R->Formats.begin(), R->Formats.end(), [F](const auto& E) { return E.second == F; }))
+      R->Formats.push_back({Targets[I], F});
+  }
+  ReadNext(R);
+}
+
+void OnClipText(GtkClipboard*, const gchar* Text, gpointer P) {
+  auto* R = static_cast<TClipRead*>(P);
+  if (Text) R->Data[CF_TEXT] = Text;
+  ReadNext(R);
+}
+
+void OnClipContents(GtkClipboard*, GtkSelectionData* S, gpointer P) {
+  auto* R = static_cast<TClipRead*>(P);
+  const UINT F = R->Formats[R->Next++].second;
+  if (S && gtk_selection_data_get_length(S) >= 0 && !R->Data.count(F)) R->Data[F] = BytesOf(S);
+  ReadNext(R);
+}
+
+void OnClipUris(GtkClipboard*, GtkSelectionData* S, gpointer P) {
+  auto* R = static_cast<TClipRead*>(P);
+  if (S && gtk_selection_data_get_length(S) >= 0) {
+    std::vector<std::string> Files, Others;
+    ParseUriList(BytesOf(S), Files, Others);
+    if (!Files.empty()) {
+      TDataObject D;
+      D.SetFiles(Files);
+      R->Data[CF_HDROP] = D.GetData(CF_HDROP);
     }
   }
-  if (gtk_targets_include_uri(Targets, N)) {
-    GdkAtom UriList = gdk_atom_intern_static_string("text/uri-list");
-    if (GtkSelectionData* S = gtk_clipboard_wait_for_contents(C, UriList)) {
-      std::vector<std::string> Files, Others;
-      ParseUriList(BytesOf(S), Files, Others);
-      gtk_selection_data_free(S);
-      if (!Files.empty()) {
-        TDataObject D;
-        D.SetFiles(Files);
-        Data[CF_HDROP] = D.GetData(CF_HDROP);
-      }
-    }
+  ReadNext(R);
+}
+
+void ReadNext(TClipRead* R) {
+  GtkClipboard* C = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  if (R->Text) {
+    R->Text = false;
+    gtk_clipboard_request_text(C, GUARDED(OnClipText), R);
+  } else if (R->Next < R->Formats.size()) {
+    gtk_clipboard_request_contents(C, R->Formats[R->Next].first, GUARDED(OnClipContents), R);
+  } else if (R->Uris) {
+    R->Uris = false;
+    gtk_clipboard_request_contents(C, gdk_atom_intern_static_string("text/uri-list"), GUARDED(OnClipUris), R);
+  } else {
+    FinishRead(R, true);
   }
-  g_free(Targets);
+}
+
+bool ClipFetch(std::function<void(bool, TClipboardData)> Done) {
+  if (!GtkActive() || CurrentOffer) return false;  // our own copy is the service's
+  auto* R = new TClipRead;
+  R->Done = std::move(Done);
+  gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), GUARDED(OnClipTargets), R);
   return true;
 }
+
+void OnClipOwnerChange(GtkClipboard*, GdkEvent*, gpointer) { NoteOwnerChange(nullptr); }
 
 // ---- File and folder choosers ----
 
@@ -827,6 +890,11 @@ void GtkEnableDrops(GtkWidget* Area) {
 }
 
 void InstallGtkServices() {
+  static bool Watching = false;
+  if (!Watching) {
+    g_signal_connect(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "owner-change", GUARDED_CALLBACK(OnClipOwnerChange), nullptr);
+    Watching = true;
+  }
   TClipboardHooks H;
   H.Publish = ClipPublish;
   H.Fetch = ClipFetch;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/windows/Windows.h"
 
@@ -40,8 +41,8 @@ class TWindowBackend {
   // Another thread posted a message: end a wait early.
   virtual void Wake() {}
 
-  virtual TRect ScreenRect() const { return Rect(0, 0, 1280, 1024); }
-  virtual TRect WorkArea() const { return ScreenRect(); }
+  // The desktop's monitors now (the window layer makes sure of one primary among them).
+  virtual std::vector<TMonitorInfo> Monitors() const = 0;
 };
 
 // Pointer input as a native window reports it: Root is the top-level window the event arrived
@@ -56,6 +57,9 @@ void InputWindowState(HWND Root, bool Minimized, bool Maximized);
 
 // The headless backend: an in-memory screen of 1280 x 1024; waits only sleep.
 std::unique_ptr<TWindowBackend> CreateHeadlessBackend();
+// The monitors the headless backend reports from now on (tests of placement on a desktop of
+// several); an empty list, and ResetWindowLayer, bring back the one screen of 1280 x 1024.
+void SetHeadlessMonitors(std::vector<TMonitorInfo> Monitors);
 
 // Installs the backend (the layer owns it); the headless one is used until another is set.
 void SetWindowBackend(std::unique_ptr<TWindowBackend> Backend);

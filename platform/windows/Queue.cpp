@@ -196,9 +196,21 @@ int64_t wl::NextTimerDue() {
 // ---- Backend holder and the headless backend ----
 
 namespace {
+// The in-memory screen, and what a desktop that reports no monitor is taken for.
+const TMonitorInfo OneScreen{Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), true};
+
+std::vector<TMonitorInfo>& HeadlessMonitors() {
+  static std::vector<TMonitorInfo> M;
+  return M;
+}
+
 class THeadlessBackend : public TWindowBackend {
  public:
   std::string Name() const override { return "headless"; }
+  std::vector<TMonitorInfo> Monitors() const override {
+    if (HeadlessMonitors().empty()) return {OneScreen};
+    return HeadlessMonitors();
+  }
   void WaitForEvents(int64_t TimeoutMs) override {
     std::unique_lock<std::mutex> L(Q().M);
     if (!Q().Queue.empty() || Q().QuitPending) return;
@@ -210,6 +222,8 @@ class THeadlessBackend : public TWindowBackend {
 }  // namespace
 
 std::unique_ptr<TWindowBackend> CreateHeadlessBackend() { return std::make_unique<THeadlessBackend>(); }
+
+void SetHeadlessMonitors(std::vector<TMonitorInfo> Monitors) { HeadlessMonitors() = std::move(Monitors); }
 
 void SetWindowBackend(std::unique_ptr<TWindowBackend> Backend) { S().Backend = std::move(Backend); }
 
@@ -1029,13 +1043,75 @@ bool SystemParametersInfo(UINT Action, UINT, void* Value) {
   }
 }
 
+std::vector<TMonitorInfo> GetMonitors() {
+  std::vector<TMonitorInfo> M = GetWindowBackend()->Monitors();
+  M.erase(std::remove_if(M.begin(), M.end(), [](const TMonitorInfo& I) { return I.Bounds.Width() <= 0 || I.Bounds.Height() <= 0; }),
+          M.end());
+  if (M.empty()) return {OneScreen};
+  bool Seen = false;
+  for (TMonitorInfo& I : M) {
+    I.Primary = I.Primary && !Seen;
+    Seen = Seen || I.Primary;
+    // A work area is part of its monitor; one the desktop does not give is the whole monitor.
+    const TRect W = Intersect(I.WorkArea, I.Bounds);
+    I.WorkArea = RectEmpty(W) ? I.Bounds : W;
+  }
+  if (!Seen) M.front().Primary = true;
+  return M;
+}
+
+namespace {
+// How far a point lies from a rectangle (0 inside), squared.
+int64_t DistanceSq(const TRect& R, TPoint P) {
+  const int64_t DX = P.X < R.Left ? R.Left - P.X : P.X >= R.Right ? P.X - R.Right + 1 : 0;
+  const int64_t DY = P.Y < R.Top ? R.Top - P.Y : P.Y >= R.Bottom ? P.Y - R.Bottom + 1 : 0;
+  return DX * DX + DY * DY;
+}
+TMonitorInfo Primary(const std::vector<TMonitorInfo>& M) {
+  for (const TMonitorInfo& I : M)
+    if (I.Primary) return I;
+  return M.front();
+}
+}  // namespace
+
+TMonitorInfo MonitorOfPoint(TPoint P) {
+  const std::vector<TMonitorInfo> M = GetMonitors();
+  const TMonitorInfo* Best = &M.front();
+  for (const TMonitorInfo& I : M)
+    if (DistanceSq(I.Bounds, P) < DistanceSq(Best->Bounds, P)) Best = &I;
+  return *Best;
+}
+
+TMonitorInfo MonitorOfRect(const TRect& R) {
+  const std::vector<TMonitorInfo> M = GetMonitors();
+  const TMonitorInfo* Best = nullptr;
+  int64_t Most = 0;
+  for (const TMonitorInfo& I : M) {
+    const TRect Common = Intersect(I.Bounds, R);
+    if (RectEmpty(Common)) continue;
+    const int64_t Area = static_cast<int64_t>(Common.Width()) * Common.Height();
+    if (Area > Most) Most = Area, Best = &I;
+  }
+  if (Best) return *Best;
+  return MonitorOfPoint({R.Left + R.Width() / 2, R.Top + R.Height() / 2});
+}
+
+TRect GetDesktopRect() {
+  const std::vector<TMonitorInfo> M = GetMonitors();
+  TRect U = M.front().Bounds;
+  for (const TMonitorInfo& I : M) U = Union(U, I.Bounds);
+  return U;
+}
+
 int GetSystemMetrics(int Index) {
-  TRect Scr = GetWindowBackend()->ScreenRect();
   switch (Index) {
-    case SM_CXSCREEN: case SM_CXVIRTUALSCREEN: return Scr.Width();
-    case SM_CYSCREEN: case SM_CYVIRTUALSCREEN: return Scr.Height();
-    case SM_XVIRTUALSCREEN: return Scr.Left;
-    case SM_YVIRTUALSCREEN: return Scr.Top;
+    case SM_CXSCREEN: return Primary(GetMonitors()).Bounds.Width();
+    case SM_CYSCREEN: return Primary(GetMonitors()).Bounds.Height();
+    case SM_XVIRTUALSCREEN: return GetDesktopRect().Left;
+    case SM_YVIRTUALSCREEN: return GetDesktopRect().Top;
+    case SM_CXVIRTUALSCREEN: return GetDesktopRect().Width();
+    case SM_CYVIRTUALSCREEN: return GetDesktopRect().Height();
+    case SM_CMONITORS: return static_cast<int>(GetMonitors().size());
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB: return 17;
     case SM_CYCAPTION: return 19;
     case SM_CYMENU: return MenuItemHeight();
@@ -1045,15 +1121,15 @@ int GetSystemMetrics(int Index) {
     case SM_CXDRAG: case SM_CYDRAG: return 4;
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
     case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CMONITORS: return 1;
     case SM_SWAPBUTTON: return 0;
     default: return 0;
   }
 }
 
 UINT GetDoubleClickTime() { return 500; }
-TRect GetMonitorRect(TPoint) { return GetWindowBackend()->ScreenRect(); }
-TRect GetWorkArea() { return GetWindowBackend()->WorkArea(); }
+TRect GetMonitorRect(TPoint P) { return MonitorOfPoint(P).Bounds; }
+TRect GetMonitorWorkArea(TPoint P) { return MonitorOfPoint(P).WorkArea; }
+TRect GetWorkArea() { return Primary(GetMonitors()).WorkArea; }
 void MessageBeep(UINT) {}
 
 // ---- Nested loops ----
@@ -1105,4 +1181,5 @@ void ResetWindowLayer() {
   S().CursorPos = {-1, -1};
   LoopDepth = 0;
   LoopEndActions().clear();
+  HeadlessMonitors().clear();
 }

@@ -340,9 +340,26 @@ enum : int {
 };
 int GetSystemMetrics(int Index);
 UINT GetDoubleClickTime();
-// The monitor rectangle and work area nearest a point (one monitor).
+// One monitor of the desktop in screen coordinates: its rectangle, its work area (what the
+// desktop's panels leave) and whether it is the primary one.
+struct TMonitorInfo {
+  TRect Bounds;
+  TRect WorkArea;
+  bool Primary = false;
+};
+// Every monitor as the desktop has it now, so one plugged in or out while the program runs is
+// seen at the next call; never empty, exactly one primary.
+std::vector<TMonitorInfo> GetMonitors();
+// The monitor that holds a point, else the one nearest to it.
+TMonitorInfo MonitorOfPoint(TPoint P);
+// The monitor that holds most of a rectangle (a window), else the one nearest to its centre.
+TMonitorInfo MonitorOfRect(const TRect& R);
 TRect GetMonitorRect(TPoint P);
+TRect GetMonitorWorkArea(TPoint P);
+// The primary monitor's work area.
 TRect GetWorkArea();
+// What every monitor covers together (the virtual screen).
+TRect GetDesktopRect();
 void MessageBeep(UINT Type = 0);
 
 // ---- Synthetic input (what a backend feeds in; tests call it directly) ----

@@ -107,6 +107,8 @@ TEST_F(GtkServices, ClipboardRoundTripsTextAndNamedFormatsThroughGtk) {
                   {"application/x-quenlow-Grid%20Column", std::string("a\0b\0\0", 5)},
                   {"text/rtf", "{\\rtf1 other}"}};
   Other.Take();
+  // Read once the program's loop has seen the other owner take the clipboard.
+  Pump(100);
   EXPECT_EQ(Clipboard()->GetAsText(), "col");
   EXPECT_EQ(Clipboard()->GetData(RegisterClipboardFormat("grid column")), std::string("a\0b\0\0", 5));
   EXPECT_EQ(Clipboard()->GetData(CF_RTF()), "{\\rtf1 other}");
@@ -406,6 +408,50 @@ TEST_F(GtkServices, FileChoosersShowTheRequestAndAnswer) {
     EXPECT_EQ(Folder, Dir);
   }
   for (const char* Name : {"one.onx", "Two.ONX", "notes.xml", "exists.onx"}) g_remove((Dir + "/" + Name).c_str());
+  g_rmdir(Dir.c_str());
+}
+
+// A chooser given no folder starts in the working folder, where the program's files are, not in
+// GTK's list of recent files; a folder that is not there counts as none; a file name's own
+// folder comes first.
+TEST_F(GtkServices, AChooserGivenNoFolderStartsInTheWorkingFolder) {
+  TForm* F = ShowMappedForm("Chooser folders", 80, 80, 320, 200);
+  gchar* Tmp = g_dir_make_tmp("quenlow-start-XXXXXX", nullptr);
+  ASSERT_NE(Tmp, nullptr);
+  const std::string Dir = Tmp, Sub = Dir + "/projects";
+  g_free(Tmp);
+  ASSERT_EQ(g_mkdir(Sub.c_str(), 0700), 0);
+  gchar* Was = g_get_current_dir();
+  ASSERT_EQ(g_chdir(Dir.c_str()), 0);
+  const struct {
+    const char* Name;
+    bool Save;
+    std::string InitialDir, FileName, Starts;
+  } Cases[] = {
+      {"open, nothing given", false, "", "", Dir},
+      {"save, nothing given", true, "", "untitled.onx", Dir},
+      {"open, a folder that is not there", false, Dir + "/gone", "", Dir},
+      {"save, a name with its folder", true, "", Sub + "/report.onx", Sub},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TOpenDialog* D = C.Save ? new TSaveDialog(F) : new TOpenDialog(F);
+    D->SetFilter("Command Line Files (*.onx)|*.onx");
+    D->SetInitialDir(C.InitialDir);
+    D->SetFileName(C.FileName);
+    TChooserScript S;
+    S.Act = [&](GtkWidget* Dialog) {
+      EXPECT_EQ(CurrentFolder(GTK_FILE_CHOOSER(Dialog)), C.Starts);
+      gtk_dialog_response(GTK_DIALOG(Dialog), GTK_RESPONSE_CANCEL);
+    };
+    S.Start();
+    EXPECT_FALSE(D->Execute());
+    EXPECT_TRUE(S.Acted);
+    delete D;
+  }
+  EXPECT_EQ(g_chdir(Was), 0);
+  g_free(Was);
+  g_rmdir(Sub.c_str());
   g_rmdir(Dir.c_str());
 }
 

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "controls/AdvEdit.h"
+#include "controls/AdvMenus.h"
 #include "controls/AdvPanel.h"
 #include "controls/AdvToolBtn.h"
 #include "display/DisplaySupport.h"
+#include "display/MonitorScreen.h"
+#include "platform/framework/Dialogs.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/DateTimePicker.h"
 #include "platform/framework/ExtCtrls.h"
@@ -710,6 +713,21 @@ const std::vector<TClickCase>& Cases() {
   return C;
 }
 
+// Plays a case's steps; a case that times out leaves no menu or popup open for the next one.
+void PlayCase(TFixture& Fx, const TClickCase& C, const std::string& Where) {
+  SCOPED_TRACE(std::string(C.Name) + ", " + Where);
+  Fx.Log.clear();
+  TScript S;
+  C.Steps(Fx, S);
+  std::string Failed;
+  EXPECT_TRUE(S.Play(&Failed)) << "waiting for: " << Failed << "; log: " << ::testing::PrintToString(Fx.Log);
+  if (!Failed.empty()) {
+    Shell("xdotool key Escape");
+    CancelMenu();
+    Pump(100);
+  }
+}
+
 class WindowManagerClicks : public TGtkDisplayTest {};
 
 // One test per place the window manager gives the form and group of cases, so that they run side
@@ -764,20 +782,7 @@ TEST_P(WindowManagerPlaces, EveryTargetAndPopupFollowsTheWindowWhereverTheWindow
   GetWindowRect(Fx.Form->GetHandle(), &Told);
   EXPECT_EQ(Told, Real) << P.Name << ": the form's place on the screen";
   const size_t Last = std::min(CaseGroups[GetParam() % 3 + 1], Cases().size());
-  for (size_t I = CaseGroups[GetParam() % 3]; I < Last; ++I) {
-    const TClickCase& C = Cases()[I];
-    SCOPED_TRACE(std::string(C.Name) + ", " + P.Name);
-    Fx.Log.clear();
-    TScript S;
-    C.Steps(Fx, S);
-    std::string Failed;
-    EXPECT_TRUE(S.Play(&Failed)) << "waiting for: " << Failed << "; log: " << ::testing::PrintToString(Fx.Log);
-    if (!Failed.empty()) {
-      Shell("xdotool key Escape");
-      CancelMenu();
-      Pump(100);
-    }
-  }
+  for (size_t I = CaseGroups[GetParam() % 3]; I < Last; ++I) PlayCase(Fx, Cases()[I], P.Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, WindowManagerPlaces, ::testing::Range(0, 9),
@@ -786,6 +791,251 @@ INSTANTIATE_TEST_SUITE_P(Places, WindowManagerPlaces, ::testing::Range(0, 9),
                            return std::string(Place == 0 ? "AsPlaced" : Place == 1 ? "Moved" : "Maximised") + "Cases" +
                                   std::to_string(I.param % 3 + 1);
                          });
+
+// ---- A desktop of two monitors ----
+
+// The monitor GDK has at a point of the screen.
+TRect MonitorAt(TPoint P, bool WorkArea = false) {
+  GdkMonitor* M = gdk_display_get_monitor_at_point(gdk_display_get_default(), P.X, P.Y);
+  GdkRectangle G{};
+  if (M) {
+    if (WorkArea) gdk_monitor_get_workarea(M, &G);
+    else gdk_monitor_get_geometry(M, &G);
+  }
+  return Bounds(G.x, G.y, G.width, G.height);
+}
+
+bool Inside(const TRect& R, const TRect& Area) {
+  return R.Width() > 0 && R.Left >= Area.Left && R.Top >= Area.Top && R.Right <= Area.Right && R.Bottom <= Area.Bottom;
+}
+
+// The form of the application with that caption, shown.
+TCustomForm* ShownForm(const std::string& Caption) {
+  for (int I = 0; Screen && I < Screen->GetFormCount(); ++I)
+    if (Screen->GetForms(I)->GetCaption() == Caption && Screen->GetForms(I)->GetVisible()) return Screen->GetForms(I);
+  return nullptr;
+}
+
+// A dialog centred on the form (its client area, as the window manager frames both) lies over
+// the form's middle, on the form's monitor.
+void AwaitCentredOver(TFixture& Fx, TScript& S, const std::string& Caption, TCustomForm** Dialog) {
+  S.Add("the dialog shows: " + Caption, [Caption, Dialog] {
+    *Dialog = ShownForm(Caption);
+    return *Dialog && RealRect((*Dialog)->GetHandle()).Width() > 0;
+  });
+  S.Add("the window manager has placed it", [Since = gint64(0)]() mutable {
+    if (!Since) Since = g_get_monotonic_time();
+    return g_get_monotonic_time() - Since > 150 * 1000;
+  });
+  S.Add("the dialog lies over the middle of the form: " + Caption, [&Fx, Caption, Dialog] {
+    const TRect O = RealRect(Fx.Form->GetHandle()), B = RealRect((*Dialog)->GetHandle());
+    const TPoint Want{O.Left + (O.Width() - B.Width()) / 2, O.Top + (O.Height() - B.Height()) / 2};
+    EXPECT_EQ(B.TopLeft(), Want) << Caption << ": the form's client area is at " << O.Left << "," << O.Top;
+    EXPECT_TRUE(Inside(B, MonitorAt(O.TopLeft()))) << Caption << " leaves the form's monitor";
+    return true;
+  });
+}
+
+// Shows a dialog of the form (owned by it: centred on its owner, else on the main window), checks
+// that it lies over the form, and closes it.
+void AddCentredDialog(TFixture& Fx, TScript& S, const std::string& Caption, TPosition Position, TSize Size) {
+  static TCustomForm* Dialog;
+  S.Add("show the dialog", [&Fx, Caption, Position, Size] {
+    auto* D = new TForm(Position == poOwnerFormCenter ? static_cast<TComponent*>(Fx.Form) : Application);
+    D->SetCaption(Caption);
+    D->SetBorderStyle(bsDialog);
+    D->SetPosition(Position);
+    D->SetBounds(0, 0, Size.cx, Size.cy);
+    D->Show();
+    return true;
+  });
+  AwaitCentredOver(Fx, S, Caption, &Dialog);
+  S.Add("close the dialog", [] {
+    delete Dialog;
+    return true;
+  });
+}
+
+// A message box shows in the middle of its owner's monitor.
+void AwaitBoxOnTheFormsMonitor(TFixture& Fx, TScript& S, const std::string& Caption) {
+  static TCustomForm* Box;
+  S.Add("the box shows: " + Caption, [Caption] {
+    Box = ShownForm(Caption);
+    return Box && RealRect(Box->GetHandle()).Width() > 0;
+  });
+  S.Add("the box lies in the middle of the form's monitor: " + Caption, [&Fx, Caption, Since = gint64(0)]() mutable {
+    if (!Since) Since = g_get_monotonic_time();
+    if (g_get_monotonic_time() - Since < 150 * 1000) return false;
+    const TRect B = RealRect(Box->GetHandle()), Work = MonitorAt(RealRect(Fx.Form->GetHandle()).TopLeft(), true);
+    // Centred with its frame: the title bar moves the client area down a little.
+    EXPECT_LE(std::abs((B.Left + B.Right) / 2 - (Work.Left + Work.Right) / 2), 4) << Caption << " at " << B.Left << "," << B.Top;
+    EXPECT_LE(std::abs((B.Top + B.Bottom) / 2 - (Work.Top + Work.Bottom) / 2), 40) << Caption << " at " << B.Left << "," << B.Top;
+    Shell("xdotool key Return");
+    return true;
+  });
+  S.Add("the box closes: " + Caption, [Caption] { return !ShownForm(Caption); });
+}
+
+// Opens a modal box from the loop (not from a step of the script, which goes on inside it).
+void OpenBoxLater(std::function<void()> Open) {
+  auto* Held = new std::function<void()>(std::move(Open));
+  g_timeout_add(0, [](gpointer P) -> gboolean {
+    auto* F = static_cast<std::function<void()>*>(P);
+    (*F)();
+    delete F;
+    return G_SOURCE_REMOVE;
+  }, Held);
+}
+
+// What opens on top of the form besides the table's popups: a styled popup menu on the tree (as
+// the editor's), a hint, dialogs centred on the form and message boxes.
+const std::vector<TClickCase>& MonitorCases() {
+  static const std::vector<TClickCase> C = {
+      {"the tree's styled popup menu",
+       [](TFixture& Fx, TScript& S) {
+         static HWND Popup;
+         static TPoint At;
+         S.Add("right-click a node", [&Fx] {
+           auto* Styled = new TAdvPopupMenu(Fx.Form);
+           for (const char* Caption : {"Add Item", "Remove Item"}) AddItem(Fx, Fx.Form, Styled->GetItems(), Caption);
+           Fx.Tree->OnMouseUp = [&Fx, Styled](TObject*, TMouseButton B, TShiftState, int X, int Y) {
+             if (B != mbRight) return;
+             const TPoint P = Fx.Tree->ClientToScreen({X, Y});
+             Styled->Popup(P.X, P.Y);
+           };
+           const TRect R = Fx.Nodes[1]->DisplayRect(true);
+           At = RealPoint(Fx.Tree, {R.Left + 6, (R.Top + R.Bottom) / 2});
+           ClickAt(At, 3);
+           return true;
+         });
+         S.Add("the menu opens", [] { return (Popup = GetMenuPopupWindow(1)) != nullptr && RealRect(Popup).Width() > 0; });
+         S.Add("the menu lies at the pointer", [] {
+           EXPECT_TRUE(OpensAt(Popup, At, "the tree's popup menu"));
+           return true;
+         });
+         S.Add("close it", [] {
+           Shell("xdotool key Escape");
+           return true;
+         });
+         AwaitClosed(Fx, S);
+         S.Add("the tree lets go of its menu", [&Fx] {
+           Fx.Tree->OnMouseUp = nullptr;
+           return true;
+         });
+       }},
+      {"a button's hint",
+       [](TFixture& Fx, TScript& S) {
+         static GtkWidget* Hint;
+         static TPoint At;
+         S.Add("rest the pointer on a button", [&Fx] {
+           Application->SetShowHint(true);
+           Fx.Buttons[2]->SetHint("Connection2");
+           Fx.Buttons[2]->SetShowHint(true);
+           At = RealPoint(Fx.Buttons[2], {40, 11});
+           Shell("xdotool mousemove " + std::to_string(At.X - 30) + " " + std::to_string(At.Y) + " mousemove " +
+                 std::to_string(At.X) + " " + std::to_string(At.Y));
+           return true;
+         });
+         AwaitPopup(S, &Hint);
+         S.Add("the hint lies under the pointer", [] {
+           EXPECT_TRUE(OpensAt(Hint, {At.X, At.Y + 20}, "the button's hint"));
+           return true;
+         });
+         S.Add("the pointer leaves", [&Fx] {
+           Shell("xdotool mousemove " + std::to_string(RealPoint(Fx.Pane, {100, 50}).X) + " " +
+                 std::to_string(RealPoint(Fx.Pane, {100, 50}).Y));
+           Fx.Buttons[2]->SetShowHint(false);
+           return true;
+         });
+         S.Add("the hint closes", [] { return !ShownPopup(); });
+       }},
+      {"a dialog centred on the main window, as About",
+       [](TFixture& Fx, TScript& S) { AddCentredDialog(Fx, S, "About Quenlow monitor test", poMainFormCenter, {283, 217}); }},
+      {"a dialog centred on its owner, as Run Script",
+       [](TFixture& Fx, TScript& S) { AddCentredDialog(Fx, S, "Run Script monitor test", poOwnerFormCenter, {319, 243}); }},
+      {"a message box of the form",
+       [](TFixture& Fx, TScript& S) {
+         S.Add("open the box", [&Fx] {
+           OpenBoxLater([&Fx] { MessageBox(Fx.Form->GetHandle(), "Integer value (number) required!", "Owned box", MB_OK); });
+           return true;
+         });
+         AwaitBoxOnTheFormsMonitor(Fx, S, "Owned box");
+       }},
+      {"a message box of nobody, as Warning!",
+       [](TFixture& Fx, TScript& S) {
+         S.Add("open the box", [] {
+           OpenBoxLater([] { MessageBox(nullptr, "HTML help cannot be viewed", "Warning!", MB_ICONEXCLAMATION | MB_OK); });
+           return true;
+         });
+         AwaitBoxOnTheFormsMonitor(Fx, S, "Warning!");
+       }},
+  };
+  return C;
+}
+
+struct TMonitorPlace {
+  const char* Name;
+  const char* Layout;
+  TPoint Form;  // where the form's window goes
+};
+const TMonitorPlace MonitorPlaces[] = {
+    {"RightMonitorLeftPrimary", "0,0,1920,1080,primary;1920,0,1920,1080", {2380, 240}},
+    {"LeftMonitorLeftPrimary", "0,0,1920,1080,primary;1920,0,1920,1080", {460, 240}},
+    {"LeftMonitorRightPrimary", "0,0,1920,1080;1920,0,1920,1080,primary", {460, 240}},
+    {"RightMonitorRightPrimary", "0,0,1920,1080;1920,0,1920,1080,primary", {2380, 240}},
+};
+
+class WindowManagerMonitors : public TGtkDisplayTest, public ::testing::WithParamInterface<int> {};
+
+// Two monitors side by side, the form on one of them: every popup, hint and dialog opens at its
+// anchor on the form's monitor, and the table's clicks reach their targets there.
+TEST_P(WindowManagerMonitors, EveryPopupHintAndDialogOpensOnTheMonitorOfItsAnchor) {
+  const TMonitorPlace& P = MonitorPlaces[GetParam()];
+  if (!UnderMonitors(P.Layout)) return;
+  if (!UnderWindowManager()) GTEST_SKIP() << "no window manager runs on this display (tests/support/display-run.sh starts one)";
+  ASSERT_EQ(gdk_display_get_n_monitors(gdk_display_get_default()), 2) << "the shim shows GDK two monitors";
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(Screen->GetDesktopRect(), Rect(0, 0, 3840, 1080));
+  ShownBefore() = ShownPopups();
+  TFixture Fx;
+  Build(Fx);
+  Fx.Form->SetBounds(P.Form.X, P.Form.Y, 640, 400);
+  Application->SetMainForm(Fx.Form);
+  Fx.Form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return RealRect(Fx.Form->GetHandle()).Width() > 0; }));
+  Pump(150);
+  const TRect Mon = MonitorAt(RealRect(Fx.Form->GetHandle()).TopLeft());
+  ASSERT_EQ(Mon.Left, P.Form.X < 1920 ? 0 : 1920) << "the form stands on the monitor asked for";
+  std::vector<const TClickCase*> Run;
+  for (const TClickCase& C : Cases())
+    for (const char* Name : {"a menu-bar item and its menu", "a popup menu", "a combo drop-down", "a date drop-down",
+                             "a toolbar drop-down", "the option window", "a tree node", "buttons 24 pixels apart"})
+      if (C.Name == std::string(Name)) Run.push_back(&C);
+  for (const TClickCase& C : MonitorCases()) Run.push_back(&C);
+  for (const TClickCase* C : Run) PlayCase(Fx, *C, P.Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoMonitors, WindowManagerMonitors, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& I) { return std::string(MonitorPlaces[I.param].Name); });
+
+// A monitor plugged in or out while the program runs: the window layer sees it at once, and a
+// menu opened afterwards keeps to the monitors there are.
+TEST_F(WindowManagerClicks, AMonitorPluggedInOrOutIsSeenAtOnce) {
+  const std::string Two = "0,0,1920,1080,primary;1920,0,1920,1080";
+  if (!UnderMonitors(Two)) return;
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(GetMonitorRect({2500, 500}), Rect(1920, 0, 3840, 1080));
+  ASSERT_TRUE(ChangeMonitors("0,0,1920,1080,primary"));
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+  EXPECT_EQ(Screen->GetMonitorCount(), 1);
+  EXPECT_EQ(GetMonitorRect({2500, 500}), Rect(0, 0, 1920, 1080)) << "the nearest monitor that is left";
+  EXPECT_EQ(Screen->GetDesktopWidth(), 1920);
+  ASSERT_TRUE(ChangeMonitors("0,0,1920,1080;1920,0,1920,1080,primary"));
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(GetMonitorRect({2500, 500}), Rect(1920, 0, 3840, 1080));
+  EXPECT_EQ(Screen->GetPrimaryMonitor()->BoundsRect, Rect(1920, 0, 3840, 1080));
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 3840);
+}
 
 // A form's place as the program reads it after the window manager moved the form is where the
 // form is, and a form given that place opens there again.

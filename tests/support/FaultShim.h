@@ -13,6 +13,14 @@
 //   if (!UnderFaultShim()) return;
 bool UnderFaultShim();
 
+// Runs the calling test again in a child process, its program's command line after Command (a
+// program and its arguments that start it, or nothing), the variables of Env set (NAME=value);
+// true when it passed. Its report goes to the same output.
+bool RunTestAgain(const std::vector<std::string>& Command, const std::vector<std::string>& Env);
+// The LD_PRELOAD value that loads Library into a test program: after the sanitizer runtime, which
+// must come first, when the program has one.
+std::string PreloadWith(const std::string& Library);
+
 // Sets the shim's variables for its lifetime (a row of a table), then unsets them.
 class TFaultScope {
  public:

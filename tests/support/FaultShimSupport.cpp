@@ -6,15 +6,17 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 extern char** environ;
 
-#ifdef QUENLOW_FAULT_SHIM
 namespace {
 
-// The sanitizer runtime must come first among the loaded libraries: it goes in front of the shim.
+// The sanitizer runtime must come first among the loaded libraries: it goes in front of a shim.
 int FindSanitizerRuntime(struct dl_phdr_info* Info, size_t, void* Out) {
   const char* name = Info->dlpi_name;
   if (name && std::strstr(name, "/libasan.so")) {
@@ -25,7 +27,48 @@ int FindSanitizerRuntime(struct dl_phdr_info* Info, size_t, void* Out) {
 }
 
 }  // namespace
-#endif
+
+std::string PreloadWith(const std::string& Library) {
+  std::string runtime;
+  dl_iterate_phdr(FindSanitizerRuntime, &runtime);
+  return runtime.empty() ? Library : runtime + ":" + Library;
+}
+
+bool RunTestAgain(const std::vector<std::string>& Command, const std::vector<std::string>& Env) {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    bool replaced = false;
+    for (const std::string& v : Env) replaced = replaced || std::strncmp(*e, v.c_str(), v.find('=') + 1) == 0;
+    if (!replaced) env.emplace_back(*e);
+  }
+  env.insert(env.end(), Env.begin(), Env.end());
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    ADD_FAILURE() << "cannot tell which program runs the test";
+    return false;
+  }
+  self[n] = '\0';
+  std::vector<std::string> args = Command;
+  args.push_back(self);
+  args.push_back(filter);
+  std::vector<char*> envp, argv;
+  for (std::string& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  for (std::string& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    ADD_FAILURE() << "cannot start the test again as " << args.front();
+    return false;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 bool UnderFaultShim() {
   if (dlsym(RTLD_DEFAULT, "quenlow_fault_shim_loaded")) return true;
@@ -37,32 +80,8 @@ bool UnderFaultShim() {
     ADD_FAILURE() << "the fault shim " QUENLOW_FAULT_SHIM " did not load in the child process";
     return false;
   }
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  std::string preload = QUENLOW_FAULT_SHIM;
-  std::string runtime;
-  dl_iterate_phdr(FindSanitizerRuntime, &runtime);
-  if (!runtime.empty()) preload = runtime + ":" + preload;
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.emplace_back(*e);
-  env.push_back("LD_PRELOAD=" + preload);
-  env.push_back("QUENLOW_FAULT_SHIM_CHILD=1");
-  std::vector<char*> envp, argv;
-  for (std::string& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe", arg = filter;
-  argv = {self.data(), arg.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    ADD_FAILURE() << "cannot start the test again under the fault shim";
-    return false;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the test failed under the fault shim (status " << status << "); its report is above";
+  EXPECT_TRUE(RunTestAgain({}, {"LD_PRELOAD=" + PreloadWith(QUENLOW_FAULT_SHIM), "QUENLOW_FAULT_SHIM_CHILD=1"}))
+      << "the test failed under the fault shim; its report is above";
   return false;
 #endif
 }

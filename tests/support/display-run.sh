@@ -5,7 +5,9 @@
 # The display number is drawn at random rather than the first free one: a server of another test
 # that is just ending removes its socket late, and a new server taking that same number would
 # lose its socket to it. A start that fails for any reason is tried again on another number.
+# QUENLOW_DISPLAY_SCREEN gives the screen's size and depth (1280x1024x24 when unset).
 set -u
+screen=${QUENLOW_DISPLAY_SCREEN:-1280x1024x24}
 dir=$(mktemp -d)
 xvfb=""
 wm=""
@@ -33,7 +35,7 @@ started=0
 for attempt in 1 2 3 4 5; do
   n=$((200 + RANDOM % 9000))
   : >"$dir/display"
-  Xvfb ":$n" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  Xvfb ":$n" -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   xvfb=$!
   export DISPLAY=":$n"
   unset XAUTHORITY

@@ -121,6 +121,52 @@ TEST_F(MainWindow, OpenDialogRoads) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// The open and save choosers start in the folder of the open project, however it was opened,
+// else in the working folder where the master file and the projects are; never in the folder of
+// a file chosen earlier for another project, nor in a list of recent files.
+TEST_F(MainWindow, TheChoosersStartInTheFolderOfTheOpenProject) {
+  std::filesystem::create_directories(Path("a"));
+  std::filesystem::create_directories(Path("b"));
+  Copy("complete.onx", "a/first.onx");
+  Copy("complete.onx", "b/second.onx");
+  const std::string Here = std::filesystem::canonical(Path("")).string();
+  StartWith({});
+  ShowWindow();
+  TScriptedDialogs dialogs;
+  // A new project cannot be saved before it is filled in: its Save As asks for nothing yet.
+  const struct {
+    const char* Name;
+    std::function<void()> Before;
+    std::string Folder;
+    bool SavesAs;
+  } Cases[] = {
+      {"no project open", [] {}, Here, false},
+      {"a project chosen in the open dialog", [&] {
+         dialogs.AnswerFile(Path("a/first.onx"));
+         form->Open1->Click();
+       },
+       Here + "/a", true},
+      {"a project opened by its name, after another was chosen elsewhere", [&] { form->OpenProjectFile(Path("b/second.onx")); },
+       Here + "/b", true},
+      {"a new project", [&] { form->New1->Click(); }, Here, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Before();
+    for (TMenuItem* Item : {form->Open1, form->SaveAs1}) {
+      if (Item == form->SaveAs1 && !C.SavesAs) continue;
+      dialogs.Cancel();
+      Item->Click();
+      ASSERT_FALSE(dialogs.Requests().empty());
+      const TDialogRequest& R = dialogs.Requests().back();
+      EXPECT_EQ(R.Kind, Item == form->Open1 ? dkOpenFile : dkSaveFile);
+      EXPECT_EQ(R.InitialDir, C.Folder) << Item->GetCaption();
+      EXPECT_EQ(ExtractFilePath(R.FileName), "") << "the folder of a name chosen before is not offered";
+    }
+  }
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 TEST_F(MainWindow, AFileOfAnotherDocumentElementIsNoProject) {
   StartWith({"complete.onx"});
   ShowWindow();

@@ -9,6 +9,7 @@
 #include "grid/AdvGrid.h"
 #include "platform/framework/DateTimePicker.h"
 #include "platform/framework/Forms.h"
+#include "support/MonitorSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -142,6 +143,23 @@ TEST_F(HintTest, HintTextIsLaidOutWithin1008PixelsAndKeptOnTheMonitor) {
   EXPECT_EQ(W.Bottom, M.Bottom - 2);
   EXPECT_EQ(W.Height(), H->GetTextHeight() + 4);
   EXPECT_EQ(W.Left, 100);
+}
+
+// On a desktop of two monitors the hint of a cell by a monitor's far corner stays on that
+// monitor, as it would there alone.
+TEST_F(HintTest, AHintIsKeptOnTheMonitorOfItsCell) {
+  THTMLHintWindow* H = G->GetHTMLHintWindow();
+  for (const TTwoMonitorDesktop& D : TwoMonitorDesktops())
+    for (size_t M = 0; M < D.Monitors.size(); ++M) {
+      SCOPED_TRACE(std::string(D.Name) + ", cell on monitor " + std::to_string(M));
+      const TRect B = D.Monitors[M].Bounds;
+      EXPECT_TRUE(PlacedAsOnItsMonitorAlone(D, M, [&] {
+        H->ActivateHint(TRect{B.Right - 20, B.Bottom - 3, B.Right, B.Bottom}, "a hint by the monitor's far corner");
+        TRect W;
+        GetWindowRect(H->GetHandle(), &W);
+        return W;
+      }));
+    }
 }
 
 TEST_F(HintTest, BalloonTextRequestsAnswerTheCellUnderThePointer) {

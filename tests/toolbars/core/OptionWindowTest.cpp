@@ -20,12 +20,7 @@ class OptionWindowTest : public ToolBarFixture {
     ToolBarFixture::SetUp();
     UseTestClock(true);
     TB->SetToolBarCaption("Standard");
-    for (int I = 0; I < 5; ++I) {
-      auto* B = AddButton(40, 24);
-      B->SetCaption("B" + std::to_string(I));
-      B->SetName("Btn" + std::to_string(I));
-      B->SetShowCaption(true);
-    }
+    AddCaptionedButtons(5);
     Form->Show();
     RowGives(120);
     Application->ProcessMessages();
@@ -131,17 +126,9 @@ TEST_F(OptionWindowTest, TheWindowStaysOnTheMonitor) {
 // The window keeps above the bottom of the monitor it opens on, also where the desktop's work
 // area reaches further down (a second monitor below the first).
 TEST_F(OptionWindowTest, TheWindowStaysAboveTheMonitorsBottom) {
-  class TTallDesktop : public TWindowBackend {
-   public:
-    std::string Name() const override { return "headless"; }
-    void WaitForEvents(int64_t TimeoutMs) override { Inner->WaitForEvents(TimeoutMs); }
-    void Wake() override { Inner->Wake(); }
-    TRect WorkArea() const override { return Rect(0, 0, ScreenRect().Right, 2 * ScreenRect().Bottom); }
-    std::unique_ptr<TWindowBackend> Inner = CreateHeadlessBackend();
-  };
-  SetWindowBackend(std::make_unique<TTallDesktop>());
+  SetHeadlessMonitors({{Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), true}, {Rect(0, 1024, 1280, 2048), Rect(0, 1024, 1280, 2048), false}});
   struct TBack {
-    ~TBack() { SetWindowBackend(CreateHeadlessBackend()); }
+    ~TBack() { SetHeadlessMonitors({}); }
   } Back;
   TB->SetAutoOptionMenu(true);
   const TRect Mon = GetMonitorRect({0, 0});

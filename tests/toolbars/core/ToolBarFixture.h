@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/AdvStyleIF.h"
@@ -80,6 +81,15 @@ class ToolBarFixture : public ::testing::Test {
     B->SetParent(TB);
     Buttons.push_back(B);
     return B;
+  }
+  // Count buttons 40 x 24 showing their captions "B0", "B1"..., named "Btn0", "Btn1"...
+  void AddCaptionedButtons(int Count) {
+    for (int I = 0; I < Count; ++I) {
+      auto* B = AddButton(40, 24);
+      B->SetCaption("B" + std::to_string(I));
+      B->SetName("Btn" + std::to_string(I));
+      B->SetShowCaption(true);
+    }
   }
   TAdvToolBarSeparator* AddSeparator() {
     auto* S = new TAdvToolBarSeparator(Form);

@@ -236,15 +236,17 @@ TEST_F(ComCtrlsTest, ClipboardRoundTripsTextAndNamedFormats) {
   C->SetAsText("only text");
   EXPECT_FALSE(C->HasFormat(Cells));
   EXPECT_EQ(C->GetAsText(), "only text");
-  // A native clipboard's content is what reading sees.
+  // A native clipboard's content is what reading sees once another program took it.
   TClipboardData Published;
   SetClipboardHooks({[&](const TClipboardData& D) { Published = D; },
-                     [](TClipboardData& D) {
-                       D[CF_TEXT] = std::string("from elsewhere\0junk", 19);
+                     [](std::function<void(bool, TClipboardData)> Done) {
+                       Done(true, {{CF_TEXT, std::string("from elsewhere\0junk", 19)}});
                        return true;
                      }});
   C->SetAsText("mine");
   EXPECT_EQ(Published.at(CF_TEXT), "mine");
+  EXPECT_EQ(C->GetAsText(), "mine");
+  ClipboardOwnerChanged();
   EXPECT_EQ(C->GetAsText(), "from elsewhere");
   SetClipboardHooks({});
 }
