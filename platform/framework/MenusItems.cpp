@@ -130,6 +130,9 @@ class TMenuActionLink : public TActionLink {
 // ---- TMenuItem ----
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {
+  // An item links its images and its action by FreeNotification: clearing a menu of many items
+  // owned by a form does not tell each item of every other one.
+  SetSiblingNotices(false);
   static int NextCommand = 0;
   Command_ = ++NextCommand;
   menu_detail::ItemCreated(this);
@@ -156,7 +159,7 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
   for (TMenuItem* P = this; P; P = P->Parent_)
     if (P == Item) throw EMenuError("Menu inserted twice");
   Index = std::clamp(Index, 0, GetCount());
-  Items_.insert(Items_.begin() + Index, Item);
+  Items_.Insert(static_cast<size_t>(Index), Item);
   Item->Parent_ = this;
   MenuChanged(true);
 }
@@ -165,7 +168,7 @@ void TMenuItem::Delete(int Index) {
   if (Index < 0 || Index >= GetCount()) throw EMenuError("Menu index out of range");
   TMenuItem* Item = Items_[static_cast<size_t>(Index)];
   menu_detail::ItemRemoved(Item);
-  Items_.erase(Items_.begin() + Index);
+  Items_.Remove(Item);
   Item->Parent_ = nullptr;
   MenuChanged(true);
 }
@@ -177,13 +180,10 @@ void TMenuItem::Remove(TMenuItem* Item) {
 }
 
 void TMenuItem::Clear() {
-  while (!Items_.empty()) delete Items_.back();  // each removes itself
+  while (!Items_.Empty()) delete Items_.Back();  // each removes itself
 }
 
-int TMenuItem::IndexOf(const TMenuItem* Item) const {
-  auto It = std::find(Items_.begin(), Items_.end(), Item);
-  return It == Items_.end() ? -1 : static_cast<int>(It - Items_.begin());
-}
+int TMenuItem::IndexOf(const TMenuItem* Item) const { return static_cast<int>(Items_.Find(Item)); }
 
 TMenuItem* TMenuItem::Find(const std::string& ACaption) const {
   std::string Want = LowerCase(StripHotkey(ACaption));
@@ -200,8 +200,8 @@ void TMenuItem::SetMenuIndex(int Value) {
   int Cur = P->IndexOf(this);
   Value = std::clamp(Value, 0, P->GetCount() - 1);
   if (Value == Cur) return;
-  P->Items_.erase(P->Items_.begin() + Cur);
-  P->Items_.insert(P->Items_.begin() + Value, this);
+  P->Items_.Remove(this);
+  P->Items_.Insert(static_cast<size_t>(Value), this);
   MenuChanged(true);
 }
 
