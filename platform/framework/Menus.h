@@ -153,6 +153,8 @@ class TMenuItem : public TComponent {
  private:
   void SetParentItem(TMenuItem* P) { Parent_ = P; }
   void TurnSiblingsOff();
+  // Takes a child out of Items_, telling the menu.
+  void TakeOut(TMenuItem* Item);
 
   struct TItemSlot {
     static size_t& Of(TMenuItem* I) { return I->Slot_; }

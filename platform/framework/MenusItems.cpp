@@ -166,17 +166,21 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
 
 void TMenuItem::Delete(int Index) {
   if (Index < 0 || Index >= GetCount()) throw EMenuError("Menu index out of range");
-  TMenuItem* Item = Items_[static_cast<size_t>(Index)];
+  TakeOut(Items_[static_cast<size_t>(Index)]);
+}
+
+void TMenuItem::Remove(TMenuItem* Item) {
+  // By its place, not its index: items taken out in any order leave holes that asking an index
+  // would close each time.
+  if (!Items_.Contains(Item)) throw EMenuError("Sub-menu is not in menu");
+  TakeOut(Item);
+}
+
+void TMenuItem::TakeOut(TMenuItem* Item) {
   menu_detail::ItemRemoved(Item);
   Items_.Remove(Item);
   Item->Parent_ = nullptr;
   MenuChanged(true);
-}
-
-void TMenuItem::Remove(TMenuItem* Item) {
-  int I = IndexOf(Item);
-  if (I < 0) throw EMenuError("Sub-menu is not in menu");
-  Delete(I);
 }
 
 void TMenuItem::Clear() {
