@@ -554,19 +554,42 @@ void TStringList::Settle() const {
   Added.swap(runs_.back());
   runs_.clear();
   pendingCount_ = 0;
+  // An added item goes before the equal items already there. Few added items (a list read after
+  // each Add) find their places by binary searches, folding a few items each; many go in by one
+  // walk that folds every item once.
+  const size_t N = items_.size();
+  size_t Log = 1;
+  while ((size_t{1} << Log) < N) ++Log;
+  const bool Search = Added.size() * Log < N;
+  const auto PlaceOf = [&](size_t From, const std::string& Key) {
+    size_t Lo = From, Hi = N;
+    while (Lo < Hi) {
+      const size_t Mid = Lo + (Hi - Lo) / 2;
+      if (SortKey(items_[Mid].S) < Key) Lo = Mid + 1;
+      else Hi = Mid;
+    }
+    return Lo;
+  };
+  if (Search && Added.size() == 1) {
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(PlaceOf(0, Added[0].Key)), std::move(Added[0].Item));
+    return;
+  }
   std::vector<TItem> Merged;
-  Merged.reserve(items_.size() + Added.size());
+  Merged.reserve(N + Added.size());
   size_t j = 0;
-  std::string Have = items_.empty() ? std::string() : SortKey(items_[0].S);
+  std::string Have = Search || items_.empty() ? std::string() : SortKey(items_[0].S);
   for (TPending& P : Added) {
-    // An added item goes before the equal items already there.
-    while (j < items_.size() && Have < P.Key) {
-      Merged.push_back(std::move(items_[j]));
-      if (++j < items_.size()) Have = SortKey(items_[j].S);
+    if (Search) {
+      for (const size_t At = PlaceOf(j, P.Key); j < At; ++j) Merged.push_back(std::move(items_[j]));
+    } else {
+      while (j < N && Have < P.Key) {
+        Merged.push_back(std::move(items_[j]));
+        if (++j < N) Have = SortKey(items_[j].S);
+      }
     }
     Merged.push_back(std::move(P.Item));
   }
-  for (; j < items_.size(); ++j) Merged.push_back(std::move(items_[j]));
+  for (; j < N; ++j) Merged.push_back(std::move(items_[j]));
   items_.swap(Merged);
 }
 // A sorted list takes many items as one-by-one adds would place them, sorting once: an added
