@@ -457,6 +457,17 @@ void Unmerge(TCellProperties* P) {
   P->CellSpanX = -1;
   P->CellSpanY = -1;
 }
+// Unmerges an area as a keeper splits it: its base and each cell of its block still marked as
+// the area's own (At gives the cell at an offset from the base).
+template <class F>
+void UnmergeArea(TCellProperties* Base, F&& At) {
+  const Integer SX = Base->CellSpanX, SY = Base->CellSpanY;
+  for (Integer dy = 0; dy <= SY; ++dy)
+    for (Integer dx = 0; dx <= SX; ++dx) {
+      TCellProperties* Q = dx == 0 && dy == 0 ? Base : At(dx, dy);
+      if (Q && (Q == Base || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
+    }
+}
 }  // namespace
 
 TBaseGrid::TMergeKeeper::TMergeKeeper(TBaseGrid* G, bool Needed) : Grid_(G) {
@@ -492,27 +503,98 @@ bool TBaseGrid::RowsTouchMerges(Integer FromRow, Integer ToRow) const {
 }
 
 bool TBaseGrid::MoveCutsMergedArea(bool Rows, Integer From, Integer To) const {
-  if (!MayHaveMerges_ || From == To) return false;
-  auto Moved = [From, To](Integer C) {
-    if (C == From) return To;
-    if (From < To && C > From && C <= To) return C - 1;
-    if (From > To && C >= To && C < From) return C + 1;
-    return C;
+  if ((!MayHaveMerges_ && SuspendedMerges_.empty()) || From == To) return false;
+  auto Mover = [](Integer F, Integer T) {
+    return [F, T](Integer C) {
+      if (C == F) return T;
+      if (F < T && C > F && C <= T) return C - 1;
+      if (F > T && C >= T && C < F) return C + 1;
+      return C;
+    };
   };
+  const auto Moved = Mover(From, To);
   bool Cut = false;
-  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
-    const auto* P = static_cast<const TCellProperties*>(Obj);
-    if (Cut || !IsMergedBase(P)) return;
-    // A column move takes the rows out of view along; a row move shifts the rows in view only.
-    if (Rows && IsStoredRowHidden(AStored)) return;
-    const Integer At = Rows ? DisplayedRowOf(AStored) : ACol, Span = Rows ? P->CellSpanY : P->CellSpanX;
-    for (Integer d = 1; d <= Span && !Cut; ++d) Cut = Moved(At + d) != Moved(At) + d;
-  });
-  return Cut;
+  if (MayHaveMerges_)
+    ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+      const auto* P = static_cast<const TCellProperties*>(Obj);
+      if (Cut || !IsMergedBase(P)) return;
+      // A column move takes the rows out of view along; a row move shifts the rows in view only.
+      if (Rows && IsStoredRowHidden(AStored)) return;
+      const Integer At = Rows ? DisplayedRowOf(AStored) : ACol, Span = Rows ? P->CellSpanY : P->CellSpanX;
+      for (Integer d = 1; d <= Span && !Cut; ++d) Cut = Moved(At + d) != Moved(At) + d;
+    });
+  if (Cut || SuspendedMerges_.empty()) return Cut;
+  // An area waiting for rows out of view is merged again only where its cells still lie as they
+  // did: a move that would set its columns or its rows apart is refused as for an area in view.
+  // Rows move in the storage, rows out of view among them.
+  const auto StoredMoved = Mover(StoredRowOf(From), StoredRowOf(To));
+  const auto Where = PlacesOf([this](TCellProperties* P) { return SuspendedCells_.count(P) > 0; });
+  for (const TMergedArea& A : SuspendedMerges_) {
+    auto Place = [&](TCellProperties* P, Integer& At) {
+      const auto W = Where.find(P);
+      if (W == Where.end()) return false;
+      At = Rows ? (W->second.Hidden ? W->second.Row : StoredRowOf(W->second.Row)) : W->second.Col;
+      return true;
+    };
+    Integer B;
+    if (!Place(A.Base, B)) continue;
+    for (TCellProperties* P : A.Cells) {
+      Integer C;
+      if (!Place(P, C)) continue;
+      if (Rows ? StoredMoved(C) - StoredMoved(B) != C - B : Moved(C) - Moved(B) != C - B) return true;
+    }
+  }
+  return false;
 }
 
 void TBaseGrid::MendMergedAreas() {
   if (MayHaveMerges_) KeepMergedAreas(nullptr);
+}
+
+void TBaseGrid::SplitAreasAboveRow(Integer ARow) {
+  if (!MayHaveMerges_ || ARow <= 0) return;
+  const TRowRef* Row = StoredRow(StoredRowOf(ARow));
+  if (!Row || !Row->Objects) return;
+  bool Split = false;
+  for (int c = 0; c < Row->Size; ++c) {
+    // A covered cell whose base lies above: its area holds the row above as well.
+    const auto* P = static_cast<const TCellProperties*>(Row->Objects[c]);
+    if (!P || !IsCovering(P) || P->CellSpanY < 1) continue;
+    const Integer BX = c - P->CellSpanX, BY = ARow - P->CellSpanY;
+    TCellProperties* BP = GetRawObject(BX, BY);
+    if (!BP || !IsMergedBase(BP) || BP->CellSpanX < P->CellSpanX || BP->CellSpanY < P->CellSpanY) continue;
+    UnmergeArea(BP, [&](Integer dx, Integer dy) { return GetRawObject(BX + dx, BY + dy); });
+    Split = true;
+  }
+  if (Split && HandleAllocated()) Invalidate();
+}
+
+void TBaseGrid::SplitMergedAreasAcross(Integer Row, Integer Col) {
+  if (!MayHaveMerges_) return;
+  struct TCut {
+    Integer Col, Stored;
+    bool Hidden;
+    TCellProperties* Base;
+  };
+  std::vector<TCut> Cuts;
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+    auto* P = static_cast<TCellProperties*>(Obj);
+    if (!IsMergedBase(P)) return;
+    const bool Hidden = IsStoredRowHidden(AStored);
+    const Integer R = DisplayedRowOf(AStored);
+    if ((ACol < Col && ACol + P->CellSpanX >= Col) || (!Hidden && R < Row && R + P->CellSpanY >= Row))
+      Cuts.push_back({ACol, AStored, Hidden, P});
+  });
+  for (const TCut& C : Cuts) {
+    const Integer R = DisplayedRowOf(C.Stored);
+    UnmergeArea(C.Base, [&](Integer dx, Integer dy) -> TCellProperties* {
+      // An area out of view lies in rows out of view one below the other.
+      const TRowRef* Stored = C.Hidden ? StoredRow(C.Stored + dy) : nullptr;
+      return C.Hidden ? (Stored ? static_cast<TCellProperties*>(RowObject(*Stored, C.Col + dx)) : nullptr)
+                      : GetRawObject(C.Col + dx, R + dy);
+    });
+  }
+  if (!Cuts.empty() && HandleAllocated()) Invalidate();
 }
 
 std::vector<TBaseGrid::TMergedArea> TBaseGrid::CaptureMergedAreas() const {
@@ -656,18 +738,30 @@ std::unordered_map<TCellProperties*, TBaseGrid::TCellPlace> TBaseGrid::PlacesOf(
 
 void TBaseGrid::SuspendMerge(const TMergedArea& A) {
   SuspendedMerges_.push_back(A);
-  SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  for (TCellProperties* P : A.Cells) SuspendedCells_.emplace(P, SuspendedMerges_.size() - 1);
 }
 
 void TBaseGrid::ForgetSuspendedCell(TCellProperties* P) {
-  if (!SuspendedCells_.erase(P)) return;
-  std::erase_if(SuspendedMerges_, [&](const TMergedArea& A) {
-    if (std::find(A.Cells.begin(), A.Cells.end(), P) == A.Cells.end()) return false;
-    for (TCellProperties* Q : A.Cells) SuspendedCells_.erase(Q);
-    return true;
-  });
-  // Cells of the areas still waiting stay known.
-  for (const TMergedArea& A : SuspendedMerges_) SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  const auto Held = SuspendedCells_.equal_range(P);
+  if (Held.first == Held.second) return;
+  std::vector<size_t> Areas;
+  for (auto It = Held.first; It != Held.second; ++It) Areas.push_back(It->second);
+  // Each area that waits for the cell waits in vain: it is dropped, and its cells are known as
+  // long as another waiting area holds them.
+  for (size_t I : Areas) {
+    TMergedArea& A = SuspendedMerges_[I];
+    for (TCellProperties* Q : A.Cells) {
+      const auto Of = SuspendedCells_.equal_range(Q);
+      for (auto It = Of.first; It != Of.second; ++It)
+        if (It->second == I) {
+          SuspendedCells_.erase(It);
+          break;
+        }
+    }
+    A.Cells.clear();
+    A.Base = nullptr;
+  }
+  if (SuspendedCells_.empty()) SuspendedMerges_.clear();
 }
 
 void TBaseGrid::RestoreSuspendedMerges() {
@@ -679,6 +773,7 @@ void TBaseGrid::RestoreSuspendedMerges() {
   bool Merged = false;
   std::vector<TMergedArea> Waiting;
   for (TMergedArea& A : SuspendedMerges_) {
+    if (!A.Base) continue;  // forgotten
     bool Held = true, AnyHidden = false;
     for (TCellProperties* P : A.Cells) {
       auto C = Where.find(P);
@@ -708,7 +803,8 @@ void TBaseGrid::RestoreSuspendedMerges() {
   }
   SuspendedMerges_.swap(Waiting);
   SuspendedCells_.clear();
-  for (const TMergedArea& A : SuspendedMerges_) SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  for (size_t I = 0; I < SuspendedMerges_.size(); ++I)
+    for (TCellProperties* P : SuspendedMerges_[I].Cells) SuspendedCells_.emplace(P, I);
   if (Merged) {
     MayHaveMerges_ = true;
     if (HandleAllocated()) Invalidate();
