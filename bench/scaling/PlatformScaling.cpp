@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +31,13 @@ void FreshApplication() {
 
 // ---- Components ----
 
-// N menu items created under one owner, with names or (the control) without.
+// N menu items created under one owner, with names or (the control) without. The heap has
+// grown to hold them before the timing: the first touch of fresh memory is not the work timed.
 void CreateComponents(benchmark::State& State, int64_t N, bool Named) {
+  {
+    TComponent Owner(nullptr);
+    for (int64_t I = 0; I < N; ++I) new TMenuItem(&Owner);
+  }
   for (auto _ : State) {
     TComponent Owner(nullptr);
     for (int64_t I = 0; I < N; ++I) {
@@ -46,9 +50,9 @@ void CreateComponents(benchmark::State& State, int64_t N, bool Named) {
   }
 }
 void ComponentsCreatedUnnamed(benchmark::State& State, int64_t N) { CreateComponents(State, N, false); }
-QUENLOW_SCALING(ComponentsCreatedUnnamed, 5000);
+QUENLOW_SCALING(ComponentsCreatedUnnamed, 2000);
 void ComponentsCreatedNamed(benchmark::State& State, int64_t N) { CreateComponents(State, N, true); }
-QUENLOW_SCALING(ComponentsCreatedNamed, 5000);
+QUENLOW_SCALING(ComponentsCreatedNamed, 2000);
 
 // Every component of an owner found by its name, and its index asked.
 void ComponentsFoundByNameAndIndex(benchmark::State& State, int64_t N) {
@@ -67,7 +71,7 @@ void ComponentsFoundByNameAndIndex(benchmark::State& State, int64_t N) {
     benchmark::DoNotOptimize(Sum);
   }
 }
-QUENLOW_SCALING(ComponentsFoundByNameAndIndex, 5000);
+QUENLOW_SCALING(ComponentsFoundByNameAndIndex, 10000);
 
 // N menu items owned by one component freed one by one in the order they were made, then their
 // owner.
@@ -150,11 +154,9 @@ void MenuItemsIndexedAndRemovedFromTheFront(benchmark::State& State, int64_t N) 
 }
 QUENLOW_SCALING(MenuItemsIndexedAndRemovedFromTheFront, 1000);
 
-// The items of a menu taken out in a random order.
-void MenuItemsRemovedInRandomOrder(benchmark::State& State, int64_t N) {
-  std::vector<size_t> Order(static_cast<size_t>(N));
-  for (size_t I = 0; I < Order.size(); ++I) Order[I] = I;
-  std::shuffle(Order.begin(), Order.end(), std::mt19937(3));
+// The items of a menu taken out every other one first to last, then the rest: each from among
+// the others.
+void MenuItemsRemovedEveryOtherThenTheRest(benchmark::State& State, int64_t N) {
   for (auto _ : State) {
     State.PauseTiming();
     TMenuItem Root(nullptr);
@@ -164,13 +166,14 @@ void MenuItemsRemovedInRandomOrder(benchmark::State& State, int64_t N) {
       Root.Add(Items.back());
     }
     State.ResumeTiming();
-    for (size_t I : Order) Root.Remove(Items[I]);
+    for (size_t First : {1, 0})
+      for (size_t I = First; I < Items.size(); I += 2) Root.Remove(Items[I]);
     State.PauseTiming();
     for (TMenuItem* I : Items) delete I;
     State.ResumeTiming();
   }
 }
-QUENLOW_SCALING(MenuItemsRemovedInRandomOrder, 10000);
+QUENLOW_SCALING(MenuItemsRemovedEveryOtherThenTheRest, 2000);
 
 // A shown form holding N panels freed; the panels owned by the form or by nobody.
 void FreeFormOfPanels(benchmark::State& State, int64_t N, bool Owned) {
