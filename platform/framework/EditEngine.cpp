@@ -536,6 +536,10 @@ size_t TCustomEdit::ByteOf(int Pos) const {
   const size_t End = L.ByteStart + L.ByteLength;
   // Past the line's end lies its line break: a byte a character.
   if (In > L.Length) return std::min(Text_.size(), End + static_cast<size_t>(In - L.Length));
+  // A long line laid out in pieces finds the byte in its piece.
+  for (const TKeptLine& K : KeptLines_)
+    if (K.Version == TextVersion_ && K.ByteStart == L.ByteStart && K.Text.size() == L.ByteLength && !K.Layout->Changed())
+      return L.ByteStart + K.Layout->ByteOf(In);
   size_t B = L.ByteStart;
   for (int K = 0; K < In && B < End; ++K) B = Utf8NextChar(Text_, B);
   return B;
@@ -608,6 +612,10 @@ int TCustomEdit::WrapParagraph(TCanvas& C, const std::string& T, size_t B, size_
         }
       if (LastBlank) Z = LastBlank;
       else if (Fit == A) Z = A + 1;
+      // Never inside a cluster drawn as one: back to its start, or past its end when it alone is
+      // wider than the line.
+      while (Z > A + 1 && !TextClusterStart(T, At[Z])) --Z;
+      while (P.Has(Z) && !TextClusterStart(T, At[Z])) ++Z;
     }
     const int Count = static_cast<int>(Z - A);
     Out.push_back({Ch, Count, At[A], At[Z] - At[A]});
@@ -650,10 +658,12 @@ TEditLineLayout& TCustomEdit::LineLayout(const TLine& L) {
     }
     return *Line_;
   }
-  std::string D = DisplayText(L);
+  if (TEditLineLayout* K = KeptLayoutAt(L)) return *K;
   for (TKeptLine& K : KeptLines_)
-    if (K.Text == D) {
+    if (K.Text.size() == L.ByteLength && Text_.compare(L.ByteStart, L.ByteLength, K.Text) == 0) {
       K.Used = ++KeptClock_;
+      K.ByteStart = L.ByteStart;
+      K.Version = TextVersion_;
       return *K.Layout;
     }
   constexpr size_t Kept = 128;
@@ -665,16 +675,54 @@ TEditLineLayout& TCustomEdit::LineLayout(const TLine& L) {
     Slot = &*std::min_element(KeptLines_.begin(), KeptLines_.end(),
                               [](const TKeptLine& A, const TKeptLine& B) { return A.Used < B.Used; });
   }
+  std::string D = DisplayText(L);
   Slot->Layout->Assign(Font_.get(), D);
   Slot->Text = std::move(D);
   Slot->Used = ++KeptClock_;
+  Slot->ByteStart = L.ByteStart;
+  Slot->Version = TextVersion_;
   return *Slot->Layout;
+}
+
+TEditLineLayout* TCustomEdit::KeptLayoutAt(const TLine& L) {
+  for (TKeptLine& K : KeptLines_)
+    if (K.Version == TextVersion_ && K.ByteStart == L.ByteStart && K.Text.size() == L.ByteLength) {
+      K.Used = ++KeptClock_;
+      return K.Layout.get();
+    }
+  return nullptr;
+}
+
+// A kept layout the change lies in (or touches) takes it, at the cost of its pieces, unless a line
+// break came in: a memo that does not wrap lays out no more of a long line for a key than a
+// one-line edit does. The layouts before the change stay where they are, those after it move.
+void TCustomEdit::KeptLinesChanged(size_t From, size_t OldEnd, size_t NewEnd) {
+  const char* Put = Text_.data() + From;
+  const bool Breaks = std::memchr(Put, '\n', NewEnd - From) || std::memchr(Put, '\r', NewEnd - From);
+  for (TKeptLine& K : KeptLines_) {
+    if (K.Version != TextVersion_) continue;
+    const size_t End = K.ByteStart + K.Text.size();
+    if (K.ByteStart <= From && OldEnd <= End && !Breaks) {
+      const std::string S = Text_.substr(From, NewEnd - From);
+      K.Layout->Replace(From - K.ByteStart, OldEnd - K.ByteStart, S);
+      K.Text.replace(From - K.ByteStart, OldEnd - From, S);
+    } else if (K.ByteStart >= OldEnd) {
+      K.ByteStart = K.ByteStart - OldEnd + NewEnd;
+    } else if (End > From) {
+      continue;
+    }
+    K.Version = TextVersion_ + 1;
+  }
 }
 
 int TCustomEdit::LineX(const TLine& L, int CharsInLine) {
   if (CharsInLine >= L.Length) {
-    // A multi-line edit measures every line for its scroll range: a measure, not a kept layout.
-    if (IsMultiLine()) return MeasureCanvas(Font_.get()).TextWidth(DisplayText(L));
+    // A multi-line edit measures every line for its scroll range: a measure, not a kept layout,
+    // unless the line has one at hand.
+    if (IsMultiLine()) {
+      if (TEditLineLayout* K = KeptLayoutAt(L)) return TextWidthFromUnits(K->Width());
+      return MeasureCanvas(Font_.get()).TextWidth(DisplayText(L));
+    }
     return TextWidthFromUnits(LineLayout(L).Width());
   }
   return CaretX(L, CharsInLine);
@@ -1052,13 +1100,15 @@ void TCustomEdit::TextChanged(size_t ChangedFrom, bool WindowHasText) {
     LinesChangedAt_ = std::min(LinesChangedAt_, ChangedFrom);
     LinesChangeEnd_.Known = false;
   }
-  // A one-line edit's layout takes the changed piece, at the cost of the pieces it touches.
-  if (Line_ && LineVersion_ == TextVersion_ && !IsMultiLine() && !PasswordChar_ && NextChangeEnd_.Known &&
-      ChangedFrom <= NextChangeEnd_.NewEnd && NextChangeEnd_.NewEnd <= Text_.size()) {
+  // A one-line edit's layout takes the changed piece, at the cost of the pieces it touches; so do
+  // the kept layouts of a multi-line edit's lines.
+  const bool Known = NextChangeEnd_.Known && ChangedFrom <= NextChangeEnd_.NewEnd && NextChangeEnd_.NewEnd <= Text_.size();
+  if (Line_ && LineVersion_ == TextVersion_ && !IsMultiLine() && !PasswordChar_ && Known) {
     Line_->Replace(ChangedFrom, NextChangeEnd_.OldEnd,
                    Text_.substr(ChangedFrom, NextChangeEnd_.NewEnd - ChangedFrom));
     LineVersion_ = TextVersion_ + 1;
   }
+  if (IsMultiLine() && Known) KeptLinesChanged(ChangedFrom, NextChangeEnd_.OldEnd, NextChangeEnd_.NewEnd);
   NextChangeEnd_.Known = false;
   LinesValid_ = false;
   ++TextVersion_;
@@ -1119,8 +1169,10 @@ void TCustomEdit::ScrollCaretIntoView() {
     if (CX - ScrollX_ < 0) ScrollX_ = std::max(0, CX - W / 4);
     else if (CX - ScrollX_ > W - 2) ScrollX_ = CX - W + 2;
     // No blank area after the text when it shrank.
-    int TW = LineX(L, L.Length) + LineOffsetX(L);
-    if (!IsMultiLine() && ScrollX_ > 0 && TW - ScrollX_ < W - 2) ScrollX_ = std::max(0, TW - W + 2);
+    if (!IsMultiLine() && ScrollX_ > 0) {
+      const int TW = LineX(L, L.Length) + LineOffsetX(L);
+      if (TW - ScrollX_ < W - 2) ScrollX_ = std::max(0, TW - W + 2);
+    }
   } else {
     ScrollX_ = 0;
   }

@@ -266,8 +266,16 @@ class TCustomEdit : public TWinControl {
     std::string Text;
     std::unique_ptr<TEditLineLayout> Layout;
     uint64_t Used = 0;
+    // Where the text holds Text while it is at Version: a change in it is handed to the layout,
+    // and the line there finds it without comparing its text.
+    size_t ByteStart = 0;
+    unsigned Version = ~0u;
   };
   std::vector<TKeptLine> KeptLines_;  // a multi-line edit's lines laid out lately
+  // The kept layout of line L found by its place, or null.
+  TEditLineLayout* KeptLayoutAt(const TLine& L);
+  // The kept layouts follow a change of bytes [From, OldEnd) into [From, NewEnd).
+  void KeptLinesChanged(size_t From, size_t OldEnd, size_t NewEnd);
   uint64_t KeptClock_ = 0;
   // What the input method is composing, shown at the caret and not yet in the text, with its
   // cursor (bytes into it).

@@ -1,22 +1,29 @@
 #include "platform/graphics/EditLineLayout.h"
 
+#include <fribidi.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <tuple>
 
 #include "platform/graphics/GraphicsInternal.h"
 
-void* SharedPangoContext();
-
 namespace {
 
-// The bytes a piece holds at most, and at least where it can be cut before an ASCII character
-// (never inside a cluster; a blank is best).
-constexpr size_t kPieceBytes = 2048;
 // Pieces whose layouts are kept at once; the others keep their widths and are laid out again
 // when looked at.
 constexpr size_t kKeptLayouts = 24;
+// A seam looks this many characters each way for the nearest strong character, and lays this
+// many each way out whole and apart.
+constexpr int kStrongReach = 32;
+constexpr int kShapeReach = 6;
+// Bytes each side of a seam that decide whether it holds: a change further off leaves it sound.
+constexpr size_t kSeamContext = 4 * (kStrongReach + kShapeReach + 2);
+// Seams laid out whole and apart for one piece at most: a text that fails them all (letters that
+// join, with no blank for thousands of bytes) is laid out in one piece.
+constexpr int kShapeTrials = 16;
 
 PangoFontDescription* DescOf(void* D) { return static_cast<PangoFontDescription*>(D); }
 
@@ -51,6 +58,119 @@ PangoContext* DirectionContext(bool Rtl) {
 
 int CharsIn(const char* S, size_t N) { return static_cast<int>(g_utf8_strlen(S, static_cast<gssize>(N))); }
 
+bool Starts(const std::string& T, size_t P) { return P >= T.size() || (static_cast<unsigned char>(T[P]) & 0xC0) != 0x80; }
+size_t PrevChar(const std::string& T, size_t P) {
+  do --P;
+  while (P > 0 && !Starts(T, P));
+  return P;
+}
+size_t NextChar(const std::string& T, size_t P) {
+  do ++P;
+  while (P < T.size() && !Starts(T, P));
+  return P;
+}
+gunichar CharAt(const std::string& T, size_t P) { return g_utf8_get_char(T.data() + P); }
+
+bool Embedding(gunichar C) { return (C >= 0x202A && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069); }
+bool Regional(gunichar C) { return C >= 0x1F1E6 && C <= 0x1F1FF; }
+// Scripts whose letters take another shape beside a letter of theirs.
+bool Joins(gunichar C) {
+  switch (g_unichar_get_script(C)) {
+    case G_UNICODE_SCRIPT_ARABIC:
+    case G_UNICODE_SCRIPT_SYRIAC:
+    case G_UNICODE_SCRIPT_NKO:
+    case G_UNICODE_SCRIPT_MONGOLIAN:
+    case G_UNICODE_SCRIPT_MANDAIC:
+    case G_UNICODE_SCRIPT_PHAGS_PA:
+    case G_UNICODE_SCRIPT_MANICHAEAN:
+    case G_UNICODE_SCRIPT_PSALTER_PAHLAVI:
+    case G_UNICODE_SCRIPT_ADLAM:
+    case G_UNICODE_SCRIPT_HANIFI_ROHINGYA:
+    case G_UNICODE_SCRIPT_SOGDIAN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The glyphs of a one-line layout as drawn, left to right: font, glyph, advance and offsets.
+using TGlyphs = std::vector<std::tuple<PangoFont*, PangoGlyph, int, int, int>>;
+void AddGlyphs(PangoLayout* L, TGlyphs& Out) {
+  for (GSList* R = pango_layout_get_line_readonly(L, 0)->runs; R; R = R->next) {
+    const auto* Run = static_cast<const PangoGlyphItem*>(R->data);
+    for (int I = 0; I < Run->glyphs->num_glyphs; ++I) {
+      const PangoGlyphInfo& G = Run->glyphs->glyphs[I];
+      Out.emplace_back(Run->item->analysis.font, G.glyph, G.geometry.width, G.geometry.x_offset, G.geometry.y_offset);
+    }
+  }
+}
+
+// The bracket pairs the bidi algorithm finds in a line, as seen from a piece's start: a seam
+// inside a pair whose closing bracket may lie after it could change how the pair is drawn (a pair
+// takes the direction of its content, a bracket alone that of its neighbours).
+class TBracketPairs {
+ public:
+  // Last: the last closing bracket of each kind in the text, shared by the pieces of one split.
+  TBracketPairs(const std::string& T, size_t From, std::map<uint32_t, size_t>& Last) : T_(T), Scanned_(From), Last_(Last) {}
+  // Whether a bracket opened after the piece's start and still open at P may close after P.
+  bool Across(size_t P) {
+    Scan(P);
+    for (const TOpened& O : Opened_)
+      if (O.At < P && O.Closed >= P && LastClosing(O.Id) != std::string::npos && LastClosing(O.Id) >= P) return true;
+    return false;
+  }
+
+ private:
+  struct TOpened {
+    size_t At;
+    uint32_t Id;
+    size_t Closed = std::string::npos;
+  };
+  // Pairs brackets up to P as the bidi algorithm does: a closing bracket closes the innermost
+  // open one of its kind and every one opened inside it.
+  void Scan(size_t P) {
+    while (Scanned_ < P && Scanned_ < T_.size()) {
+      const gunichar C = CharAt(T_, Scanned_);
+      const FriBidiBracketType B = fribidi_get_bracket(C);
+      if (B != FRIBIDI_NO_BRACKET && fribidi_get_bidi_type(C) == FRIBIDI_TYPE_ON) {
+        const uint32_t Id = FRIBIDI_BRACKET_ID(B);
+        if (FRIBIDI_IS_BRACKET_OPEN(B)) {
+          Opened_.push_back({Scanned_, Id});
+          Open_.push_back(Opened_.size() - 1);
+        } else {
+          for (size_t K = Open_.size(); K-- > 0;)
+            if (Opened_[Open_[K]].Id == Id) {
+              for (size_t J = K; J < Open_.size(); ++J) Opened_[Open_[J]].Closed = Scanned_;
+              Open_.resize(K);
+              break;
+            }
+        }
+      }
+      Scanned_ = NextChar(T_, Scanned_);
+    }
+  }
+  size_t LastClosing(uint32_t Id) {
+    const auto It = Last_.find(Id);
+    if (It != Last_.end()) return It->second;
+    size_t Found = std::string::npos;
+    for (size_t P = T_.size(); P > 0;) {
+      P = PrevChar(T_, P);
+      const FriBidiBracketType B = fribidi_get_bracket(CharAt(T_, P));
+      if (B != FRIBIDI_NO_BRACKET && !FRIBIDI_IS_BRACKET_OPEN(B) && FRIBIDI_BRACKET_ID(B) == Id) {
+        Found = P;
+        break;
+      }
+    }
+    return Last_[Id] = Found;
+  }
+
+  const std::string& T_;
+  size_t Scanned_;
+  std::vector<TOpened> Opened_;
+  std::vector<size_t> Open_;
+  std::map<uint32_t, size_t>& Last_;
+};
+
 }  // namespace
 
 bool TextRunsRightToLeft(const std::string& Text) {
@@ -65,12 +185,14 @@ bool TextRunsRightToLeft(const std::string& Text) {
 struct TEditLineLayout::TPiece {
   size_t Byte = 0, Bytes = 0;
   int Char = 0, Chars = 0;
-  int64_t X = 0, W = 0;
+  int64_t X = 0, W = 0;  // from the line's start along its direction, and the width
   PangoLayout* Layout = nullptr;
   uint64_t Used = 0;
+  bool Tabs = false;  // holds a tab
+  int Indent = 0;     // the layout's content lies this far into it (a piece with tabs)
 };
 
-TEditLineLayout::TEditLineLayout() = default;
+TEditLineLayout::TEditLineLayout(size_t PieceBytes) : PieceBytes_(std::max<size_t>(PieceBytes, 16)) {}
 
 TEditLineLayout::~TEditLineLayout() {
   for (TPiece& P : Pieces_)
@@ -105,64 +227,200 @@ void TEditLineLayout::Assign(TFont* Font, const std::string& Text) {
       if (Strike) pango_attr_list_insert(L, pango_attr_strikethrough_new(TRUE));
       Attrs_ = L;
     }
+    TabWidth_ = 0;
   }
   Changed_ = false;
   Text_ = ValidBytes(Text.data(), Text.size(), Changed_);
   LayAll();
 }
 
+size_t TEditLineLayout::Count(size_t From, size_t To, int Sign) {
+  const size_t Brackets = Counts_.Brackets;
+  for (size_t P = From; P < To; P = NextChar(Text_, P)) {
+    const gunichar C = CharAt(Text_, P);
+    const FriBidiCharType T = fribidi_get_bidi_type(C);
+    size_t* N = T == FRIBIDI_TYPE_LTR                             ? &Counts_.Ltr
+                : T == FRIBIDI_TYPE_RTL || T == FRIBIDI_TYPE_AL   ? &Counts_.Rtl
+                : T == FRIBIDI_TYPE_AN                            ? &Counts_.ArabicDigits
+                : Embedding(C)                                    ? &Counts_.Embeddings
+                : fribidi_get_bracket(C) != FRIBIDI_NO_BRACKET    ? &Counts_.Brackets
+                                                                  : nullptr;
+    if (N) *N += static_cast<size_t>(Sign);
+  }
+  return Counts_.Brackets > Brackets ? Counts_.Brackets - Brackets : Brackets - Counts_.Brackets;
+}
+
+bool TEditLineLayout::Level() const { return Counts_.Rtl == 0 && Counts_.ArabicDigits == 0 && Counts_.Embeddings == 0; }
+
+bool TEditLineLayout::Mixed() const { return Rtl_ ? Counts_.Ltr > 0 : Counts_.Rtl + Counts_.ArabicDigits > 0; }
+
 void TEditLineLayout::LayAll() {
   for (TPiece& P : Pieces_)
     if (P.Layout) g_object_unref(P.Layout);
   Pieces_.clear();
   Rtl_ = TextRunsRightToLeft(Text_);
-  Split(0, Text_.size(), 0, Pieces_);
-  int64_t X = 0;
-  for (TPiece& P : Pieces_) {
-    P.X = X;
-    X += P.W;
-  }
+  Counts_ = {};
+  Count(0, Text_.size(), 1);
+  Split(0, Text_.size(), 0, 0, Pieces_);
+  Trim();
 }
 
 int64_t TEditLineLayout::Left(const TPiece& P) const { return Rtl_ ? Width() - P.X - P.W : P.X; }
 
-// Cuts bytes [From, To) into pieces, laid out for their widths (the last few layouts kept).
-void TEditLineLayout::Split(size_t From, size_t To, int FirstChar, std::vector<TPiece>& Out) {
+void* TEditLineLayout::NewLayout(size_t From, size_t To, int Indent) const {
+  PangoLayout* L = pango_layout_new(DirectionContext(Rtl_));
+  pango_layout_set_auto_dir(L, FALSE);
+  pango_layout_set_font_description(L, DescOf(Desc_));
+  if (Attrs_) pango_layout_set_attributes(L, static_cast<PangoAttrList*>(Attrs_));
+  // Pango counts tab stops from the layout's edge, indent included: a piece starting past the
+  // line's start is indented to where it starts between two stops.
+  if (Indent) pango_layout_set_indent(L, Indent);
+  pango_layout_set_text(L, Text_.data() + From, static_cast<int>(To - From));
+  return L;
+}
+
+int TEditLineLayout::TabWidth() {
+  if (TabWidth_ == 0) {
+    // A tab at the start of a line reaches the first stop.
+    PangoLayout* L = pango_layout_new(DirectionContext(false));
+    pango_layout_set_font_description(L, DescOf(Desc_));
+    if (Attrs_) pango_layout_set_attributes(L, static_cast<PangoAttrList*>(Attrs_));
+    pango_layout_set_text(L, "\t", 1);
+    PangoRectangle Log;
+    pango_layout_get_extents(L, nullptr, &Log);
+    g_object_unref(L);
+    TabWidth_ = std::max(1, Log.width);
+  }
+  return TabWidth_;
+}
+
+// Whether the line could be cut at byte P without a user finding the seam, as far as the
+// characters around it tell: P starts a cluster, no joiner, mark or flag binds across it, and
+// what lies between the nearest strong characters on each side takes the line's own level.
+bool TEditLineLayout::Seamless(size_t P) const {
+  if (P == 0 || P >= Text_.size() || !Starts(Text_, P) || Counts_.Embeddings) return false;
+  const gunichar C0 = CharAt(Text_, PrevChar(Text_, P)), C1 = CharAt(Text_, P);
+  if (C0 == 0x200D || C1 == 0x200D || C1 == 0x200C || g_unichar_ismark(C1) || Regional(C0) || Regional(C1)) return false;
+  if (fribidi_get_bidi_type(C0) == FRIBIDI_TYPE_BS || fribidi_get_bidi_type(C1) == FRIBIDI_TYPE_BS) return false;
+  if (Joins(C0) && Joins(C1)) return false;
+  if (Level()) return true;
+  const auto Own = [&](FriBidiCharType T) {
+    return Rtl_ ? T == FRIBIDI_TYPE_RTL || T == FRIBIDI_TYPE_AL : T == FRIBIDI_TYPE_LTR;
+  };
+  const auto Neutral = [](FriBidiCharType T) {
+    return T == FRIBIDI_TYPE_WS || T == FRIBIDI_TYPE_ON || T == FRIBIDI_TYPE_SS || T == FRIBIDI_TYPE_BN;
+  };
+  // Back: a mark takes the type of what it follows.
+  size_t Q = P;
+  FriBidiCharType T = FRIBIDI_TYPE_ON;
+  for (int K = 0; K < kStrongReach && Q > 0; ++K) {
+    Q = PrevChar(Text_, Q);
+    T = fribidi_get_bidi_type(CharAt(Text_, Q));
+    if (!Neutral(T) && T != FRIBIDI_TYPE_NSM) break;
+  }
+  if (!Own(T)) return false;
+  Q = P;
+  for (int K = 0; K < kStrongReach && Q < Text_.size(); ++K, Q = NextChar(Text_, Q)) {
+    T = fribidi_get_bidi_type(CharAt(Text_, Q));
+    if (!Neutral(T)) return Own(T);
+  }
+  return false;
+}
+
+// Whether a few characters each side of P laid out whole draw the glyphs they draw laid out
+// apart at P (no kerning, ligature or joining across it), with P a caret stop and the stops and
+// Backspace's ways around it the same.
+bool TEditLineLayout::SameApart(size_t P) const {
+  size_t A = P, B = P;
+  const auto Tabs = [&](size_t Q) { return Text_[Q] == '\t'; };
+  for (int K = 0; K < kShapeReach && A > 0; ++K) {
+    const size_t Q = PrevChar(Text_, A);
+    if (Tabs(Q)) break;
+    A = Q;
+  }
+  for (int K = 0; K < kShapeReach && B < Text_.size() && !Tabs(B); ++K) B = NextChar(Text_, B);
+  auto* Whole = static_cast<PangoLayout*>(NewLayout(A, B, 0));
+  auto* Before = static_cast<PangoLayout*>(NewLayout(A, P, 0));
+  auto* After = static_cast<PangoLayout*>(NewLayout(P, B, 0));
+  int NW = 0, NB = 0, NA = 0;
+  const PangoLogAttr* W = pango_layout_get_log_attrs_readonly(Whole, &NW);
+  const PangoLogAttr* Bf = pango_layout_get_log_attrs_readonly(Before, &NB);
+  const PangoLogAttr* Af = pango_layout_get_log_attrs_readonly(After, &NA);
+  const int At = NB - 1;
+  bool Same = NW == NB + NA - 1 && W[At].is_cursor_position;
+  for (int I = 1; Same && I + 1 < NW; ++I) {
+    if (I == At) continue;
+    const PangoLogAttr& O = I < At ? Bf[I] : Af[I - At];
+    Same = W[I].is_cursor_position == O.is_cursor_position &&
+           W[I].backspace_deletes_character == O.backspace_deletes_character;
+  }
+  if (Same) {
+    TGlyphs Whole_, Apart;
+    AddGlyphs(Whole, Whole_);
+    AddGlyphs(Rtl_ ? After : Before, Apart);
+    AddGlyphs(Rtl_ ? Before : After, Apart);
+    Same = Whole_ == Apart;
+  }
+  g_object_unref(Whole);
+  g_object_unref(Before);
+  g_object_unref(After);
+  return Same;
+}
+
+// The end of a piece starting at From in the span [From, To): a seam at a word's start back from
+// the piece's size to half of it, else any seam there, else the first after it, else To.
+size_t TEditLineLayout::CutAfter(size_t From, size_t To, std::map<uint32_t, size_t>& Closing) const {
+  const size_t Target = From + PieceBytes_, Low = From + PieceBytes_ / 2;
+  const bool Pairs = Mixed() && Counts_.Brackets > 0;
+  TBracketPairs Brackets(Text_, From, Closing);
+  int Trials = 0;
+  const auto Fits = [&](size_t P) {
+    if (Trials >= kShapeTrials || !Seamless(P) || (Pairs && Brackets.Across(P))) return false;
+    ++Trials;
+    return SameApart(P);
+  };
+  for (size_t P = Target; P > Low; --P)
+    if (Text_[P - 1] == ' ' && Text_[P] != ' ' && Fits(P)) return P;
+  for (size_t P = Target; P > Low; --P)
+    if (Fits(P)) return P;
+  for (size_t P = Target + 1; P < To && Trials < kShapeTrials; ++P)
+    if (Fits(P)) return P;
+  return To;
+}
+
+// Cuts bytes [From, To) into pieces, laid out for their widths; only the last few keep their
+// layouts, so that a long paste holds no more of them than a text set whole.
+void TEditLineLayout::Split(size_t From, size_t To, int FirstChar, int64_t X, std::vector<TPiece>& Out) {
+  std::map<uint32_t, size_t> Closing;
+  const size_t Before = Out.size();
   int Ch = FirstChar;
   do {
-    size_t End = To;
-    if (End - From > kPieceBytes) {
-      End = From + kPieceBytes;
-      size_t Cut = std::string::npos;
-      for (size_t I = End; I > From + kPieceBytes / 2; --I) {
-        if (Text_[I] == ' ') {
-          Cut = I;
-          break;
-        }
-        if (Cut == std::string::npos && static_cast<unsigned char>(Text_[I]) < 0x80) Cut = I;
-      }
-      if (Cut != std::string::npos) End = Cut;
-      while (End < To && (static_cast<unsigned char>(Text_[End]) & 0xC0) == 0x80) ++End;
-    }
+    const size_t End = To - From > PieceBytes_ ? CutAfter(From, To, Closing) : To;
     TPiece P;
     P.Byte = From;
     P.Bytes = End - From;
     P.Char = Ch;
     P.Chars = CharsIn(Text_.data() + From, End - From);
+    P.X = X;
+    P.Tabs = std::find(Text_.begin() + static_cast<std::ptrdiff_t>(From), Text_.begin() + static_cast<std::ptrdiff_t>(End),
+                       '\t') != Text_.begin() + static_cast<std::ptrdiff_t>(End);
     Lay(P);
     Out.push_back(P);
+    if (Out.size() - Before > kKeptLayouts) {
+      TPiece& Old = Out[Out.size() - 1 - kKeptLayouts];
+      if (Old.Layout) g_object_unref(Old.Layout);
+      Old.Layout = nullptr;
+    }
     Ch += P.Chars;
+    X += P.W;
     From = End;
   } while (From < To);
 }
 
 void TEditLineLayout::Lay(TPiece& P) {
   if (!P.Layout) {
-    P.Layout = pango_layout_new(DirectionContext(Rtl_));
-    pango_layout_set_auto_dir(P.Layout, FALSE);
-    pango_layout_set_font_description(P.Layout, DescOf(Desc_));
-    if (Attrs_) pango_layout_set_attributes(P.Layout, static_cast<PangoAttrList*>(Attrs_));
-    pango_layout_set_text(P.Layout, Text_.data() + P.Byte, static_cast<int>(P.Bytes));
+    P.Indent = P.Tabs ? static_cast<int>(P.X % TabWidth()) : 0;
+    P.Layout = static_cast<PangoLayout*>(NewLayout(P.Byte, P.Byte + P.Bytes, P.Indent));
   }
   PangoRectangle Log;
   pango_layout_get_extents(P.Layout, nullptr, &Log);
@@ -186,60 +444,152 @@ void TEditLineLayout::Use(TPiece& P) {
   }
 }
 
+// The layouts beyond the kept number go, the least lately used first.
+void TEditLineLayout::Trim() {
+  std::vector<TPiece*> Live;
+  for (TPiece& P : Pieces_)
+    if (P.Layout) Live.push_back(&P);
+  if (Live.size() <= kKeptLayouts) return;
+  const auto Cut = Live.end() - static_cast<std::ptrdiff_t>(kKeptLayouts);
+  std::nth_element(Live.begin(), Cut, Live.end(), [](const TPiece* A, const TPiece* B) { return A->Used < B->Used; });
+  for (auto It = Live.begin(); It != Cut; ++It) {
+    g_object_unref((*It)->Layout);
+    (*It)->Layout = nullptr;
+  }
+}
+
+// Pieces [First, Last] (their bytes those of the text as it is) are cut and laid out again; the
+// pieces after them move. Where a bracket pair would cross the seam after the last, the next piece
+// is taken in too.
+void TEditLineLayout::Relay(size_t First, size_t Last) {
+  const auto End = [&](size_t I) { return I + 1 < Pieces_.size() ? Pieces_[I + 1].Byte : Text_.size(); };
+  int OldChars = 0;
+  int64_t OldW = 0;
+  for (size_t I = First; I <= Last; ++I) {
+    OldChars += Pieces_[I].Chars;
+    OldW += Pieces_[I].W;
+  }
+  std::vector<TPiece> Laid;
+  Split(Pieces_[First].Byte, End(Last), Pieces_[First].Char, Pieces_[First].X, Laid);
+  std::map<uint32_t, size_t> Closing;
+  while (Last + 1 < Pieces_.size() && Mixed() && Counts_.Brackets > 0 &&
+         TBracketPairs(Text_, Laid.back().Byte, Closing).Across(End(Last))) {
+    const TPiece Tail = Laid.back();
+    Laid.pop_back();
+    if (Tail.Layout) g_object_unref(Tail.Layout);
+    ++Last;
+    OldChars += Pieces_[Last].Chars;
+    OldW += Pieces_[Last].W;
+    Split(Tail.Byte, End(Last), Tail.Char, Tail.X, Laid);
+  }
+  int NewChars = 0;
+  int64_t NewW = 0;
+  for (const TPiece& P : Laid) {
+    NewChars += P.Chars;
+    NewW += P.W;
+  }
+  for (size_t I = First; I <= Last; ++I)
+    if (Pieces_[I].Layout) g_object_unref(Pieces_[I].Layout);
+  const auto B = Pieces_.begin() + static_cast<std::ptrdiff_t>(First);
+  Pieces_.insert(Pieces_.erase(B, B + static_cast<std::ptrdiff_t>(Last - First + 1)), Laid.begin(), Laid.end());
+  // The pieces after move; one holding a tab is laid out again where its tabs reach other stops,
+  // which changes its width, until one absorbs the move.
+  int64_t Shift = NewW - OldW;
+  for (size_t I = First + Laid.size(); I < Pieces_.size(); ++I) {
+    TPiece& P = Pieces_[I];
+    P.Char += NewChars - OldChars;
+    P.X += Shift;
+    if (P.Tabs && Shift % TabWidth() != 0) {
+      const int64_t Was = P.W;
+      if (P.Layout) g_object_unref(P.Layout);
+      P.Layout = nullptr;
+      Lay(P);
+      Shift += P.W - Was;
+    }
+  }
+  Trim();
+}
+
+// After a change that may have broken seams far from it (characters of the other direction came
+// in, or brackets changed where both directions meet), the pieces around each broken seam are
+// joined and cut again.
+void TEditLineLayout::CheckSeams() {
+  std::vector<bool> Broken(Pieces_.size(), false);
+  std::map<uint32_t, size_t> Closing;
+  const bool Pairs = Mixed() && Counts_.Brackets > 0;
+  size_t Start = 0;
+  for (size_t I = 1; I < Pieces_.size(); ++I) {
+    const size_t P = Pieces_[I].Byte;
+    Broken[I] = !Seamless(P) || (Pairs && TBracketPairs(Text_, Start, Closing).Across(P));
+    if (!Broken[I]) Start = P;
+  }
+  for (size_t I = Pieces_.size(); I-- > 1;) {
+    if (!Broken[I]) continue;
+    size_t J = I;
+    while (J > 1 && Broken[J - 1]) --J;
+    Relay(J - 1, I);
+    I = J;
+  }
+}
+
 void TEditLineLayout::Replace(size_t From, size_t To, const std::string& S) {
   From = std::min(From, Text_.size());
   To = std::clamp(To, From, Text_.size());
-  // The pieces from the one holding From to the one holding To are laid out again.
-  auto ByByte = [&](size_t B) {
-    const auto It = std::partition_point(Pieces_.begin(), Pieces_.end(), [&](const TPiece& P) { return P.Byte <= B; });
-    return It == Pieces_.begin() ? size_t{0} : static_cast<size_t>(It - Pieces_.begin()) - 1;
-  };
-  const size_t First = Pieces_.empty() ? 0 : ByByte(From == 0 ? 0 : From - 1);
-  const size_t Last = Pieces_.empty() ? 0 : ByByte(To);
-  const size_t SpanFrom = Pieces_.empty() ? 0 : Pieces_[First].Byte;
-  const size_t OldSpanEnd = Pieces_.empty() ? 0 : Pieces_[Last].Byte + Pieces_[Last].Bytes;
-  const int FirstChar = Pieces_.empty() ? 0 : Pieces_[First].Char;
-  const int OldChars = Pieces_.empty() ? 0 : Pieces_[Last].Char + Pieces_[Last].Chars - FirstChar;
-  const int64_t OldW = Pieces_.empty() ? 0 : Pieces_[Last].X + Pieces_[Last].W - Pieces_[First].X;
-  const int64_t X0 = Pieces_.empty() ? 0 : Pieces_[First].X;
-  for (size_t I = First; I <= Last && I < Pieces_.size(); ++I)
-    if (Pieces_[I].Layout) {
-      g_object_unref(Pieces_[I].Layout);
-      Pieces_[I].Layout = nullptr;
-    }
   const std::string Valid = ValidBytes(S.data(), S.size(), Changed_);
-  Text_.replace(From, To - From, Valid);
-  // A change of the line's direction moves every piece.
-  if (TextRunsRightToLeft(Text_) != Rtl_) {
+  if (Pieces_.empty()) {
+    Text_.replace(From, To - From, Valid);
     LayAll();
     return;
   }
-  const size_t NewSpanEnd = OldSpanEnd - (To - From) + Valid.size();
-  std::vector<TPiece> Laid;
-  Split(SpanFrom, NewSpanEnd, FirstChar, Laid);
-  int64_t X = X0, NewW = 0;
-  int NewChars = 0;
-  for (TPiece& P : Laid) {
-    P.X = X;
-    X += P.W;
-    NewW += P.W;
-    NewChars += P.Chars;
+  const bool WasLevel = Level(), WasMixed = Mixed();
+  // Counted by what went and came, unless the change cuts a character.
+  const bool Whole = Starts(Text_, From) && Starts(Text_, To);
+  size_t Brackets = Whole ? Count(From, To, -1) : 1;
+  // The pieces from the one holding the byte before From to the one holding To are laid out
+  // again.
+  const auto ByByte = [&](size_t B) {
+    const auto It = std::partition_point(Pieces_.begin(), Pieces_.end(), [&](const TPiece& P) { return P.Byte <= B; });
+    return It == Pieces_.begin() ? size_t{0} : static_cast<size_t>(It - Pieces_.begin()) - 1;
+  };
+  size_t First = ByByte(From == 0 ? 0 : From - 1), Last = ByByte(To);
+  Text_.replace(From, To - From, Valid);
+  if (Whole) {
+    Brackets += Count(From, From + Valid.size(), 1);
+  } else {
+    Counts_ = {};
+    Count(0, Text_.size(), 1);
   }
-  const auto B = Pieces_.begin() + static_cast<std::ptrdiff_t>(First);
-  const auto E = Pieces_.empty() ? Pieces_.end() : Pieces_.begin() + static_cast<std::ptrdiff_t>(Last + 1);
-  const size_t After = First + Laid.size();
-  Pieces_.insert(Pieces_.erase(B, E), Laid.begin(), Laid.end());
-  for (size_t I = After; I < Pieces_.size(); ++I) {
-    TPiece& P = Pieces_[I];
-    P.Byte = P.Byte - OldSpanEnd + NewSpanEnd;
-    P.Char += NewChars - OldChars;
-    P.X += NewW - OldW;
+  for (size_t I = Last + 1; I < Pieces_.size(); ++I) Pieces_[I].Byte = Pieces_[I].Byte - To + From + Valid.size();
+  // A change of the line's direction moves every piece; an embedding lets none be cut.
+  if (TextRunsRightToLeft(Text_) != Rtl_ || (Counts_.Embeddings && Pieces_.size() > 1)) {
+    LayAll();
+    return;
   }
+  // The seams at the span's ends hold unless the change came near what decides them.
+  const auto End = [&](size_t I) { return I + 1 < Pieces_.size() ? Pieces_[I + 1].Byte : Text_.size(); };
+  const size_t ChangeEnd = From + Valid.size();
+  while (First > 0 && From < Pieces_[First].Byte + kSeamContext &&
+         !(Seamless(Pieces_[First].Byte) && SameApart(Pieces_[First].Byte)))
+    --First;
+  while (Last + 1 < Pieces_.size() && End(Last) < ChangeEnd + kSeamContext && !(Seamless(End(Last)) && SameApart(End(Last))))
+    ++Last;
+  Relay(First, Last);
+  if ((WasLevel && !Level()) || (!WasMixed && Mixed()) || (Mixed() && Brackets > 0)) CheckSeams();
 }
 
 int TEditLineLayout::Length() const { return Pieces_.empty() ? 0 : Pieces_.back().Char + Pieces_.back().Chars; }
 
 int64_t TEditLineLayout::Width() const { return Pieces_.empty() ? 0 : Pieces_.back().X + Pieces_.back().W; }
+
+std::vector<int> TEditLineLayout::Seams() const {
+  std::vector<int> R;
+  for (size_t I = 1; I < Pieces_.size(); ++I) R.push_back(Pieces_[I].Char);
+  return R;
+}
+
+size_t TEditLineLayout::LayoutsKept() const {
+  return static_cast<size_t>(std::count_if(Pieces_.begin(), Pieces_.end(), [](const TPiece& P) { return P.Layout; }));
+}
 
 size_t TEditLineLayout::PieceAt(int Ch) const {
   const auto It = std::partition_point(Pieces_.begin(), Pieces_.end(), [&](const TPiece& P) { return P.Char + P.Chars <= Ch; });
@@ -274,7 +624,7 @@ int64_t TEditLineLayout::CaretX(int Ch) {
   Lay(P);
   PangoRectangle Strong;
   pango_layout_get_cursor_pos(P.Layout, IndexIn(P.Layout, std::clamp(Ch - P.Char, 0, P.Chars)), &Strong, nullptr);
-  return Left(P) + Strong.x;
+  return Left(P) + Strong.x - P.Indent;
 }
 
 int TEditLineLayout::HitTest(int64_t X) {
@@ -286,7 +636,7 @@ int TEditLineLayout::HitTest(int64_t X) {
   TPiece& P = *It;
   Lay(P);
   int Index = 0, Trailing = 0;
-  const int64_t In = std::clamp<int64_t>(X - Left(P), INT_MIN / 2, INT_MAX / 2);
+  const int64_t In = std::clamp<int64_t>(X - Left(P) + P.Indent, INT_MIN / 2, INT_MAX / 2);
   pango_layout_xy_to_index(P.Layout, static_cast<int>(In), 0, &Index, &Trailing);
   return P.Char + CharIn(P.Layout, Index) + Trailing;
 }
@@ -326,11 +676,21 @@ bool TEditLineLayout::BackspaceDeletesCharacter(int Ch) {
 
 int TEditLineLayout::MoveVisually(int Ch, bool Right) {
   if (Pieces_.empty()) return Right ? 1 : -1;
+  // Pieces meet where both sides run the line's way, so the step crosses a seam into the piece
+  // before or after in the line's order: a step toward the line's start from a seam is taken in
+  // the piece before it.
+  const bool Back = Right == Rtl_;
   size_t I = PieceAt(Ch);
-  // At a piece's start, a move left starts in the piece before.
-  if (!Right && I > 0 && Ch == Pieces_[I].Char) --I;
+  if (Back && I > 0 && Ch == Pieces_[I].Char) --I;
   TPiece& P = Pieces_[I];
   Lay(P);
+  // A piece drawn as one run of the line's own direction is stepped in the order of its
+  // characters: Pango's own step takes time in the square of the piece's length.
+  const GSList* Runs = pango_layout_get_line_readonly(P.Layout, 0)->runs;
+  if (Runs && !Runs->next && static_cast<const PangoGlyphItem*>(Runs->data)->item->analysis.level % 2 == (Rtl_ ? 1 : 0)) {
+    if (Back) return Ch <= P.Char ? -1 : PrevStop(Ch);
+    return Ch >= P.Char + P.Chars ? Length() + 1 : NextStop(Ch);
+  }
   int Index = 0, Trailing = 0;
   pango_layout_move_cursor_visually(P.Layout, TRUE, IndexIn(P.Layout, std::clamp(Ch - P.Char, 0, P.Chars)), 0,
                                     Right ? 1 : -1, &Index, &Trailing);
@@ -354,8 +714,22 @@ std::vector<std::pair<int64_t, int64_t>> TEditLineLayout::Ranges(int A, int B) {
     int* X = nullptr;
     int N = 0;
     pango_layout_line_get_x_ranges(pango_layout_get_line_readonly(P.Layout, 0), From, To, &X, &N);
-    for (int K = 0; K < N; ++K) R.push_back({Left(P) + X[2 * K], Left(P) + X[2 * K + 1]});
+    const int64_t At = Left(P) - P.Indent;
+    for (int K = 0; K < N; ++K) R.push_back({At + X[2 * K], At + X[2 * K + 1]});
     g_free(X);
+    // Pango leaves part of a range's last cluster out where its glyphs lie side by side (marks
+    // without a font of their script): at a seam the range goes on, over the whole cluster to the
+    // piece's edge, where the line's own level puts it.
+    if (B > P.Char + P.Chars) {
+      int Count = 0;
+      const PangoLogAttr* L = pango_layout_get_log_attrs_readonly(P.Layout, &Count);
+      int In = P.Chars - 1;
+      while (In > 0 && !L[In].is_cursor_position) --In;
+      PangoRectangle Strong;
+      pango_layout_get_cursor_pos(P.Layout, IndexIn(P.Layout, std::max(In, A - P.Char)), &Strong, nullptr);
+      const int64_t Caret = At + Strong.x;
+      R.push_back(Rtl_ ? std::make_pair(Left(P), Caret) : std::make_pair(Caret, Left(P) + P.W));
+    }
   }
   return R;
 }
@@ -376,7 +750,7 @@ void TEditLineLayout::Draw(TCanvas* C, int X, int Y, int FromPx, int ToPx, TColo
     const int64_t At = Left(P);
     if (At + P.W <= From || At >= To) continue;
     Lay(P);
-    cairo_move_to(Cr, gfx::Device(X, O.X) + static_cast<double>(At) / PANGO_SCALE, gfx::Device(Y, O.Y));
+    cairo_move_to(Cr, gfx::Device(X, O.X) + static_cast<double>(At - P.Indent) / PANGO_SCALE, gfx::Device(Y, O.Y));
     pango_cairo_show_layout(Cr, P.Layout);
   }
   cairo_restore(Cr);

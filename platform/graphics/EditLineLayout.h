@@ -2,11 +2,16 @@
 // position a point hits, where the caret stops (whole characters as the user sees them) and where
 // Left and Right take it as drawn. A long line is laid out in pieces of a few thousand bytes, each
 // kept with its width, so that a change lays out the piece it touches and a paint the pieces that
-// show. Positions are characters (UTF-8 sequences) from the line's start; x in Pango units
-// (1/1024 pixel) from the line's left edge.
+// show. Pieces meet only where the line laid out whole would look and answer the same: at a caret
+// stop, with characters of the line's own direction on both sides (so that no run of the other
+// direction, no bracket pair and no cluster crosses it) and the same glyphs either side; a tab
+// keeps its stop where the whole line puts it. Positions are characters (UTF-8 sequences) from
+// the line's start; x in Pango units (1/1024 pixel) from the line's left edge.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,7 +24,9 @@ bool TextRunsRightToLeft(const std::string& Text);
 
 class TEditLineLayout {
  public:
-  TEditLineLayout();
+  // PieceBytes: the bytes a piece holds about (it ends at the first seam found back to half of
+  // them, else at the first one after them).
+  explicit TEditLineLayout(size_t PieceBytes = 2048);
   ~TEditLineLayout();
   TEditLineLayout(const TEditLineLayout&) = delete;
   TEditLineLayout& operator=(const TEditLineLayout&) = delete;
@@ -54,14 +61,34 @@ class TEditLineLayout {
   // and its top at Y, in Color; Clip, when given, limits the drawing.
   void Draw(TCanvas* C, int X, int Y, int FromPx, int ToPx, TColor Color, const TRect* Clip = nullptr);
 
+  // The positions where pieces meet, and how many pieces hold a layout now.
+  std::vector<int> Seams() const;
+  size_t LayoutsKept() const;
+
  private:
   struct TPiece;
+  // Characters of the text by the way they take in the line's direction.
+  struct TCounts {
+    size_t Ltr = 0, Rtl = 0, ArabicDigits = 0, Embeddings = 0, Brackets = 0;
+  };
   size_t PieceAt(int Ch) const;  // the piece holding Ch (the last for the end)
+  void* NewLayout(size_t From, size_t To, int Indent) const;
   void Lay(TPiece& P);
-  void Split(size_t From, size_t To, int FirstChar, std::vector<TPiece>& Out);
+  void Split(size_t From, size_t To, int FirstChar, int64_t X, std::vector<TPiece>& Out);
+  size_t CutAfter(size_t From, size_t To, std::map<uint32_t, size_t>& Closing) const;
+  bool Seamless(size_t P) const;
+  bool SameApart(size_t P) const;
+  void Relay(size_t First, size_t Last);
+  void CheckSeams();
   void Use(TPiece& P);
+  void Trim();
   void LayAll();
   int64_t Left(const TPiece& P) const;  // where the piece is drawn
+  int TabWidth();
+  // Counts the characters of bytes [From, To) in (Sign 1) or out (-1); returns the brackets met.
+  size_t Count(size_t From, size_t To, int Sign);
+  bool Level() const;  // every character lies at the line's own level
+  bool Mixed() const;  // characters of both directions
 
   std::string Text_;
   void* Desc_ = nullptr;   // PangoFontDescription
@@ -70,4 +97,7 @@ class TEditLineLayout {
   uint64_t Clock_ = 0;
   bool Changed_ = false;
   bool Rtl_ = false;  // the line runs right to left
+  TCounts Counts_;
+  int TabWidth_ = 0;  // Pango's distance between default tab stops in this font; 0 unknown
+  size_t PieceBytes_;
 };

@@ -420,6 +420,24 @@ bool TextCharPositions(TCanvas* Canvas, const std::string& Text, std::vector<int
   return true;
 }
 
+bool TextClusterStart(const std::string& Text, size_t B) {
+  if (B == 0 || B >= Text.size()) return true;
+  const auto Byte = [&](size_t I) { return static_cast<unsigned char>(Text[I]); };
+  if (Byte(B) < 0x80 && Byte(B - 1) < 0x80) return !(Text[B - 1] == '\r' && Text[B] == '\n');
+  if ((Byte(B) & 0xC0) == 0x80) return false;
+  // The rules look at a few characters each way (a flag's halves are paired from the first).
+  constexpr size_t Reach = 64;
+  size_t From = B > Reach ? B - Reach : 0, To = std::min(Text.size(), B + Reach);
+  while (From < B && (Byte(From) & 0xC0) == 0x80) ++From;
+  while (To < Text.size() && (Byte(To) & 0xC0) == 0x80) ++To;
+  const char* S = Text.data() + From;
+  if (!g_utf8_validate(S, static_cast<gssize>(To - From), nullptr)) return true;
+  const auto N = static_cast<int>(g_utf8_strlen(S, static_cast<gssize>(To - From)));
+  std::vector<PangoLogAttr> A(static_cast<size_t>(N) + 1);
+  pango_get_log_attrs(S, static_cast<int>(To - From), -1, pango_language_get_default(), A.data(), N + 1);
+  return A[static_cast<size_t>(g_utf8_strlen(S, static_cast<gssize>(B - From)))].is_cursor_position;
+}
+
 int64_t TextWidthUnits(TCanvas* Canvas, const std::string& Text) {
   TFont* F = Canvas->GetFont();
   PangoLayout* L = PlainLayout(Canvas, F, PrepareText(Text, IsSymbolFace(F->GetName())));

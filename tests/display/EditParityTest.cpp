@@ -4,7 +4,10 @@
 // drag released outside leave the same text, caret, selection and clipboard.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -20,6 +23,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "support/TestSupport.h"
+#include "support/WholeLineLayout.h"
 
 namespace {
 
@@ -50,6 +54,7 @@ struct TEditPlace {
   // the value's ends go where the line as drawn leads, not where an entry holding the value alone
   // does.
   bool DrawnWithMore = false;
+  std::function<TCustomEdit*()> Edit;  // ours; none for the entry
 };
 
 const char* const Texts[] = {
@@ -203,61 +208,50 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
   return Got;
 }
 
-class EditParity : public TKeyboardDisplayTest {};
+// The GTK entry as a place, in the reference window W.
+TEditPlace EntryPlace(GtkWidget* Entry, GtkWidget*& W) {
+  return {"GTK entry",
+          [&W, Entry] {
+            ActivateWindow(W);
+            gtk_widget_grab_focus(Entry);
+            Pump(50);
+          },
+          [Entry](const std::string& T) {
+            gtk_entry_set_text(GTK_ENTRY(Entry), T.c_str());
+            gtk_editable_set_position(GTK_EDITABLE(Entry), 0);
+            Pump(10);
+          },
+          [&W, Entry](int I) {
+            const char* T = gtk_entry_get_text(GTK_ENTRY(Entry));
+            PangoRectangle Strong;
+            pango_layout_get_cursor_pos(gtk_entry_get_layout(GTK_ENTRY(Entry)),
+                                        static_cast<int>(g_utf8_offset_to_pointer(T, I) - T), &Strong, nullptr);
+            gint OX = 0, OY = 0, X = 0, Y = 0, WX = 0, WY = 0;
+            gtk_entry_get_layout_offsets(GTK_ENTRY(Entry), &OX, &OY);
+            gtk_widget_translate_coordinates(Entry, W, 0, 0, &X, &Y);
+            gdk_window_get_origin(gtk_widget_get_window(W), &WX, &WY);
+            return TPoint{WX + X + OX + Strong.x / PANGO_SCALE, WY + Y + gtk_widget_get_allocated_height(Entry) / 2};
+          },
+          [&W, Entry] {
+            gint X = 0, Y = 0, WX = 0, WY = 0;
+            gtk_widget_translate_coordinates(Entry, W, gtk_widget_get_allocated_width(Entry), 0, &X, &Y);
+            gdk_window_get_origin(gtk_widget_get_window(W), &WX, &WY);
+            return TPoint{WX + X + 60, WY + Y + gtk_widget_get_allocated_height(Entry) / 2};
+          },
+          [Entry] {
+            TEditState S;
+            S.Text = gtk_entry_get_text(GTK_ENTRY(Entry));
+            S.Caret = gtk_editable_get_position(GTK_EDITABLE(Entry));
+            if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(Entry), &S.SelFrom, &S.SelTo)) S.SelFrom = S.SelTo = S.Caret;
+            return S;
+          },
+          false,
+          nullptr};
+}
 
-TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
-  UseLayout("-layout us");
-  GtkWidget* Entry = gtk_entry_new();
-  gtk_entry_set_width_chars(GTK_ENTRY(Entry), 30);
-  ShowReference("Quenlow reference entry", {Entry}, 700, 500);
-  for (int I = 0; I < 100 && !gtk_widget_get_mapped(Reference); ++I) Pump(20);
-  Pump(100);
-
-  // Our edits take the entry's font, so that both lay the text out alike.
-  const PangoFontDescription* EntryFont = pango_context_get_font_description(gtk_widget_get_pango_context(Entry));
-  const std::string Family = pango_font_description_get_family(EntryFont);
-  double Px = pango_font_description_get_size(EntryFont) / double(PANGO_SCALE);
-  if (!pango_font_description_get_size_is_absolute(EntryFont)) Px = Px * 96 / 72;
-  const int FontHeight = -static_cast<int>(Px + 0.5);
-
-  TEditPlace Ref{"GTK entry",
-                 [&] {
-                   ActivateWindow(Reference);
-                   gtk_widget_grab_focus(Entry);
-                   Pump(50);
-                 },
-                 [&](const std::string& T) {
-                   gtk_entry_set_text(GTK_ENTRY(Entry), T.c_str());
-                   gtk_editable_set_position(GTK_EDITABLE(Entry), 0);
-                   Pump(10);
-                 },
-                 [&](int I) {
-                   const char* T = gtk_entry_get_text(GTK_ENTRY(Entry));
-                   PangoRectangle Strong;
-                   pango_layout_get_cursor_pos(gtk_entry_get_layout(GTK_ENTRY(Entry)),
-                                               static_cast<int>(g_utf8_offset_to_pointer(T, I) - T), &Strong, nullptr);
-                   gint OX = 0, OY = 0, X = 0, Y = 0, WX = 0, WY = 0;
-                   gtk_entry_get_layout_offsets(GTK_ENTRY(Entry), &OX, &OY);
-                   gtk_widget_translate_coordinates(Entry, Reference, 0, 0, &X, &Y);
-                   gdk_window_get_origin(gtk_widget_get_window(Reference), &WX, &WY);
-                   return TPoint{WX + X + OX + Strong.x / PANGO_SCALE, WY + Y + gtk_widget_get_allocated_height(Entry) / 2};
-                 },
-                 [&] {
-                   gint X = 0, Y = 0, WX = 0, WY = 0;
-                   gtk_widget_translate_coordinates(Entry, Reference, gtk_widget_get_allocated_width(Entry), 0, &X, &Y);
-                   gdk_window_get_origin(gtk_widget_get_window(Reference), &WX, &WY);
-                   return TPoint{WX + X + 60, WY + Y + gtk_widget_get_allocated_height(Entry) / 2};
-                 },
-                 [&] {
-                   TEditState S;
-                   S.Text = gtk_entry_get_text(GTK_ENTRY(Entry));
-                   S.Caret = gtk_editable_get_position(GTK_EDITABLE(Entry));
-                   if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(Entry), &S.SelFrom, &S.SelTo))
-                     S.SelFrom = S.SelTo = S.Caret;
-                   return S;
-                 }};
-  const auto Reference_ = RunRows(Ref);
-
+// Every kind of edit on a form shown beside the reference, in the entry's font. A long line is
+// put in a memo and a grid that do not wrap and in no edit that draws more than the value.
+std::vector<TEditPlace> EditPlaces(const std::string& Family, int FontHeight, bool LongLines) {
   TForm* Form = ShowMappedForm("Quenlow edits", 40, 40, 560, 420);
   GtkWidget* FormWindow = static_cast<GtkWidget*>(GetNativeWidget(Form->GetHandle()));
   Form->GetFont()->SetName(Family);
@@ -288,7 +282,7 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
                         S.SelTo = E()->GetSelStart() + E()->GetSelLength() - Prefix;
                         return S;
                       },
-                      Prefix > 0};
+                      Prefix > 0, E};
   };
   auto Placed = [&](TCustomEdit* E, int Top) {
     E->SetParent(Form);
@@ -301,18 +295,26 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
   Places.push_back(Place([=] { return Edit; }, "edit", [=](const std::string& T) { Edit->SetText(T); }, [=] { return Edit->GetText(); }, 0,
                          [=] { Edit->SetFocus(); }));
   auto* Memo = static_cast<TMemo*>(Placed(new TMemo(Form), 44));
-  Places.push_back(Place([=] { return Memo; }, "memo", [=](const std::string& T) { Memo->SetText(T); }, [=] { return Memo->GetText(); }, 0,
+  if (LongLines) {
+    Memo->SetWordWrap(false);
+    Memo->SetScrollBars(ssHorizontal);
+  }
+  Places.push_back(Place([=] { return Memo; }, LongLines ? "memo without word wrap" : "memo",
+                         [=](const std::string& T) { Memo->SetText(T); }, [=] { return Memo->GetText(); }, 0,
                          [=] { Memo->SetFocus(); }));
   auto* Typed = static_cast<TAdvEdit*>(Placed(new TAdvEdit(Form), 78));
   Typed->SetEditType(etString);
   Places.push_back(Place([=] { return Typed; }, "typed edit", [=](const std::string& T) { Typed->SetText(T); },
                          [=] { return Typed->GetText(); }, 0, [=] { Typed->SetFocus(); }));
-  auto* Weight = static_cast<TAdvEdit*>(Placed(new TAdvEdit(Form), 112));
-  Weight->SetEditType(etString);
-  Weight->SetPrefix("$ ");
-  Weight->SetSuffix(" kg");
-  Places.push_back(Place([=] { return Weight; }, "typed edit with prefix and suffix", [=](const std::string& T) { Weight->SetText(T); },
-                         [=] { return Weight->GetText(); }, 2, [=] { Weight->SetFocus(); }));
+  if (!LongLines) {
+    auto* Weight = static_cast<TAdvEdit*>(Placed(new TAdvEdit(Form), 112));
+    Weight->SetEditType(etString);
+    Weight->SetPrefix("$ ");
+    Weight->SetSuffix(" kg");
+    Places.push_back(Place([=] { return Weight; }, "typed edit with prefix and suffix",
+                           [=](const std::string& T) { Weight->SetText(T); }, [=] { return Weight->GetText(); }, 2,
+                           [=] { Weight->SetFocus(); }));
+  }
   auto* Combo = new TComboBox(Form);
   Combo->SetParent(Form);
   Combo->SetBounds(10, 146, 300, 26);
@@ -328,6 +330,8 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
   Grid->SetColWidths(1, 330);
   Grid->SetDefaultRowHeight(28);
   Grid->SetOptions(Grid->GetOptions() + TGridOptions{goEditing, goAlwaysShowEditor});
+  // A long value stays on one line in the cell's editor.
+  if (LongLines) Grid->SetWordWrap(false);
   Grid->GetFont()->SetName(Family);
   Grid->GetFont()->SetHeight(FontHeight);
   Grid->SetCol(1);
@@ -345,6 +349,34 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
                            Grid->ShowEditor();
                          }));
   Pump(100);
+  return Places;
+}
+
+class EditParity : public TKeyboardDisplayTest {
+ protected:
+  // The entry in the reference window and its font as our edits take it.
+  GtkWidget* ShowEntry() {
+    UseLayout("-layout us");
+    GtkWidget* Entry = gtk_entry_new();
+    gtk_entry_set_width_chars(GTK_ENTRY(Entry), 30);
+    ShowReference("Quenlow reference entry", {Entry}, 700, 500);
+    for (int I = 0; I < 100 && !gtk_widget_get_mapped(Reference); ++I) Pump(20);
+    Pump(100);
+    const PangoFontDescription* EntryFont = pango_context_get_font_description(gtk_widget_get_pango_context(Entry));
+    Family = pango_font_description_get_family(EntryFont);
+    double Px = pango_font_description_get_size(EntryFont) / double(PANGO_SCALE);
+    if (!pango_font_description_get_size_is_absolute(EntryFont)) Px = Px * 96 / 72;
+    FontHeight = -static_cast<int>(Px + 0.5);
+    return Entry;
+  }
+  std::string Family;
+  int FontHeight = 0;
+};
+
+TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
+  GtkWidget* Entry = ShowEntry();
+  const auto Reference_ = RunRows(EntryPlace(Entry, Reference));
+  const std::vector<TEditPlace> Places = EditPlaces(Family, FontHeight, false);
 
   for (const TEditPlace& P : Places) {
     SCOPED_TRACE(P.Name);
@@ -357,5 +389,168 @@ TEST_F(EditParity, EveryEditKindEditsTheTextAsAGtkEntryDoes) {
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+// Where the line laid out whole draws the caret of position Ch, in whole pixels as the edits round it.
+int CaretPx(const TWholeLine& W, int Ch) {
+  const int64_t X = W.CaretX(Ch);
+  return static_cast<int>(X >= 0 ? X / PANGO_SCALE : -((-X + PANGO_SCALE - 1) / PANGO_SCALE));
+}
+
+std::string Repeated(const std::string& S, size_t Bytes) {
+  std::string R;
+  while (R.size() < Bytes) R += S;
+  return R;
+}
+
+struct TLongLine {
+  const char* Name;  // the test's
+  std::string Text;
+  bool Walked;  // of one direction: Left and Right walked end to end in every edit
+};
+
+std::vector<TLongLine> LongLines() {
+  std::string Hebrew;
+  for (int I = 0; I < 1500; ++I) {
+    gchar B[8];
+    Hebrew += I % 7 == 6 ? std::string(" ") : std::string(B, static_cast<size_t>(g_unichar_to_utf8(0x05D0 + I % 27, B)));
+  }
+  return {
+      // 1,500 letters, a blank every 7th; 400 clusters and 500 accents without a blank.
+      {"Hebrew", Hebrew, true},
+      {"Thai", Repeated("\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88", 3600), true},
+      {"DecomposedAccents", Repeated("\xC3\xA9\xCC\x81\xCC\x81", 3000), true},
+      {"BothWaysLeftToRight",
+       Repeated("alpha beta \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D 42 (gamma) delta, ", 2300), false},
+      {"BothWaysRightToLeft",
+       Repeated("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D alpha beta 42 (\xD7\x93\xD7\x91\xD7\xA8) "
+                "\xD7\x98\xD7\x95\xD7\x91, ",
+                2300),
+       false},
+  };
+}
+
+// A key pressed and released on our side, delivered as the backend delivers keys.
+void Press(Word VK) {
+  InputKeyDown(VK);
+  InputKeyUp(VK);
+  Application->ProcessMessages();
+}
+
+// Long lines of several pieces in each kind of one-line edit, and in a memo that does not wrap,
+// against the entry holding the same text and the same line laid out whole by Pango: each caret
+// stop drawn where the whole line draws it; Left and Right walked from end to end; the steps from
+// the stops around each seam and from every so many others, and Backspace at those stops, as the
+// entry takes them; clicks at the stops around each seam finding what they find in the entry.
+class LongLineParity : public EditParity, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(LongLineParity, IsDrawnSteppedDeletedAndClickedAsOneLine) {
+  GtkWidget* Entry = ShowEntry();
+  const TEditPlace Ref = EntryPlace(Entry, Reference);
+  const std::vector<TEditPlace> Places = EditPlaces(Family, FontHeight, true);
+  TFont Font;
+  Font.SetName(Family);
+  Font.SetHeight(FontHeight);
+  const TLongLine L = LongLines()[GetParam()];
+  TEditLineLayout Cut;
+  Cut.Assign(&Font, L.Text);
+  const std::vector<int> Seams = Cut.Seams();
+  ASSERT_FALSE(Seams.empty()) << "one piece";
+  const std::vector<TStop> Stops = CaretStops(L.Text);
+  std::vector<int> Sampled, NearSeams;
+  for (size_t I = 0; I < Stops.size(); ++I) {
+    const int S = Stops[I].Char;
+    const bool Near = std::any_of(Seams.begin(), Seams.end(), [&](int Seam) {
+      const auto At = std::find_if(Stops.begin(), Stops.end(), [&](const TStop& T) { return T.Char >= Seam; });
+      return std::abs(static_cast<long>(At - Stops.begin()) - static_cast<long>(I)) <= 3;
+    });
+    if (Near) NearSeams.push_back(static_cast<int>(I));
+    if (Near || I % 193 == 0 || I + 1 == Stops.size()) Sampled.push_back(S);
+  }
+
+  // The entry's steps, Backspace and clicks.
+  Ref.Focus();
+  Ref.Set(L.Text);
+  std::map<int, std::pair<int, int>> Steps;
+  std::map<int, TEditState> Backspaced;
+  for (int S : Sampled) {
+    std::pair<int, int> Step;
+    for (const int Way : {1, -1}) {
+      gtk_editable_set_position(GTK_EDITABLE(Entry), S);
+      g_signal_emit_by_name(Entry, "move-cursor", GTK_MOVEMENT_VISUAL_POSITIONS, Way, FALSE);
+      (Way > 0 ? Step.first : Step.second) = gtk_editable_get_position(GTK_EDITABLE(Entry));
+    }
+    Steps[S] = Step;
+    gtk_entry_set_text(GTK_ENTRY(Entry), L.Text.c_str());
+    gtk_editable_set_position(GTK_EDITABLE(Entry), S);
+    g_signal_emit_by_name(Entry, "backspace");
+    Backspaced[S] = Ref.Get();
+    gtk_entry_set_text(GTK_ENTRY(Entry), L.Text.c_str());
+  }
+  std::map<int, int> Clicked;
+  bool Up = false;
+  for (int I : NearSeams) {
+    gtk_editable_set_position(GTK_EDITABLE(Entry), Stops[static_cast<size_t>(I)].Char);
+    Pump(30);
+    const TPoint At = Ref.StopOnScreen(Stops[static_cast<size_t>(I)].Char);
+    ClickAt({At.X + Stops[static_cast<size_t>(I)].Way, At.Y}, Up = !Up);
+    Clicked[I] = Ref.Get().Caret;
+  }
+  const TWholeLine Whole(Font, L.Text);
+
+  for (const TEditPlace& P : Places) {
+    SCOPED_TRACE(P.Name);
+    P.Focus();
+    P.Set(L.Text);
+    TCustomEdit* E = P.Edit();
+    ASSERT_EQ(E->GetText(), L.Text);
+    const int X0 = E->PosFromChar(0).X;
+    for (const TStop& S : Stops) ASSERT_EQ(E->PosFromChar(S.Char).X - X0, CaretPx(Whole, S.Char) - CaretPx(Whole, 0)) << "stop " << S.Char;
+    if (L.Walked) {
+      // From either end each way: the steps reach the other end through every stop once, or
+      // stay at the end they start from.
+      for (const Word Start : {VK_HOME, VK_END})
+        for (const Word Step : {VK_LEFT, VK_RIGHT}) {
+          Press(Start);
+          std::vector<int> Passed = {E->GetCaretPos()};
+          for (size_t K = 0; K <= Stops.size(); ++K) {
+            Press(Step);
+            if (E->GetCaretPos() == Passed.back()) break;
+            Passed.push_back(E->GetCaretPos());
+          }
+          if (Passed.size() == 1) continue;
+          std::sort(Passed.begin(), Passed.end());
+          ASSERT_EQ(Passed.size(), Stops.size()) << "walked from " << (Start == VK_HOME ? "Home" : "End");
+          for (size_t K = 0; K < Stops.size(); ++K) ASSERT_EQ(Passed[K], Stops[K].Char);
+        }
+    }
+    for (int S : Sampled) {
+      std::pair<int, int> Step;
+      for (const Word Key : {VK_RIGHT, VK_LEFT}) {
+        E->SetSelStart(S);
+        Press(Key);
+        (Key == VK_RIGHT ? Step.first : Step.second) = E->GetCaretPos();
+      }
+      EXPECT_EQ(Step, Steps[S]) << "right and left from " << S;
+      E->SetSelStart(S);
+      Press(VK_BACK);
+      EXPECT_EQ(P.Get(), Backspaced[S]) << "backspace at " << S;
+      P.Set(L.Text);
+    }
+    for (int I : NearSeams) {
+      E->SetSelStart(Stops[static_cast<size_t>(I)].Char);
+      Pump(30);
+      const TPoint At = P.StopOnScreen(Stops[static_cast<size_t>(I)].Char);
+      ClickAt({At.X + Stops[static_cast<size_t>(I)].Way, At.Y}, Up = !Up);
+      EXPECT_EQ(P.Get().Caret, Clicked[I]) << "click at stop " << Stops[static_cast<size_t>(I)].Char;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LongLineParity, ::testing::Range<size_t>(0, 5),
+                         [](const ::testing::TestParamInfo<size_t>& I) { return std::string(LongLines()[I.param].Name); });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <functional>
@@ -37,6 +38,15 @@ class EditTest : public StdCtrlsTest {
   void SetUp() override {
     StdCtrlsTest::SetUp();
     ResetClipboard();
+  }
+  // A memo that does not wrap, with both scroll bars, at Left on the form.
+  TMemo* MemoScrollingBothWays(int Left, int Width, int Height) {
+    auto* X = new TMemo(Form);
+    X->SetParent(Form);
+    X->SetBounds(Left, 10, Width, Height);
+    X->SetWordWrap(false);
+    X->SetScrollBars(ssBoth);
+    return X;
   }
   TEdit* MakeEdit() {
     auto* E = new TEdit(Form);
@@ -283,7 +293,8 @@ TEST_F(EditTest, MemoTakesReturnsAndTabsAsItsPropertiesSay) {
 }
 
 // Where a word-wrapping memo starts each line: found by measuring every run on its own, one
-// character more at a time, as plainly as it can be said. The memo must break at the same places.
+// character more at a time, as plainly as it can be said, and breaking only where Pango puts a
+// caret stop in the paragraph. The memo must break at the same places.
 std::vector<int> LineStartsMeasuredOneByOne(TFont* Font, const std::string& T, int W) {
   TBitmap Bitmap(1, 1);
   TCanvas& C = *Bitmap.GetCanvas();
@@ -294,6 +305,10 @@ std::vector<int> LineStartsMeasuredOneByOne(TFont* Font, const std::string& T, i
   for (;;) {
     const size_t E = T.find_first_of("\r\n", B);
     const size_t ParaEnd = E == std::string::npos ? T.size() : E;
+    std::vector<PangoLogAttr> Attrs(Utf8Length(T.substr(B, ParaEnd - B)) + 1);
+    pango_get_log_attrs(T.data() + B, static_cast<int>(ParaEnd - B), -1, pango_language_get_default(), Attrs.data(),
+                        static_cast<int>(Attrs.size()));
+    const auto Stop = [&](size_t P) { return P >= ParaEnd || Attrs[Utf8Length(T.substr(B, P - B))].is_cursor_position; };
     size_t LB = B;
     do {
       Starts.push_back(Ch);
@@ -308,6 +323,8 @@ std::vector<int> LineStartsMeasuredOneByOne(TFont* Font, const std::string& T, i
           P = Q;
         }
         End = LastBlank != std::string::npos ? LastBlank : Fit > LB ? Fit : Utf8NextChar(T, LB);
+        while (End > Utf8NextChar(T, LB) && !Stop(End)) End = Utf8PrevChar(T, End);
+        while (!Stop(End)) End = Utf8NextChar(T, End);
       }
       Ch += static_cast<int>(Utf8Length(T.substr(LB, End - LB)));
       LB = End;
@@ -473,16 +490,8 @@ TEST_F(EditTest, LinesAfterATextChangeAreThoseOfTheTextLaidOutAfresh) {
 // range after each change is that of a memo given the same text afresh.
 TEST_F(EditTest, TheHorizontalRangeFollowsTheWidestLineThroughEveryChange) {
   ShowForm();
-  auto Make = [&](int Left) {
-    auto* X = new TMemo(Form);
-    X->SetParent(Form);
-    X->SetBounds(Left, 10, 120, 200);
-    X->SetWordWrap(false);
-    X->SetScrollBars(ssBoth);
-    return X;
-  };
-  TMemo* M = Make(10);
-  TMemo* Fresh = Make(150);
+  TMemo* M = MemoScrollingBothWays(10, 120, 200);
+  TMemo* Fresh = MemoScrollingBothWays(150, 120, 200);
   Pump();
   auto Range = [](TMemo* X) {
     SCROLLINFO SI{};
@@ -524,6 +533,137 @@ TEST_F(EditTest, TheHorizontalRangeFollowsTheWidestLineThroughEveryChange) {
     EXPECT_EQ(Range(M), Range(Fresh)) << S.Name;
   }
   EXPECT_GT(Range(M), M->GetClientWidth()) << "the widest line is wider than the memo";
+}
+
+// A word-wrapping memo breaks a word without blanks between the clusters a user sees as one
+// character, never inside one: each line starts where Pango puts a caret stop in the paragraph.
+TEST_F(EditTest, AWrappedWordBreaksBetweenClusters) {
+  ShowForm();
+  auto* M = new TMemo(Form);
+  M->SetParent(Form);
+  M->SetBounds(10, 10, 90, 300);
+  Pump();
+  const char* const Clusters[] = {
+      "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88",                                      // Thai letter, vowel and tone
+      "\xC3\xA9\xCC\x81\xCC\x81",                                                    // e acute and two more accents
+      "e\xCC\x81",                                                                   // decomposed e acute
+      "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB",                                      // Hangul jamo of one syllable
+      "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",                                           // a flag
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",  // a family
+      "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xBF",                          // Devanagari conjunct and vowel
+  };
+  for (const char* C : Clusters) {
+    SCOPED_TRACE(C);
+    std::string Text;
+    for (int I = 0; I < 40; ++I) Text += C;
+    M->SetText(Text);
+    Pump();
+    const auto N = static_cast<int>(g_utf8_strlen(Text.c_str(), -1));
+    std::vector<PangoLogAttr> A(static_cast<size_t>(N) + 1);
+    pango_get_log_attrs(Text.c_str(), static_cast<int>(Text.size()), -1, pango_language_get_default(), A.data(), N + 1);
+    const int Lines = static_cast<int>(M->Perform(EM_GETLINECOUNT));
+    EXPECT_GT(Lines, 1);
+    for (int L = 0; L < Lines; ++L) {
+      const int Start = static_cast<int>(M->Perform(EM_LINEINDEX, static_cast<WPARAM>(L)));
+      EXPECT_TRUE(A[static_cast<size_t>(Start)].is_cursor_position) << "line " << L << " starts at " << Start;
+    }
+  }
+}
+
+// A memo that does not wrap keeps its long line laid out in pieces and hands it each change: after
+// keys, deletes, pastes (with and without line breaks) and undo at both ends and in the middle of
+// the line, every position is drawn where a memo given the same text afresh draws it, a click
+// there finds what it finds there, and the horizontal range is the same.
+TEST_F(EditTest, ALongLineOfAMemoThatDoesNotWrapAnswersAsTheSameTextSetAfresh) {
+  ShowForm();
+  TMemo* M = MemoScrollingBothWays(10, 200, 120);
+  TMemo* Fresh = MemoScrollingBothWays(230, 200, 120);
+  Pump();
+  std::string Long;
+  for (int I = 0; Long.size() < 7000; ++I)
+    Long += "word" + std::to_string(I) + (I % 5 ? " " : " \xC3\xA4\xC3\xB6 \xE6\x97\xA5\xE6\x9C\xAC ") +
+            (I % 11 ? "" : "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ");
+  const int LongStart = 7;  // "first\r\n"
+  const int LongChars = static_cast<int>(Utf8ToCodePoints(Long).size());
+  // Short lines of as many bytes and other widths below it, which a change above moves.
+  M->SetText("first\r\n" + Long + "\r\niiii\r\nWWWW\r\niWiW\r\nmmmm\r\nlast");
+  M->SetFocus();
+  Pump();
+  auto At = [&](int InLong) { M->SetSelStart(LongStart + InLong); };
+  // The character position of the first Needle in the text, plus Plus characters.
+  auto Find = [&](const std::string& Needle, int Plus) {
+    const std::string T = M->GetText();
+    return static_cast<int>(Utf8ToCodePoints(T.substr(0, T.find(Needle))).size()) + Plus;
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    int Lines;  // the memo's lines after it
+  };
+  const std::vector<TStep> Steps = {
+      {"typed at the end of the long line", [&] { At(LongChars); Type("xyz \xC3\xA9"); }, 7},
+      {"backspace there", [&] { Key(VK_BACK); Key(VK_BACK); }, 7},
+      {"typed in the middle", [&] { At(3000); Type("\xC3\xBC\xE6\x97\xA5 inserted "); }, 7},
+      {"a run deleted", [&] {
+         At(2000);
+         M->SetSelLength(40);
+         Key(VK_DELETE);
+       }, 7},
+      {"pasted without a line break", [&] {
+         Clipboard()->SetAsText("pasted words of a paste ");
+         At(4000);
+         KeyWith('V', false, true);
+       }, 7},
+      {"undone", [&] { KeyWith('Z', false, true); }, 7},
+      {"typed at the start", [&] { At(0); Type("start "); }, 7},
+      {"pasted with a line break", [&] {
+         Clipboard()->SetAsText("one\r\ntwo");
+         At(1000);
+         KeyWith('V', false, true);
+       }, 8},
+      {"the break taken back", [&] {
+         M->SetSelStart(Find("one\r\ntwo", 5));
+         Key(VK_BACK);
+       }, 7},
+      {"typed at the end again", [&] { At(LongChars + 30); Type(" and the last words"); }, 7},
+      {"a short line deleted", [&] {
+         M->SetSelStart(Find("\r\nWWWW\r\n", 2));
+         M->SetSelLength(6);
+         Key(VK_DELETE);
+       }, 6},
+      {"typed at the end of the text", [&] { KeyWith(VK_END, false, true); Type(" and the last words"); }, 6},
+  };
+  auto Range = [](TMemo* X) {
+    SCROLLINFO SI{};
+    SI.fMask = SIF_ALL;
+    GetScrollInfo(X->GetHandle(), SB_HORZ, &SI);
+    return SI.nMax;
+  };
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.Name);
+    S.Do();
+    Pump();
+    Fresh->SetText(M->GetText());
+    Pump();
+    ASSERT_EQ(M->Perform(EM_GETLINECOUNT), S.Lines);
+    ASSERT_EQ(Range(M), Range(Fresh));
+    const int Len = M->GetTextLen(), Caret = M->GetSelStart();
+    std::vector<int> Places = {0, LongStart, Caret, std::max(0, Caret - 1), std::min(Len, Caret + 1), Len};
+    for (int P = LongStart; P < Len; P += 397) Places.push_back(P);
+    for (int L = 0; L < static_cast<int>(M->Perform(EM_GETLINECOUNT)); ++L) {
+      const int Start = static_cast<int>(M->Perform(EM_LINEINDEX, static_cast<WPARAM>(L)));
+      Places.push_back(Start + static_cast<int>(M->Perform(EM_LINELENGTH, static_cast<WPARAM>(Start))));
+    }
+    // Drawn places relative to the long line's start: the two memos scroll differently.
+    const TPoint M0 = M->PosFromChar(LongStart), F0 = Fresh->PosFromChar(LongStart);
+    for (int P : Places) {
+      const TPoint A = M->PosFromChar(P), B = Fresh->PosFromChar(P);
+      EXPECT_EQ(A.X - M0.X, B.X - F0.X) << "at " << P;
+      EXPECT_EQ(A.Y - M0.Y, B.Y - F0.Y) << "at " << P;
+      // A click a pixel right of it finds what a click there in the other memo finds.
+      EXPECT_EQ(M->CharFromPos({A.X + 1, A.Y + 2}), Fresh->CharFromPos({B.X + 1, B.Y + 2})) << "at " << P;
+    }
+  }
 }
 
 // The memo's lines read, changed one by one and changed between BeginUpdate and EndUpdate all
