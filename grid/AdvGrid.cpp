@@ -206,6 +206,13 @@ void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation) 
   if (AComponent && AComponent == dynamic_cast<TComponent*>(GetCellChecker())) SetCellChecker(nullptr);
 }
 
+void TAdvStringGrid::SetPictureContainer(TPictureContainer* V) {
+  if (V == PictureContainer_) return;
+  if (PictureContainer_) PictureContainer_->RemoveFreeNotification(this);
+  PictureContainer_ = V;
+  if (V) V->FreeNotification(this);
+}
+
 void TAdvStringGrid::SetGridImages(TCustomImageList* V) {
   if (GridImages_) GridImages_->RemoveFreeNotification(this);
   GridImages_ = V;

@@ -1208,7 +1208,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetOfficeHint(TAdvHintInfo* V) { OfficeHint_->Assign(V); }
   THTMLPictureCache* GetPictureCache() { return PictureCache_.get(); }
   TPictureContainer* GetPictureContainer() const { return PictureContainer_; }
-  void SetPictureContainer(TPictureContainer* V) { PictureContainer_ = V; }
+  void SetPictureContainer(TPictureContainer* V);
   TCustomImageList* GetGridImages() const { return GridImages_; }
   void SetGridImages(TCustomImageList* V);
   TGridDropTarget* GetDropTarget() const { return DropTarget_.get(); }

@@ -23,6 +23,8 @@ void LockedBounds(TAdvCustomToolBar* T, Integer L, Integer Tp, Integer W, Intege
 // ---- panel ----
 
 TAdvDockPanel::TAdvDockPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  // Forgets any control or component of its owner that leaves, linked or not.
+  SetSiblingNotices(true);
   ControlStyle.Include(csAcceptsControls);
   ControlStyle.Exclude(csCaptureMouse);
   ControlStyle.Exclude(csClickEvents);

@@ -246,7 +246,10 @@ class TATBPopupPanel : public TATBCustomPopupPanel {
 
 class TATBPopupWindow : public TToolBarPopupForm {
  public:
-  explicit TATBPopupWindow(TComponent* AOwner) : TToolBarPopupForm(AOwner) {}
+  explicit TATBPopupWindow(TComponent* AOwner) : TToolBarPopupForm(AOwner) {
+    // Forgets any control of its owner that leaves, linked or not.
+    SetSiblingNotices(true);
+  }
   static TATBPopupWindow* CreateNew(TComponent* AOwner);
   ~TATBPopupWindow() override;
   std::string ClassName() const override { return "TATBPopupWindow"; }

@@ -176,6 +176,8 @@ void TAdvVistaButton::Paint() {
 // TAdvCustomQuickAccessToolBar
 
 TAdvCustomQuickAccessToolBar::TAdvCustomQuickAccessToolBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  // Forgets any control or component of its owner that leaves, linked or not.
+  SetSiblingNotices(true);
   DoubleBuffered_ = true;
   ControlStyle.Include(csAcceptsControls);
   ControlStyle.Exclude(csOpaque);

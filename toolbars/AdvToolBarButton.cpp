@@ -158,6 +158,8 @@ void TAdvToolBarButtonActionLink::SetGroupIndex(int Value) {
 // ---- button ----
 
 TAdvCustomToolBarButton::TAdvCustomToolBarButton(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
+  // Hears the images of its toolbar go, which it does not link itself.
+  SetSiblingNotices(true);
   Glyph_ = std::make_unique<TBitmap>();
   GlyphDisabled_ = std::make_unique<TBitmap>();
   GlyphHot_ = std::make_unique<TBitmap>();

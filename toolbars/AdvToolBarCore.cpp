@@ -15,6 +15,8 @@
 // ---- toolbar ----
 
 TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  // Forgets any control or component of its owner that leaves, linked or not.
+  SetSiblingNotices(true);
   ControlStyle.Include(csAcceptsControls);
   ControlStyle.Exclude(csOpaque);
   ArrangedControls_ = std::make_unique<TDbgList<TControl*>>();

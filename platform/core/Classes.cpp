@@ -397,6 +397,7 @@ static const char* kIndexError = "List index out of bounds (%d)";
 TStringList::~TStringList() {
   OnChange = nullptr;
   OnChanging = nullptr;
+  Settle();
   if (ownsObjects_)
     for (TItem& it : items_) delete it.Object;
 }
@@ -421,36 +422,43 @@ Integer TStringList::CompareStrings(const std::string& S1, const std::string& S2
   return caseSensitive_ ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 std::string TStringList::Get(Integer Index) const {
+  Settle();
   CheckIndex(Index);
   return items_[static_cast<size_t>(Index)].S;
 }
 TObject* TStringList::GetObject(Integer Index) const {
+  Settle();
   CheckIndex(Index);
   return items_[static_cast<size_t>(Index)].Object;
 }
 void TStringList::Put(Integer Index, const std::string& S) {
   if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+  Settle();
   CheckIndex(Index);
   Changing();
   items_[static_cast<size_t>(Index)].S = S;
   Changed();
 }
 void TStringList::PutObject(Integer Index, TObject* AObject) {
+  Settle();
   CheckIndex(Index);
   Changing();
   items_[static_cast<size_t>(Index)].Object = AObject;
   Changed();
 }
 void TStringList::Clear() {
+  Settle();
   if (items_.empty()) return;
   Changing();
   std::vector<TItem> old;
   old.swap(items_);
+  mayHoldEqual_ = false;
   if (ownsObjects_)
     for (TItem& it : old) delete it.Object;
   Changed();
 }
 void TStringList::Delete(Integer Index) {
+  Settle();
   CheckIndex(Index);
   Changing();
   TObject* o = items_[static_cast<size_t>(Index)].Object;
@@ -459,6 +467,7 @@ void TStringList::Delete(Integer Index) {
   Changed();
 }
 void TStringList::InsertItem(Integer Index, const std::string& S, TObject* AObject) {
+  Settle();
   Changing();
   items_.insert(items_.begin() + Index, TItem{S, AObject});
   Changed();
@@ -469,24 +478,127 @@ void TStringList::InsertObject(Integer Index, const std::string& S, TObject* AOb
   InsertItem(Index, S, AObject);
 }
 Integer TStringList::AddObject(const std::string& S, TObject* AObject) {
-  Integer index;
-  if (!sorted_) {
-    index = GetCount();
-  } else if (Find(S, index)) {
-    switch (duplicates_) {
-      case dupIgnore: return index;
-      case dupError: throw EStringListError("String list does not allow duplicates");
-      case dupAccept: break;
-    }
-  }
+  if (sorted_) return AddSorted(S, AObject);
+  const Integer index = GetCount();
   InsertItem(index, S, AObject);
   return index;
+}
+Integer TStringList::AddSorted(const std::string& S, TObject* AObject) {
+  Integer index;
+  const auto Duplicate = [&](Integer At) {
+    if (duplicates_ == dupError) throw EStringListError("String list does not allow duplicates");
+    return At;
+  };
+  // A short list takes the item in its place at once.
+  if (!pendingCount_ && items_.size() < 64) {
+    if (Find(S, index)) {
+      if (duplicates_ != dupAccept) return Duplicate(index);
+      mayHoldEqual_ = true;
+    }
+    InsertItem(index, S, AObject);
+    return index;
+  }
+  // Its index: the items with smaller keys, in the list and in each run; it goes before the
+  // equal ones.
+  std::string Key = SortKey(S);
+  size_t Less = 0, Hi = items_.size();
+  while (Less < Hi) {
+    const size_t Mid = Less + (Hi - Less) / 2;
+    if (SortKey(items_[Mid].S) < Key) Less = Mid + 1;
+    else Hi = Mid;
+  }
+  bool Equal = Less < items_.size() && SortKey(items_[Less].S) == Key;
+  for (const TRun& R : runs_) {
+    auto It = std::lower_bound(R.begin(), R.end(), Key, [](const TPending& P, const std::string& K) { return P.Key < K; });
+    Less += static_cast<size_t>(It - R.begin());
+    Equal = Equal || (It != R.end() && It->Key == Key);
+  }
+  if (Equal && duplicates_ != dupAccept) {
+    if (!mayHoldEqual_) return Duplicate(static_cast<Integer>(Less));
+    // Which of the equal items a search finds depends on the whole list.
+    Settle();
+    Find(S, index);
+    return Duplicate(index);
+  }
+  if (Equal) mayHoldEqual_ = true;
+  Changing();
+  runs_.emplace_back();
+  runs_.back().push_back(TPending{std::move(Key), ++addOrder_, TItem{S, AObject}});
+  ++pendingCount_;
+  while (runs_.size() >= 2 && runs_[runs_.size() - 2].size() <= runs_.back().size()) {
+    TRun Merged = MergeRuns(runs_[runs_.size() - 2], runs_.back());
+    runs_.pop_back();
+    runs_.back().swap(Merged);
+  }
+  Changed();
+  return static_cast<Integer>(Less);
+}
+// Both runs in one, by key; of equal keys the later added first.
+TStringList::TRun TStringList::MergeRuns(TRun& A, TRun& B) {
+  TRun R;
+  R.reserve(A.size() + B.size());
+  std::merge(std::make_move_iterator(A.begin()), std::make_move_iterator(A.end()), std::make_move_iterator(B.begin()),
+             std::make_move_iterator(B.end()), std::back_inserter(R), [](const TPending& X, const TPending& Y) {
+               return X.Key < Y.Key || (X.Key == Y.Key && X.Order > Y.Order);
+             });
+  return R;
+}
+void TStringList::Settle() const {
+  if (!pendingCount_) return;
+  while (runs_.size() >= 2) {
+    TRun Merged = MergeRuns(runs_[runs_.size() - 2], runs_.back());
+    runs_.pop_back();
+    runs_.back().swap(Merged);
+  }
+  TRun Added;
+  Added.swap(runs_.back());
+  runs_.clear();
+  pendingCount_ = 0;
+  // An added item goes before the equal items already there. Few added items (a list read after
+  // each Add) find their places by binary searches, folding a few items each; many go in by one
+  // walk that folds every item once.
+  const size_t N = items_.size();
+  size_t Log = 1;
+  while ((size_t{1} << Log) < N) ++Log;
+  const bool Search = Added.size() * Log < N;
+  const auto PlaceOf = [&](size_t From, const std::string& Key) {
+    size_t Lo = From, Hi = N;
+    while (Lo < Hi) {
+      const size_t Mid = Lo + (Hi - Lo) / 2;
+      if (SortKey(items_[Mid].S) < Key) Lo = Mid + 1;
+      else Hi = Mid;
+    }
+    return Lo;
+  };
+  if (Search && Added.size() == 1) {
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(PlaceOf(0, Added[0].Key)), std::move(Added[0].Item));
+    return;
+  }
+  std::vector<TItem> Merged;
+  Merged.reserve(N + Added.size());
+  size_t j = 0;
+  std::string Have = Search || items_.empty() ? std::string() : SortKey(items_[0].S);
+  for (TPending& P : Added) {
+    if (Search) {
+      for (const size_t At = PlaceOf(j, P.Key); j < At; ++j) Merged.push_back(std::move(items_[j]));
+    } else {
+      while (j < N && Have < P.Key) {
+        Merged.push_back(std::move(items_[j]));
+        if (++j < N) Have = SortKey(items_[j].S);
+      }
+    }
+    Merged.push_back(std::move(P.Item));
+  }
+  for (; j < N; ++j) Merged.push_back(std::move(items_[j]));
+  items_.swap(Merged);
 }
 // A sorted list takes many items as one-by-one adds would place them, sorting once: an added
 // item goes before the equal items already there (so equal items end up latest first), a
 // duplicate is dropped (dupIgnore) or the first one refused ends the load with the items
 // before it in the list (dupError). Each string is folded once, not at every comparison.
 void TStringList::AddMany(const std::vector<std::string>& Strings, const std::vector<TObject*>& Objects) {
+  Settle();
+  if (sorted_ && duplicates_ == dupAccept) mayHoldEqual_ = true;
   if (!sorted_ || Strings.empty()) {
     TStrings::AddMany(Strings, Objects);
     return;
@@ -544,6 +656,7 @@ void TStringList::AddMany(const std::vector<std::string>& Strings, const std::ve
 }
 std::string TStringList::SortKey(const std::string& S) const { return caseSensitive_ ? S : AnsiUpperCase(S); }
 bool TStringList::Find(const std::string& S, Integer& Index) const {
+  Settle();
   Integer lo = 0, hi = GetCount() - 1;
   bool found = false;
   while (lo <= hi) {
@@ -569,6 +682,7 @@ Integer TStringList::IndexOf(const std::string& S) const {
   return i;
 }
 void TStringList::Exchange(Integer Index1, Integer Index2) {
+  Settle();
   CheckIndex(Index1);
   CheckIndex(Index2);
   Changing();
@@ -578,6 +692,7 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
 void TStringList::SetText(const std::string& Value) { TStrings::SetText(Value); }
 
 void TStringList::QuickSort(const TStringListSortCompare& Compare) {
+  Settle();
   // Sort a permutation, then apply it, so the comparer sees the list's current indexes.
   std::vector<Integer> order(items_.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Integer>(i);
@@ -588,6 +703,7 @@ void TStringList::QuickSort(const TStringListSortCompare& Compare) {
   items_.swap(sorted);
 }
 void TStringList::Sort() {
+  Settle();
   if (items_.size() < 2) return;
   const std::vector<size_t> order = StableOrderByKey(items_, [this](const TItem& it) { return SortKey(it.S); });
   Changing();
@@ -598,20 +714,31 @@ void TStringList::Sort() {
   Changed();
 }
 void TStringList::CustomSort(const TStringListSortCompare& Compare) {
+  Settle();
   if (items_.size() < 2) return;
   Changing();
   QuickSort(Compare);
   Changed();
 }
+bool TStringList::HoldsEqualNeighbours() const {
+  for (size_t i = 1; i < items_.size(); ++i)
+    if (SortKey(items_[i - 1].S) == SortKey(items_[i].S)) return true;
+  return false;
+}
 void TStringList::SetSorted(bool Value) {
   if (sorted_ == Value) return;
+  Settle();
   if (Value) Sort();
   sorted_ = Value;
+  if (Value) mayHoldEqual_ = HoldsEqualNeighbours();
 }
 void TStringList::SetCaseSensitive(bool Value) {
   if (caseSensitive_ == Value) return;
+  // The waiting items' keys follow the old rule.
+  Settle();
   caseSensitive_ = Value;
   if (sorted_) Sort();
+  if (sorted_) mayHoldEqual_ = HoldsEqualNeighbours();
 }
 
 // ---------------------------------------------------------------------------------------------

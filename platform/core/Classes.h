@@ -297,7 +297,7 @@ class TStringList : public TStrings {
   ~TStringList() override;
   std::string ClassName() const override { return "TStringList"; }
 
-  Integer GetCount() const override { return static_cast<Integer>(items_.size()); }
+  Integer GetCount() const override { return static_cast<Integer>(items_.size() + pendingCount_); }
   std::string Get(Integer Index) const override;
   TObject* GetObject(Integer Index) const override;
   void Put(Integer Index, const std::string& S) override;
@@ -342,12 +342,36 @@ class TStringList : public TStrings {
     std::string S;
     TObject* Object = nullptr;
   };
+  // An item added to a long sorted list waits, with its key, in a run of such items kept in
+  // order; the runs are merged as they grow (each the size of at least two of the next) and into
+  // the list when it is next read. So n items added one by one cost n log n, not a move of half
+  // the list each, and each Add still tells the index its item has.
+  struct TPending {
+    std::string Key;
+    uint64_t Order;  // later adds have greater numbers and go before the equal items there
+    TItem Item;
+  };
+  using TRun = std::vector<TPending>;
+  // The list with the waiting items in their places; everything that reads or changes the
+  // list's places does this first.
+  void Settle() const;
+  // Whether two items next to each other compare equal (in a sorted list: any two).
+  bool HoldsEqualNeighbours() const;
+  static TRun MergeRuns(TRun& A, TRun& B);
+  Integer AddSorted(const std::string& S, TObject* AObject);
   void InsertItem(Integer Index, const std::string& S, TObject* AObject);
   void CheckIndex(Integer Index) const;
   void QuickSort(const TStringListSortCompare& Compare);
   // S as CompareStrings sees it: two keys compare as bytes the way their strings compare.
   std::string SortKey(const std::string& S) const;
-  std::vector<TItem> items_;
+  mutable std::vector<TItem> items_;
+  mutable std::vector<TRun> runs_;
+  mutable size_t pendingCount_ = 0;
+  uint64_t addOrder_ = 0;
+  // The list may hold items that compare equal (added with dupAccept, or before it was sorted or
+  // its letter case told apart): then a duplicate's index is the one a search of the whole list
+  // finds.
+  bool mayHoldEqual_ = false;
   bool sorted_ = false;
   bool caseSensitive_ = false;
   bool ownsObjects_ = false;

@@ -2,10 +2,14 @@
 // that form builders follow.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Classes.h"
+#include "platform/core/PlacedList.h"
 
 enum TOperation { opInsert, opRemove };
 enum TComponentStateFlag { csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance };
@@ -20,7 +24,7 @@ class TComponent : public TPersistent {
   std::string ClassName() const override { return "TComponent"; }
 
   TComponent* GetOwner() const { return Owner_; }
-  int GetComponentCount() const { return static_cast<int>(Components_.size()); }
+  int GetComponentCount() const { return static_cast<int>(Components_.Size()); }
   TComponent* GetComponents(int Index) const;
   int GetComponentIndex() const;
   TComponent* FindComponent(const std::string& AName) const;
@@ -44,7 +48,8 @@ class TComponent : public TPersistent {
   // way round.
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
-  // Passed on to every owned component.
+  // A removal is passed on to every owned component that hears its siblings (see
+  // SetSiblingNotices), and to those that own such a component.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
 
   // The loading protocol: BeginLoading marks this component (and components created with it as
@@ -58,16 +63,61 @@ class TComponent : public TPersistent {
   void Destroying();
 
  protected:
+  // A component hears of the removal of the other components of its owner (and of what its owner
+  // is told of otherwise) unless it says here that it does not need to: one whose references to
+  // other components are all held through FreeNotification is told of those directly. The kinds
+  // made by the thousand (controls, menu items) say so, so that freeing or moving n of them does
+  // not tell each of the others.
+  void SetSiblingNotices(bool Wanted);
+
   TComponent* Owner_ = nullptr;
-  std::vector<TComponent*> Components_;
-  std::vector<TComponent*> FreeNotifies_;
   std::string Name_;
   intptr_t Tag_ = 0;
   TComponentState State_;
   bool SubComponent_ = false;
 
  private:
-  void CallLoaded(std::vector<TComponent*>& Done);
+  struct TOwnerSlot {
+    static size_t& Of(TComponent* C) { return C->OwnerSlot_; }
+  };
+  struct TForwardSlot {
+    static size_t& Of(TComponent* C) { return C->ForwardSlot_; }
+  };
+  // The components linked by FreeNotification, in the order they were linked; found without a
+  // search once there are many (a component watched by every cell a grid paints).
+  class TLinks {
+   public:
+    bool Empty() const { return Live_ == 0; }
+    bool Contains(TComponent* C) const { return Find(C) != npos; }
+    void Add(TComponent* C);
+    bool Remove(TComponent* C);
+    TComponent* Back() const { return Items_.back(); }  // never a hole
+
+   private:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    size_t Find(TComponent* C) const;
+    void Compact();
+    std::vector<TComponent*> Items_;
+    std::unique_ptr<std::unordered_map<TComponent*, size_t>> Index_;
+    size_t Live_ = 0;
+  };
+  // Whether the owner passes its removals on to this component.
+  bool Forwards() const { return HearsSiblings_ || !Forwards_.Empty(); }
+  // Puts this component in or out of its owner's Forwards_ after a change of Forwards().
+  void ForwardingChanged();
+  // Takes an owned component out of the lists (not telling anyone).
+  void Detach(TComponent* AComponent);
+  void CallLoaded(std::unordered_set<TComponent*>& Done);
+
+  TPlacedList<TComponent, TOwnerSlot> Components_;
+  // The owned components that Forwards(), in the order of Components_.
+  TPlacedList<TComponent, TForwardSlot> Forwards_;
+  // The owned components by name, in capitals.
+  std::unordered_map<std::string, TComponent*> Names_;
+  TLinks FreeNotifies_;
+  size_t OwnerSlot_ = 0;
+  size_t ForwardSlot_ = 0;
+  bool HearsSiblings_ = true;
 };
 
 bool IsValidIdent(const std::string& Ident);

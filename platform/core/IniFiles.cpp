@@ -122,6 +122,7 @@ void TIniDocument::Parse(const std::string& Text) {
     if (line.Kind == lkSection) {
       sections_.emplace_back();
       sections_.back().Header = std::move(line);
+      sections_.back().Place = nextPlace_++;
     } else {
       sections_.back().Lines.push_back(std::move(line));
     }
@@ -132,29 +133,56 @@ void TIniDocument::Parse(const std::string& Text) {
   IndexSections();
 }
 
+TIniDocument::TIniDocument(const TIniDocument& Other)
+    : sections_(Other.sections_),
+      nextPlace_(Other.nextPlace_),
+      lineBreak_(Other.lineBreak_),
+      bom_(Other.bom_),
+      escapes_(Other.escapes_) {
+  // The copied indexes would name the other document's lines.
+  for (TSection& S : sections_) IndexKeys(S);
+  IndexSections();
+}
+
+void TIniDocument::Swap(TIniDocument& Other) noexcept {
+  // Swapping lists keeps the places the indexes hold valid.
+  sections_.swap(Other.sections_);
+  index_.swap(Other.index_);
+  names_.swap(Other.names_);
+  std::swap(nextPlace_, Other.nextPlace_);
+  lineBreak_.swap(Other.lineBreak_);
+  std::swap(bom_, Other.bom_);
+  std::swap(escapes_, Other.escapes_);
+}
+
 void TIniDocument::IndexKeys(TSection& S) {
   S.Keys.clear();
-  for (size_t i = 0; i < S.Lines.size(); ++i)
-    if (S.Lines[i].Kind == lkKey) S.Keys.emplace(AnsiUpperCase(S.Lines[i].Name), i);
+  for (auto It = S.Lines.begin(); It != S.Lines.end(); ++It)
+    if (It->Kind == lkKey) S.Keys[AnsiUpperCase(It->Name)].push_back(It);
 }
 
 void TIniDocument::IndexSections() {
   index_.clear();
-  for (size_t i = 1; i < sections_.size(); ++i) index_.emplace(AnsiUpperCase(sections_[i].Header.Name), i);
+  names_.clear();
+  for (auto It = std::next(sections_.begin()); It != sections_.end(); ++It) {
+    std::string K = AnsiUpperCase(It->Header.Name);
+    index_[K].push_back(It);
+    names_.insert(std::move(K));
+  }
 }
 
 std::string TIniDocument::Serialize() const {
   std::string r = bom_ ? "\xEF\xBB\xBF" : "";
-  for (size_t s = 0; s < sections_.size(); ++s) {
-    if (s > 0) r += sections_[s].Header.Raw + lineBreak_;
-    for (const TLine& l : sections_[s].Lines) r += l.Raw + lineBreak_;
+  for (auto S = sections_.begin(); S != sections_.end(); ++S) {
+    if (S != sections_.begin()) r += S->Header.Raw + lineBreak_;
+    for (const TLine& l : S->Lines) r += l.Raw + lineBreak_;
   }
   return r;
 }
 
 const TIniDocument::TSection* TIniDocument::FindSection(const std::string& Section) const {
   auto It = index_.find(AnsiUpperCase(Trim(Section)));
-  return It == index_.end() ? nullptr : &sections_[It->second];
+  return It == index_.end() ? nullptr : &*It->second.front();
 }
 
 bool TIniDocument::Find(const std::string& Section, const std::string& Key, std::string& Value) const {
@@ -162,7 +190,7 @@ bool TIniDocument::Find(const std::string& Section, const std::string& Key, std:
   if (!S) return false;
   auto It = S->Keys.find(AnsiUpperCase(Trim(Key)));
   if (It == S->Keys.end()) return false;
-  Value = S->Lines[It->second].Value;
+  Value = It->second.front()->Value;
   return true;
 }
 
@@ -173,8 +201,11 @@ void TIniDocument::EnsureSection(const std::string& Section) {
   S.Header.Kind = lkSection;
   S.Header.Name = Trim(Section);
   S.Header.Raw = "[" + S.Header.Name + "]";
+  S.Place = nextPlace_++;
   sections_.push_back(std::move(S));
-  index_.emplace(AnsiUpperCase(sections_.back().Header.Name), sections_.size() - 1);
+  std::string K = AnsiUpperCase(sections_.back().Header.Name);
+  index_[K].push_back(std::prev(sections_.end()));
+  names_.insert(std::move(K));
 }
 
 void TIniDocument::UseEscapes() {
@@ -182,8 +213,7 @@ void TIniDocument::UseEscapes() {
   escapes_ = true;
   TLine header;
   header.Raw = EscapeHeader;
-  sections_[0].Lines.insert(sections_[0].Lines.begin(), header);
-  IndexKeys(sections_[0]);
+  sections_.front().Lines.push_front(header);
   // Values that begin with the mark now need it escaped to read as they did.
   for (TSection& S : sections_)
     for (TLine& l : S.Lines)
@@ -199,21 +229,20 @@ void TIniDocument::Set(const std::string& Section, const std::string& Key, const
   const std::string K = AnsiUpperCase(k);
   auto It = S.Keys.find(K);
   if (It != S.Keys.end()) {
-    TLine& l = S.Lines[It->second];
+    TLine& l = *It->second.front();
     l.Value = Value;
     l.Raw = l.Name + "=" + StoredValue(Value, escapes_);
     return;
   }
   // New keys go after the section's last non-blank line (only blank lines move, no key).
-  size_t at = S.Lines.size();
-  while (at > 0 && Trim(S.Lines[at - 1].Raw).empty()) --at;
+  auto at = S.Lines.end();
+  while (at != S.Lines.begin() && Trim(std::prev(at)->Raw).empty()) --at;
   TLine l;
   l.Kind = lkKey;
   l.Name = k;
   l.Value = Value;
   l.Raw = k + "=" + StoredValue(Value, escapes_);
-  S.Lines.insert(S.Lines.begin() + static_cast<long>(at), std::move(l));
-  S.Keys.emplace(K, at);
+  S.Keys[K].push_back(S.Lines.insert(at, std::move(l)));
 }
 
 bool TIniDocument::DeleteKey(const std::string& Section, const std::string& Key) {
@@ -222,18 +251,21 @@ bool TIniDocument::DeleteKey(const std::string& Section, const std::string& Key)
   TSection& S = const_cast<TSection&>(*Found);
   auto It = S.Keys.find(AnsiUpperCase(Trim(Key)));
   if (It == S.Keys.end()) return false;
-  S.Lines.erase(S.Lines.begin() + static_cast<long>(It->second));
-  IndexKeys(S);
+  // The first line of the name goes; a later one of the same name is read from now on.
+  S.Lines.erase(It->second.front());
+  It->second.erase(It->second.begin());
+  if (It->second.empty()) S.Keys.erase(It);
   return true;
 }
 
 bool TIniDocument::EraseSection(const std::string& Section) {
   const std::string K = AnsiUpperCase(Trim(Section));
-  if (!index_.count(K)) return false;
-  sections_.erase(std::remove_if(sections_.begin() + 1, sections_.end(),
-                                 [&](const TSection& S) { return AnsiUpperCase(S.Header.Name) == K; }),
-                  sections_.end());
-  IndexSections();
+  auto It = index_.find(K);
+  if (It == index_.end()) return false;
+  // Every section of the name goes.
+  for (auto S : It->second) sections_.erase(S);
+  index_.erase(It);
+  names_.erase(K);
   return true;
 }
 
@@ -243,8 +275,22 @@ std::vector<std::string> TIniDocument::Sections() const {
   // A name repeated in another letter case counts once, as it first stands.
   std::vector<std::string> r;
   std::unordered_set<std::string> seen;
-  for (size_t i = 1; i < sections_.size(); ++i)
-    if (seen.insert(AnsiUpperCase(sections_[i].Header.Name)).second) r.push_back(sections_[i].Header.Name);
+  for (auto S = std::next(sections_.begin()); S != sections_.end(); ++S)
+    if (seen.insert(AnsiUpperCase(S->Header.Name)).second) r.push_back(S->Header.Name);
+  return r;
+}
+
+std::vector<std::string> TIniDocument::SectionsStartingWith(const std::string& Prefix) const {
+  // Each name by the place of its first section in the file.
+  std::vector<std::pair<uint64_t, std::string>> Found;
+  for (auto It = names_.lower_bound(Prefix); It != names_.end() && It->compare(0, Prefix.size(), Prefix) == 0; ++It) {
+    const TSection& S = *index_.at(*It).front();
+    Found.emplace_back(S.Place, S.Header.Name);
+  }
+  std::sort(Found.begin(), Found.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  std::vector<std::string> r;
+  r.reserve(Found.size());
+  for (auto& F : Found) r.push_back(std::move(F.second));
   return r;
 }
 

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,13 +28,20 @@ constexpr size_t MaxIniFileSize = size_t(16) << 20;
 
 // The parsed lines of an INI text. Comments, blank and malformed lines are kept as they are so
 // that a rewrite changes only what was asked. Sections and keys are found by name through an
-// index, not by walking the lines.
+// index, not by walking the lines, and a key or a section goes without moving the rest: a batch
+// of n deletes costs n.
 class TIniDocument {
  public:
   TIniDocument() : sections_(1) {}
+  TIniDocument(const TIniDocument& Other);
+  TIniDocument(TIniDocument&& Other) noexcept : TIniDocument() { Swap(Other); }
+  TIniDocument& operator=(TIniDocument Other) noexcept {
+    Swap(Other);
+    return *this;
+  }
   void Parse(const std::string& Text);
   std::string Serialize() const;
-  bool Empty() const { return sections_.size() == 1 && sections_[0].Lines.empty(); }
+  bool Empty() const { return sections_.size() == 1 && sections_.front().Lines.empty(); }
 
   // Value of the first matching key in the first matching section; false when absent.
   bool Find(const std::string& Section, const std::string& Key, std::string& Value) const;
@@ -44,6 +53,9 @@ class TIniDocument {
   bool EraseSection(const std::string& Section);
   bool SectionExists(const std::string& Section) const;
   std::vector<std::string> Sections() const;
+  // The names of Sections() whose name in capitals begins with Prefix (in capitals), in the same
+  // order: what lies under a registry key, found without a walk of every other section.
+  std::vector<std::string> SectionsStartingWith(const std::string& Prefix) const;
   std::vector<std::string> Keys(const std::string& Section) const;
   // "key=value" pairs of a section.
   std::vector<std::pair<std::string, std::string>> Values(const std::string& Section) const;
@@ -56,21 +68,30 @@ class TIniDocument {
     std::string Name;  // section name or key name, trimmed
     std::string Value; // key value, trimmed, outer quotes removed
   };
+  using TLines = std::list<TLine>;
   // A section's header and the lines up to the next one; the first section holds the lines
   // before any header and has none.
   struct TSection {
     TLine Header;
-    std::vector<TLine> Lines;
-    std::unordered_map<std::string, size_t> Keys;  // key name in capitals -> its first line
+    uint64_t Place = 0;  // grows down the file
+    TLines Lines;
+    // Key name in capitals -> its lines in the order of the file (the first one is read).
+    std::unordered_map<std::string, std::vector<TLines::iterator>> Keys;
   };
+  using TSections = std::list<TSection>;
   // The first section named Section, or null.
   const TSection* FindSection(const std::string& Section) const;
   static void IndexKeys(TSection& S);
   void IndexSections();
+  void Swap(TIniDocument& Other) noexcept;
   // Marks the text as holding escaped values (a header line), from now on.
   void UseEscapes();
-  std::vector<TSection> sections_;
-  std::unordered_map<std::string, size_t> index_;  // section name in capitals -> its first section
+  TSections sections_;
+  // Section name in capitals -> its sections in the order of the file (the first one is read).
+  std::unordered_map<std::string, std::vector<TSections::iterator>> index_;
+  // The same names in order, for the sections under a registry key.
+  std::set<std::string> names_;
+  uint64_t nextPlace_ = 1;
   std::string lineBreak_ = "\n";
   bool bom_ = false;  // the text began with a UTF-8 byte-order mark, written back
   bool escapes_ = false;  // the text begins with the header that says its values hold escapes

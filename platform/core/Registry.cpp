@@ -1,5 +1,8 @@
 #include "platform/core/Registry.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace {
 
 std::string RootName(HKEY Root) {
@@ -28,6 +31,15 @@ std::string NormalizePath(const std::string& P) {
 bool IsUnder(const std::string& Section, const std::string& Key) {
   return Key.empty() || AnsiSameText(Section, Key) ||
          (Section.size() > Key.size() && Section[Key.size()] == '\\' && AnsiSameText(Section.substr(0, Key.size()), Key));
+}
+
+// The sections under Key (not Key itself), as Sections() names them and in its order: the store
+// holds every key, so only those whose name begins like Key's sub-keys are looked at.
+std::vector<std::string> SectionsBelow(const TIniDocument& Doc, const std::string& Key) {
+  std::vector<std::string> r = Key.empty() ? Doc.Sections() : Doc.SectionsStartingWith(AnsiUpperCase(Key) + "\\");
+  r.erase(std::remove_if(r.begin(), r.end(), [&](const std::string& s) { return !IsUnder(s, Key) || AnsiSameText(s, Key); }),
+          r.end());
+  return r;
 }
 
 // The default value of a key is stored under this name.
@@ -88,9 +100,8 @@ void TRegistry::RequireOpen() const {
 bool TRegistry::KeyExists(const std::string& Key) {
   std::string k = Resolve(Key);
   if (k.empty()) return true;
-  for (const std::string& s : SharedIniDocument(RegistryFileName(root_))->Sections())
-    if (IsUnder(s, k)) return true;
-  return false;
+  const auto Doc = SharedIniDocument(RegistryFileName(root_));
+  return Doc->SectionExists(k) || !SectionsBelow(*Doc, k).empty();
 }
 
 bool TRegistry::CreateKey(const std::string& Key) {
@@ -141,9 +152,8 @@ bool TRegistry::DeleteKey(const std::string& Key) {
   } catch (const ERegistryException&) {
     return false;
   }
-  bool any = false;
-  for (const std::string& s : d.Sections())
-    if (IsUnder(s, k)) any = d.EraseSection(s) || any;
+  bool any = d.EraseSection(k);
+  for (const std::string& s : SectionsBelow(d, k)) any = d.EraseSection(s) || any;
   if (!any) return false;
   try {
     StoreRegistry(root_, d);
@@ -176,11 +186,15 @@ bool TRegistry::HasSubKeys() {
 void TRegistry::GetKeyNames(TStrings* Strings) {
   Strings->Clear();
   if (!open_) return;
-  for (const std::string& s : SharedIniDocument(RegistryFileName(root_))->Sections()) {
-    if (!IsUnder(s, current_) || AnsiSameText(s, current_)) continue;
+  // A name given already (a key's own sub-keys repeat it) is passed over at once; one like an
+  // earlier name but for letter case is looked for in the list (a list told to tell letter
+  // cases apart keeps both).
+  std::unordered_set<std::string> Given, GivenInCapitals;
+  for (const std::string& s : SectionsBelow(*SharedIniDocument(RegistryFileName(root_)), current_)) {
     std::string rest = current_.empty() ? s : s.substr(current_.size() + 1);
     std::string first = rest.substr(0, rest.find('\\'));
-    if (Strings->IndexOf(first) < 0) Strings->Add(first);
+    if (!Given.insert(first).second) continue;
+    if (GivenInCapitals.insert(AnsiUpperCase(first)).second || Strings->IndexOf(first) < 0) Strings->Add(first);
   }
 }
 

@@ -195,13 +195,20 @@ class TTreeNodes : public TPersistent {
   TTreeNode* Root(size_t Index) const { return Roots_[RootsHead_ + Index]; }
   // A node made with its text and data, put in the tree as Attach puts it.
   TTreeNode* AddNew(TTreeNode* Relative, TNodeAttachMode Mode, const std::string& S, void* Ptr);
-  const std::vector<TTreeNode*>& Flat() const;
+  // Every node in tree order (Items[i]): places FlatHead_ onwards of Flat_, each node's place in
+  // its FlatIndex_. Made once when asked, then kept up to date by the changes at either end (or,
+  // while it is being read by index, anywhere); another change leaves it to be made again.
+  void EnsureFlat() const;
+  void FlatRemove(TTreeNode* Node);
+  void FlatInsert(TTreeNode* Node);
   TCustomTreeView* Owner_;
   std::vector<TTreeNode*> Roots_;
   uint32_t RootsHead_ = 0;
   int Count_ = 0;  // all nodes
   mutable std::vector<TTreeNode*> Flat_;
+  mutable size_t FlatHead_ = 0;
   mutable bool FlatValid_ = false;
+  mutable bool FlatRead_ = false;  // read by index since the last change
   int UpdateCount_ = 0;
   bool Clearing_ = false;
   // What sorting by text works in, kept between sorts (see TTreeNode::SortByText).

@@ -6,6 +6,7 @@
 #include "platform/core/ComponentWatch.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 
 std::function<void(TPopupMenu*, int, int, TControl*)> PopupMenuHandler;
 
@@ -119,6 +120,9 @@ void TSizeConstraints::Changed() {
 // ---- TControl ----
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+  // A control links what it holds by FreeNotification: a form of many controls does not tell each
+  // of them of every other one that goes.
+  SetSiblingNotices(false);
   WindowProc = [this](TMessage& M) { WndProc(M); };
   Constraints_ = std::make_unique<TSizeConstraints>(this);
   Font_ = std::make_unique<TFont>();
@@ -453,7 +457,12 @@ void TControl::SetParentShowHint(bool V) {
   if (V && Parent_) ShowHint_ = Parent_->ShowHint_;
 }
 
-void TControl::SetPopupMenu(TPopupMenu* V) { PopupMenu_ = V; }
+void TControl::SetPopupMenu(TPopupMenu* V) {
+  if (V == PopupMenu_) return;
+  if (PopupMenu_) PopupMenu_->RemoveFreeNotification(this);
+  PopupMenu_ = V;
+  if (V) V->FreeNotification(this);
+}
 
 void TControl::SetCursor(TCursor V) {
   if (V == Cursor_) return;

@@ -292,6 +292,7 @@ class TControl : public TComponent {
   TPoint AnchorParentSize_{-1, -1};
 
   TWinControl* Parent_ = nullptr;
+  size_t ParentSlot_ = 0;  // the place in the parent's list of children
   int Left_ = 0, Top_ = 0, Width_ = 0, Height_ = 0;
   TAlign Align_ = alNone;
   TAnchors Anchors_{akLeft, akTop};
@@ -367,7 +368,7 @@ class TWinControl : public TControl {
   void DefaultHandler(TMessage& Message) override;
 
   // Children: windowless first, then windowed, each in z-order (bottom first).
-  int GetControlCount() const { return static_cast<int>(Controls_.size() + WinControls_.size()); }
+  int GetControlCount() const { return static_cast<int>(Controls_.Size() + WinControls_.Size()); }
   TControl* GetControls(int Index) const;
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
@@ -453,9 +454,18 @@ class TWinControl : public TControl {
   friend class TCustomForm;
   HWND Handle_ = nullptr;
   HWND ParentWindow_ = nullptr;
-  std::vector<TControl*> Controls_;
-  std::vector<TWinControl*> WinControls_;
-  std::vector<TWinControl*> TabList_;
+  struct TChildSlot {
+    static size_t& Of(TControl* C) { return C->ParentSlot_; }
+  };
+  struct TTabSlot {
+    static size_t& Of(TWinControl* W) { return W->TabSlot_; }
+  };
+  // The children, graphic and windowed, each bottom to top; each child keeps its place in its
+  // list, so that one goes without a search of the others.
+  TPlacedList<TControl, TChildSlot> Controls_;
+  TPlacedList<TWinControl, TChildSlot> WinControls_;
+  TPlacedList<TWinControl, TTabSlot> TabList_;
+  size_t TabSlot_ = 0;
   bool TabStop_ = false;
   bool DoubleBuffered_ = false;
   TBorderStyle BorderStyleWin_ = bsNone;

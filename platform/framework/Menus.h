@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/PlacedList.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"  // TOwnerDrawState
@@ -66,7 +67,7 @@ class TMenuItem : public TComponent {
   std::string ClassName() const override { return "TMenuItem"; }
 
   // Children.
-  int GetCount() const { return static_cast<int>(Items_.size()); }
+  int GetCount() const { return static_cast<int>(Items_.Size()); }
   TMenuItem* GetItems(int Index) const;
   void Add(TMenuItem* Item);
   void Insert(int Index, TMenuItem* Item);
@@ -152,8 +153,15 @@ class TMenuItem : public TComponent {
  private:
   void SetParentItem(TMenuItem* P) { Parent_ = P; }
   void TurnSiblingsOff();
+  // Takes a child out of Items_, telling the menu.
+  void TakeOut(TMenuItem* Item);
 
-  std::vector<TMenuItem*> Items_;
+  struct TItemSlot {
+    static size_t& Of(TMenuItem* I) { return I->Slot_; }
+  };
+  // The children; each keeps its place in its parent's list (Slot_).
+  TPlacedList<TMenuItem, TItemSlot> Items_;
+  size_t Slot_ = 0;
   TMenuItem* Parent_ = nullptr;
   TMenu* Menu_ = nullptr;  // set on the root item of a menu
   std::string Caption_;

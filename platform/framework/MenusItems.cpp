@@ -130,6 +130,9 @@ class TMenuActionLink : public TActionLink {
 // ---- TMenuItem ----
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {
+  // An item links its images and its action by FreeNotification: clearing a menu of many items
+  // owned by a form does not tell each item of every other one.
+  SetSiblingNotices(false);
   static int NextCommand = 0;
   Command_ = ++NextCommand;
   menu_detail::ItemCreated(this);
@@ -156,34 +159,35 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
   for (TMenuItem* P = this; P; P = P->Parent_)
     if (P == Item) throw EMenuError("Menu inserted twice");
   Index = std::clamp(Index, 0, GetCount());
-  Items_.insert(Items_.begin() + Index, Item);
+  Items_.Insert(static_cast<size_t>(Index), Item);
   Item->Parent_ = this;
   MenuChanged(true);
 }
 
 void TMenuItem::Delete(int Index) {
   if (Index < 0 || Index >= GetCount()) throw EMenuError("Menu index out of range");
-  TMenuItem* Item = Items_[static_cast<size_t>(Index)];
+  TakeOut(Items_[static_cast<size_t>(Index)]);
+}
+
+void TMenuItem::Remove(TMenuItem* Item) {
+  // By its place, not its index: items taken out in any order leave holes that asking an index
+  // would close each time.
+  if (!Items_.Contains(Item)) throw EMenuError("Sub-menu is not in menu");
+  TakeOut(Item);
+}
+
+void TMenuItem::TakeOut(TMenuItem* Item) {
   menu_detail::ItemRemoved(Item);
-  Items_.erase(Items_.begin() + Index);
+  Items_.Remove(Item);
   Item->Parent_ = nullptr;
   MenuChanged(true);
 }
 
-void TMenuItem::Remove(TMenuItem* Item) {
-  int I = IndexOf(Item);
-  if (I < 0) throw EMenuError("Sub-menu is not in menu");
-  Delete(I);
-}
-
 void TMenuItem::Clear() {
-  while (!Items_.empty()) delete Items_.back();  // each removes itself
+  while (!Items_.Empty()) delete Items_.Back();  // each removes itself
 }
 
-int TMenuItem::IndexOf(const TMenuItem* Item) const {
-  auto It = std::find(Items_.begin(), Items_.end(), Item);
-  return It == Items_.end() ? -1 : static_cast<int>(It - Items_.begin());
-}
+int TMenuItem::IndexOf(const TMenuItem* Item) const { return static_cast<int>(Items_.Find(Item)); }
 
 TMenuItem* TMenuItem::Find(const std::string& ACaption) const {
   std::string Want = LowerCase(StripHotkey(ACaption));
@@ -200,8 +204,8 @@ void TMenuItem::SetMenuIndex(int Value) {
   int Cur = P->IndexOf(this);
   Value = std::clamp(Value, 0, P->GetCount() - 1);
   if (Value == Cur) return;
-  P->Items_.erase(P->Items_.begin() + Cur);
-  P->Items_.insert(P->Items_.begin() + Value, this);
+  P->Items_.Remove(this);
+  P->Items_.Insert(static_cast<size_t>(Value), this);
   MenuChanged(true);
 }
 

@@ -123,8 +123,10 @@ int TTreeNode::GetIndex() const {
 }
 
 int TTreeNode::GetAbsoluteIndex() const {
-  const auto& F = Owner_->Flat();
-  return FlatIndex_ < F.size() && F[FlatIndex_] == this ? static_cast<int>(FlatIndex_) : -1;
+  Owner_->EnsureFlat();
+  const auto& F = Owner_->Flat_;
+  const size_t At = FlatIndex_;
+  return At >= Owner_->FlatHead_ && At < F.size() && F[At] == this ? static_cast<int>(At - Owner_->FlatHead_) : -1;
 }
 
 TTreeNode* TTreeNode::GetItem(int Index) const {
@@ -409,17 +411,97 @@ TTreeNodes::~TTreeNodes() {
   for (TTreeNodeWatch* W : NodeWatches_) W->Nodes_ = nullptr;
 }
 
-const std::vector<TTreeNode*>& TTreeNodes::Flat() const {
-  if (!FlatValid_) {
-    Flat_.clear();
-    Flat_.reserve(static_cast<size_t>(Count_));  // a tree may hold millions of nodes
-    for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) {
-      N->FlatIndex_ = static_cast<uint32_t>(Flat_.size());
-      Flat_.push_back(N);
-    }
-    FlatValid_ = true;
+void TTreeNodes::EnsureFlat() const {
+  FlatRead_ = true;
+  if (FlatValid_) return;
+  Flat_.clear();
+  FlatHead_ = 0;
+  Flat_.reserve(static_cast<size_t>(Count_));  // a tree may hold millions of nodes
+  for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) {
+    N->FlatIndex_ = static_cast<uint32_t>(Flat_.size());
+    Flat_.push_back(N);
   }
-  return Flat_;
+  FlatValid_ = true;
+}
+
+// Before Node's subtree leaves its sibling list.
+void TTreeNodes::FlatRemove(TTreeNode* Node) {
+  if (!FlatValid_) return;
+  const size_t At = Node->FlatIndex_;
+  if (At < FlatHead_ || At >= Flat_.size() || Flat_[At] != Node) {
+    FlatValid_ = false;
+    return;
+  }
+  const size_t N = static_cast<size_t>(SubtreeSize(Node));
+  const auto From = Flat_.begin() + static_cast<std::ptrdiff_t>(At);
+  if (At + N == Flat_.size()) {
+    Flat_.resize(At);
+  } else if (At == FlatHead_) {
+    std::fill(From, From + static_cast<std::ptrdiff_t>(N), nullptr);
+    FlatHead_ += N;
+  } else if (FlatRead_) {
+    // Read by index between changes: moving the rest costs less than listing every node again.
+    Flat_.erase(From, From + static_cast<std::ptrdiff_t>(N));
+    for (size_t I = At; I < Flat_.size(); ++I) Flat_[I]->FlatIndex_ = static_cast<uint32_t>(I);
+  } else {
+    FlatValid_ = false;
+  }
+  // Room left at the front is given back once it outgrows the list.
+  if (FlatValid_ && FlatHead_ > 16 && FlatHead_ > Flat_.size() - FlatHead_) {
+    Flat_.erase(Flat_.begin(), Flat_.begin() + static_cast<std::ptrdiff_t>(FlatHead_));
+    FlatHead_ = 0;
+    for (size_t I = 0; I < Flat_.size(); ++I) Flat_[I]->FlatIndex_ = static_cast<uint32_t>(I);
+  }
+  FlatRead_ = false;
+}
+
+// After Node's subtree took its place in a sibling list.
+void TTreeNodes::FlatInsert(TTreeNode* Node) {
+  if (!FlatValid_) return;
+  // It follows its previous sibling's last descendant, else its parent, else it comes first.
+  size_t At = FlatHead_;
+  if (TTreeNode* Prev = Node->GetPrevSibling()) {
+    while (Prev->GetCount() > 0) Prev = Prev->GetLastChild();
+    At = Prev->FlatIndex_ + size_t{1};
+  } else if (Node->Parent_) {
+    At = Node->Parent_->FlatIndex_ + size_t{1};
+  }
+  // The subtree in tree order (no recursion: a chain may be deeper than the stack).
+  std::vector<TTreeNode*> Sub, Open{Node};
+  while (!Open.empty()) {
+    TTreeNode* X = Open.back();
+    Open.pop_back();
+    Sub.push_back(X);
+    for (size_t I = X->Children_.size(); I-- > X->ChildHead_;) Open.push_back(X->Children_[I]);
+  }
+  const size_t N = Sub.size();
+  if (At == Flat_.size()) {
+    Flat_.insert(Flat_.end(), Sub.begin(), Sub.end());
+  } else if (At == FlatHead_ && FlatHead_ >= N) {
+    FlatHead_ -= N;
+    At = FlatHead_;
+    std::copy(Sub.begin(), Sub.end(), Flat_.begin() + static_cast<std::ptrdiff_t>(At));
+  } else if (FlatRead_) {
+    if (At == FlatHead_) {
+      // Room at the front for as many again, so that adds at the front move the list only now
+      // and then.
+      const size_t Room = (Flat_.size() - FlatHead_) / 2 + N;
+      Flat_.insert(Flat_.begin(), Room, nullptr);
+      FlatHead_ += Room - N;
+      At = FlatHead_;
+      std::copy(Sub.begin(), Sub.end(), Flat_.begin() + static_cast<std::ptrdiff_t>(At));
+      for (size_t I = At; I < Flat_.size(); ++I) Flat_[I]->FlatIndex_ = static_cast<uint32_t>(I);
+      FlatRead_ = false;
+      return;
+    }
+    Flat_.insert(Flat_.begin() + static_cast<std::ptrdiff_t>(At), Sub.begin(), Sub.end());
+    for (size_t I = At + N; I < Flat_.size(); ++I) Flat_[I]->FlatIndex_ = static_cast<uint32_t>(I);
+  } else {
+    FlatValid_ = false;
+    return;
+  }
+  for (size_t I = 0; I < N; ++I) Sub[I]->FlatIndex_ = static_cast<uint32_t>(At + I);
+  FlatRead_ = false;
 }
 
 int TTreeNodes::GetCount() const { return Count_; }
@@ -495,9 +577,9 @@ void TTreeNodes::SortSiblings(std::vector<TTreeNode*>& List, uint32_t& Head,
 }
 
 TTreeNode* TTreeNodes::GetItem(int Index) const {
-  const auto& F = Flat();
-  if (Index < 0 || Index >= static_cast<int>(F.size())) throw EListError("Tree view index out of range");
-  return F[static_cast<size_t>(Index)];
+  EnsureFlat();
+  if (Index < 0 || static_cast<size_t>(Index) >= Flat_.size() - FlatHead_) throw EListError("Tree view index out of range");
+  return Flat_[FlatHead_ + static_cast<size_t>(Index)];
 }
 
 void TTreeNodes::Changed(bool RowsListed) {
@@ -505,8 +587,8 @@ void TTreeNodes::Changed(bool RowsListed) {
   if (Owner_) Owner_->NodesChanged(RowsListed);
 }
 
+// After a node came or went: the list in tree order was kept up to date by the change.
 void TTreeNodes::ChangedCounted() {
-  FlatValid_ = false;
   if (Owner_) Owner_->NodesChangedCounted();
 }
 
@@ -534,6 +616,7 @@ TTreeNode* TTreeNodes::Attach(TTreeNode* Node, TTreeNode* Relative, TNodeAttachM
   }
   Node->Parent_ = Parent;
   InsertSibling(Parent ? Parent->Children_ : Roots_, Parent ? Parent->ChildHead_ : RootsHead_, Pos, Node);
+  FlatInsert(Node);
   if (Owner_) Owner_->CountShown(Node, 1);
   ChangedCounted();
   return Node;
@@ -545,9 +628,13 @@ void TTreeNodes::Detach(TTreeNode* Node) {
     Owner_->ShownAbove_ = nullptr;
   }
   const int I = Node->GetIndex();
-  if (I >= 0) EraseSibling(Node->Siblings(), Node->SiblingsHead(), static_cast<size_t>(I));
+  if (I >= 0) {
+    FlatRemove(Node);
+    EraseSibling(Node->Siblings(), Node->SiblingsHead(), static_cast<size_t>(I));
+  } else {
+    FlatValid_ = false;
+  }
   Node->Parent_ = nullptr;
-  FlatValid_ = false;
 }
 
 TTreeNode* TTreeNodes::AddNew(TTreeNode* Relative, TNodeAttachMode Mode, const std::string& S, void* Ptr) {

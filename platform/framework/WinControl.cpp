@@ -31,8 +31,8 @@ TWinControl::~TWinControl() {
   }
   if (Handle_) DestroyHandle();
   // Children go with their parent (their owners are told through the usual removal).
-  while (!Controls_.empty() || !WinControls_.empty()) {
-    TControl* C = !WinControls_.empty() ? static_cast<TControl*>(WinControls_.back()) : Controls_.back();
+  while (!Controls_.Empty() || !WinControls_.Empty()) {
+    TControl* C = !WinControls_.Empty() ? static_cast<TControl*>(WinControls_.Back()) : Controls_.Back();
     RemoveControl(C);
     delete C;
   }
@@ -44,9 +44,9 @@ TWinControl::~TWinControl() {
 TControl* TWinControl::GetControls(int Index) const {
   auto I = static_cast<size_t>(Index);
   if (Index < 0) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  if (I < Controls_.size()) return Controls_[I];
-  I -= Controls_.size();
-  if (I < WinControls_.size()) return WinControls_[I];
+  if (I < Controls_.Size()) return Controls_[I];
+  I -= Controls_.Size();
+  if (I < WinControls_.Size()) return WinControls_[I];
   throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
@@ -60,14 +60,14 @@ void TWinControl::InsertControl(TControl* AControl) {
   AControl->Parent_ = this;
   if (AControl->TakesPartInAlign()) AlignedChildChanged(1);
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
-    WinControls_.push_back(W);
-    TabList_.push_back(W);
+    WinControls_.PushBack(W);
+    TabList_.PushBack(W);
     if (HandleAllocated()) {
       if (W->HandleAllocated()) ::SetParent(W->Handle_, Handle_);
       else W->CreateHandle();
     }
   } else {
-    Controls_.push_back(AControl);
+    Controls_.PushBack(AControl);
   }
   if (AControl->ParentColor_) AControl->Perform(CM_PARENTCOLORCHANGED);
   if (AControl->ParentFont_) AControl->Perform(CM_PARENTFONTCHANGED);
@@ -86,11 +86,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
       if (F->ActiveControl_ && W->ContainsControl(F->ActiveControl_)) F->ActiveControl_ = nullptr;
       if (F->FocusedControl_ && W->ContainsControl(F->FocusedControl_)) F->FocusedControl_ = nullptr;
     }
-    WinControls_.erase(std::remove(WinControls_.begin(), WinControls_.end(), W), WinControls_.end());
-    TabList_.erase(std::remove(TabList_.begin(), TabList_.end(), W), TabList_.end());
+    WinControls_.Remove(W);
+    TabList_.Remove(W);
     if (W->HandleAllocated() && !InState(csDestroying)) ::SetParent(W->Handle_, nullptr), W->DestroyHandle();
   } else {
-    Controls_.erase(std::remove(Controls_.begin(), Controls_.end(), AControl), Controls_.end());
+    Controls_.Remove(AControl);
   }
   AControl->Parent_ = nullptr;
   if (PendingAlignControl_ == AControl) PendingAlignControl_ = nullptr;
@@ -110,10 +110,10 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
     return C->Perform(CM_HITTEST, 0, PointToLParam(P)) != 0;
   };
   if (AllowWinControls)
-    for (auto It = WinControls_.rbegin(); It != WinControls_.rend(); ++It)
-      if (Hit(*It)) return *It;
-  for (auto It = Controls_.rbegin(); It != Controls_.rend(); ++It)
-    if (Hit(*It)) return *It;
+    for (size_t I = WinControls_.Size(); I-- > 0;)
+      if (Hit(WinControls_[I])) return WinControls_[I];
+  for (size_t I = Controls_.Size(); I-- > 0;)
+    if (Hit(Controls_[I])) return Controls_[I];
   return nullptr;
 }
 
@@ -134,14 +134,12 @@ void TWinControl::NotifyControls(UINT Msg) {
 
 void TWinControl::SetZOrderOf(TControl* C, bool TopMost) {
   if (auto* W = dynamic_cast<TWinControl*>(C)) {
-    WinControls_.erase(std::remove(WinControls_.begin(), WinControls_.end(), W), WinControls_.end());
-    if (TopMost) WinControls_.push_back(W);
-    else WinControls_.insert(WinControls_.begin(), W);
+    WinControls_.Remove(W);
+    WinControls_.Insert(TopMost ? WinControls_.Size() : 0, W);
     if (W->HandleAllocated()) SetWindowPos(W->Handle_, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   } else {
-    Controls_.erase(std::remove(Controls_.begin(), Controls_.end(), C), Controls_.end());
-    if (TopMost) Controls_.push_back(C);
-    else Controls_.insert(Controls_.begin(), C);
+    Controls_.Remove(C);
+    Controls_.Insert(TopMost ? Controls_.Size() : 0, C);
     C->Invalidate();
   }
   if (C->TakesPartInAlign()) AlignedOrderStale_ = true;
@@ -196,7 +194,7 @@ void TWinControl::CreateHandle() {
   if (Handle_) return;
   CreateWnd();
   if (!Handle_) return;
-  for (TWinControl* W : std::vector<TWinControl*>(WinControls_))
+  for (TWinControl* W : WinControls_.ToVector())
     if (!W->Handle_) W->CreateHandle();
   Realign();
 }
@@ -320,15 +318,11 @@ void TWinControl::PaintHandler(TMessage& M) {
 void TWinControl::PaintWindow(HDC) {}
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
-  auto It = Controls_.begin();
-  if (First) {
-    It = std::find(Controls_.begin(), Controls_.end(), First);
-    if (It == Controls_.end()) It = Controls_.begin();
-  }
+  size_t From = First && Controls_.Contains(First) ? Controls_.IndexOf(First) : 0;
   TRect Clip;
   GetClipBox(DC, &Clip);
-  for (; It != Controls_.end(); ++It) {
-    TControl* C = *It;
+  for (size_t I = From; I < Controls_.Size(); ++I) {
+    TControl* C = Controls_[I];
     if (!C->Visible_ && !C->InState(csDesigning)) continue;
     TRect R = C->GetBoundsRect();
     if (R.Right <= Clip.Left || R.Left >= Clip.Right || R.Bottom <= Clip.Top || R.Top >= Clip.Bottom) continue;
@@ -815,17 +809,14 @@ void TWinControl::SetTabStop(bool V) {
 
 int TWinControl::GetTabOrder() const {
   if (!Parent_) return -1;
-  auto& L = Parent_->TabList_;
-  auto It = std::find(L.begin(), L.end(), this);
-  return It == L.end() ? -1 : static_cast<int>(It - L.begin());
+  return static_cast<int>(Parent_->TabList_.Find(this));
 }
 
 void TWinControl::SetTabOrder(int V) {
   if (!Parent_) return;
   auto& L = Parent_->TabList_;
-  L.erase(std::remove(L.begin(), L.end(), this), L.end());
-  if (V < 0 || V >= static_cast<int>(L.size())) L.push_back(this);
-  else L.insert(L.begin() + V, this);
+  L.Remove(this);
+  L.Insert(V < 0 ? L.Size() : static_cast<size_t>(V), this);
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/PlacedList.h"
 #include "platform/windows/Backend.h"
 #include "platform/windows/Windows.h"
 
@@ -28,7 +29,12 @@ struct TWindow {
   TRect Client;  // client area relative to the window's top-left
   HWND Parent = nullptr;
   HWND Owner = nullptr;
-  std::vector<HWND> Children;  // bottom to top
+  struct TChildSlot {
+    static size_t& Of(TWindow* W) { return W->ChildSlot; }
+  };
+  // Bottom to top; each child keeps its place (ChildSlot), so that one goes without a search.
+  TPlacedList<TWindow, TChildSlot> Children;
+  size_t ChildSlot = 0;
   WNDPROC Proc;
   intptr_t UserData = 0;
   intptr_t Id = 0;

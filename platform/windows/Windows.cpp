@@ -255,7 +255,7 @@ static void NumberSiblings(HWND Parent) {
   if (!Parent->SiblingsStale) return;
   auto& C = Parent->Children;
   TRect Above{};
-  for (size_t I = C.size(); I-- > 0;) {
+  for (size_t I = C.Size(); I-- > 0;) {
     C[I]->ZIndex = I;
     C[I]->HigherBox = Above;
     if (C[I]->Style & WS_VISIBLE) Above = Union(Above, C[I]->Rect);
@@ -284,7 +284,7 @@ static void InvalidateAbove(HWND W, const TRect& Area) {
     TRect InParent = OffsetRect(Area, -PO.X, -PO.Y);
     if (RectEmpty(Intersect(InParent, P->HigherBox))) continue;
     const auto& Sib = Par->Children;
-    for (size_t I = P->ZIndex + 1; I < Sib.size(); ++I) {
+    for (size_t I = P->ZIndex + 1; I < Sib.Size(); ++I) {
       HWND C = Sib[I];
       if (!(C->Style & WS_VISIBLE)) continue;
       TRect A = Intersect(InParent, C->Rect);
@@ -450,7 +450,7 @@ HWND CreateWindowEx(const TCreateWindowParams& P) {
   W->Rect = Bounds(P.X, P.Y, std::max(0, P.Width), std::max(0, P.Height));
   if ((P.Style & WS_CHILD) && P.Parent && Alive(P.Parent)) {
     W->Parent = P.Parent;
-    P.Parent->Children.push_back(W);
+    P.Parent->Children.PushBack(W);
     SiblingsChanged(P.Parent);
     OrderChanged();
   } else {
@@ -528,11 +528,10 @@ bool DestroyWindow(HWND W) {
   OnWindowDestroyed(W);
   for (TWindowDestroyedProc P : DestroyedListeners()) P(W);
   if (W->Created) SendMessage(W, WM_DESTROY, 0, 0);
-  for (HWND C : std::vector<HWND>(W->Children)) DestroyWindow(C);
+  for (HWND C : W->Children.ToVector()) DestroyWindow(C);
   if (W->Created) SendMessage(W, WM_NCDESTROY, 0, 0);
   if (W->Parent && Alive(W->Parent)) {
-    auto& C = W->Parent->Children;
-    C.erase(std::remove(C.begin(), C.end(), W), C.end());
+    W->Parent->Children.Remove(W);
     SiblingsChanged(W->Parent);
   }
   auto& T = S().TopLevels;
@@ -562,7 +561,7 @@ HWND GetParent(HWND W) {
 HWND GetAncestorRoot(HWND W) { return Alive(W) ? Root(W) : nullptr; }
 HWND GetWindowOwner(HWND W) { return Alive(W) ? W->Owner : nullptr; }
 
-std::vector<HWND> GetChildWindows(HWND W) { return Alive(W) ? W->Children : std::vector<HWND>{}; }
+std::vector<HWND> GetChildWindows(HWND W) { return Alive(W) ? W->Children.ToVector() : std::vector<HWND>{}; }
 std::vector<HWND> GetTopLevelWindows() { return S().TopLevels; }
 
 bool IsChild(HWND Parent, HWND W) {
@@ -584,8 +583,7 @@ HWND SetParent(HWND W, HWND NewParent) {
   }
   OrderChanged();
   if (W->Parent && (W->Style & WS_CHILD)) {
-    auto& C = W->Parent->Children;
-    C.erase(std::remove(C.begin(), C.end(), W), C.end());
+    W->Parent->Children.Remove(W);
     SiblingsChanged(W->Parent);
   } else {
     auto& T = S().TopLevels;
@@ -600,7 +598,7 @@ HWND SetParent(HWND W, HWND NewParent) {
     W->Parent = NewParent;
     W->Style |= WS_CHILD;
     W->Style &= ~WS_POPUP;
-    NewParent->Children.push_back(W);
+    NewParent->Children.PushBack(W);
     SiblingsChanged(NewParent);
   } else {
     W->Parent = nullptr;
@@ -741,12 +739,12 @@ bool SetWindowPos(HWND W, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
       }
     } else {
       auto& C = W->Parent->Children;
-      auto Pos = std::find(C.begin(), C.end(), W) - C.begin();
-      C.erase(C.begin() + Pos);
-      if (After == HWND_BOTTOM) C.insert(C.begin(), W);
-      else if (Alive(After) && After->Parent == W->Parent && After != W) C.insert(std::find(C.begin(), C.end(), After), W);
-      else C.push_back(W);
-      ZChanged = (std::find(C.begin(), C.end(), W) - C.begin()) != Pos;
+      const size_t Pos = C.IndexOf(W);
+      C.Remove(W);
+      if (After == HWND_BOTTOM) C.Insert(0, W);
+      else if (Alive(After) && After->Parent == W->Parent && After != W) C.Insert(C.IndexOf(After), W);
+      else C.PushBack(W);
+      ZChanged = C.IndexOf(W) != Pos;
       if (ZChanged) OrderChanged();
     }
   }
@@ -952,8 +950,8 @@ static HWND HitDescend(HWND W, TPoint InRoot, TPoint Screen) {
   TPoint O = ClientOriginInRoot(W);
   TPoint Local{InRoot.X - O.X, InRoot.Y - O.Y};
   if (!PtIn(Bounds(0, 0, W->Client.Width(), W->Client.Height()), Local)) return W;
-  for (auto It = W->Children.rbegin(); It != W->Children.rend(); ++It) {
-    HWND C = *It;
+  for (size_t I = W->Children.Size(); I-- > 0;) {
+    HWND C = W->Children[I];
     if (!(C->Style & WS_VISIBLE) || !PtIn(C->Rect, Local)) continue;
     if (!InRegion(C, {Local.X - C->Rect.Left, Local.Y - C->Rect.Top})) continue;
     if (C->Style & WS_DISABLED) return W;
@@ -991,8 +989,8 @@ HWND wl::WindowFromPointInRoot(HWND Root, TPoint InRoot) {
 HWND ChildWindowFromPoint(HWND W, TPoint ClientPt) {
   if (!Alive(W)) return nullptr;
   if (!PtIn(Bounds(0, 0, W->Client.Width(), W->Client.Height()), ClientPt)) return nullptr;
-  for (auto It = W->Children.rbegin(); It != W->Children.rend(); ++It)
-    if (((*It)->Style & WS_VISIBLE) && PtIn((*It)->Rect, ClientPt)) return *It;
+  for (size_t I = W->Children.Size(); I-- > 0;)
+    if (HWND C = W->Children[I]; (C->Style & WS_VISIBLE) && PtIn(C->Rect, ClientPt)) return C;
   return W;
 }
 

@@ -2,8 +2,13 @@
 // balloon window, the cursor put back, scroll-bar arrows and the editors the grid makes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "grid/AdvGrid.h"
 #include "grid/AdvGridEditors.h"
+#include "grid/asgcheck.h"
+#include "htmltext/PictureContainer.h"
 #include "platform/core/SystemFacts.h"
 #include "platform/framework/Forms.h"
 
@@ -96,6 +101,48 @@ TEST_F(GridLifecycleTest, FreeingAGridWithAnOpenComboEditor) {
   delete G;
   G = nullptr;
   EXPECT_EQ(Form->GetComponentCount(), 0);
+}
+
+// What the grid holds of other components is forgotten when they go, whether they belong to the
+// grid's form or to another one.
+TEST_F(GridLifecycleTest, HeldComponentsAreForgottenWhenTheyGoWhoeverOwnsThem) {
+  struct TCase {
+    const char* Name;
+    std::function<TComponent*(TComponent* Owner)> Hold;
+    std::function<bool()> Holds;
+  };
+  const TCase Cases[] = {
+      {"picture container",
+       [&](TComponent* O) {
+         auto* C = new TPictureContainer(O);
+         G->SetPictureContainer(C);
+         return C;
+       },
+       [&] { return G->GetPictureContainer() != nullptr; }},
+      {"grid images",
+       [&](TComponent* O) {
+         auto* C = new TImageList(O);
+         G->SetGridImages(C);
+         return C;
+       },
+       [&] { return G->GetGridImages() != nullptr; }},
+      {"cell checker",
+       [&](TComponent* O) {
+         auto* C = new TAdvStringGridCheck(O);
+         G->SetCellChecker(C);
+         return C;
+       },
+       [&] { return G->GetCellChecker() != nullptr; }},
+  };
+  TForm Other(nullptr);
+  for (const TCase& C : Cases)
+    for (TComponent* Owner : {static_cast<TComponent*>(Form.get()), static_cast<TComponent*>(&Other)}) {
+      SCOPED_TRACE(std::string(C.Name) + (Owner == Form.get() ? " of the grid's form" : " of another form"));
+      TComponent* Held = C.Hold(Owner);
+      EXPECT_TRUE(C.Holds());
+      delete Held;
+      EXPECT_FALSE(C.Holds());
+    }
 }
 
 TEST_F(GridLifecycleTest, ScrollBarAlwaysDisablesTheArrowsOfABarWithNothingToScroll) {

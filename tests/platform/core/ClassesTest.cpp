@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,100 @@ TEST(StringList, SortedBulkLoadsMatchOneByOne) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], (std::vector<std::string>{"a", "APPLE", "Apple", "apple", "b"}));
   EXPECT_EQ(l->ToVector(), (std::vector<std::string>{"A", "a", "APPLE", "Apple", "apple", "b", "c"}));
+}
+
+// A long sorted list takes items one by one in runs kept aside until it is read: every Add gives
+// back the index a plain sorted insert gives (the place, or the equal item's for a duplicate
+// ignored), refuses what it refuses, and the list reads the same after each step, for every
+// duplicates rule and letter case, also when the rule or the case changes on the way.
+TEST(StringList, SortedAddsOneByOneAgreeWithAPlainSortedInsert) {
+  struct TModel {
+    std::vector<std::string> Items;
+    bool Case = false;
+    TDuplicates Dups = dupIgnore;
+    int Compare(const std::string& A, const std::string& B) const { return Case ? AnsiCompareStr(A, B) : AnsiCompareText(A, B); }
+    // The binary search as it always was: the first place not less, or an equal item's place.
+    bool Find(const std::string& S, int& Index) const {
+      int Lo = 0, Hi = static_cast<int>(Items.size()) - 1;
+      bool Found = false;
+      while (Lo <= Hi) {
+        const int Mid = Lo + (Hi - Lo) / 2;
+        const int C = Compare(Items[static_cast<size_t>(Mid)], S);
+        if (C < 0) {
+          Lo = Mid + 1;
+        } else {
+          Hi = Mid - 1;
+          if (C == 0) {
+            Found = true;
+            if (Dups != dupAccept) Lo = Mid;
+          }
+        }
+      }
+      Index = Lo;
+      return Found;
+    }
+    // The index Add gives, or -2 for a refusal.
+    int Add(const std::string& S) {
+      int I;
+      if (Find(S, I) && Dups != dupAccept) return Dups == dupIgnore ? I : -2;
+      Items.insert(Items.begin() + I, S);
+      return I;
+    }
+    void Resort() {
+      std::stable_sort(Items.begin(), Items.end(), [&](const std::string& A, const std::string& B) { return Compare(A, B) < 0; });
+    }
+  };
+  const char* Words[] = {"pear", "Apple", "apple", "fig", "APPLE", "Fig", "kiwi", "b", "B", "", "a", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"};
+  for (TDuplicates D : {dupIgnore, dupAccept, dupError})
+    for (bool Case : {false, true}) {
+      SCOPED_TRACE("duplicates " + std::to_string(D) + (Case ? " case-sensitive" : " case ignored"));
+      std::mt19937 R(5);
+      TStringList L;
+      L.SetSorted(true);
+      L.SetCaseSensitive(Case);
+      L.SetDuplicates(D);
+      int Changes = 0;
+      L.OnChange = [&](TObject*) { ++Changes; };
+      TModel M{{}, Case, D};
+      for (int Step = 0; Step < 1500; ++Step) {
+        std::string S = Words[R() % 13];
+        if (R() % 3) S += std::to_string(R() % 400);
+        const int ChangesBefore = Changes;
+        const size_t SizeBefore = M.Items.size();
+        int Got;
+        try {
+          Got = L.Add(S);
+        } catch (const EStringListError&) {
+          Got = -2;
+        }
+        const int Want = M.Add(S);
+        ASSERT_EQ(Got, Want) << Step << " " << S;
+        ASSERT_EQ(L.GetCount(), static_cast<int>(M.Items.size())) << Step;
+        EXPECT_EQ(Changes - ChangesBefore, static_cast<int>(M.Items.size() - SizeBefore)) << "one change told per item taken";
+        if (R() % 50 == 0) {
+          ASSERT_EQ(L.ToVector(), M.Items) << Step;  // read now and then: the runs settle
+        }
+        if (R() % 40 == 0) {
+          int A, B;
+          EXPECT_EQ(L.Find(S, A), M.Find(S, B));
+          EXPECT_EQ(A, B);
+        }
+        if (Step == 700) {  // equal items may be in the list from here on
+          L.SetDuplicates(dupAccept);
+          M.Dups = dupAccept;
+        }
+        if (Step == 900) {
+          L.SetDuplicates(D);
+          M.Dups = D;
+        }
+        if (Step == 1100) {
+          L.SetCaseSensitive(!Case);
+          M.Case = !Case;
+          M.Resort();
+        }
+      }
+      EXPECT_EQ(L.ToVector(), M.Items);
+    }
 }
 
 // Sorting a list already filled keeps equal items in the order they stood, with their objects,

@@ -303,4 +303,63 @@ TEST_F(ComCtrlsTest, ALongSiblingListChangedAnywhereKeepsItsOrderAndIndexes) {
   ExpectIndexesAgree(T.Items);
 }
 
+// Items[i] read between changes is kept up to date by each change rather than listed again: a
+// tree of several levels changed at random, nodes and whole subtrees added, deleted (reached by
+// index or held) and moved at the ends and in between, each change followed by every node
+// looked up by its place in tree order, and now and then a change made unread or a sort.
+TEST_F(ComCtrlsTest, ItemsByIndexAgreeWithTreeOrderAfterEveryKindOfChange) {
+  TForm* F = MakeForm();
+  TChangedTree T(F);
+  std::mt19937 R(11);
+  int Made = 0;
+  bool ByIndex = true;  // else a node is found by walking the tree, Items[i] left unread
+  auto Any = [&]() -> TTreeNode* {
+    const int N = T.Items->GetCount();
+    if (N == 0) return nullptr;
+    int At = static_cast<int>(R() % static_cast<unsigned>(N));
+    if (R() % 2 == 0) At = R() % 2 ? 0 : N - 1;
+    if (ByIndex) return T.Items->GetItem(At);
+    TTreeNode* Node = T.Items->GetFirstNode();
+    while (At-- > 0) Node = Node->GetNext();
+    return Node;
+  };
+  const TNodeAttachMode Modes[] = {naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert};
+  const std::vector<std::function<void()>> Changes = {
+      [&] {  // a node added anywhere, or a root
+        TTreeNode* At = R() % 5 == 0 ? nullptr : Any();
+        const TNodeAttachMode M = Modes[R() % 5];
+        const std::string Text = "n" + std::to_string(Made++);
+        switch (M) {
+          case naAdd: T.Items->Add(At, Text); break;
+          case naAddFirst: T.Items->AddFirst(At, Text); break;
+          case naAddChild: T.Items->AddChild(At, Text); break;
+          case naAddChildFirst: T.Items->AddChildFirst(At, Text); break;
+          case naInsert: T.Items->Insert(At, Text); break;
+        }
+      },
+      [&] {  // a node (with what is under it) deleted
+        if (TTreeNode* N = Any()) N->Delete();
+      },
+      [&] {  // a node (with what is under it) moved anywhere it may go
+        TTreeNode* N = Any();
+        TTreeNode* To = Any();
+        if (N && To && To != N && !To->HasAsParent(N)) N->MoveTo(To, Modes[R() % 5]);
+      },
+  };
+  for (int Step = 0; Step < 1500; ++Step) {
+    const bool Growing = (Step / 300) % 2 == 0;
+    const size_t Kind = R() % 3 == 0 ? 2 : (R() % 4 != 0) == Growing ? 0 : 1;
+    Changes[Kind]();
+    if (R() % 10 == 0) {  // a change made before anyone read the last one
+      ByIndex = false;
+      Changes[R() % 3]();
+      ByIndex = true;
+    }
+    if (R() % 200 == 0) T.Tree->AlphaSort(true);
+    SCOPED_TRACE(Step);
+    ExpectIndexesAgree(T.Items);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 }  // namespace
