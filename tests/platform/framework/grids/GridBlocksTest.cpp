@@ -308,6 +308,12 @@ TEST(GridBlocks, CellTextsOfEveryLengthComeBackThroughEveryStorageChange) {
   TObject Marks[4];
   std::mt19937 Rng(7);
   auto Pick = [&](size_t N) { return static_cast<int>(Rng() % N); };
+  // What a move does to a list: the item From goes to To, those between shift by one.
+  auto MoveItem = [](auto& List, int From, int To) {
+    auto Item = List[static_cast<size_t>(From)];
+    List.erase(List.begin() + From);
+    List.insert(List.begin() + To, Item);
+  };
   auto Check = [&](const char* After) {
     for (int r = 0; r < Rows; ++r)
       for (int c = 0; c < Cols; ++c) {
@@ -331,26 +337,14 @@ TEST(GridBlocks, CellTextsOfEveryLengthComeBackThroughEveryStorageChange) {
     } else if (Op == 4) {  // a column moved
       const int From = Pick(Cols), To = Pick(Cols);
       G.MoveColumn(From, To);
-      for (auto& Row : Model) {
-        std::string V = Row[static_cast<size_t>(From)];
-        Row.erase(Row.begin() + From);
-        Row.insert(Row.begin() + To, V);
-      }
-      for (auto& Row : Objects) {
-        TObject* V = Row[static_cast<size_t>(From)];
-        Row.erase(Row.begin() + From);
-        Row.insert(Row.begin() + To, V);
-      }
+      for (auto& Row : Model) MoveItem(Row, From, To);
+      for (auto& Row : Objects) MoveItem(Row, From, To);
       Check("a column move");
     } else if (Op == 5) {  // a row moved
       const int From = Pick(Rows), To = Pick(Rows);
       G.MoveRow(From, To);
-      auto V = Model[static_cast<size_t>(From)];
-      Model.erase(Model.begin() + From);
-      Model.insert(Model.begin() + To, V);
-      auto O = Objects[static_cast<size_t>(From)];
-      Objects.erase(Objects.begin() + From);
-      Objects.insert(Objects.begin() + To, O);
+      MoveItem(Model, From, To);
+      MoveItem(Objects, From, To);
       Check("a row move");
     } else if (Op == 6) {  // two rows exchanged
       const int A = Pick(Rows), B = Pick(Rows);
