@@ -2367,6 +2367,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // them a run at a time does, with the storage, the heights and the cell controls brought up
   // to date in one pass each. The caller brings the row selection and modified-row lists up to date.
   void DeleteRowsAtOnce(const std::vector<Integer>& Rows, const std::vector<Integer>& Real);
+  // Removes the shown rows listed (ascending), not the rows out of view between them, keeping the
+  // row selection and modified marks of the others.
+  void RemoveShownRows(const std::vector<Integer>& Rows);
   void FreeRowProperties(Integer FromRow, Integer ToRow);
   // Frees the properties of stored rows, hidden ones included.
   void FreeStoredRowProperties(Integer RealFrom, Integer RealTo);
@@ -2390,6 +2393,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer NodeBlockEnd(Integer ARow);
   void HideNodeRows(const std::vector<Integer>& Rows);
   void ShowNodeRows(Integer RealFrom, Integer RealTo);
+  // The innermost node whose block holds the shown row ARow, the row's own node not counted; -1
+  // for none.
+  Integer NodeHoldingRow(Integer ARow);
   // Places the cell controls from the First-th of the list on.
   void PlaceCellControls(Integer First);
   // Rows RCount of which come back (their real indexes ascending) take their marks along.
@@ -2558,6 +2564,8 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
       Integer Col, Row;  // negative: counted from the grid's end
       std::string Text;
       TCellProperties* Props;
+      // A cell of a row out of view: Row is its real row.
+      bool OutOfView = false;
     };
     TAdvStringGrid& G_;
     Integer Rows_, Cols_;

@@ -323,15 +323,29 @@ size_t ImportByteLimit(size_t FileSize) {
 TAdvStringGrid::TFooterAside::TFooterAside(TAdvStringGrid& G, Integer Rows, Integer Cols)
     : G_(G), Rows_(Rows), Cols_(Cols) {
   const Integer RC = G.GetRowCount(), CC = G.GetColCount();
+  // The cells set aside come back elsewhere: an area reaching into them from the cells that stay
+  // cannot move whole, and is split first, each of its cells keeping its own text.
+  if (Rows > 0 || Cols > 0) G.SplitMergedAreasAcross(RC - Rows, CC - Cols);
   auto Take = [&](Integer c, Integer r) {
     std::string T = G.GetRawCell(c, r);
     TCellProperties* P = G.GetRawObject(c, r);
     if (!T.empty() || P) Cells_.push_back({c < CC - Cols ? c : c - CC, r < RC - Rows ? r : r - RC, std::move(T), P});
   };
-  // Rows past a row's stored cells hold nothing: only the stored ones are looked at.
-  for (Integer r = 0; r < RC - Rows && Cols > 0; ++r)
-    if (const TRowRef* R = G.CellRow(CC - Cols, r))
-      for (Integer c = CC - Cols; c < std::min(CC, R->Size); ++c) Take(c, r);
+  // Rows past a row's stored cells hold nothing: only the stored ones are looked at. Rows out of
+  // view have right cells too, which move with the others.
+  if (Cols > 0)
+    G.ForStoredRows(0, RC + G.NumHiddenRows(), [&](int S, const TRowRef* R) {
+      if (!R) return;
+      if (!G.IsHiddenRow(S)) {
+        if (const Integer r = G.DisplayRowOf(S); r < RC - Rows)
+          for (Integer c = CC - Cols; c < std::min(CC, R->Size); ++c) Take(c, r);
+        return;
+      }
+      for (Integer c = CC - Cols; c < std::min(CC, R->Size); ++c) {
+        auto* P = static_cast<TCellProperties*>(RowObject(*R, c));
+        if (!R->Cells[c].Text.empty() || P) Cells_.push_back({c - CC, S, R->Cells[c].Text.Str(), P, true});
+      }
+    });
   for (Integer r = std::max(0, RC - Rows); r < RC; ++r)
     for (Integer c = 0; c < CC; ++c) Take(c, r);
 }
@@ -344,7 +358,11 @@ TAdvStringGrid::TFooterAside::~TFooterAside() {
 
 void TAdvStringGrid::TFooterAside::Reset() {
   const Integer RC = G_.GetRowCount(), CC = G_.GetColCount();
-  for (const TCell& C : Cells_) G_.ResetCell(C.Col < 0 ? CC + C.Col : C.Col, C.Row < 0 ? RC + C.Row : C.Row);
+  for (const TCell& C : Cells_) {
+    const Integer Col = C.Col < 0 ? CC + C.Col : C.Col;
+    if (C.OutOfView) G_.SetStoredCell(Col, C.Row, std::string(), nullptr);
+    else G_.ResetCell(Col, C.Row < 0 ? RC + C.Row : C.Row);
+  }
   Out_ = true;
 }
 
@@ -353,8 +371,12 @@ void TAdvStringGrid::TFooterAside::Restore() {
   for (TCell& C : Cells_) {
     const Integer Col = C.Col < 0 ? CC + C.Col : C.Col, Row = C.Row < 0 ? RC + C.Row : C.Row;
     // A cell whose place is gone, or lies among the other kind's cells now, goes with it.
-    if (Col < 0 || Row < 0 || (C.Col >= 0 && Col >= CC - Cols_) || (C.Row >= 0 && Row >= RC - Rows_)) {
+    if (Col < 0 || Row < 0 || (C.Col >= 0 && Col >= CC - Cols_) || (!C.OutOfView && C.Row >= 0 && Row >= RC - Rows_)) {
       G_.FreeTakenProps(C.Props);
+      continue;
+    }
+    if (C.OutOfView) {
+      G_.SetStoredCell(Col, C.Row, std::move(C.Text), C.Props);
       continue;
     }
     G_.SetRawCell(Col, Row, C.Text);

@@ -309,14 +309,13 @@ void TAdvStringGrid::StartOleDrag(Integer ARow, Integer ACol) {
       if (MouseActions_->GetDisjunctRowSelect()) {
         RemoveSelectedRows();
       } else {
-        // Rows this grid just pasted into stay: the later part first, so indexes hold.
-        Integer Top = std::min(S.Top, S.Bottom), Bottom = std::max(S.Top, S.Bottom);
-        if (OlePasted_ && P.Top <= Bottom && P.Bottom >= Top) {
-          if (P.Bottom < Bottom) DeleteRowRange(P.Bottom + 1, Bottom - P.Bottom);
-          if (Top < P.Top) DeleteRowRange(Top, P.Top - Top);
-        } else {
-          DeleteRowRange(Top, Bottom - Top + 1);
-        }
+        // Rows this grid just pasted into stay. The rows dragged are those in view: rows out
+        // of view between them stay too.
+        const Integer Top = std::min(S.Top, S.Bottom), Bottom = std::max(S.Top, S.Bottom);
+        std::vector<Integer> Rows;
+        for (Integer r = Top; r <= Bottom; ++r)
+          if (!(OlePasted_ && r >= P.Top && r <= P.Bottom)) Rows.push_back(r);
+        RemoveShownRows(Rows);
       }
     } else if (!DragDropSettings_->GetOleCopyAlways()) {
       if (MouseActions_->GetDisjunctRowSelect()) {

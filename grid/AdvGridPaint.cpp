@@ -405,25 +405,52 @@ void TAdvStringGrid::SelectionChanged(Integer ALeft, Integer ATop, Integer ARigh
   if (OnSelectionChanged) OnSelectionChanged(this, ALeft, ATop, ARight, ABottom);
 }
 
+// ARow is a shown row, the row the new one goes before (the current row, or the one below it);
+// the node operations below take real rows and are given them. The user points at the current
+// row: a row going right below it (Insert after) joins the block that row opens or lies in, any
+// other row the block of the row it goes before.
 void TAdvStringGrid::AutoInsertRow(Integer ARow) {
-  if (HasNodes()) {
-    if (GetParentNodeRow(ARow) == -1) InsertRealRow(ARow);
-    else InsertNodeChildRow(ARow, 0);
-  } else {
+  if (!HasNodes()) {
     InsertRows(ARow, 1);
+  } else {
+    const Integer Above = ARow - 1;
+    Integer Parent;
+    if (Above >= GetFixedRows() && Above == GetRow() && IsNode(Above) && !IsNodeContracted(Above) &&
+        GetNodeSpan(Above) > 0)
+      Parent = Above;
+    else
+      Parent = NodeHoldingRow(Above >= GetFixedRows() && Above == GetRow() ? Above : ARow);
+    InsertRows(ARow, 1);
+    // The nodes above keep their rows: each whose block takes the new row grows by it.
+    for (Integer h = Parent; h != -1; h = NodeHoldingRow(h))
+      if (GetNodeSpan(h) > 0) AddNodeSpan(h, 1);
+    if (Parent != -1) GetCellProperties(0, ARow)->NodeLevel = GetNodeLevel(Parent);
   }
   if (OnAutoInsertRow) OnAutoInsertRow(this, ARow);
 }
 
+// ARow is a shown row, mapped once to the real row the node operations take.
 void TAdvStringGrid::AutoDeleteRow(Integer ARow) {
   if (HasNodes()) {
-    if (GetParentNodeRow(ARow) == -1) RemoveRealRow(ARow);
-    else RemoveNodeChildRow(ARow);
-  } else if (GetRowCount() - GetFixedRows() - FixedFooters_ == 1 && !FixedRowAlways_)
+    const Integer Real = RealRowOf(ARow);
+    // A node's own row goes alone: its block comes back into view out of the node, not left
+    // hidden with no node to open it.
+    if (IsNode(ARow)) RemoveNode(Real);
+    if (GetParentNodeRow(ARow) == -1) RemoveRealRow(Real);
+    else RemoveNodeChildRow(Real);
+  } else if (GetRowCount() + NumHiddenRows() - GetFixedRows() - FixedFooters_ == 1 && !FixedRowAlways_) {
+    // The grid's last normal row, rows out of view counted, is cleared rather than removed.
     ClearCellRange(0, ARow, GetColCount() - 1, ARow);
-  else
+  } else {
     DeleteRowRange(ARow, 1);
+  }
   if (OnAutoDeleteRow) OnAutoDeleteRow(this, ARow);
+}
+
+Integer TAdvStringGrid::NodeHoldingRow(Integer ARow) {
+  if (ARow < GetFixedRows() || ARow >= GetRowCount()) return -1;
+  const Integer p = GetParentNodeRow(ARow);
+  return p == ARow ? -1 : p;
 }
 
 std::string TAdvStringGrid::GetCalcCellText(Integer ACol, Integer ARow) { return GetCells(ACol, ARow); }

@@ -634,62 +634,67 @@ void TAdvStringGrid::ClearNormalCells() {
 }
 
 void TAdvStringGrid::RemoveSelectedRows() {
-  TUpdateBlock Update(this);
-  TMergeKeeper KeepMerges(this);
+  std::vector<Integer> Rows;
   if (MouseActions_->GetDisjunctRowSelect()) {
-    // The rows are chosen, then removed all at once. The selection and modified-row lists are
-    // taken out meanwhile and brought up to date in one pass at the end, so that the cost stays
-    // linear however the selection is scattered.
-    std::vector<Integer> Rows, Real;
     const bool Persistent = MouseActions_->GetRowSelectPersistent();
     for (Integer r = TBaseGrid::GetFixedRows(); r < GetRowCount() - FixedFooters_; ++r)
-      if (GetRowSelect(Persistent ? MapDisplayToRealRow(r) : r)) {
-        Rows.push_back(r);
-        Real.push_back(MapDisplayToRealRow(r));
-      }
-    if (Rows.empty()) return;
-    CompactSelectedRows();
-    std::vector<Byte> Flags, Modified;
-    std::vector<Integer> Listed;
-    Flags.swap(RowSelectList_);
-    Modified.swap(ModifiedRows_);
-    Listed.swap(SelectedRowList_);
-    try {
-      // A few runs of adjacent rows go a run at a time, from the bottom; scattered rows all at
-      // once, where a removal per run would move the rows below it every time.
-      std::vector<size_t> Starts;
-      for (size_t k = 0; k < Rows.size(); ++k)
-        if (k == 0 || Rows[k - 1] != Rows[k] - 1 || Real[k - 1] != Real[k] - 1) Starts.push_back(k);
-      if (Starts.size() <= 8) {
-        for (size_t e = Rows.size(), s = Starts.size(); s > 0; e = Starts[--s])
-          DeleteRowRange(Rows[Starts[s - 1]], static_cast<Integer>(e - Starts[s - 1]));
-      } else {
-        DeleteRowsAtOnce(Rows, Real);
-      }
-    } catch (...) {
-      RowSelectList_.swap(Flags);
-      ModifiedRows_.swap(Modified);
-      SelectedRowList_.swap(Listed);
-      throw;
-    }
-    // Real rows gone (each later real index moves up by the number gone before it), displayed
-    // rows gone for the modified marks.
-    DropRowEntries(Flags, Real);
-    DropRowEntries(Modified, Rows);
-    std::vector<Integer> Kept;
-    Kept.reserve(Listed.size());
-    for (Integer R : Listed) {
-      auto It = std::lower_bound(Real.begin(), Real.end(), R);
-      if (It != Real.end() && *It == R) continue;
-      Kept.push_back(R - static_cast<Integer>(It - Real.begin()));
-    }
-    RowSelectList_.swap(Flags);
-    ModifiedRows_.swap(Modified);
-    SelectedRowList_.swap(Kept);
+      if (GetRowSelect(Persistent ? MapDisplayToRealRow(r) : r)) Rows.push_back(r);
   } else {
     const TGridRect S = GetSelection();
-    for (Integer r = std::max(S.Top, S.Bottom); r >= std::min(S.Top, S.Bottom); --r) DeleteRowRange(r, 1);
+    for (Integer r = std::min(S.Top, S.Bottom); r <= std::max(S.Top, S.Bottom); ++r) Rows.push_back(r);
   }
+  RemoveShownRows(Rows);
+}
+
+void TAdvStringGrid::RemoveShownRows(const std::vector<Integer>& Rows) {
+  if (Rows.empty()) return;
+  TUpdateBlock Update(this);
+  TMergeKeeper KeepMerges(this);
+  // The rows are chosen, then removed all at once. The selection and modified-row lists are
+  // taken out meanwhile and brought up to date in one pass at the end, so that the cost stays
+  // linear however the rows are scattered.
+  std::vector<Integer> Real;
+  Real.reserve(Rows.size());
+  for (Integer r : Rows) Real.push_back(MapDisplayToRealRow(r));
+  CompactSelectedRows();
+  std::vector<Byte> Flags, Modified;
+  std::vector<Integer> Listed;
+  Flags.swap(RowSelectList_);
+  Modified.swap(ModifiedRows_);
+  Listed.swap(SelectedRowList_);
+  try {
+    // A few runs of adjacent rows go a run at a time, from the bottom; scattered rows all at
+    // once, where a removal per run would move the rows below it every time. A run never takes
+    // a row out of view between two rows.
+    std::vector<size_t> Starts;
+    for (size_t k = 0; k < Rows.size(); ++k)
+      if (k == 0 || Rows[k - 1] != Rows[k] - 1 || Real[k - 1] != Real[k] - 1) Starts.push_back(k);
+    if (Starts.size() <= 8) {
+      for (size_t e = Rows.size(), s = Starts.size(); s > 0; e = Starts[--s])
+        DeleteRowRange(Rows[Starts[s - 1]], static_cast<Integer>(e - Starts[s - 1]));
+    } else {
+      DeleteRowsAtOnce(Rows, Real);
+    }
+  } catch (...) {
+    RowSelectList_.swap(Flags);
+    ModifiedRows_.swap(Modified);
+    SelectedRowList_.swap(Listed);
+    throw;
+  }
+  // Real rows gone (each later real index moves up by the number gone before it), displayed
+  // rows gone for the modified marks.
+  DropRowEntries(Flags, Real);
+  DropRowEntries(Modified, Rows);
+  std::vector<Integer> Kept;
+  Kept.reserve(Listed.size());
+  for (Integer R : Listed) {
+    auto It = std::lower_bound(Real.begin(), Real.end(), R);
+    if (It != Real.end() && *It == R) continue;
+    Kept.push_back(R - static_cast<Integer>(It - Real.begin()));
+  }
+  RowSelectList_.swap(Flags);
+  ModifiedRows_.swap(Modified);
+  SelectedRowList_.swap(Kept);
 }
 
 void TAdvStringGrid::ClearSelectedCells() {

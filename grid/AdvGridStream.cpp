@@ -765,8 +765,11 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
     const Integer Cols = Full.X, Rows = Full.Y;
     G->SetRowCount(Rows);
     G->SetColCount(Cols);
-    for (Integer c = 0; c < Cols && c < static_cast<Integer>(S.Widths.size()); ++c) G->SetColWidths(c, S.Widths[c]);
-    for (Integer r = 0; r < Rows && r < static_cast<Integer>(S.Heights.size()); ++r) G->SetRowHeights(r, S.Heights[r]);
+    // Each column and row keeps its size where its cells land: the block's origin moves to Target.
+    for (Integer c = 0; Target.X + c < Cols && c < static_cast<Integer>(S.Widths.size()); ++c)
+      G->SetColWidths(Target.X + c, S.Widths[c]);
+    for (Integer r = 0; Target.Y + r < Rows && r < static_cast<Integer>(S.Heights.size()); ++r)
+      G->SetRowHeights(Target.Y + r, S.Heights[r]);
   }
   const Int64 OX = S.FullGrid ? 0 : S.Left, OY = S.FullGrid ? 0 : S.Top;
   const Int64 ColLimit = G->GetColCount(), RowLimit = RowEnd >= 0 && !S.FullGrid ? RowEnd : G->GetRowCount();

@@ -515,27 +515,82 @@ bool TBaseGrid::RowsTouchMerges(Integer FromRow, Integer ToRow) const {
 }
 
 bool TBaseGrid::MoveCutsMergedArea(bool Rows, Integer From, Integer To) const {
-  if (!MayHaveMerges_ || From == To) return false;
-  auto Moved = [From, To](Integer C) {
-    if (C == From) return To;
-    if (From < To && C > From && C <= To) return C - 1;
-    if (From > To && C >= To && C < From) return C + 1;
-    return C;
+  if ((!MayHaveMerges_ && SuspendedMerges_.empty()) || From == To) return false;
+  auto Mover = [](Integer F, Integer T) {
+    return [F, T](Integer C) {
+      if (C == F) return T;
+      if (F < T && C > F && C <= T) return C - 1;
+      if (F > T && C >= T && C < F) return C + 1;
+      return C;
+    };
   };
+  const auto Moved = Mover(From, To);
   bool Cut = false;
-  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
-    const auto* P = static_cast<const TCellProperties*>(Obj);
-    if (Cut || !IsMergedBase(P)) return;
-    // A column move takes the rows out of view along; a row move shifts the rows in view only.
-    if (Rows && IsStoredRowHidden(AStored)) return;
-    const Integer At = Rows ? DisplayedRowOf(AStored) : ACol, Span = Rows ? P->CellSpanY : P->CellSpanX;
-    for (Integer d = 1; d <= Span && !Cut; ++d) Cut = Moved(At + d) != Moved(At) + d;
-  });
-  return Cut;
+  if (MayHaveMerges_)
+    ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+      const auto* P = static_cast<const TCellProperties*>(Obj);
+      if (Cut || !IsMergedBase(P)) return;
+      // A column move takes the rows out of view along; a row move shifts the rows in view only.
+      if (Rows && IsStoredRowHidden(AStored)) return;
+      const Integer At = Rows ? DisplayedRowOf(AStored) : ACol, Span = Rows ? P->CellSpanY : P->CellSpanX;
+      for (Integer d = 1; d <= Span && !Cut; ++d) Cut = Moved(At + d) != Moved(At) + d;
+    });
+  if (Cut || SuspendedMerges_.empty()) return Cut;
+  // An area waiting for rows out of view is merged again only where its cells still lie as they
+  // did: a move that would set its columns or its rows apart is refused as for an area in view.
+  // Rows move in the storage, rows out of view among them.
+  const auto StoredMoved = Mover(StoredRowOf(From), StoredRowOf(To));
+  const auto Where = PlacesOf([this](TCellProperties* P) { return SuspendedCells_.count(P) > 0; });
+  for (const TMergedArea& A : SuspendedMerges_) {
+    auto Place = [&](TCellProperties* P, Integer& At) {
+      const auto W = Where.find(P);
+      if (W == Where.end()) return false;
+      At = Rows ? (W->second.Hidden ? W->second.Row : StoredRowOf(W->second.Row)) : W->second.Col;
+      return true;
+    };
+    Integer B;
+    if (!Place(A.Base, B)) continue;
+    for (TCellProperties* P : A.Cells) {
+      Integer C;
+      if (!Place(P, C)) continue;
+      if (Rows ? StoredMoved(C) - StoredMoved(B) != C - B : Moved(C) - Moved(B) != C - B) return true;
+    }
+  }
+  return false;
 }
 
 void TBaseGrid::MendMergedAreas() {
   if (MayHaveMerges_) KeepMergedAreas(nullptr);
+}
+
+void TBaseGrid::SplitMergedAreasAcross(Integer Row, Integer Col) {
+  if (!MayHaveMerges_) return;
+  struct TCut {
+    Integer Col, Stored;
+    bool Hidden;
+    TCellProperties* Base;
+  };
+  std::vector<TCut> Cuts;
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+    auto* P = static_cast<TCellProperties*>(Obj);
+    if (!IsMergedBase(P)) return;
+    const bool Hidden = IsStoredRowHidden(AStored);
+    const Integer R = DisplayedRowOf(AStored);
+    if ((ACol < Col && ACol + P->CellSpanX >= Col) || (!Hidden && R < Row && R + P->CellSpanY >= Row))
+      Cuts.push_back({ACol, AStored, Hidden, P});
+  });
+  for (const TCut& C : Cuts) {
+    const Integer SX = C.Base->CellSpanX, SY = C.Base->CellSpanY, R = DisplayedRowOf(C.Stored);
+    for (Integer dy = 0; dy <= SY; ++dy)
+      for (Integer dx = 0; dx <= SX; ++dx) {
+        // An area out of view lies in rows out of view one below the other.
+        const TRowRef* Stored = C.Hidden ? StoredRow(C.Stored + dy) : nullptr;
+        TCellProperties* Q = C.Hidden ? (Stored ? static_cast<TCellProperties*>(RowObject(*Stored, C.Col + dx)) : nullptr)
+                                      : GetRawObject(C.Col + dx, R + dy);
+        if (Q && (Q == C.Base || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
+      }
+  }
+  if (!Cuts.empty() && HandleAllocated()) Invalidate();
 }
 
 std::vector<TBaseGrid::TMergedArea> TBaseGrid::CaptureMergedAreas() const {

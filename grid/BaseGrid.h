@@ -235,6 +235,10 @@ class TBaseGrid : public TStringGrid {
   bool MoveCutsMergedArea(bool Rows, Integer From, Integer To) const;
   // Splits every merged area that is not whole inside the grid as it stands.
   void MendMergedAreas();
+  // Splits every merged area that reaches from left of column Col into it, or from above the
+  // displayed row Row into it (areas in rows out of view by their columns only): the cells from
+  // there on are about to move apart from the others.
+  void SplitMergedAreasAcross(Integer Row, Integer Col);
   void SnapCurrentToBaseCell();
   Integer FixedColsWidth() const;
   Integer FixedRowsHeight() const;

@@ -502,6 +502,9 @@ class TStringGrid : public TDrawGrid {
     for (int Row = std::max(From, Stored); Row < To; ++Row) Fn(Row, static_cast<const TRowRef*>(nullptr));
   }
   void SetStoredObject(int ACol, int ARow, TObject* Value);
+  // Writes a cell of a stored row (rows out of view counted), text and object: the row's storage
+  // is made or widened as the write needs it.
+  void SetStoredCell(int ACol, int ARow, std::string Text, TObject* Obj);
   // The primitives below take stored rows. Inserting and deleting rows moves their view marks
   // along.
   // Detaches the storage of a row (which then reads empty) and hands it to the caller.

@@ -276,6 +276,15 @@ void TStringGrid::SetStoredObject(int ACol, int ARow, TObject* Value) {
   SetRowObject(Data_.Ref(static_cast<size_t>(ARow)), ACol, Value);
 }
 
+void TStringGrid::SetStoredCell(int ACol, int ARow, std::string Text, TObject* Obj) {
+  if (ACol < 0 || ARow < 0) return;
+  const TRowRef* R = StoredRow(ARow);
+  if ((!R || ACol >= R->Size) && Text.empty() && !Obj) return;  // nothing held, nothing to hold
+  TRowRef& Row = EnsureRow(ACol, ARow);
+  Row.Cells[ACol].Text = std::move(Text);
+  SetRowObject(Row, ACol, Obj);
+}
+
 TStringGrid::TRowRef TStringGrid::TakeStoredRow(int ARow) {
   if (ARow < 0 || ARow >= static_cast<int>(Data_.Size())) return TRowRef{};
   TRowRef R = Data_.Get(static_cast<size_t>(ARow));

@@ -59,6 +59,15 @@ class EditorTest : public ::testing::Test {
     Press(C, X, Y);
     Release(C, X, Y);
   }
+  // A press at From, a move by way of the middle to To and the release there; the next press is
+  // a new click.
+  static void DragMouse(TControl* C, TPoint From, TPoint To) {
+    Press(C, From.X, From.Y);
+    MoveTo(C, (From.X + To.X) / 2, (From.Y + To.Y) / 2);
+    MoveTo(C, To.X, To.Y);
+    Release(C, To.X, To.Y);
+    AdvanceTestClock(1000);
+  }
   // The painted colour at a point of a window, in that window's own coordinates (non-client
   // area included).
   static TColor WindowPixel(TWinControl* W, int X, int Y) {

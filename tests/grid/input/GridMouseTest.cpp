@@ -60,13 +60,7 @@ class GridMouseTest : public EditorTest {
     Click(G, P.X, P.Y);
     AdvanceTestClock(1000);  // the next press is a new click
   }
-  void Drag(TPoint From, TPoint To) {
-    Press(G, From.X, From.Y);
-    MoveTo(G, (From.X + To.X) / 2, (From.Y + To.Y) / 2);
-    MoveTo(G, To.X, To.Y);
-    Release(G, To.X, To.Y);
-    AdvanceTestClock(1000);
-  }
+  void Drag(TPoint From, TPoint To) { DragMouse(G, From, To); }
   void Options(std::initializer_list<TGridOption> Add) {
     TGridOptions O = G->GetOptions();
     for (TGridOption X : Add) O.Include(X);

@@ -146,6 +146,42 @@ TEST_F(OleDragDropTest, MoveOntoItsOwnCellsLosesNothing) {
   EXPECT_EQ(A->GetRowCount(), 7);
 }
 
+// A move of whole rows removes the rows dragged, those in view: a row out of view between them
+// (hidden, filtered out) was not dragged and stays, to come back with the others.
+TEST_F(OleDragDropTest, AMoveOfRowsLeavesTheRowsOutOfViewBetweenThem) {
+  const struct {
+    const char* Name;
+    bool Filter;
+  } Cases[] = {{"hidden row", false}, {"filtered out", true}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TearDown();
+    SetUp();
+    A->SetRowCount(8);
+    A->SetOptions(A->GetOptions() + TGridOptions{goRowSelect});
+    A->GetDragDropSettings()->SetOleRemoveRows(true);
+    Fill(A, {{"r1"}, {"r2"}, {"r3"}, {"r4"}, {"r5"}, {"r6"}, {"r7"}}, 1, 1);
+    if (C.Filter) {
+      TFilterData* F = A->GetFilter()->Add();
+      F->SetColumn(1);
+      F->SetCondition("!r3");
+      A->SetFilterActive(true);
+    } else {
+      A->HideRow(3);
+    }
+    // r2 and r4, shown one below the other, dragged to the other grid.
+    A->SetSelection({1, 2, 4, 3});
+    DragTo(A, 1, 2, At(B, 1, 1));
+    EXPECT_EQ(B->GetCells(1, 1), "r2");
+    EXPECT_EQ(B->GetCells(1, 2), "r4");
+    A->SetFilterActive(false);
+    A->UnHideAllRows();
+    std::string Left;
+    for (int r = 1; r < A->GetRowCount(); ++r) Left += A->GetCells(1, r) + " ";
+    EXPECT_EQ(Left, "r1 r3 r5 r6 r7 ");
+  }
+}
+
 TEST_F(OleDragDropTest, RefusedAndCancelledDragsChangeNothing) {
   Fill(A, {{"keep"}}, 1, 1);
   A->SetSelection({1, 1, 1, 1});

@@ -39,13 +39,7 @@ class MergedAreaMovesTest : public EditorTest {
     const TRect Rc = G->CellRect(C, R);
     return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};
   }
-  void Drag(TPoint From, TPoint To) {
-    Press(G, From.X, From.Y);
-    MoveTo(G, (From.X + To.X) / 2, (From.Y + To.Y) / 2);
-    MoveTo(G, To.X, To.Y);
-    Release(G, To.X, To.Y);
-    AdvanceTestClock(1000);
-  }
+  void Drag(TPoint From, TPoint To) { DragMouse(G, From, To); }
   // F2 + typing on each normal cell writes exactly one stored text, that of the clicked cell's
   // own base, and the clicked cell then shows it.
   void ExpectTypingStaysInItsCell(const std::string& Op) {

@@ -63,16 +63,8 @@ class ViewChangesTest : public ::testing::Test {
     G->MergeCells(4, 5, 1, 3);
     M.Areas.push_back({"value", {"id4", "id5", "id6"}});
   }
-  int RowOf(const std::string& Id) {
-    for (int r = 0; r < G->GetRowCount(); ++r)
-      if (G->GetCells(1, r) == Id) return r;
-    return -1;
-  }
-  int RealRowOf(const std::string& Id) {
-    for (int r = 0; r < G->GetRowCount() + G->NumHiddenRows(); ++r)
-      if (G->GetCellByRealRow(1, r) == Id) return r;
-    return -1;
-  }
+  int RowOf(const std::string& Id) const { return ShownRowOfRecord(G, Id); }
+  int RealRowOf(const std::string& Id) const { return RealRowOfRecord(G, Id); }
   // Why records are out of view: the filter, a hide, a contracted node's block.
   std::set<std::string> Filtered, HiddenRows, NodeOut;
   void Sync() {
@@ -119,10 +111,7 @@ const std::vector<TViewChange>& Changes() {
       // A filter shows every row again when it goes, also rows hidden otherwise.
       {"filter",
        [](ViewChangesTest& T) {
-         TFilterData* F = T.G->GetFilter()->Add();
-         F->SetColumn(1);
-         F->SetCondition("!id3");
-         T.G->SetFilterActive(true);
+         FilterRecords(T.G, "!id3");
        },
        [](ViewChangesTest& T) { T.G->SetFilterActive(false); },
        // A record a contracted node hid is tested when the node expands.

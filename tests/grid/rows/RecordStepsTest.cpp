@@ -1,0 +1,763 @@
+// The records a user points at, through the steps that take a row or move rows and columns while
+// some records are out of view (a contracted node, a hidden row, a filter): Delete and Insert by
+// key and by menu, column and row moves beside a merged area, imports that widen a grid with
+// fixed right columns, a footer and merged areas across them, and a block of the whole grid pasted
+// at and away from its origin. After each step every record keeps its cells, the records shown
+// are those in view in their order, merged areas are whole whenever their records are, and the
+// fixed rows and footers keep their texts (the record model's check).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid/AdvGrid.h"
+#include "grid/RecordModel.h"
+#include "grid/editors/EditorTestSupport.h"
+#include "grid/import/WorkbookBuilder.h"
+#include "platform/framework/Clipbrd.h"
+#include "platform/framework/Menus.h"
+
+namespace {
+
+// The pairs of a view and a step a table runs, those Keep takes, each a test of its own named
+// after both.
+using TCases = std::vector<std::pair<size_t, size_t>>;
+TCases Pairs(size_t Views, size_t Steps, const std::function<bool(size_t, size_t)>& Keep) {
+  TCases All;
+  for (size_t v = 0; v < Views; ++v)
+    for (size_t s = 0; s < Steps; ++s)
+      if (Keep(v, s)) All.push_back({v, s});
+  return All;
+}
+std::string PairName(const std::string& View, const std::string& Step) {
+  std::string N;
+  for (const char C : View + " " + Step) N += isalnum(static_cast<unsigned char>(C)) ? C : '_';
+  return N;
+}
+
+// id1 .. id9 with their keys k1 .. k9 below a fixed row and above a footer row; nodes as a case
+// makes them.
+class RecordStepsTest : public EditorTest {
+ public:
+  void SetUp() override {
+    EditorTest::SetUp();
+    SavedPopup = PopupMenuHandler;
+  }
+  void TearDown() override {
+    PopupMenuHandler = SavedPopup;
+    EditorTest::TearDown();
+  }
+  void NewGrid() {
+    Form->SetBounds(50, 50, 460, 340);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 440, 320);
+    G->SetColCount(3);
+    G->SetRowCount(11);
+    G->SetFixedFooters(1);
+    for (int r = 0; r < 11; ++r) G->SetRowHeights(r, 22);
+    M = TRecordModel{};
+    M.Fields = {"id", "key"};
+    for (const std::string F : {"id", "key"}) {
+      M.FixedTexts[F] = {"h" + F};
+      M.FooterTexts[F] = {"f" + F};
+      G->SetCells(M.ColOf(F), 0, "h" + F);
+      G->SetCells(M.ColOf(F), 10, "f" + F);
+    }
+    for (int n = 1; n <= 9; ++n) {
+      const std::string Id = "id" + std::to_string(n);
+      M.Records[Id] = {{"id", Id}, {"key", "k" + std::to_string(n)}};
+      M.Order.push_back(Id);
+      G->SetCells(1, n, Id);
+      G->SetCells(2, n, "k" + std::to_string(n));
+    }
+    G->GetNavigation()->SetAllowDeleteRow(true);
+    G->GetNavigation()->SetAllowInsertRow(true);
+    G->GetMouseActions()->SetSelectOnRightClick(true);
+    // The application names the row it is given: the record the test follows.
+    G->OnAutoInsertRow = [this](TObject*, Integer ARow) { G->SetCells(1, ARow, "idNew"); };
+    // A menu of the application over the grid: its items take the current row, as the keys do.
+    auto* Menu = new TPopupMenu(Form);
+    for (const char* Caption : {"Insert row", "Delete row"}) {
+      auto* Item = new TMenuItem(Menu);
+      Item->SetCaption(Caption);
+      Menu->GetItems()->Add(Item);
+    }
+    Menu->GetItems()->GetItems(0)->OnClick = [this](TObject*) { G->AutoInsertRow(G->GetRow()); };
+    Menu->GetItems()->GetItems(1)->OnClick = [this](TObject*) { G->AutoDeleteRow(G->GetRow()); };
+    G->SetPopupMenu(Menu);
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  int RowOf(const std::string& Id) const { return ShownRowOfRecord(G, Id); }
+  int RealRowOf(const std::string& Id) const { return RealRowOfRecord(G, Id); }
+  TPoint Mid(int C, int R) const {
+    const TRect Rc = G->CellRect(C, R);
+    return {(Rc.Left + Rc.Right) / 2, (Rc.Top + Rc.Bottom) / 2};
+  }
+  // The record's row made current by a click on it, as a user points at it.
+  void PointAt(const std::string& Id) {
+    ASSERT_GE(RowOf(Id), 0) << Id << " in view";
+    const TPoint P = Mid(1, RowOf(Id));
+    Click(G, P.X, P.Y);
+    AdvanceTestClock(1000);
+    ASSERT_EQ(G->GetRow(), RowOf(Id));
+  }
+  // A right click on the record's row and the menu item chosen.
+  void ChooseFromMenu(const std::string& Id, const std::string& Caption) {
+    ASSERT_GE(RowOf(Id), 0) << Id << " in view";
+    TPopupMenu* Shown = nullptr;
+    PopupMenuHandler = [&](TPopupMenu* Menu, int, int, TControl*) { Shown = Menu; };
+    const TPoint P = Screen(G, Mid(1, RowOf(Id)).X, Mid(1, RowOf(Id)).Y);
+    InputMouseMove(P);
+    InputMouseDown(mbRight, P);
+    InputMouseUp(mbRight, P);
+    Pump();
+    ASSERT_NE(Shown, nullptr);
+    ASSERT_EQ(G->GetRow(), RowOf(Id));
+    Shown->GetItems()->Find(Caption)->Click();
+    Pump();
+  }
+  // The nodes by their head record, each with the records of its block below it.
+  std::map<std::string, std::vector<std::string>> Nodes;
+  std::set<std::string> Contracted, Out;
+  void AddNode(const std::string& Head, std::vector<std::string> Children) {
+    G->AddNode(RealRowOf(Head), static_cast<int>(Children.size()) + 1);
+    Nodes[Head] = std::move(Children);
+  }
+  void Contract(const std::string& Head) {
+    G->ContractNode(RealRowOf(Head));
+    Contracted.insert(Head);
+  }
+  // Out of view: the records Out holds, and the blocks of contracted nodes.
+  void Sync() {
+    M.Hidden = Out;
+    for (const std::string& H : Contracted)
+      for (const std::string& Id : Nodes[H]) M.Hidden.insert(Id);
+  }
+  TAdvStringGrid* G = nullptr;
+  TRecordModel M;
+  decltype(PopupMenuHandler) SavedPopup;
+};
+
+// What lies out of view when the user points at a record.
+struct TView {
+  const char* Name;
+  std::function<void(RecordStepsTest&)> Make;
+  // The records out of view: no step points at them.
+  std::set<std::string> Away;
+};
+
+const std::vector<TView>& Views() {
+  static const std::vector<TView> V = {
+      // A node at id2 over id3 and id4, contracted; an open node at id6 over id7.
+      {"contracted node",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7"});
+         T.Contract("id2");
+       },
+       {"id3", "id4"}},
+      // The same nodes open, the row of id4 hidden.
+      {"hidden row among nodes",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7"});
+         T.G->HideRow(T.RealRowOf("id4"));
+         T.Out.insert("id4");
+       },
+       {"id4"}},
+      // The same nodes open, id3 filtered out.
+      {"filter among nodes",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7"});
+         FilterRecords(T.G, "!id3");
+         T.Out.insert("id3");
+       },
+       {"id3"}},
+      // A node inside a node: id6 over id7 .. id9, id7 over id8, both open; id2 contracted.
+      {"nested nodes",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7", "id8", "id9"});
+         T.AddNode("id7", {"id8"});
+         T.Contract("id2");
+       },
+       {"id3", "id4"}},
+      {"hidden rows",
+       [](RecordStepsTest& T) {
+         T.G->HideRows(T.RealRowOf("id3"), T.RealRowOf("id4"));
+         T.Out = {"id3", "id4"};
+       },
+       {"id3", "id4"}},
+      // One record in view, the others filtered out.
+      {"one record in view",
+       [](RecordStepsTest& T) {
+         FilterRecords(T.G, "id6");
+         for (const std::string& Id : T.M.Order)
+           if (Id != "id6") T.Out.insert(Id);
+       },
+       {"id1", "id2", "id3", "id4", "id5", "id7", "id8", "id9"}},
+      {"filter",
+       [](RecordStepsTest& T) {
+         FilterRecords(T.G, "!id5");
+         T.Out.insert("id5");
+       },
+       {"id5"}},
+  };
+  return V;
+}
+
+// The user's step on a record and where it leaves the records: Delete removes the record pointed
+// at (a node's block stays, out of the node); Insert puts a new record before it, or after it
+// (after a contracted node's block), inside the node the user pointed into.
+struct TRowStep {
+  const char* Name;
+  std::string On;
+  enum { Delete, InsertBefore, InsertAfter } Kind;
+  bool ByMenu = false;
+};
+
+const std::vector<TRowStep>& RowSteps() {
+  static const std::vector<TRowStep> S = {
+      {"Delete on id6", "id6", TRowStep::Delete},
+      {"Delete on id9", "id9", TRowStep::Delete},
+      {"Delete on id8", "id8", TRowStep::Delete},
+      {"Delete on id2", "id2", TRowStep::Delete},
+      {"Delete on id7", "id7", TRowStep::Delete},
+      {"Insert before id6", "id6", TRowStep::InsertBefore},
+      {"Insert before id2", "id2", TRowStep::InsertBefore},
+      {"Insert before id7", "id7", TRowStep::InsertBefore},
+      {"Insert after id7", "id7", TRowStep::InsertAfter},
+      {"Insert after id8", "id8", TRowStep::InsertAfter},
+      {"Insert after id2", "id2", TRowStep::InsertAfter},
+      {"Insert after id6", "id6", TRowStep::InsertAfter},
+      {"Insert after id9", "id9", TRowStep::InsertAfter},
+      {"menu Delete on id6", "id6", TRowStep::Delete, true},
+      {"menu Delete on id7", "id7", TRowStep::Delete, true},
+      {"menu Insert before id6", "id6", TRowStep::InsertBefore, true},
+      {"menu Insert before id8", "id8", TRowStep::InsertBefore, true},
+  };
+  return S;
+}
+
+const TCases& RowStepCases() {
+  static const TCases C = Pairs(Views().size(), RowSteps().size(),
+                                [](size_t v, size_t s) { return !Views()[v].Away.count(RowSteps()[s].On); });
+  return C;
+}
+
+class RowStepsUnderViews : public RecordStepsTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string RowStepName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, s] = RowStepCases()[Info.param];
+  return PairName(Views()[v].Name, RowSteps()[s].Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RowStepsUnderViews, ::testing::Range(size_t(0), RowStepCases().size()), RowStepName);
+
+TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
+  const TView& V = Views()[RowStepCases()[GetParam()].first];
+  const TRowStep& S = RowSteps()[RowStepCases()[GetParam()].second];
+  NewGrid();
+  V.Make(*this);
+  Sync();
+  ExpectRecordModel(G, M, V.Name);
+  EXPECT_EQ(M.Hidden, V.Away);
+  // The node whose block holds a record (the innermost), "" for none.
+  auto NodeOf = [&](const std::string& Id) {
+    std::string In;
+    size_t Size = SIZE_MAX;
+    for (const auto& [H, Block] : Nodes)
+      if (std::count(Block.begin(), Block.end(), Id) && Block.size() < Size) In = H, Size = Block.size();
+    return In;
+  };
+  const std::string Step = std::string(V.Name) + ": " + S.Name;
+  if (S.Kind == TRowStep::Delete) {
+    if (S.ByMenu) ChooseFromMenu(S.On, "Delete row");
+    else {
+      PointAt(S.On);
+      Key(VK_DELETE);
+    }
+    // The record goes; a node it headed goes with it, its block staying in view where it was.
+    M.Records.erase(S.On);
+    std::erase(M.Order, S.On);
+    Out.erase(S.On);
+    Contracted.erase(S.On);
+    Nodes.erase(S.On);
+    for (auto& [H, Block] : Nodes) std::erase(Block, S.On);
+  } else {
+    G->GetNavigation()->SetInsertPosition(S.Kind == TRowStep::InsertAfter ? pInsertAfter : pInsertBefore);
+    if (S.ByMenu) ChooseFromMenu(S.On, "Insert row");
+    else {
+      PointAt(S.On);
+      Key(VK_INSERT);
+    }
+    // Before the record pointed at, in its node; after it: a contracted node's block passed, an open
+    // node's first record, else in the record's node.
+    std::string Node = NodeOf(S.On);
+    auto At = std::find(M.Order.begin(), M.Order.end(), S.On);
+    if (S.Kind == TRowStep::InsertAfter) {
+      if (Contracted.count(S.On)) At += static_cast<long>(Nodes[S.On].size()) + 1;
+      else {
+        if (Nodes.count(S.On)) Node = S.On;
+        ++At;
+      }
+    }
+    M.Order.insert(At, "idNew");
+    M.Records["idNew"] = {{"id", "idNew"}, {"key", ""}};
+    // Every node whose block reaches the new record's place takes it.
+    for (std::string H = Node; !H.empty(); H = NodeOf(H)) Nodes[H].push_back("idNew");
+    for (auto& [H, Block] : Nodes)
+      std::sort(Block.begin(), Block.end(), [&](const std::string& A, const std::string& B) {
+        return std::find(M.Order.begin(), M.Order.end(), A) < std::find(M.Order.begin(), M.Order.end(), B);
+      });
+  }
+  Sync();
+  ExpectRecordModel(G, M, Step);
+  // One row per record between the fixed row and the footer: none left empty in a record's place.
+  EXPECT_EQ(G->GetRowCount() + G->NumHiddenRows(), static_cast<int>(M.Records.size()) + 2) << Step;
+  if (S.Kind != TRowStep::Delete) {
+    EXPECT_EQ(G->GetCells(1, G->GetRow()), "idNew") << Step << ": the new row is current";
+  }
+  // The nodes hold the blocks the model says: opened, every record out of view by a node shows;
+  // closed, each node's block goes.
+  G->ExpandAllNodes();
+  Contracted.clear();
+  Sync();
+  ExpectRecordModel(G, M, Step + ", all nodes open");
+  G->ContractAllNodes();
+  for (const auto& [H, Block] : Nodes)
+    if (!Out.count(H)) Contracted.insert(H);
+  Sync();
+  ExpectRecordModel(G, M, Step + ", all nodes closed");
+  G->ExpandAllNodes();
+  Contracted.clear();
+  Sync();
+  ExpectRecordModel(G, M, Step + ", all nodes open again");
+}
+
+// Records id1 .. id8 with a key, a value and a note, below a fixed row; the keys and values of
+// id3 .. id5 merged into one area.
+class RecordMovesTest : public RecordStepsTest {
+ public:
+  void NewMoveGrid() {
+    Form->SetBounds(50, 50, 460, 300);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 440, 280);
+    G->SetColCount(5);
+    G->SetRowCount(9);
+    for (int r = 0; r < 9; ++r) G->SetRowHeights(r, 22);
+    for (int c = 0; c < 5; ++c) G->SetColWidths(c, 70);
+    G->SetOptions(G->GetOptions() + TGridOptions{goColMoving, goRowMoving});
+    M = TRecordModel{};
+    M.Fields = {"id", "key", "value", "note"};
+    for (const std::string& F : M.Fields) {
+      M.FixedTexts[F] = {"h" + F};
+      G->SetCells(M.ColOf(F), 0, "h" + F);
+    }
+    for (int n = 1; n <= 8; ++n) {
+      const std::string Id = "id" + std::to_string(n), N = std::to_string(n);
+      M.Records[Id] = {{"id", Id}, {"key", "k" + N}, {"value", "v" + N}, {"note", "n" + N}};
+      M.Order.push_back(Id);
+      for (const std::string& F : M.Fields) G->SetCells(M.ColOf(F), n, M.Records[Id][F]);
+    }
+    G->MergeCells(2, 3, 2, 3);
+    M.Areas.push_back({"key", {"id3", "id4", "id5"}, false, {"value"}});
+    ShowForm();
+    G->SetFocus();
+    Pump();
+  }
+  void Drag(TPoint From, TPoint To) { DragMouse(G, From, To); }
+};
+
+// Where the area's records are when a column or row moves.
+struct TMoveView {
+  const char* Name;
+  std::function<void(RecordMovesTest&)> Make;
+  std::set<std::string> Away;
+};
+
+const std::vector<TMoveView>& MoveViews() {
+  static const std::vector<TMoveView> V = {
+      {"all in view", [](RecordMovesTest&) {}, {}},
+      {"area's middle row hidden", [](RecordMovesTest& T) { T.G->HideRow(T.RealRowOf("id4")); }, {"id4"}},
+      {"area's base row hidden", [](RecordMovesTest& T) { T.G->HideRow(T.RealRowOf("id3")); }, {"id3"}},
+      {"area's rows under a contracted node",
+       [](RecordMovesTest& T) {
+         T.G->AddNode(T.RealRowOf("id2"), 3);
+         T.G->ContractNode(T.RealRowOf("id2"));
+       },
+       {"id3", "id4"}},
+      {"area's last row filtered out",
+       [](RecordMovesTest& T) {
+         FilterRecords(T.G, "!id5");
+       },
+       {"id5"}},
+  };
+  return V;
+}
+
+// A move by a call or by the user's drag of a header: columns by field, rows by record. One that
+// would part the area's fields or records is refused, however many of its records are in view.
+struct TMove {
+  const char* Name;
+  bool Rows;
+  std::string From, To;
+  bool Refused;
+  bool ByDrag = false;
+};
+
+const std::vector<TMove>& Moves() {
+  static const std::vector<TMove> V = {
+      {"key column moved past the value", false, "key", "note", true},
+      {"value column moved before the id", false, "value", "id", true},
+      {"key column dragged past the value", false, "key", "note", true, true},
+      {"note column moved before the key: the area moves whole", false, "note", "key", false},
+      {"id column moved past the value: the area moves whole", false, "id", "value", false},
+      {"note column dragged before the key", false, "note", "key", false, true},
+      {"id5 moved to the top", true, "id5", "id1", true},
+      {"id3 moved to the bottom", true, "id3", "id8", true},
+      {"id7 moved into the area", true, "id7", "id5", true},
+      {"id7 dragged into the area", true, "id7", "id5", true, true},
+      {"id8 moved to the top: the area moves whole", true, "id8", "id1", false},
+      {"id1 dragged to the bottom", true, "id1", "id8", false, true},
+  };
+  return V;
+}
+
+const TCases& MoveCases() {
+  static const TCases C = Pairs(MoveViews().size(), Moves().size(), [](size_t v, size_t m) {
+    const TMove& Mv = Moves()[m];
+    return !Mv.Rows || (!MoveViews()[v].Away.count(Mv.From) && !MoveViews()[v].Away.count(Mv.To));
+  });
+  return C;
+}
+
+class MovesUnderViews : public RecordMovesTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string MoveName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, m] = MoveCases()[Info.param];
+  return PairName(MoveViews()[v].Name, Moves()[m].Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MovesUnderViews, ::testing::Range(size_t(0), MoveCases().size()), MoveName);
+
+TEST_P(MovesUnderViews, AnAreaMovesWholeOrTheMoveIsRefused) {
+  const TMoveView& V = MoveViews()[MoveCases()[GetParam()].first];
+  const TMove& Mv = Moves()[MoveCases()[GetParam()].second];
+  NewMoveGrid();
+  V.Make(*this);
+  M.Hidden = V.Away;
+  ExpectRecordModel(G, M, V.Name);
+  const std::string Step = std::string(V.Name) + ": " + Mv.Name;
+  // From and To as the grid shows them now.
+  const int From = Mv.Rows ? RowOf(Mv.From) : M.ColOf(Mv.From), To = Mv.Rows ? RowOf(Mv.To) : M.ColOf(Mv.To);
+  if (Mv.ByDrag) {
+    const TPoint A = Mv.Rows ? Mid(0, From) : Mid(From, 0), B = Mv.Rows ? Mid(0, To) : Mid(To, 0);
+    Drag(A, B);
+  } else if (Mv.Rows) {
+    G->DoMoveRow(From, To);
+  } else {
+    G->DoMoveColumn(From, To);
+  }
+  // The item moved takes the place of the one it was moved onto, the others between closing up.
+  auto Move = [](std::vector<std::string>& L, const std::string& F, const std::string& T) {
+    const auto f = std::find(L.begin(), L.end(), F), t = std::find(L.begin(), L.end(), T);
+    if (f < t) std::rotate(f, f + 1, t + 1);
+    else std::rotate(t, f, f + 1);
+  };
+  if (!Mv.Refused) Move(Mv.Rows ? M.Order : M.Fields, Mv.From, Mv.To);
+  ExpectRecordModel(G, M, Step);
+  // Every record back in view: the area is whole where its records and fields are.
+  G->SetFilterActive(false);
+  G->ExpandAllNodes();
+  G->UnHideAllRows();
+  M.Hidden.clear();
+  ExpectRecordModel(G, M, Step + ", all in view again");
+}
+
+// Records id1 .. id8 (id, key, value and a fixed right column) between a fixed row and a footer
+// row, with merged areas: the right column of id4 .. id6, id2's value with its right cell, and
+// the footer from the id to the right column.
+class RecordImportsTest : public RecordStepsTest {
+ public:
+  void SetUp() override {
+    RecordStepsTest::SetUp();
+    char T[] = "/tmp/quenlow-records-XXXXXX";
+    ASSERT_NE(mkdtemp(T), nullptr);
+    Dir = T;
+  }
+  void TearDown() override {
+    std::error_code E;
+    std::filesystem::remove_all(Dir, E);
+    RecordStepsTest::TearDown();
+  }
+  void NewImportGrid() {
+    Form->SetBounds(50, 50, 500, 300);
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 480, 280);
+    G->SetColCount(5);
+    G->SetRowCount(10);
+    G->SetFixedFooters(1);
+    G->SetFixedRightCols(1);
+    G->SetSaveFixedCells(false);
+    M = TRecordModel{};
+    M.Fields = {"id", "key", "value", "right"};
+    for (const std::string& F : M.Fields) {
+      M.FixedTexts[F] = {"h" + F};
+      M.FooterTexts[F] = {"f" + F};
+      G->SetCells(M.ColOf(F), 0, "h" + F);
+      G->SetCells(M.ColOf(F), 9, "f" + F);
+    }
+    for (int n = 1; n <= 8; ++n) {
+      const std::string Id = "id" + std::to_string(n), N = std::to_string(n);
+      M.Records[Id] = {{"id", Id}, {"key", "k" + N}, {"value", "v" + N}, {"right", "r" + N}};
+      M.Order.push_back(Id);
+      for (const std::string& F : M.Fields) G->SetCells(M.ColOf(F), n, M.Records[Id][F]);
+    }
+    G->MergeCells(4, 4, 1, 3);
+    M.Areas.push_back({"right", {"id4", "id5", "id6"}});
+    G->MergeCells(3, 2, 2, 1);
+    M.Areas.push_back({"value", {"id2"}, false, {"right"}});
+    G->MergeCells(1, 9, 4, 1);
+    M.FooterAreas.push_back({0, {"id", "key", "value", "right"}});
+    ShowForm();
+  }
+  std::string Write(const std::string& Name, const std::string& Bytes) {
+    const std::string P = Dir + "/" + Name;
+    std::ofstream(P, std::ios::binary) << Bytes;
+    return P;
+  }
+  // A field the import adds, right of the value and left of the fixed right column.
+  void AddField(const std::string& F) {
+    M.Fields.insert(M.Fields.end() - 1, F);
+    for (auto& [Id, R] : M.Records) R[F] = "";
+    M.FixedTexts[F] = {""};
+    M.FooterTexts[F] = {""};
+  }
+  // The records shown replaced, row by row, by new ones: the right column's texts and areas stay
+  // with their rows, the records out of view go.
+  void ReplaceShown(const std::vector<std::map<std::string, std::string>>& New) {
+    const std::vector<std::string> Was = M.Shown();
+    std::vector<TRecordModel::TArea> Areas;
+    for (const TRecordModel::TArea& A : M.Areas) {
+      if (A.Field != "right" || !A.Across.empty()) continue;
+      std::vector<std::string> Ids;
+      for (const std::string& Id : A.Ids) {
+        const auto At = std::find(Was.begin(), Was.end(), Id);
+        if (At == Was.end() || static_cast<size_t>(At - Was.begin()) >= New.size()) break;
+        Ids.push_back(New[static_cast<size_t>(At - Was.begin())].at("id"));
+      }
+      // Whole only when all its rows were in view one below the other.
+      const auto First = std::find(Was.begin(), Was.end(), A.Ids.front());
+      if (Ids.size() == A.Ids.size() && std::equal(A.Ids.begin(), A.Ids.end(), First)) Areas.push_back({"right", Ids});
+    }
+    M.Areas = Areas;
+    M.Records.clear();
+    M.Order.clear();
+    M.Hidden.clear();
+    for (size_t k = 0; k < New.size(); ++k) {
+      auto R = New[k];
+      R["right"] = k < Was.size() ? RightOf[Was[k]] : "";
+      M.Records[R["id"]] = R;
+      M.Order.push_back(R["id"]);
+    }
+  }
+  std::map<std::string, std::string> RightOf;
+  std::string Dir;
+};
+
+// Rows out of view when the import comes.
+const std::vector<TMoveView>& ImportViews() {
+  static const std::vector<TMoveView> V = {
+      {"all in view", nullptr, {}},
+      {"id5 hidden", nullptr, {"id5"}},
+      {"id3 filtered out", nullptr, {"id3"}},
+      {"id8 under a contracted node", nullptr, {"id8"}},
+  };
+  return V;
+}
+
+struct TImport {
+  const char* Name;
+  enum { CsvAppend, Stream, CsvReplace, Sheet } Kind;
+};
+
+const std::vector<TImport>& Imports() {
+  static const std::vector<TImport> V = {
+      {"CSV appended one field wider", TImport::CsvAppend},
+      {"text stream one field wider", TImport::Stream},
+      {"CSV one field wider over the records", TImport::CsvReplace},
+      {"sheet one field wider over the records", TImport::Sheet},
+  };
+  return V;
+}
+
+const TCases& ImportCases() {
+  static const TCases C = Pairs(ImportViews().size(), Imports().size(), [](size_t, size_t) { return true; });
+  return C;
+}
+
+class ImportsUnderViews : public RecordImportsTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string ImportName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, i] = ImportCases()[Info.param];
+  return PairName(ImportViews()[v].Name, Imports()[i].Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ImportsUnderViews, ::testing::Range(size_t(0), ImportCases().size()), ImportName);
+
+// Every row's fixed right cells move right of the imported fields, in view or not; an area moves
+// whole with them or, reaching across, is split, each cell keeping its own text.
+TEST_P(ImportsUnderViews, FixedRightCellsAndAreasMoveWhole) {
+  const size_t View = ImportCases()[GetParam()].first;
+  const TImport& I = Imports()[ImportCases()[GetParam()].second];
+  NewImportGrid();
+  for (const auto& [Id, R] : M.Records) RightOf[Id] = R.at("right");
+  switch (View) {
+    case 1: G->HideRow(RealRowOf("id5")); break;
+    case 2: {
+      FilterRecords(G, "!id3");
+      break;
+    }
+    case 3:
+      G->AddNode(RealRowOf("id7"), 2);
+      G->ContractNode(RealRowOf("id7"));
+      break;
+  }
+  M.Hidden = ImportViews()[View].Away;
+  const std::string Step = std::string(ImportViews()[View].Name) + ": " + I.Name;
+  ExpectRecordModel(G, M, ImportViews()[View].Name);
+  // The new records of a file over the records in view: as many as there are.
+  std::vector<std::map<std::string, std::string>> New;
+  const char* Letters = "ABCDEFGH";
+  for (size_t k = 0; k < (I.Kind == TImport::CsvAppend ? 2 : M.Shown().size()); ++k) {
+    const std::string L(1, Letters[k]);
+    New.push_back({{"id", "id" + L}, {"key", "k" + L}, {"value", "v" + L}, {"extra", "e" + L}});
+  }
+  std::string Csv;
+  for (const auto& R : New) Csv += R.at("id") + "," + R.at("key") + "," + R.at("value") + "," + R.at("extra") + "\r\n";
+  switch (I.Kind) {
+    case TImport::CsvAppend:
+      G->ImportCsv(Write("new.csv", Csv), true, -1);
+      AddField("extra");
+      for (const auto& R : New) {
+        M.Records[R.at("id")] = R;
+        M.Records[R.at("id")]["right"] = "";
+        M.Order.push_back(R.at("id"));
+      }
+      break;
+    case TImport::Stream: {
+      // The records in view get an extra field: the stream names each cell of it.
+      const std::vector<std::string> Shown = M.Shown();
+      std::string S = "4," + std::to_string(G->GetRowCount() - 2) + "\r\n";
+      for (size_t k = 0; k < Shown.size(); ++k) S += "3," + std::to_string(k) + ",e" + Shown[k] + "\r\n";
+      TStringStream Stream(S);
+      G->LoadCellsFromStream(&Stream);
+      AddField("extra");
+      for (const std::string& Id : Shown) M.Records[Id]["extra"] = "e" + Id;
+      break;
+    }
+    case TImport::CsvReplace:
+      G->ImportCsv(Write("new.csv", Csv), false, -1);
+      AddField("extra");
+      ReplaceShown(New);
+      break;
+    case TImport::Sheet: {
+      std::string Rows;
+      for (size_t k = 0; k < New.size(); ++k) {
+        Rows += "<row r=\"" + std::to_string(k + 1) + "\">";
+        const char* Fields[] = {"id", "key", "value", "extra"};
+        for (int c = 0; c < 4; ++c)
+          Rows += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + std::to_string(k + 1) +
+                  "\" t=\"inlineStr\"><is><t>" + New[k].at(Fields[c]) + "</t></is></c>";
+        Rows += "</row>";
+      }
+      G->ImportExcelFile(Write("new.xlsx", workbook::Zip(workbook::XlsxParts(Rows))));
+      AddField("extra");
+      ReplaceShown(New);
+      break;
+    }
+  }
+  ExpectRecordModel(G, M, Step);
+  // The footer's right cell written: it takes the text itself, no record changes.
+  G->SetCells(M.ColOf("right"), G->GetRowCount() - 1, "written");
+  M.FooterTexts["right"] = {"written"};
+  ExpectRecordModel(G, M, Step + ", footer's right cell written");
+  // Every record back in view.
+  G->SetFilterActive(false);
+  G->ExpandAllNodes();
+  G->UnHideAllRows();
+  M.Hidden.clear();
+  ExpectRecordModel(G, M, Step + ", all in view again");
+}
+
+// A block of the whole grid (its fixed cells left out) copied and pasted at a cell: the grid is
+// emptied and every record lands at its source place plus the target, each pasted column with its
+// own width and each row with its own height, wherever the target lies.
+TEST_F(RecordStepsTest, AFullGridBlockKeepsEachRecordAndSizeWhereverItLands) {
+  const TPoint Targets[] = {{0, 0}, {1, 1}, {2, 0}, {0, 3}, {2, 3}};
+  const Integer Widths[] = {30, 50, 70, 90}, Heights[] = {18, 26, 34, 20, 28, 24};
+  for (const TPoint T : Targets) {
+    const std::string Step = "pasted at " + std::to_string(T.X) + "," + std::to_string(T.Y);
+    SCOPED_TRACE(Step);
+    ResetClipboard();
+    delete G;
+    G = new TAdvStringGrid(Form);
+    G->SetParent(Form);
+    G->SetColCount(4);
+    G->SetRowCount(6);
+    G->SetSaveFixedCells(false);
+    G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+    G->GetNavigation()->SetAllowFmtClipboard(true);
+    G->GetNavigation()->SetAllowClipboardColGrow(true);
+    G->GetNavigation()->SetAllowClipboardRowGrow(true);
+    M = TRecordModel{};
+    M.Fields = {"id", "key", "value"};
+    for (int c = 0; c < 4; ++c) G->SetColWidths(c, Widths[c]);
+    for (int r = 0; r < 6; ++r) G->SetRowHeights(r, Heights[r]);
+    for (int n = 1; n <= 5; ++n) {
+      const std::string Id = "id" + std::to_string(n);
+      M.Records[Id] = {{"id", Id}, {"key", "k" + std::to_string(n)}, {"value", "v" + std::to_string(n)}};
+      M.Order.push_back(Id);
+      for (const std::string& F : M.Fields) G->SetCells(M.ColOf(F), n, M.Records[Id][F]);
+    }
+    G->SetSelection(TGridRect{1, 1, 3, 5});
+    G->CopyToClipboard();
+    // Sized otherwise since the copy.
+    for (int c = 0; c < 4; ++c) G->SetColWidths(c, 64);
+    for (int r = 0; r < 6; ++r) G->SetRowHeights(r, 22);
+    G->SetSelection(TGridRect{T.X, T.Y, T.X, T.Y});
+    G->PasteFromClipboard();
+    // The records moved right by the target's column, down by its row.
+    for (int k = 0; k < T.X; ++k) {
+      M.Fields.insert(M.Fields.begin(), "pad" + std::to_string(k));
+      for (auto& [Id, R] : M.Records) R["pad" + std::to_string(k)] = "";
+    }
+    ExpectRecordModel(G, M, Step);
+    EXPECT_EQ(G->GetCells(T.X + 1, T.Y + 1), "id1");
+    EXPECT_EQ(G->GetColCount(), T.X + 4);
+    EXPECT_EQ(G->GetRowCount(), T.Y + 6);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(G->GetColWidths(T.X + c), Widths[c]) << "pasted column " << c;
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(G->GetRowHeights(T.Y + r), Heights[r]) << "pasted row " << r;
+    // The grid's own columns and rows before the target keep their sizes.
+    for (int c = 0; c < T.X; ++c) EXPECT_EQ(G->GetColWidths(c), 64) << "column " << c;
+    for (int r = 0; r < T.Y; ++r) EXPECT_EQ(G->GetRowHeights(r), 22) << "row " << r;
+  }
+  ResetClipboard();
+}
+
+}  // namespace
