@@ -2618,7 +2618,9 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // An editor shown over a check box cell is hidden once the cells scroll or change size.
   void HideCheckBoxEditor();
 
-  std::vector<TCellKey> DisjunctCells_;
+  // The disjunct cells in the order they were picked, and the same cells sorted by row and
+  // column to look them up by.
+  std::vector<TCellKey> DisjunctCells_, DisjunctSorted_;
   TGridRect KeySelection_;
   Integer LookupTicks_ = 0, TimerTicks_ = 0, ZoomSteps_ = 0, SortTicks_ = 0;
   bool ProportionalPainted_ = false;  // the first paint of a grid without TabStop sized the thumbs

@@ -166,8 +166,16 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
       SortSettings_->SetColumn(ACol);
       SortByColumn(ACol);
     }
-    auto AddSummary = [&](Integer At) {
+    // The areas an insertion cuts are split where it cuts them, so the keeper over the rows the
+    // outline inserts has nothing left to look for: it only keeps each insertion's own from
+    // looking at every merged cell of the grid.
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
+    auto InsertRow = [&](Integer At) {
+      SplitAreasAboveRow(At);
       InsertRows(At, 1);
+    };
+    auto AddSummary = [&](Integer At) {
+      InsertRow(At);
       SetSummaryRow(RealRowOf(At));
       if (!Gr->GetMergeSummary())
         ColourRow(this, At, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
@@ -193,7 +201,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
         continue;
       }
       if (h != -1) CloseGroup();
-      InsertRows(r, 1);
+      InsertRow(r);
       SetCells(t, r, v);
       if (!Gr->GetMergeHeader())
         ColourRow(this, r, Gr->GetHeaderColor(), Gr->GetHeaderColorTo(), Gr->GetHeaderTextColor());
@@ -206,6 +214,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
       // The last group's summary row stands before the footers.
       if (Gr->GetSummary()) AddSummary(r);
     }
+    KeepMerges.reset();
     RemoveCols(ACol, 1);
     if (Gr->GetMergeHeader() || Gr->GetMergeSummary()) {
       for (Integer k = FR; k < GetRowCount(); ++k) {
@@ -245,6 +254,13 @@ void TAdvStringGrid::RemoveGrouping() {
       SetCells(GroupCol_, GetRowCount() - F + k, GroupFooterTexts_[GroupFooterTexts_.size() - F + k]);
     std::string Text;
     Integer r = FR;
+    // Each row's areas that reach beyond it are split before it goes, so that the keeper over the
+    // rows taken out has nothing to look for, as in GroupByColumn.
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
+    auto SplitReaching = [&](Integer Row) {
+      SplitAreasAboveRow(Row);
+      SplitAreasAboveRow(Row + 1);
+    };
     while (r <= GetRowCount() - FixedFooters_ - 1) {
       if (!IsGroupHeader(this, r)) {
         SetCells(GroupCol_, r, Text);
@@ -254,12 +270,14 @@ void TAdvStringGrid::RemoveGrouping() {
       const Integer s = GetNodeSpan(r);
       const Integer Sum = r + s;
       if ((Gr->GetSummary() || Gr->GetMergeSummary()) && Sum < GetRowCount() && IsSummaryRow(Sum)) {
+        SplitReaching(Sum);
         if (Gr->GetMergeSummary()) SplitCells(1, Sum);
         else UncolourRow(this, Sum, Gr->GetSummaryColor(), Gr->GetSummaryColorTo());
         FreeCellProperties(0, Sum);
         DoDeleteRows(Sum, 1, true);
       }
       Text = GetCells(t, r);
+      SplitReaching(r);
       RemoveNode(RealRowOf(r));
       FreeCellProperties(0, r);
       if (Gr->GetMergeHeader()) SplitCells(1, r);
@@ -271,6 +289,7 @@ void TAdvStringGrid::RemoveGrouping() {
       ClearCellRange(0, r, GetTotalColCount() - 1, r);
       DoDeleteRows(r, 1, true);
     }
+    KeepMerges.reset();
     GroupCol_ = -1;
     const std::vector<Integer> OutRows = Out.Rows();
     DropPlainNodeProperties(this);
@@ -305,6 +324,8 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
     std::optional<std::string> Key;
     Integer h = -1, r = FR;
     bool Any = false;
+    // One keeper over the rows inserted, as in GroupByColumn.
+    std::optional<TMergeKeeper> KeepMerges(std::in_place, this, false);
     auto CloseRun = [&](Integer End) {
       if (h == -1) return;
       AddNode(RealRowOf(h), End - h);
@@ -321,6 +342,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       const std::string v = GetCells(ACol, r);
       if (!Key || v != *Key) {
         CloseRun(r);
+        SplitAreasAboveRow(r);
         InsertNodeChildRow(RealRowOf(r), 0);
         Any = true;
         SetCells(t, r, v);
@@ -335,6 +357,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
     }
     CloseRun(r);
     if (Gr->GetSummary() && Any) {
+      SplitAreasAboveRow(r);
       InsertRows(r, 1);
       SetSummaryRow(RealRowOf(r));
       GetGraphicObject(0, r)->CellTag = ACol;
@@ -343,6 +366,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       else
         ColourRow(this, r, Gr->GetSummaryColor(), Gr->GetSummaryColorTo(), Gr->GetSummaryTextColor());
     }
+    KeepMerges.reset();
     Out.Hide(Out.Rows());
     if (FR < GetRowCount()) SetRow(FR);
   }

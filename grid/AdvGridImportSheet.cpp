@@ -1310,9 +1310,16 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
   Footer.Restore();
   if (FC < GetColCount() && GetFixedCols() != FC) SetFixedCols(FC);
   if (FR < GetRowCount() && GetFixedRows() != FR) SetFixedRows(FR);
-  for (Integer i = 0; i < Rows; ++i)
-    for (Integer j = 0; j < Cols; ++j) {
-      auto It = Sheet->Cells.find({Top + i, Left + j});
-      LoadCell(OffC + j, OffR + i, It == Sheet->Cells.end() ? std::string() : CellLineBreaks(It->second));
-    }
+  // The range's cells that the sheet leaves empty are empty in the grid: what the grid held there
+  // is emptied, row by stored row. Only the cells the sheet holds are then read, in row order, so
+  // that two cells far apart cost two cells, not the range between them.
+  // (No row is out of view here: a stored row is the displayed one.)
+  std::vector<TPoint> Held;  // the cells holding text
+  ForStoredRows(OffR, OffR + Rows, [&](int Row, const TRowRef* R) {
+    if (R)
+      for (int c = OffC; c < std::min(OffC + Cols, R->Size); ++c)
+        if (!R->Cells[c].Text.empty()) Held.push_back({c, Row});
+  });
+  for (const TPoint& P : Held) SetRawCell(P.X, P.Y, std::string());
+  for (const auto& [RC, Text] : Sheet->Cells) LoadCell(OffC + RC.second - Left, OffR + RC.first - Top, CellLineBreaks(Text));
 }

@@ -418,40 +418,75 @@ void TAdvStringGrid::KeyUp(Word& Key, TShiftState Shift) {
 // ---------------------------------------------------------------------------------------------
 // Disjunct cell selection
 
+namespace {
+// The order of the sorted copy: row by row, as a range is walked.
+bool CellBefore(const TAdvStringGrid::TCellKey& A, const TAdvStringGrid::TCellKey& B) {
+  return A.Row != B.Row ? A.Row < B.Row : A.Col < B.Col;
+}
+}  // namespace
+
 bool TAdvStringGrid::IsDisjunctCellSelected(Integer ACol, Integer ARow) const {
-  return std::find(DisjunctCells_.begin(), DisjunctCells_.end(), TCellKey{ACol, ARow}) != DisjunctCells_.end();
+  return std::binary_search(DisjunctSorted_.begin(), DisjunctSorted_.end(), TCellKey{ACol, ARow}, CellBefore);
 }
 
 void TAdvStringGrid::ClearDisjunctCells() {
   RepaintDisjunctCells();
   DisjunctCells_.clear();
+  DisjunctSorted_.clear();
 }
 
 void TAdvStringGrid::SelectDisjunctCell(Integer ACol, Integer ARow) {
-  if (IsDisjunctCellSelected(ACol, ARow)) return;
-  DisjunctCells_.push_back({ACol, ARow});
+  const TCellKey Key{ACol, ARow};
+  const auto At = std::lower_bound(DisjunctSorted_.begin(), DisjunctSorted_.end(), Key, CellBefore);
+  if (At != DisjunctSorted_.end() && *At == Key) return;
+  DisjunctSorted_.insert(At, Key);
+  DisjunctCells_.push_back(Key);
   RepaintCell(ACol, ARow);
 }
 
 void TAdvStringGrid::RepaintDisjunctCells() {
+  // More cells than the grid shows: one repaint of the grid covers them.
+  const size_t Shown = size_t(std::max(0, GetVisibleColCount() + 2)) * size_t(std::max(0, GetVisibleRowCount() + 2));
+  if (DisjunctCells_.size() > Shown) {
+    if (HandleAllocated() && UpdateCount_ == 0) Invalidate();
+    return;
+  }
   for (const TCellKey& K : DisjunctCells_) RepaintCell(K.Col, K.Row);
 }
 
 void TAdvStringGrid::ToggleDisjunctCell(Integer ACol, Integer ARow, bool Ctrl) {
   const TCellKey Key{ACol, ARow};
-  auto It = std::find(DisjunctCells_.begin(), DisjunctCells_.end(), Key);
-  if (Ctrl) {
-    if (It != DisjunctCells_.end()) DisjunctCells_.erase(It);
-    else DisjunctCells_.push_back(Key);
+  const auto At = std::lower_bound(DisjunctSorted_.begin(), DisjunctSorted_.end(), Key, CellBefore);
+  if (Ctrl && At != DisjunctSorted_.end() && *At == Key) {
+    DisjunctSorted_.erase(At);
+    DisjunctCells_.erase(std::find(DisjunctCells_.begin(), DisjunctCells_.end(), Key));
+  } else if (Ctrl) {
+    DisjunctSorted_.insert(At, Key);
+    DisjunctCells_.push_back(Key);
   } else {
     ClearDisjunctCells();
+    DisjunctSorted_.push_back(Key);
     DisjunctCells_.push_back(Key);
   }
   const TGridRect S = GetSelection();
   if (S.Right > S.Left || S.Bottom > S.Top) {
+    // The range's cells not listed yet join the list in the order the range is walked, row by
+    // row, which is the sorted copy's order: one walk along it tells which are listed, and the
+    // new ones are merged into it once.
+    const size_t Old = DisjunctSorted_.size(), Cells = size_t(S.Right - S.Left + 1) * size_t(S.Bottom - S.Top + 1);
+    DisjunctSorted_.reserve(Old + Cells);
+    DisjunctCells_.reserve(Old + Cells);
+    size_t Next = 0;
     for (Integer r = S.Top; r <= S.Bottom; ++r)
-      for (Integer c = S.Left; c <= S.Right; ++c)
-        if (!(c == ACol && r == ARow) && !IsDisjunctCellSelected(c, r)) DisjunctCells_.push_back({c, r});
+      for (Integer c = S.Left; c <= S.Right; ++c) {
+        const TCellKey K{c, r};
+        while (Next < Old && CellBefore(DisjunctSorted_[Next], K)) ++Next;
+        if ((Next < Old && DisjunctSorted_[Next] == K) || K == Key) continue;
+        DisjunctSorted_.push_back(K);
+        DisjunctCells_.push_back(K);
+      }
+    std::inplace_merge(DisjunctSorted_.begin(), DisjunctSorted_.begin() + static_cast<ptrdiff_t>(Old), DisjunctSorted_.end(),
+                       CellBefore);
     RepaintDisjunctCells();
   }
 }

@@ -480,6 +480,17 @@ void Unmerge(TCellProperties* P) {
   P->CellSpanX = -1;
   P->CellSpanY = -1;
 }
+// Unmerges an area as a keeper splits it: its base and each cell of its block still marked as
+// the area's own (At gives the cell at an offset from the base).
+template <class F>
+void UnmergeArea(TCellProperties* Base, F&& At) {
+  const Integer SX = Base->CellSpanX, SY = Base->CellSpanY;
+  for (Integer dy = 0; dy <= SY; ++dy)
+    for (Integer dx = 0; dx <= SX; ++dx) {
+      TCellProperties* Q = dx == 0 && dy == 0 ? Base : At(dx, dy);
+      if (Q && (Q == Base || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
+    }
+}
 }  // namespace
 
 TBaseGrid::TMergeKeeper::TMergeKeeper(TBaseGrid* G, bool Needed) : Grid_(G) {
@@ -563,6 +574,24 @@ void TBaseGrid::MendMergedAreas() {
   if (MayHaveMerges_) KeepMergedAreas(nullptr);
 }
 
+void TBaseGrid::SplitAreasAboveRow(Integer ARow) {
+  if (!MayHaveMerges_ || ARow <= 0) return;
+  const TRowRef* Row = StoredRow(StoredRowOf(ARow));
+  if (!Row || !Row->Objects) return;
+  bool Split = false;
+  for (int c = 0; c < Row->Size; ++c) {
+    // A covered cell whose base lies above: its area holds the row above as well.
+    const auto* P = static_cast<const TCellProperties*>(Row->Objects[c]);
+    if (!P || !IsCovering(P) || P->CellSpanY < 1) continue;
+    const Integer BX = c - P->CellSpanX, BY = ARow - P->CellSpanY;
+    TCellProperties* BP = GetRawObject(BX, BY);
+    if (!BP || !IsMergedBase(BP) || BP->CellSpanX < P->CellSpanX || BP->CellSpanY < P->CellSpanY) continue;
+    UnmergeArea(BP, [&](Integer dx, Integer dy) { return GetRawObject(BX + dx, BY + dy); });
+    Split = true;
+  }
+  if (Split && HandleAllocated()) Invalidate();
+}
+
 void TBaseGrid::SplitMergedAreasAcross(Integer Row, Integer Col) {
   if (!MayHaveMerges_) return;
   struct TCut {
@@ -580,15 +609,13 @@ void TBaseGrid::SplitMergedAreasAcross(Integer Row, Integer Col) {
       Cuts.push_back({ACol, AStored, Hidden, P});
   });
   for (const TCut& C : Cuts) {
-    const Integer SX = C.Base->CellSpanX, SY = C.Base->CellSpanY, R = DisplayedRowOf(C.Stored);
-    for (Integer dy = 0; dy <= SY; ++dy)
-      for (Integer dx = 0; dx <= SX; ++dx) {
-        // An area out of view lies in rows out of view one below the other.
-        const TRowRef* Stored = C.Hidden ? StoredRow(C.Stored + dy) : nullptr;
-        TCellProperties* Q = C.Hidden ? (Stored ? static_cast<TCellProperties*>(RowObject(*Stored, C.Col + dx)) : nullptr)
-                                      : GetRawObject(C.Col + dx, R + dy);
-        if (Q && (Q == C.Base || (IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy))) Unmerge(Q);
-      }
+    const Integer R = DisplayedRowOf(C.Stored);
+    UnmergeArea(C.Base, [&](Integer dx, Integer dy) -> TCellProperties* {
+      // An area out of view lies in rows out of view one below the other.
+      const TRowRef* Stored = C.Hidden ? StoredRow(C.Stored + dy) : nullptr;
+      return C.Hidden ? (Stored ? static_cast<TCellProperties*>(RowObject(*Stored, C.Col + dx)) : nullptr)
+                      : GetRawObject(C.Col + dx, R + dy);
+    });
   }
   if (!Cuts.empty() && HandleAllocated()) Invalidate();
 }
@@ -734,18 +761,30 @@ std::unordered_map<TCellProperties*, TBaseGrid::TCellPlace> TBaseGrid::PlacesOf(
 
 void TBaseGrid::SuspendMerge(const TMergedArea& A) {
   SuspendedMerges_.push_back(A);
-  SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  for (TCellProperties* P : A.Cells) SuspendedCells_.emplace(P, SuspendedMerges_.size() - 1);
 }
 
 void TBaseGrid::ForgetSuspendedCell(TCellProperties* P) {
-  if (!SuspendedCells_.erase(P)) return;
-  std::erase_if(SuspendedMerges_, [&](const TMergedArea& A) {
-    if (std::find(A.Cells.begin(), A.Cells.end(), P) == A.Cells.end()) return false;
-    for (TCellProperties* Q : A.Cells) SuspendedCells_.erase(Q);
-    return true;
-  });
-  // Cells of the areas still waiting stay known.
-  for (const TMergedArea& A : SuspendedMerges_) SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  const auto Held = SuspendedCells_.equal_range(P);
+  if (Held.first == Held.second) return;
+  std::vector<size_t> Areas;
+  for (auto It = Held.first; It != Held.second; ++It) Areas.push_back(It->second);
+  // Each area that waits for the cell waits in vain: it is dropped, and its cells are known as
+  // long as another waiting area holds them.
+  for (size_t I : Areas) {
+    TMergedArea& A = SuspendedMerges_[I];
+    for (TCellProperties* Q : A.Cells) {
+      const auto Of = SuspendedCells_.equal_range(Q);
+      for (auto It = Of.first; It != Of.second; ++It)
+        if (It->second == I) {
+          SuspendedCells_.erase(It);
+          break;
+        }
+    }
+    A.Cells.clear();
+    A.Base = nullptr;
+  }
+  if (SuspendedCells_.empty()) SuspendedMerges_.clear();
 }
 
 void TBaseGrid::RestoreSuspendedMerges() {
@@ -757,6 +796,7 @@ void TBaseGrid::RestoreSuspendedMerges() {
   bool Merged = false;
   std::vector<TMergedArea> Waiting;
   for (TMergedArea& A : SuspendedMerges_) {
+    if (!A.Base) continue;  // forgotten
     bool Held = true, AnyHidden = false;
     for (TCellProperties* P : A.Cells) {
       auto C = Where.find(P);
@@ -786,7 +826,8 @@ void TBaseGrid::RestoreSuspendedMerges() {
   }
   SuspendedMerges_.swap(Waiting);
   SuspendedCells_.clear();
-  for (const TMergedArea& A : SuspendedMerges_) SuspendedCells_.insert(A.Cells.begin(), A.Cells.end());
+  for (size_t I = 0; I < SuspendedMerges_.size(); ++I)
+    for (TCellProperties* P : SuspendedMerges_[I].Cells) SuspendedCells_.emplace(P, I);
   if (Merged) {
     MayHaveMerges_ = true;
     if (HandleAllocated()) Invalidate();

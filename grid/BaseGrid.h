@@ -235,6 +235,11 @@ class TBaseGrid : public TStringGrid {
   bool MoveCutsMergedArea(bool Rows, Integer From, Integer To) const;
   // Splits every merged area that is not whole inside the grid as it stands.
   void MendMergedAreas();
+  // Splits every merged area that holds a cell of the displayed row ARow - 1 and one of ARow: the
+  // areas that rows inserted at ARow would cut (and, with ARow + 1, those deleting ARow would),
+  // as a keeper would once they were cut. Looks at row ARow only. A change of many rows under one
+  // keeper does this at each row, so that no cell resolves to a base the change moved away.
+  void SplitAreasAboveRow(Integer ARow);
   // Splits every merged area that reaches from left of column Col into it, or from above the
   // displayed row Row into it (areas in rows out of view by their columns only): the cells from
   // there on are about to move apart from the others.
@@ -334,8 +339,10 @@ class TBaseGrid : public TStringGrid {
     bool Hidden;
   };
   std::unordered_map<TCellProperties*, TCellPlace> PlacesOf(const std::function<bool(TCellProperties*)>& Which) const;
+  // The waiting areas (one forgotten leaves its entry empty until the next restore), and for each
+  // of their cells the areas that hold it, so that forgetting a cell costs its own areas only.
   std::vector<TMergedArea> SuspendedMerges_;
-  std::unordered_set<TCellProperties*> SuspendedCells_;
+  std::unordered_multimap<TCellProperties*, size_t> SuspendedCells_;
   void SuspendMerge(const TMergedArea& A);
   void RestoreSuspendedMerges();
   // A cell's properties freed: no suspended area waits for them any more.

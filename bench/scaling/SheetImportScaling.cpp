@@ -1,5 +1,6 @@
 // Workbooks of many sheets opened in the grid: the checks and the reading go sheet by sheet, and
-// no sheet is looked for among all the others.
+// no sheet is looked for among all the others. Sheets of two cells far apart: only the cells the
+// file holds are read and stored, however large the range between them.
 #include "ScalingTable.h"
 
 #include <unistd.h>
@@ -66,5 +67,43 @@ void OdsImportOfManySheets(benchmark::State& State, int64_t N) {
   ImportOf(State, ".ods", Zip(OdsParts(Tables)), "S" + std::to_string(N));
 }
 QUENLOW_SCALING(OdsImportOfManySheets, 200);
+
+// The column letters of a 1-based column number.
+std::string ColumnName(int64_t Col) {
+  std::string S;
+  for (; Col > 0; Col = (Col - 1) / 26) S.insert(S.begin(), static_cast<char>('A' + (Col - 1) % 26));
+  return S;
+}
+
+// A1 and the cell N rows down and N / 100 columns across: a range of N * N / 100 cells.
+void XlsxImportOfTwoFarCells(benchmark::State& State, int64_t N) {
+  const std::string Far = ColumnName(N / 100) + std::to_string(N);
+  ImportOf(State, ".xlsx",
+           Zip(XlsxParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"" + std::to_string(N) + "\"><c r=\"" + Far +
+                         "\"><v>2</v></c></row>")),
+           "");
+}
+QUENLOW_SCALING(XlsxImportOfTwoFarCells, 10000);
+
+// The same two cells with the empty rows and cells between them written out as repeats.
+void OdsImportOfTwoFarCells(benchmark::State& State, int64_t N) {
+  const std::string Cell = "<table:table-cell office:value-type=\"float\" office:value=\"1\"/>";
+  ImportOf(State, ".ods",
+           Zip(OdsParts("<table:table-row>" + Cell + "</table:table-row><table:table-row table:number-rows-repeated=\"" +
+                        std::to_string(N - 2) + "\"><table:table-cell/></table:table-row><table:table-row>"
+                        "<table:table-cell table:number-columns-repeated=\"" + std::to_string(N / 100 - 1) + "\"/>" + Cell +
+                        "</table:table-row>")),
+           "");
+}
+QUENLOW_SCALING(OdsImportOfTwoFarCells, 10000);
+
+// The reference: N cells down the first column, each one read and stored.
+void XlsxImportOfOneColumn(benchmark::State& State, int64_t N) {
+  std::string Rows;
+  for (int64_t R = 1; R <= N; ++R)
+    Rows += "<row r=\"" + std::to_string(R) + "\"><c r=\"A" + std::to_string(R) + "\"><v>" + std::to_string(R) + "</v></c></row>";
+  ImportOf(State, ".xlsx", Zip(XlsxParts(Rows)), "");
+}
+QUENLOW_SCALING(XlsxImportOfOneColumn, 10000);
 
 }  // namespace

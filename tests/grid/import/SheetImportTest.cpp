@@ -2,6 +2,7 @@
 // make_workbooks.py): the active sheet, a named sheet, used-range placement with and without the
 // fixed cells, value texts, and files that are refused with their reason and without a change.
 #include <string>
+#include <vector>
 
 #include "grid/import/ImportTestSupport.h"
 #include "grid/import/WorkbookBuilder.h"
@@ -40,6 +41,51 @@ TEST_F(SheetImportTest, ActiveSheetUsedRangeFillsATwoByTwoBlock) {
     EXPECT_EQ(G->GetCells(0, 0), "b2") << B;
     EXPECT_EQ(G->GetCells(1, 1), "42") << B;
     EXPECT_EQ(G->GetFixedRows(), 1) << B;
+  }
+}
+
+// Two cells far apart: the grid takes the range between them, in which every cell it held is
+// emptied and only the sheet's two cells hold text. Each of them goes through OnLoadCell, in row
+// order, and no other cell does; the fixed cells and the cells' properties stay.
+TEST_F(SheetImportTest, CellsFarApartFillTheirRangeAndOnlyTheyAreLoaded) {
+  const std::string Last = "<table:table-cell office:value-type=\"string\"><text:p>last</text:p></table:table-cell>";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } Files[] = {
+      {"far.xlsx", workbook::Zip(workbook::XlsxParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first</t></is></c></row>"
+                                                     "<row r=\"5000\"><c r=\"KN5000\" t=\"inlineStr\"><is><t>last</t></is></c></row>"))},
+      {"far.ods", workbook::Zip(workbook::OdsParts(
+                      "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>first</text:p></table:table-cell>"
+                      "</table:table-row><table:table-row table:number-rows-repeated=\"4998\"><table:table-cell/></table:table-row>"
+                      "<table:table-row><table:table-cell table:number-columns-repeated=\"299\"/>" + Last + "</table:table-row>"))},
+  };
+  for (const auto& F : Files) {
+    SCOPED_TRACE(F.Name);
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->SetSaveFixedCells(false);
+    G->SetColCount(10);
+    G->SetRowCount(10);
+    G->SetCells(0, 3, "row head");
+    G->SetCells(4, 0, "column head");
+    G->SetCells(2, 2, "old");
+    G->SetCells(9, 9, "old too");
+    G->SetColors(3, 3, clRed);
+    std::vector<std::string> Loaded;
+    G->OnLoadCell = [&](TObject*, Integer C, Integer R, std::string& V) {
+      Loaded.push_back(std::to_string(C) + "," + std::to_string(R) + "=" + V);
+    };
+    G->ImportExcelFile(Write(F.Name, F.Bytes));
+    EXPECT_EQ(G->GetColCount(), 301);
+    EXPECT_EQ(G->GetRowCount(), 5001);
+    EXPECT_EQ(Loaded, (std::vector<std::string>{"1,1=first", "300,5000=last"}));
+    std::vector<std::string> Texts;
+    G->ForStoredRows(0, G->GetRowCount(), [&](int R, const TStringGrid::TRowRef* Row) {
+      for (int C = 0; Row && C < Row->Size; ++C)
+        if (!Row->Cells[C].Text.empty()) Texts.push_back(std::to_string(C) + "," + std::to_string(R) + "=" + Row->Cells[C].Text);
+    });
+    EXPECT_EQ(Texts, (std::vector<std::string>{"4,0=column head", "1,1=first", "0,3=row head", "300,5000=last"}));
+    EXPECT_EQ(G->GetColors(3, 3), clRed);
   }
 }
 

@@ -3,6 +3,7 @@
 // at rows past 32,767, Space on cell controls, incremental lookup and its timer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +124,39 @@ TEST_F(GridKeysTest, SpaceListsDisjunctCellsAsPairsAtHighRows) {
   Put(6, 50000);
   Chord(VK_SPACE);
   EXPECT_EQ(G->DisjunctCells(), (std::vector<K>{{6, 50000}}));
+}
+
+// Space over a range lists the current cell and then every cell of the range not listed yet, row
+// by row, each once; Ctrl+Space takes a listed current cell out. The list keeps the order the
+// cells were picked in and answers for each cell whether it is in it.
+TEST_F(GridKeysTest, SpaceOverARangeListsEachCellOnceInTheOrderPicked) {
+  G->SetOptions(G->GetOptions() + TGridOptions{goRangeSelect});
+  G->GetMouseActions()->SetDisjunctCellSelect(true);
+  using K = TAdvStringGrid::TCellKey;
+  auto ExpectListed = [&](const std::vector<K>& Want, const char* Step) {
+    SCOPED_TRACE(Step);
+    EXPECT_EQ(G->DisjunctCells(), Want);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < G->GetColCount(); ++c)
+        EXPECT_EQ(G->IsDisjunctCellSelected(c, r), std::find(Want.begin(), Want.end(), K{c, r}) != Want.end()) << c << "," << r;
+  };
+  Put(2, 5);
+  Chord(VK_SPACE, false, true);
+  Put(4, 3);
+  Chord(VK_SPACE, false, true);
+  ExpectListed({{2, 5}, {4, 3}}, "two cells");
+  Put(1, 4);
+  Chord(VK_RIGHT, true);
+  Chord(VK_RIGHT, true);
+  Chord(VK_DOWN, true);
+  ASSERT_EQ(G->GetSelection(), (TGridRect{1, 4, 3, 5}));
+  Chord(VK_SPACE, false, true);
+  ExpectListed({{2, 5}, {4, 3}, {3, 5}, {1, 4}, {2, 4}, {3, 4}, {1, 5}}, "a range over a listed cell");
+  Chord(VK_SPACE, false, true);
+  ExpectListed({{2, 5}, {4, 3}, {1, 4}, {2, 4}, {3, 4}, {1, 5}}, "the current cell taken out");
+  // Without Ctrl the list starts again from the current cell.
+  Chord(VK_SPACE);
+  ExpectListed({{3, 5}, {1, 4}, {2, 4}, {3, 4}, {1, 5}, {2, 5}}, "a new list");
 }
 
 TEST_F(GridKeysTest, HomeEndPoliciesAndKeyDownCopies) {
