@@ -2370,6 +2370,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   // Removes the shown rows listed (ascending), not the rows out of view between them, keeping the
   // row selection and modified marks of the others.
   void RemoveShownRows(const std::vector<Integer>& Rows);
+  // The shown rows listed (ascending) leave the nodes before they are removed: a node's own row
+  // goes alone, its block back in view out of the node (as Delete takes it), and every block
+  // shrinks by the rows of it removed. The list follows the rows shown again.
+  void RowsLeaveBlocks(std::vector<Integer>& Rows);
   void FreeRowProperties(Integer FromRow, Integer ToRow);
   // Frees the properties of stored rows, hidden ones included.
   void FreeStoredRowProperties(Integer RealFrom, Integer RealTo);
@@ -2393,9 +2397,24 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   Integer NodeBlockEnd(Integer ARow);
   void HideNodeRows(const std::vector<Integer>& Rows);
   void ShowNodeRows(Integer RealFrom, Integer RealTo);
-  // The innermost node whose block holds the shown row ARow, the row's own node not counted; -1
-  // for none.
-  Integer NodeHoldingRow(Integer ARow);
+  // The nodes whose blocks hold the real row (its own node not counted), innermost first. Rows
+  // out of view count: a node whose row is filtered out or hidden still holds its block.
+  std::vector<TCellGraphic*> NodesHoldingRealRow(Integer ARealRow) const;
+  // The node graphic of a real row, in view or not; null for a row that heads no node.
+  TCellGraphic* NodeOfRealRow(Integer ARealRow) const;
+  // Rows moving: the real row past those the shown row ARow carries (its own, and the rows out of
+  // view of the block it heads as a node; -1 when rows of that block are in view), and past those
+  // a row moved down onto ARow lands after (a contracted node's block out of view).
+  Integer CarriedRowsEnd(Integer ARow) const;
+  Integer LandingRowsEnd(Integer ARow) const;
+  // Whether the move of the shown row From onto To is refused.
+  bool RowMoveRefused(Integer From, Integer To) const;
+  // Inserts RCount rows before the shown row ARow into the blocks of the nodes Holders (those
+  // holding the place, innermost first): each grows by them, and the rows take their level.
+  void InsertRowsInBlocks(Integer ARow, Integer RCount, const std::vector<TCellGraphic*>& Holders);
+  // Whether a move of the grid's own drag would remove a node's row: a drop carries the rows'
+  // texts, not their nodes.
+  bool OleMoveRemovesNode();
   // Places the cell controls from the First-th of the list on.
   void PlaceCellControls(Integer First);
   // Rows RCount of which come back (their real indexes ascending) take their marks along.
@@ -2528,6 +2547,10 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void RowHeightsChanged() override;
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void RowMoved(int FromIndex, int ToIndex) override;
+  // A contracted node's row carries the rows of its block out of view; a row moved down onto one
+  // lands after them. A node with rows of its block in view does not move without them, and
+  // nothing moves onto the last row while the floating footer holds it: the move is refused.
+  void StoredRowsOfMove(int FromIndex, int ToIndex, int& First, int& Count, int& At) const override;
   // A row dragged by its header follows its record through changes of rows made meanwhile.
   bool BeginRowDrag(int& Origin, int& Destination, TPoint MousePt) override;
   bool CheckRowDrag(int& Origin, int& Destination, TPoint MousePt) override;

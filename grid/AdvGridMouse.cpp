@@ -1399,8 +1399,9 @@ void TAdvStringGrid::DoMoveColumn(Integer FromIndex, Integer ToIndex) {
 }
 
 void TAdvStringGrid::DoMoveRow(Integer FromIndex, Integer ToIndex) {
-  // As a column move: a move that would part a merged area's rows is refused whole.
-  if (MoveCutsMergedArea(true, FromIndex, ToIndex)) return;
+  // As a column move: a move that would part a merged area's rows is refused whole, as is one
+  // that would part a node from its block.
+  if (RowMoveRefused(FromIndex, ToIndex) || MoveCutsMergedArea(true, FromIndex, ToIndex)) return;
   MoveRow(FromIndex, ToIndex);
   // The controls placed in cells move with their rows; the rows between shift by one.
   if (CellControls_)
@@ -1522,13 +1523,61 @@ void TAdvStringGrid::FollowDragRows() {
   }
 }
 
-void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
-  if (FloatingFooter_->GetVisible() && FloatingFooter_->GetFooterStyle() == fsFixedLastRow &&
-      ToIndex == GetRowCount() - 1)
+void TAdvStringGrid::StoredRowsOfMove(int FromIndex, int ToIndex, int& First, int& Count, int& At) const {
+  TBaseGrid::StoredRowsOfMove(FromIndex, ToIndex, First, Count, At);
+  if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= GetRowCount() || ToIndex >= GetRowCount())
     return;
+  if (FloatingFooter_->GetVisible() && FloatingFooter_->GetFooterStyle() == fsFixedLastRow &&
+      ToIndex == GetRowCount() - 1) {
+    Count = 0;
+    return;
+  }
+  if (NodeCount_ == 0) return;
+  const Integer End = CarriedRowsEnd(FromIndex);
+  Count = End < 0 ? 0 : End - First;
+  if (Count > 0 && ToIndex > FromIndex) At = LandingRowsEnd(ToIndex) - Count;
+}
+
+namespace {
+
+// A list kept by stored row follows Count rows moved from First to stand from At on.
+template <class T>
+void MoveListEntries(std::vector<T>& L, Integer First, Integer Count, Integer At) {
+  if (First == At || Count <= 0 || First < 0 || At < 0 || static_cast<size_t>(std::max(First, At) + Count) > L.size())
+    return;
+  const auto B = L.begin();
+  if (At < First) std::rotate(B + At, B + First, B + First + Count);
+  else std::rotate(B + First, B + First + Count, B + At + Count);
+}
+
+}  // namespace
+
+void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
+  int First, Count, At;
+  StoredRowsOfMove(FromIndex, ToIndex, First, Count, At);
   // Only areas holding the moved row or the row it lands before can be cut.
   TMergeKeeper KeepMerges(this, RowsTouchMerges(FromIndex, FromIndex) || RowsTouchMerges(ToIndex, ToIndex));
-  const Integer RF = MapDisplayToRealRow(FromIndex), RT = MapDisplayToRealRow(ToIndex);
+  // The nodes keep the records of their blocks: the rows carried leave the blocks they leave and
+  // join those they land in (right below an open node, its block), their levels following.
+  std::vector<TCellGraphic*> Leaving, Joining;
+  std::vector<TCellProperties*> Carried;
+  Integer Deeper = 0;
+  if (NodeCount_ > 0 && First != At) {
+    const std::vector<TCellGraphic*> Left = NodesHoldingRealRow(First);
+    std::vector<TCellGraphic*> Joined;
+    if (ToIndex > FromIndex)
+      if (TCellGraphic* T = NodeOfRealRow(StoredRowOf(ToIndex)); T && !T->CellBoolean && T->CellIndex > 0)
+        Joined.push_back(T);
+    for (TCellGraphic* H : NodesHoldingRealRow(StoredRowOf(ToIndex))) Joined.push_back(H);
+    for (TCellGraphic* H : Left)
+      if (std::find(Joined.begin(), Joined.end(), H) == Joined.end()) Leaving.push_back(H);
+    for (TCellGraphic* H : Joined)
+      if (std::find(Left.begin(), Left.end(), H) == Left.end()) Joining.push_back(H);
+    Deeper = static_cast<Integer>(Joined.size()) - static_cast<Integer>(Left.size());
+    if (Deeper != 0)
+      for (Integer s = First; s < First + Count; ++s)
+        if (TCellProperties* P = NodeRowProperties(s, Deeper > 0)) Carried.push_back(P);
+  }
   TMovedEvent Kept = OnRowMoved;
   OnRowMoved = nullptr;
   try {
@@ -1538,24 +1587,30 @@ void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
     throw;
   }
   OnRowMoved = Kept;
-  // The original order is kept by real row: the moved row takes its place before the sorts along.
-  if (RF != RT && RF >= 0 && RT >= 0) PlaceNewRows();
-  if (RF != RT && RF >= 0 && RT >= 0 && std::max(RF, RT) < static_cast<Integer>(OriginalOrder_.size())) {
-    auto L = OriginalOrder_.begin();
-    if (RF < RT) std::rotate(L + RF, L + RF + 1, L + RT + 1);
-    else std::rotate(L + RT, L + RF, L + RF + 1);
-  }
-  // The disjunct row selection is kept by real row: its flags move with their rows.
-  if (RF != RT && RF >= 0 && RT >= 0 && !SelectedRowList_.empty()) {
-    CompactSelectedRows();
-    GrowList(RowSelectList_, std::max(RF, RT) + 1);
-    auto L = RowSelectList_.begin();
-    if (RF < RT) std::rotate(L + RF, L + RF + 1, L + RT + 1);
-    else std::rotate(L + RT, L + RF, L + RF + 1);
-    for (Integer& R : SelectedRowList_) {
-      if (R == RF) R = RT;
-      else if (RF < RT && R > RF && R <= RT) --R;
-      else if (RF > RT && R >= RT && R < RF) ++R;
+  for (TCellGraphic* H : Leaving) H->CellIndex -= Count;
+  for (TCellGraphic* H : Joining) H->CellIndex += Count;
+  for (TCellProperties* P : Carried) P->NodeLevel = std::max(0, P->NodeLevel + Deeper);
+  if (First != At && First >= 0 && At >= 0) {
+    // The original order is kept by real row: the moved rows take their places before the sorts
+    // along.
+    PlaceNewRows();
+    MoveListEntries(OriginalOrder_, First, Count, At);
+    // The modified marks go with their rows: those in view by displayed row, those out of view
+    // by real row.
+    if (!ModifiedRows_.empty()) {
+      GrowList(ModifiedRows_, std::max(FromIndex, ToIndex) + 1);
+      MoveListEntries(ModifiedRows_, FromIndex, 1, ToIndex);
+    }
+    if (!HiddenModifiedRows_.empty()) {
+      GrowList(HiddenModifiedRows_, std::max(First, At) + Count);
+      MoveListEntries(HiddenModifiedRows_, First, Count, At);
+    }
+    // The disjunct row selection is kept by real row: its flags move with their rows.
+    if (!SelectedRowList_.empty()) {
+      CompactSelectedRows();
+      GrowList(RowSelectList_, std::max(First, At) + Count);
+      MoveListEntries(RowSelectList_, First, Count, At);
+      for (Integer& R : SelectedRowList_) R = StoredRowAfterMove(R, First, Count, At);
     }
   }
   if (EnhRowColMove_) MovedBySize_ = true;

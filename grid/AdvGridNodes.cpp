@@ -315,6 +315,68 @@ bool TAdvStringGrid::IsNodeGlyphHit(Integer ARow, Integer X) {
   return G - L * w - 2 <= X + s && X + s < G - (L - 1) * w;
 }
 
+TCellGraphic* TAdvStringGrid::NodeOfRealRow(Integer ARealRow) const {
+  const TRowRef* R = NodeCount_ > 0 && ARealRow >= 0 ? StoredRow(ARealRow) : nullptr;
+  const auto* P = R ? static_cast<const TCellProperties*>(RowObject(*R, 0)) : nullptr;
+  TCellGraphic* G = P ? P->GetGraphic() : nullptr;
+  return G && G->CellType == ctNode ? G : nullptr;
+}
+
+std::vector<TCellGraphic*> TAdvStringGrid::NodesHoldingRealRow(Integer ARealRow) const {
+  std::vector<TCellGraphic*> Found;
+  for (Integer n = std::min(ARealRow, GetRowCount() + NumHiddenRows()) - 1; NodeCount_ > 0 && n >= 0; --n) {
+    TCellGraphic* G = NodeOfRealRow(n);
+    if (!G || n + G->CellIndex <= ARealRow) continue;
+    Found.push_back(G);
+    // A node of the first level lies in no other.
+    const auto* P = static_cast<const TCellProperties*>(RowObject(*StoredRow(n), 0));
+    if (P->NodeLevel <= 1) break;
+  }
+  return Found;
+}
+
+Integer TAdvStringGrid::CarriedRowsEnd(Integer ARow) const {
+  const Integer First = StoredRowOf(ARow), Total = GetRowCount() + NumHiddenRows();
+  const TCellGraphic* G = NodeOfRealRow(First);
+  if (!G) return First + 1;
+  if (G->CellIndex <= 0) {
+    // The block reaches to the next node row in view: a row of it in view keeps the node.
+    const Integer Next = ARow + 1;
+    if (Next < GetRowCount() - FixedFooters_ && !NodeOfRealRow(StoredRowOf(Next))) return -1;
+    return Next < GetRowCount() ? StoredRowOf(Next) : Total;
+  }
+  const Integer End = std::min(First + G->CellIndex, Total);
+  const TRowMask& Hidden = HiddenRowMask();
+  if (static_cast<size_t>(End - First - 1) != Hidden.Rank(static_cast<size_t>(End)) - Hidden.Rank(static_cast<size_t>(First + 1)))
+    return -1;
+  return End;
+}
+
+Integer TAdvStringGrid::LandingRowsEnd(Integer ARow) const {
+  const Integer First = StoredRowOf(ARow), Total = GetRowCount() + NumHiddenRows();
+  const TCellGraphic* G = NodeOfRealRow(First);
+  Integer End = First + 1;
+  if (G && G->CellBoolean) {
+    const Integer Limit = G->CellIndex > 0 ? std::min(First + G->CellIndex, Total) : Total;
+    while (End < Limit && IsStoredRowHidden(End)) ++End;
+  }
+  return End;
+}
+
+void TAdvStringGrid::InsertRowsInBlocks(Integer ARow, Integer RCount, const std::vector<TCellGraphic*>& Holders) {
+  InsertRows(ARow, RCount);
+  if (Holders.empty()) return;
+  for (TCellGraphic* H : Holders) H->CellIndex += RCount;
+  for (Integer r = ARow; r < ARow + RCount; ++r) GetCellProperties(0, r)->NodeLevel = static_cast<Integer>(Holders.size());
+}
+
+bool TAdvStringGrid::RowMoveRefused(Integer From, Integer To) const {
+  if (From == To || From < 0 || To < 0 || From >= GetRowCount() || To >= GetRowCount()) return false;
+  int First, Count, At;
+  StoredRowsOfMove(From, To, First, Count, At);
+  return Count <= 0;
+}
+
 // Hidden rows stay in their places in the row storage, so rows inserted or removed before them
 // move their real indexes with them.
 void TAdvStringGrid::InsertRealRow(Integer ARow) { InsertRows(DisplayRowOf(ARow), 1); }

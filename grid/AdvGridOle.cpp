@@ -57,6 +57,23 @@ bool TAdvStringGrid::OleDropOnOwnSource(Integer ACol, Integer ARow) const {
   return OleOwnDrag_ && ACol >= 0 && ARow >= 0 && InRect(DragSourceRange_, ACol, ARow);
 }
 
+bool TAdvStringGrid::OleMoveRemovesNode() {
+  if (!OleOwnDrag_ || NodeCount_ == 0 || !DragDropSettings_->GetOleRemoveRows() || !GetOptions().Contains(goRowSelect) ||
+      DragSourceRange_.Top < 0)
+    return false;
+  // The rows the move removes, as StartOleDrag takes them.
+  if (MouseActions_->GetDisjunctRowSelect()) {
+    const bool Persistent = MouseActions_->GetRowSelectPersistent();
+    for (Integer r = TBaseGrid::GetFixedRows(); r < GetRowCount() - FixedFooters_; ++r)
+      if (IsNode(r) && GetRowSelect(Persistent ? MapDisplayToRealRow(r) : r)) return true;
+    return false;
+  }
+  for (Integer r = std::min(DragSourceRange_.Top, DragSourceRange_.Bottom);
+       r <= std::max(DragSourceRange_.Top, DragSourceRange_.Bottom); ++r)
+    if (IsNode(r)) return true;
+  return false;
+}
+
 void TGridDropTarget::DragOverTarget(TPoint Pt, bool& Accept, TDropFormats Offered) {
   TAdvStringGrid* G = Grid_;
   Integer ACol, ARow;
@@ -120,6 +137,8 @@ void TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
   // The handlers may free the grid, and this target with it: then nothing more is touched.
   TComponentWatch Watch(G);
   if (G->OleDropOnOwnSource(ACol, ARow)) Allow = false;
+  // The grid's own rows moved would leave a node's row behind, or its block without it.
+  else if (DropEffect == DROPEFFECT_MOVE && G->OleMoveRemovesNode()) Allow = false;
   else if (G->OnOleDrop) G->OnOleDrop(G, ARow, ACol, Text, Allow);
   if (Watch.Gone()) return;
   if (Allow && ACol >= 0 && ARow >= 0) {
@@ -128,7 +147,9 @@ void TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
     if (ARow == 0 && G->GetFixedRowAlways() && G->GetRowCount() == 1) ARow = 1;
     if (DD->GetOleInsertRows()) {
       const Integer T = G->GetTopRow() + (G->GetTopRow() > G->GetFixedRows() ? 1 : 0);
-      G->InsertRows(ARow, Size.Y + 1);
+      // The rows join the blocks that hold the row they go before.
+      G->InsertRowsInBlocks(ARow, Size.Y + 1,
+                            ARow < G->GetRowCount() ? G->NodesHoldingRealRow(G->MapDisplayToRealRow(ARow)) : std::vector<TCellGraphic*>{});
       if (T > 0) G->SetTopRow(std::min(T, G->GetRowCount() - 1));
     }
     if (G->PasteTextAt(ACol, ARow, Text) == 0) Taken = false;

@@ -408,23 +408,22 @@ void TAdvStringGrid::SelectionChanged(Integer ALeft, Integer ATop, Integer ARigh
 // ARow is a shown row, the row the new one goes before (the current row, or the one below it);
 // the node operations below take real rows and are given them. The user points at the current
 // row: a row going right below it (Insert after) joins the block that row opens or lies in, any
-// other row the block of the row it goes before.
+// other row the block of the row it goes before. A node whose own row is out of view (filtered
+// out, hidden) still holds its block.
 void TAdvStringGrid::AutoInsertRow(Integer ARow) {
   if (!HasNodes()) {
     InsertRows(ARow, 1);
   } else {
     const Integer Above = ARow - 1;
-    Integer Parent;
-    if (Above >= GetFixedRows() && Above == GetRow() && IsNode(Above) && !IsNodeContracted(Above) &&
-        GetNodeSpan(Above) > 0)
-      Parent = Above;
-    else
-      Parent = NodeHoldingRow(Above >= GetFixedRows() && Above == GetRow() ? Above : ARow);
-    InsertRows(ARow, 1);
-    // The nodes above keep their rows: each whose block takes the new row grows by it.
-    for (Integer h = Parent; h != -1; h = NodeHoldingRow(h))
-      if (GetNodeSpan(h) > 0) AddNodeSpan(h, 1);
-    if (Parent != -1) GetCellProperties(0, ARow)->NodeLevel = GetNodeLevel(Parent);
+    std::vector<TCellGraphic*> Holders;
+    if (Above >= GetFixedRows() && Above == GetRow()) {
+      const Integer Real = RealRowOf(Above);
+      if (TCellGraphic* N = NodeOfRealRow(Real); N && !N->CellBoolean && N->CellIndex > 0) Holders.push_back(N);
+      for (TCellGraphic* H : NodesHoldingRealRow(Real)) Holders.push_back(H);
+    } else if (ARow < GetRowCount()) {
+      Holders = NodesHoldingRealRow(RealRowOf(ARow));
+    }
+    InsertRowsInBlocks(ARow, 1, Holders);
   }
   if (OnAutoInsertRow) OnAutoInsertRow(this, ARow);
 }
@@ -436,8 +435,12 @@ void TAdvStringGrid::AutoDeleteRow(Integer ARow) {
     // A node's own row goes alone: its block comes back into view out of the node, not left
     // hidden with no node to open it.
     if (IsNode(ARow)) RemoveNode(Real);
-    if (GetParentNodeRow(ARow) == -1) RemoveRealRow(Real);
-    else RemoveNodeChildRow(Real);
+    // Every block holding the row shrinks by it, those of nodes out of view too.
+    const std::vector<TCellGraphic*> Holders = NodesHoldingRealRow(Real);
+    for (TCellGraphic* H : Holders)
+      if (H->CellIndex > 1) --H->CellIndex;
+    if (Holders.empty()) RemoveRealRow(Real);
+    else DeleteRowRange(DisplayRowOf(Real), 1);
   } else if (GetRowCount() + NumHiddenRows() - GetFixedRows() - FixedFooters_ == 1 && !FixedRowAlways_) {
     // The grid's last normal row, rows out of view counted, is cleared rather than removed.
     ClearCellRange(0, ARow, GetColCount() - 1, ARow);
@@ -445,12 +448,6 @@ void TAdvStringGrid::AutoDeleteRow(Integer ARow) {
     DeleteRowRange(ARow, 1);
   }
   if (OnAutoDeleteRow) OnAutoDeleteRow(this, ARow);
-}
-
-Integer TAdvStringGrid::NodeHoldingRow(Integer ARow) {
-  if (ARow < GetFixedRows() || ARow >= GetRowCount()) return -1;
-  const Integer p = GetParentNodeRow(ARow);
-  return p == ARow ? -1 : p;
 }
 
 std::string TAdvStringGrid::GetCalcCellText(Integer ACol, Integer ARow) { return GetCells(ACol, ARow); }

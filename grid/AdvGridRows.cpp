@@ -646,10 +646,12 @@ void TAdvStringGrid::RemoveSelectedRows() {
   RemoveShownRows(Rows);
 }
 
-void TAdvStringGrid::RemoveShownRows(const std::vector<Integer>& Rows) {
-  if (Rows.empty()) return;
+void TAdvStringGrid::RemoveShownRows(const std::vector<Integer>& Given) {
+  if (Given.empty()) return;
   TUpdateBlock Update(this);
   TMergeKeeper KeepMerges(this);
+  std::vector<Integer> Rows = Given;
+  if (NodeCount_ > 0) RowsLeaveBlocks(Rows);
   // The rows are chosen, then removed all at once. The selection and modified-row lists are
   // taken out meanwhile and brought up to date in one pass at the end, so that the cost stays
   // linear however the rows are scattered.
@@ -695,6 +697,27 @@ void TAdvStringGrid::RemoveShownRows(const std::vector<Integer>& Rows) {
   RowSelectList_.swap(Flags);
   ModifiedRows_.swap(Modified);
   SelectedRowList_.swap(Kept);
+}
+
+void TAdvStringGrid::RowsLeaveBlocks(std::vector<Integer>& Rows) {
+  std::vector<Integer> Real;
+  Real.reserve(Rows.size());
+  for (Integer r : Rows) Real.push_back(MapDisplayToRealRow(r));
+  for (Integer R : Real)
+    if (NodeOfRealRow(R)) RemoveNode(R);
+  // Counted first, changed after: a span changed during the walk would change what it counts.
+  std::vector<std::pair<TCellGraphic*, Integer>> Shrink;
+  ForStoredRows(0, GetRowCount() + NumHiddenRows(), [&](int Row, const TRowRef* R) {
+    const auto* P = R ? static_cast<const TCellProperties*>(RowObject(*R, 0)) : nullptr;
+    TCellGraphic* G = P ? P->GetGraphic() : nullptr;
+    if (!G || G->CellType != ctNode || G->CellIndex <= 0) return;
+    const auto Lo = std::upper_bound(Real.begin(), Real.end(), Row);
+    const auto Hi = std::lower_bound(Lo, Real.end(), Row + G->CellIndex);
+    if (Hi > Lo) Shrink.emplace_back(G, static_cast<Integer>(Hi - Lo));
+  });
+  for (const auto& [G, N] : Shrink) G->CellIndex -= N;
+  // Blocks shown again moved the rows below them.
+  for (size_t k = 0; k < Rows.size(); ++k) Rows[k] = MapRealToDisplayRow(Real[k]);
 }
 
 void TAdvStringGrid::ClearSelectedCells() {

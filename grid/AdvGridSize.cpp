@@ -372,6 +372,16 @@ std::string TAdvStringGrid::GetSelectionText(const std::function<std::string(con
 void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
   if (ARow1 == ARow2 || ARow1 < 0 || ARow2 < 0) return;
   if (ARow1 >= GetRowCount() || ARow2 >= GetRowCount()) throw EAdvGridError("Invalid row accessed");
+  // Whole rows among nodes: a node whose block holds other rows would leave them to hold others,
+  // so the exchange is refused; a row takes the level of the place it lands in.
+  const bool Nodes = NodeCount_ > 0 && !SortSettings_->GetSingleColumn();
+  Integer Depth1 = 0, Depth2 = 0;
+  if (Nodes) {
+    for (Integer R : {RealRowOf(ARow1), RealRowOf(ARow2)})
+      if (const TCellGraphic* N = NodeOfRealRow(R); N && N->CellIndex != 1) return;
+    Depth1 = static_cast<Integer>(NodesHoldingRealRow(RealRowOf(ARow1)).size());
+    Depth2 = static_cast<Integer>(NodesHoldingRealRow(RealRowOf(ARow2)).size());
+  }
   TMergeKeeper KeepMerges(this, RowsTouchMerges(ARow1, ARow1) || RowsTouchMerges(ARow2, ARow2));
   {
     // The original order is kept by real row.
@@ -406,6 +416,11 @@ void TAdvStringGrid::SwapRows(Integer ARow1, Integer ARow2) {
       std::swap(ModifiedRows_[static_cast<size_t>(ARow1)], ModifiedRows_[static_cast<size_t>(ARow2)]);
     }
   }
+  if (Nodes && Depth1 != Depth2)
+    for (const auto& [R, Depth] : {std::pair{RealRowOf(ARow1), Depth1}, std::pair{RealRowOf(ARow2), Depth2}}) {
+      const Integer Level = Depth + (NodeOfRealRow(R) ? 1 : 0);
+      if (TCellProperties* P = NodeRowProperties(R, Level > 0)) P->NodeLevel = Level;
+    }
   if (SortCurrentRow == ARow1) SortCurrentRow = ARow2;
   else if (SortCurrentRow == ARow2) SortCurrentRow = ARow1;
 }

@@ -96,6 +96,7 @@ int TASGDropTarget::Drop(const TDataObject& Data, int KeyState, TPoint Pt, int A
   ReadFormats(Data);
   if (!Ok) return DROPEFFECT_NONE;
   Taken = true;
+  DropEffect = DropEffectFromKeys(ShiftStateOfKeys(KeyState), Allowed);
   const TTargetWatch Watch(this, Pt);
   if (Formats.Contains(dfColumn)) {
     const std::string B = Data.GetData(CF_GRIDCOLUMN());
@@ -118,7 +119,7 @@ int TASGDropTarget::Drop(const TDataObject& Data, int KeyState, TPoint Pt, int A
   }
   // A target freed by its own handler (with its grid) took nothing the source may delete.
   if (Watch.Gone()) return DROPEFFECT_NONE;
-  return Taken ? DropEffectFromKeys(ShiftStateOfKeys(KeyState), Allowed) : DROPEFFECT_NONE;
+  return Taken ? DropEffect : DROPEFFECT_NONE;
 }
 
 int TASGDropSource::QueryContinueDrag(bool EscapePressed, int KeyState) {

@@ -49,6 +49,8 @@ class TASGDropTarget : public IDropTarget {
   // A hook clears it when it took nothing (refused, or no cell under the point): the drag then
   // ends without an effect, so a moving source keeps its data.
   bool Taken = true;
+  // The effect a drop being handed to the hooks has when taken (a move or a copy).
+  int DropEffect = DROPEFFECT_NONE;
 
  private:
   void ReadFormats(const TDataObject& Data);

@@ -549,8 +549,10 @@ bool TBaseGrid::MoveCutsMergedArea(bool Rows, Integer From, Integer To) const {
   if (Cut || SuspendedMerges_.empty()) return Cut;
   // An area waiting for rows out of view is merged again only where its cells still lie as they
   // did: a move that would set its columns or its rows apart is refused as for an area in view.
-  // Rows move in the storage, rows out of view among them.
-  const auto StoredMoved = Mover(StoredRowOf(From), StoredRowOf(To));
+  // Rows move in the storage, rows out of view among them, and the rows the moved row carries.
+  int First = 0, Count = 0, At = 0;
+  if (Rows) StoredRowsOfMove(From, To, First, Count, At);
+  const auto StoredMoved = [First, Count, At](Integer S) { return StoredRowAfterMove(S, First, Count, At); };
   const auto Where = PlacesOf([this](TCellProperties* P) { return SuspendedCells_.count(P) > 0; });
   for (const TMergedArea& A : SuspendedMerges_) {
     auto Place = [&](TCellProperties* P, Integer& At) {

@@ -233,6 +233,12 @@ class TBaseGrid : public TStringGrid {
   // Whether moving the column (or the displayed row) From to To would leave a merged area's
   // columns (rows) apart or out of order.
   bool MoveCutsMergedArea(bool Rows, Integer From, Integer To) const;
+  // Where the stored row S stands once Count stored rows from First moved to stand from At on.
+  static Integer StoredRowAfterMove(Integer S, Integer First, Integer Count, Integer At) {
+    if (S >= First && S < First + Count) return At + (S - First);
+    const Integer R = S < First ? S : S - Count;
+    return R >= At ? R + Count : R;
+  }
   // Splits every merged area that is not whole inside the grid as it stands.
   void MendMergedAreas();
   // Splits every merged area that holds a cell of the displayed row ARow - 1 and one of ARow: the

@@ -61,6 +61,28 @@ class TBlockList {
     Erase(From, 1);
     Insert(To, 1, V);
   }
+  // Moves Count elements from From so that the first of them stands at To afterwards (the
+  // others between close up).
+  void Move(size_t From, size_t Count, size_t To) {
+    if (Count == 1) return Move(From, To);
+    if (From == To || Count == 0) return;
+    std::vector<T> V;
+    V.reserve(Count);
+    ForRange(From, From + Count, [&](size_t, const T& E) { V.push_back(E); });
+    Erase(From, Count);
+    if (To >= Size_) {
+      for (const T& E : V) Insert(Size_, 1, E);
+      return;
+    }
+    // Into one block, split afterwards: the cost is the block and the elements moved.
+    const size_t B = Locate(To);
+    auto& Items = Blocks_[B].Items;
+    Items.insert(Items.begin() + static_cast<ptrdiff_t>(To - Starts_[B]), V.begin(), V.end());
+    Blocks_[B].SumValid = false;
+    Size_ += V.size();
+    Touched(B);
+    if (Items.size() > 2 * BlockSize) Split(B);
+  }
 
   void Insert(size_t Pos, size_t Count, const T& V) {
     if (Count == 0) return;
@@ -457,6 +479,16 @@ class TRowMask {
     Erase(From, 1);
     Insert(To, 1);
     if (H) Set(To);
+  }
+  // Count rows from From, the first landing at To.
+  void Move(size_t From, size_t Count, size_t To) {
+    if (From == To || !Count_ || Count == 0) return;
+    std::vector<size_t> Hidden;
+    ForEachHidden(From, From + Count, [&](size_t I) { Hidden.push_back(I - From); });
+    for (size_t K : Hidden) Reset(From + K);
+    Erase(From, Count);
+    Insert(To, Count);
+    for (size_t K : Hidden) Set(To + K);
   }
   // Removes the rows at the ascending indexes; the others close up.
   template <class I>

@@ -295,6 +295,11 @@ class TCustomGrid : public TCustomControl {
   virtual void TopLeftChanged();
   virtual void ColumnMoved(int FromIndex, int ToIndex);
   virtual void RowMoved(int FromIndex, int ToIndex);
+  // The stored rows a move of the displayed row FromIndex onto ToIndex carries: Count rows from
+  // First, the first of them standing at stored row At afterwards; a Count of 0 refuses the move.
+  // By default the row alone, taking the place of the row it is moved onto. A descendant may
+  // carry rows out of view along; the rows carried show as the one row moved.
+  virtual void StoredRowsOfMove(int FromIndex, int ToIndex, int& First, int& Count, int& At) const;
   virtual void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
                                TGridDrawInfo& FixedInfo);
   virtual bool BeginColumnDrag(int& Origin, int& Destination, TPoint MousePt);

@@ -883,14 +883,26 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
   UpdateScrollRange();
 }
 
+void TCustomGrid::StoredRowsOfMove(int FromIndex, int ToIndex, int& First, int& Count, int& At) const {
+  First = StoredRowOf(FromIndex);
+  Count = 1;
+  At = StoredRowOf(ToIndex);
+}
+
 void TCustomGrid::MoveRow(int FromIndex, int ToIndex) {
   if (FromIndex == ToIndex) return;
   if (FromIndex < 0 || ToIndex < 0 || FromIndex >= RowCount_ || ToIndex >= RowCount_)
     throw EInvalidGridOperation(SIndexOutOfRange);
+  int First, Count, At;
+  // A refused move changes nothing, an open edit included.
+  StoredRowsOfMove(FromIndex, ToIndex, First, Count, At);
+  if (Count <= 0) return;
   HideEditor();
-  const int StoredFrom = StoredRowOf(FromIndex), StoredTo = StoredRowOf(ToIndex);
-  if (StoredFrom < static_cast<int>(RowHeights_.Size()) && StoredTo < static_cast<int>(RowHeights_.Size()))
-    RowHeights_.Move(static_cast<size_t>(StoredFrom), static_cast<size_t>(StoredTo));
+  // Asked again: the edit's end may have changed the rows.
+  StoredRowsOfMove(FromIndex, ToIndex, First, Count, At);
+  if (Count <= 0) return;
+  if (static_cast<size_t>(std::max(First, At) + Count) <= RowHeights_.Size())
+    RowHeights_.Move(static_cast<size_t>(First), static_cast<size_t>(Count), static_cast<size_t>(At));
   Current_.Y = AdjustIndex(Current_.Y, FromIndex, ToIndex);
   Anchor_.Y = AdjustIndex(Anchor_.Y, FromIndex, ToIndex);
   RowMoved(FromIndex, ToIndex);

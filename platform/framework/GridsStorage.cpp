@@ -417,12 +417,13 @@ void TStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
 // ---- Moving storage ----
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
-  const int StoredFrom = StoredRowOf(FromIndex), StoredTo = StoredRowOf(ToIndex);
-  int Need = std::max(StoredFrom, StoredTo) + 1;
+  int First, Count, At;
+  StoredRowsOfMove(FromIndex, ToIndex, First, Count, At);
+  const int Need = std::max(First, At) + Count;
   if (static_cast<int>(Data_.Size()) < Need) Data_.Resize(static_cast<size_t>(Need), TRowRef{});
   // Rows are handles: a move shifts handles only.
-  Data_.Move(static_cast<size_t>(StoredFrom), static_cast<size_t>(StoredTo));
-  HiddenMask_.Move(static_cast<size_t>(StoredFrom), static_cast<size_t>(StoredTo));
+  Data_.Move(static_cast<size_t>(First), static_cast<size_t>(Count), static_cast<size_t>(At));
+  HiddenMask_.Move(static_cast<size_t>(First), static_cast<size_t>(Count), static_cast<size_t>(At));
   TCustomDrawGrid::RowMoved(FromIndex, ToIndex);
 }
 

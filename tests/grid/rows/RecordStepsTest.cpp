@@ -23,6 +23,7 @@
 #include "grid/editors/EditorTestSupport.h"
 #include "grid/import/WorkbookBuilder.h"
 #include "platform/framework/Clipbrd.h"
+#include "platform/framework/DragDrop.h"
 #include "platform/framework/Menus.h"
 
 namespace {
@@ -144,6 +145,59 @@ class RecordStepsTest : public EditorTest {
     for (const std::string& H : Contracted)
       for (const std::string& Id : Nodes[H]) M.Hidden.insert(Id);
   }
+  // The nodes whose blocks hold a record, and the innermost of them ("" for none).
+  std::set<std::string> Holders(const std::string& Id) const {
+    std::set<std::string> In;
+    for (const auto& [H, Block] : Nodes)
+      if (std::count(Block.begin(), Block.end(), Id)) In.insert(H);
+    return In;
+  }
+  std::string NodeOf(const std::string& Id) const {
+    std::string In;
+    for (const std::string& H : Holders(Id))
+      if (In.empty() || Nodes.at(H).size() < Nodes.at(In).size()) In = H;
+    return In;
+  }
+  // Each block in the records' order.
+  void SortBlocks() {
+    for (auto& [H, Block] : Nodes)
+      std::sort(Block.begin(), Block.end(), [&](const std::string& A, const std::string& B) {
+        return std::find(M.Order.begin(), M.Order.end(), A) < std::find(M.Order.begin(), M.Order.end(), B);
+      });
+  }
+  // The nodes hold the blocks the model says: opened, every record out of view by a node shows;
+  // closed, each node's block goes; and each record in view is indented by the nodes over it.
+  void ExpectNodesHoldTheirBlocks(const std::string& Step) {
+    G->ExpandAllNodes();
+    Contracted.clear();
+    Sync();
+    ExpectRecordModel(G, M, Step + ", all nodes open");
+    for (const std::string& Id : M.Shown()) {
+      const TCellProperties* P = G->GetRawObject(0, RowOf(Id));
+      EXPECT_EQ(P ? P->NodeLevel : 0, static_cast<int>(Holders(Id).size() + Nodes.count(Id)))
+          << Step << ": " << Id << "'s level";
+    }
+    G->ContractAllNodes();
+    for (const auto& [H, Block] : Nodes)
+      if (!Out.count(H)) Contracted.insert(H);
+    Sync();
+    ExpectRecordModel(G, M, Step + ", all nodes closed");
+    G->ExpandAllNodes();
+    Contracted.clear();
+    Sync();
+    ExpectRecordModel(G, M, Step + ", all nodes open again");
+  }
+  // The nodes as above, then again with every record back in view: the filter off, the hidden
+  // rows shown.
+  void ExpectEveryRecordBack(const std::string& Step) {
+    ExpectNodesHoldTheirBlocks(Step);
+    G->SetFilterActive(false);
+    G->UnHideAllRows();
+    Out.clear();
+    Sync();
+    ExpectRecordModel(G, M, Step + ", every record in view");
+    ExpectNodesHoldTheirBlocks(Step + ", every record in view");
+  }
   TAdvStringGrid* G = nullptr;
   TRecordModel M;
   decltype(PopupMenuHandler) SavedPopup;
@@ -185,6 +239,24 @@ const std::vector<TView>& Views() {
          T.Out.insert("id3");
        },
        {"id3"}},
+      // The same nodes open, the row of the node id6 filtered out, its record id7 in view.
+      {"node's row filtered out",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7"});
+         FilterRecords(T.G, "!id6");
+         T.Out.insert("id6");
+       },
+       {"id6"}},
+      // The same nodes open, the row of the node id2 hidden, its records id3 and id4 in view.
+      {"node's row hidden",
+       [](RecordStepsTest& T) {
+         T.AddNode("id2", {"id3", "id4"});
+         T.AddNode("id6", {"id7"});
+         T.G->HideRow(T.RealRowOf("id2"));
+         T.Out.insert("id2");
+       },
+       {"id2"}},
       // A node inside a node: id6 over id7 .. id9, id7 over id8, both open; id2 contracted.
       {"nested nodes",
        [](RecordStepsTest& T) {
@@ -274,14 +346,6 @@ TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
   Sync();
   ExpectRecordModel(G, M, V.Name);
   EXPECT_EQ(M.Hidden, V.Away);
-  // The node whose block holds a record (the innermost), "" for none.
-  auto NodeOf = [&](const std::string& Id) {
-    std::string In;
-    size_t Size = SIZE_MAX;
-    for (const auto& [H, Block] : Nodes)
-      if (std::count(Block.begin(), Block.end(), Id) && Block.size() < Size) In = H, Size = Block.size();
-    return In;
-  };
   const std::string Step = std::string(V.Name) + ": " + S.Name;
   if (S.Kind == TRowStep::Delete) {
     if (S.ByMenu) ChooseFromMenu(S.On, "Delete row");
@@ -303,25 +367,20 @@ TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
       PointAt(S.On);
       Key(VK_INSERT);
     }
-    // Before the record pointed at, in its node; after it: a contracted node's block passed, an open
-    // node's first record, else in the record's node.
+    // Before the record pointed at, in its node; after it (before the next record in view): a
+    // contracted node's block passed, an open node's first record, else in the record's node.
     std::string Node = NodeOf(S.On);
     auto At = std::find(M.Order.begin(), M.Order.end(), S.On);
     if (S.Kind == TRowStep::InsertAfter) {
-      if (Contracted.count(S.On)) At += static_cast<long>(Nodes[S.On].size()) + 1;
-      else {
-        if (Nodes.count(S.On)) Node = S.On;
-        ++At;
-      }
+      if (!Contracted.count(S.On) && Nodes.count(S.On)) Node = S.On;
+      ++At;
+      while (At != M.Order.end() && M.Hidden.count(*At)) ++At;
     }
     M.Order.insert(At, "idNew");
     M.Records["idNew"] = {{"id", "idNew"}, {"key", ""}};
     // Every node whose block reaches the new record's place takes it.
     for (std::string H = Node; !H.empty(); H = NodeOf(H)) Nodes[H].push_back("idNew");
-    for (auto& [H, Block] : Nodes)
-      std::sort(Block.begin(), Block.end(), [&](const std::string& A, const std::string& B) {
-        return std::find(M.Order.begin(), M.Order.end(), A) < std::find(M.Order.begin(), M.Order.end(), B);
-      });
+    SortBlocks();
   }
   Sync();
   ExpectRecordModel(G, M, Step);
@@ -330,21 +389,187 @@ TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
   if (S.Kind != TRowStep::Delete) {
     EXPECT_EQ(G->GetCells(1, G->GetRow()), "idNew") << Step << ": the new row is current";
   }
-  // The nodes hold the blocks the model says: opened, every record out of view by a node shows;
-  // closed, each node's block goes.
-  G->ExpandAllNodes();
-  Contracted.clear();
+  ExpectEveryRecordBack(Step);
+}
+
+// A row moved onto another, by every road a move takes: a call (the grid's or the framework's),
+// a drag of its header (with the grid's drag image or the framework's), a drag and drop of the
+// selected row, and an exchange of two rows. A move takes a record to the place of the one it is
+// moved onto: before it when moving up, after it when moving down (after a contracted node's
+// block); a drop puts it before the row dropped on; an exchange puts each where the other was. A
+// contracted node takes its block along; the record leaves the nodes it was in and joins those
+// whose block it lands in (a node it lands right below, open, takes it as its first record). A
+// node whose records are in view does not move without them: the move is refused, as a drop of a
+// node's row is (it carries the row's texts, not its node) and an exchange of a node holding
+// records. A drop of several selected rows carries the records in view from From through Through,
+// each leaving the nodes it was in; the rows out of view between them stay.
+struct TRowMove {
+  const char* Name;
+  std::string From, To;
+  enum TRoad { Call, FrameworkCall, Header, FrameworkHeader, Dropped, Swapped } Road;
+  std::string Through = "";
+};
+
+const char* RoadName(TRowMove::TRoad R) {
+  static const char* const Names[] = {"by a call", "by the framework s call", "by its header",
+                                      "by its header without the drag image", "dragged and dropped", "exchanged"};
+  return Names[R];
+}
+
+const std::vector<TRowMove>& RowMoves() {
+  using R = TRowMove;
+  static const std::vector<TRowMove> S = [] {
+    std::vector<TRowMove> V;
+    auto Add = [&V](const char* Name, const char* From, const char* To, std::initializer_list<R::TRoad> Roads) {
+      for (R::TRoad Road : Roads) V.push_back({Name, From, To, Road});
+    };
+    Add("id2 to the bottom", "id2", "id9", {R::Call, R::FrameworkCall, R::Header, R::FrameworkHeader, R::Dropped});
+    Add("id9 onto id2", "id9", "id2", {R::Call, R::Dropped});
+    Add("id1 onto id2", "id1", "id2", {R::Call, R::Header, R::Dropped});
+    Add("id7 to the top", "id7", "id1", {R::Call, R::Header, R::Dropped});
+    Add("id7 to the bottom", "id7", "id9", {R::Call, R::FrameworkHeader, R::Dropped});
+    Add("id1 onto id7", "id1", "id7", {R::Call, R::Dropped});
+    Add("id9 onto id7", "id9", "id7", {R::Call});
+    Add("id1 onto id6", "id1", "id6", {R::Call});
+    Add("id6 to the top", "id6", "id1", {R::Call, R::Header, R::Dropped});
+    Add("id5 onto id3", "id5", "id3", {R::Call, R::Dropped});
+    Add("id1 onto id3", "id1", "id3", {R::FrameworkCall});
+    Add("id8 to the top", "id8", "id1", {R::Call, R::Dropped});
+    Add("id1 onto id8", "id1", "id8", {R::Call, R::Dropped});
+    Add("id2 and id9", "id2", "id9", {R::Swapped});
+    Add("id7 and id1", "id7", "id1", {R::Swapped});
+    Add("id9 and id3", "id9", "id3", {R::Swapped});
+    Add("id1 and id8", "id1", "id8", {R::Swapped});
+    // Right below a contracted node's block, not between the node and its records.
+    Add("id9 onto id5", "id9", "id5", {R::Call, R::Header, R::Dropped});
+    Add("id1 onto id5", "id1", "id5", {R::Call, R::Dropped});
+    auto Rows = [&V](const char* Name, const char* From, const char* Through, const char* To) {
+      V.push_back({Name, From, To, R::Dropped, Through});
+    };
+    Rows("id7 through id8 onto id1", "id7", "id8", "id1");
+    Rows("id4 through id5 onto id9", "id4", "id5", "id9");
+    Rows("id1 through id3 onto id8", "id1", "id3", "id8");
+    Rows("id5 through id6 onto id2", "id5", "id6", "id2");
+    Rows("id1 through id5 onto id9", "id1", "id5", "id9");
+    return V;
+  }();
+  return S;
+}
+
+const TCases& RowMoveCases() {
+  static const TCases C = Pairs(Views().size(), RowMoves().size(), [](size_t v, size_t m) {
+    const TRowMove& Mv = RowMoves()[m];
+    for (const std::string& Id : {Mv.From, Mv.To, Mv.Through})
+      if (Views()[v].Away.count(Id)) return false;
+    return true;
+  });
+  return C;
+}
+
+class RowMovesUnderViews : public RecordStepsTest, public ::testing::WithParamInterface<size_t> {
+ public:
+  void SetUp() override {
+    ResetDragDrop();
+    RecordStepsTest::SetUp();
+  }
+  void TearDown() override {
+    ResetDragDrop();
+    RecordStepsTest::TearDown();
+  }
+  // A point of the row's header clear of any node glyph.
+  TPoint Header(int R) const {
+    const TRect Rc = G->CellRect(0, R);
+    return {Rc.Right - 6, (Rc.Top + Rc.Bottom) / 2};
+  }
+};
+
+std::string RowMoveName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, m] = RowMoveCases()[Info.param];
+  return PairName(Views()[v].Name, std::string(RowMoves()[m].Name) + " " + RoadName(RowMoves()[m].Road));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RowMovesUnderViews, ::testing::Range(size_t(0), RowMoveCases().size()), RowMoveName);
+
+TEST_P(RowMovesUnderViews, ANodeMovesWithItsBlockOrTheMoveIsRefused) {
+  const TView& V = Views()[RowMoveCases()[GetParam()].first];
+  const TRowMove& Mv = RowMoves()[RowMoveCases()[GetParam()].second];
+  NewGrid();
+  G->SetOptions(G->GetOptions() + TGridOptions{goRowMoving});
+  V.Make(*this);
   Sync();
-  ExpectRecordModel(G, M, Step + ", all nodes open");
-  G->ContractAllNodes();
-  for (const auto& [H, Block] : Nodes)
-    if (!Out.count(H)) Contracted.insert(H);
+  ExpectRecordModel(G, M, V.Name);
+  const std::string Step = std::string(V.Name) + ": " + Mv.Name + " " + RoadName(Mv.Road);
+  const Integer From = RowOf(Mv.From), To = RowOf(Mv.To);
+  switch (Mv.Road) {
+    case TRowMove::Call: G->DoMoveRow(From, To); break;
+    case TRowMove::FrameworkCall: G->MoveRow(From, To); break;
+    case TRowMove::Swapped: G->SwapRows(From, To); break;
+    case TRowMove::FrameworkHeader: G->SetEnhRowColMove(false); [[fallthrough]];
+    case TRowMove::Header: DragMouse(G, Header(From), Header(To)); break;
+    case TRowMove::Dropped: {
+      TDragDropSettings* DD = G->GetDragDropSettings();
+      DD->SetOleDropSource(true);
+      DD->SetOleDropTarget(true);
+      DD->SetOleInsertRows(true);
+      DD->SetOleRemoveRows(true);
+      G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect});
+      G->GetNavigation()->SetAllowClipboardAlways(true);
+      G->SetSelection(TGridRect{1, From, 2, Mv.Through.empty() ? From : RowOf(Mv.Through)});
+      const TPoint A = G->ClientToScreen(Mid(1, From)), B = G->ClientToScreen(Mid(1, To));
+      QueueSimulatedDrag({{A, MK_LBUTTON}, {{A.X, (A.Y + B.Y) / 2}, MK_LBUTTON}, {B, MK_LBUTTON}, {B, 0}});
+      G->StartOleDrag(From, 1);
+      break;
+    }
+  }
+  Pump();
+  const bool Drop = Mv.Road == TRowMove::Dropped, Swap = Mv.Road == TRowMove::Swapped;
+  // The records moved: those dropped, or the one moved with a node's block.
+  std::vector<std::string> Unit;
+  if (Drop) {
+    const std::vector<std::string> Shown = M.Shown();
+    const auto First = std::find(Shown.begin(), Shown.end(), Mv.From);
+    Unit.assign(First, std::find(Shown.begin(), Shown.end(), Mv.Through.empty() ? Mv.From : Mv.Through) + 1);
+  } else {
+    Unit.push_back(Mv.From);
+    if (Nodes.count(Mv.From)) Unit.insert(Unit.end(), Nodes[Mv.From].begin(), Nodes[Mv.From].end());
+  }
+  bool InView = false;
+  if (Nodes.count(Mv.From) && !Contracted.count(Mv.From))
+    for (const std::string& Id : Nodes[Mv.From]) InView = InView || !M.Hidden.count(Id);
+  auto Holding = [&](const std::string& Id) { return Nodes.count(Id) && !Nodes[Id].empty(); };
+  const bool DropsNode = std::any_of(Unit.begin(), Unit.end(), [&](const std::string& Id) { return Nodes.count(Id) > 0; });
+  const bool Refused = Drop ? DropsNode : Swap ? Holding(Mv.From) || Holding(Mv.To) : InView;
+  if (Swap && !Refused) {
+    std::iter_swap(std::find(M.Order.begin(), M.Order.end(), Mv.From), std::find(M.Order.begin(), M.Order.end(), Mv.To));
+    for (auto& [H, Block] : Nodes)
+      for (std::string& Id : Block) Id = Id == Mv.From ? Mv.To : Id == Mv.To ? Mv.From : Id;
+    SortBlocks();
+  } else if (!Refused) {
+    auto IndexOf = [&](const std::string& Id) { return std::find(M.Order.begin(), M.Order.end(), Id) - M.Order.begin(); };
+    const bool Down = !Drop && IndexOf(Mv.From) < IndexOf(Mv.To);
+    // The nodes each record leaves (a node moved along keeps its block).
+    std::map<std::string, std::set<std::string>> Left;
+    for (const std::string& Id : Unit)
+      for (const std::string& H : Holders(Id))
+        if (std::find(Unit.begin(), Unit.end(), H) == Unit.end()) Left[Id].insert(H);
+    std::set<std::string> Joined = Holders(Mv.To);
+    if (Down && Nodes.count(Mv.To) && !Contracted.count(Mv.To)) Joined.insert(Mv.To);
+    for (const std::string& Id : Unit) std::erase(M.Order, Id);
+    auto At = M.Order.begin() + IndexOf(Mv.To);
+    if (Down) At += 1 + static_cast<long>(Contracted.count(Mv.To) ? Nodes[Mv.To].size() : 0);
+    M.Order.insert(At, Unit.begin(), Unit.end());
+    for (const std::string& Id : Unit) {
+      for (const std::string& H : Left[Id])
+        if (!Joined.count(H)) std::erase(Nodes[H], Id);
+      for (const std::string& H : Joined)
+        if (!Left[Id].count(H)) Nodes[H].push_back(Id);
+    }
+    SortBlocks();
+  }
   Sync();
-  ExpectRecordModel(G, M, Step + ", all nodes closed");
-  G->ExpandAllNodes();
-  Contracted.clear();
-  Sync();
-  ExpectRecordModel(G, M, Step + ", all nodes open again");
+  ExpectRecordModel(G, M, Step);
+  EXPECT_EQ(G->GetRowCount() + G->NumHiddenRows(), static_cast<int>(M.Records.size()) + 2) << Step;
+  ExpectEveryRecordBack(Step);
 }
 
 // Records id1 .. id8 with a key, a value and a note, below a fixed row; the keys and values of

@@ -356,6 +356,13 @@ TEST_F(RowsTest, ModifiedMarksOfHiddenRowsComeBackWithThem) {
        All, "r2 r4 r7 r10"},
       {"sorted while rows are hidden", Filter("!r1*"), [](TAdvStringGrid& Gr) { Gr.SortByColumn(1); }, FilterOff,
        nullptr},
+      // r9 moved to the top, past the hidden r4 and r7; r2 moved down onto r5, past r4.
+      {"shown rows moved across hidden ones", [](TAdvStringGrid& Gr) { Gr.HideRowList({4, 7}); },
+       [](TAdvStringGrid& Gr) {
+         Gr.MoveRow(7, 1);
+         Gr.MoveRow(3, 5);
+       },
+       All, "r1 r4 r2 r7 r10"},
       {"everything removed", Filter("!r1*"), [](TAdvStringGrid& Gr) { Gr.RemoveRows(1, Gr.GetRowCount() - 2); }, All, "r1 r10"},
   };
   for (const Case& C : Cases) {
