@@ -28,29 +28,30 @@ bool TAdvStringGrid::MatchFilter(Integer ARow) {
     // 1.
     const Integer C = F->GetColumn();
     std::string Text;
-    const std::string* Stored = nullptr;
+    // The stored text, while it is read where it is.
+    std::string_view Stored;
+    bool InPlace = false;
     const TFilterCells Data = F->GetData();
     if ((Data == fcNormal || (Data == fcVirtual && NoDisplay)) && C >= 0 && C < GetColCount() && ARow >= 0 &&
         ARow < GetRowCount()) {
-      static const std::string Empty;
       const TRowRef* R = StoredRow(StoredRowOf(ARow));
       if (!R || C >= R->Size)
-        Stored = &Empty;
+        InPlace = true;
       else if (Data == fcNormal || !RowObject(*R, C))  // a merged cell reads its base cell
-        Stored = &R->Cells[C].Text;
+        Stored = R->Cells[C].Text.View(), InPlace = true;
     }
-    if (!Stored) switch (Data) {
+    if (!InPlace) switch (Data) {
         case fcVirtual: Text = GetCells(C, ARow); break;
         case fcNormal: Text = GetRawCell(C, ARow); break;
         case fcStripHTML: Text = GetStrippedCell(C, ARow); break;
         case fcCalculated: Text = GetCalcCellText(C, ARow); break;
       }
     // 2. Only a text that begins with the wide marker is wide: "|\" further on is plain text.
-    const std::string& In = Stored ? *Stored : Text;
+    const std::string_view In = InPlace ? Stored : std::string_view(Text);
     const std::string& Prefix = F->GetPrefix();
     const std::string& Suffix = F->GetSuffix();
     const bool Wide = In.size() >= 2 && In[0] == '|' && In[1] == '\\';
-    if (Stored && (Wide || !Prefix.empty() || !Suffix.empty())) Text = *Stored, Stored = nullptr;
+    if (InPlace && (Wide || !Prefix.empty() || !Suffix.empty())) Text = Stored, InPlace = false;
     if (Wide) Text = UTF8Encode(DecodeWideCellText(Text));
     // 3.
     if (!Prefix.empty() && Text.compare(0, Prefix.size(), Prefix) == 0) Text.erase(0, Prefix.size());
@@ -61,7 +62,7 @@ bool TAdvStringGrid::MatchFilter(Integer ARow) {
     // 4. A malformed condition fails the row instead of stopping the filter.
     bool D;
     try {
-      D = MatchFilterCondition(F->GetCondition(), Stored ? *Stored : Text, F->GetCaseSensitive());
+      D = MatchFilterCondition(F->GetCondition(), InPlace ? std::string(Stored) : Text, F->GetCaseSensitive());
     } catch (const std::exception&) {
       D = false;
     }

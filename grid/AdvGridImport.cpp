@@ -343,7 +343,7 @@ TAdvStringGrid::TFooterAside::TFooterAside(TAdvStringGrid& G, Integer Rows, Inte
       }
       for (Integer c = CC - Cols; c < std::min(CC, R->Size); ++c) {
         auto* P = static_cast<TCellProperties*>(RowObject(*R, c));
-        if (!R->Cells[c].Text.empty() || P) Cells_.push_back({c - CC, S, R->Cells[c].Text, P, true});
+        if (!R->Cells[c].Text.empty() || P) Cells_.push_back({c - CC, S, R->Cells[c].Text.Str(), P, true});
       }
     });
   for (Integer r = std::max(0, RC - Rows); r < RC; ++r)

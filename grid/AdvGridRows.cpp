@@ -43,7 +43,7 @@ struct TUpdateBlock {
 void TGridItem::GetItems(TStrings* Into, Integer Count) const {
   Into->Clear();
   for (int C = 0; C < Count; ++C)
-    Into->AddObject(Row_ && C < Row_->Size ? Row_->Cells[C].Text : std::string(),
+    Into->AddObject(Row_ && C < Row_->Size ? Row_->Cells[C].Text.Str() : std::string(),
                     Row_ ? TStringGrid::RowObject(*Row_, C) : nullptr);
 }
 

@@ -34,9 +34,9 @@
 // converted number, in arrays by row, so that compares seldom reach the cell storage. Rows
 // stand still while it lives.
 namespace {
-TSortStyle AutoStyleOf(const std::string& T, bool CheckCell);
-Extended NumberOf(std::string T, const std::string& Prefix, const std::string& Suffix, bool Financial);
-bool PlainDecimal(const std::string& T, Extended& Value);
+TSortStyle AutoStyleOf(std::string_view T, bool CheckCell);
+Extended NumberOf(std::string_view T, const std::string& Prefix, const std::string& Suffix, bool Financial);
+bool PlainDecimal(std::string_view T, Extended& Value);
 }  // namespace
 
 // A value per row, left unset when made: the pass that builds a column writes each row once.
@@ -76,7 +76,7 @@ struct TAdvStringGrid::TSortCache {
     std::string Prefix, Suffix;
     // The text of each row (by row - Base): the stored text in place while nothing can write
     // to the grid during the sort, else a copy kept in Copies.
-    TRowArray<const std::string*> Text;
+    TRowArray<std::string_view> Text;
     std::deque<std::string> Copies;
     TRowArray<uint64_t> Head;   // first 8 bytes of each text, big-endian, zero padded; empty: none
     TRowArray<Byte> HeadLength;  // with Head: the text's length when the head holds it all, else 9
@@ -105,19 +105,19 @@ struct TAdvStringGrid::TSortCache {
     // Converts the number of a row that compares as ssNumeric once.
     void NeedNumber(size_t K) {
       StartNumbers();
-      if (NumKind[K] == NumNotYet) SetNumber(K, NumberOf(*Text[K], Prefix, Suffix, false));
+      if (NumKind[K] == NumNotYet) SetNumber(K, NumberOf(Text[K], Prefix, Suffix, false));
     }
     // The full value of a rounded number.
     Extended FullNumber(size_t K) {
       const auto F = Full.find(K);
       if (F != Full.end()) return F->second;
-      return Full.emplace(K, NumberOf(*Text[K], Prefix, Suffix, false)).first->second;
+      return Full.emplace(K, NumberOf(Text[K], Prefix, Suffix, false)).first->second;
     }
     // Two numbers whose doubles are both D, exact or rounded. Equal doubles mostly come from
     // equal texts, which need no second conversion.
     Integer CompareEqualDoubles(size_t I1, Byte Kind1, size_t I2, Byte Kind2, double D) {
       if (Kind1 == NumExact && Kind2 == NumExact) return 0;
-      if (*Text[I1] == *Text[I2]) return 0;
+      if (Text[I1] == Text[I2]) return 0;
       const Extended A = Kind1 == NumExact ? D : FullNumber(I1), B = Kind2 == NumExact ? D : FullNumber(I2);
       return A < B ? -1 : (A > B ? 1 : 0);
     }
@@ -148,9 +148,7 @@ struct TAdvStringGrid::TSortCache {
 };
 
 namespace {
-const std::string EmptyText;
-
-uint64_t HeadOf(const std::string& T) {
+uint64_t HeadOf(std::string_view T) {
   uint64_t V = 0;
   for (size_t i = 0; i < 8; ++i) V = V << 8 | (i < T.size() ? static_cast<unsigned char>(T[i]) : 0u);
   return V;
@@ -186,7 +184,7 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
   const bool PlainNoGraphic = Exact && !(ACol == 0 && G->MouseActions_->GetHotmailRowSelect());
   auto Keep = [&](size_t k, std::string V) {
     C.Copies.push_back(std::move(V));
-    C.Text[k] = &C.Copies.back();
+    C.Text[k] = C.Copies.back();
   };
   // One pass over the rows: the texts, the automatic styles of cells without graphics, the
   // heads of the texts (from the first row that compares as text on) and, when nothing else
@@ -198,7 +196,7 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
   const bool Numbers = InPlace && (Auto || C.Style == ssNumeric);
   const bool Bare = C.Prefix.empty() && C.Suffix.empty();
   auto PutHead = [&](size_t k) {
-    const std::string& T = *C.Text[k];
+    const std::string_view T = C.Text[k];
     C.Head[k] = HeadOf(T);
     C.HeadLength[k] = static_cast<Byte>(std::min<size_t>(T.size(), 9));
   };
@@ -221,7 +219,7 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
   // Row K, whose storage is R (read from the grid when Lookup).
   auto Read = [&](size_t K, const TRowRef* R, bool Lookup) __attribute__((always_inline)) {
     const Integer Row = Base + static_cast<Integer>(K);
-    C.Text[K] = &EmptyText;
+    C.Text[K] = std::string_view();
     C.Auto[K] = NotYet;
     if (!C.NumKind.empty()) C.NumKind[K] = TColumn::NumNotYet;
     if (Display) {
@@ -238,12 +236,12 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
         G->ResolveBaseCell(ACol, Row, BC, BR);
         Keep(K, G->GetRawCell(BC, BR));
       } else if (Cell && InPlace) {
-        C.Text[K] = &Cell->Text;
+        C.Text[K] = Cell->Text.View();
       } else if (Cell && !Cell->Text.empty()) {
-        Keep(K, Cell->Text);
+        Keep(K, Cell->Text.Str());
       }
     }
-    const std::string& T = *C.Text[K];
+    const std::string_view T = C.Text[K];
     if (Auto) {
       if (C.Auto[K] == NoGraphic) {
         Extended V;
@@ -265,9 +263,14 @@ void TAdvStringGrid::TSortCache::Build(TAdvStringGrid* G, Integer ACol) {
       PutNumber(K, NumberOf(T, C.Prefix, C.Suffix, false));
   };
   if (!Display && !AnyHidden && !C.Partial) {
-    // Every row, stored rows in one walk over the storage rather than a lookup per row.
-    G->ForStoredRows(Base, Base + Count,
-                     [&](Integer Row, const TRowRef* R) { Read(static_cast<size_t>(Row - Base), R, false); });
+    // Every row, stored rows in one walk over the storage rather than a lookup per row. Rows lie
+    // scattered in memory once sorted: the cell of a row some way ahead is asked for early, so
+    // that the reads overlap instead of waiting for memory one after another.
+    constexpr Integer Ahead = 16;
+    G->ForStoredRows(Base, Base + Count, [&](Integer Row, const TRowRef* R) {
+      if (const TRowRef* A = G->StoredRow(Row + Ahead); A && ACol < A->Size) __builtin_prefetch(&A->Cells[ACol]);
+      Read(static_cast<size_t>(Row - Base), R, false);
+    });
   } else {
     for (size_t K = 0; K < static_cast<size_t>(Count); ++K)
       if (!Skip(K)) Read(K, nullptr, true);
@@ -382,22 +385,22 @@ Integer Sign(Integer V) { return V > 0 ? 1 : (V < 0 ? -1 : 0); }
 
 bool IsNumberKind(Byte K) { return K == nkInteger || K == nkFloat || K == nkENotation; }
 
-bool IsDigitAt(const std::string& S, size_t I) {
+bool IsDigitAt(std::string_view S, size_t I) {
   return I < S.size() && std::isdigit(static_cast<unsigned char>(S[I]));
 }
 
 // The style a cell's own text suggests.
-TSortStyle AutoStyleOf(const std::string& T, bool CheckCell) {
+TSortStyle AutoStyleOf(std::string_view T, bool CheckCell) {
   if (CheckCell) return ssCheckBox;
   // A number of any kind starts with a digit, a sign, a separator or an exponent mark.
   const char F = T.empty() ? '\0' : T[0];
   const bool MayBeNumber = std::isdigit(static_cast<unsigned char>(F)) || F == '-' || F == '+' || F == 'E' ||
                            F == 'e' || F == FormatSettings.DecimalSeparator || F == FormatSettings.ThousandSeparator;
-  if (MayBeNumber && IsNumberKind(ClassifyNumberText(T))) return ssNumeric;
+  if (MayBeNumber && IsNumberKind(ClassifyNumberText(std::string(T)))) return ssNumeric;
   const size_t D = T.find(FormatSettings.DateSeparator);
   if ((D == 1 || D == 2) && D + 1 < T.size()) {
     if (!IsDigitAt(T, D - 1) || !IsDigitAt(T, D + 1)) return ssAlphabetic;
-    return T.find(FormatSettings.TimeSeparator) != std::string::npos ? ssDateTime : ssDate;
+    return T.find(FormatSettings.TimeSeparator) != std::string_view::npos ? ssDateTime : ssDate;
   }
   const size_t M = T.find(FormatSettings.TimeSeparator);
   if ((M == 1 || M == 2) && M + 1 < T.size() && IsDigitAt(T, M - 1) && IsDigitAt(T, M + 1)) return ssTime;
@@ -417,43 +420,56 @@ Extended DecimalValue(uint64_t M, int Frac, bool Neg) {
 }
 
 // The number a numeric or financial cell stands for; a text that does not convert counts as 0.
-Extended NumberOf(std::string T, const std::string& Prefix, const std::string& Suffix, bool Financial) {
-  size_t P;
-  if (!Prefix.empty() && (P = T.find(Prefix)) != std::string::npos) T.erase(P, Prefix.size());
-  if (!Suffix.empty() && (P = T.find(Suffix)) != std::string::npos) T.erase(P, Suffix.size());
-  if (Financial) T.erase(std::remove(T.begin(), T.end(), FormatSettings.ThousandSeparator), T.end());
-  if (FormatSettings.DecimalSeparator != '.' && (P = T.find(FormatSettings.DecimalSeparator)) != std::string::npos)
-    T[P] = '.';
-  const char* B = T.c_str();
-  while (*B == ' ') ++B;
-  if (!*B) return 0;
+// The text reads up to its first NUL, as the conversion reads it.
+Extended NumberOf(std::string_view Text, const std::string& Prefix, const std::string& Suffix, bool Financial) {
+  // A text that a prefix, a suffix, separators or the decimal separator change is changed in a
+  // copy; any other is read where it is.
+  std::string T;
+  const char Dec = FormatSettings.DecimalSeparator;
+  if (!Prefix.empty() || !Suffix.empty() || Financial || (Dec != '.' && Text.find(Dec) != std::string_view::npos)) {
+    T.assign(Text);
+    size_t P;
+    if (!Prefix.empty() && (P = T.find(Prefix)) != std::string::npos) T.erase(P, Prefix.size());
+    if (!Suffix.empty() && (P = T.find(Suffix)) != std::string::npos) T.erase(P, Suffix.size());
+    if (Financial) T.erase(std::remove(T.begin(), T.end(), FormatSettings.ThousandSeparator), T.end());
+    if (Dec != '.' && (P = T.find(Dec)) != std::string::npos) T[P] = '.';
+    Text = T;
+  }
+  Text = Text.substr(0, Text.find('\0'));
+  auto At = [&](size_t I) { return I < Text.size() ? Text[I] : '\0'; };
+  size_t B = 0;
+  while (At(B) == ' ') ++B;
+  if (B == Text.size()) return 0;
   {
-    const char* Q = B;
-    const bool Neg = *Q == '-';
-    if (*Q == '-' || *Q == '+') ++Q;
+    size_t Q = B;
+    const bool Neg = At(Q) == '-';
+    if (At(Q) == '-' || At(Q) == '+') ++Q;
     uint64_t M = 0;
     int Digits = 0, Frac = 0;
     bool Point = false;
     for (;; ++Q) {
-      if (*Q >= '0' && *Q <= '9') {
-        M = M * 10 + static_cast<uint64_t>(*Q - '0');
+      const char C = At(Q);
+      if (C >= '0' && C <= '9') {
+        M = M * 10 + static_cast<uint64_t>(C - '0');
         ++Digits;
         Frac += Point;
-      } else if (*Q == '.' && !Point) {
+      } else if (C == '.' && !Point) {
         Point = true;
       } else {
         break;
       }
     }
-    const char* End = Q;
-    while (*End == ' ') ++End;
-    if (!*End && Digits > 0 && Digits <= 19) return DecimalValue(M, Frac, Neg);
+    size_t End = Q;
+    while (At(End) == ' ') ++End;
+    if (End == Text.size() && Digits > 0 && Digits <= 19) return DecimalValue(M, Frac, Neg);
   }
+  const std::string Rest(Text.substr(B));  // the conversion reads a C string
+  const char* S = Rest.c_str();
   char* E = nullptr;
-  const Extended V = StrToFloatC(B, &E);
+  const Extended V = StrToFloatC(S, &E);
   while (E && *E == ' ') ++E;
-  if (!E || *E || E == B) return 0;
-  for (const char* Q = B; Q < E; ++Q)  // no hex, infinities or NaN
+  if (!E || *E || E == S) return 0;
+  for (const char* Q = S; Q < E; ++Q)  // no hex, infinities or NaN
     if (!std::isdigit(static_cast<unsigned char>(*Q)) && !std::strchr("+-.eE", *Q)) return 0;
   return V;
 }
@@ -461,7 +477,7 @@ Extended NumberOf(std::string T, const std::string& Prefix, const std::string& S
 // A text of an optional minus, digits and at most one decimal separator, with 1 to 19 digits,
 // in one scan: such a text classifies as a number (ClassifyNumberText), and Value is the number
 // NumberOf gives it without prefix and suffix. Any other text answers false.
-bool PlainDecimal(const std::string& T, Extended& Value) {
+bool PlainDecimal(std::string_view T, Extended& Value) {
   const char Dec = FormatSettings.DecimalSeparator, Thou = FormatSettings.ThousandSeparator;
   auto Special = [](char C) { return (C && std::strchr("+-eE", C)) || (C >= '0' && C <= '9'); };
   if (Dec == Thou || !Dec || Special(Dec) || Special(Thou)) return false;
@@ -487,7 +503,7 @@ bool PlainDecimal(const std::string& T, Extended& Value) {
   return true;
 }
 
-Integer CompareNoCase(const std::string& A, const std::string& B) {
+Integer CompareNoCase(std::string_view A, std::string_view B) {
   const size_t N = std::min(A.size(), B.size());
   for (size_t i = 0; i < N; ++i) {
     const unsigned char X = static_cast<unsigned char>(UpCase(A[i]));
@@ -565,10 +581,10 @@ Integer CompareWideNoCase(const WideString& A, const WideString& B) {
 
 // The UTF-8 text of a cell as the Unicode style reads it (GetWideCells, then UTF-8 again):
 // valid UTF-8 without a NUL reads back as it stands.
-std::string UnicodeTextOf(const std::string& Cell) {
+std::string UnicodeTextOf(std::string_view Cell) {
   const bool Wide = Cell.size() >= 2 && Cell[0] == '|' && Cell[1] == '\\';
-  if (!Wide && g_utf8_validate(Cell.data(), static_cast<gssize>(Cell.size()), nullptr)) return Cell;
-  return UTF8Encode(DecodeWideCellText(Cell));
+  if (!Wide && g_utf8_validate(Cell.data(), static_cast<gssize>(Cell.size()), nullptr)) return std::string(Cell);
+  return UTF8Encode(DecodeWideCellText(std::string(Cell)));
 }
 
 // One key per text whose plain order is the order of CompareWideKeys: the text folded once;
@@ -616,7 +632,9 @@ uint64_t UnicodeHead(const std::wstring& K, bool Transformed) {
 Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2, TSortDirection Direction) {
   TSortStyle Style;
   std::string OwnPrefix, OwnSuffix, Own1, Own2;
-  const std::string *T1 = &Own1, *T2 = &Own2, *PrefixP = &OwnPrefix, *SuffixP = &OwnSuffix;
+  const std::string *PrefixP = &OwnPrefix, *SuffixP = &OwnSuffix;
+  // The two texts: read from the sort's keys, or got from the grid into Own1 and Own2.
+  std::string_view V1, V2;
   TSortCache::TColumn* C = nullptr;
   const size_t I1 = SortCache_ ? static_cast<size_t>(ARow1 - SortCache_->Base) : 0;
   const size_t I2 = SortCache_ ? static_cast<size_t>(ARow2 - SortCache_->Base) : 0;
@@ -632,26 +650,34 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
     if (Style == ssAutomatic && C->Auto[I1] < TSortCache::NoGraphic) Style = static_cast<TSortStyle>(C->Auto[I1]);
     // The common cases straight away: plain texts, numbers already converted.
     if (!SortSettings_->GetIgnoreBlanks()) {
-      if (Style == ssAlphabetic || Style == ssAlphaCase) return Sign(C->Text[I1]->compare(*C->Text[I2]));
+      if (Style == ssAlphabetic || Style == ssAlphaCase) return Sign(C->Text[I1].compare(C->Text[I2]));
       if (Style == ssNumeric) return C->CompareNumbers(I1, I2);
     }
-    T1 = C->Text[I1];
-    T2 = C->Text[I2];
+    V1 = C->Text[I1];
+    V2 = C->Text[I2];
   } else {
     Style = SortSettings_->GetAutoFormat() ? ssAutomatic : ssAlphabetic;
     GetFormat(ACol, Style, OwnPrefix, OwnSuffix);
     Own1 = GetCells(ACol, ARow1);
     Own2 = GetCells(ACol, ARow2);
+    V1 = Own1;
+    V2 = Own2;
   }
+  // The styles that read a text as a string get one (the keys hold views).
+  auto Strings = [&] {
+    if (V1.data() != Own1.data()) Own1.assign(V1), V1 = Own1;
+    if (V2.data() != Own2.data()) Own2.assign(V2), V2 = Own2;
+  };
 
   if (Style == ssAutomatic) {
     TCellType CT = ctEmpty;
     const bool Check = !(C && C->Auto[I1] == TSortCache::NoGraphic) && GetCellType(ACol, ARow1, CT) && IsCheckKind(CT);
-    Style = AutoStyleOf(*T1, Check);
+    Style = AutoStyleOf(V1, Check);
     if (C) C->Auto[I1] = static_cast<Byte>(Style);
   }
   if (Style == ssAlphaNumeric || Style == ssAlphaNumericNoCase) {
-    if (IsNumberKind(ClassifyNumberText(*T1)) && IsNumberKind(ClassifyNumberText(*T2))) Style = ssNumeric;
+    Strings();
+    if (IsNumberKind(ClassifyNumberText(Own1)) && IsNumberKind(ClassifyNumberText(Own2))) Style = ssNumeric;
     else Style = Style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
   }
 
@@ -665,8 +691,8 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
         Res = C->CompareNumbers(I1, I2);
         break;
       }
-      const Extended A = NumberOf(*T1, *PrefixP, *SuffixP, Style == ssFinancial);
-      const Extended B = NumberOf(*T2, *PrefixP, *SuffixP, Style == ssFinancial);
+      const Extended A = NumberOf(V1, *PrefixP, *SuffixP, Style == ssFinancial);
+      const Extended B = NumberOf(V2, *PrefixP, *SuffixP, Style == ssFinancial);
       Res = A < B ? -1 : (A > B ? 1 : 0);
       break;
     }
@@ -675,22 +701,33 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
     case ssShortDateUS:
     case ssDateTime:
     case ssTime: {
-      const TDateTime A = DateOf(Style, *T1), B = DateOf(Style, *T2);
+      Strings();
+      const TDateTime A = DateOf(Style, Own1), B = DateOf(Style, Own2);
       Res = A < B ? -1 : (A > B ? 1 : 0);
       break;
     }
-    case ssAlphaNoCase: Res = CompareNoCase(*T1, *T2); break;
+    case ssAlphaNoCase: Res = CompareNoCase(V1, V2); break;
     case ssCustom:
       Res = 0;
-      if (OnCustomCompare) OnCustomCompare(this, *T1, *T2, Res);
+      Strings();
+      if (OnCustomCompare) OnCustomCompare(this, Own1, Own2, Res);
       break;
     case ssRaw:
       Res = 0;
       if (OnRawCompare) OnRawCompare(this, ACol, ARow1, ARow2, Res);
       break;
-    case ssAnsiAlphaCase: Res = Sign(std::strcoll(T1->c_str(), T2->c_str())); break;
-    case ssAnsiAlphaNoCase: Res = Sign(std::strcoll(AnsiUpperCase(*T1).c_str(), AnsiUpperCase(*T2).c_str())); break;
-    case ssHTML: Res = Sign(StripMiniHtml(*T1).compare(StripMiniHtml(*T2))); break;
+    case ssAnsiAlphaCase:
+      Strings();
+      Res = Sign(std::strcoll(Own1.c_str(), Own2.c_str()));
+      break;
+    case ssAnsiAlphaNoCase:
+      Strings();
+      Res = Sign(std::strcoll(AnsiUpperCase(Own1).c_str(), AnsiUpperCase(Own2).c_str()));
+      break;
+    case ssHTML:
+      Strings();
+      Res = Sign(StripMiniHtml(Own1).compare(StripMiniHtml(Own2)));
+      break;
     case ssImages: {
       const Integer K1 = GetCellGraphicKey(ACol, ARow1), K2 = GetCellGraphicKey(ACol, ARow2);
       Res = K2 < K1 ? 1 : (K1 == K2 ? 0 : -1);
@@ -725,13 +762,13 @@ Integer TAdvStringGrid::CompareCells(Integer ACol, Integer ARow1, Integer ARow2,
         Res = CompareWideNoCase(GetWideCells(ACol, ARow1), GetWideCells(ACol, ARow2));
       }
       break;
-    default: Res = Sign(T1->compare(*T2)); break;
+    default: Res = Sign(V1.compare(V2)); break;
   }
   Res = Sign(Res);
 
-  if (SortSettings_->GetIgnoreBlanks() && T1->empty() != T2->empty()) {
+  if (SortSettings_->GetIgnoreBlanks() && V1.empty() != V2.empty()) {
     const bool Last = SortSettings_->GetBlankPos() == blLast;
-    Res = T1->empty() == Last ? 1 : -1;
+    Res = V1.empty() == Last ? 1 : -1;
     if (Direction == sdDescending) Res = -Res;
   }
   return Res;
@@ -895,7 +932,7 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
         if (St == ssAlphabetic || St == ssAlphaCase) {
           // Texts that differ in their first bytes are told apart by those alone.
           if (!C.Head.empty() && C.Head[I1] != C.Head[I2]) return C.Head[I1] < C.Head[I2] ? -1 : 1;
-          const int R = C.Text[I1]->compare(*C.Text[I2]);
+          const int R = C.Text[I1].compare(C.Text[I2]);
           return R < 0 ? -1 : (R > 0 ? 1 : 0);
         }
         if (St == ssNumeric) return C.CompareNumbers(I1, I2);
@@ -1034,7 +1071,7 @@ void TAdvStringGrid::TSortCache::SortKeys(TAdvStringGrid* G, std::vector<Integer
       std::vector<std::wstring> Keys(static_cast<size_t>(Cache.Count));
       for (const Integer R : Order) {
         const size_t I = static_cast<size_t>(R - Lo);
-        Keys[I] = UnicodeSortKey(UnicodeTextOf(*K->Text[I]));
+        Keys[I] = UnicodeSortKey(UnicodeTextOf(K->Text[I]));
       }
       const bool Transformed = UserCollation() != locale_t(nullptr);
       SortPairs([&](size_t I) { return UnicodeHead(Keys[I], Transformed); }, [](size_t) { return NotWhole; },

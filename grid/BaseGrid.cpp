@@ -174,8 +174,7 @@ std::string TBaseGrid::GetCells(Integer ACol, Integer ARow) {
   return EncodeWideCellText(W);
 }
 
-template <class S>
-void TBaseGrid::StoreCellText(Integer ACol, Integer ARow, S&& Value) {
+void TBaseGrid::StoreCellText(Integer ACol, Integer ARow, const std::string& Value) {
   if (ACol < 0 || ARow < 0) return;
   // One lookup: the cell's row tells both whether it holds properties and where its text goes.
   TRowRef* Row = CellRow(ACol, ARow);
@@ -184,14 +183,38 @@ void TBaseGrid::StoreCellText(Integer ACol, Integer ARow, S&& Value) {
     SetRawCell(B.X, B.Y, Value);
     if (GetParent()) RepaintMergedCell(ACol, ARow);
   } else {
-    PutCellText(Row, ACol, ARow, std::forward<S>(Value));
+    PutCellText(Row, ACol, ARow, Value);
   }
   if (FooterRowFlag_ && ARow == GetRowCount() - 1) FooterRowChanged();
 }
 
-void TBaseGrid::SetCells(Integer ACol, Integer ARow, const std::string& S) { StoreCellText(ACol, ARow, S); }
+inline TStringGrid::TRowRef* TBaseGrid::QuietRow(Integer ACol, Integer ARow) {
+  if (ACol < 0 || !CellsUnwatched() || (FooterRowFlag_ && ARow == GetRowCount() - 1)) return nullptr;
+  return DirectRow(ARow);
+}
 
-void TBaseGrid::SetCells(Integer ACol, Integer ARow, std::string&& S) { StoreCellText(ACol, ARow, std::move(S)); }
+void TBaseGrid::FirstRowText(TRowRef& Row, Integer ACol, const std::string& S) {
+  MakeRowCells(Row, ACol);
+  Row.Cells[ACol].Text = S;
+}
+
+// A cell without properties in a grid that nothing watches (filled before it is shown) takes the
+// text and is done, the copy being the last thing done here; the first text of a row makes the
+// row's cells first. The rest goes the full way.
+void TBaseGrid::SetCells(Integer ACol, Integer ARow, const std::string& S) {
+  if (TRowRef* Row = QuietRow(ACol, ARow)) {
+    if (ACol < Row->Size) {
+      if (!RowObject(*Row, ACol)) {
+        Row->Cells[ACol].Text = S;
+        return;
+      }
+    } else if (!Row->Cells) {
+      if (!S.empty()) FirstRowText(*Row, ACol, S);  // an empty text stores nothing
+      return;
+    }
+  }
+  StoreCellText(ACol, ARow, S);
+}
 
 TObject* TBaseGrid::GetObjects(Integer ACol, Integer ARow) const {
   TCellProperties* P = GetRawObject(ACol, ARow);

@@ -167,7 +167,6 @@ class TBaseGrid : public TStringGrid {
   // beyond the dimensions are kept (sparse storage). ----
   std::string GetCells(Integer ACol, Integer ARow);
   void SetCells(Integer ACol, Integer ARow, const std::string& S);
-  void SetCells(Integer ACol, Integer ARow, std::string&& S);
   TObject* GetObjects(Integer ACol, Integer ARow) const;
   void SetObjects(Integer ACol, Integer ARow, TObject* Obj);
   TCellProperties* GetCellProperties(Integer ACol, Integer ARow);
@@ -326,8 +325,13 @@ class TBaseGrid : public TStringGrid {
   TCellGraphic* SharedGraphic_ = nullptr;
 
  private:
-  template <class S>
-  void StoreCellText(Integer ACol, Integer ARow, S&& Value);
+  void StoreCellText(Integer ACol, Integer ARow, const std::string& Value);
+  // The stored row of a cell (with or without cells) when it is found without a search, in a
+  // grid that nothing watches and not in the footer row; nil otherwise. Every SetCells asks it.
+  inline TRowRef* QuietRow(Integer ACol, Integer ARow);
+  // The first text of a row: its cells are made, then the text stored (apart, so that the
+  // common write stays a leaf).
+  [[gnu::noinline]] void FirstRowText(TRowRef& Row, Integer ACol, const std::string& S);
   friend class TCellProperties;
   // A merged area as it was when the outermost keeper began: its base and every cell of its
   // block (row by row, the base first), nil where the block was not intact.

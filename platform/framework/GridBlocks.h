@@ -21,13 +21,21 @@ class TBlockList {
   bool Empty() const { return Size_ == 0; }
 
   const T& Get(size_t I) const {
-    const size_t B = Locate(I);
+    if (I < Direct_) return Blocks_[I / BlockSize].Items[I % BlockSize];
+    const size_t B = LocateSlow(I);
     return Blocks_[B].Items[I - Starts_[B]];
+  }
+  // The element at I when it is found without a search (in the full blocks at the start, counts
+  // current), else nil: for callers with a slower way of their own.
+  T* Direct(size_t I) {
+    static_assert(!Summed, "a summed list changes its elements through Set");
+    return I < Direct_ ? &Blocks_[I / BlockSize].Items[I % BlockSize] : nullptr;
   }
   // Writable access to an element; not for summed lists (use Set there).
   T& Ref(size_t I) {
     static_assert(!Summed, "a summed list changes its elements through Set");
-    const size_t B = Locate(I);
+    if (I < Direct_) return Blocks_[I / BlockSize].Items[I % BlockSize];
+    const size_t B = LocateSlow(I);
     return Blocks_[B].Items[I - Starts_[B]];
   }
   void Set(size_t I, const T& V) {
@@ -140,6 +148,7 @@ class TBlockList {
     Sums_.assign(1, 0);
     Size_ = 0;
     DirtyCount_ = DirtySum_ = 0;
+    Direct_ = 0;
     Hint_ = 0;
   }
   // Replaces the contents with those of a flat vector.
@@ -188,6 +197,7 @@ class TBlockList {
     Blocks_ = std::move(NB);
     Size_ = Kept;
     DirtyCount_ = DirtySum_ = 0;
+    Direct_ = 0;
     Hint_ = 0;
   }
   // Puts Vals[k] at final index Pos[k] (ascending) in one pass; the other elements keep their
@@ -217,6 +227,7 @@ class TBlockList {
     Blocks_ = std::move(NB);
     Size_ = N;
     DirtyCount_ = DirtySum_ = 0;
+    Direct_ = 0;
     Hint_ = 0;
   }
   // Fn(index, element) over [From, To), in order.
@@ -267,9 +278,11 @@ class TBlockList {
     bool SumValid = false;
   };
 
+  // Block B changed its length: the blocks before it stay as they were.
   void Touched(size_t B) {
     DirtyCount_ = std::min(DirtyCount_, B);
     DirtySum_ = std::min(DirtySum_, B);
+    Direct_ = std::min(Direct_, B * BlockSize);
   }
   // Count copies of V at the end: the last block filled up, then full blocks, so that making
   // room for a million rows builds each block once (not one block split afterwards).
@@ -309,6 +322,7 @@ class TBlockList {
     FullPrefix_ = std::min(FullPrefix_, std::min(DirtyCount_, N));
     while (FullPrefix_ + 1 < N && Blocks_[FullPrefix_].Items.size() == BlockSize) ++FullPrefix_;
     Uniform_ = FullPrefix_ + 1 >= N;
+    Direct_ = Uniform_ ? Size_ : FullPrefix_ * BlockSize;
     DirtyCount_ = N;
   }
   void RefreshSums() const {
@@ -333,13 +347,9 @@ class TBlockList {
     }
     DirtySum_ = N;
   }
-  // The block of index I. Inline for the common case, a list whose counts are current and
-  // whose blocks are all full but the last (after a fill): a division.
-  size_t Locate(size_t I) const {
-    const size_t N = Blocks_.size();
-    if (Uniform_ && N > 0 && DirtyCount_ >= N && Starts_.size() == N + 1) return std::min(I / BlockSize, N - 1);
-    return LocateSlow(I);
-  }
+  // The block of index I. Inline for the common case, an index in the full blocks at the start
+  // whose counts are current (after a fill, every index): a division.
+  size_t Locate(size_t I) const { return I < Direct_ ? I / BlockSize : LocateSlow(I); }
   [[gnu::noinline]] size_t LocateSlow(size_t I) const {
     RefreshCounts();
     const size_t N = Blocks_.size();
@@ -357,6 +367,9 @@ class TBlockList {
   mutable size_t DirtyCount_ = 0, DirtySum_ = 0, Hint_ = 0;
   mutable bool Uniform_ = false;
   mutable size_t FullPrefix_ = 0;
+  // Indexes below it lie in full blocks whose counts are current: block I / BlockSize, place
+  // I % BlockSize. Lowered by every change of a block's length.
+  mutable size_t Direct_ = 0;
   size_t Size_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/core/Classes.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/GridBlocks.h"
+#include "platform/framework/GridCellText.h"
 #include "platform/framework/Mask.h"
 #include "platform/framework/StdCtrls.h"
 
@@ -463,7 +465,6 @@ class TStringGrid : public TDrawGrid {
 
   std::string GetCells(int ACol, int ARow) const;
   void SetCells(int ACol, int ARow, const std::string& Value);
-  void SetCells(int ACol, int ARow, std::string&& Value);
   TObject* GetObjects(int ACol, int ARow) const;
   void SetObjects(int ACol, int ARow, TObject* Value);
   TStrings* GetRows(int Index);
@@ -475,14 +476,32 @@ class TStringGrid : public TDrawGrid {
 
   // ---- Row storage as handles ----
   struct TCell {
-    std::string Text;
+    TCellText Text;
   };
-  // A detached row: its cells (Size of them), owned by whoever holds the handle. Objects are few,
-  // so a row has room for them (Size of them too) only once one of its cells holds one.
+  // The objects of a row, Size of them, once one of its cells holds one (objects are few): the
+  // row names its array by a place in a table of arrays rather than by its address, so that a
+  // row handle takes 16 bytes, not 24. Reads like the array itself.
+  class TRowObjects {
+   public:
+    explicit operator bool() const { return At_ != 0; }
+    TObject*& operator[](int ACol) const { return (*Table_)[At_][ACol]; }
+    TObject** Array() const { return At_ ? (*Table_)[At_] : nullptr; }
+    // An array of N empty places; Free releases the array (not the objects) and empties the
+    // handle.
+    static TRowObjects Make(int N);
+    void Free();
+
+   private:
+    // Made by the first Make, place 0 standing for none; never destroyed, like the rows' cells,
+    // so that rows freed late in the exit still find it.
+    static inline std::vector<TObject**>* Table_ = nullptr;
+    uint32_t At_ = 0;
+  };
+  // A detached row: its cells (Size of them), owned by whoever holds the handle.
   struct TRowRef {
     TCell* Cells = nullptr;
-    TObject** Objects = nullptr;
     int Size = 0;
+    TRowObjects Objects;
   };
   static void FreeRow(TRowRef& Row);
   static std::string RowText(const TRowRef& Row, int ACol);
@@ -549,9 +568,24 @@ class TStringGrid : public TDrawGrid {
   TRowRef* CellRow(int ACol, int ARow) {
     return const_cast<TRowRef*>(static_cast<const TStringGrid*>(this)->CellRow(ACol, ARow));
   }
+  // The stored row of ARow (displayed) when it is found without a search (no rows out of view,
+  // the row handles as a fill leaves them), with or without cells; else nil. It calls nothing, so
+  // that a caller with a slow way of its own stays a leaf.
+  TRowRef* DirectRow(int ARow) {
+    if (ARow < 0 || HiddenMask_.Any()) return nullptr;
+    return Data_.Direct(static_cast<size_t>(ARow));
+  }
+  // Gives a row without cells its cells, as EnsureRow sizes them.
+  void MakeRowCells(TRowRef& Row, int ACol);
   // SetCells with the cell's row already looked up (CellRow), so a write costs one lookup.
-  void PutCellText(TRowRef* Row, int ACol, int ARow, const std::string& Value);
-  void PutCellText(TRowRef* Row, int ACol, int ARow, std::string&& Value);
+  // Inline: a stored cell of a grid that nothing watches yet (no window to repaint, no open
+  // editor), as while a grid is filled before it is shown, takes the text at once.
+  void PutCellText(TRowRef* Row, int ACol, int ARow, std::string_view Value) {
+    if (Row && CellsUnwatched()) Row->Cells[ACol].Text = Value;
+    else StoreText(Row, ACol, ARow, Value);
+  }
+  // No window to repaint and no open editor to show a cell's new text.
+  bool CellsUnwatched() const { return !HandleAllocated() && !EditorMode_; }
   // The text an open editor shows for a stored cell text; a grid whose cells hold texts in a
   // stored form of their own shows them as text.
   virtual std::string EditorTextOf(const std::string& Stored) const { return Stored; }
@@ -567,8 +601,7 @@ class TStringGrid : public TDrawGrid {
   friend class TStringGridStrings;
   // The row of stored index ARow, made at least ACol + 1 cells wide.
   TRowRef& EnsureRow(int ACol, int ARow);
-  template <class S>
-  void StoreText(TRowRef* Row, int ACol, int ARow, S&& Value);
+  void StoreText(TRowRef* Row, int ACol, int ARow, std::string_view Value);
   void ClearRowData(int ARow);
   void ClearColData(int ACol);
   TBlockList<TRowRef> Data_;

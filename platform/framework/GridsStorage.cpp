@@ -1,6 +1,7 @@
 // The string grid's sparse storage and its row and column views.
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 #include "platform/framework/Grids.h"
 
@@ -31,27 +32,30 @@ constexpr bool PoolRows = true;
 using TCell = TStringGrid::TCell;
 constexpr size_t SlabRows = 64;
 
-std::vector<TCell*>& FreeRowsOf(int N) {
+// The free list of the width asked for last, kept at hand: a grid asks for one width at a time.
+int LastWidth = -1;
+std::vector<TCell*>* LastFree = nullptr;
+
+[[gnu::noinline]] std::vector<TCell*>& FreeRowsOfWidth(int N) {
   // The pool lives as long as the process: never destroyed, so rows freed into it late in the
   // exit stay reachable.
   static auto& Lists = *new std::unordered_map<int, std::vector<TCell*>>;
-  static int LastN = -1;
-  static std::vector<TCell*>* Last = nullptr;
-  if (N != LastN) {
-    Last = &Lists[N];
-    LastN = N;
-  }
-  return *Last;
+  LastFree = &Lists[N];
+  LastWidth = N;
+  return *LastFree;
+}
+
+std::vector<TCell*>& FreeRowsOf(int N) { return N == LastWidth ? *LastFree : FreeRowsOfWidth(N); }
+
+[[gnu::noinline]] void AddSlab(std::vector<TCell*>& L, int N) {
+  auto* Slab = static_cast<char*>(::operator new(SlabRows * static_cast<size_t>(N) * sizeof(TCell)));
+  for (size_t i = SlabRows; i-- > 0;) L.push_back(reinterpret_cast<TCell*>(Slab + i * static_cast<size_t>(N) * sizeof(TCell)));
 }
 
 TCell* AllocRow(int N) {
   if (!PoolRows) return new TCell[static_cast<size_t>(N)];
   auto& L = FreeRowsOf(N);
-  if (L.empty()) {
-    auto* Slab = static_cast<char*>(::operator new(SlabRows * static_cast<size_t>(N) * sizeof(TCell)));
-    for (size_t i = SlabRows; i-- > 0;)
-      L.push_back(reinterpret_cast<TCell*>(Slab + i * static_cast<size_t>(N) * sizeof(TCell)));
-  }
+  if (L.empty()) AddSlab(L, N);
   TCell* P = L.back();
   L.pop_back();
   for (int i = 0; i < N; ++i) new (P + i) TCell();
@@ -70,14 +74,20 @@ void ReleaseCells(TCell* P, int N) {
 
 void ReleaseRow(const TStringGrid::TRowRef& R) {
   ReleaseCells(R.Cells, R.Size);
-  delete[] R.Objects;
+  TStringGrid::TRowObjects O = R.Objects;
+  O.Free();
 }
 
 // The row's cells and objects moved into a row NewSize wide, the cells from At on Gap places
 // further (the cells between stay empty).
 void Rewiden(TStringGrid::TRowRef& R, int NewSize, int At = 0, int Gap = 0) {
+  if (!R.Cells) {  // a row written for the first time: nothing to move
+    R.Cells = AllocRow(NewSize);
+    R.Size = NewSize;
+    return;
+  }
   TCell* Cells = AllocRow(NewSize);
-  TObject** Objects = R.Objects ? new TObject*[static_cast<size_t>(NewSize)]() : nullptr;
+  auto Objects = R.Objects ? TStringGrid::TRowObjects::Make(NewSize) : TStringGrid::TRowObjects();
   for (int C = 0; C < R.Size; ++C) {
     const int To = C < At ? C : C + Gap;
     Cells[To] = std::move(R.Cells[C]);
@@ -89,12 +99,66 @@ void Rewiden(TStringGrid::TRowRef& R, int NewSize, int At = 0, int Gap = 0) {
   R.Size = NewSize;
 }
 
+// Places of the object table given back, for the next row that needs one.
+std::vector<uint32_t>& FreeObjectPlaces() {
+  static auto& L = *new std::vector<uint32_t>;
+  return L;
+}
+
 }  // namespace
+
+void TCellText::AssignLong(std::string_view S) {
+  char* Old = IsLong() ? const_cast<char*>(LongData()) : nullptr;
+  if (S.size() <= InPlace) {  // S may lie in the old text: copied before that is freed
+    CopyShort(Raw_, S.data(), S.size());
+    Raw_[TagAt] = static_cast<char>(S.size());
+  } else {
+    if (S.size() > UINT32_MAX) throw std::length_error("a cell text of more than 4 GB");
+    char* P = new char[S.size()];
+    std::memcpy(P, S.data(), S.size());
+    const auto N = static_cast<uint32_t>(S.size());
+    std::memcpy(Raw_, &P, sizeof P);
+    std::memcpy(Raw_ + sizeof P, &N, sizeof N);
+    Raw_[TagAt] = static_cast<char>(Long);
+  }
+  delete[] Old;
+}
+
+TStringGrid::TRowObjects TStringGrid::TRowObjects::Make(int N) {
+  if (!Table_) Table_ = new std::vector<TObject**>(1, nullptr);
+  auto& T = *Table_;
+  auto& Free = FreeObjectPlaces();
+  std::unique_ptr<TObject*[]> A(new TObject*[static_cast<size_t>(N)]());
+  TRowObjects O;
+  if (Free.empty()) {
+    if (T.size() >= UINT32_MAX) throw std::bad_alloc();  // places are 32 bits
+    T.push_back(nullptr);
+    // Every place can come back without the list growing: Free runs in destructors.
+    Free.reserve(T.capacity());
+    O.At_ = static_cast<uint32_t>(T.size() - 1);
+  } else {
+    O.At_ = Free.back();
+    Free.pop_back();
+  }
+  T[O.At_] = A.release();
+  return O;
+}
+
+void TStringGrid::TRowObjects::Free() {
+  if (!At_) return;
+  auto& T = *Table_;
+  delete[] T[At_];
+  T[At_] = nullptr;
+  FreeObjectPlaces().push_back(At_);
+  At_ = 0;
+}
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() {
-  Data_.ForEach([](size_t, const TRowRef& R) { ReleaseRow(R); });
+  // Last row first: the free lists hand rows out last in first out, so a grid filled next takes
+  // them in the order of their addresses, which the processor reads ahead.
+  for (size_t I = Data_.Size(); I-- > 0;) ReleaseRow(Data_.Get(I));
 }
 
 void TStringGrid::FreeRow(TRowRef& Row) {
@@ -103,14 +167,14 @@ void TStringGrid::FreeRow(TRowRef& Row) {
 }
 
 std::string TStringGrid::RowText(const TRowRef& Row, int ACol) {
-  return ACol >= 0 && ACol < Row.Size ? Row.Cells[ACol].Text : std::string();
+  return ACol >= 0 && ACol < Row.Size ? Row.Cells[ACol].Text.Str() : std::string();
 }
 
 void TStringGrid::SetRowObject(TRowRef& Row, int ACol, TObject* Value) {
   if (ACol < 0 || ACol >= Row.Size) return;
   if (!Row.Objects) {
     if (!Value) return;
-    Row.Objects = new TObject*[static_cast<size_t>(Row.Size)]();
+    Row.Objects = TRowObjects::Make(Row.Size);
   }
   Row.Objects[ACol] = Value;
 }
@@ -129,6 +193,11 @@ TStringGrid::TRowRef& TStringGrid::EnsureRow(int ACol, int ARow) {
   return R;
 }
 
+void TStringGrid::MakeRowCells(TRowRef& Row, int ACol) {
+  CheckIndex(ACol, 0);
+  Rewiden(Row, std::max(ColCount_, ACol + 1));
+}
+
 void TStringGrid::ReserveRowCells(int ARow, int Cells) {
   if (Cells <= 0) return;
   CheckIndex(Cells - 1, ARow);
@@ -144,13 +213,12 @@ void TStringGrid::ReserveRowCells(int ARow, int Cells) {
 std::string TStringGrid::GetCells(int ACol, int ARow) const {
   CheckIndex(ACol, ARow);
   const TRowRef* R = CellRow(ACol, ARow);
-  return R ? R->Cells[ACol].Text : std::string();
+  return R ? R->Cells[ACol].Text.Str() : std::string();
 }
 
-template <class S>
-void TStringGrid::StoreText(TRowRef* Row, int ACol, int ARow, S&& Value) {
+void TStringGrid::StoreText(TRowRef* Row, int ACol, int ARow, std::string_view Value) {
   CheckIndex(ACol, ARow);
-  std::string* Text;
+  TCellText* Text;
   if (Row) {
     Text = &Row->Cells[ACol].Text;
     if (*Text == Value) return;
@@ -158,32 +226,22 @@ void TStringGrid::StoreText(TRowRef* Row, int ACol, int ARow, S&& Value) {
     if (Value.empty()) return;  // nothing to store
     Text = &EnsureRow(ACol, StoredRowOf(ARow)).Cells[ACol].Text;
   }
-  *Text = std::forward<S>(Value);
+  *Text = Value;
   // A grid without a window (filled before it is shown) has nothing to repaint.
   if (HandleAllocated()) InvalidateCell(ACol, ARow);
   // The open editor of this cell shows the new text (a copy: the editor's handlers may write
   // to the grid).
   if (EditorMode_ && InplaceEdit_ && InplaceCol_ == ACol && InplaceRow_ == ARow && !InplaceEdit_->IsFilling()) {
-    std::string Shown = EditorTextOf(*Text);
+    std::string Shown = EditorTextOf(Text->Str());
     if (InplaceEdit_->GetText() != Shown) InplaceEdit_->SetText(std::move(Shown));
   }
 }
 
-void TStringGrid::PutCellText(TRowRef* Row, int ACol, int ARow, const std::string& Value) {
-  StoreText(Row, ACol, ARow, Value);
-}
-
-void TStringGrid::PutCellText(TRowRef* Row, int ACol, int ARow, std::string&& Value) {
-  StoreText(Row, ACol, ARow, std::move(Value));
-}
 
 void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) {
-  StoreText(CellRow(ACol, ARow), ACol, ARow, Value);
+  PutCellText(CellRow(ACol, ARow), ACol, ARow, Value);
 }
 
-void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) {
-  StoreText(CellRow(ACol, ARow), ACol, ARow, std::move(Value));
-}
 
 TObject* TStringGrid::GetObjects(int ACol, int ARow) const {
   CheckIndex(ACol, ARow);
@@ -320,9 +378,9 @@ void TStringGrid::DeleteStoredCols(int ACol, int Count) {
     const int End = std::min(R.Size, ACol + Count);
     std::move(R.Cells + End, R.Cells + R.Size, R.Cells + ACol);
     for (int C = R.Size - (End - ACol); C < R.Size; ++C) R.Cells[C] = TCell{};
-    if (R.Objects) {
-      std::copy(R.Objects + End, R.Objects + R.Size, R.Objects + ACol);
-      std::fill(R.Objects + R.Size - (End - ACol), R.Objects + R.Size, nullptr);
+    if (TObject** O = R.Objects.Array()) {
+      std::copy(O + End, O + R.Size, O + ACol);
+      std::fill(O + R.Size - (End - ACol), O + R.Size, nullptr);
     }
   }
 }
@@ -383,7 +441,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
       else if (FromIndex > ToIndex) std::rotate(T, F, F + 1);
     };
     Rotate(R.Cells);
-    if (R.Objects) Rotate(R.Objects);
+    if (R.Objects) Rotate(R.Objects.Array());
   }
   TCustomDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }

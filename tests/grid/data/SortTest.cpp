@@ -287,6 +287,25 @@ TEST_F(SortTest, NumbersKeepTheirFullPrecision) {
   EXPECT_EQ(Tags(), "ecdbaf");
 }
 
+// A number reads as its text up to a zero byte, blanks around it allowed, after its prefix and
+// suffix are taken off; a text that does not convert (hex, words, a mark left on) counts as 0.
+TEST_F(SortTest, NumbersReadUpToAZeroByteWithoutTheirMarks) {
+  using namespace std::string_literals;
+  const std::vector<std::string> Texts = {"12\0 5"s, " 3 ", "+4", "2e1", "0x10", "-1", "abc", "7\0"s, "$8", " $-2 kg"};
+  struct Case {
+    std::string Prefix, Suffix, Asc;
+  };
+  const Case Cases[] = {{"", "", "fegijbchad"}, {"$", " kg", "jfegbchiad"}};
+  for (const Case& C : Cases) {
+    Fill(Texts);
+    G->OnGetFormat = [&](TObject*, Integer, TSortStyle& S, std::string& P, std::string& Sf) {
+      S = ssNumeric, P = C.Prefix, Sf = C.Suffix;
+    };
+    Sort(sdAscending);
+    EXPECT_EQ(Tags(), C.Asc) << "prefix " << C.Prefix;
+  }
+}
+
 // Cells stored behind the last shown column (where hidden columns keep theirs) move with their
 // rows.
 TEST_F(SortTest, CellsBehindTheLastColumnMoveWithTheirRows) {

@@ -106,9 +106,9 @@ TEST_F(ImportBoundsTest, WorkbookBombsAreRefusedAndChangeNothing) {
 // the bound are refused.
 TEST_F(ImportBoundsTest, CsvCellsAreWeighedRowByRowAtTheirOwnWidth) {
   G->SetCells(1, 1, "keep");
-  std::string Empty;  // 27 MB of empty fields: 27 million cells
+  std::string Empty;  // 48 MB of empty fields: 48 million cells
   const std::string Line = std::string(999, ',') + "\n";
-  for (int i = 0; i < 27000; ++i) Empty += Line;
+  for (int i = 0; i < 48000; ++i) Empty += Line;
   ExpectRefused({{"empty-fields.csv", Empty, "the cells need more than 1024 MB"}});
 
   std::string Wide = "w";

@@ -82,7 +82,7 @@ TEST_F(SheetImportTest, CellsFarApartFillTheirRangeAndOnlyTheyAreLoaded) {
     std::vector<std::string> Texts;
     G->ForStoredRows(0, G->GetRowCount(), [&](int R, const TStringGrid::TRowRef* Row) {
       for (int C = 0; Row && C < Row->Size; ++C)
-        if (!Row->Cells[C].Text.empty()) Texts.push_back(std::to_string(C) + "," + std::to_string(R) + "=" + Row->Cells[C].Text);
+        if (!Row->Cells[C].Text.empty()) Texts.push_back(std::to_string(C) + "," + std::to_string(R) + "=" + Row->Cells[C].Text.Str());
     });
     EXPECT_EQ(Texts, (std::vector<std::string>{"4,0=column head", "1,1=first", "0,3=row head", "300,5000=last"}));
     EXPECT_EQ(G->GetColors(3, 3), clRed);

@@ -2,8 +2,10 @@
 // same operations, and the string grid's row handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/framework/GridBlocks.h"
@@ -273,6 +275,132 @@ TEST(GridBlocks, StringGridRowsOutOfViewStayInPlace) {
   G.SetRowCount(8);
   EXPECT_EQ(G.GetCells(1, 2), "r2");
   EXPECT_EQ(G.GetRowHeights(3), 40);
+}
+
+// Cell texts of every length around what a cell holds in place (15 bytes), with zero bytes and
+// bytes that are not UTF-8, written over one another and carried through every change of the
+// storage, against a plain table doing the same: every text comes back byte for byte, and an
+// object stays with its cell.
+TEST(GridBlocks, CellTextsOfEveryLengthComeBackThroughEveryStorageChange) {
+  using namespace std::string_literals;
+  const std::vector<std::string> Texts = {
+      "", "a", "ab", "abc", "abcd", "abcdefg", "abcdefgh", "r123456c9", "0123456789abcde", "0123456789abcdef",
+      "0123456789abcdefg", std::string(1000, 'x') + "end", "\0"s, "a\0b"s, std::string(15, '\0'),
+      std::string(16, '\0'), "\xFF\xFE\x80"s + std::string(12, 'z'), "\xE2\x82\xAC \xC3\xA9"};
+  // One cell written with every text after every other: the stored text is the one written last.
+  {
+    TStringGrid G(nullptr);
+    for (const std::string& A : Texts)
+      for (const std::string& B : Texts) {
+        G.SetCells(1, 1, A);
+        G.SetCells(1, 1, B);
+        ASSERT_EQ(G.GetCells(1, 1), B) << "after " << A.size() << " bytes";
+        G.SetCells(1, 1, G.GetCells(1, 1));  // a text written over itself
+        ASSERT_EQ(G.GetCells(1, 1), B);
+      }
+  }
+  constexpr int Cols = 5, Rows = 40;
+  TStringGrid G(nullptr);
+  G.SetColCount(Cols);
+  G.SetRowCount(Rows);
+  std::vector<std::vector<std::string>> Model(Rows, std::vector<std::string>(Cols));
+  std::vector<std::vector<TObject*>> Objects(Rows, std::vector<TObject*>(Cols, nullptr));
+  TObject Marks[4];
+  std::mt19937 Rng(7);
+  auto Pick = [&](size_t N) { return static_cast<int>(Rng() % N); };
+  // What a move does to a list: the item From goes to To, those between shift by one.
+  auto MoveItem = [](auto& List, int From, int To) {
+    auto Item = List[static_cast<size_t>(From)];
+    List.erase(List.begin() + From);
+    List.insert(List.begin() + To, Item);
+  };
+  auto Check = [&](const char* After) {
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Cols; ++c) {
+        ASSERT_EQ(G.GetCells(c, r), Model[r][c]) << "cell " << c << "," << r << " after " << After;
+        ASSERT_EQ(G.GetObjects(c, r), Objects[r][c]) << "cell " << c << "," << r << " after " << After;
+      }
+  };
+  for (int Step = 0; Step < 600; ++Step) {
+    const int Op = Pick(10);
+    if (Op < 4) {
+      const int c = Pick(Cols), r = Pick(Rows);
+      const std::string& T = Texts[static_cast<size_t>(Pick(Texts.size()))];
+      G.SetCells(c, r, T);
+      Model[r][c] = T;
+      if (Op == 0) {
+        TObject* O = Pick(3) ? &Marks[Pick(4)] : nullptr;
+        G.SetObjects(c, r, O);
+        Objects[r][c] = O;
+      }
+      Check("a write");
+    } else if (Op == 4) {  // a column moved
+      const int From = Pick(Cols), To = Pick(Cols);
+      G.MoveColumn(From, To);
+      for (auto& Row : Model) MoveItem(Row, From, To);
+      for (auto& Row : Objects) MoveItem(Row, From, To);
+      Check("a column move");
+    } else if (Op == 5) {  // a row moved
+      const int From = Pick(Rows), To = Pick(Rows);
+      G.MoveRow(From, To);
+      MoveItem(Model, From, To);
+      MoveItem(Objects, From, To);
+      Check("a row move");
+    } else if (Op == 6) {  // two rows exchanged
+      const int A = Pick(Rows), B = Pick(Rows);
+      G.SwapStoredRows(A, B);
+      std::swap(Model[static_cast<size_t>(A)], Model[static_cast<size_t>(B)]);
+      std::swap(Objects[static_cast<size_t>(A)], Objects[static_cast<size_t>(B)]);
+      Check("an exchange of rows");
+    } else if (Op == 7) {  // columns inserted then others deleted, the width kept
+      const int At = Pick(Cols), N = 1 + Pick(2), Del = Pick(Cols);
+      G.InsertStoredCols(At, N);
+      G.DeleteStoredCols(Del, N);
+      for (int r = 0; r < Rows; ++r) {
+        auto& M = Model[static_cast<size_t>(r)];
+        auto& O = Objects[static_cast<size_t>(r)];
+        // A row without storage stays without it: its cells read empty either way.
+        M.insert(M.begin() + At, static_cast<size_t>(N), std::string());
+        M.erase(M.begin() + Del, M.begin() + std::min<int>(Del + N, static_cast<int>(M.size())));
+        M.resize(Cols);
+        O.insert(O.begin() + At, static_cast<size_t>(N), nullptr);
+        O.erase(O.begin() + Del, O.begin() + std::min<int>(Del + N, static_cast<int>(O.size())));
+        O.resize(Cols, nullptr);
+      }
+      Check("columns inserted and deleted");
+    } else if (Op == 8) {  // a row taken out and put back elsewhere, the row there freed
+      const int From = Pick(Rows), To = Pick(Rows);
+      TStringGrid::TRowRef R = G.TakeStoredRow(From);
+      G.PutStoredRow(To, R);
+      auto V = Model[static_cast<size_t>(From)];
+      auto O = Objects[static_cast<size_t>(From)];
+      Model[static_cast<size_t>(From)].assign(Cols, std::string());
+      Objects[static_cast<size_t>(From)].assign(Cols, nullptr);
+      Model[static_cast<size_t>(To)] = V;
+      Objects[static_cast<size_t>(To)] = O;
+      Check("a row taken and put back");
+    } else {  // rows inserted then as many deleted elsewhere
+      const int At = Pick(Rows), N = 1 + Pick(3), Del = Pick(Rows);
+      G.InsertStoredRows(At, N);
+      G.DeleteStoredRows(Del, N);
+      Model.insert(Model.begin() + At, static_cast<size_t>(N), std::vector<std::string>(Cols));
+      Objects.insert(Objects.begin() + At, static_cast<size_t>(N), std::vector<TObject*>(Cols, nullptr));
+      Model.erase(Model.begin() + Del, Model.begin() + Del + N);
+      Objects.erase(Objects.begin() + Del, Objects.begin() + Del + N);
+      Check("rows inserted and deleted");
+    }
+  }
+  // Every object a cell holds, found where its cell is.
+  int Held = 0;
+  G.ForEachStoredObject([&](int c, int r, TObject* O) {
+    ++Held;
+    if (r < Rows && c < Cols) {
+      EXPECT_EQ(Objects[static_cast<size_t>(r)][static_cast<size_t>(c)], O);
+    }
+  });
+  int Expected = 0;
+  for (const auto& Row : Objects) Expected += static_cast<int>(std::count_if(Row.begin(), Row.end(), [](TObject* O) { return O; }));
+  EXPECT_EQ(Held, Expected);
 }
 
 }  // namespace
