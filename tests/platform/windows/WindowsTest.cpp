@@ -91,6 +91,7 @@ TEST_F(WindowsTest, TheFocusedWindowsInputPurposeReachesTheInputMethod) {
     explicit TListening(THeard& H) : Heard(H) {}
     std::string Name() const override { return "listening"; }
     void WaitForEvents(int64_t) override {}
+    std::vector<TMonitorInfo> Monitors() const override { return {{Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), true}}; }
     void SetImePurpose(HWND W, TImePurpose P) override { Heard.push_back({W, P}); }
     THeard& Heard;
   };
