@@ -2,6 +2,7 @@
 // view opening, closing and sorting everything, a memo's and a rich edit's lines, sorted string
 // lists and list boxes, INI sections, and a word-wrapping edit opened on a long text and typed in.
 #include "ScalingTable.h"
+#include "ShownForm.h"
 
 #include <unistd.h>
 
@@ -31,14 +32,7 @@ namespace {
 
 // A shown form on the headless screen, fresh for each run.
 struct TShownForm {
-  TShownForm() {
-    setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 640, 480);
-    Form->Show();
-    Application->ProcessMessages();
-  }
+  TShownForm() : Form(ShownForm()) { Application->ProcessMessages(); }
   ~TShownForm() { ResetApplication(); }
   TForm* Form;
 };

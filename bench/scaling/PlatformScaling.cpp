@@ -3,6 +3,7 @@
 // with many sub-keys, INI batches of many deletes, tree items reached by index while nodes go,
 // and sorted lists filled one item at a time. Each sits beside a control row that is linear.
 #include "ScalingTable.h"
+#include "ShownForm.h"
 
 #include <unistd.h>
 
@@ -90,10 +91,7 @@ QUENLOW_SCALING(OwnedItemsFreedInCreationOrder, 2000);
 
 // N panels of a shown form, owned by it, freed one by one in the order they were made.
 void PanelsFreedInCreationOrder(benchmark::State& State, int64_t N) {
-  FreshApplication();
-  auto* Form = new TForm(Application);
-  Form->SetBounds(0, 0, 640, 480);
-  Form->Show();
+  TForm* Form = ShownForm();
   for (auto _ : State) {
     State.PauseTiming();
     std::vector<TPanel*> All;
@@ -356,15 +354,7 @@ QUENLOW_SCALING(IniBatchOfSectionErasures, 1000);
 // ---- Tree items by index ----
 
 struct TTreeOfRoots {
-  explicit TTreeOfRoots(int64_t N) {
-    FreshApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 640, 480);
-    Tree = new TTreeView(Form);
-    Tree->SetParent(Form);
-    Tree->SetBounds(0, 0, 300, 400);
-    Form->Show();
-    Application->ProcessMessages();
+  explicit TTreeOfRoots(int64_t N) : Form(ShownForm()), Tree(ShownTree(Form)) {
     TTreeNodes* Items = Tree->GetItems();
     Items->BeginUpdate();
     for (int64_t I = 0; I < N; ++I) Nodes.push_back(Items->Add(nullptr, "node " + std::to_string(I)));
@@ -455,10 +445,7 @@ QUENLOW_SCALING(SortedStringListAddOneByOne, 2000);
 
 // A shown list box filled item by item, sorted or (the control) not, then shown.
 void ListBoxAddOneByOne(benchmark::State& State, int64_t N, bool Sorted) {
-  FreshApplication();
-  auto* Form = new TForm(Application);
-  Form->SetBounds(0, 0, 640, 480);
-  Form->Show();
+  TForm* Form = ShownForm();
   const auto W = RandomItems(N);
   for (auto _ : State) {
     State.PauseTiming();

@@ -2,8 +2,8 @@
 // roots added one by one (at the end and at the front), deleted from the front, moved, the deepest
 // node of a chain selected (which opens every node above it) and a whole chain opened.
 #include "ScalingTable.h"
+#include "ShownForm.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,17 +13,7 @@
 namespace {
 
 struct TTreeForm {
-  TTreeForm() {
-    setenv("FONTCONFIG_FILE", QUENLOW_SOURCE_DIR "/platform/graphics/fonts.conf", 0);
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 640, 480);
-    Tree = new TTreeView(Form);
-    Tree->SetParent(Form);
-    Tree->SetBounds(0, 0, 300, 400);
-    Form->Show();
-    Application->ProcessMessages();
-  }
+  TTreeForm() : Form(ShownForm()), Tree(ShownTree(Form)) {}
   ~TTreeForm() { ResetApplication(); }
   void AddRoots(int64_t N, bool First = false) {
     TTreeNodes* Items = Tree->GetItems();
