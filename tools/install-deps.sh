@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   g++ clang cmake ninja-build pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-3-dev libcairo2-dev libpango1.0-dev libfribidi-dev libfontconfig-dev
+  libgtk-3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
   libxml2-dev libcurl4-openssl-dev libpng-dev zlib1g-dev libcrypto++-dev libchm-dev
   liborcus-dev libfreexl-dev
   fonts-dejavu-core fonts-liberation2 fonts-open-sans

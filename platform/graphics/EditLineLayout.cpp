@@ -1,6 +1,5 @@
 #include "platform/graphics/EditLineLayout.h"
 
-#include <fribidi.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -71,6 +70,21 @@ size_t NextChar(const std::string& T, size_t P) {
 }
 gunichar CharAt(const std::string& T, size_t P) { return g_utf8_get_char(T.data() + P); }
 
+// The bidi class of a character, as Pango's own bidi pass gives it.
+PangoBidiType BidiType(gunichar C) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return pango_bidi_type_for_unichar(C);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+// A bracket the bidi algorithm pairs: an opening or closing punctuation that mirrors, named by its
+// opening character (0 for none).
+gunichar Bracket(gunichar C, bool* Opens = nullptr) {
+  const GUnicodeType T = g_unichar_type(C);
+  gunichar M = 0;
+  if ((T != G_UNICODE_OPEN_PUNCTUATION && T != G_UNICODE_CLOSE_PUNCTUATION) || !g_unichar_get_mirror_char(C, &M)) return 0;
+  if (Opens) *Opens = T == G_UNICODE_OPEN_PUNCTUATION;
+  return T == G_UNICODE_OPEN_PUNCTUATION ? C : M;
+}
 bool Embedding(gunichar C) { return (C >= 0x202A && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069); }
 bool Regional(gunichar C) { return C >= 0x1F1E6 && C <= 0x1F1FF; }
 // Scripts whose letters take another shape beside a letter of theirs.
@@ -131,10 +145,10 @@ class TBracketPairs {
   void Scan(size_t P) {
     while (Scanned_ < P && Scanned_ < T_.size()) {
       const gunichar C = CharAt(T_, Scanned_);
-      const FriBidiBracketType B = fribidi_get_bracket(C);
-      if (B != FRIBIDI_NO_BRACKET && fribidi_get_bidi_type(C) == FRIBIDI_TYPE_ON) {
-        const uint32_t Id = FRIBIDI_BRACKET_ID(B);
-        if (FRIBIDI_IS_BRACKET_OPEN(B)) {
+      bool Opens = false;
+      const gunichar Id = Bracket(C, &Opens);
+      if (Id && BidiType(C) == PANGO_BIDI_TYPE_ON) {
+        if (Opens) {
           Opened_.push_back({Scanned_, Id});
           Open_.push_back(Opened_.size() - 1);
         } else {
@@ -155,8 +169,8 @@ class TBracketPairs {
     size_t Found = std::string::npos;
     for (size_t P = T_.size(); P > 0;) {
       P = PrevChar(T_, P);
-      const FriBidiBracketType B = fribidi_get_bracket(CharAt(T_, P));
-      if (B != FRIBIDI_NO_BRACKET && !FRIBIDI_IS_BRACKET_OPEN(B) && FRIBIDI_BRACKET_ID(B) == Id) {
+      bool Opens = true;
+      if (Bracket(CharAt(T_, P), &Opens) == Id && !Opens) {
         Found = P;
         break;
       }
@@ -238,13 +252,13 @@ size_t TEditLineLayout::Count(size_t From, size_t To, int Sign) {
   const size_t Brackets = Counts_.Brackets;
   for (size_t P = From; P < To; P = NextChar(Text_, P)) {
     const gunichar C = CharAt(Text_, P);
-    const FriBidiCharType T = fribidi_get_bidi_type(C);
-    size_t* N = T == FRIBIDI_TYPE_LTR                             ? &Counts_.Ltr
-                : T == FRIBIDI_TYPE_RTL || T == FRIBIDI_TYPE_AL   ? &Counts_.Rtl
-                : T == FRIBIDI_TYPE_AN                            ? &Counts_.ArabicDigits
-                : Embedding(C)                                    ? &Counts_.Embeddings
-                : fribidi_get_bracket(C) != FRIBIDI_NO_BRACKET    ? &Counts_.Brackets
-                                                                  : nullptr;
+    const PangoBidiType T = BidiType(C);
+    size_t* N = T == PANGO_BIDI_TYPE_L                                ? &Counts_.Ltr
+                : T == PANGO_BIDI_TYPE_R || T == PANGO_BIDI_TYPE_AL   ? &Counts_.Rtl
+                : T == PANGO_BIDI_TYPE_AN                             ? &Counts_.ArabicDigits
+                : Embedding(C)                                        ? &Counts_.Embeddings
+                : Bracket(C)                                          ? &Counts_.Brackets
+                                                                      : nullptr;
     if (N) *N += static_cast<size_t>(Sign);
   }
   return Counts_.Brackets > Brackets ? Counts_.Brackets - Brackets : Brackets - Counts_.Brackets;
@@ -301,27 +315,27 @@ bool TEditLineLayout::Seamless(size_t P) const {
   if (P == 0 || P >= Text_.size() || !Starts(Text_, P) || Counts_.Embeddings) return false;
   const gunichar C0 = CharAt(Text_, PrevChar(Text_, P)), C1 = CharAt(Text_, P);
   if (C0 == 0x200D || C1 == 0x200D || C1 == 0x200C || g_unichar_ismark(C1) || Regional(C0) || Regional(C1)) return false;
-  if (fribidi_get_bidi_type(C0) == FRIBIDI_TYPE_BS || fribidi_get_bidi_type(C1) == FRIBIDI_TYPE_BS) return false;
+  if (BidiType(C0) == PANGO_BIDI_TYPE_B || BidiType(C1) == PANGO_BIDI_TYPE_B) return false;
   if (Joins(C0) && Joins(C1)) return false;
   if (Level()) return true;
-  const auto Own = [&](FriBidiCharType T) {
-    return Rtl_ ? T == FRIBIDI_TYPE_RTL || T == FRIBIDI_TYPE_AL : T == FRIBIDI_TYPE_LTR;
+  const auto Own = [&](PangoBidiType T) {
+    return Rtl_ ? T == PANGO_BIDI_TYPE_R || T == PANGO_BIDI_TYPE_AL : T == PANGO_BIDI_TYPE_L;
   };
-  const auto Neutral = [](FriBidiCharType T) {
-    return T == FRIBIDI_TYPE_WS || T == FRIBIDI_TYPE_ON || T == FRIBIDI_TYPE_SS || T == FRIBIDI_TYPE_BN;
+  const auto Neutral = [](PangoBidiType T) {
+    return T == PANGO_BIDI_TYPE_WS || T == PANGO_BIDI_TYPE_ON || T == PANGO_BIDI_TYPE_S || T == PANGO_BIDI_TYPE_BN;
   };
   // Back: a mark takes the type of what it follows.
   size_t Q = P;
-  FriBidiCharType T = FRIBIDI_TYPE_ON;
+  PangoBidiType T = PANGO_BIDI_TYPE_ON;
   for (int K = 0; K < kStrongReach && Q > 0; ++K) {
     Q = PrevChar(Text_, Q);
-    T = fribidi_get_bidi_type(CharAt(Text_, Q));
-    if (!Neutral(T) && T != FRIBIDI_TYPE_NSM) break;
+    T = BidiType(CharAt(Text_, Q));
+    if (!Neutral(T) && T != PANGO_BIDI_TYPE_NSM) break;
   }
   if (!Own(T)) return false;
   Q = P;
   for (int K = 0; K < kStrongReach && Q < Text_.size(); ++K, Q = NextChar(Text_, Q)) {
-    T = fribidi_get_bidi_type(CharAt(Text_, Q));
+    T = BidiType(CharAt(Text_, Q));
     if (!Neutral(T)) return Own(T);
   }
   return false;
