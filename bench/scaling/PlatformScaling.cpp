@@ -130,8 +130,9 @@ QUENLOW_SCALING(PopupMenuClearedItemsOwnedByForm, 5000);
 void PopupMenuClearedItemsUnowned(benchmark::State& State, int64_t N) { ClearPopup(State, N, false); }
 QUENLOW_SCALING(PopupMenuClearedItemsUnowned, 5000);
 
-// Every item of a menu asked for its place, then the items taken out first to last.
-void MenuItemsIndexedAndRemovedFromTheFront(benchmark::State& State, int64_t N) {
+// A menu of N items made afresh for each run, and Take timed over it; the items freed after.
+template <class TTake>
+void OnAMenuOfN(benchmark::State& State, int64_t N, TTake Take) {
   for (auto _ : State) {
     State.PauseTiming();
     TMenuItem Root(nullptr);
@@ -141,35 +142,31 @@ void MenuItemsIndexedAndRemovedFromTheFront(benchmark::State& State, int64_t N) 
       Root.Add(Items.back());
     }
     State.ResumeTiming();
-    int64_t Sum = 0;
-    for (TMenuItem* I : Items) Sum += I->GetMenuIndex();
-    for (TMenuItem* I : Items) Root.Remove(I);
-    benchmark::DoNotOptimize(Sum);
+    Take(Root, Items);
     State.PauseTiming();
     for (TMenuItem* I : Items) delete I;
     State.ResumeTiming();
   }
+}
+
+// Every item of a menu asked for its place, then the items taken out first to last.
+void MenuItemsIndexedAndRemovedFromTheFront(benchmark::State& State, int64_t N) {
+  OnAMenuOfN(State, N, [](TMenuItem& Root, const std::vector<TMenuItem*>& Items) {
+    int64_t Sum = 0;
+    for (TMenuItem* I : Items) Sum += I->GetMenuIndex();
+    for (TMenuItem* I : Items) Root.Remove(I);
+    benchmark::DoNotOptimize(Sum);
+  });
 }
 QUENLOW_SCALING(MenuItemsIndexedAndRemovedFromTheFront, 1000);
 
 // The items of a menu taken out every other one first to last, then the rest: each from among
 // the others.
 void MenuItemsRemovedEveryOtherThenTheRest(benchmark::State& State, int64_t N) {
-  for (auto _ : State) {
-    State.PauseTiming();
-    TMenuItem Root(nullptr);
-    std::vector<TMenuItem*> Items;
-    for (int64_t I = 0; I < N; ++I) {
-      Items.push_back(new TMenuItem(nullptr));
-      Root.Add(Items.back());
-    }
-    State.ResumeTiming();
+  OnAMenuOfN(State, N, [](TMenuItem& Root, const std::vector<TMenuItem*>& Items) {
     for (size_t First : {1, 0})
       for (size_t I = First; I < Items.size(); I += 2) Root.Remove(Items[I]);
-    State.PauseTiming();
-    for (TMenuItem* I : Items) delete I;
-    State.ResumeTiming();
-  }
+  });
 }
 QUENLOW_SCALING(MenuItemsRemovedEveryOtherThenTheRest, 2000);
 
