@@ -242,8 +242,10 @@ void RegistryReadValuesOneByOne(benchmark::State& State, int64_t N) {
 }
 QUENLOW_SCALING(RegistryReadValuesOneByOne, 200);
 
-void RegistryKeyNamesOfNSubKeys(benchmark::State& State, int64_t N) {
-  TRegistryStore Store(N);
+// The names of a key's N sub-keys listed; Nested: each has a sub-key of its own, which names it
+// once more.
+void ListKeyNames(benchmark::State& State, int64_t N, bool Nested) {
+  TRegistryStore Store(N, Nested);
   TRegistry R;
   R.OpenKey("\\Software\\Quenlow\\Scaling", false);
   for (auto _ : State) {
@@ -252,19 +254,9 @@ void RegistryKeyNamesOfNSubKeys(benchmark::State& State, int64_t N) {
     benchmark::DoNotOptimize(L.GetCount());
   }
 }
+void RegistryKeyNamesOfNSubKeys(benchmark::State& State, int64_t N) { ListKeyNames(State, N, false); }
 QUENLOW_SCALING(RegistryKeyNamesOfNSubKeys, 200);
-
-// The same with a sub-key under each sub-key, which names it once more.
-void RegistryKeyNamesOfNNestedSubKeys(benchmark::State& State, int64_t N) {
-  TRegistryStore Store(N, true);
-  TRegistry R;
-  R.OpenKey("\\Software\\Quenlow\\Scaling", false);
-  for (auto _ : State) {
-    TStringList L;
-    R.GetKeyNames(&L);
-    benchmark::DoNotOptimize(L.GetCount());
-  }
-}
+void RegistryKeyNamesOfNNestedSubKeys(benchmark::State& State, int64_t N) { ListKeyNames(State, N, true); }
 QUENLOW_SCALING(RegistryKeyNamesOfNNestedSubKeys, 200);
 
 void RegistryIniSectionsOfNSubKeys(benchmark::State& State, int64_t N) {

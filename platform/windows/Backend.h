@@ -29,7 +29,8 @@ class TWindowBackend {
   virtual void ActivateNative(HWND) {}
   // Where the focused control's caret stands on the screen, for the input method's candidates.
   virtual void SetImeCaret(HWND /*TopLevel*/, const TRect& /*Screen*/) {}
-  // What the focused window's text is for (on every focus change, and when it changes).
+  // What the focused window's text is for (on every focus change, and when it changes). A
+  // backend without an input method has nobody to tell: nothing to do.
   virtual void SetImePurpose(HWND /*Focused*/, TImePurpose) {}
   // The keyboard focus is about to move from one window to another (either may be null): what an
   // input method composes for the one it leaves ends there, and the other begins afresh.

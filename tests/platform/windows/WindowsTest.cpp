@@ -90,7 +90,7 @@ TEST_F(WindowsTest, TheFocusedWindowsInputPurposeReachesTheInputMethod) {
    public:
     explicit TListening(THeard& H) : Heard(H) {}
     std::string Name() const override { return "listening"; }
-    void WaitForEvents(int64_t) override {}
+    void WaitForEvents(int64_t) override {}  // the test posts nothing to wait for
     std::vector<TMonitorInfo> Monitors() const override { return {{Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), true}}; }
     void SetImePurpose(HWND W, TImePurpose P) override { Heard.push_back({W, P}); }
     THeard& Heard;
