@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Invariants.h"
+
 template <class T, bool Summed = false>
 class TBlockList {
  public:
@@ -46,6 +48,7 @@ class TBlockList {
       DirtySum_ = std::min(DirtySum_, B);
     }
     E = V;
+    QUENLOW_CHECK(*this);
   }
   void Swap(size_t A, size_t B) {
     if (A == B) return;
@@ -82,6 +85,7 @@ class TBlockList {
     Size_ += V.size();
     Touched(B);
     if (Items.size() > 2 * BlockSize) Split(B);
+    QUENLOW_CHECK(*this);
   }
 
   void Insert(size_t Pos, size_t Count, const T& V) {
@@ -89,6 +93,7 @@ class TBlockList {
     if (Blocks_.empty()) Blocks_.emplace_back();
     if (Pos >= Size_ && Count > BlockSize) {
       AppendBlocks(Count, V);
+      QUENLOW_CHECK(*this);
       return;
     }
     size_t B, Off;
@@ -105,6 +110,7 @@ class TBlockList {
     Size_ += Count;
     Touched(B);
     if (Items.size() > 2 * BlockSize) Split(B);
+    QUENLOW_CHECK(*this);
   }
 
   void Erase(size_t Pos, size_t Count) {
@@ -136,6 +142,7 @@ class TBlockList {
       Blocks_.erase(Blocks_.begin() + static_cast<ptrdiff_t>(B1 + 1));
     }
     Touched(B1);
+    QUENLOW_CHECK(*this);
   }
 
   void Resize(size_t N, const T& V) {
@@ -150,6 +157,7 @@ class TBlockList {
     DirtyCount_ = DirtySum_ = 0;
     Direct_ = 0;
     Hint_ = 0;
+    QUENLOW_CHECK(*this);
   }
   // Replaces the contents with those of a flat vector.
   void Assign(const std::vector<T>& V) {
@@ -160,6 +168,7 @@ class TBlockList {
                                   V.begin() + static_cast<ptrdiff_t>(std::min(V.size(), I + BlockSize)));
     }
     Size_ = V.size();
+    QUENLOW_CHECK(*this);
   }
   std::vector<T> Flatten() const {
     std::vector<T> R;
@@ -199,6 +208,7 @@ class TBlockList {
     DirtyCount_ = DirtySum_ = 0;
     Direct_ = 0;
     Hint_ = 0;
+    QUENLOW_CHECK(*this);
   }
   // Puts Vals[k] at final index Pos[k] (ascending) in one pass; the other elements keep their
   // order around them, and places left over at the end take Fill.
@@ -229,6 +239,7 @@ class TBlockList {
     DirtyCount_ = DirtySum_ = 0;
     Direct_ = 0;
     Hint_ = 0;
+    QUENLOW_CHECK(*this);
   }
   // Fn(index, element) over [From, To), in order.
   template <class F>
@@ -269,6 +280,42 @@ class TBlockList {
     return Sums_[B] + Blocks_[B].Cum[I - Starts_[B]];
   }
 
+  // What the lookups stand on: no block empty or over twice the block size; the counts and sums
+  // kept for the blocks before their dirty marks true; every index below Direct_ in block
+  // index / BlockSize at place index % BlockSize; a list marked uniform full in every block but
+  // the last. Walks the blocks, not the elements.
+  void CheckInvariants() const {
+    const size_t N = Blocks_.size();
+    QUENLOW_INVARIANT(!Starts_.empty() && Starts_[0] == 0);
+    size_t Before = 0;
+    int64_t SumBefore = 0;
+    for (size_t B = 0; B < N; ++B) {
+      const TBlock& Blk = Blocks_[B];
+      const size_t Len = Blk.Items.size();
+      QUENLOW_INVARIANT(Len > 0 && Len <= 2 * BlockSize);
+      if (B <= DirtyCount_ && B < Starts_.size()) QUENLOW_INVARIANT(Starts_[B] == Before);
+      if (B < std::min(FullPrefix_, DirtyCount_)) QUENLOW_INVARIANT(Len == BlockSize);
+      if (B * BlockSize < Direct_)
+        QUENLOW_INVARIANT(Before == B * BlockSize && Len >= std::min(BlockSize, Direct_ - B * BlockSize));
+      if constexpr (Summed) {
+        if (B < DirtySum_) QUENLOW_INVARIANT(Blk.SumValid);
+        if (Blk.SumValid) {
+          QUENLOW_INVARIANT(Blk.Cum.size() == Len && Blk.Cum[0] == 0);
+          QUENLOW_INVARIANT(Blk.Sum == Blk.Cum[Len - 1] + Counted(Blk.Items[Len - 1]));
+        }
+        if (B <= DirtySum_ && B < Sums_.size()) QUENLOW_INVARIANT(Sums_[B] == SumBefore);
+        SumBefore += Blk.Sum;
+      }
+      Before += Len;
+    }
+    QUENLOW_INVARIANT(Before == Size_);
+    QUENLOW_INVARIANT(Direct_ <= Size_);
+    const bool CountsCurrent = DirtyCount_ >= N && Starts_.size() == N + 1;
+    if (CountsCurrent) QUENLOW_INVARIANT(Starts_[N] == Size_);
+    if (CountsCurrent && Uniform_)
+      for (size_t B = 0; B + 1 < N; ++B) QUENLOW_INVARIANT(Blocks_[B].Items.size() == BlockSize);
+  }
+
  private:
   static constexpr size_t BlockSize = 512;
   struct TBlock {
@@ -278,6 +325,11 @@ class TBlockList {
     bool SumValid = false;
   };
 
+  // What an element adds to the sums.
+  static int64_t Counted(const T& E) {
+    if constexpr (std::is_arithmetic_v<T>) return E > 0 ? E : 0;
+    else return E;
+  }
   // Block B changed its length: the blocks before it stay as they were.
   void Touched(size_t B) {
     DirtyCount_ = std::min(DirtyCount_, B);
@@ -322,8 +374,11 @@ class TBlockList {
     FullPrefix_ = std::min(FullPrefix_, std::min(DirtyCount_, N));
     while (FullPrefix_ + 1 < N && Blocks_[FullPrefix_].Items.size() == BlockSize) ++FullPrefix_;
     Uniform_ = FullPrefix_ + 1 >= N;
-    Direct_ = Uniform_ ? Size_ : FullPrefix_ * BlockSize;
+    // The last block may hold up to twice the block size before it splits: indexes past its
+    // first BlockSize elements are not where a division puts them.
+    Direct_ = Uniform_ ? std::min(Size_, N * BlockSize) : FullPrefix_ * BlockSize;
     DirtyCount_ = N;
+    QUENLOW_CHECK(*this);
   }
   void RefreshSums() const {
     const size_t N = Blocks_.size();
@@ -337,8 +392,7 @@ class TBlockList {
         Blk.Cum.resize(Blk.Items.size());
         for (size_t O = 0; O < Blk.Items.size(); ++O) {
           Blk.Cum[O] = S;
-          if constexpr (std::is_arithmetic_v<T>) S += Blk.Items[O] > 0 ? Blk.Items[O] : 0;
-          else S += Blk.Items[O];
+          S += Counted(Blk.Items[O]);
         }
         Blk.Sum = S;
         Blk.SumValid = true;
@@ -346,6 +400,7 @@ class TBlockList {
       Sums_[B + 1] = Sums_[B] + Blk.Sum;
     }
     DirtySum_ = N;
+    QUENLOW_CHECK(*this);
   }
   // The block of index I. Inline for the common case, an index in the full blocks at the start
   // whose counts are current (after a fill, every index): a division.
@@ -384,13 +439,8 @@ class TRowMask {
   bool Test(size_t I) const { return I / 64 < W_.size() && (W_[I / 64] >> (I % 64) & 1); }
   // Answers whether the bit changed.
   bool Set(size_t I) {
-    if (I / 64 >= W_.size()) W_.resize(I / 64 + 1, 0);
-    uint64_t& W = W_[I / 64];
-    const uint64_t B = uint64_t(1) << (I % 64);
-    if (W & B) return false;
-    W |= B;
-    ++Count_;
-    Dirty(I);
+    if (!Mark(I)) return false;
+    QUENLOW_CHECK(*this);
     return true;
   }
   bool Reset(size_t I) {
@@ -398,6 +448,7 @@ class TRowMask {
     W_[I / 64] &= ~(uint64_t(1) << (I % 64));
     --Count_;
     Dirty(I);
+    QUENLOW_CHECK(*this);
     return true;
   }
   void Clear() {
@@ -405,6 +456,7 @@ class TRowMask {
     Cum_.clear();
     Count_ = 0;
     DirtyGroup_ = 0;
+    QUENLOW_CHECK(*this);
   }
   // Hidden rows before I.
   size_t Rank(size_t I) const {
@@ -454,6 +506,7 @@ class TRowMask {
       W_[i] = V;
     }
     Dirty(Pos);
+    QUENLOW_CHECK(*this);
   }
   // Drops Count rows from Pos: the rows after them move up.
   void Erase(size_t Pos, size_t Count) {
@@ -464,6 +517,7 @@ class TRowMask {
       W_[i] = (Bits(Lo + Count) & ~LowMask(Lo, Pos)) | (W_[i] & LowMask(Lo, Pos));
     }
     Dirty(Pos);
+    QUENLOW_CHECK(*this);
   }
   void Swap(size_t A, size_t B) {
     const bool TA = Test(A), TB = Test(B);
@@ -500,10 +554,11 @@ class TRowMask {
     for (size_t i = 0; i < End; ++i) {
       while (k < Idx.size() && static_cast<size_t>(Idx[k]) < i) ++k;
       if (k < Idx.size() && static_cast<size_t>(Idx[k]) == i) continue;
-      if (Test(i)) N.Set(Out);
+      if (Test(i)) N.Mark(Out);
       ++Out;
     }
     *this = std::move(N);
+    QUENLOW_CHECK(*this);
   }
   // Shown rows land at the ascending final indexes; the others keep their order around them.
   template <class I>
@@ -516,9 +571,10 @@ class TRowMask {
         ++k;
         continue;
       }
-      if (Test(From++)) N.Set(t);
+      if (Test(From++)) N.Mark(t);
     }
     *this = std::move(N);
+    QUENLOW_CHECK(*this);
   }
   // Fn(index) for every hidden row in [From, To), ascending.
   template <class F>
@@ -533,6 +589,22 @@ class TRowMask {
         if (I >= From) Fn(I);
       }
     }
+  }
+
+  // What rank and select stand on: the count is the number of bits set, and the counts kept per
+  // group of words before the dirty mark are the bits set before each group.
+  void CheckInvariants() const {
+    size_t Bits = 0;
+    for (size_t w = 0; w < W_.size(); ++w) {
+      if (w % GroupWords == 0) {
+        const size_t G = w / GroupWords;
+        if (G <= DirtyGroup_ && G < Cum_.size()) QUENLOW_INVARIANT(Cum_[G] == Bits);
+      }
+      Bits += static_cast<size_t>(std::popcount(W_[w]));
+    }
+    QUENLOW_INVARIANT(Count_ == Bits);
+    const size_t Groups = (W_.size() + GroupWords - 1) / GroupWords;
+    if (DirtyGroup_ >= Groups && Cum_.size() == Groups + 1) QUENLOW_INVARIANT(Cum_[Groups] == Count_);
   }
 
  private:
@@ -551,6 +623,17 @@ class TRowMask {
     const uint64_t B = w + 1 < W_.size() ? W_[w + 1] : 0;
     return A >> o | B << (64 - o);
   }
+  // Set without the check: a mask built bit by bit is checked once, whole.
+  bool Mark(size_t I) {
+    if (I / 64 >= W_.size()) W_.resize(I / 64 + 1, 0);
+    uint64_t& W = W_[I / 64];
+    const uint64_t B = uint64_t(1) << (I % 64);
+    if (W & B) return false;
+    W |= B;
+    ++Count_;
+    Dirty(I);
+    return true;
+  }
   void Dirty(size_t I) { DirtyGroup_ = std::min(DirtyGroup_, I / 64 / GroupWords); }
   void Refresh() const {
     const size_t Groups = (W_.size() + GroupWords - 1) / GroupWords;
@@ -564,6 +647,7 @@ class TRowMask {
       Cum_[G + 1] = Cum_[G] + S;
     }
     DirtyGroup_ = Groups;
+    QUENLOW_CHECK(*this);
   }
 
   std::vector<uint64_t> W_;

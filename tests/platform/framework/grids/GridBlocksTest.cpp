@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -13,18 +14,72 @@
 
 namespace {
 
+constexpr size_t B = 512;  // the block list's block size
+
+// Every prefix sum of a summed list against the reference's.
+template <bool Summed>
+testing::AssertionResult PrefixesAsVector(const TBlockList<int, Summed>& L, const std::vector<int>& V) {
+  if constexpr (Summed) {
+    int64_t Sum = 0;
+    for (size_t i = 0; i <= V.size(); ++i) {
+      if (L.Prefix(i) != Sum) return testing::AssertionFailure() << "prefix " << i << " of " << V.size();
+      if (i < V.size()) Sum += std::max(V[i], 0);
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// The list against the reference at every index: size, each element (read the way the grid
+// reads it, in order and back to front, so that the remembered block is both right and wrong),
+// and for a summed list every prefix sum; a writable list also answers Ref and Direct.
+template <bool Summed>
+testing::AssertionResult SameAsVector(TBlockList<int, Summed>& L, const std::vector<int>& V, bool EveryRoad = true) {
+  if (L.Size() != V.size()) return testing::AssertionFailure() << "size " << L.Size() << ", want " << V.size();
+  for (size_t i = 0; i < V.size(); ++i)
+    if (L.Get(i) != V[i]) return testing::AssertionFailure() << "element " << i << " of " << V.size();
+  if (!EveryRoad) return PrefixesAsVector(L, V);
+  for (size_t i = V.size(); i-- > 0;)
+    if (L.Get(i) != V[i]) return testing::AssertionFailure() << "element " << i << " of " << V.size() << " read backwards";
+  if constexpr (Summed) {
+    if (auto R = PrefixesAsVector(L, V); !R) return R;
+  } else {
+    for (size_t i = 0; i < V.size(); ++i) {
+      if (L.Ref(i) != V[i]) return testing::AssertionFailure() << "Ref " << i << " of " << V.size();
+      if (const int* D = L.Direct(i); D && *D != V[i]) return testing::AssertionFailure() << "Direct " << i << " of " << V.size();
+    }
+  }
+  if (L.Flatten() != V) return testing::AssertionFailure() << "flattened";
+  return testing::AssertionSuccess();
+}
+
+// The marks against a plain vector of flags at every row and past the end: the count, each
+// mark, the rank of every row and the row of every shown rank.
+testing::AssertionResult SameAsFlags(const TRowMask& M, const std::vector<bool>& V) {
+  size_t Hidden = 0;
+  for (bool F : V) Hidden += F;
+  if (M.Count() != Hidden) return testing::AssertionFailure() << "count " << M.Count() << ", want " << Hidden;
+  if (M.Any() != (Hidden != 0)) return testing::AssertionFailure() << "any";
+  size_t Before = 0, Shown = 0;
+  for (size_t i = 0; i < V.size() + 130; ++i) {
+    const bool F = i < V.size() && V[i];
+    if (M.Test(i) != F) return testing::AssertionFailure() << "row " << i << " of " << V.size();
+    if (M.Rank(i) != Before) return testing::AssertionFailure() << "rank " << i << " of " << V.size();
+    if (!F) {
+      if (M.Select(Shown) != i) return testing::AssertionFailure() << "select " << Shown << " of " << V.size();
+      ++Shown;
+    }
+    Before += F;
+  }
+  return testing::AssertionSuccess();
+}
+
 TEST(GridBlocks, RandomEditsMatchAPlainVector) {
   TBlockList<int, true> L;
   std::vector<int> V;
   std::mt19937 Rng(7);
-  auto Check = [&](int Step) {
-    ASSERT_EQ(L.Size(), V.size()) << Step;
-    for (size_t i = 0; i < V.size(); i += 1 + V.size() / 97) ASSERT_EQ(L.Get(i), V[i]) << Step << " " << i;
-    for (size_t i : {size_t(0), V.size() / 3, V.size() / 2, V.size()}) {
-      const int64_t Want = std::accumulate(V.begin(), V.begin() + static_cast<ptrdiff_t>(i), int64_t(0));
-      ASSERT_EQ(L.Prefix(i), Want) << Step << " prefix " << i;
-    }
-  };
+  // Every element and prefix sum after every step; the lists grow to tens of thousands here, so
+  // the other roads of reading are left to the boundary tables below.
+  auto Check = [&](int Step) { ASSERT_TRUE(SameAsVector(L, V, false)) << "step " << Step; };
   for (int Step = 0; Step < 3000; ++Step) {
     const size_t N = V.size();
     const size_t At = N ? Rng() % (N + 1) : 0;
@@ -75,7 +130,7 @@ TEST(GridBlocks, RandomEditsMatchAPlainVector) {
         }
         break;
     }
-    if (Step % 50 == 0 || Step > 2950) Check(Step);
+    Check(Step);
   }
   EXPECT_EQ(L.Flatten(), V);
 }
@@ -114,6 +169,142 @@ TEST(GridBlocks, LargeAppendsMatchAPlainVector) {
       ASSERT_EQ(L.Prefix(i), std::accumulate(V.begin(), V.begin() + static_cast<ptrdiff_t>(i), int64_t(0)))
           << K.Before << "+" << K.Count << " prefix " << i;
     EXPECT_EQ(L.Flatten(), V);
+  }
+}
+
+// Sizes across each block boundary, both ways, by every road that changes a length: the list
+// is grown to a size at once, by one at a time or from a flat vector, then elements go in and
+// out one at a time at the front, in the middle, just before the end and at the end until the
+// size has crossed the boundaries around it up and back down; after every step every element,
+// every prefix sum and the size are compared with a plain vector doing the same. Then one walk
+// up from nothing past three blocks and back down, one element at a time.
+template <bool Summed>
+void CrossBoundaries() {
+  enum TGrow { AtOnce, OneByOne, FromVector };
+  const size_t Sizes[] = {B - 1, B, B + 1, 2 * B - 1, 2 * B, 2 * B + 1, 3 * B - 1, 3 * B, 3 * B + 1};
+  for (TGrow Grow : {AtOnce, OneByOne, FromVector})
+    for (size_t Size : Sizes)
+      for (int Where = 0; Where < 4; ++Where) {
+        SCOPED_TRACE(testing::Message() << "grown " << Grow << " to " << Size << ", edits at " << Where);
+        TBlockList<int, Summed> L;
+        std::vector<int> V(Size);
+        for (size_t i = 0; i < Size; ++i) V[i] = static_cast<int>(i % 13) - 2;  // some below zero
+        if (Grow == AtOnce) {
+          L.Resize(Size, 0);
+          for (size_t i = 0; i < Size; ++i) L.Set(i, V[i]);
+        } else if (Grow == OneByOne) {
+          for (size_t i = 0; i < Size; ++i) L.Insert(i, 1, V[i]);
+        } else {
+          L.Assign(V);
+        }
+        ASSERT_TRUE(SameAsVector(L, V));
+        auto At = [&](size_t N) -> size_t {
+          switch (Where) {
+            case 0: return 0;
+            case 1: return N / 2;
+            case 2: return N ? N - 1 : 0;
+            default: return N;
+          }
+        };
+        // Up past the sizes above, then down past those below.
+        for (size_t k = 0; k < 3; ++k) {
+          const size_t P = At(V.size());
+          const int X = 1000 + static_cast<int>(k);
+          L.Insert(P, 1, X);
+          V.insert(V.begin() + static_cast<ptrdiff_t>(P), X);
+          ASSERT_TRUE(SameAsVector(L, V)) << "after inserting at " << P;
+        }
+        while (V.size() + 3 > Size && !V.empty()) {
+          const size_t P = std::min(At(V.size()), V.size() - 1);
+          L.Erase(P, 1);
+          V.erase(V.begin() + static_cast<ptrdiff_t>(P));
+          ASSERT_TRUE(SameAsVector(L, V)) << "after erasing at " << P;
+        }
+      }
+  for (size_t Where : {size_t(0), size_t(1), size_t(2)}) {
+    SCOPED_TRACE(testing::Message() << "walk with edits at " << Where);
+    TBlockList<int, Summed> L;
+    std::vector<int> V;
+    auto At = [&](size_t N) { return Where == 0 ? N : Where == 1 ? N / 2 : N / 3; };
+    for (size_t k = 0; k <= 3 * B + 1; ++k) {
+      const size_t P = At(V.size());
+      L.Insert(P, 1, static_cast<int>(k % 11) - 3);
+      V.insert(V.begin() + static_cast<ptrdiff_t>(P), static_cast<int>(k % 11) - 3);
+      ASSERT_TRUE(SameAsVector(L, V)) << "after inserting at " << P;
+    }
+    while (!V.empty()) {
+      const size_t P = std::min(At(V.size()), V.size() - 1);
+      L.Erase(P, 1);
+      V.erase(V.begin() + static_cast<ptrdiff_t>(P));
+      ASSERT_TRUE(SameAsVector(L, V)) << "after erasing at " << P;
+    }
+  }
+}
+TEST(GridBlocks, EveryElementMatchesAcrossEachBlockBoundary) {
+  CrossBoundaries<true>();
+  CrossBoundaries<false>();
+}
+
+// One change to a list of a boundary size, then every element read: the shapes a grid meets (a
+// row count set at once, then a row inserted near the end, moved, exchanged or removed).
+TEST(GridBlocks, OneChangeAtABoundarySizeThenEveryElementRead) {
+  struct Case {
+    const char* What;
+    size_t Size;
+    std::function<void(TBlockList<int, false>&, std::vector<int>&)> Change;
+  };
+  auto Insert = [](size_t P, size_t N) {
+    return [P, N](TBlockList<int, false>& L, std::vector<int>& V) {
+      L.Insert(P, N, -7);
+      V.insert(V.begin() + static_cast<ptrdiff_t>(P), N, -7);
+    };
+  };
+  auto Move = [](size_t F, size_t T) {
+    return [F, T](TBlockList<int, false>& L, std::vector<int>& V) {
+      L.Move(F, T);
+      const int X = V[F];
+      V.erase(V.begin() + static_cast<ptrdiff_t>(F));
+      V.insert(V.begin() + static_cast<ptrdiff_t>(T), X);
+    };
+  };
+  auto MoveMany = [](size_t F, size_t N, size_t T) {
+    return [F, N, T](TBlockList<int, false>& L, std::vector<int>& V) {
+      L.Move(F, N, T);
+      std::vector<int> Run(V.begin() + static_cast<ptrdiff_t>(F), V.begin() + static_cast<ptrdiff_t>(F + N));
+      V.erase(V.begin() + static_cast<ptrdiff_t>(F), V.begin() + static_cast<ptrdiff_t>(F + N));
+      V.insert(V.begin() + static_cast<ptrdiff_t>(std::min(T, V.size())), Run.begin(), Run.end());
+    };
+  };
+  auto Swap = [](size_t A, size_t C) {
+    return [A, C](TBlockList<int, false>& L, std::vector<int>& V) {
+      L.Swap(A, C);
+      std::swap(V[A], V[C]);
+    };
+  };
+  const Case Cases[] = {
+      {"a row inserted at 1,000 of 1,024", 2 * B, Insert(1000, 1)},
+      {"a row inserted at 1,023 of 1,024", 2 * B, Insert(2 * B - 1, 1)},
+      {"a row inserted at 1,500 of 1,536", 3 * B, Insert(1500, 1)},
+      {"a row inserted at 600 of 1,024", 2 * B, Insert(600, 1)},
+      {"a row inserted at 10 of 512", B, Insert(10, 1)},
+      {"512 rows inserted at 1,000 of 1,024", 2 * B, Insert(1000, B)},
+      {"513 rows inserted at 1,000 of 1,024", 2 * B, Insert(1000, B + 1)},
+      {"the first row moved last of 1,024", 2 * B, Move(0, 2 * B - 1)},
+      {"the last row moved first of 1,024", 2 * B, Move(2 * B - 1, 0)},
+      {"row 600 moved to 1,000 of 1,536", 3 * B, Move(600, 1000)},
+      {"ten rows moved from 0 to 1,020 of 1,024", 2 * B, MoveMany(0, 10, 1014)},
+      {"ten rows moved from 1,014 to 3 of 1,024", 2 * B, MoveMany(1014, 10, 3)},
+      {"rows 0 and 1,023 exchanged", 2 * B, Swap(0, 2 * B - 1)},
+  };
+  for (const Case& K : Cases) {
+    TBlockList<int, false> L;
+    L.Resize(K.Size, 0);
+    std::vector<int> V(K.Size, 0);
+    for (size_t i = 0; i < K.Size; ++i) L.Ref(i) = V[i] = static_cast<int>(i);
+    K.Change(L, V);
+    // The first read after the change is the last row: a walk in order comes later.
+    ASSERT_EQ(L.Get(V.size() - 1), V.back()) << K.What;
+    EXPECT_TRUE(SameAsVector(L, V)) << K.What;
   }
 }
 
@@ -235,9 +426,147 @@ TEST(GridBlocks, RowMaskMatchesAPlainVectorOfFlags) {
         break;
       }
     }
-    if (Step % 25 == 0) Check(Step);
+    ASSERT_TRUE(SameAsFlags(M, V)) << "step " << Step;
   }
   Check(-1);
+}
+
+// The hidden-row marks against a plain vector of flags at every row, after every step: sizes
+// across each word and group of words, both ways, with rows hidden at the front, in the middle,
+// at the end and every third; each step inserts, erases, moves or exchanges one row.
+TEST(GridBlocks, RowMaskMatchesAtEveryRowAcrossEachBoundary) {
+  const size_t Sizes[] = {63, 64, 65, B - 1, B, B + 1, 2 * B - 1, 2 * B, 2 * B + 1, 3 * B - 1, 3 * B, 3 * B + 1};
+  enum TPattern { First, Middle, Last, EveryThird };
+  for (size_t Size : Sizes)
+    for (TPattern Pattern : {First, Middle, Last, EveryThird})
+      for (int Op = 0; Op < 4; ++Op) {
+        SCOPED_TRACE(testing::Message() << Size << " rows, hidden " << Pattern << ", step " << Op);
+        TRowMask M;
+        std::vector<bool> V(Size);
+        for (size_t i = 0; i < Size; ++i)
+          V[i] = Pattern == First ? i == 0 : Pattern == Middle ? i == Size / 2 : Pattern == Last ? i + 1 == Size : i % 3 == 2;
+        for (size_t i = 0; i < Size; ++i)
+          if (V[i]) M.Set(i);
+        ASSERT_TRUE(SameAsFlags(M, V));
+        for (int k = 0; k < 8; ++k) {
+          // Rows near the end, where a size crosses a word or a group of words.
+          const size_t N = V.size(), P = N > 2 ? N - 2 : 0;
+          if (Op == 0) {  // grows by rows inserted, then shrinks
+            if (k < 3) {
+              M.Insert(P, 1);
+              V.insert(V.begin() + static_cast<ptrdiff_t>(P), false);
+            } else if (N) {
+              M.Erase(P, 1);
+              V.erase(V.begin() + static_cast<ptrdiff_t>(P));
+            }
+          } else if (Op == 1) {  // grows by hidden rows added at the end, then shrinks from the front
+            if (k < 3) {
+              M.Set(N);
+              V.push_back(true);
+            } else if (N) {
+              M.Erase(0, 1);
+              V.erase(V.begin());
+            }
+          } else if (Op == 2 && N) {  // the first row moved last and back
+            const size_t F = k % 2 ? N - 1 : 0, T = k % 2 ? 0 : N - 1;
+            M.Move(F, T);
+            const bool X = V[F];
+            V.erase(V.begin() + static_cast<ptrdiff_t>(F));
+            V.insert(V.begin() + static_cast<ptrdiff_t>(T), X);
+          } else if (N) {  // rows across a boundary exchanged, then one shown
+            const size_t A = k, C = N - 1 - k % N;
+            M.Swap(A, C);
+            const bool X = V[A];
+            V[A] = V[C];
+            V[C] = X;
+            M.Reset(A);
+            V[A] = false;
+          }
+          ASSERT_TRUE(SameAsFlags(M, V)) << "after step " << k;
+        }
+      }
+}
+
+// The string grid's row store against a table of texts, every row read after every step: rows
+// stored and rows not yet stored (a grid of empty rows), at sizes across each block boundary.
+TEST(GridBlocks, StringGridRowsReadRightAfterEveryStepAcrossEachBoundary) {
+  using TModel = std::vector<std::string>;
+  using TStep = std::function<void(TStringGrid&, TModel&)>;
+  auto Write = [](int From, int To) -> TStep {  // one row at a time, the row count grown with it
+    return [From, To](TStringGrid& G, TModel& M) {
+      for (int r = From; r < To; ++r) {
+        if (G.GetRowCount() <= r) G.SetRowCount(r + 1);
+        G.SetCells(1, r, "r" + std::to_string(r));
+        if (M.size() <= static_cast<size_t>(r)) M.resize(static_cast<size_t>(r) + 1);
+        M[static_cast<size_t>(r)] = "r" + std::to_string(r);
+      }
+    };
+  };
+  auto Move = [](int F, int T) -> TStep {
+    return [F, T](TStringGrid& G, TModel& M) {
+      G.MoveRow(F, T);
+      M.resize(std::max(M.size(), static_cast<size_t>(std::max(F, T)) + 1));
+      const std::string X = M[static_cast<size_t>(F)];
+      M.erase(M.begin() + F);
+      M.insert(M.begin() + T, X);
+    };
+  };
+  auto Swap = [](int A, int C) -> TStep {
+    return [A, C](TStringGrid& G, TModel& M) {
+      G.SwapStoredRows(A, C);
+      M.resize(std::max(M.size(), static_cast<size_t>(std::max(A, C)) + 1));
+      std::swap(M[static_cast<size_t>(A)], M[static_cast<size_t>(C)]);
+    };
+  };
+  auto Insert = [](int At, int N) -> TStep {
+    return [At, N](TStringGrid& G, TModel& M) {
+      G.InsertStoredRows(At, N);
+      G.SetRowCount(G.GetRowCount() + N);
+      if (static_cast<size_t>(At) < M.size()) M.insert(M.begin() + At, static_cast<size_t>(N), std::string());
+    };
+  };
+  auto Delete = [](int At, int N) -> TStep {
+    return [At, N](TStringGrid& G, TModel& M) {
+      G.DeleteStoredRows(At, N);
+      G.SetRowCount(G.GetRowCount() - N);
+      if (static_cast<size_t>(At) < M.size())
+        M.erase(M.begin() + At, M.begin() + std::min<ptrdiff_t>(At + N, static_cast<ptrdiff_t>(M.size())));
+    };
+  };
+  struct Case {
+    const char* What;
+    int Rows;
+    std::vector<TStep> Steps;
+  };
+  const Case Cases[] = {
+      {"600 rows written one by one as the grid grows", 1, {Write(0, 600)}},
+      {"1,600 rows written one by one as the grid grows", 1, {Write(0, 1600)}},
+      {"600 empty rows, a row moved, then the first and last exchanged", 600, {Move(0, 300), Swap(0, 599)}},
+      {"600 empty rows, a row moved down, then two exchanged", 600, {Move(100, 400), Swap(2, 598), Move(599, 0)}},
+      {"1,024 written rows, one inserted at 1,000", 1024, {Write(0, 1024), Insert(1000, 1)}},
+      {"1,024 rows, row 0 written, one inserted at 1,000", 1024, {Write(0, 1), Insert(1000, 1), Write(1020, 1025)}},
+      {"1,536 written rows, rows inserted at 1,500 and 10", 1536, {Write(0, 1536), Insert(1500, 2), Insert(10, 1)}},
+      {"513 written rows, the last deleted, then one moved", 513, {Write(0, 513), Delete(512, 1), Move(0, 511)}},
+      {"1,025 written rows, two deleted at 1,000", 1025, {Write(0, 1025), Delete(1000, 2), Swap(0, 1022)}},
+      {"511 written rows grown past 1,024 one by one", 511, {Write(0, 511), Write(511, 1100), Move(1099, 0)}},
+  };
+  for (const Case& K : Cases) {
+    TStringGrid G(nullptr);
+    G.SetColCount(3);
+    G.SetRowCount(K.Rows);
+    TModel M;
+    int Step = 0;
+    for (const TStep& S : K.Steps) {
+      S(G, M);
+      ++Step;
+      const int Rows = std::max(G.GetRowCount(), static_cast<int>(M.size()));
+      // The last row first: the read that meets a block list's end before any walk.
+      for (int r = Rows; r-- > 0;) {
+        const std::string Want = static_cast<size_t>(r) < M.size() ? M[static_cast<size_t>(r)] : std::string();
+        ASSERT_EQ(G.GetCells(1, r), Want) << K.What << ", step " << Step << ", row " << r;
+      }
+    }
+  }
 }
 
 // Rows out of view stay in the storage: displayed rows skip them for cells, heights and
