@@ -1564,8 +1564,12 @@ void MoveListEntries(std::vector<T>& L, Integer First, Integer Count, Integer At
 void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex) {
   int First, Count, At;
   StoredRowsOfMove(FromIndex, ToIndex, First, Count, At);
-  // Only areas holding the moved row or the row it lands before can be cut.
-  TMergeKeeper KeepMerges(this, RowsTouchMerges(FromIndex, FromIndex) || RowsTouchMerges(ToIndex, ToIndex));
+  // Only areas holding the moved row or the row it lands before can be cut. A single row moved
+  // with no area waiting for rows out of view: those areas are split here, as the keeper would.
+  const bool Touch = RowsTouchMerges(FromIndex, FromIndex) || RowsTouchMerges(ToIndex, ToIndex);
+  const bool Local = Touch && Count == 1 && !HasSuspendedMerges();
+  TMergeKeeper KeepMerges(this, Touch && !Local);
+  if (Local) SplitAreasCutByRowMove(FromIndex, ToIndex);
   // The nodes keep the records of their blocks: the rows carried leave the blocks they leave and
   // join those they land in (right below an open node, its block), their levels following.
   std::vector<TCellGraphic*> Leaving, Joining;

@@ -12,8 +12,12 @@
 // Dimensions
 
 void TAdvStringGrid::SetRowCount(Integer Value) {
-  // Rows dropped keep their cells; a merged area reaching into them is split.
-  TMergeKeeper KeepMerges(this, Value < GetRowCount() && RowsTouchMerges(std::max(0, Value), GetRowCount() - 1));
+  // Rows dropped keep their cells; a merged area reaching into them is split. With no row out of
+  // view and no area waiting, those areas are found among the dropped rows' cells.
+  const bool Dropping = Value < GetRowCount() && RowsTouchMerges(std::max(0, Value), GetRowCount() - 1);
+  const bool Local = Dropping && !NumHiddenRows() && !HasSuspendedMerges();
+  TMergeKeeper KeepMerges(this, Dropping && !Local);
+  if (Local) SplitAreasInBlock(0, std::max(0, Value), MergeColLimit() - 1, GetRowCount() - 1);
   if (FixedRowAlways_ && GetRowCount() == GetFixedRows() && SelectionHidden_) UnHideSelection();
   // An edit of a row the count leaves out goes as it goes with a removed row.
   if (EditorInRows(std::max<Integer>(Value, 1), GetRowCount())) DropCellEditor();

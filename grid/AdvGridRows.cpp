@@ -585,10 +585,12 @@ void TAdvStringGrid::ClearCellRange(Integer FromCol, Integer FromRow, Integer To
   const bool Destroying = InState(csDestroying);
   // As any change of rows: an open edit ends on its own record first (Escape must not bring a
   // cleared value back), and a merged area cleared in part is split. Whole rows cut only the
-  // areas reaching out of them: those are split here, the rest of the grid is not looked at.
+  // areas reaching out of them, a block of cells those holding one of its cells: those are split
+  // here, the rest of the grid is not looked at.
   const bool WholeRows = FromCol <= 0 && ToCol >= GetColCount() + HiddenColCount_ - 1;
-  TMergeKeeper KeepMerges(this, !Destroying && !WholeRows && RowsTouchMerges(FromRow, ToRow));
+  TMergeKeeper KeepMerges(this, false);
   if (!Destroying && WholeRows) SplitAreasAroundRows(FromRow, ToRow);
+  else if (!Destroying) SplitAreasInBlock(FromCol, FromRow, ToCol, ToRow);
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r) {
     // A stored row holds nothing past its own width: a short row beside a wide grid is not walked
     // cell by cell to the grid's last column.
@@ -796,10 +798,13 @@ void TAdvStringGrid::MergeColumnCells(Integer ACol, bool EqualTextOnly) {
 // Hiding and showing rows
 
 Integer TAdvStringGrid::HideRealRows(const std::vector<Integer>& Rows) {
-  bool Touch = false;
-  for (size_t i = 0; i < Rows.size() && !Touch; ++i)
-    if (!IsHiddenRow(Rows[i])) Touch = RowsTouchMerges(MapRealToDisplayRow(Rows[i]), MapRealToDisplayRow(Rows[i]));
-  TMergeKeeper KeepMerges(this, Touch);
+  // Areas lying whole in the rows going leave the view whole and stay merged: only an area the
+  // rows cut, which waits for them to come back, needs the keeper's look at the grid.
+  std::vector<Integer> Leaving;
+  for (Integer r : Rows)
+    if (!IsHiddenRow(r)) Leaving.push_back(MapRealToDisplayRow(r));
+  std::sort(Leaving.begin(), Leaving.end());
+  TMergeKeeper KeepMerges(this, !AreasInsideRows(Leaving));
   // Modified marks go by displayed row: those of the rows leaving the view leave the list, and
   // are kept by real row until their rows come back.
   std::vector<Integer> Gone;

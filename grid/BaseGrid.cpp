@@ -7,6 +7,7 @@
 
 #include "grid/AdvUtil.h"
 #include "platform/core/ComponentWatch.h"
+#include "platform/core/Invariants.h"
 
 // ---------------------------------------------------------------------------------------------
 // TCellGraphic
@@ -464,6 +465,7 @@ void TBaseGrid::MergeCells(Integer ACol, Integer ARow, Integer NumCols, Integer 
     }
   for (Integer c = ACol; c < ACol + NumCols; ++c)
     for (Integer r = ARow; r < ARow + NumRows; ++r) RepaintMergedCell(c, r);
+  QUENLOW_CHECK(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -503,7 +505,11 @@ TBaseGrid::TMergeKeeper::TMergeKeeper(TBaseGrid* G, bool Needed) : Grid_(G) {
 
 TBaseGrid::TMergeKeeper::~TMergeKeeper() {
   if (--Grid_->MergeKeepDepth_ == 0) Grid_->RowsChanged();
-  if (!Active_) return;
+  if (!Active_) {
+    // A keeper that did not look stands on its caller having split what the change cut.
+    QUENLOW_CHECK(*Grid_);
+    return;
+  }
   std::vector<TMergedArea> Before;
   Before.swap(Grid_->MergeKeepBefore_);
   if (!Grid_->MayHaveMerges_ && Grid_->SuspendedMerges_.empty()) return;
@@ -511,7 +517,9 @@ TBaseGrid::TMergeKeeper::~TMergeKeeper() {
     Grid_->KeepMergedAreas(&Before);
   } catch (...) {
     // Only memory can fail here; the areas are looked at again by the next keeper.
+    return;
   }
+  QUENLOW_CHECK(*Grid_);
 }
 
 bool TBaseGrid::RowsTouchMerges(Integer FromRow, Integer ToRow) const {
@@ -535,6 +543,12 @@ bool TBaseGrid::MoveCutsMergedArea(bool Rows, Integer From, Integer To) const {
       return C;
     };
   };
+  // With no area waiting, a row move parts only areas of the rows at its two ends.
+  if (Rows && SuspendedMerges_.empty()) {
+    std::vector<TPoint> Apart;
+    AreasCutByRowMove(From, To, Apart);
+    return !Apart.empty();
+  }
   const auto Moved = Mover(From, To);
   bool Cut = false;
   if (MayHaveMerges_)
@@ -625,6 +639,125 @@ void TBaseGrid::SplitMergedAreasAcross(Integer Row, Integer Col) {
     });
   }
   if (!Cuts.empty() && HandleAllocated()) Invalidate();
+}
+
+void TBaseGrid::AreasInRow(Integer ARow, Integer FromCol, Integer ToCol, std::vector<TPoint>& Bases) const {
+  if (!MayHaveMerges_ || ARow < 0 || ARow >= GetRowCount()) return;
+  const TRowRef* Row = StoredRow(StoredRowOf(ARow));
+  if (!Row || !Row->Objects) return;
+  for (Integer c = std::max(0, FromCol); c <= std::min(ToCol, Row->Size - 1); ++c) {
+    const auto* P = static_cast<const TCellProperties*>(Row->Objects[c]);
+    if (!P || !LooksMerged(P)) continue;
+    TPoint B{c, ARow};
+    if (IsCovering(P)) {
+      B = {c - P->CellSpanX, ARow - P->CellSpanY};
+      const TCellProperties* BP = GetRawObject(B.X, B.Y);
+      if (!BP || !IsMergedBase(BP) || BP->CellSpanX < P->CellSpanX || BP->CellSpanY < P->CellSpanY) continue;
+    } else if (!IsMergedBase(P)) {
+      continue;
+    }
+    // A row crosses an area in one run of its cells: the area seen last is the only one to repeat.
+    if (Bases.empty() || Bases.back().X != B.X || Bases.back().Y != B.Y) Bases.push_back(B);
+  }
+}
+
+void TBaseGrid::UnmergeAreaAt(Integer BX, Integer BY) {
+  TCellProperties* BP = GetRawObject(BX, BY);
+  if (!BP || !IsMergedBase(BP)) return;  // split already, as a second cell of it was met
+  UnmergeArea(BP, [&](Integer dx, Integer dy) { return GetRawObject(BX + dx, BY + dy); });
+}
+
+void TBaseGrid::SplitAreasInBlock(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
+  if (!MayHaveMerges_) return;
+  std::vector<TPoint> Bases;
+  for (Integer r = std::max(0, FromRow); r <= std::min(ToRow, GetRowCount() - 1); ++r) {
+    Bases.clear();
+    AreasInRow(r, FromCol, ToCol, Bases);
+    for (const TPoint& B : Bases) UnmergeAreaAt(B.X, B.Y);
+    if (!Bases.empty() && HandleAllocated()) Invalidate();
+  }
+}
+
+void TBaseGrid::AreasCutByRowMove(Integer From, Integer To, std::vector<TPoint>& Cut) const {
+  if (!MayHaveMerges_ || From == To) return;
+  const auto Moved = [From, To](Integer C) {
+    if (C == From) return To;
+    if (From < To && C > From && C <= To) return C - 1;
+    if (From > To && C >= To && C < From) return C + 1;
+    return C;
+  };
+  // Rows that move together stay together: only an area holding the moved row, or one the moved
+  // row lands inside (holding To and the row past it on the side the others shift from), parts.
+  std::vector<TPoint> Bases;
+  for (Integer r : {From, To - 1, To, To + 1}) AreasInRow(r, 0, MergeColLimit() - 1, Bases);
+  std::sort(Bases.begin(), Bases.end(), [](TPoint A, TPoint B) { return A.Y != B.Y ? A.Y < B.Y : A.X < B.X; });
+  Bases.erase(std::unique(Bases.begin(), Bases.end(), [](TPoint A, TPoint B) { return A.X == B.X && A.Y == B.Y; }),
+              Bases.end());
+  for (const TPoint& B : Bases) {
+    const Integer SY = GetRawObject(B.X, B.Y)->CellSpanY;
+    bool Apart = false;
+    for (Integer d = 1; d <= SY && !Apart; ++d) Apart = Moved(B.Y + d) != Moved(B.Y) + d;
+    if (Apart) Cut.push_back(B);
+  }
+}
+
+void TBaseGrid::SplitAreasCutByRowMove(Integer From, Integer To) {
+  std::vector<TPoint> Cut;
+  AreasCutByRowMove(From, To, Cut);
+  for (const TPoint& B : Cut) UnmergeAreaAt(B.X, B.Y);
+  if (!Cut.empty() && HandleAllocated()) Invalidate();
+}
+
+bool TBaseGrid::AreasInsideRows(const std::vector<Integer>& Rows) const {
+  if (!MayHaveMerges_) return true;
+  std::vector<TPoint> Bases;
+  for (Integer r : Rows) {
+    Bases.clear();
+    AreasInRow(r, 0, MergeColLimit() - 1, Bases);
+    for (const TPoint& B : Bases) {
+      const Integer SY = GetRawObject(B.X, B.Y)->CellSpanY;
+      // The area's rows B.Y .. B.Y + SY all among Rows: a run of SY + 1 consecutive entries.
+      const auto First = std::lower_bound(Rows.begin(), Rows.end(), B.Y);
+      if (First == Rows.end() || *First != B.Y || Rows.end() - First <= SY || *(First + SY) != B.Y + SY) return false;
+    }
+  }
+  return true;
+}
+
+void TBaseGrid::CheckInvariants() const {
+  // The waiting areas' index: every entry names an area holding its cell, and each cell of a
+  // waiting area has its entry.
+  size_t Held = 0;
+  for (const TMergedArea& A : SuspendedMerges_) Held += A.Cells.size();
+  QUENLOW_INVARIANT(Held == SuspendedCells_.size());
+  for (const auto& [P, I] : SuspendedCells_) {
+    QUENLOW_INVARIANT(I < SuspendedMerges_.size());
+    const auto& Cells = SuspendedMerges_[I].Cells;
+    QUENLOW_INVARIANT(std::find(Cells.begin(), Cells.end(), P) != Cells.end());
+  }
+  // Every merge sets the flag: a grid that never had one is not walked.
+  if (!MayHaveMerges_ || MergeKeepDepth_ > 0) return;
+  const Integer Cols = MergeColLimit(), Rows = GetRowCount();
+  ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
+    const auto* P = static_cast<const TCellProperties*>(Obj);
+    if (!LooksMerged(P) || IsStoredRowHidden(AStored)) return;
+    const Integer R = DisplayedRowOf(AStored);
+    QUENLOW_INVARIANT(R >= 0 && R < Rows);
+    if (P->IsBaseCell) {
+      QUENLOW_INVARIANT(P->CellSpanX >= 0 && P->CellSpanY >= 0);
+      QUENLOW_INVARIANT(ACol + P->CellSpanX < Cols && R + P->CellSpanY < Rows);
+      for (Integer dy = 0; dy <= P->CellSpanY; ++dy)
+        for (Integer dx = 0; dx <= P->CellSpanX; ++dx) {
+          if (dx == 0 && dy == 0) continue;
+          const TCellProperties* Q = GetRawObject(ACol + dx, R + dy);
+          QUENLOW_INVARIANT(Q && IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy);
+        }
+    } else {
+      QUENLOW_INVARIANT(IsCovering(P));
+      const TCellProperties* BP = GetRawObject(ACol - P->CellSpanX, R - P->CellSpanY);
+      QUENLOW_INVARIANT(BP && IsMergedBase(BP) && BP->CellSpanX >= P->CellSpanX && BP->CellSpanY >= P->CellSpanY);
+    }
+  });
 }
 
 std::vector<TBaseGrid::TMergedArea> TBaseGrid::CaptureMergedAreas() const {

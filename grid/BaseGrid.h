@@ -255,6 +255,22 @@ class TBaseGrid : public TStringGrid {
   // displayed row Row into it (areas in rows out of view by their columns only): the cells from
   // there on are about to move apart from the others.
   void SplitMergedAreasAcross(Integer Row, Integer Col);
+  // Splits every merged area in view that holds a cell of the block of stored columns FromCol ..
+  // ToCol and displayed rows FromRow .. ToRow, looking at the block's cells only: the areas
+  // clearing the block, or dropping its rows, cuts.
+  void SplitAreasInBlock(Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow);
+  // Splits every merged area in view that moving the displayed row From to To would leave apart,
+  // looking at the areas of the rows at From and around To only. Waiting areas are not looked
+  // at: callers split with none waiting.
+  void SplitAreasCutByRowMove(Integer From, Integer To);
+  // Whether every merged area in view that holds a cell of the displayed rows Rows (ascending)
+  // lies in those rows whole: hiding them then cuts none.
+  bool AreasInsideRows(const std::vector<Integer>& Rows) const;
+  bool HasSuspendedMerges() const { return !SuspendedMerges_.empty(); }
+  // Merged areas in view lie whole inside the grid, each covered cell pointing at a base that
+  // covers it; the waiting areas' index holds each of their cells; no cell looks merged while the
+  // grid believes it has no merges.
+  void CheckInvariants() const;
   void SnapCurrentToBaseCell();
   Integer FixedColsWidth() const;
   Integer FixedRowsHeight() const;
@@ -341,6 +357,11 @@ class TBaseGrid : public TStringGrid {
     std::vector<TCellProperties*> Cells;
   };
   std::vector<TMergedArea> CaptureMergedAreas() const;
+  // The base (column, displayed row) of each merged area in view holding a cell of the displayed
+  // row ARow among the stored columns FromCol .. ToCol, each once.
+  void AreasInRow(Integer ARow, Integer FromCol, Integer ToCol, std::vector<TPoint>& Bases) const;
+  void UnmergeAreaAt(Integer BX, Integer BY);
+  void AreasCutByRowMove(Integer From, Integer To, std::vector<TPoint>& Cut) const;
   void KeepMergedAreas(const std::vector<TMergedArea>* Before);
   // Areas split because rows of theirs went out of view while others stayed: merged again once
   // all their cells are back in view in their places, untouched by another merge.

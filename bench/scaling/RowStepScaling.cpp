@@ -1,6 +1,6 @@
 // Steps a user or a caller repeats once per row or cell, timed over N repetitions on a grid of
-// N records: rows inserted, removed, cleared and exchanged one at a time in a grid with a merge in
-// every record, and cells added to the disjunct cell selection one at a time in random order.
+// N records: rows inserted, removed, cleared, exchanged, hidden, dropped from the end and moved,
+// and cells cleared, one at a time in a grid with a merge in every record, and cells added to the disjunct cell selection one at a time in random order.
 // Beside each, the same steps on the same grid without merges, or the cells kept in a plain
 // vector and an ordered set.
 #include "ScalingTable.h"
@@ -41,7 +41,7 @@ struct TRecordsForm {
   TRecordsForm& operator=(const TRecordsForm&) = delete;
 };
 
-enum TRowStep { rsInsert, rsRemove, rsClear, rsSwap };
+enum TRowStep { rsInsert, rsRemove, rsClear, rsSwap, rsHide, rsCountDown, rsClearCell, rsMove };
 
 // N single-row steps, each beside or on a record holding a merge; the grid is made untimed.
 void RowSteps(benchmark::State& State, int64_t N, TRowStep Step, bool Merges) {
@@ -67,6 +67,22 @@ void RowSteps(benchmark::State& State, int64_t N, TRowStep Step, bool Merges) {
       case rsSwap:
         for (Integer a = 1, b = Records; a < b; ++a, --b) G->SwapRows(a, b);
         break;
+      // Every other record hidden, one at a time from the top, as a caller's own filter does.
+      case rsHide:
+        for (Integer i = 1; i <= Records / 2; ++i) G->HideRow(i + 1);
+        break;
+      // The last record dropped one at a time.
+      case rsCountDown:
+        for (Integer i = 0; i < Records - 1; ++i) G->SetRowCount(G->GetRowCount() - 1);
+        break;
+      // The plain cell beside each merge emptied.
+      case rsClearCell:
+        for (Integer r = 1; r <= Records; ++r) G->ClearCellRange(1, r, 1, r);
+        break;
+      // The top record moved to the bottom, again and again.
+      case rsMove:
+        for (Integer i = 0; i < Records; ++i) G->MoveRow(1, Records);
+        break;
     }
     State.PauseTiming();
     benchmark::DoNotOptimize(G->GetRowCount());
@@ -91,6 +107,22 @@ void SwapRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsSwap
 QUENLOW_SCALING(SwapRowsAmongMerges, 2000);
 void SwapRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsSwap, false); }
 QUENLOW_SCALING(SwapRowsWithoutMerges, 2000);
+void HideRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsHide, true); }
+QUENLOW_SCALING(HideRowsAmongMerges, 400);
+void HideRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsHide, false); }
+QUENLOW_SCALING(HideRowsWithoutMerges, 400);
+void RowCountDownAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsCountDown, true); }
+QUENLOW_SCALING(RowCountDownAmongMerges, 400);
+void RowCountDownWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsCountDown, false); }
+QUENLOW_SCALING(RowCountDownWithoutMerges, 400);
+void ClearCellsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsClearCell, true); }
+QUENLOW_SCALING(ClearCellsAmongMerges, 400);
+void ClearCellsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsClearCell, false); }
+QUENLOW_SCALING(ClearCellsWithoutMerges, 400);
+void MoveRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsMove, true); }
+QUENLOW_SCALING(MoveRowsAmongMerges, 400);
+void MoveRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsMove, false); }
+QUENLOW_SCALING(MoveRowsWithoutMerges, 400);
 
 // N cells of a grid of ten columns, in a random order.
 std::vector<std::pair<Integer, Integer>> ShuffledCells(int64_t N) {
