@@ -1,8 +1,11 @@
 // Sizing columns and rows from their text, the selection as text, rotated text placement and
 // the edit-text and current-cell accessors of the string grid.
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "grid/AdvGrid.h"
 #include "grid/AdvGridEditors.h"
@@ -69,6 +72,68 @@ TEST_F(SizeTest, ColumnsTakeTheWidthOfTheirWidestText) {
   G->MinColWidth = 90;
   G->AutoSizeCol(2);
   EXPECT_EQ(G->GetColWidths(2), 90);
+}
+
+// The width of each line of Text laid out alone by Pango in the font Desc, the widest counted.
+int PangoWidest(const char* Desc, const std::vector<std::string>& Lines) {
+  cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+  cairo_t* Cr = cairo_create(S);
+  PangoLayout* L = pango_cairo_create_layout(Cr);
+  PangoFontDescription* D = pango_font_description_from_string(Desc);
+  pango_layout_set_font_description(L, D);
+  pango_font_description_free(D);
+  int W = 0;
+  for (const std::string& T : Lines) {
+    pango_layout_set_text(L, T.data(), static_cast<int>(T.size()));
+    PangoRectangle Log;
+    pango_layout_get_pixel_extents(L, nullptr, &Log);
+    W = std::max(W, Log.width);
+  }
+  g_object_unref(L);
+  cairo_destroy(Cr);
+  cairo_surface_destroy(S);
+  return W;
+}
+
+TEST_F(SizeTest, ColumnWidthsAreThoseTheTextsMeasureAlone) {
+  // Column 1 of rows 1..5 (row 0 fixed, in the fixed font); the oracle measures each text's lines
+  // alone with Pango in the font its cell shows (9 pt is 12 px and 11 pt 15 px at 96 dpi, the
+  // grid's fonts taking whole pixels).
+  const struct {
+    const char* Name;
+    std::vector<std::string> Cells;  // rows 1.. of column 1
+    const char* Header;              // row 0
+    bool Multiline;
+    std::vector<std::string> Lines;  // what the oracle measures
+    const char* Font;
+  } Cases[] = {
+      {"plain texts", {"r12c1", "r999999c1", "WAVE AVA", "fi fl ffi"}, "", false,
+       {"r12c1", "r999999c1", "WAVE AVA", "fi fl ffi"}, "DejaVu Sans 12px"},
+      {"wide characters", {"\xe6\xbc\xa2\xe5\xad\x97\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88", "ab"}, "", false,
+       {"\xe6\xbc\xa2\xe5\xad\x97\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88", "ab"}, "DejaVu Sans 12px"},
+      {"lines of a multi-line cell", {"one\r\na much longer second line\r\nthree"}, "", true,
+       {"one", "a much longer second line", "three"}, "DejaVu Sans 12px"},
+      {"a fixed row in the fixed font", {"x"}, "A header wider than x", false, {"A header wider than x"},
+       "DejaVu Sans Bold 15px"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    for (TFont* F : {G->GetFont(), G->GetFixedFont()}) {
+      F->SetName("DejaVu Sans");
+      F->SetSize(9);
+      F->SetStyle(TFontStyles{});
+    }
+    G->GetFixedFont()->SetSize(11);
+    G->GetFixedFont()->SetStyle(TFontStyles{fsBold});
+    G->SetMultilinecells(C.Multiline);
+    for (int r = 0; r < G->GetRowCount(); ++r) G->SetCells(1, r, "");
+    G->SetCells(1, 0, C.Header);
+    for (size_t k = 0; k < C.Cells.size(); ++k) G->SetCells(1, static_cast<int>(k) + 1, C.Cells[k]);
+    G->AutoSizeCol(1);
+    // The text, its margins on both sides, the two grid lines, 2 and the cell margin.
+    const int XY = G->GetXYOffset().X, GLW = G->GetGridLineWidth();
+    EXPECT_EQ(G->GetColWidths(1), PangoWidest(C.Font, C.Lines) + 2 * XY + 2 * GLW + 2 + XY);
+  }
 }
 
 TEST_F(SizeTest, AutoSizePropertySizesTheNormalColumnsWithTenExtra) {
