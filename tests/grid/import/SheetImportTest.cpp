@@ -331,3 +331,32 @@ TEST_F(SheetImportTest, OdsCellsHoldTheirOwnTextOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers as the sheet part stores them: with blanks around them (as some writers pad them), a
+// formula without a result, a formula whose result has blanks; no cell shows a text the file does
+// not hold.
+TEST_F(SheetImportTest, XlsxNumbersAsTheFileStoresThem) {
+  const struct {
+    const char* Cell;
+    std::string Expected;
+  } Cases[] = {
+      {"<c r=\"B1\"><v> 41</v></c>", "41"},
+      {"<c r=\"B1\" t=\"n\"><v> -7 </v></c>", "-7"},
+      {"<c r=\"B1\"><f>B1/C1</f></c>", ""},
+      {"<c r=\"B1\"><f>B1/C1</f><v></v></c>", ""},
+      {"<c r=\"B1\"><f>B1+1</f><v> 42 </v></c>", "42"},
+      {"<c r=\"B1\"><v> 4x </v></c>", "4x"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Cell);
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->ImportExcelFile(Write("numbers.xlsx", workbook::Zip(workbook::XlsxParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c>" +
+                                                                              std::string(C.Cell) + "</row>"))));
+    EXPECT_EQ(G->GetCells(0, 0), "a");
+    EXPECT_EQ(G->GetCells(1, 0), C.Expected);
+  }
+}
+
+}  // namespace

@@ -89,7 +89,12 @@ TEST_F(WrittenBooksTest, EveryCellAsTheWritingProgramShowsIt) {
       const auto Csv = ReadCsv(Written(std::string(C.Oracle) + "-" + Sheet + ".csv"));
       ASSERT_FALSE(Csv.empty());
       G = std::make_unique<TAdvStringGrid>(nullptr);
-      ASSERT_NO_THROW(G->ImportExcelSheet(Written(C.Book), Sheet));
+      try {
+        G->ImportExcelSheet(Written(C.Book), Sheet);
+      } catch (const std::exception& E) {
+        ADD_FAILURE() << E.what();
+        continue;
+      }
       EXPECT_EQ(G->GetRowCount(), static_cast<int>(Csv.size()));
       for (int r = 0; r < static_cast<int>(Csv.size()); ++r)
         for (int c = 0; c < std::max(G->GetColCount(), static_cast<int>(Csv[r].size())); ++c) {
