@@ -22,8 +22,10 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -68,7 +70,8 @@ struct TWorkbookData {
   }
 };
 
-std::string NumberText(double V) { return FloatToStr(V); }
+// A NaN is no number the file holds: it reads as an empty cell, never as a text of its own.
+std::string NumberText(double V) { return std::isnan(V) ? std::string() : FloatToStr(V); }
 
 // A time of day (no date part) reads as a time, not as a time on the first day of the calendar;
 // a duration of a day or more keeps its hours.
@@ -79,8 +82,12 @@ std::string TimeText(Integer H, Integer N, double S) {
   return Buf;
 }
 
-// A serial date-time: without a date part it is a time of day.
-std::string SerialText(double V) { return V >= 0 && V < 1 ? TimeToStr(V) : DateTimeToStr(V); }
+// A serial date-time: without a date part it is a time of day. A workbook in the 1904 date system
+// counts its days from 1904-01-01, 1,462 days after the other system's day 0.
+std::string SerialText(double V, bool Date1904 = false) {
+  if (V >= 0 && V < 1) return TimeToStr(V);
+  return DateTimeToStr(Date1904 ? V + 1462 : V);
+}
 
 std::string DateText(Integer Y, Integer M, Integer D, Integer H, Integer N, double S) {
   TDateTime T = 0;
@@ -220,41 +227,66 @@ class TSheetView : public ss::iface::import_sheet_view {
   Integer Index_;
 };
 
-// A formula cell keeps the result the workbook stored with it.
+using TCellPos = std::pair<Integer, Integer>;
+
+// The numbers of a sheet's cells (a date format may turn them into dates at the end of the file),
+// and the cells whose number the reader could not read (a NaN: their text is read again).
+struct TSheetNumbers {
+  std::map<TCellPos, double> Values;
+  std::set<TCellPos> Unread;
+};
+
+// A formula cell keeps the result the workbook stored with it; a formula stored without a result
+// stays empty.
 class TFormula : public ss::iface::import_formula {
  public:
   // The sheet by its index: the list of sheets grows while the workbook is read.
-  TFormula(TWorkbookData& B, Integer Index) : B_(B), Index_(Index) {}
+  TFormula(TWorkbookData& B, Integer Index, TSheetNumbers& Numbers) : B_(B), Index_(Index), Numbers_(Numbers) {}
   void set_position(ss::row_t row, ss::col_t col) override {
     Row_ = row, Col_ = col;
-    Has_ = false;
+    Has_ = IsNumber_ = false;
   }
   void set_formula(ss::formula_grammar_t, std::string_view) override {}
   void set_shared_formula_index(size_t) override {}
   void set_result_string(std::string_view value) override { Set(std::string(value)); }
-  void set_result_value(double value) override { Set(NumberText(value)); }
+  void set_result_value(double value) override {
+    if (std::isnan(value)) {  // no result, or one the reader could not read: the sheet part tells
+      Has_ = IsNumber_ = false;
+      Numbers_.Unread.insert({Row_, Col_});
+      return;
+    }
+    Set(NumberText(value));
+    IsNumber_ = true;
+    Number_ = value;
+  }
   void set_result_bool(bool value) override { Set(value ? "True" : "False"); }
   void set_result_empty() override { Set(std::string()); }
   void commit() override {
-    if (Has_) B_.Store(B_.Sheets[static_cast<size_t>(Index_)], {Row_, Col_}, Value_);
+    if (!Has_) return;
+    B_.Store(B_.Sheets[static_cast<size_t>(Index_)], {Row_, Col_}, Value_);
+    if (IsNumber_) Numbers_.Values[{Row_, Col_}] = Number_;
+    else Numbers_.Values.erase({Row_, Col_});
   }
 
  private:
   void Set(std::string V) {
     Value_ = std::move(V);
     Has_ = true;
+    IsNumber_ = false;
   }
   TWorkbookData& B_;
   Integer Index_;
+  TSheetNumbers& Numbers_;
   Integer Row_ = 0, Col_ = 0;
-  bool Has_ = false;
+  bool Has_ = false, IsNumber_ = false;
+  double Number_ = 0;
   std::string Value_;
 };
 
 class TSheet : public ss::iface::import_sheet {
  public:
   TSheet(TWorkbookData& B, Integer Index, const TSharedStrings& Str, const TStyles& Sty)
-      : B_(B), Index_(Index), Str_(Str), Sty_(Sty), View_(B, Index), Formula_(B, Index) {}
+      : B_(B), Index_(Index), Str_(Str), Sty_(Sty), View_(B, Index), Formula_(B, Index, Numbers_) {}
   ss::iface::import_sheet_view* get_sheet_view() override { return &View_; }
   ss::iface::import_formula* get_formula() override { return &Formula_; }
   void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { Put(row, col, std::string(s)); }
@@ -263,9 +295,14 @@ class TSheet : public ss::iface::import_sheet {
     if (row >= 0 && col >= 0 && row <= MaxRow && col <= MaxCol) StringIds_[{row, col}] = sindex;
   }
   void set_value(ss::row_t row, ss::col_t col, double value) override {
-    Put(row, col, NumberText(value));
-    Numbers_[{row, col}] = value;
+    if (std::isnan(value)) Numbers_.Unread.insert({row, col});  // e.g. blanks around the number
+    else SetNumber({row, col}, value);
   }
+  void SetNumber(TCellPos RC, double value) {
+    Put(RC.first, RC.second, NumberText(value));
+    Numbers_.Values[RC] = value;
+  }
+  bool IsUnread(TCellPos RC) const { return Numbers_.Unread.count(RC) != 0; }
   void set_bool(ss::row_t row, ss::col_t col, bool value) override { Put(row, col, value ? "True" : "False"); }
   void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
                      double second) override {
@@ -300,12 +337,12 @@ class TSheet : public ss::iface::import_sheet {
       if (Id < Items.size()) B_.Store(Data(), RC, Items[Id]);
   }
 
-  // A number whose cell format is a date format is a serial date (days since 1899-12-30); the
+  // A number whose cell format is a date format (a formula's result too) is a serial date; the
   // formats may come after the sheets, so this waits for the end of the file.
-  void ApplyDateFormats() {
+  void ApplyDateFormats(bool Date1904) {
     for (const auto& [RC, Xf] : Xf_) {
-      auto N = Numbers_.find(RC);
-      if (N != Numbers_.end() && Sty_.IsDate(Xf)) Data().Cells[RC] = SerialText(N->second);
+      auto N = Numbers_.Values.find(RC);
+      if (N != Numbers_.Values.end() && Sty_.IsDate(Xf)) Data().Cells[RC] = SerialText(N->second, Date1904);
     }
   }
 
@@ -315,8 +352,8 @@ class TSheet : public ss::iface::import_sheet {
   const TSharedStrings& Str_;
   const TStyles& Sty_;
   TSheetView View_;
+  TSheetNumbers Numbers_;
   TFormula Formula_;
-  std::map<std::pair<Integer, Integer>, double> Numbers_;
   std::map<std::pair<Integer, Integer>, size_t> Xf_;
   std::map<std::pair<Integer, Integer>, size_t> StringIds_;
 };
@@ -366,12 +403,26 @@ class TOrcusFactory : public ss::iface::import_factory {
     const auto It = ByName_.find(std::string(name));
     return It == ByName_.end() ? nullptr : Sheets_[It->second].get();
   }
+  // The reader asks for a sheet by its id in the workbook less one (where it sets formula results),
+  // not by its place: ids are out of order once sheets were moved, deleted or copied.
   ss::iface::import_sheet* get_sheet(ss::sheet_t sheet_index) override {
-    return sheet_index >= 0 && static_cast<size_t>(sheet_index) < Sheets_.size() ? Sheets_[static_cast<size_t>(sheet_index)].get()
-                                                                               : nullptr;
+    size_t Place = static_cast<size_t>(sheet_index);
+    if (!PlaceOfId_.empty()) {
+      const auto It = PlaceOfId_.find(sheet_index);
+      if (It == PlaceOfId_.end()) return nullptr;
+      Place = It->second;
+    }
+    return sheet_index >= 0 && Place < Sheets_.size() ? Sheets_[Place].get() : nullptr;
   }
+  // Ids[i] is the id of the sheet at place i.
+  void SetSheetIds(const std::vector<long>& Ids) {
+    for (size_t i = 0; i < Ids.size(); ++i)
+      if (Ids[i] >= 1) PlaceOfId_.emplace(static_cast<ss::sheet_t>(Ids[i] - 1), i);
+  }
+  TSheet* SheetAt(size_t Place) { return Place < Sheets_.size() ? Sheets_[Place].get() : nullptr; }
+  bool Date1904 = false;
   void finalize() override {
-    for (auto& S : Sheets_) S->ApplyDateFormats();
+    for (auto& S : Sheets_) S->ApplyDateFormats(Date1904);
   }
   void ApplySharedStrings(const std::vector<std::string>& Items) {
     for (auto& S : Sheets_) S->ApplySharedStrings(Items);
@@ -384,6 +435,7 @@ class TOrcusFactory : public ss::iface::import_factory {
   TStyles Styles_;
   std::vector<std::unique_ptr<TSheet>> Sheets_;
   std::unordered_map<std::string, size_t> ByName_;  // a sheet's name -> its place in Sheets_
+  std::unordered_map<ss::sheet_t, size_t> PlaceOfId_;  // a sheet's id less one -> its place
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -401,11 +453,17 @@ class TZipParts {
     Zip_.load();
   }
   std::string Entry(const std::string& Name) const {
+    std::string S;
+    if (!TryEntry(Name, S)) throw std::runtime_error("no " + Name + " in the file");
+    return S;
+  }
+  bool TryEntry(const std::string& Name, std::string& S) const {
     std::vector<unsigned char> Buf;
-    if (!Zip_.read_file_entry(Name, Buf)) throw std::runtime_error("no " + Name + " in the file");
+    if (!Zip_.read_file_entry(Name, Buf)) return false;
     // The archive reader ends the entry with a zero byte of its own.
     if (!Buf.empty() && Buf.back() == 0) Buf.pop_back();
-    return std::string(Buf.begin(), Buf.end());
+    S.assign(Buf.begin(), Buf.end());
+    return true;
   }
 
  private:
@@ -485,10 +543,12 @@ bool CellRef(const std::string& A, Integer& Row, Integer& Col) {
 
 // The cells of one sheet part that liborcus 0.17 drops: inline strings (their text the runs of <is>
 // without the phonetic guide <rPh>), and the values of ISO dates (t="d"), errors (t="e") and string
-// results without a formula (t="str") where it stored nothing. Positions are counted as liborcus
-// counts them (an element without "r" follows the one before).
-void ReadDroppedCells(const std::string& Xml, const std::string& Part, TWorkbookData& B, TSheetData& S, Integer MaxRow, Integer MaxCol) {
-  enum { None, Inline, Date, Value } Kind = None;
+// results without a formula (t="str") and Boolean results of formulas (t="b") where it stored nothing; and the numbers it could not read
+// (blanks around them) or passed to no interface, a formula's result too. Positions are counted as liborcus counts them (an
+// element without "r" follows the one before).
+void ReadDroppedCells(const std::string& Xml, const std::string& Part, TWorkbookData& B, TSheetData& S, TSheet* Sheet, Integer MaxRow,
+                      Integer MaxCol) {
+  enum { None, Inline, Date, Value, Bool, Number } Kind = None;
   Integer Row = -1, Col = -1;
   bool InText = false;
   Integer Is = 0, Phonetic = 0;
@@ -506,7 +566,14 @@ void ReadDroppedCells(const std::string& Xml, const std::string& Part, TWorkbook
         if (CellRef(XmlAttr(R, "r"), RR, CC)) Row = RR, Col = CC;
         else ++Col;
         const std::string T = XmlAttr(R, "t");
-        Kind = Empty ? None : T == "inlineStr" ? Inline : T == "d" ? Date : T == "e" || T == "str" ? Value : None;
+        Kind = Empty ? None : T == "inlineStr" ? Inline : T == "d" ? Date : T == "e" || T == "str" ? Value : T == "b" ? Bool : None;
+        if (!Empty && (T.empty() || T == "n") && Sheet && (Sheet->IsUnread({Row, Col}) || !S.Cells.count({Row, Col}))) {
+          Kind = Number;
+          size_t Xf = 0;  // its format, which tells a date: a cell passed to no interface has none yet
+          const std::string Style = XmlAttr(R, "s");
+          const auto [P, Ec] = std::from_chars(Style.data(), Style.data() + Style.size(), Xf);
+          if (!Style.empty() && Ec == std::errc() && P == Style.data() + Style.size()) Sheet->set_format(Row, Col, Xf);
+        }
         Text.clear();
       } else if (Kind == Inline && Name == "is" && !Empty) {
         ++Is;
@@ -514,7 +581,7 @@ void ReadDroppedCells(const std::string& Xml, const std::string& Part, TWorkbook
         ++Phonetic;
       } else if (Is && !Phonetic && Name == "t" && !Empty) {
         InText = true;
-      } else if ((Kind == Date || Kind == Value) && Name == "v" && !Empty) {
+      } else if ((Kind == Date || Kind == Value || Kind == Bool || Kind == Number) && Name == "v" && !Empty) {
         InText = true;
       }
     } else if (Type == XML_READER_TYPE_END_ELEMENT) {
@@ -523,7 +590,15 @@ void ReadDroppedCells(const std::string& Xml, const std::string& Part, TWorkbook
       else if (Name == "is" && Is) --Is;
       else if (Name == "c" && Kind != None) {
         const bool Inside = Row >= 0 && Col >= 0 && Row <= MaxRow && Col <= MaxCol;
-        if (Inside && (Kind == Inline || !S.Cells.count({Row, Col}))) {
+        if (Inside && Kind == Number) {
+          // The number without the blanks around it; a text that is no number stays as it is.
+          const size_t From = Text.find_first_not_of(" \t\r\n"), To = Text.find_last_not_of(" \t\r\n");
+          const std::string_view V = From == std::string::npos ? std::string_view() : std::string_view(Text).substr(From, To - From + 1);
+          double D = 0;
+          const auto [P, Ec] = std::from_chars(V.data(), V.data() + V.size(), D);
+          if (!V.empty() && Ec == std::errc() && P == V.data() + V.size() && !std::isnan(D)) Sheet->SetNumber({Row, Col}, D);
+          else if (!V.empty()) B.Store(S, {Row, Col}, std::string(V));
+        } else if (Inside && (Kind == Inline || !S.Cells.count({Row, Col}))) {
           int Y = 0, M = 0, D = 0, H = 0, N = 0;
           double Sec = 0;
           TCLocaleScope CNumbers;  // the seconds are written with '.'
@@ -531,6 +606,8 @@ void ReadDroppedCells(const std::string& Xml, const std::string& Part, TWorkbook
             Text = DateText(Y, M, D, H, N, Sec);
           else if (Kind == Date && std::sscanf(Text.c_str(), "%d:%d:%lf", &H, &N, &Sec) == 3)
             Text = TimeText(H, N, Sec);
+          else if (Kind == Bool && (Text == "0" || Text == "1"))
+            Text = Text == "1" ? "True" : "False";
           if (Kind == Inline || !Text.empty()) B.Store(S, {Row, Col}, Text);
         }
         Kind = None;
@@ -582,8 +659,20 @@ std::string ValidPart(const TZipParts& Zip, const std::string& Part) {
   return IsValidUtf8(Xml) ? Xml : TWorkbookData::ValidUtf8(Xml);
 }
 
-void ReadXlsxDroppedCells(const std::string& Data, TWorkbookData& B, TOrcusFactory& Factory, Integer MaxRow, Integer MaxCol) {
-  const TZipParts Zip(Data);
+// What the workbook part says of the package: its sheets in order (name, part, id), the shared
+// strings part if there is one, and the date system.
+struct TWorkbookParts {
+  struct TSheetPart {
+    std::string Name, Part;
+    long Id = 0;
+  };
+  std::vector<TSheetPart> Sheets;
+  std::string Strings;
+  bool Date1904 = false;
+};
+
+TWorkbookParts ReadWorkbookParts(const TZipParts& Zip) {
+  TWorkbookParts W;
   std::string Workbook = "xl/workbook.xml";
   // The package's main part is the one of type officeDocument.
   WalkXml(Zip.Entry("_rels/.rels"), "_rels/.rels", [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
@@ -592,36 +681,51 @@ void ReadXlsxDroppedCells(const std::string& Data, TWorkbookData& B, TOrcusFacto
       if (T.size() >= 15 && T.compare(T.size() - 15, 15, "/officeDocument") == 0) Workbook = PartPath("", XmlAttr(R, "Target"));
     }
   });
-  const std::map<std::string, std::string> Rels = Relationships(Zip, Workbook);
-  std::string Strings;
+  std::map<std::string, std::string> Rels;
   {
     const size_t Slash = Workbook.rfind('/');
     const std::string RelsPart = (Slash == std::string::npos ? std::string() : Workbook.substr(0, Slash + 1)) + "_rels/" +
                                  Workbook.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".rels";
     WalkXml(Zip.Entry(RelsPart), RelsPart, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
-      const std::string T = Type == XML_READER_TYPE_ELEMENT && Name == "Relationship" ? XmlAttr(R, "Type") : std::string();
-      if (T.size() >= 14 && T.compare(T.size() - 14, 14, "/sharedStrings") == 0) Strings = PartPath(Workbook, XmlAttr(R, "Target"));
+      if (Type != XML_READER_TYPE_ELEMENT || Name != "Relationship" || XmlAttr(R, "TargetMode") == "External") return;
+      const std::string T = XmlAttr(R, "Type"), Target = PartPath(Workbook, XmlAttr(R, "Target"));
+      Rels[XmlAttr(R, "Id")] = Target;
+      if (T.size() >= 14 && T.compare(T.size() - 14, 14, "/sharedStrings") == 0) W.Strings = Target;
     });
   }
-  if (!Strings.empty()) Factory.ApplySharedStrings(ReadSharedStrings(ValidPart(Zip, Strings), Strings));
   static constexpr const char* RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  std::vector<std::pair<std::string, std::string>> Sheets;  // name, part, in the workbook's order
   WalkXml(Zip.Entry(Workbook), Workbook, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
-    if (Type == XML_READER_TYPE_ELEMENT && Name == "sheet") {
+    if (Type != XML_READER_TYPE_ELEMENT) return;
+    if (Name == "sheet") {
       auto It = Rels.find(XmlAttr(R, "id", RelNs));
-      Sheets.push_back({XmlAttr(R, "name"), It == Rels.end() ? std::string() : It->second});
+      long Id = 0;
+      const std::string IdText = XmlAttr(R, "sheetId");
+      const auto [P, Ec] = std::from_chars(IdText.data(), IdText.data() + IdText.size(), Id);
+      if (Ec != std::errc() || P != IdText.data() + IdText.size() || Id < 1 || Id > 0x7FFFFFFF) Id = 0;
+      W.Sheets.push_back({XmlAttr(R, "name"), It == Rels.end() ? std::string() : It->second, Id});
+    } else if (Name == "workbookPr") {
+      const std::string V = XmlAttr(R, "date1904");
+      W.Date1904 = V == "1" || V == "true";
     }
   });
+  return W;
+}
+
+void ReadXlsxDroppedCells(const TZipParts& Zip, const TWorkbookParts& W, TWorkbookData& B, TOrcusFactory& Factory, Integer MaxRow,
+                          Integer MaxCol) {
+  // A package without the shared strings part its relationships name has no shared strings.
+  std::string Strings;
+  if (!W.Strings.empty() && Zip.TryEntry(W.Strings, Strings))
+    Factory.ApplySharedStrings(ReadSharedStrings(IsValidUtf8(Strings) ? Strings : TWorkbookData::ValidUtf8(Strings), W.Strings));
   // The last sheet of each name, found at once for each part (a search of all sheets per sheet
   // costs the square of their count).
-  std::unordered_map<std::string, TSheetData*> ByName;
-  for (TSheetData& T : B.Sheets) ByName[T.Name] = &T;
-  for (const auto& [SheetName, Part] : Sheets) {
-    if (Part.empty()) continue;
-    const auto Found = ByName.find(SheetName);
+  std::unordered_map<std::string, size_t> ByName;
+  for (size_t i = 0; i < B.Sheets.size(); ++i) ByName[B.Sheets[i].Name] = i;
+  for (const auto& Sheet : W.Sheets) {
+    if (Sheet.Part.empty()) continue;
+    const auto Found = ByName.find(Sheet.Name);
     if (Found == ByName.end()) continue;
-    TSheetData* S = Found->second;
-    ReadDroppedCells(ValidPart(Zip, Part), Part, B, *S, MaxRow, MaxCol);
+    ReadDroppedCells(ValidPart(Zip, Sheet.Part), Sheet.Part, B, B.Sheets[Found->second], Factory.SheetAt(Found->second), MaxRow, MaxCol);
   }
 }
 
@@ -702,6 +806,7 @@ class TOdsReader {
   static constexpr const char* TableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
   static constexpr const char* TextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
   static constexpr const char* OfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+  static constexpr const char* CalcExtNs = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
   static std::string Str(const xmlChar* S) { return S ? reinterpret_cast<const char*>(S) : std::string(); }
   static constexpr const char* DrawNs = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
   static bool Ns(xmlTextReaderPtr R, const char* Uri) { return Str(xmlTextReaderConstNamespaceUri(R)) == Uri; }
@@ -747,6 +852,12 @@ class TOdsReader {
       Value_ = std::sscanf(V.c_str(), "PT%dH%dM%lfS", &H, &N, &Sec) == 3 ? TimeText(H, N, Sec) : V;
     } else if (VT == "boolean") {
       Value_ = Attr(R, "boolean-value", OfficeNs) == "true" ? "True" : "False";
+    } else if (xmlChar* V = VT == "string" ? xmlTextReaderGetAttributeNs(R, BAD_CAST "string-value", BAD_CAST OfficeNs) : nullptr) {
+      // The text itself, not as its format shows it (a prefix, blanks); an error result shows as
+      // its paragraph.
+      Value_ = Str(V);
+      xmlFree(V);
+      if (Attr(R, "value-type", CalcExtNs) == "error") Value_.clear(), HasValue_ = false;
     } else {
       HasValue_ = false;  // a text: its paragraphs
     }
@@ -939,6 +1050,199 @@ class TCompoundFile {
   std::vector<uint32_t> Fat_, MiniFat_;
 };
 
+// What FreeXL does not give of an .xls sheet as the file stores it, read from the sheet's own
+// records: the result stored with each formula (FreeXL gives none), and the serial number of each
+// number cell (FreeXL drops the date or the time of a date-time with the cell format's). BIFF5
+// and BIFF8 workbook streams; an older one gives nothing here. Only cells inside the range the
+// sheet's dimensions give are kept, and a damaged record ends the walk.
+class TXlsSheetValues {
+ public:
+  enum TKind : uint8_t { Number, Text, Bool, Error, Empty };
+  struct TValue {
+    uint32_t Row;
+    uint16_t Col;
+    TKind Kind;
+    bool Date;  // a number in a date format
+    double Num;
+    std::string Str;
+  };
+  bool Date1904 = false;
+
+  // Sheet is the place of the sheet among the worksheets the workbook lists.
+  TXlsSheetValues(const std::string& W, unsigned Sheet, uint32_t Rows, uint16_t Cols, size_t TextLimit)
+      : W_(W), Rows_(Rows), Cols_(Cols), TextLimit_(TextLimit) {
+    if (W.size() < 8 || U16(0) != 0x0809) return;
+    const unsigned Version = U16(4);
+    if (Version != 0x0600 && Version != 0x0500) return;
+    Biff8_ = Version == 0x0600;
+    Walk(Sheet);
+    // Row order, as the import reads the cells; of two records for one cell the later holds.
+    auto ByPlace = [](const TValue& A, const TValue& B) { return std::tie(A.Row, A.Col) < std::tie(B.Row, B.Col); };
+    std::stable_sort(Values_.begin(), Values_.end(), ByPlace);
+  }
+
+  // The values in row order, each cell once (the last record of it).
+  const TValue* Find(uint32_t Row, uint16_t Col) {
+    while (Next_ < Values_.size() && std::tie(Values_[Next_].Row, Values_[Next_].Col) < std::tie(Row, Col)) ++Next_;
+    size_t i = Next_;
+    if (i >= Values_.size() || Values_[i].Row != Row || Values_[i].Col != Col) return nullptr;
+    while (i + 1 < Values_.size() && Values_[i + 1].Row == Row && Values_[i + 1].Col == Col) ++i;
+    return &Values_[i];
+  }
+
+  static std::string ErrorText(unsigned Code) {
+    switch (Code) {
+      case 0x00: return "#NULL!";
+      case 0x07: return "#DIV/0!";
+      case 0x0F: return "#VALUE!";
+      case 0x17: return "#REF!";
+      case 0x1D: return "#NAME?";
+      case 0x24: return "#NUM!";
+      case 0x2A: return "#N/A";
+      default: return "#N/A";
+    }
+  }
+
+ private:
+  unsigned U16(size_t O) const { return TCompoundFile::Le16(W_, O); }
+  uint32_t U32(size_t O) const { return TCompoundFile::Le32(W_, O); }
+  double F64(size_t O) const {
+    const uint64_t Bits = U32(O) | static_cast<uint64_t>(U32(O + 4)) << 32;
+    double D;
+    std::memcpy(&D, &Bits, 8);
+    return D;
+  }
+  static double Rk(uint32_t V) {
+    double D;
+    if (V & 2) {
+      D = static_cast<double>(static_cast<int32_t>(V) >> 2);
+    } else {
+      const uint64_t Bits = static_cast<uint64_t>(V & 0xFFFFFFFC) << 32;
+      std::memcpy(&D, &Bits, 8);
+    }
+    return V & 1 ? D / 100 : D;
+  }
+
+  // A string of Count characters at O within a record ending at End, and in the CONTINUE records
+  // after it (each begins with its own flags byte in BIFF8).
+  std::string ReadString(size_t O, size_t End, size_t Count, bool Wide, size_t Next) {
+    std::u32string Out;
+    char16_t High = 0;
+    while (Out.size() < Count) {
+      const size_t Width = Wide ? 2 : 1;
+      while (Out.size() < Count && O + Width <= End) {
+        const char16_t U = static_cast<char16_t>(Wide ? U16(O) : static_cast<unsigned char>(W_[O]));
+        O += Width;
+        if (U >= 0xD800 && U < 0xDC00) {
+          High = U;
+          continue;
+        }
+        if (U >= 0xDC00 && U < 0xE000 && High) Out += static_cast<char32_t>(0x10000 + ((High - 0xD800) << 10) + (U - 0xDC00));
+        else Out += U >= 0xD800 && U < 0xE000 ? U'\uFFFD' : static_cast<char32_t>(U);
+        High = 0;
+      }
+      if (Out.size() >= Count || Next + 4 > W_.size() || U16(Next) != 0x003C) break;
+      const size_t Len = U16(Next + 2);
+      if (Next + 4 + Len > W_.size() || Len == 0) break;
+      O = Next + 4;
+      End = O + Len;
+      Next = End;
+      if (Biff8_) Wide = W_[O++] & 1;
+    }
+    std::string R;
+    for (char32_t C : Out) R += Utf8FromCodePoint(C);
+    return R;
+  }
+
+  void Add(TValue V) {
+    if (V.Row >= Rows_ || V.Col >= Cols_) return;
+    if (V.Str.size() > TextLimit_ - std::min(TextLimit_, TextBytes_)) throw std::runtime_error("the cells hold more than " + Megabytes(TextLimit_) + " of text");
+    TextBytes_ += V.Str.size();
+    Values_.push_back(std::move(V));
+  }
+
+  void Walk(unsigned Sheet) {
+    std::map<unsigned, std::string> Formats;  // number format id -> code
+    std::vector<unsigned> XfFormat;
+    std::vector<uint32_t> Worksheets;  // where the listed worksheets begin
+    size_t Depth = 0, Globals = 0;
+    bool InSheet = false;
+    // The string result waiting for its record, which follows the formula's (after its shared or
+    // array formula, if any).
+    size_t Pending = std::string::npos;
+    for (size_t P = 0; P + 4 <= W_.size();) {
+      const unsigned Type = U16(P), Len = U16(P + 2);
+      const size_t B = P + 4, End = B + Len;
+      if (End > W_.size()) return;
+      if (Type != 0x0207 && Type != 0x04BC && Type != 0x0221 && Type != 0x0236 && Type != 0x003C) Pending = std::string::npos;
+      if (Type == 0x0809) {
+        if (Depth == 0 && Globals >= 1) InSheet = Sheet < Worksheets.size() && P == Worksheets[Sheet];
+        ++Depth;
+      } else if (Type == 0x000A) {
+        if (Depth > 0 && --Depth == 0) {
+          if (InSheet) return;
+          ++Globals;
+        }
+      } else if (Depth == 1 && Globals == 0) {  // the workbook globals
+        if (Type == 0x0022 && Len >= 2) Date1904 = U16(B) == 1;
+        else if (Type == 0x0085 && Len >= 6 && static_cast<unsigned char>(W_[B + 5]) == 0) Worksheets.push_back(U32(B));
+        else if (Type == 0x00E0 && Len >= 4) XfFormat.push_back(U16(B + 2));
+        else if (Type == 0x041E && Len >= (Biff8_ ? 5u : 3u)) {
+          const size_t Count = Biff8_ ? U16(B + 2) : static_cast<unsigned char>(W_[B + 2]);
+          Formats[U16(B)] = Biff8_ ? ReadString(B + 5, End, Count, W_[B + 4] & 1, End) : ReadString(B + 3, End, Count, false, End);
+        }
+      } else if (InSheet && Depth == 1) {
+        auto IsDate = [&](unsigned Xf) {
+          if (Xf >= XfFormat.size()) return false;
+          const auto It = Formats.find(XfFormat[Xf]);
+          return IsDateFormat(XfFormat[Xf], It == Formats.end() ? std::string() : It->second);
+        };
+        if (Type == 0x0006 && Len >= 20) {
+          TValue V{U16(B), static_cast<uint16_t>(U16(B + 2)), Number, false, 0, {}};
+          if (U16(B + 12) == 0xFFFF) {
+            const unsigned Kind = static_cast<unsigned char>(W_[B + 6]), Value = static_cast<unsigned char>(W_[B + 8]);
+            if (Kind == 0) V.Kind = Text;
+            else if (Kind == 1) V.Kind = Bool, V.Str = Value ? "True" : "False";
+            else if (Kind == 2) V.Kind = Error, V.Str = ErrorText(Value);
+            else V.Kind = Empty;
+          } else {
+            V.Num = F64(B + 6);
+            V.Date = IsDate(U16(B + 4));
+          }
+          const bool WaitsForText = V.Kind == Text;
+          const size_t Before = Values_.size();
+          Add(std::move(V));
+          if (WaitsForText && Values_.size() > Before) Pending = Before;
+        } else if (Type == 0x0207 && Pending != std::string::npos && Len >= 2) {
+          std::string T = Biff8_ ? (Len >= 3 ? ReadString(B + 3, End, U16(B), W_[B + 2] & 1, End) : std::string())
+                                 : ReadString(B + 2, End, U16(B), false, End);
+          if (T.size() > TextLimit_ - std::min(TextLimit_, TextBytes_)) throw std::runtime_error("the cells hold more than " + Megabytes(TextLimit_) + " of text");
+          TextBytes_ += T.size();
+          Values_[Pending].Str = std::move(T);
+          Pending = std::string::npos;
+        } else if (Type == 0x0203 && Len >= 14) {
+          Add({U16(B), static_cast<uint16_t>(U16(B + 2)), Number, IsDate(U16(B + 4)), F64(B + 6), {}});
+        } else if (Type == 0x027E && Len >= 10) {
+          Add({U16(B), static_cast<uint16_t>(U16(B + 2)), Number, IsDate(U16(B + 4)), Rk(U32(B + 6)), {}});
+        } else if (Type == 0x00BD && Len >= 12) {
+          const unsigned Row = U16(B), First = U16(B + 2);
+          for (size_t i = 0; B + 4 + i * 6 + 6 <= End - 2; ++i)
+            Add({Row, static_cast<uint16_t>(std::min<size_t>(First + i, 0xFFFF)), Number, IsDate(U16(B + 4 + i * 6)), Rk(U32(B + 6 + i * 6)), {}});
+        }
+      }
+      P = End;
+    }
+  }
+
+  const std::string& W_;
+  uint32_t Rows_;
+  uint16_t Cols_;
+  size_t TextLimit_, TextBytes_ = 0;
+  bool Biff8_ = true;
+  std::vector<TValue> Values_;
+  size_t Next_ = 0;
+};
+
 // A line break of a workbook cell (LF) becomes the grid's (CR LF).
 std::string CellLineBreaks(const std::string& S) {
   if (S.find('\n') == std::string::npos) return S;
@@ -1001,6 +1305,10 @@ std::string XlsDateText(const std::string& S) {
 // one whole dimensions record in each, no record past the stream's end, every range within the
 // format's sheet, and the ranges together within the limit and one full sheet.
 void CheckXlsRecords(const std::string& W, size_t ByteLimit) {
+  // A stream that does not begin with a beginning record is refused by the reader before it reads
+  // on: so are the sectors of a small workbook stream read as if it were not in the mini stream.
+  const unsigned First = TCompoundFile::Le16(W, 0);
+  if (W.size() < 4 || (First != 0x0809 && First != 0x0409 && First != 0x0209 && First != 0x0009)) return;
   constexpr size_t FormatRows = 65536, FormatCols = 256;
   const size_t CellLimit = ByteLimit / 16 + FormatRows * FormatCols;
   auto U16 = [&](size_t O) -> size_t { return TCompoundFile::Le16(W, O); };
@@ -1069,8 +1377,9 @@ class TCheckedBytes {
 // (the first if the active one is not listed). The reader walks its list of sheets from the first
 // for every sheet named or selected, so no other sheet is selected, and names are asked for only
 // when one is looked for. B holds that one sheet, or none when the name is not there.
-void ReadXls(const std::string& FileName, const std::string& Data, const std::string& SheetName, Integer Active,
-             TWorkbookData& B) {
+// Stream is the workbook stream the checks walked.
+void ReadXls(const std::string& FileName, const std::string& Data, const std::string& Stream, const std::string& SheetName,
+             Integer Active, TWorkbookData& B) {
   const void* H = nullptr;
   const TCheckedBytes Checked(Data, FileName);
   int Rc = freexl_open(Checked.Path.c_str(), &H);
@@ -1110,10 +1419,12 @@ void ReadXls(const std::string& FileName, const std::string& Data, const std::st
   unsigned int Rows = 0;
   unsigned short Cols = 0;
   Check(freexl_worksheet_dimensions(H, &Rows, &Cols));
+  TXlsSheetValues Stored(Stream, Index, Rows, Cols, B.TextLimit);
   for (unsigned int r = 0; r < Rows && r <= static_cast<unsigned int>(TSheet::MaxRow); ++r)
     for (unsigned short c = 0; c < Cols; ++c) {
       FreeXL_CellValue V;
       Check(freexl_get_cell_value(H, r, c, &V));
+      const TXlsSheetValues::TValue* X = Stored.Find(r, c);
       std::string T;
       switch (V.type) {
         case FREEXL_CELL_INT: T = IntToStr(V.value.int_value); break;
@@ -1122,8 +1433,15 @@ void ReadXls(const std::string& FileName, const std::string& Data, const std::st
         case FREEXL_CELL_SST_TEXT: T = V.value.text_value ? V.value.text_value : ""; break;
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: T = XlsDateText(V.value.text_value ? V.value.text_value : ""); break;
-        default: continue;
+        case FREEXL_CELL_TIME:
+          // The whole date-time the cell holds, whichever part its format shows.
+          T = X && X->Kind == TXlsSheetValues::Number ? SerialText(X->Num, Stored.Date1904)
+                                                      : XlsDateText(V.value.text_value ? V.value.text_value : "");
+          break;
+        default:  // a formula: the result stored with it
+          if (!X || X->Kind == TXlsSheetValues::Empty) continue;
+          T = X->Kind != TXlsSheetValues::Number ? X->Str : X->Date ? SerialText(X->Num, Stored.Date1904) : NumberText(X->Num);
+          if (T.empty()) continue;
       }
       B.Store(S, {static_cast<Integer>(r), static_cast<Integer>(c)}, T);
     }
@@ -1197,13 +1515,14 @@ void ReadWorkbook(const std::string& FileName, const std::string& SheetName, TWo
     if (!TCompoundFile(Data).NamesFit()) CannotRead(FileName, FreeXLReason(FREEXL_CFBF_INVALID_SIGNATURE));
     Integer Active = 0;
     bool First = true;
+    std::string Stream;
     try {
       TCompoundFile(Data).ForEachWorkbook([&](const std::string& W) {
         CheckXlsRecords(W, B.TextLimit);
-        if (First) Active = TCompoundFile::Window1Tab(W);
+        if (First) Active = TCompoundFile::Window1Tab(W), Stream = W;
         First = false;
       });
-      ReadXls(FileName, Data, SheetName, Active, B);
+      ReadXls(FileName, Data, Stream, SheetName, Active, B);
     } catch (const EAdvGridError&) {
       throw;
     } catch (const std::exception& E) {
@@ -1225,9 +1544,25 @@ void ReadWorkbook(const std::string& FileName, const std::string& SheetName, TWo
   TOrcusFactory Factory(B);
   try {
     if (Kind == orcus::format_t::xlsx) {
+      // The sheets' ids and the date system are needed while the reader runs; a package too
+      // damaged to tell them is refused as the reader refuses it.
+      std::unique_ptr<TZipParts> Zip;
+      TWorkbookParts Parts;
+      std::string Damage;
+      try {
+        Zip = std::make_unique<TZipParts>(Data);
+        Parts = ReadWorkbookParts(*Zip);
+        std::vector<long> Ids;
+        for (const auto& S : Parts.Sheets) Ids.push_back(S.Id);
+        Factory.SetSheetIds(Ids);
+        Factory.Date1904 = Parts.Date1904;
+      } catch (const std::exception& E) {
+        Damage = E.what();
+      }
       orcus::orcus_xlsx Filter(&Factory);
       Filter.read_stream(Data);
-      ReadXlsxDroppedCells(Data, B, Factory, TSheet::MaxRow, TSheet::MaxCol);
+      if (!Damage.empty()) throw std::runtime_error(Damage);
+      ReadXlsxDroppedCells(*Zip, Parts, B, Factory, TSheet::MaxRow, TSheet::MaxCol);
     } else if (Kind == orcus::format_t::ods) {
       ReadOds(Data, B);
       const std::string Active = OdsActiveTable(Data);
@@ -1244,6 +1579,17 @@ void ReadWorkbook(const std::string& FileName, const std::string& SheetName, TWo
   }
 }
 
+}  // namespace
+
+namespace {
+// Whether a class derived from the grid takes the cells an import loads (its own LoadCell).
+bool LoadCellOverridden(TAdvStringGrid& G) {
+  using TLoadCell = void (*)(TAdvStringGrid*, Integer, Integer, const std::string&);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  return (TLoadCell)(G.*(&TAdvStringGrid::LoadCell)) != (TLoadCell)(&TAdvStringGrid::LoadCell);
+#pragma GCC diagnostic pop
+}
 }  // namespace
 
 void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::string& SheetName) {
@@ -1292,6 +1638,11 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
   if (Cols > MaxImportCols - OffC - FixedRightCols_)
     throw EAdvGridError("Too many columns to import: more than " + IntToStr(MaxImportCols));
   if (Rows > MaxImportRows - OffR) throw EAdvGridError("Too many lines to import: more than " + IntToStr(MaxImportRows));
+  // A load handler sees every cell of the used range, an empty one as "": as many calls as a
+  // sheet may hold cells, no more (two cells far apart span billions).
+  const bool Handled = OnLoadCell || LoadCellOverridden(*this);
+  if (Handled && static_cast<size_t>(Rows) * static_cast<size_t>(Cols) > MaxSheetCells)
+    CannotRead(FileName, "the used range has more than " + IntToStr(static_cast<Int64>(MaxSheetCells)) + " cells for the load handler");
 
   // Checked: from here on the grid changes. Rows out of view are old data: the sheet replaces
   // them with the rest.
@@ -1321,5 +1672,16 @@ void TAdvStringGrid::ImportExcelSheet(const std::string& FileName, const std::st
         if (!R->Cells[c].Text.empty()) Held.push_back({c, Row});
   });
   for (const TPoint& P : Held) SetRawCell(P.X, P.Y, std::string());
-  for (const auto& [RC, Text] : Sheet->Cells) LoadCell(OffC + RC.second - Left, OffR + RC.first - Top, CellLineBreaks(Text));
+  if (!Handled) {
+    for (const auto& [RC, Text] : Sheet->Cells) LoadCell(OffC + RC.second - Left, OffR + RC.first - Top, CellLineBreaks(Text));
+    return;
+  }
+  auto Next = Sheet->Cells.begin();
+  for (Integer r = 0; r < Rows; ++r)
+    for (Integer c = 0; c < Cols; ++c) {
+      const bool Holds = Next != Sheet->Cells.end() && Next->first == std::make_pair(Top + r, Left + c);
+      LoadCell(OffC + c, OffR + r, Holds ? CellLineBreaks(Next->second) : std::string());
+      if (Holds) ++Next;
+    }
 }
+

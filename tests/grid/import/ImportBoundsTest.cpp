@@ -285,3 +285,65 @@ TEST_F(ImportBoundsTest, FormulaResultsOnEverySheet) {
 }
 
 }  // namespace
+
+// The results stored with .xls formulas are read from the sheet's own records, each within its
+// record and its sheet's range: a string that claims more characters than its records hold, a
+// wide string cut inside a character, a string continued in the next record, a formula outside
+// the range, short records, a string record that follows no formula. Each sheet also holds
+// formulas whose results read as stored.
+TEST_F(ImportBoundsTest, XlsFormulaResultsAreReadWithinTheirRecords) {
+  using workbook::Le;
+  auto Formula = [](uint16_t Row, uint16_t Col, const std::string& Result) {
+    std::string Tail;
+    Le(Tail, 0, 2);  // flags
+    Le(Tail, 0, 4);
+    Le(Tail, 0, 2);  // no tokens
+    return workbook::XlsCell(0x0006, Row, Col, Result + Tail);
+  };
+  auto Number = [](double V) {
+    char D[8];
+    std::memcpy(D, &V, 8);
+    return std::string(D, 8);
+  };
+  auto Special = [](uint8_t Kind, uint8_t Value) { return std::string{char(Kind), 0, char(Value), 0, 0, 0, '\xFF', '\xFF'}; };
+  auto Text = [](uint16_t Count, uint8_t Flags, const std::string& Chars) {
+    std::string B;
+    Le(B, Count, 2);
+    Le(B, Flags, 1);
+    return workbook::XlsRecord(0x0207, B + Chars);
+  };
+  const std::string Str = Special(0, 0);
+  const struct {
+    const char* Name;
+    std::string Records;
+    std::vector<std::string> Cells;  // "column,row=text" of every cell holding text
+  } Cases[] = {
+      {"kinds", Formula(0, 0, Number(2.5)) + Formula(0, 1, Special(1, 1)) + Formula(0, 2, Special(2, 0x07)) + Formula(1, 0, Special(3, 0)) +
+                    Formula(1, 1, Str) + Text(2, 0, "ab"),
+       {"0,0=" + FloatToStr(2.5), "1,0=True", "2,0=#DIV/0!", "1,1=ab"}},
+      {"claims more", Formula(0, 0, Str) + Text(65535, 0, "abc") + Formula(1, 2, Number(4)), {"0,0=abc", "2,1=4"}},
+      {"wide cut", Formula(0, 0, Str) + Text(3, 1, std::string("a\0b\0c", 5)) + Formula(1, 2, Number(4)), {"0,0=ab", "2,1=4"}},
+      {"continued", Formula(0, 0, Str) + Text(6, 0, "abc") + workbook::XlsRecord(0x003C, std::string("\1d\0e\0f\0", 7)) + Formula(1, 2, Number(4)),
+       {"0,0=abcdef", "2,1=4"}},
+      {"empty continue", Formula(0, 0, Str) + Text(6, 0, "abc") + workbook::XlsRecord(0x003C) + Formula(1, 2, Number(4)), {"0,0=abc", "2,1=4"}},
+      {"outside", Formula(0, 0, Number(1)) + Formula(5, 0, Number(9)) + Formula(0, 200, Str) + Text(1, 0, "z") + Formula(1, 2, Number(4)),
+       {"0,0=1", "2,1=4"}},
+      // (The used range begins at the first cell that holds a value.)
+      {"short", workbook::XlsCell(0x0006, 0, 0, "\1\2") + Formula(1, 2, Number(4)) + Text(1, 0, "z"), {"0,0=4"}},
+      {"short string", Formula(0, 0, Str) + workbook::XlsRecord(0x0207, "\5") + Formula(1, 2, Number(4)), {"0,0=4"}},
+      {"no formula", Text(1, 0, "z") + Formula(1, 2, Number(4)), {"0,0=4"}},
+      {"between", Formula(0, 0, Str) + workbook::XlsNumber(0, 1, 3) + Text(1, 0, "z") + Formula(1, 2, Number(4)), {"0,0=3", "1,1=4"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->ImportExcelFile(Write("formulas.xls", workbook::Xls({{"S", workbook::XlsDimensions(2, 3) + C.Records + workbook::XlsEnd}})));
+    std::vector<std::string> Cells;
+    for (int r = 0; r < G->GetRowCount(); ++r)
+      for (int c = 0; c < G->GetColCount(); ++c)
+        if (!G->GetCells(c, r).empty()) Cells.push_back(std::to_string(c) + "," + std::to_string(r) + "=" + G->GetCells(c, r));
+    EXPECT_EQ(Cells, C.Cells);
+    EXPECT_LE(G->GetRowCount(), 2);
+    EXPECT_LE(G->GetColCount(), 3);
+  }
+}

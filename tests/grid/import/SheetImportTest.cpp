@@ -45,9 +45,9 @@ TEST_F(SheetImportTest, ActiveSheetUsedRangeFillsATwoByTwoBlock) {
 }
 
 // Two cells far apart: the grid takes the range between them, in which every cell it held is
-// emptied and only the sheet's two cells hold text. Each of them goes through OnLoadCell, in row
-// order, and no other cell does; the fixed cells and the cells' properties stay.
-TEST_F(SheetImportTest, CellsFarApartFillTheirRangeAndOnlyTheyAreLoaded) {
+// emptied and only the sheet's two cells hold text. Every cell of the range goes through
+// OnLoadCell, in row order, the empty ones as ""; the fixed cells and the cells' properties stay.
+TEST_F(SheetImportTest, CellsFarApartFillTheirRangeAndEachIsLoaded) {
   const std::string Last = "<table:table-cell office:value-type=\"string\"><text:p>last</text:p></table:table-cell>";
   const struct {
     const char* Name;
@@ -72,12 +72,18 @@ TEST_F(SheetImportTest, CellsFarApartFillTheirRangeAndOnlyTheyAreLoaded) {
     G->SetCells(9, 9, "old too");
     G->SetColors(3, 3, clRed);
     std::vector<std::string> Loaded;
+    size_t Calls = 0, InOrder = 0;
+    int LastC = 0, LastR = 0;
     G->OnLoadCell = [&](TObject*, Integer C, Integer R, std::string& V) {
-      Loaded.push_back(std::to_string(C) + "," + std::to_string(R) + "=" + V);
+      if (++Calls == 1 || R > LastR || (R == LastR && C > LastC)) ++InOrder;
+      LastC = C, LastR = R;
+      if (!V.empty()) Loaded.push_back(std::to_string(C) + "," + std::to_string(R) + "=" + V);
     };
     G->ImportExcelFile(Write(F.Name, F.Bytes));
     EXPECT_EQ(G->GetColCount(), 301);
     EXPECT_EQ(G->GetRowCount(), 5001);
+    EXPECT_EQ(Calls, 300u * 5000u);
+    EXPECT_EQ(InOrder, Calls);
     EXPECT_EQ(Loaded, (std::vector<std::string>{"1,1=first", "300,5000=last"}));
     std::vector<std::string> Texts;
     G->ForStoredRows(0, G->GetRowCount(), [&](int R, const TStringGrid::TRowRef* Row) {
@@ -86,6 +92,58 @@ TEST_F(SheetImportTest, CellsFarApartFillTheirRangeAndOnlyTheyAreLoaded) {
     });
     EXPECT_EQ(Texts, (std::vector<std::string>{"4,0=column head", "1,1=first", "0,3=row head", "300,5000=last"}));
     EXPECT_EQ(G->GetColors(3, 3), clRed);
+  }
+}
+
+// A grid whose own LoadCell takes the cells: it too sees every one.
+class TOwnLoadGrid : public TAdvStringGrid {
+ public:
+  TOwnLoadGrid() : TAdvStringGrid(nullptr) {}
+  void LoadCell(Integer ACol, Integer ARow, const std::string& Value) override {
+    Seen.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + "=" + Value);
+    TAdvStringGrid::LoadCell(ACol, ARow, Value.empty() ? "-" : Value);
+  }
+  std::vector<std::string> Seen;
+};
+
+// A sheet holding only A1 and C3, in each format: a load handler (OnLoadCell, or the grid's own
+// LoadCell) sees all nine cells of the used range in row order, the seven empty ones as "", and
+// what it gives them is what the grid holds.
+TEST_F(SheetImportTest, LoadHandlerSeesEveryCellOfTheUsedRange) {
+  const std::string Cell = "<table:table-cell office:value-type=\"string\"><text:p>";
+  const std::string End = "</text:p></table:table-cell>";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } Files[] = {
+      {"sparse.xlsx", workbook::Zip(workbook::XlsxParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a1</t></is></c></row>"
+                                                        "<row r=\"3\"><c r=\"C3\" t=\"inlineStr\"><is><t>c3</t></is></c></row>"))},
+      {"sparse.ods", workbook::Zip(workbook::OdsParts("<table:table-row>" + Cell + "a1" + End + "</table:table-row><table:table-row/>"
+                                                      "<table:table-row><table:table-cell table:number-columns-repeated=\"2\"/>" + Cell +
+                                                      "c3" + End + "</table:table-row>"))},
+      {"sparse.xls", workbook::Xls({{"S", workbook::XlsDimensions(3, 3) + workbook::XlsStringCell(0, 0, 0) +
+                                              workbook::XlsStringCell(2, 2, 1) + workbook::XlsEnd}},
+                                   std::nullopt, workbook::XlsStrings({"a1", "c3"}))},
+  };
+  const std::vector<std::string> Every = {"0,0=a1", "1,0=", "2,0=", "0,1=", "1,1=", "2,1=", "0,2=", "1,2=", "2,2=c3"};
+  for (const auto& F : Files) {
+    SCOPED_TRACE(F.Name);
+    const std::string P = Write(F.Name, F.Bytes);
+    std::vector<std::string> Seen;
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->OnLoadCell = [&](TObject*, Integer C, Integer R, std::string& V) {
+      Seen.push_back(std::to_string(C) + "," + std::to_string(R) + "=" + V);
+      if (V.empty()) V = "filled";
+    };
+    G->ImportExcelFile(P);
+    EXPECT_EQ(Seen, Every);
+    EXPECT_EQ(G->GetCells(1, 1), "filled");
+    EXPECT_EQ(G->GetCells(2, 2), "c3");
+
+    TOwnLoadGrid Own;
+    Own.ImportExcelFile(P);
+    EXPECT_EQ(Own.Seen, Every);
+    EXPECT_EQ(Own.GetCells(2, 0), "-");
   }
 }
 
@@ -270,6 +328,35 @@ TEST_F(SheetImportTest, OdsCellsHoldTheirOwnTextOnly) {
   EXPECT_EQ(G->GetCells(4, 0), "2");
   EXPECT_EQ(G->GetCells(5, 0), "");
   EXPECT_EQ(G->GetCells(6, 0), "after");
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers as the sheet part stores them: with blanks around them (as some writers pad them), a
+// formula without a result, a formula whose result has blanks; no cell shows a text the file does
+// not hold.
+TEST_F(SheetImportTest, XlsxNumbersAsTheFileStoresThem) {
+  const struct {
+    const char* Cell;
+    std::string Expected;
+  } Cases[] = {
+      {"<c r=\"B1\"><v> 41</v></c>", "41"},
+      {"<c r=\"B1\" t=\"n\"><v> -7 </v></c>", "-7"},
+      {"<c r=\"B1\"><f>B1/C1</f></c>", ""},
+      {"<c r=\"B1\"><f>B1/C1</f><v></v></c>", ""},
+      {"<c r=\"B1\"><f>B1+1</f><v> 42 </v></c>", "42"},
+      {"<c r=\"B1\"><v> 4x </v></c>", "4x"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Cell);
+    G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->ImportExcelFile(Write("numbers.xlsx", workbook::Zip(workbook::XlsxParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c>" +
+                                                                              std::string(C.Cell) + "</row>"))));
+    EXPECT_EQ(G->GetCells(0, 0), "a");
+    EXPECT_EQ(G->GetCells(1, 0), C.Expected);
+  }
 }
 
 }  // namespace
