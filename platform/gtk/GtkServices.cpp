@@ -713,10 +713,8 @@ void OnDataReceived(GtkWidget*, GdkDragContext* Ctx, gint, gint, GtkSelectionDat
     } else if (UINT F = FormatOfMime(Target)) {
       std::string B = BytesOf(Sel);
       In.Data.SetDataFrom(F, B.data(), B.size());
-    } else if (Target == "UTF8_STRING" || Target == "text/plain;charset=utf-8") {
-      std::string B = BytesOf(Sel);
-      In.Data.SetDataFrom(CF_TEXT, B.data(), B.size());
     } else if (guchar* T = gtk_selection_data_get_text(Sel)) {
+      // Read as the clipboard's text is: what is not UTF-8 is refused.
       In.Data.SetText(reinterpret_cast<const char*>(T));
       g_free(T);
     }
