@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "grid/AdvGrid.h"
@@ -432,8 +433,13 @@ Integer TAdvStringGrid::PasteClipboardAt(Integer ACol, Integer ARow) {
 }
 
 void TAdvStringGrid::PasteFromClipboard() {
-  // Another program's copy comes later: the paste is made then, with the selection of then.
-  if (!Clipboard()->ReadyFor(this, [this] { PasteFromClipboard(); })) return;
+  // Another program's copy comes later: the paste is made then, and only when the grid still
+  // holds the focus, the selection and the edit it was asked over.
+  auto Moment = [this] { return std::tuple(GetFocus(), GetSelection(), GetCol(), GetRow(), EditSession_); };
+  if (!Clipboard()->ReadyFor(this, [this, Moment, Asked = Moment()] {
+        if (Moment() == Asked) PasteFromClipboard();
+      }))
+    return;
   ReportPasteProgress(0, 0);
   ExtendSelectionToMerged();
   const TGridRect S = GetSelection();

@@ -170,6 +170,7 @@ TRect TAdvStringGrid::PlacedEditorRect(Integer ACol, Integer ARow) const {
 }
 
 void TAdvStringGrid::ShowCellEditor(Integer ACol, Integer ARow) {
+  NewEditSession();
   EditorShown_ = true;
   EditDonePending_ = true;
   const TRect R = PlacedEditorRect(ACol, ARow);
@@ -776,6 +777,7 @@ void TAdvStringGrid::HideCellEditor() {
   // Hiding a focused editor makes it lose the focus, and its focus loss ends the edit: that
   // second call finds the edit already being ended.
   if (!EditorActive_ || ClosingEditor_) return;
+  NewEditSession();
   HideEditor();
   if (!IsDefaultEditorKind(EditorKind_)) {
     const TPoint B = GetBaseCell(GetCol(), GetRow());

@@ -148,7 +148,9 @@ void TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
     if (DD->GetOleInsertRows()) {
       const Integer T = G->GetTopRow() + (G->GetTopRow() > G->GetFixedRows() ? 1 : 0);
       // The rows join the blocks that hold the row they go before.
-      G->InsertRowsInBlocks(ARow, Size.Y + 1,
+      // As a paste grows the grid, the rows stop at the limit of a paste.
+      const Integer Room = std::max(0, std::max(G->MaxClipboardRowCount, G->GetRowCount()) - G->GetRowCount());
+      G->InsertRowsInBlocks(ARow, std::min<Integer>(Size.Y + 1, Room),
                             ARow < G->GetRowCount() ? G->NodesHoldingRealRow(G->MapDisplayToRealRow(ARow)) : std::vector<TCellGraphic*>{});
       if (T > 0) G->SetTopRow(std::min(T, G->GetRowCount() - 1));
     }

@@ -64,7 +64,10 @@ void TClipboard::Published() {
   // The program's own copy is what the clipboard holds: nothing of another program's is read.
   Generation_ = NewGeneration();
   Known_ = true;
-  Reading_ = false;
+  FormatsKnown_ = false;
+  Formats_.clear();
+  Read_ = TRead::None;
+  Ticket_ = NewGeneration();
   Waiting_.clear();
   if (Hooks().Publish) Hooks().Publish(Data_);
 }
@@ -85,37 +88,67 @@ void TClipboard::Clear() {
 }
 
 void TClipboard::OwnerChanged() {
+  // Only a mark: another program may change owners many times and never answer, and a copy nobody
+  // pastes is never read.
   Generation_ = NewGeneration();
-  Known_ = false;
-  Reading_ = false;
+  Ticket_ = NewGeneration();
+  Read_ = TRead::None;
+  FormatsKnown_ = false;
+  Formats_.clear();
   // The pastes waiting for the content that was replaced get none.
   Waiting_.clear();
-  Refresh();
+  if (Hooks().Fetch) {
+    Known_ = false;
+    TClipboardData().swap(Data_);
+  } else {
+    Known_ = true;
+  }
 }
 
-// Starts reading another program's copy when nothing is known of the clipboard; never waits.
-void TClipboard::Refresh() {
-  if (OpenCount_ > 0 || Known_ || Reading_) return;
-  if (!Hooks().Fetch) {
+void TClipboard::Refresh(TRead Wanted) {
+  if (OpenCount_ > 0 || Known_) return;
+  if (Read_ == TRead::Contents || (Wanted == TRead::Formats && (FormatsKnown_ || Read_ == TRead::Formats))) return;
+  const TClipboardHooks& H = Hooks();
+  if (!H.Fetch) {
     Known_ = true;
     return;
   }
-  const uint64_t Generation = Generation_;
-  Reading_ = true;
-  const bool Foreign = Hooks().Fetch(
-      [Generation](bool Answered, TClipboardData D) { Clipboard()->Arrived(Generation, Answered, std::move(D)); });
+  const uint64_t Ticket = Ticket_ = NewGeneration();
+  if (Wanted == TRead::Formats && H.Formats) {
+    Read_ = TRead::Formats;
+    const bool Foreign = H.Formats([Ticket](bool Answered, std::vector<UINT> F) {
+      Clipboard()->FormatsArrived(Ticket, Answered, std::move(F));
+    });
+    if (!Foreign && Ticket == Ticket_) {
+      // The program's own copy: Data_ holds it.
+      Read_ = TRead::None;
+      Known_ = true;
+    }
+    return;
+  }
+  Read_ = TRead::Contents;
+  const bool Foreign =
+      H.Fetch([Ticket](bool Answered, TClipboardData D) { Clipboard()->Arrived(Ticket, Answered, std::move(D)); });
+  if (Ticket != Ticket_) return;  // answered at once
   if (!Foreign) {
-    // The program's own copy: Data_ holds it.
-    Reading_ = false;
+    Read_ = TRead::None;
     Known_ = true;
-  } else if (Reading_) {
+  } else if (Read_ == TRead::Contents) {
     Data_.clear();
   }
 }
 
-void TClipboard::Arrived(uint64_t Generation, bool Answered, TClipboardData D) {
-  if (Generation != Generation_ || !Reading_) return;
-  Reading_ = false;
+void TClipboard::FormatsArrived(uint64_t Ticket, bool Answered, std::vector<UINT> Formats) {
+  if (Ticket != Ticket_ || Read_ != TRead::Formats) return;
+  Read_ = TRead::None;
+  FormatsKnown_ = true;
+  Formats_ = Answered ? std::move(Formats) : std::vector<UINT>{};
+}
+
+void TClipboard::Arrived(uint64_t Ticket, bool Answered, TClipboardData D) {
+  if (Ticket != Ticket_ || Read_ != TRead::Contents) return;
+  Ticket_ = NewGeneration();
+  Read_ = TRead::None;
   Known_ = true;
   Data_ = Answered ? std::move(D) : TClipboardData{};
   if (!Answered) {
@@ -150,22 +183,24 @@ void TClipboard::RunWaiting() {
 
 bool TClipboard::ReadyFor(TComponent* Pasting, std::function<void()> Again) {
   // Another program's copy may have changed unseen: a paste reads it afresh, but not again the
-  // one that has just come for it.
-  if (!Delivering_ && !Reading_ && OpenCount_ == 0 && Hooks().Fetch) Known_ = false;
-  Refresh();
+  // one that has just come for it, nor one being read.
+  if (!Delivering_ && Read_ != TRead::Contents && OpenCount_ == 0 && Hooks().Fetch) Known_ = false;
+  Refresh(TRead::Contents);
   if (Known_) return true;
   Waiting_.push_back({Generation_, std::make_shared<TComponentWatch>(Pasting), std::move(Again)});
   return false;
 }
 
 bool TClipboard::HasFormat(UINT Format) {
-  Refresh();
+  Refresh(TRead::Formats);
   if (Format == CF_UNICODETEXT) Format = CF_TEXT;
+  if (!Known_ && FormatsKnown_) return std::find(Formats_.begin(), Formats_.end(), Format) != Formats_.end();
   return Data_.count(Format) != 0;
 }
 
 std::vector<UINT> TClipboard::GetFormats() {
-  Refresh();
+  Refresh(TRead::Formats);
+  if (!Known_ && FormatsKnown_) return Formats_;
   std::vector<UINT> R;
   for (auto& [K, V] : Data_) R.push_back(K);
   return R;
@@ -180,7 +215,7 @@ void TClipboard::SetBuffer(UINT Format, const void* Buffer, size_t Size) {
 }
 
 std::string TClipboard::GetData(UINT Format) {
-  Refresh();
+  Refresh(TRead::Contents);
   auto It = Data_.find(Format);
   return It == Data_.end() ? std::string() : It->second;
 }

@@ -29,14 +29,18 @@ using TClipboardData = std::map<UINT, std::string>;
 // What a native backend provides: Publish is called when a copy is complete (the program owns
 // the clipboard from then on). Fetch starts reading what another program offers and returns at
 // once: false when there is nothing to read (the program owns the clipboard); else Done is called
-// later (or at once) with the content, or with false when the owner did not answer. Nothing waits
-// for another program.
+// later (or at once) with the content, or with false when the owner did not answer. Formats does
+// the same for the list of formats alone, without their content (without it, Fetch reads them).
+// Nothing waits for another program, and a read started makes the ones before it moot: a backend
+// may drop their answers.
 struct TClipboardHooks {
   std::function<void(const TClipboardData& Data)> Publish;
   std::function<bool(std::function<void(bool Answered, TClipboardData Data)> Done)> Fetch;
+  std::function<bool(std::function<void(bool Answered, std::vector<UINT> Formats)> Done)> Formats;
 };
 void SetClipboardHooks(TClipboardHooks Hooks);
-// A native backend saw another program take the clipboard: what was read of it is read again.
+// A native backend saw another program take the clipboard: what was read of it is forgotten, and
+// read again only when a paste or a question about the formats comes.
 void ClipboardOwnerChanged();
 
 class TClipboard : public TPersistent {
@@ -68,8 +72,8 @@ class TClipboard : public TPersistent {
   // component was freed.
   //   if (!Clipboard()->ReadyFor(this, [this] { Perform(WM_PASTE); })) return;
   bool ReadyFor(TComponent* Pasting, std::function<void()> Again);
-  // Another program's copy is being read.
-  bool GetReading() const { return Reading_; }
+  // Another program's copy, or its list of formats, is being read.
+  bool GetReading() const { return Read_ != TRead::None; }
 
   void OwnerChanged();
 
@@ -79,10 +83,13 @@ class TClipboard : public TPersistent {
     std::shared_ptr<TComponentWatch> Watch;
     std::function<void()> Again;
   };
+  enum class TRead { None, Formats, Contents };
   void Adding();
   void Published();
-  void Refresh();
-  void Arrived(uint64_t Generation, bool Answered, TClipboardData Data);
+  // Starts reading another program's copy (or only its formats) unless it is known or being read.
+  void Refresh(TRead Wanted);
+  void Arrived(uint64_t Ticket, bool Answered, TClipboardData Data);
+  void FormatsArrived(uint64_t Ticket, bool Answered, std::vector<UINT> Formats);
   void RunWaiting();
   TClipboardData Data_;
   int OpenCount_ = 0;
@@ -91,8 +98,14 @@ class TClipboard : public TPersistent {
   // Each owner of the clipboard is a generation of its content; an answer about an earlier one
   // is stale.
   uint64_t Generation_ = NewGeneration();
+  // Data_ is the whole content of this generation.
   bool Known_ = false;
-  bool Reading_ = false;
+  // Formats_ lists what this generation offers (before its content is read).
+  bool FormatsKnown_ = false;
+  std::vector<UINT> Formats_;
+  // The one read under way and its ticket: only its answer counts.
+  TRead Read_ = TRead::None;
+  uint64_t Ticket_ = 0;
   bool Delivering_ = false;
   std::vector<TWaitingPaste> Waiting_;
   static uint64_t NewGeneration();

@@ -370,6 +370,10 @@ class TCustomGrid : public TCustomControl {
   bool EditorMode_ = false;
   TInplaceEdit* InplaceEdit_ = nullptr;
   int InplaceCol_ = -1, InplaceRow_ = -1;
+  // Changes whenever an editor is filled for a cell or hidden: a paste that waits on the clipboard
+  // finds out from it whether the edit it was asked in is still the one going on.
+  uint64_t EditSession_ = 0;
+  void NewEditSession() { ++EditSession_; }
   bool CanEditModify_ = true;
   // Sizing and moving by the mouse.
   int SizingIndex_ = 0, SizingPos_ = 0, SizingOfs_ = 0;

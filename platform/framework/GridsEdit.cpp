@@ -293,6 +293,7 @@ void TCustomGrid::UpdateText() {
 void TCustomGrid::HideEdit() {
   if (!InplaceEdit_) return;
   // The text goes to the cell even when the cell refuses it: the editor still hides.
+  NewEditSession();
   struct TFinally {
     TCustomGrid* G;
     ~TFinally() {
@@ -310,6 +311,7 @@ void TCustomGrid::UpdateEdit() {
   if (!CanEditShow()) return;
   // True while the grid is still there.
   auto UpdateEditor = [this, &Watch] {
+    NewEditSession();
     InplaceCol_ = Current_.X;
     InplaceRow_ = Current_.Y;
     InplaceEdit_->UpdateContents();

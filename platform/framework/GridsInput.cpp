@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/framework/Grids.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/core/ComponentWatch.h"
 
 namespace {
@@ -35,6 +36,9 @@ int AxisCoord(const TGridAxisDrawInfo& A, int N) {
 
 void TCustomGrid::WndProc(TMessage& M) {
   switch (M.Msg) {
+    case CM_EDITSESSION:
+      M.Result = static_cast<LRESULT>(EditSession_);
+      return;
     case WM_GETDLGCODE:
       M.Result = DLGC_WANTARROWS;
       if (Options_.Contains(goRowSelect)) return;

@@ -12,8 +12,29 @@
 // The edits share the application's clipboard, so text copied in one is there for other
 // programs and text copied elsewhere pastes.
 
+namespace {
+
+// What a paste was asked over; a late answer is applied only where all of it still holds.
+struct TPasteMoment {
+  HWND Focus;
+  std::string Text;
+  LRESULT Sel;
+  std::vector<LRESULT> Sessions;
+  bool operator==(const TPasteMoment&) const = default;
+};
+
+TPasteMoment MomentOf(TControl* Edit) {
+  TPasteMoment M{GetFocus(), Edit->GetText(), Edit->Perform(EM_GETSEL, 0, 0), {}};
+  for (TWinControl* P = Edit->GetParent(); P; P = P->GetParent()) M.Sessions.push_back(P->Perform(CM_EDITSESSION, 0, 0));
+  return M;
+}
+
+}  // namespace
+
 bool EditClipboardReady(TControl* Edit) {
-  return Clipboard()->ReadyFor(Edit, [Edit] { Edit->Perform(WM_PASTE); });
+  return Clipboard()->ReadyFor(Edit, [Edit, Asked = MomentOf(Edit)] {
+    if (MomentOf(Edit) == Asked) Edit->Perform(WM_PASTE);
+  });
 }
 bool EditClipboardHasText() { return Clipboard()->HasFormat(CF_TEXT); }
 std::string EditClipboardGetText() { return Clipboard()->GetAsText(); }

@@ -70,8 +70,12 @@ enum : WPARAM { EC_LEFTMARGIN = 1, EC_RIGHTMARGIN = 2 };
 // The text of the edit controls on the clipboard service (its CF_TEXT).
 // A paste asks first: true when the clipboard can be read now; else the edit is sent WM_PASTE
 // again once another program's copy has come (the window goes on meanwhile), and never when it
-// does not come.
+// does not come, nor when the edit it was asked in has ended or changed since: the focus moved,
+// the text or selection differ, or the container that reuses the edit (a grid) began another.
 bool EditClipboardReady(TControl* Edit);
+// Asked of the ancestors of an edit whose paste waits: a container that reuses one edit for many
+// values answers with the number of its current edit, changed whenever it starts or ends one.
+enum : UINT { CM_EDITSESSION = CM_BASE + 0x400 };
 bool EditClipboardHasText();
 std::string EditClipboardGetText();
 void EditClipboardSetText(const std::string& Text);

@@ -241,27 +241,43 @@ void ClipPublish(const TClipboardData& Data) {
 // A read of another program's copy, as GTK's own entries paste: the targets first, then the text,
 // the formats of ours and the file list, one answer after another; nothing waits for them, so an
 // owner that never answers (a stopped program) holds up only this read, until GTK gives up on it.
+// A read for the formats alone stops after the targets. A newer read makes the older moot: the
+// older asks nothing more and answers nobody.
 struct TClipRead {
   std::function<void(bool, TClipboardData)> Done;
+  std::function<void(bool, std::vector<UINT>)> FormatsDone;  // set for a read of the formats alone
   TClipboardData Data;
   bool Text = false, Uris = false;
   std::vector<std::pair<GdkAtom, UINT>> Formats;
   size_t Next = 0;
+  bool Moot = false;
 };
+TClipRead* CurrentRead = nullptr;
 
 void ReadNext(TClipRead* R);
 
 void FinishRead(TClipRead* R, bool Answered) {
+  if (CurrentRead == R) CurrentRead = nullptr;
   auto Done = std::move(R->Done);
+  auto FormatsDone = std::move(R->FormatsDone);
   TClipboardData D = std::move(R->Data);
+  std::vector<UINT> F;
+  if (FormatsDone && Answered) {
+    if (R->Text) F.push_back(CF_TEXT);
+    for (const auto& E : R->Formats) F.push_back(E.second);
+    if (R->Uris) F.push_back(CF_HDROP);
+  }
+  const bool Moot = R->Moot;
   delete R;
-  Done(Answered, std::move(D));
+  if (Moot) return;
+  if (FormatsDone) FormatsDone(Answered, std::move(F));
+  else Done(Answered, std::move(D));
 }
 
 // No targets: nobody owns the clipboard, or its owner did not answer; either way no paste comes.
 void OnClipTargets(GtkClipboard*, GdkAtom* Targets, gint N, gpointer P) {
   auto* R = static_cast<TClipRead*>(P);
-  if (!Targets || N <= 0) return FinishRead(R, false);
+  if (R->Moot || !Targets || N <= 0) return FinishRead(R, false);
   R->Text = gtk_targets_include_text(Targets, N);
   R->Uris = gtk_targets_include_uri(Targets, N);
   for (gint I = 0; I < N; ++I) {
@@ -269,25 +285,26 @@ void OnClipTargets(GtkClipboard*, GdkAtom* Targets, gint N, gpointer P) {
     if (F && std::none_of(R->Formats.begin(), R->Formats.end(), [F](const auto& E) { return E.second == F; }))
       R->Formats.push_back({Targets[I], F});
   }
+  if (R->FormatsDone) return FinishRead(R, true);
   ReadNext(R);
 }
 
 void OnClipText(GtkClipboard*, const gchar* Text, gpointer P) {
   auto* R = static_cast<TClipRead*>(P);
-  if (Text) R->Data[CF_TEXT] = Text;
+  if (Text && !R->Moot) R->Data[CF_TEXT] = Text;
   ReadNext(R);
 }
 
 void OnClipContents(GtkClipboard*, GtkSelectionData* S, gpointer P) {
   auto* R = static_cast<TClipRead*>(P);
   const UINT F = R->Formats[R->Next++].second;
-  if (S && gtk_selection_data_get_length(S) >= 0 && !R->Data.count(F)) R->Data[F] = BytesOf(S);
+  if (!R->Moot && S && gtk_selection_data_get_length(S) >= 0 && !R->Data.count(F)) R->Data[F] = BytesOf(S);
   ReadNext(R);
 }
 
 void OnClipUris(GtkClipboard*, GtkSelectionData* S, gpointer P) {
   auto* R = static_cast<TClipRead*>(P);
-  if (S && gtk_selection_data_get_length(S) >= 0) {
+  if (!R->Moot && S && gtk_selection_data_get_length(S) >= 0) {
     std::vector<std::string> Files, Others;
     ParseUriList(BytesOf(S), Files, Others);
     if (!Files.empty()) {
@@ -300,6 +317,7 @@ void OnClipUris(GtkClipboard*, GtkSelectionData* S, gpointer P) {
 }
 
 void ReadNext(TClipRead* R) {
+  if (R->Moot) return FinishRead(R, false);
   GtkClipboard* C = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   if (R->Text) {
     R->Text = false;
@@ -314,12 +332,28 @@ void ReadNext(TClipRead* R) {
   }
 }
 
-bool ClipFetch(std::function<void(bool, TClipboardData)> Done) {
-  if (!GtkActive() || CurrentOffer) return false;  // our own copy is the service's
-  auto* R = new TClipRead;
-  R->Done = std::move(Done);
+// Starts a read, making the one under way moot.
+bool StartClipRead(TClipRead* R) {
+  if (!GtkActive() || CurrentOffer) {  // our own copy is the service's
+    delete R;
+    return false;
+  }
+  if (CurrentRead) CurrentRead->Moot = true;
+  CurrentRead = R;
   gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), GUARDED(OnClipTargets), R);
   return true;
+}
+
+bool ClipFetch(std::function<void(bool, TClipboardData)> Done) {
+  auto* R = new TClipRead;
+  R->Done = std::move(Done);
+  return StartClipRead(R);
+}
+
+bool ClipFormats(std::function<void(bool, std::vector<UINT>)> Done) {
+  auto* R = new TClipRead;
+  R->FormatsDone = std::move(Done);
+  return StartClipRead(R);
 }
 
 void OnClipOwnerChange(GtkClipboard*, GdkEvent*, gpointer) { NoteOwnerChange(nullptr); }
@@ -679,10 +713,8 @@ void OnDataReceived(GtkWidget*, GdkDragContext* Ctx, gint, gint, GtkSelectionDat
     } else if (UINT F = FormatOfMime(Target)) {
       std::string B = BytesOf(Sel);
       In.Data.SetDataFrom(F, B.data(), B.size());
-    } else if (Target == "UTF8_STRING" || Target == "text/plain;charset=utf-8") {
-      std::string B = BytesOf(Sel);
-      In.Data.SetDataFrom(CF_TEXT, B.data(), B.size());
     } else if (guchar* T = gtk_selection_data_get_text(Sel)) {
+      // Read as the clipboard's text is: what is not UTF-8 is refused.
       In.Data.SetText(reinterpret_cast<const char*>(T));
       g_free(T);
     }
@@ -898,6 +930,7 @@ void InstallGtkServices() {
   TClipboardHooks H;
   H.Publish = ClipPublish;
   H.Fetch = ClipFetch;
+  H.Formats = ClipFormats;
   SetClipboardHooks(std::move(H));
   SetNativeChooser(NativeChooser);
   SetNativeDragDrop(NativeDrag);

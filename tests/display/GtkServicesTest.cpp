@@ -225,6 +225,77 @@ TEST_F(GtkServices, DropsOfUriListsAndTextArriveThroughXdnd) {
   RevokeDragDrop(Target->GetHandle());
 }
 
+// Text another program drags in is read as a paste reads the clipboard's: bytes that are not
+// UTF-8 are refused, whichever text target carries them.
+TEST_F(GtkServices, TextDroppedByAnotherProgramIsCheckedAsAPastedTextIs) {
+  TForm* Target = ShowMappedForm("Drop target", 420, 80, 260, 200);
+  TDropLog Log;
+  bool HadText = false;
+  TDropTarget T;
+  T.OnDragEnter = [](const TDataObject&, int, TPoint, int) { return DROPEFFECT_COPY; };
+  T.OnDragOver = [](int, TPoint, int) { return DROPEFFECT_COPY; };
+  T.OnDrop = [&](const TDataObject& D, int, TPoint, int) {
+    ++Log.Drops;
+    HadText = D.HasFormat(CF_TEXT);
+    Log.Text = D.GetText();
+    return DROPEFFECT_COPY;
+  };
+  ASSERT_TRUE(RegisterDragDrop(Target->GetHandle(), &T));
+  // The other program: a window of its own that offers its bytes as UTF-8 text.
+  struct TCase {
+    const char* Name;
+    const char* Target;
+    std::string Bytes;
+    bool Taken;
+  };
+  const TCase Cases[] = {
+      {"UTF-8 text", "UTF8_STRING", "dropped \xE2\x9C\x93", true},
+      {"bytes that are not UTF-8, as UTF8_STRING", "UTF8_STRING", "bad \xFF\xFE end", false},
+      {"bytes that are not UTF-8, as text/plain;charset=utf-8", "text/plain;charset=utf-8", "bad \xC3\x28 end", false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Log = TDropLog();
+    HadText = false;
+    GtkWidget* Other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(Other), "Other program");
+    gtk_window_move(GTK_WINDOW(Other), 60, 60);
+    gtk_window_set_default_size(GTK_WINDOW(Other), 200, 150);
+    GtkTargetEntry Offer[] = {{const_cast<gchar*>(C.Target), 0, 0}};
+    gtk_drag_source_set(Other, GDK_BUTTON1_MASK, Offer, 1, GDK_ACTION_COPY);
+    g_signal_connect(Other, "drag-data-get",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* Sel, guint, guint, gpointer P) {
+                       const std::string& B = static_cast<const TCase*>(P)->Bytes;
+                       gtk_selection_data_set(Sel, gtk_selection_data_get_target(Sel), 8,
+                                              reinterpret_cast<const guchar*>(B.data()), static_cast<gint>(B.size()));
+                     }),
+                     const_cast<TCase*>(&C));
+    gtk_widget_show_all(Other);
+    for (int I = 0; I < 100 && !gtk_widget_get_mapped(Other); ++I) Pump(20);
+    Pump(200);
+    gint OX = 0, OY = 0, OW = 0, OH = 0;
+    gdk_window_get_origin(gtk_widget_get_window(Other), &OX, &OY);
+    OW = gtk_widget_get_allocated_width(Other);
+    OH = gtk_widget_get_allocated_height(Other);
+    TRect TR;
+    GetWindowRect(Target->GetHandle(), &TR);
+    const TPoint From{OX + OW / 2, OY + OH / 2}, To{(TR.Left + TR.Right) / 2, (TR.Top + TR.Bottom) / 2};
+    Xdotool("mousemove " + std::to_string(From.X) + " " + std::to_string(From.Y));
+    Pump(100);
+    Xdotool("mousedown 1");
+    Pump(150);
+    ScriptPointer(From, To);
+    for (int I = 0; I < 400 && Log.Drops == 0; ++I) Pump(10);
+    EXPECT_EQ(Log.Drops, 1);
+    EXPECT_EQ(HadText, C.Taken);
+    EXPECT_EQ(Log.Text, C.Taken ? C.Bytes : std::string());
+    Pump(300);
+    gtk_widget_destroy(Other);
+    Pump(100);
+  }
+  RevokeDragDrop(Target->GetHandle());
+}
+
 // ---- File and folder choosers ----
 
 // Runs Act on the file chooser once it has been shown for a moment (from a timeout, while the

@@ -28,11 +28,12 @@
 
 namespace {
 
-// A program that takes the clipboard and stops before it answers anybody.
+// A program that takes the clipboard (Times times over) and stops before it answers anybody.
 class TStoppedOwner {
  public:
-  TStoppedOwner() {
-    const gchar* Argv[] = {QUENLOW_SILENT_OWNER, nullptr};
+  explicit TStoppedOwner(int Times = 1) {
+    const std::string Count = std::to_string(Times);
+    const gchar* Argv[] = {QUENLOW_SILENT_OWNER, Count.c_str(), nullptr};
     gint Out = -1;
     GError* Err = nullptr;
     if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(Argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
@@ -199,6 +200,53 @@ TEST_F(PasteWaitDisplay, APasteFromAClipboardOwnerThatNeverAnswersLeavesTheWindo
   while (Waiting.front().Road->Text(E).find("fresh") == std::string::npos && g_get_monotonic_time() - Start < 3 * G_USEC_PER_SEC)
     Pump(10);
   EXPECT_NE(Waiting.front().Road->Text(E).find("fresh"), std::string::npos) << Waiting.front().Road->Text(E);
+}
+
+// Programs that take the clipboard one after another and hang: the program notes each change and
+// asks none of them anything (each question would hold a window and a timer until it gives up)
+// until a paste or a question about the formats comes.
+TEST_F(PasteWaitDisplay, OwnersThatTakeTheClipboardAndNeverAnswerAreAskedNothingUntilAPaste) {
+  ShowMappedForm("Quenlow owners test", 120, 120, 300, 160);
+  Pump(100);
+  TStoppedOwner Owner(4000);
+  ASSERT_TRUE(Owner.Owns());
+  Pump(1500);
+  EXPECT_FALSE(Clipboard()->GetReading()) << "an owner change started a read";
+  // A menu that asks whether a paste is possible asks the owner, and is told what is known.
+  EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+  EXPECT_TRUE(Clipboard()->GetReading());
+}
+
+// Another program copies 100 MB and takes the clipboard again and again while nobody pastes:
+// nothing of it is read (the owner counts what it serves). A question about the formats reads
+// none of it either; a paste reads it, whole.
+TEST_F(PasteWaitDisplay, ACopyNobodyPastesIsNeverRead) {
+  struct TBigOwner {
+    std::string Bytes = std::string(size_t{100} << 20, 'x');
+    size_t Served = 0;
+  } Big;
+  ShowMappedForm("Quenlow big copy test", 120, 120, 300, 160);
+  GtkClipboard* CB = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  GtkTargetEntry Targets[] = {{const_cast<gchar*>("UTF8_STRING"), 0, 0}};
+  for (int I = 0; I < 3; ++I) {
+    ASSERT_TRUE(gtk_clipboard_set_with_data(
+        CB, Targets, 1,
+        [](GtkClipboard*, GtkSelectionData* Sel, guint, gpointer P) {
+          auto* B = static_cast<TBigOwner*>(P);
+          B->Served += B->Bytes.size();
+          gtk_selection_data_set(Sel, gtk_selection_data_get_target(Sel), 8, reinterpret_cast<const guchar*>(B->Bytes.data()),
+                                 static_cast<gint>(B->Bytes.size()));
+        },
+        [](GtkClipboard*, gpointer) {}, &Big));
+    Pump(150);
+  }
+  EXPECT_EQ(Big.Served, 0u);
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
+  EXPECT_EQ(Big.Served, 0u);
+  EXPECT_EQ(Clipboard()->GetAsText().size(), Big.Bytes.size());
+  EXPECT_EQ(Big.Served, Big.Bytes.size());
+  gtk_clipboard_clear(CB);
+  Pump(50);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "controls/edits/EditTestSupport.h"
 #include "platform/framework/Shell.h"
+#include "support/SlowClipboardOwner.h"
 
 using namespace AdvEdit;
 
@@ -847,6 +848,31 @@ TEST_F(AdvEditBehaviourTest, ReturnIsTabAndTabOnFullLengthMoveOn) {
   Type("4");
   EXPECT_TRUE(C->Focused());
   EXPECT_EQ(B->GetText(), "123");
+}
+
+// A paste that another program answers only after the user has gone on to another edit and types
+// there: the edit filled to its length would move the focus on, and the next keys would land in
+// the wrong edit.
+TEST_F(AdvEditBehaviourTest, ALatePasteLeavesTheEditAndTheFocusTheUserHasMovedOn) {
+  TAdvEdit* A = Make(120, 20);
+  A->SetLengthLimit(3);
+  A->SetTabOnFullLength(true);
+  TAdvEdit* B = Make(120, 60);
+  TAdvEdit* C = Make(120, 100);
+  Focus(A);
+  {
+    TSlowOwner Owner;
+    KeyWith('V', false, true);
+    EXPECT_EQ(A->GetText(), "");
+    Focus(C);
+    Type("xy");
+    Owner.Answer(true, "abc");
+    Type("z");
+  }
+  EXPECT_EQ(A->GetText(), "");
+  EXPECT_EQ(B->GetText(), "");
+  EXPECT_EQ(C->GetText(), "xyz");
+  EXPECT_TRUE(C->Focused());
 }
 
 TEST_F(AdvEditBehaviourTest, FocusWidthAndAlignmentAreUndoneOnLeaving) {

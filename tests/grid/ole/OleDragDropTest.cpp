@@ -225,6 +225,21 @@ TEST_F(OleDragDropTest, HeaderRowsRefuseTextUnlessTheGridHasOnlyThem) {
   EXPECT_EQ(B->GetCells(2, 0), "");
 }
 
+// Another program's text dropped with rows inserted for it grows the grid no further than a paste
+// of the same text would: a line per row up to the limit of a paste, the rest left out.
+TEST_F(OleDragDropTest, ATextDropInsertingRowsStopsAtThePastesRowLimit) {
+  const int Limit = 1 << 20;
+  B->GetDragDropSettings()->SetOleInsertRows(true);
+  std::string Text;
+  for (int I = 0; I < Limit + 10; ++I) Text += "a\n";
+  TDataObject D;
+  D.SetText(Text);
+  EXPECT_EQ(DispatchExternalDrag(2, D, 0, At(B, 1, 2), DROPEFFECT_COPY), DROPEFFECT_COPY);
+  EXPECT_EQ(B->GetRowCount(), Limit);
+  EXPECT_EQ(B->GetCells(1, 2), "a");
+  EXPECT_EQ(B->GetCells(1, Limit - 1), "a");
+}
+
 // A column drag offers the column only (and an empty text, so that text targets take it): the
 // drop raises OnOleDropCol and pastes nothing.
 TEST_F(OleDragDropTest, ColumnDragRaisesOnOleDropCol) {

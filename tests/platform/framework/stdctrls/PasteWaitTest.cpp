@@ -1,6 +1,7 @@
 // A paste of another program's copy waits for that program without holding up the window: the
 // edits paste when its answer comes, and a paste whose answer never comes (or comes for a copy
-// since replaced, or for an edit since freed) changes nothing.
+// since replaced, for an edit since freed, or for an edit the user has left or changed since)
+// changes nothing.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,36 +12,9 @@
 #include "platform/framework/Mask.h"
 #include "platform/framework/RichEdit.h"
 #include "platform/framework/stdctrls/StdTestSupport.h"
+#include "support/SlowClipboardOwner.h"
 
 namespace {
-
-// Another program holding the clipboard: it answers each read when the test says. A copy of the
-// program's own takes the clipboard from it.
-class TSlowOwner {
- public:
-  TSlowOwner() {
-    SetClipboardHooks({[this](const TClipboardData&) { Ours_ = true; },
-                       [this](std::function<void(bool, TClipboardData)> Done) {
-                         if (Ours_) return false;
-                         Asked_.push_back(std::move(Done));
-                         return true;
-                       }});
-  }
-  ~TSlowOwner() { SetClipboardHooks({}); }
-  // Answers the reads asked so far, and lets the loop run the pastes that waited.
-  void Answer(bool Answered, const std::string& Text) {
-    std::vector<std::function<void(bool, TClipboardData)>> Asked;
-    Asked.swap(Asked_);
-    for (auto& Done : Asked) Done(Answered, Answered ? TClipboardData{{CF_TEXT, Text}} : TClipboardData{});
-    AdvanceTestClock(20);
-    Application->ProcessMessages();
-  }
-  size_t Asked() const { return Asked_.size(); }
-
- private:
-  std::vector<std::function<void(bool, TClipboardData)>> Asked_;
-  bool Ours_ = false;
-};
 
 struct TPasteRoad {
   const char* Name;
@@ -63,11 +37,13 @@ const std::vector<TPasteRoad>& PasteRoads() {
   return R;
 }
 
-// What the other program does once the paste was asked for.
+// What the other program, the user or the program do once the paste was asked for, and the text
+// the edit shows after it unless it pastes.
 struct TAnswerCase {
   const char* Name;
   bool Pastes;
   std::function<void(TSlowOwner&, TWinControl*&)> Then;
+  const char* Stays = "keep";
 };
 
 class PasteWaitTest : public StdCtrlsTest {};
@@ -93,6 +69,32 @@ TEST_F(PasteWaitTest, APasteWaitsForTheOtherProgramAndOnlyItsAnswerChangesTheTex
          E = nullptr;
          O.Answer(true, "pasted");
        }},
+      {"the user moves on to another edit and types there before it answers", false,
+       [](TSlowOwner& O, TWinControl*& E) {
+         auto* Next = new TEdit(E->GetOwner());
+         Next->SetParent(E->GetParent());
+         Next->SetBounds(10, 80, 100, 22);
+         Next->SetFocus();
+         Pump();
+         InputText("typed");
+         Pump();
+         O.Answer(true, "pasted");
+         EXPECT_EQ(Next->GetText(), "typed");
+         EXPECT_TRUE(Next->Focused());
+         delete Next;
+       }},
+      {"the program gives the edit another text before it answers", false,
+       [](TSlowOwner& O, TWinControl*& E) {
+         E->SetText("other");
+         O.Answer(true, "pasted");
+       },
+       "other"},
+      {"the user selects another part before it answers", false,
+       [](TSlowOwner& O, TWinControl*& E) {
+         if (dynamic_cast<TCustomComboBox*>(E)) E->Perform(CB_SETEDITSEL, 0, MakeLParam(1, 3));
+         else E->Perform(EM_SETSEL, 1, 3);
+         O.Answer(true, "pasted");
+       }},
   };
   ShowForm();
   for (const TPasteRoad& Road : PasteRoads())
@@ -111,9 +113,37 @@ TEST_F(PasteWaitTest, APasteWaitsForTheOtherProgramAndOnlyItsAnswerChangesTheTex
       C.Then(Owner, E);
       if (!E) continue;
       if (C.Pastes) EXPECT_NE(E->GetText().find("pasted"), std::string::npos) << E->GetText();
-      else EXPECT_EQ(E->GetText(), "keep");
+      else EXPECT_EQ(E->GetText(), C.Stays);
       delete E;
     }
+}
+
+// Another program taking the clipboard is only noted: nothing is read of it until a paste, or a
+// question whether one is possible, which reads the formats alone. A paste reads the content once
+// however often it is asked for meanwhile.
+TEST_F(PasteWaitTest, AnOwnerChangeReadsNothingAndAPasteReadsOnce) {
+  ShowForm();
+  TSlowOwner Owner;
+  for (int I = 0; I < 1000; ++I) ClipboardOwnerChanged();
+  EXPECT_EQ(Owner.Asked(), 0u);
+  EXPECT_EQ(Owner.FormatsAsked(), 0);
+  EXPECT_FALSE(Clipboard()->GetReading());
+  EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+  EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+  EXPECT_EQ(Owner.FormatsAsked(), 1);
+  Owner.Answer(true, "");
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
+  EXPECT_EQ(Owner.FormatsAsked(), 1);
+  EXPECT_EQ(Owner.Asked(), 0u);
+  auto* E = new TEdit(Form);
+  E->SetParent(Form);
+  E->SetFocus();
+  Pump();
+  KeyWith('V', false, true);
+  KeyWith('V', false, true);
+  EXPECT_EQ(Owner.Asked(), 1u);
+  Owner.Answer(true, "pasted");
+  EXPECT_EQ(E->GetText(), "pasted");
 }
 
 // The program's own copy pastes at once; the other program is not asked.
