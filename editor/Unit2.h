@@ -377,11 +377,12 @@ class TForm2 : public TForm {
   // Releases every row record; leaves one empty row without records or cell properties.
   void ClearPropertyGrid();
   // The rows of First, its following siblings and all their descendants, in master order.
-  // Each value is looked up below NestedScope first, then in the whole project.
+  // With a NestedScope each value is looked up below it only; without one, in the whole project.
   void AddNestedPropertyRows(const IXMLNode& First);
   void AddScopedNestedRows(const IXMLNode& First, const IXMLNode& Scope);
   IXMLNode NestedScope;
-  IXMLNode FindNestedElement(const AnsiString& Name) const;
+  // Below NestedScope (or NestedScope itself); with Anywhere, then in the whole project.
+  IXMLNode FindNestedElement(const AnsiString& Name, bool Anywhere) const;
   // An element that holds nothing but (at most) one text: the only kind whose text may be set.
   static bool HoldsText(const IXMLNode& N);
   // The value shown for N: its text, or for an element with more, the text of its text children.
