@@ -336,8 +336,12 @@ class TForm2 : public TForm {
   std::optional<Integer> ReadCountBound(const IXMLNode& MasterNode, const AnsiString& Name) const;
   // The most occurrences a master file's `default` may ask the tree to make.
   static constexpr Integer MaxDefaultCount = 1000;
+  // The most elements a master file's counts may ask the tree to make in all: each `default`
+  // counted once under every element its ancestors' counts make.
+  static constexpr int64_t MaxMadeElements = 200000;
   // Why a master file cannot serve: a `default` count past the `max` of its element's container
-  // or past MaxDefaultCount; empty when its counts are sound.
+  // or past MaxDefaultCount, or counts that make more than MaxMadeElements in all; empty when its
+  // counts are sound.
   AnsiString MasterCountFault(const IXMLNode& MasterDocument) const;
   // The occurrences of a repeated project element: it and every element sibling after it with the
   // same local name (ASCII case ignored). Elements of other names are no occurrences, and an
@@ -377,11 +381,12 @@ class TForm2 : public TForm {
   // Releases every row record; leaves one empty row without records or cell properties.
   void ClearPropertyGrid();
   // The rows of First, its following siblings and all their descendants, in master order.
-  // Each value is looked up below NestedScope first, then in the whole project.
+  // With a NestedScope each value is looked up below it only; without one, in the whole project.
   void AddNestedPropertyRows(const IXMLNode& First);
   void AddScopedNestedRows(const IXMLNode& First, const IXMLNode& Scope);
   IXMLNode NestedScope;
-  IXMLNode FindNestedElement(const AnsiString& Name) const;
+  // Below NestedScope (or NestedScope itself); with Anywhere, then in the whole project.
+  IXMLNode FindNestedElement(const AnsiString& Name, bool Anywhere) const;
   // An element that holds nothing but (at most) one text: the only kind whose text may be set.
   static bool HoldsText(const IXMLNode& N);
   // The value shown for N: its text, or for an element with more, the text of its text children.
@@ -551,6 +556,11 @@ class TForm2 : public TForm {
   // The project element for master element M: its path looked up from the project's document
   // node, preferring an element that lies at exactly that path.
   IXMLNode LookUpProjectElement(const AnsiString& Path) const;
+  // While the tree is built: a new element of the project, under Parent, that the build makes.
+  IXMLNode AddProjectChild(const IXMLNode& Parent, const AnsiString& Name) const;
+  // While the tree is built: false when some name along Path names no element of the project,
+  // so that neither lookup of the path can find one (answered without a walk).
+  bool ProjectMayHoldPath(const AnsiString& Path) const;
   // The occurrences of a tree-only group's repeated children (a step of AddElementNodes).
   void AddTreeOnlyOccurrences(const IXMLNode& M, TTreeNode* GroupNode);
   // A node whose record is still set when it is deleted frees it.
@@ -584,4 +594,11 @@ class TForm2 : public TForm {
   bool FPathLookupsOn = false;
   mutable uint64_t FPathLookupsGeneration = 0;
   mutable std::map<std::pair<IXMLNode, AnsiString>, IXMLNode> FPathLookups;
+  // While the tree is built: how many elements of each lower-case local name the project holds,
+  // true while every change of the documents since they were counted is one AddProjectChild
+  // made (FProjectNamesGeneration); counted again otherwise. So a master of many siblings that
+  // the project lacks costs the elements made, where each lookup walked every one made before.
+  mutable std::unordered_map<AnsiString, size_t> FProjectNames;
+  mutable uint64_t FProjectNamesGeneration = 0;
+  mutable bool FProjectNamesOn = false;
 };

@@ -53,12 +53,17 @@ void TForm2::BuildElementTree() {
   FPathLookupsOn = true;
   FPathLookups.clear();
   FPathLookupsGeneration = XMLStructureGeneration();
+  FProjectNamesOn = true;
+  FProjectNames.clear();
+  FProjectNamesGeneration = XMLStructureGeneration() - 1;  // counted at the first lookup
   auto done = [&] {
     FTreeNodesByPath.clear();
     FMasterFacts.clear();
     FTreeIndexed = false;
     FPathLookupsOn = false;
     FPathLookups.clear();
+    FProjectNamesOn = false;
+    FProjectNames.clear();
     items->EndUpdate();
   };
   items->BeginUpdate();
@@ -114,7 +119,7 @@ void TForm2::AddRootElement(const IXMLNode& MasterElement) {
   IXMLNode element = FindNodeByPath(projectDoc, GetElementPath(nullptr, MasterElement));
   Byte inProject = 1;
   if (!element) {
-    element = projectDoc->AddChild(MasterElement->GetLocalName());
+    element = AddProjectChild(projectDoc, MasterElement->GetLocalName());
     inProject = 0;
   }
   TInfo* info = NewElementInfo(1, element, GetDescription(MasterElement));
@@ -123,7 +128,45 @@ void TForm2::AddRootElement(const IXMLNode& MasterElement) {
   if (MasterElement->HasChildNodes()) AddElementNodes(MasterElement->GetFirstChild());
 }
 
+bool TForm2::ProjectMayHoldPath(const AnsiString& Path) const {
+  if (!FProjectNamesOn) return true;
+  if (FProjectNamesGeneration != XMLStructureGeneration()) {
+    // A change the build did not make: every element is counted again, without recursion.
+    FProjectNames.clear();
+    std::vector<TXMLNode*> pending{xmlProjectFile->GetNode().get()};
+    while (!pending.empty()) {
+      TXMLNode* n = pending.back();
+      pending.pop_back();
+      for (TXMLNode* c = n->FirstChildNode(); c; c = c->NextSiblingNode())
+        if (c->GetNodeType() == ntElement) {
+          ++FProjectNames[LowerCase(AnsiString(c->LocalNameView()))];
+          pending.push_back(c);
+        }
+    }
+    FProjectNamesGeneration = XMLStructureGeneration();
+  }
+  for (size_t from = 0; from < Path.size();) {
+    size_t slash = Path.find('/', from);
+    if (slash == AnsiString::npos) slash = Path.size();
+    if (slash > from && !FProjectNames.count(LowerCase(Path.substr(from, slash - from)))) return false;
+    from = slash + 1;
+  }
+  return true;
+}
+
+IXMLNode TForm2::AddProjectChild(const IXMLNode& Parent, const AnsiString& Name) const {
+  const bool counted = FProjectNamesOn && FProjectNamesGeneration == XMLStructureGeneration();
+  IXMLNode element = Parent->AddChild(Name);
+  if (counted) {
+    ++FProjectNames[LowerCase(Name)];
+    FProjectNamesGeneration = XMLStructureGeneration();
+  }
+  return element;
+}
+
 IXMLNode TForm2::LookUpProjectElement(const AnsiString& Path) const {
+  // A name the project lacks: neither walk below could find an element.
+  if (!ProjectMayHoldPath(Path)) return nullptr;
   IXMLNode projectDoc = xmlProjectFile->GetNode();
   IXMLNode e = FindNodeByPath(projectDoc, Path);
   // The first element of each name may lie at another depth than the path says; an element at
@@ -184,7 +227,7 @@ void TForm2::AddElementNodes(const IXMLNode& FirstMaster) {
       IXMLNode element;
       if (createsElement) {
         TInfo* R = NodeInfo(P);
-        if (R && R->Node) element = R->Node->AddChild(M->GetLocalName());
+        if (R && R->Node) element = AddProjectChild(R->Node, M->GetLocalName());
       }
       TTreeNode* node = AddInfoNode(P, numbered ? NumberedCaption(caption, i) : caption, element, 0, description);
       if (element) buildSubtree();

@@ -173,10 +173,11 @@ void TForm2::AddScopedNestedRows(const IXMLNode& First, const IXMLNode& Scope) {
   NestedScope = previous;
 }
 
-IXMLNode TForm2::FindNestedElement(const AnsiString& Name) const {
+IXMLNode TForm2::FindNestedElement(const AnsiString& Name, bool Anywhere) const {
   if (NestedScope) {
     if (SameText(NestedScope->GetLocalName(), Name)) return NestedScope;
     if (IXMLNode found = FindDescendantByName(NestedScope, Name)) return found;
+    if (!Anywhere) return nullptr;
   }
   return xmlProjectFile->GetActive() ? FindDescendantByName(xmlProjectFile->GetNode(), Name) : nullptr;
 }
@@ -189,7 +190,9 @@ void TForm2::AddNestedPropertyRows(const IXMLNode& First) {
       if (AttributeText(*this, X, "property", present) == "true") {
         const AnsiString name = X->GetLocalName();
         const IXMLNode D = descriptionsDoc ? FindNodeByPath(descriptionsDoc, GetElementPath(nullptr, X)) : nullptr;
-        IXMLNode N = FindNestedElement(name);
+        // A namesake outside the selected element belongs to another element: the value is
+        // missing here, and is made here, so an edit never lands in that other element.
+        IXMLNode N = FindNestedElement(name, false);
         if (N && N->IsTextElement()) {
           MakePropertyRow(X, PropertyRowIndex, N, D, name, rvmRead, true);
         } else if (N) {
@@ -200,10 +203,15 @@ void TForm2::AddNestedPropertyRows(const IXMLNode& First) {
           // that have elements of their own.
           IXMLNode target;
           std::vector<IXMLNode> levels;
-          for (IXMLNode B = X->GetParentNode(); B && B->GetNodeType() == ntElement; B = B->GetParentNode()) {
-            target = FindNestedElement(B->GetLocalName());
-            if (target) break;
-            if (CreatesProjectElement(B)) levels.push_back(B);
+          // An ancestor within the selected element first; only without one, anywhere.
+          for (const bool anywhere : {false, true}) {
+            levels.clear();
+            for (IXMLNode B = X->GetParentNode(); B && B->GetNodeType() == ntElement; B = B->GetParentNode()) {
+              target = FindNestedElement(B->GetLocalName(), anywhere);
+              if (target) break;
+              if (CreatesProjectElement(B)) levels.push_back(B);
+            }
+            if (target || !NestedScope) break;
           }
           if (target) {
             for (auto level = levels.rbegin(); level != levels.rend(); ++level)

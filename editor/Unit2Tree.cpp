@@ -47,27 +47,41 @@ std::optional<Integer> TForm2::ReadCountBound(const IXMLNode& MasterNode, const 
 
 AnsiString TForm2::MasterCountFault(const IXMLNode& MasterDocument) const {
   if (!MasterDocument) return AnsiString();
-  // Every element, in document order, without recursion: a deep file is no deep stack.
-  std::vector<TXMLNode*> pending{MasterDocument.get()};
+  // Every element, in document order, without recursion: a deep file is no deep stack. Each
+  // comes with how many times its parent is made, so that the elements made in all are counted
+  // as the walk goes (held below the bound, so the product never overflows).
+  int64_t made = 0;
+  std::vector<std::pair<TXMLNode*, int64_t>> pending{{MasterDocument.get(), 1}};
   while (!pending.empty()) {
-    TXMLNode* n = pending.back();
+    const auto [n, parentTimes] = pending.back();
     pending.pop_back();
+    int64_t times = parentTimes;
+    if (n->GetNodeType() == ntElement) {
+      const IXMLNode M = n->shared_from_this();
+      if (HasAttributeValue(M, "multiple", "true")) {
+        if (const std::optional<Integer> count = ReadCountBound(M, "default")) {
+          const IXMLNode parent = M->GetParentNode();
+          // Without a max of its container, any count is within it.
+          const Integer max = parent ? ReadCountBound(parent, "max").value_or(std::numeric_limits<Integer>::max())
+                                     : std::numeric_limits<Integer>::max();
+          const AnsiString asks =
+              "<" + M->GetLocalName() + "> asks for " + IntToStr(*count) + " occurrences, more than the ";
+          if (*count > max) return asks + IntToStr(max) + " <" + parent->GetLocalName() + "> allows";
+          if (*count > MaxDefaultCount) return asks + IntToStr(MaxDefaultCount) + " a tree is given";
+        }
+      }
+      if (IsMandatoryElement(M)) {
+        times = parentTimes * MandatoryNodeCount(M);
+        made += times;
+        if (made > MaxMadeElements)
+          return "<" + M->GetLocalName() + "> brings the elements the tree would make to more than the " +
+                 IntToStr(static_cast<Integer>(MaxMadeElements)) + " a tree is given";
+      }
+    }
     const size_t children = pending.size();
     for (TXMLNode* c = n->FirstChildNode(); c; c = c->NextSiblingNode())
-      if (c->GetNodeType() == ntElement) pending.push_back(c);
+      if (c->GetNodeType() == ntElement) pending.emplace_back(c, times);
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
-    if (n->GetNodeType() != ntElement) continue;
-    const IXMLNode M = n->shared_from_this();
-    if (!HasAttributeValue(M, "multiple", "true")) continue;
-    const std::optional<Integer> count = ReadCountBound(M, "default");
-    if (!count) continue;
-    const IXMLNode parent = M->GetParentNode();
-    // Without a max of its container, any count is within it.
-    const Integer max = parent ? ReadCountBound(parent, "max").value_or(std::numeric_limits<Integer>::max())
-                               : std::numeric_limits<Integer>::max();
-    const AnsiString asks = "<" + M->GetLocalName() + "> asks for " + IntToStr(*count) + " occurrences, more than the ";
-    if (*count > max) return asks + IntToStr(max) + " <" + parent->GetLocalName() + "> allows";
-    if (*count > MaxDefaultCount) return asks + IntToStr(MaxDefaultCount) + " a tree is given";
   }
   return AnsiString();
 }
@@ -99,7 +113,7 @@ IXMLNode TForm2::ResolveOccurrence(const IXMLNode& E, const IXMLNode& ParentElem
   if (IXMLNode own = FindChildByName(ParentElement, E->GetLocalName())) return own;
   if (HasAttributeValue(M, "mandatory", "required")) {
     InProject = 0;
-    return ParentElement->AddChild(E->GetLocalName());
+    return AddProjectChild(ParentElement, E->GetLocalName());
   }
   return E;
 }

@@ -2,6 +2,7 @@
 // its per-cell hooks, the default answers of the operations its later layers fill in, column
 // width persistence and the module's registered formats.
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridEditors.h"
 #include "grid/asgcheck.h"
 
 #include <algorithm>
@@ -203,6 +204,7 @@ void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation) 
   if (AComponent == PictureContainer_) PictureContainer_ = nullptr;
   if (AComponent == GridImages_) GridImages_ = nullptr;
   if (AComponent == HookedForm_) HookedForm_ = nullptr;
+  if (AComponent == EditLink_) EditLink_ = nullptr;
   if (AComponent && AComponent == dynamic_cast<TComponent*>(GetCellChecker())) SetCellChecker(nullptr);
 }
 
@@ -210,6 +212,14 @@ void TAdvStringGrid::SetPictureContainer(TPictureContainer* V) {
   if (V == PictureContainer_) return;
   if (PictureContainer_) PictureContainer_->RemoveFreeNotification(this);
   PictureContainer_ = V;
+  if (V) V->FreeNotification(this);
+}
+
+void TAdvStringGrid::SetEditLink(TEditLink* V) {
+  if (V == EditLink_) return;
+  // One link serves both ways: it stays while the old link still names this grid.
+  if (EditLink_ && EditLink_->GetLinkedGrid() != this) EditLink_->RemoveFreeNotification(this);
+  EditLink_ = V;
   if (V) V->FreeNotification(this);
 }
 

@@ -2254,7 +2254,7 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void SetCellChecker(TAdvStringGridCheck* V);
   // Not owned; the application clears it before it frees the link.
   TEditLink* GetEditLink() const { return EditLink_; }
-  void SetEditLink(TEditLink* V) { EditLink_ = V; }
+  void SetEditLink(TEditLink* V);
   TGridDatePicker* GetDateEditor() const { return DateEditor_; }
   TAdvRichEdit* GetRichEditor() const { return RichEditor_; }
   TGridUniEdit* GetUniEditor() const { return UniEditor_; }

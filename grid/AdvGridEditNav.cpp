@@ -501,7 +501,8 @@ TEditLink::TEditLink(TComponent* AOwner) : TComponent(AOwner) {}
 
 void TEditLink::SetLinkedGrid(TAdvStringGrid* V) {
   if (V == LinkedGrid_) return;
-  if (LinkedGrid_) LinkedGrid_->RemoveFreeNotification(this);
+  // One link serves both ways: it stays while the old grid still holds this link.
+  if (LinkedGrid_ && LinkedGrid_->GetEditLink() != this) LinkedGrid_->RemoveFreeNotification(this);
   LinkedGrid_ = V;
   if (V) V->FreeNotification(this);
 }

@@ -159,6 +159,16 @@ void TArrowWindow::Paint() {
 // TPopupButton
 
 TPopupButton::TPopupButton(TComponent* AOwner) : TCustomControl(AOwner) { SetColor(clBtnFace); }
+void TPopupButton::SetImages(TCustomImageList* V) {
+  if (V == Images_) return;
+  if (Images_) Images_->RemoveFreeNotification(this);
+  Images_ = V;
+  if (V) V->FreeNotification(this);
+}
+void TPopupButton::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent && AComponent == Images_) Images_ = nullptr;
+}
 void TPopupButton::SetFlat(bool V) {
   Flat_ = V;
   Invalidate();

@@ -132,7 +132,8 @@ class TPopupButton : public TCustomControl {
   TColor GetGradTo() const { return GradTo_; }
   void SetGradTo(TColor V);
   TCustomImageList* GetImages() const { return Images_; }
-  void SetImages(TCustomImageList* V) { Images_ = V; }
+  void SetImages(TCustomImageList* V);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // The painting, also usable on any canvas (tests, previews).
   void PaintTo(TCanvas* C, const TRect& R);
 

@@ -103,6 +103,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   if (!AComponent->Name_.empty()) Names_[NameKey(AComponent->Name_)] = AComponent;
   AComponent->Owner_ = this;
   AComponent->ForwardingChanged();
+  OwnerChanged();
   Notification(AComponent, opInsert);
 }
 
@@ -114,6 +115,12 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::Detach(TComponent* AComponent) {
+  if (GoingHearers_) {
+    // From the back: the components go from the last one.
+    auto& H = *GoingHearers_;
+    auto It = std::find(H.rbegin(), H.rend(), AComponent);
+    if (It != H.rend()) H.erase(std::next(It).base());
+  }
   Components_.Remove(AComponent);
   if (!AComponent->Name_.empty()) {
     auto It = Names_.find(NameKey(AComponent->Name_));
@@ -122,6 +129,16 @@ void TComponent::Detach(TComponent* AComponent) {
   const bool Was = Forwards();
   if (Forwards_.Remove(AComponent) && Forwards() != Was) ForwardingChanged();
   AComponent->Owner_ = nullptr;
+  OwnerChanged();
+}
+
+void TComponent::OwnerChanged() {
+  if constexpr (InvariantsChecked) {
+    if (++OwnerChangesUnchecked_ > Components_.Size()) {
+      OwnerChangesUnchecked_ = 0;
+      QUENLOW_CHECK(*this);
+    }
+  }
 }
 
 void TComponent::DestroyComponents() {
@@ -175,10 +192,18 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   AComponent->RemoveFreeNotification(this);
 }
 
-void TComponent::SetSiblingNotices(bool Wanted) {
+void TComponent::SetSiblingNotices(bool Wanted, bool WhileOwnerGoes) {
+  HearsWhileOwnerGoes_ = Wanted && WhileOwnerGoes;
   if (Wanted == HearsSiblings_) return;
   HearsSiblings_ = Wanted;
   ForwardingChanged();
+}
+
+bool TComponent::ForwardsWhileOwnerGoes() const {
+  if (HearsWhileOwnerGoes_) return true;
+  for (TComponent* C : Forwards_)
+    if (C->ForwardsWhileOwnerGoes()) return true;
+  return false;
 }
 
 void TComponent::ForwardingChanged() {
@@ -198,6 +223,7 @@ void TComponent::ForwardingChanged() {
   } else {
     O->Forwards_.Remove(this);
   }
+  O->OwnerChanged();
   if (O->Forwards() != Was) O->ForwardingChanged();
 }
 
@@ -211,8 +237,44 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   // Only a removal concerns the other owned components: one may hold the component that goes.
   // Telling each of them of every insert too made adding N components cost N squared.
   if (Operation != opRemove) return;
-  for (size_t i = 0; i < Forwards_.Size(); ++i)
-    if (TComponent* C = Forwards_[i]; C != AComponent) C->Notification(AComponent, Operation);
+  TellOwned(AComponent, Operation);
+}
+
+void TComponent::TellOwned(TComponent* AComponent, TOperation Operation) {
+  if (!InState(csDestroying)) {
+    for (size_t i = 0; i < Forwards_.Size(); ++i)
+      if (TComponent* C = Forwards_[i]; C != AComponent) C->Notification(AComponent, Operation);
+    return;
+  }
+  // Everything this component holds goes with it: only the components that asked to hear of it
+  // even then are told (gathered once; each leaves the list as it goes).
+  if (!GoingHearers_) {
+    GoingHearers_ = std::make_unique<std::vector<TComponent*>>();
+    for (TComponent* C : Forwards_)
+      if (C->ForwardsWhileOwnerGoes()) GoingHearers_->push_back(C);
+  }
+  for (size_t i = 0; GoingHearers_ && i < GoingHearers_->size(); ++i)
+    if (TComponent* C = (*GoingHearers_)[i]; C != AComponent) C->Notification(AComponent, Operation);
+}
+
+void TComponent::CheckInvariants() const {
+  QUENLOW_CHECK(Components_);
+  QUENLOW_CHECK(Forwards_);
+  size_t Forwarding = 0, Named = 0;
+  for (TComponent* C : Components_) {
+    QUENLOW_INVARIANT(C->Owner_ == this);
+    if (C->Forwards()) {
+      QUENLOW_INVARIANT(Forwarding < Forwards_.Size() && Forwards_[Forwarding] == C);
+      ++Forwarding;
+    }
+    if (!C->Name_.empty()) {
+      auto It = Names_.find(NameKey(C->Name_));
+      QUENLOW_INVARIANT(It != Names_.end() && It->second == C);
+      ++Named;
+    }
+  }
+  QUENLOW_INVARIANT(Forwarding == Forwards_.Size());
+  QUENLOW_INVARIANT(Named == Names_.size());
 }
 
 void TComponent::BeginLoading() { State_.Include(csLoading); }

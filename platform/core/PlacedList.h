@@ -15,6 +15,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/core/Invariants.h"
+
 template <class T, class TSlotOf>
 class TPlacedList {
  public:
@@ -42,12 +44,14 @@ class TPlacedList {
   void PushBack(T* Item) {
     TSlotOf::Of(Item) = Slots_.size();
     Slots_.push_back(Item);
+    Changed();
   }
   void Insert(size_t Index, T* Item) {
     if (Index >= Size()) return PushBack(Item);
     if (Index == 0 && Begin_ > 0) {
       Slots_[--Begin_] = Item;
       TSlotOf::Of(Item) = Begin_;
+      Changed();
       return;
     }
     Pack();
@@ -57,11 +61,13 @@ class TPlacedList {
       MakeRoom(Size() / 2 + 1);
       Slots_[--Begin_] = Item;
       TSlotOf::Of(Item) = Begin_;
+      QUENLOW_CHECK(*this);
       return;
     }
     const size_t At = Begin_ + Index;
     Slots_.insert(Slots_.begin() + static_cast<std::ptrdiff_t>(At), Item);
     Renumber(At);
+    QUENLOW_CHECK(*this);
   }
   // False when the item is not in this list.
   bool Remove(T* Item) {
@@ -83,11 +89,31 @@ class TPlacedList {
       // Room left at the front by removals is given back once it outgrows the list.
       Pack(true);
     }
+    Changed();
     return true;
   }
   void Clear() {
     Slots_.clear();
     Begin_ = Holes_ = 0;
+  }
+
+  // Places Begin_ onwards hold the list: Holes_ of them empty, never the first or the last, and
+  // every item there names its own place; the places before Begin_ are empty.
+  void CheckInvariants() const {
+    QUENLOW_INVARIANT(Begin_ <= Slots_.size());
+    QUENLOW_INVARIANT(Slots_.size() == Begin_ || (Slots_[Begin_] && Slots_.back()));
+    size_t Holes = 0;
+    for (size_t I = 0; I < Slots_.size(); ++I) {
+      T* Item = Slots_[I];
+      if (I < Begin_) {
+        QUENLOW_INVARIANT(!Item);
+      } else if (!Item) {
+        ++Holes;
+      } else {
+        QUENLOW_INVARIANT(TSlotOf::Of(Item) == I);
+      }
+    }
+    QUENLOW_INVARIANT(Holes == Holes_);
   }
   std::vector<T*> ToVector() const {
     std::vector<T*> R;
@@ -124,6 +150,21 @@ class TPlacedList {
   const_iterator end() const { return const_iterator(&Slots_, Slots_.size()); }
 
  private:
+  // After a change that moved at most a few places: the whole invariant is walked once the list
+  // has seen as many such changes as it holds items, so that the checks cost the test builds a
+  // constant share per change however long the list grows.
+  void Changed() const {
+    if constexpr (InvariantsChecked) {
+      // What every change must keep at once: the ends are items.
+      QUENLOW_INVARIANT(Begin_ <= Slots_.size());
+      QUENLOW_INVARIANT(Slots_.size() == Begin_ || (Slots_[Begin_] && Slots_.back()));
+      QUENLOW_INVARIANT(Holes_ <= Slots_.size() - Begin_);
+      if (++ChangesUnchecked_ > Size()) {
+        ChangesUnchecked_ = 0;
+        QUENLOW_CHECK(*this);
+      }
+    }
+  }
   // Closes the holes (and with Front the room at the front too).
   void Pack(bool Front = false) const {
     if (!Holes_ && !(Front && Begin_)) return;
@@ -135,6 +176,7 @@ class TPlacedList {
       }
     Slots_.resize(To);
     Begin_ = Holes_ = 0;
+    QUENLOW_CHECK(*this);
   }
   void MakeRoom(size_t Room) {
     Slots_.insert(Slots_.begin(), Room, nullptr);
@@ -149,4 +191,5 @@ class TPlacedList {
   mutable std::vector<T*> Slots_;
   mutable size_t Begin_ = 0;
   mutable size_t Holes_ = 0;
+  mutable size_t ChangesUnchecked_ = 0;
 };

@@ -170,10 +170,16 @@ void TActionList::AddAction(TContainedAction* A) {
 }
 
 void TActionList::RemoveAction(TContainedAction* A) {
-  auto It = std::find(Actions_.begin(), Actions_.end(), A);
-  if (It == Actions_.end()) return;
-  Actions_.erase(It);
+  if (!ForgetAction(A)) return;
   A->ActionList_ = nullptr;
+}
+
+bool TActionList::ForgetAction(const TComponent* A) {
+  // From the back: a form frees its actions from the last one made.
+  auto It = std::find(Actions_.rbegin(), Actions_.rend(), A);
+  if (It == Actions_.rend()) return false;
+  Actions_.erase(std::next(It).base());
+  return true;
 }
 
 void TActionList::SetImages(TCustomImageList* V) {
@@ -196,7 +202,7 @@ void TActionList::ImagesChanged() {
 void TActionList::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  Actions_.erase(std::remove(Actions_.begin(), Actions_.end(), AComponent), Actions_.end());
+  ForgetAction(AComponent);
   if (static_cast<void*>(AComponent) == static_cast<void*>(Images_)) {
     Images_ = nullptr;
     ImagesChanged();

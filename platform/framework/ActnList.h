@@ -115,6 +115,8 @@ class TActionList : public TComponent {
  private:
   // The controls of the actions show and measure the list's images: they are told of a new list.
   void ImagesChanged();
+  // Takes A out of Actions_; false when it is not there.
+  bool ForgetAction(const TComponent* A);
   std::vector<TContainedAction*> Actions_;
   TCustomImageList* Images_ = nullptr;
 };

@@ -267,6 +267,7 @@ class TCustomTreeView : public TCustomControl {
   void SetImages(TCustomImageList* V);
   TCustomImageList* GetStateImages() const { return StateImages_; }
   void SetStateImages(TCustomImageList* V);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Height of one row in pixels (from the font and the images).
   int GetItemHeight();
   // Visible rows that fit the client area.

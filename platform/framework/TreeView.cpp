@@ -1183,18 +1183,40 @@ void TCustomTreeView::SetBorderStyle(TBorderStyle V) {
   if (HandleAllocated()) RecreateWnd();
 }
 void TCustomTreeView::SetImages(TCustomImageList* V) {
-  if (Images_) Images_->UnRegisterChanges(ImageLink_.get());
+  if (Images_) {
+    Images_->UnRegisterChanges(ImageLink_.get());
+    if (Images_ != StateImages_) Images_->RemoveFreeNotification(this);
+  }
   Images_ = V;
-  if (Images_) Images_->RegisterChanges(ImageLink_.get());
+  if (Images_) {
+    Images_->RegisterChanges(ImageLink_.get());
+    Images_->FreeNotification(this);
+  }
   ItemHeight_ = 0;
   NodesChanged();
 }
 void TCustomTreeView::SetStateImages(TCustomImageList* V) {
-  if (StateImages_) StateImages_->UnRegisterChanges(ImageLink_.get());
+  if (StateImages_) {
+    StateImages_->UnRegisterChanges(ImageLink_.get());
+    if (StateImages_ != Images_) StateImages_->RemoveFreeNotification(this);
+  }
   StateImages_ = V;
-  if (StateImages_) StateImages_->RegisterChanges(ImageLink_.get());
+  if (StateImages_) {
+    StateImages_->RegisterChanges(ImageLink_.get());
+    StateImages_->FreeNotification(this);
+  }
   ItemHeight_ = 0;
   NodesChanged();
+}
+
+void TCustomTreeView::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || (AComponent != Images_ && AComponent != StateImages_)) return;
+  // The list is half gone already: it is forgotten, not told.
+  if (AComponent == Images_) Images_ = nullptr;
+  if (AComponent == StateImages_) StateImages_ = nullptr;
+  ItemHeight_ = 0;
+  if (!Destroying_) NodesChanged();
 }
 
 void TCustomTreeView::UpdateScrollBar() {

@@ -255,6 +255,11 @@ TEST_F(MainWindow, AMasterFileWhoseCountsPassTheirBoundsIsRefused) {
        "<Email> asks for 200000000 occurrences, more than the 1000 a tree is given"},
       {"2,000,000,000 within a max as large", {{"max=\"5\"", "max=\"2000000000\""}, {"default=\"3\"", "default=\"2000000000\""}},
        "<Email> asks for 2000000000 occurrences, more than the 1000 a tree is given"},
+      {"counts each within the bound, past it together",
+       {{" max=\"5\"", ""},
+        {"default=\"3\"", "default=\"1000\""},
+        {"<Host property", "<Copy category=\"true\" multiple=\"true\" mandatory=\"should\" default=\"200\"/><Host property"}},
+       "<Copy> brings the elements the tree would make to more than the 200000 a tree is given"},
   };
   StartWith({});
   for (const auto& c : cases) {

@@ -169,4 +169,65 @@ TEST_F(MainWindow, NestedValuesAreFoundBelowTheSelectedElementFirst) {
             "ComparisonProject/Reports/Report/Name/");
 }
 
+// A nested value is shown, edited and saved in the selected element, never in a namesake that
+// another element holds (a hand-edited file, or one from another version).
+TEST_F(MainWindow, NestedValuesAreEditedInTheSelectedElementOnly) {
+  using Edits = std::vector<std::pair<std::string, std::string>>;
+  const std::string noSound = "<Sound>None</Sound>\r\n";
+  struct Case {
+    const char* Why;
+    Edits Changes;          // made to the complete project
+    const char* Stray;      // where a namesake lies, which keeps its text when saved
+    const char* StrayText;  // "" when no Sound may lie there
+  };
+  const Case cases[] = {
+      {"both hold one", {{"<Tables>*</Tables>", "<Tables>*</Tables><Sound>Stray</Sound>"}}, "ComparisonProject/Data/Sound",
+       "Stray"},
+      {"missing, a namesake in Data",
+       {{"<Tables>*</Tables>", "<Tables>*</Tables><Sound>Stray</Sound>"}, {noSound, ""}},
+       "ComparisonProject/Data/Sound", "Stray"},
+      {"missing, a namesake in Structure",
+       {{"<SchemaA>dbo</SchemaA>", "<SchemaA>dbo</SchemaA><Sound>Stray</Sound>"}, {noSound, ""}},
+       "ComparisonProject/Structure/Sound", "Stray"},
+      {"missing, a namesake of its group elsewhere",
+       {{"<Tables>*</Tables>", "<Tables>*</Tables><General><Retries>2</Retries></General>"}, {noSound, ""}},
+       "ComparisonProject/Data/General/Sound", ""},
+  };
+  const std::string complete = Read("complete.onx");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    std::string project = complete;
+    for (const auto& [from, to] : c.Changes) project = Replaced(project, from, to);
+    Write("scope.onx", project);
+    delete form;
+    form = nullptr;
+    StartWith({"scope.onx"});
+    ShowWindow();
+    ClickNode("Options");
+    EXPECT_EQ(Value("Sound When Done"), "None");
+    ClickValue("Sound When Done");
+    Type("Beep");
+    Key(VK_RETURN);
+    form->Save1->Click();
+    // Saved and read back: the value sits in Options, the namesake keeps its own.
+    delete form;
+    form = nullptr;
+    StartWith({"scope.onx"});
+    ShowWindow();
+    const std::string saved = Read("scope.onx");
+    IXMLNode sound = At(form, "ComparisonProject/Options/Sound");
+    ASSERT_TRUE(sound) << saved;
+    EXPECT_EQ(sound->GetText(), "Beep") << saved;
+    IXMLNode stray = At(form, c.Stray);
+    if (!*c.StrayText) EXPECT_FALSE(stray) << saved;
+    else if (stray) EXPECT_EQ(stray->GetText(), c.StrayText) << saved;
+    const size_t beep = saved.find("<Sound>Beep</Sound>");
+    EXPECT_EQ(beep, saved.rfind("<Sound>Beep</Sound>")) << saved;
+    EXPECT_LT(saved.find("<Options>"), beep) << saved;
+    EXPECT_LT(beep, saved.find("</Options>")) << saved;
+    ClickNode("Options");
+    EXPECT_EQ(Value("Sound When Done"), "Beep");
+  }
+}
+
 }  // namespace

@@ -183,6 +183,54 @@ TEST_F(OwnedListsTest, RemovalsReachThoseThatHearThemAndWhatIsHeldIsForgottenWho
   delete Form;
 }
 
+// An owner being freed tells each component it holds of the others' going only when the
+// component's class asked for it even then; the rest hear of what they link, so freeing an owner of
+// n components costs n notices, not n squared.
+TEST_F(OwnedListsTest, AnOwnerBeingFreedTellsThoseThatAskedAndThoseThatLink) {
+  class TCounter : public TComponent {
+   public:
+    TCounter(TComponent* Owner, size_t* Heard, bool Asks) : TComponent(Owner), Heard_(Heard) {
+      if (Asks) SetSiblingNotices(true);
+    }
+    void Hold(TComponent* C) {
+      Held_ = C;
+      C->FreeNotification(this);
+    }
+    void Notification(TComponent* C, TOperation Op) override {
+      TComponent::Notification(C, Op);
+      if (Op != opRemove) return;
+      ++*Heard_;
+      if (C == Held_) Held_ = nullptr;
+    }
+    ~TCounter() override { EXPECT_EQ(Held_, nullptr) << "outlived what it held"; }
+
+   private:
+    size_t* Heard_;
+    TComponent* Held_ = nullptr;
+  };
+  for (const size_t N : {10u, 100u, 1000u}) {
+    SCOPED_TRACE(N);
+    size_t AskerHeard = 0, Heard = 0, Links = 0;
+    auto* Owner = new TComponent(nullptr);
+    new TCounter(Owner, &AskerHeard, true);
+    std::vector<TCounter*> Made;
+    for (size_t I = 0; I < N; ++I) Made.push_back(new TCounter(Owner, &Heard, false));
+    // Every third one holds the one after it, which goes first.
+    for (size_t I = 0; I + 1 < N; I += 3, ++Links) Made[I]->Hold(Made[I + 1]);
+    delete Owner;
+    EXPECT_EQ(AskerHeard, N);  // made first, freed last: it hears every other one go
+    EXPECT_EQ(Heard, Links);
+  }
+  // While the owner lives, a removal still reaches every component that hears its siblings.
+  size_t AskerHeard = 0, Heard = 0;
+  TComponent Owner(nullptr);
+  new TCounter(&Owner, &AskerHeard, true);
+  new TCounter(&Owner, &Heard, false);
+  delete new TComponent(&Owner);
+  EXPECT_EQ(AskerHeard, 1u);
+  EXPECT_EQ(Heard, 1u);
+}
+
 // A parent's controls (graphic ones first, then windowed ones, each bottom to top), its tab order
 // and its window's children, against the lists the test keeps.
 struct TControlsModel {
