@@ -15,12 +15,13 @@
 
 namespace {
 
-// Checks T against the line laid out whole at every Step-th position and at each seam and the
+// Checks T's pieces, then T against the line laid out whole at every Step-th position and at each seam and the
 // positions around it: caret stops, Backspace's way, the caret's place, a click a pixel either
 // side of each caret, and the selection's ranges across each seam; and the steps left and right
 // from the stops up to Reach stops from each seam (Pango takes time in the square of a
 // right-to-left run's length for each step of the whole line).
 void ExpectAsOneLine(TEditLineLayout& T, TFont& F, int Step, int Reach) {
+  T.CheckInvariants();
   const std::string& Text = T.Text();
   const TWholeLine W(F, Text);
   ASSERT_EQ(T.Length(), W.Length());
