@@ -1593,6 +1593,7 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   Integer IndexForPosition(TControl* Control) const;
   void PlaceInArranged(TControl* Control);
   void ControlMoved(TControl* Control);
+  bool ArrangeLater();
   void NotePlaced();
   void SizeMenuButtons();
   bool PlacedResized() const;
@@ -1660,6 +1661,7 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   Integer Thickness_ = 26;
   Integer FloatingRows_ = 1;
   bool Arranging_ = false;
+  bool ArrangePending_ = false;  // a change came while alignment was held off
   TPlacedSizes Placed_;  // the arranged controls as the last arrangement left them
   bool SizeLock_ = false;
   bool Reparenting_ = false;  // a hidden control changes parent; not a list change

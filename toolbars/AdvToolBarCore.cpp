@@ -300,13 +300,14 @@ void TAdvCustomToolBar::ControlAdded(TControl* Control) {
   }
   PlaceInArranged(Control);
   if (HidingOrder_->IndexOf(Control) < 0) HidingOrder_->Add(Control);
-  ArrangeControls(true);
+  if (!ArrangeLater()) ArrangeControls(true);
 }
 
 void TAdvCustomToolBar::ControlPlaced(TControl* Control) {
   if (!ArrangedControls_ || ArrangedControls_->IndexOf(Control) < 0 || IsHidden(Control) || InState(csDestroying))
     return;
   PlaceInArranged(Control);
+  if (ArrangeLater()) return;
   ArrangeControls(true);
   UpdateHiddenControls();
 }
@@ -326,7 +327,16 @@ void TAdvCustomToolBar::ControlRemoved(TControl* Control) {
   Known = HidingOrder_->Remove(Control) >= 0 || Known;
   Known = HiddenControls_->Remove(Control) >= 0 || Known;
   CompactControls_->Remove(Control);
-  if (Known && !InState(csDestroying)) ArrangeControls(true);
+  if (Known && !InState(csDestroying) && !ArrangeLater()) ArrangeControls(true);
+}
+
+// While alignment is held off (a batch of controls added, removed or moved), the toolbar is
+// arranged and sized once, when it is enabled again, instead of once per control.
+bool TAdvCustomToolBar::ArrangeLater() {
+  if (!AlignDisabled() || Arranging_) return false;
+  ArrangePending_ = true;
+  Realign();
+  return true;
 }
 
 Integer TAdvCustomToolBar::IndexForPosition(TControl* Control) const {
@@ -355,7 +365,7 @@ void TAdvCustomToolBar::PlaceInArranged(TControl* Control) {
 void TAdvCustomToolBar::AlignControls(TControl* AControl, TRect& Rect) {
   TCustomControl::AlignControls(AControl, Rect);
   if (Arranging_) return;
-  if (AControl) ControlMoved(AControl);
+  if (std::exchange(ArrangePending_, false) || AControl) ControlMoved(AControl);
   // A control grew, shrank, came or went after it was placed (its caption, font or image, auto
   // size): place the line again, or it overlaps its neighbours and the right handle.
   else if (ArrangedControls_ && !InState(csLoading) && !InState(csDestroying) && PlacedResized())
@@ -418,6 +428,7 @@ void TAdvCustomToolBar::MoveArrangedControl(Integer FromIndex, Integer ToIndex) 
   TControl* C = ArrangedControls_->GetItems(FromIndex);
   ArrangedControls_->Delete(FromIndex);
   ArrangedControls_->Insert(ToIndex, C);
+  if (ArrangeLater()) return;
   ArrangeControls(true);
   UpdateHiddenControls();
 }

@@ -159,6 +159,8 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
   const AnsiString S = GetName();
   const Integer N = Ini->ReadInteger(S, "ToolBarItemCount", -1);
   if (N < 0) return;  // nothing stored
+  // The toolbar is arranged once, for the whole layout, not once per control it places.
+  TAlignOnce Once(ToolBar_);
   if (Texts.CaptionEditable) ToolBar_->SetToolBarCaption(Ini->ReadString(S, "ATBCaption", ToolBar_->GetToolBarCaption()));
   const Integer Pos = Texts.GlyphPositionOption ? std::clamp<Integer>(Ini->ReadInteger(S, "GlyphPosition", 0), 0, 3) : 0;
   const Integer Large = Texts.LargeIconOption && LargeImages ? Ini->ReadInteger(S, "LargeIcon", 0) : 0;
@@ -253,6 +255,7 @@ void TToolBarLayoutCustomizer::RestoreInitialLayout() {
   const Integer Large = Ini.ReadInteger(S, "LargeIcon", 0);
   const Integer N = std::min(Ini.ReadInteger(S, "ToolBarItemCount", 0), MaxItems);
   if (N > 0) {
+    TAlignOnce Once(ToolBar_);
     for (TControl* C : Removed_) {
       C->RemoveFreeNotification(this);
       C->SetParent(ToolBar_);

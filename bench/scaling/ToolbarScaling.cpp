@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/framework/Forms.h"
 #include "toolbars/AdvToolBar.h"
@@ -117,5 +118,43 @@ void CustomizerOk(benchmark::State& State, int64_t N) {
   Application->OnIdle = nullptr;
 }
 QUENLOW_SCALING(CustomizerOk, 40);
+
+// N buttons added to a shown toolbar in one batch, its alignment held off meanwhile.
+void ToolbarAddButtons(benchmark::State& State, int64_t N) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    TForm* Form = nullptr;
+    TAdvToolBar* TB = ToolBarOnAForm(Form);
+    Form->Show();
+    std::vector<TAdvToolBarButton*> Buttons;
+    for (int64_t I = 0; I < N; ++I) {
+      auto* B = new TAdvToolBarButton(Form);
+      B->SetAutoSize(false);
+      B->SetBounds(100000 + static_cast<Integer>(I), 0, 24, 24);
+      Buttons.push_back(B);
+    }
+    State.ResumeTiming();
+    TB->DisableAlign();
+    for (TAdvToolBarButton* B : Buttons) B->SetParent(TB);
+    TB->EnableAlign();
+    State.PauseTiming();
+    ResetApplication();
+    State.ResumeTiming();
+  }
+}
+QUENLOW_SCALING(ToolbarAddButtons, 200);
+
+// The customizer opened and reset: the layout as designed comes back.
+void CustomizerReset(benchmark::State& State, int64_t N) {
+  TCustomizedToolBar T(N);
+  T.Customizer->SaveInitialLayout();
+  Application->OnIdle = [](TObject*, bool& Done) {
+    Done = false;
+    if (auto* D = dynamic_cast<TCustomizerForm*>(TToolBarLayoutCustomizer::ActiveDialog())) D->SetModalResult(9);
+  };
+  for (auto _ : State) T.Customizer->ShowCustomizer();
+  Application->OnIdle = nullptr;
+}
+QUENLOW_SCALING(CustomizerReset, 400);
 
 }  // namespace

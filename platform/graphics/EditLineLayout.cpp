@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/core/Invariants.h"
 #include "platform/graphics/GraphicsInternal.h"
 
 namespace {
@@ -209,6 +210,7 @@ struct TEditLineLayout::TPiece {
 TEditLineLayout::TEditLineLayout(size_t PieceBytes) : PieceBytes_(std::max<size_t>(PieceBytes, 16)) {}
 
 TEditLineLayout::~TEditLineLayout() {
+  if (StepsOf_) g_object_unref(StepsOf_);
   for (TPiece& P : Pieces_)
     if (P.Layout) g_object_unref(P.Layout);
   if (Desc_) pango_font_description_free(DescOf(Desc_));
@@ -246,6 +248,7 @@ void TEditLineLayout::Assign(TFont* Font, const std::string& Text) {
   Changed_ = false;
   Text_ = ValidBytes(Text.data(), Text.size(), Changed_);
   LayAll();
+  QUENLOW_CHECK(*this);
 }
 
 size_t TEditLineLayout::Count(size_t From, size_t To, int Sign) {
@@ -553,6 +556,7 @@ void TEditLineLayout::Replace(size_t From, size_t To, const std::string& S) {
   if (Pieces_.empty()) {
     Text_.replace(From, To - From, Valid);
     LayAll();
+    QUENLOW_CHECK(*this);
     return;
   }
   const bool WasLevel = Level(), WasMixed = Mixed();
@@ -577,6 +581,7 @@ void TEditLineLayout::Replace(size_t From, size_t To, const std::string& S) {
   // A change of the line's direction moves every piece; an embedding lets none be cut.
   if (TextRunsRightToLeft(Text_) != Rtl_ || (Counts_.Embeddings && Pieces_.size() > 1)) {
     LayAll();
+    QUENLOW_CHECK(*this);
     return;
   }
   // The seams at the span's ends hold unless the change came near what decides them.
@@ -589,6 +594,38 @@ void TEditLineLayout::Replace(size_t From, size_t To, const std::string& S) {
     ++Last;
   Relay(First, Last);
   if ((WasLevel && !Level()) || (!WasMixed && Mixed()) || (Mixed() && Brackets > 0)) CheckSeams();
+  QUENLOW_CHECK(*this);
+}
+
+// The pieces cover the text exactly and in order, each counted and placed after the one before,
+// each seam at a place where pieces may meet, and every layout kept holds its piece's text at its
+// width; the stepped layout's stops lie in the order they are drawn.
+void TEditLineLayout::CheckInvariants() const {
+  if (Pieces_.empty()) return;
+  size_t Byte = 0;
+  int Char = 0;
+  int64_t X = 0;
+  for (size_t I = 0; I < Pieces_.size(); ++I) {
+    const TPiece& P = Pieces_[I];
+    QUENLOW_INVARIANT(P.Byte == Byte && P.Char == Char && P.X == X);
+    QUENLOW_INVARIANT(P.Byte + P.Bytes <= Text_.size() && Starts(Text_, P.Byte));
+    QUENLOW_INVARIANT(P.Bytes > 0 || Pieces_.size() == 1);
+    QUENLOW_INVARIANT(P.Chars == CharsIn(Text_.data() + P.Byte, P.Bytes));
+    QUENLOW_INVARIANT(P.Tabs == (Text_.find('\t', P.Byte) < P.Byte + P.Bytes));
+    if (I > 0) QUENLOW_INVARIANT(Seamless(P.Byte));
+    if (P.Layout) {
+      QUENLOW_INVARIANT(std::string(pango_layout_get_text(P.Layout)) == Text_.substr(P.Byte, P.Bytes));
+      PangoRectangle Log;
+      pango_layout_get_extents(P.Layout, nullptr, &Log);
+      QUENLOW_INVARIANT(P.W == Log.x + Log.width);
+    }
+    Byte += P.Bytes;
+    Char += P.Chars;
+    X += P.W;
+  }
+  QUENLOW_INVARIANT(Byte == Text_.size());
+  QUENLOW_INVARIANT(Rtl_ == TextRunsRightToLeft(Text_));
+  QUENLOW_INVARIANT(std::is_sorted(Steps_.begin(), Steps_.end(), [](const auto& A, const auto& B) { return A.first < B.first; }));
 }
 
 int TEditLineLayout::Length() const { return Pieces_.empty() ? 0 : Pieces_.back().Char + Pieces_.back().Chars; }
@@ -630,6 +667,111 @@ int CharIn(PangoLayout* L, int Index) {
   return static_cast<int>(g_utf8_pointer_to_offset(S, S + Index));
 }
 
+
+// Where Pango puts the strong caret of every character position [0, chars] of a one-line layout,
+// worked out in one walk over its runs: Pango's own answer walks the line again for each
+// position. A position beside a cluster of several characters, or inside a stop of several, is
+// asked of Pango.
+std::vector<int> StrongCarets(PangoLayout* L) {
+  const char* T = pango_layout_get_text(L);
+  int NA = 0;
+  const PangoLogAttr* A = pango_layout_get_log_attrs_readonly(L, &NA);
+  const int Chars = NA - 1;
+  PangoLayoutLine* Line = pango_layout_get_line_readonly(L, 0);
+  const int Bytes = Line->start_index + Line->length;
+  std::vector<int> CharOf(static_cast<size_t>(Bytes) + 1, Chars), ByteOf(static_cast<size_t>(Chars) + 1, Bytes);
+  for (int B = 0, C = 0; B < Bytes; ++C) {
+    const int Next = static_cast<int>(g_utf8_next_char(T + B) - T);
+    ByteOf[static_cast<size_t>(C)] = B;
+    for (int K = B; K < Next && K < Bytes; ++K) CharOf[static_cast<size_t>(K)] = C;
+    B = Next;
+  }
+  // Per character: its run's level, whether it is a cluster alone, and the x of its leading and
+  // trailing edges from the line's left, as the line's index-to-x gives them.
+  std::vector<int> Lead(static_cast<size_t>(Chars), 0), Trail(static_cast<size_t>(Chars), 0);
+  std::vector<int> Level(static_cast<size_t>(Chars), 0);
+  std::vector<char> Lone(static_cast<size_t>(Chars), 0);
+  struct TCluster {
+    int Start, StartX, EndX;  // byte in the item; x at its logical start and end
+  };
+  std::vector<TCluster> Cl;
+  int RunX = 0;
+  for (const GSList* R = Line->runs; R; R = R->next) {
+    const auto* Run = static_cast<const PangoGlyphItem*>(R->data);
+    const PangoItem* It = Run->item;
+    const PangoGlyphString* G = Run->glyphs;
+    const bool Odd = It->analysis.level % 2;
+    int W = 0;
+    for (int I = 0; I < G->num_glyphs; ++I) W += G->glyphs[I].geometry.width;
+    Cl.clear();
+    int X = Odd ? W : 0;
+    for (int K = 0; K < G->num_glyphs; ++K) {
+      const int I = Odd ? G->num_glyphs - 1 - K : K;
+      if (Cl.empty() || G->log_clusters[I] != Cl.back().Start) {
+        if (!Cl.empty()) Cl.back().EndX = X;
+        Cl.push_back({G->log_clusters[I], X, 0});
+      }
+      X += Odd ? -G->glyphs[I].geometry.width : G->glyphs[I].geometry.width;
+    }
+    if (!Cl.empty()) Cl.back().EndX = Odd ? 0 : W;
+    const int First = CharOf[static_cast<size_t>(It->offset)], End = CharOf[static_cast<size_t>(It->offset + It->length)];
+    const auto EndOf = [&](size_t Q) { return Q + 1 < Cl.size() ? Cl[Q + 1].Start : It->length; };
+    for (int C = First; C < End; ++C) Level[static_cast<size_t>(C)] = It->analysis.level;
+    for (size_t Q = 0; Q < Cl.size(); ++Q)
+      if (CharOf[static_cast<size_t>(It->offset + EndOf(Q))] == CharOf[static_cast<size_t>(It->offset + Cl[Q].Start)] + 1)
+        Lone[static_cast<size_t>(CharOf[static_cast<size_t>(It->offset + Cl[Q].Start)])] = 1;
+    size_t Q = 0;
+    for (int C = First; C < End; ++C) {
+      const int Index = ByteOf[static_cast<size_t>(C)] - It->offset;
+      while (Q + 1 < Cl.size() && Cl[Q + 1].Start <= Index) ++Q;
+      if (Cl.empty()) continue;
+      // The caret x of the cluster's stops lie evenly between its edges.
+      int Stops = 0, Before = 0;
+      for (int P = CharOf[static_cast<size_t>(It->offset + Cl[Q].Start)]; P < CharOf[static_cast<size_t>(It->offset + EndOf(Q))]; ++P)
+        if (A[P].is_cursor_position) {
+          if (P < C) ++Before;
+          ++Stops;
+        }
+      const auto At = [&](int Off) {
+        return RunX + (Stops ? ((Stops - Off) * Cl[Q].StartX + Off * Cl[Q].EndX) / Stops : Cl[Q].StartX);
+      };
+      Lead[static_cast<size_t>(C)] = At(Before);
+      Trail[static_cast<size_t>(C)] = At(Before + 1);
+    }
+    RunX += W;
+  }
+  const bool LineRtl = pango_layout_line_get_resolved_direction(Line) == PANGO_DIRECTION_RTL;
+  const int LineLevel = LineRtl ? 1 : 0;
+  PangoRectangle Log;
+  pango_layout_line_get_extents(Line, nullptr, &Log);
+  std::vector<int> X(static_cast<size_t>(Chars) + 1, 0);
+  for (int P = 0; P <= Chars; ++P) {
+    const size_t U = static_cast<size_t>(P);
+    // The trailing edge of the character before, where it runs the line's way at no deeper a
+    // level than the one after (or the one after runs the other way), else the leading edge of
+    // the one after.
+    const int L1 = P == 0 ? LineLevel : Level[U - 1], L2 = P == Chars ? LineLevel : Level[U];
+    const int X1 = P == 0 ? (LineRtl ? Log.width : 0) : Trail[U - 1];
+    const int X2 = P == Chars ? (LineRtl ? 0 : Log.width) : Lead[U];
+    X[U] = L1 % 2 == LineLevel && (L1 <= L2 || L2 % 2 != LineLevel) ? X1 : X2;
+  }
+  PangoRectangle Strong;
+  pango_layout_get_cursor_pos(L, 0, &Strong, nullptr);
+  const int Shift = Strong.x - X[0];
+  for (int P = 0; P <= Chars; ++P) {
+    const size_t U = static_cast<size_t>(P);
+    if (!A[P].is_cursor_position) continue;
+    const bool Plain = (P == 0 || (Lone[U - 1] && A[P - 1].is_cursor_position)) &&
+                       (P == Chars || (Lone[U] && (P + 1 == Chars || A[P + 1].is_cursor_position)));
+    if (Plain) {
+      X[U] += Shift;
+    } else {
+      pango_layout_get_cursor_pos(L, ByteOf[U], &Strong, nullptr);
+      X[U] = Strong.x;
+    }
+  }
+  return X;
+}
 }  // namespace
 
 int64_t TEditLineLayout::CaretX(int Ch) {
@@ -698,22 +840,68 @@ int TEditLineLayout::MoveVisually(int Ch, bool Right) {
   if (Back && I > 0 && Ch == Pieces_[I].Char) --I;
   TPiece& P = Pieces_[I];
   Lay(P);
-  // A piece drawn as one run of the line's own direction is stepped in the order of its
-  // characters: Pango's own step takes time in the square of the piece's length.
-  const GSList* Runs = pango_layout_get_line_readonly(P.Layout, 0)->runs;
-  if (Runs && !Runs->next && static_cast<const PangoGlyphItem*>(Runs->data)->item->analysis.level % 2 == (Rtl_ ? 1 : 0)) {
-    if (Back) return Ch <= P.Char ? -1 : PrevStop(Ch);
-    return Ch >= P.Char + P.Chars ? Length() + 1 : NextStop(Ch);
-  }
   int Index = 0, Trailing = 0;
-  pango_layout_move_cursor_visually(P.Layout, TRUE, IndexIn(P.Layout, std::clamp(Ch - P.Char, 0, P.Chars)), 0,
-                                    Right ? 1 : -1, &Index, &Trailing);
+  StepVisually(P.Layout, std::clamp(Ch - P.Char, 0, P.Chars), Right ? 1 : -1, Index, Trailing);
   if (Index < 0) return I == 0 ? -1 : P.Char;
   if (Index == G_MAXINT) return I + 1 == Pieces_.size() ? Length() + 1 : P.Char + P.Chars;
   const char* S = pango_layout_get_text(P.Layout);
   const char* At = S + Index;
   while (Trailing-- > 0) At = g_utf8_next_char(At);
   return P.Char + static_cast<int>(g_utf8_pointer_to_offset(S, At));
+}
+
+// Pango's visual step, over the layout's caret stops put once in the order they are drawn: its
+// own step lays them out and sorts them again for every key.
+void TEditLineLayout::StepVisually(void* Layout, int In, int Way, int& Index, int& Trailing) {
+  auto* L = static_cast<PangoLayout*>(Layout);
+  if (StepsOf_ != Layout) {
+    if (StepsOf_) g_object_unref(StepsOf_);
+    // Held while kept, so that no other layout takes its address.
+    StepsOf_ = g_object_ref(L);
+    StrongX_ = StrongCarets(L);
+    Steps_.clear();
+    int N = 0;
+    const PangoLogAttr* A = pango_layout_get_log_attrs_readonly(L, &N);
+    const char* T = pango_layout_get_text(L);
+    const char* P = T;
+    for (int C = 0; C < N; ++C, P = g_utf8_next_char(P))
+      if (A[C].is_cursor_position) Steps_.push_back({StrongX_[static_cast<size_t>(C)], static_cast<int>(P - T)});
+    std::stable_sort(Steps_.begin(), Steps_.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    QUENLOW_CHECK(*this);
+  }
+  PangoLayoutLine* Line = pango_layout_get_line_readonly(L, 0);
+  const int Len = Line->length;
+  const int Old = IndexIn(L, In);
+  Trailing = 0;
+  int N = 0;
+  const PangoLogAttr* A = pango_layout_get_log_attrs_readonly(L, &N);
+  int X = 0;
+  if (In < N && A[In].is_cursor_position) {
+    X = StrongX_[static_cast<size_t>(In)];
+  } else {
+    PangoRectangle Strong;
+    pango_layout_get_cursor_pos(L, Old, &Strong, nullptr);
+    X = Strong.x;
+  }
+  // Among stops drawn at the same x, a step left leaves from the first, a step right from the
+  // last.
+  const int Count = static_cast<int>(Steps_.size());
+  const auto Lo = std::lower_bound(Steps_.begin(), Steps_.end(), X, [](const auto& S, int V) { return S.first < V; });
+  const auto Hi = std::upper_bound(Steps_.begin(), Steps_.end(), X, [](int V, const auto& S) { return V < S.first; });
+  int Vis = Lo == Hi ? -1 : static_cast<int>((Way < 0 ? Lo : Hi - 1) - Steps_.begin());
+  const bool Ltr = pango_layout_line_get_resolved_direction(Line) != PANGO_DIRECTION_RTL;
+  if (Vis == -1 && Old == Len) Vis = Ltr ? Count : 0;
+  const bool Back = Ltr ? Way < 0 : Way > 0;
+  if (Back && Old == 0) {
+    Index = -1;
+    return;
+  }
+  if (!Back && Old == Len) {
+    Index = G_MAXINT;
+    return;
+  }
+  const int To = Vis + Way;
+  Index = To < 0 || To >= Count ? Len : Steps_[static_cast<size_t>(To)].second;
 }
 
 std::vector<std::pair<int64_t, int64_t>> TEditLineLayout::Ranges(int A, int B) {

@@ -64,6 +64,7 @@ class TEditLineLayout {
   // The positions where pieces meet, and how many pieces hold a layout now.
   std::vector<int> Seams() const;
   size_t LayoutsKept() const;
+  void CheckInvariants() const;
 
  private:
   struct TPiece;
@@ -85,6 +86,7 @@ class TEditLineLayout {
   void LayAll();
   int64_t Left(const TPiece& P) const;  // where the piece is drawn
   int TabWidth();
+  void StepVisually(void* Layout, int In, int Way, int& Index, int& Trailing);
   // Counts the characters of bytes [From, To) in (Sign 1) or out (-1); returns the brackets met.
   size_t Count(size_t From, size_t To, int Sign);
   bool Level() const;  // every character lies at the line's own level
@@ -100,4 +102,9 @@ class TEditLineLayout {
   TCounts Counts_;
   int TabWidth_ = 0;  // Pango's distance between default tab stops in this font; 0 unknown
   size_t PieceBytes_;
+  // The layout stepped last (held), the strong caret x of its positions and its caret stops as
+  // (x, byte index) in the order they are drawn.
+  void* StepsOf_ = nullptr;
+  std::vector<int> StrongX_;
+  std::vector<std::pair<int, int>> Steps_;
 };

@@ -15,12 +15,13 @@
 
 namespace {
 
-// Checks T against the line laid out whole at every Step-th position and at each seam and the
+// Checks T's pieces, then T against the line laid out whole at every Step-th position and at each seam and the
 // positions around it: caret stops, Backspace's way, the caret's place, a click a pixel either
 // side of each caret, and the selection's ranges across each seam; and the steps left and right
 // from the stops up to Reach stops from each seam (Pango takes time in the square of a
 // right-to-left run's length for each step of the whole line).
 void ExpectAsOneLine(TEditLineLayout& T, TFont& F, int Step, int Reach) {
+  T.CheckInvariants();
   const std::string& Text = T.Text();
   const TWholeLine W(F, Text);
   ASSERT_EQ(T.Length(), W.Length());
@@ -239,6 +240,120 @@ TEST(EditLineLayout, APasteKeepsNoMoreLayoutsThanTheTextSetWhole) {
   Pasted.Replace(3, 3, Long);
   EXPECT_LE(Pasted.LayoutsKept(), Set.LayoutsKept());
   EXPECT_LE(Set.LayoutsKept(), 24u);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of words of both directions, brackets, digits of both kinds, marks, marks of direction,
+// ligatures and clusters that the font draws apart, in either direction of the line.
+std::vector<std::string> MixedShortLines(int Count, int Words, unsigned Seed) {
+  const char* const Bits[] = {"abc", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "(", ")", "[x", "]", "12", "\xD9\xA3\xD9\xA4", " ",
+                              "fi", "e\xCC\x81", "\xE2\x86\x92", "\"", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "a.b", "-",
+                              "\xD7\x90\xD7\x91(\xD7\x92)", "\xE2\x80\x8F", "\t", "\xD7\x90\xD6\xB8", "\xE2\x80\x8B",
+                              "x\xCC\x80\xCC\x81", "\xF0\x9F\x98\x80", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", "ffi"};
+  std::mt19937 Rng(Seed);
+  std::vector<std::string> Lines;
+  for (int I = 0; I < Count; ++I) {
+    std::string S;
+    const int N = 1 + static_cast<int>(Rng() % static_cast<unsigned>(Words));
+    for (int K = 0; K < N; ++K) S += Bits[Rng() % (sizeof Bits / sizeof *Bits)];
+    Lines.push_back(S);
+  }
+  return Lines;
+}
+
+// The steps left and right from every caret stop, taken over the stops put once in the order
+// they are drawn, are the steps Pango takes over the line laid out whole.
+TEST(EditLineLayout, MixedLinesStepAsPangoStepsThem) {
+  TFont F;
+  for (const std::string& Text : MixedShortLines(400, 16, 11)) {
+    SCOPED_TRACE(Text);
+    TEditLineLayout T;
+    T.Assign(&F, Text);
+    const TWholeLine W(F, Text);
+    for (int I = 0; I <= W.Length(); ++I) {
+      if (!W.Stop(I)) continue;
+      ASSERT_EQ(T.MoveVisually(I, true), W.MoveVisually(I, true)) << "right from " << I;
+      ASSERT_EQ(T.MoveVisually(I, false), W.MoveVisually(I, false)) << "left from " << I;
+      ASSERT_EQ(T.CaretX(I), W.CaretX(I)) << "caret of " << I;
+    }
+    T.CheckInvariants();
+  }
+}
+
+// Lines no seam may cut (a bracket pair around the whole, a left-to-right word before words of
+// the other way) step as Pango steps them, at lengths where Pango's own step is slow; a walk
+// from one end reaches the other passing no stop twice.
+TEST(EditLineLayout, LinesOfOnePieceStepAsPangoStepsThem) {
+  const std::string Hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D ";
+  TFont F;
+  for (const size_t Bytes : {size_t{4096}, size_t{16384}}) {
+    for (const bool Brackets : {true, false}) {
+      std::string Text = Brackets ? "x (" : "word ";
+      while (Text.size() < Bytes) Text += Hebrew;
+      if (Brackets) Text += ")";
+      SCOPED_TRACE(std::to_string(Bytes) + (Brackets ? " bytes in brackets" : " bytes after a word"));
+      TEditLineLayout T;
+      T.Assign(&F, Text);
+      ASSERT_TRUE(T.Seams().empty());
+      ExpectWalkedEndToEnd(T, false);
+      // Pango's step over the whole line takes seconds at these lengths: a few stops, at both
+      // ends, at the word's end and in the middle.
+      if (Bytes > 4096) continue;
+      const TWholeLine W(F, Text);
+      for (const int I : {0, 5, W.Length() / 2, W.Length()}) {
+        ASSERT_EQ(T.MoveVisually(I, true), W.MoveVisually(I, true)) << "right from " << I;
+        ASSERT_EQ(T.MoveVisually(I, false), W.MoveVisually(I, false)) << "left from " << I;
+      }
+    }
+  }
+}
+
+// A line grown and shrunk a character at a time across each piece size's bounds (B - 1, B, B + 1,
+// 2B, 2B + 1 bytes) keeps its pieces whole and answers as the line laid out whole after every step.
+TEST(EditLineLayout, PiecesFollowTheLineAcrossTheirSizes) {
+  TFont F;
+  const std::string Bits[] = {"a", " ", "\xD7\xA9", "(", ")", "1", "\xC3\xA9"};
+  for (const size_t B : {size_t{16}, size_t{40}}) {
+    for (const bool Mixed : {false, true}) {
+      SCOPED_TRACE(std::to_string(B) + (Mixed ? " mixed" : " left to right"));
+      std::mt19937 Rng(static_cast<unsigned>(B));
+      const auto Bit = [&] { return Bits[Rng() % (Mixed ? 7 : 2)]; };
+      TEditLineLayout T(B);
+      std::string Text;
+      T.Assign(&F, Text);
+      const auto Check = [&] {
+        ASSERT_EQ(T.Text(), Text);
+        T.CheckInvariants();
+        ExpectAsOneLine(T, F, 1, 2);
+      };
+      // Up past 2B + 1 bytes, then down to nothing, a character at a random place each step.
+      for (int Way : {1, -1}) {
+        for (;;) {
+          const TWholeLine W(F, Text);
+          int At = static_cast<int>(Rng() % static_cast<unsigned>(W.Length() + 1));
+          while (At < W.Length() && !W.Stop(At)) ++At;
+          if (Way > 0) {
+            const size_t From = static_cast<size_t>(W.Index(At));
+            if (Text.size() > 2 * B + 2) break;
+            const std::string Put = Bit();
+            T.Replace(From, From, Put);
+            Text.insert(From, Put);
+          } else {
+            if (Text.empty()) break;
+            const int A = At == W.Length() ? T.PrevStop(At) : At;
+            const size_t Start = static_cast<size_t>(W.Index(A)), End = static_cast<size_t>(W.Index(T.NextStop(A)));
+            T.Replace(Start, End, "");
+            Text.erase(Start, End - Start);
+          }
+          Check();
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
