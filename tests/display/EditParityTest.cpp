@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/graphics/EditLineLayout.h"
 #include "platform/gtk/GtkBackend.h"
 #include "display/DisplaySupport.h"
+#include "display/InputArrival.h"
 #include "display/KeySupport.h"
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
@@ -100,7 +102,39 @@ const char* const MaskedKeyRows[] = {
     "Home Right ctrl+Delete",
 };
 
-// Keys through the X server with a short wait each: the rows are many.
+// The keys and clicks of the test awaited as they arrive; made and ended by the fixture.
+std::unique_ptr<TInputArrival> Arrival;
+
+void Settle() { Arrival->Settle(); }
+
+// When the last press of the test had arrived: a press may pair with it into a double click.
+gint64 LastPressAt = 0;
+
+void Button(bool Down) {
+  XFakeButton(Down);
+  if (!Down) Arrival->Sent(1);
+}
+
+// A click's press and release, handled before the state is read however loaded the machine.
+void Click() {
+  Button(true);
+  Button(false);
+  Settle();
+  LastPressAt = g_get_monotonic_time();
+}
+
+// Waits until a press can no more make a double click with the last one, in our windows or in
+// GTK's: apart from where it is, the pairing is a matter of time alone. The last press had
+// arrived when it was noted, so neither side can have seen it later.
+void AwaitDoubleClickTimePassed() {
+  gint GtkMs = 400;
+  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &GtkMs, nullptr);
+  const gint64 Apart = (std::max<gint64>(GtkMs, GetDoubleClickTime()) + 20) * 1000;
+  const gint64 Left = LastPressAt + Apart - g_get_monotonic_time();
+  if (Left > 0) Pump(static_cast<int>(Left / 1000) + 1);
+}
+
+// Keys through the X server, each awaited until it has arrived.
 void Keys(const std::string& Names) {
   std::istringstream In(Names);
   for (std::string Token; In >> Token;) {
@@ -113,20 +147,15 @@ void Keys(const std::string& Names) {
     XFakeKey(Code, true);
     XFakeKey(Code, false);
     if (Mod) XFakeKey(Mod, false);
-    Pump(4);
+    Arrival->Sent(Mod ? 2 : 1);
+    Settle();
   }
-  Pump(12);
 }
 
 // Clicks at P, alternately a few pixels above and below it so that no two clicks make a double one.
 void ClickAt(TPoint P, bool Up) {
   XFakePointer(P.X, P.Y + (Up ? -5 : 5));
-  XFakeButton(true);
-  XFakeButton(false);
-  // The round trip on the program's own connection brings it every event the click made, so that
-  // a loaded machine cannot leave the click unread when the state is read.
-  gdk_display_sync(gdk_display_get_default());
-  Pump(60);
+  Click();
 }
 
 std::string Clipboard() {
@@ -180,8 +209,6 @@ std::vector<TStop> CaretStops(const std::string& Text, bool Masked = false) {
 std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
   std::vector<std::pair<std::string, TEditState>> Got;
   P.Focus();
-  // The window manager settles the activation before the first click, which it might take.
-  Pump(500);
   for (const char* Text : Texts) {
     const std::vector<TStop> Stops = CaretStops(Text, P.Masked);
     // A click at each caret stop as drawn.
@@ -221,34 +248,32 @@ std::vector<std::pair<std::string, TEditState>> RunRows(const TEditPlace& P) {
       P.Set(Text);
       const TPoint In = P.StopOnScreen(Stops.size() > 2 ? Stops[1].Char : 0);
       XFakePointer(In.X + 1, In.Y);
-      Pump(700);
-      for (int I = 0; I < 2; ++I) {
-        XFakeButton(true);
-        XFakeButton(false);
-        Pump(20);
-      }
-      Pump(30);
+      Settle();
+      AwaitDoubleClickTimePassed();
+      for (int I = 0; I < 2; ++I) Click();
       Got.push_back({std::string(Text) + " | double click", P.Get()});
-      Pump(700);
+      // The press of the drag below, at the same place, must not make it a triple click.
+      AwaitDoubleClickTimePassed();
     }
     // A press after the first stop dragged out past the right edge and released there, then a key.
     P.Set(Text);
     const TPoint From = P.StopOnScreen(Stops.size() > 1 ? Stops[1].Char : 0);
     XFakePointer(From.X, From.Y);
-    XFakeButton(true);
-    Pump(20);
+    Button(true);
+    Settle();
+    LastPressAt = g_get_monotonic_time();
     const TPoint Out = P.RightOutside();
     XFakePointer((From.X + Out.X) / 2, From.Y);
-    Pump(20);
+    Settle();
     XFakePointer(Out.X, Out.Y);
-    Pump(20);
-    XFakeButton(false);
-    Pump(30);
+    Settle();
+    Button(false);
+    Settle();
     TEditState Dragged = P.Get();
     Got.push_back({std::string(Text) + " | drag released outside", Dragged});
     // Back over the edit with the button up: the selection stays.
     XFakePointer(From.X, From.Y);
-    Pump(30);
+    Settle();
     Got.push_back({std::string(Text) + " | moved back after the release", P.Get()});
   }
   return Got;
@@ -260,12 +285,12 @@ TEditPlace EntryPlace(GtkWidget* Entry, GtkWidget*& W, const char* Name = "GTK e
           [&W, Entry] {
             ActivateWindow(W);
             gtk_widget_grab_focus(Entry);
-            Pump(50);
+            Settle();
           },
           [Entry](const std::string& T) {
             gtk_entry_set_text(GTK_ENTRY(Entry), T.c_str());
             gtk_editable_set_position(GTK_EDITABLE(Entry), 0);
-            Pump(10);
+            Settle();
           },
           [&W, Entry](int I) {
             PangoLayout* L = gtk_entry_get_layout(GTK_ENTRY(Entry));
@@ -310,12 +335,12 @@ std::vector<TEditPlace> EditPlaces(const std::string& Family, int FontHeight, bo
                       [=] {
                         ActivateWindow(FormWindow);
                         Focus();
-                        Pump(50);
+                        Settle();
                       },
                       [=](const std::string& T) {
                         Set(T);
                         E()->SetSelStart(Prefix);
-                        Pump(10);
+                        Settle();
                       },
                       [=](int I) {
                         const TPoint P = E()->PosFromChar(Prefix + I);
@@ -431,12 +456,20 @@ std::vector<TEditPlace> EditPlaces(const std::string& Family, int FontHeight, bo
     for (size_t I = Places.size() - 3; I < Places.size(); ++I) Places[I].Masked = true;
     Places.back().CtrlKeysToGrid = true;
   }
-  Pump(100);
+  Settle();
   return Places;
 }
 
 class EditParity : public TKeyboardDisplayTest {
  protected:
+  void SetUp() override {
+    TKeyboardDisplayTest::SetUp();
+    Arrival = std::make_unique<TInputArrival>();
+  }
+  void TearDown() override {
+    Arrival.reset();
+    TKeyboardDisplayTest::TearDown();
+  }
   // The entry in the reference window and its font as our edits take it; beside it, when asked
   // for, an entry that hides its text.
   GtkWidget* ShowEntry(GtkWidget** Secret = nullptr) {
@@ -451,8 +484,8 @@ class EditParity : public TKeyboardDisplayTest {
     } else {
       ShowReference("Quenlow reference entry", {Entry}, 700, 500);
     }
-    for (int I = 0; I < 100 && !gtk_widget_get_mapped(Reference); ++I) Pump(20);
-    Pump(100);
+    AwaitOnScreen(Reference);
+    Settle();
     const PangoFontDescription* EntryFont = pango_context_get_font_description(gtk_widget_get_pango_context(Entry));
     Family = pango_font_description_get_family(EntryFont);
     double Px = pango_font_description_get_size(EntryFont) / double(PANGO_SCALE);
@@ -591,7 +624,7 @@ TEST_P(LongLineParity, IsDrawnSteppedDeletedAndClickedAsOneLine) {
   bool Up = false;
   for (int I : NearSeams) {
     gtk_editable_set_position(GTK_EDITABLE(Entry), Stops[static_cast<size_t>(I)].Char);
-    Pump(30);
+    Settle();
     const TPoint At = Ref.StopOnScreen(Stops[static_cast<size_t>(I)].Char);
     ClickAt({At.X + Stops[static_cast<size_t>(I)].Way, At.Y}, Up = !Up);
     Clicked[I] = Ref.Get().Caret;
@@ -639,7 +672,7 @@ TEST_P(LongLineParity, IsDrawnSteppedDeletedAndClickedAsOneLine) {
     }
     for (int I : NearSeams) {
       E->SetSelStart(Stops[static_cast<size_t>(I)].Char);
-      Pump(30);
+      Settle();
       const TPoint At = P.StopOnScreen(Stops[static_cast<size_t>(I)].Char);
       ClickAt({At.X + Stops[static_cast<size_t>(I)].Way, At.Y}, Up = !Up);
       EXPECT_EQ(P.Get().Caret, Clicked[I]) << "click at stop " << Stops[static_cast<size_t>(I)].Char;
