@@ -1,5 +1,6 @@
 // Spreadsheet import: the workbook file is read directly, .xlsx and .ods through liborcus and the
 // older binary .xls through FreeXL; the chosen sheet's used range is placed into the grid.
+#include <typeinfo>
 #include <freexl.h>
 #include <libxml/xmlreader.h>
 #include <orcus/format_detection.hpp>
@@ -1584,11 +1585,17 @@ void ReadWorkbook(const std::string& FileName, const std::string& SheetName, TWo
 namespace {
 // Whether a class derived from the grid takes the cells an import loads (its own LoadCell).
 bool LoadCellOverridden(TAdvStringGrid& G) {
+#if defined(__GNUC__) && !defined(__clang__)
   using TLoadCell = void (*)(TAdvStringGrid*, Integer, Integer, const std::string&);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
   return (TLoadCell)(G.*(&TAdvStringGrid::LoadCell)) != (TLoadCell)(&TAdvStringGrid::LoadCell);
 #pragma GCC diagnostic pop
+#else
+  // A compiler that cannot name the function a virtual call reaches: any derived class is taken
+  // to load its cells itself, which costs a call per empty cell and loses nothing.
+  return typeid(G) != typeid(TAdvStringGrid);
+#endif
 }
 }  // namespace
 
