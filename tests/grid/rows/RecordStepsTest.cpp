@@ -392,6 +392,104 @@ TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
   ExpectEveryRecordBack(Step);
 }
 
+// A removal of a block of shown rows by a call: the records shown from From through Through go,
+// and only they; records out of view between them stay, in their places.
+struct TRemoval {
+  const char* Name;
+  std::string From, Through;
+  enum { Rows, Simple, Range } Call;
+};
+
+const std::vector<TRemoval>& Removals() {
+  static const std::vector<TRemoval> S = [] {
+    std::vector<TRemoval> V;
+    auto Add = [&V](const char* Name, const char* From, const char* Through) {
+      V.push_back({Name, From, Through, TRemoval::Rows});
+      V.push_back({Name, From, Through, TRemoval::Simple});
+      V.push_back({Name, From, Through, TRemoval::Range});
+    };
+    Add("id2 through id5", "id2", "id5");
+    Add("id4 through id6", "id4", "id6");
+    Add("id1 through id9", "id1", "id9");
+    Add("id5 through id9", "id5", "id9");
+    return V;
+  }();
+  return S;
+}
+
+// The views out of nodes (a removal by a call leaves the nodes' bookkeeping to its caller) with
+// records out of view between others, and one more: several records filtered out, two of them
+// between id2 and id5.
+const std::vector<TView>& RemovalViews() {
+  static const std::vector<TView> V = [] {
+    std::vector<TView> R;
+    for (const TView& W : Views())
+      if (std::string(W.Name) == "hidden rows" || std::string(W.Name) == "filter")
+        R.push_back(W);
+    R.push_back({"several filtered out",
+                 [](RecordStepsTest& T) {
+                   FilterRecords(T.G, "id1|id2|id5|id6|id9");
+                   T.Out = {"id3", "id4", "id7", "id8"};
+                 },
+                 {"id3", "id4", "id7", "id8"}});
+    return R;
+  }();
+  return V;
+}
+
+const char* RemovalCallName(const TRemoval& R) {
+  return R.Call == TRemoval::Rows ? "RemoveRows" : R.Call == TRemoval::Simple ? "RemoveRowsSimple" : "DeleteRowRange";
+}
+
+// The blocks that hold records out of view between their ends.
+const TCases& RemovalCases() {
+  static const TCases C = Pairs(RemovalViews().size(), Removals().size(), [](size_t v, size_t s) {
+    const std::set<std::string>& Away = RemovalViews()[v].Away;
+    const TRemoval& R = Removals()[s];
+    if (Away.count(R.From) || Away.count(R.Through)) return false;
+    const auto Num = [](const std::string& Id) { return std::stoi(Id.substr(2)); };
+    return std::any_of(Away.begin(), Away.end(), [&](const std::string& Id) {
+      return Num(Id) > Num(R.From) && Num(Id) < Num(R.Through);
+    });
+  });
+  return C;
+}
+
+class RemovalsUnderViews : public RecordStepsTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string RemovalName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, s] = RemovalCases()[Info.param];
+  return PairName(RemovalViews()[v].Name, std::string(RemovalCallName(Removals()[s])) + " " + Removals()[s].Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RemovalsUnderViews, ::testing::Range(size_t(0), RemovalCases().size()), RemovalName);
+
+TEST_P(RemovalsUnderViews, OnlyTheShownRecordsNamedGo) {
+  const TView& V = RemovalViews()[RemovalCases()[GetParam()].first];
+  const TRemoval& S = Removals()[RemovalCases()[GetParam()].second];
+  NewGrid();
+  V.Make(*this);
+  Sync();
+  ExpectRecordModel(G, M, V.Name);
+  const std::string Step = std::string(V.Name) + ": " + RemovalCallName(S) + " " + S.Name;
+  const Integer From = RowOf(S.From), Count = RowOf(S.Through) - From + 1;
+  switch (S.Call) {
+    case TRemoval::Rows: G->RemoveRows(From, Count); break;
+    case TRemoval::Simple: G->RemoveRowsSimple(From, Count); break;
+    case TRemoval::Range: G->DeleteRowRange(From, Count); break;
+  }
+  const std::vector<std::string> Shown = M.Shown();
+  const auto First = std::find(Shown.begin(), Shown.end(), S.From);
+  for (auto It = First; It != Shown.end() && It <= std::find(Shown.begin(), Shown.end(), S.Through); ++It) {
+    M.Records.erase(*It);
+    std::erase(M.Order, *It);
+  }
+  Sync();
+  ExpectRecordModel(G, M, Step);
+  EXPECT_EQ(G->GetRowCount() + G->NumHiddenRows(), static_cast<int>(M.Records.size()) + 2) << Step;
+  ExpectEveryRecordBack(Step);
+}
+
 // A row moved onto another, by every road a move takes: a call (the grid's or the framework's),
 // a drag of its header (with the grid's drag image or the framework's), a drag and drop of the
 // selected row, and an exchange of two rows. A move takes a record to the place of the one it is
