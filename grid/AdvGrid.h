@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -2438,6 +2439,21 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TGridRect SavedSelection_;
   bool ClearingScratchRows_ = false;
   std::string LookupText_;
+  // What each highlight wrote, by round: the tag (upper case), the block it went over, and each
+  // text it made with the text it replaced. Taking a highlight away gives those texts back, so
+  // that tags a cell held of its own stay, wherever its row has moved meanwhile.
+  struct THighlightRound {
+    std::string Tag;
+    TRect Block;
+    std::map<std::string, std::string> Was;
+    // Texts that two different texts were highlighted into: they lose every tag of the name.
+    std::set<std::string> Unsure;
+  };
+  std::vector<THighlightRound> HighlightRounds_;
+  // Writes the text of the cell itself, also where a merged area covers it.
+  void PutOwnCell(Integer ACol, Integer ARow, const std::string& S);
+  // The text a cell held before the highlights of Tag still in it, newest round first.
+  std::string UnhighlightedText(const std::string& Tag, std::string S) const;
   std::unique_ptr<TControlList> CellControls_;
   std::unique_ptr<TStringList> HiddenRowCells_;
   bool EditTextFetched_ = false;

@@ -678,6 +678,8 @@ void TAdvStringGrid::ClearAll() {
     RepositionCellControls();
   }
   LookupText_.clear();
+  // No cell holds a highlight's text any more: a text loaded later is the user's own.
+  HighlightRounds_.clear();
   ForgetOriginalOrder();
 }
 
