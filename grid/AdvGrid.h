@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -2364,10 +2365,19 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   void AppendEmptyRow();
   // Rows, hidden rows and their bookkeeping (AdvGridRows.cpp).
   void DropRealRows(Integer RealFrom, Integer RealTo);
+  // The runs of adjacent real rows (first, last) under the shown rows From .. To, bottom run
+  // first, so that removing them in order leaves the real rows of the next run where they are:
+  // no run holds a row out of view.
+  std::vector<std::pair<Integer, Integer>> ShownRealRuns(Integer From, Integer To) const;
   // Removes the displayed rows Rows (ascending; Real their real rows, none hidden) as removing
   // them a run at a time does, with the storage, the heights and the cell controls brought up
   // to date in one pass each. The caller brings the row selection and modified-row lists up to date.
   void DeleteRowsAtOnce(const std::vector<Integer>& Rows, const std::vector<Integer>& Real);
+  // The real rows Real (ascending) leave the storage with their properties, heights and the
+  // lists kept by real row, in one pass each; with Lists, the row selection and cell controls too.
+  void TakeRealRows(const std::vector<Integer>& Real, bool Lists);
+  // The same for the runs ShownRealRuns gives.
+  void TakeRealRuns(const std::vector<std::pair<Integer, Integer>>& Runs, bool Lists);
   // Removes the shown rows listed (ascending), not the rows out of view between them, keeping the
   // row selection and modified marks of the others.
   void RemoveShownRows(const std::vector<Integer>& Rows);
@@ -2429,6 +2439,21 @@ class TAdvStringGrid : public TBaseGrid, public IAppearanceStyle {
   TGridRect SavedSelection_;
   bool ClearingScratchRows_ = false;
   std::string LookupText_;
+  // What each highlight wrote, by round: the tag (upper case), the block it went over, and each
+  // text it made with the text it replaced. Taking a highlight away gives those texts back, so
+  // that tags a cell held of its own stay, wherever its row has moved meanwhile.
+  struct THighlightRound {
+    std::string Tag;
+    TRect Block;
+    std::map<std::string, std::string> Was;
+    // Texts that two different texts were highlighted into: they lose every tag of the name.
+    std::set<std::string> Unsure;
+  };
+  std::vector<THighlightRound> HighlightRounds_;
+  // Writes the text of the cell itself, also where a merged area covers it.
+  void PutOwnCell(Integer ACol, Integer ARow, const std::string& S);
+  // The text a cell held before the highlights of Tag still in it, newest round first.
+  std::string UnhighlightedText(const std::string& Tag, std::string S) const;
   std::unique_ptr<TControlList> CellControls_;
   std::unique_ptr<TStringList> HiddenRowCells_;
   bool EditTextFetched_ = false;

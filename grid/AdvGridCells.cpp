@@ -564,6 +564,12 @@ Double TAdvStringGrid::GetFloatByRealRow(Integer ACol, Integer ARow) {
   return CellTextToFloat(GetCellByRealRow(ACol, ARow));
 }
 
+void TAdvStringGrid::PutOwnCell(Integer ACol, Integer ARow, const std::string& S) {
+  // Written through Cells, a covered cell's text would go to its area's first cell.
+  if (IsCoveredCell(ACol, ARow)) SetRawCell(ACol, ARow, S);
+  else SetCells(ACol, ARow, S);
+}
+
 WideString TAdvStringGrid::GetWideCells(Integer ACol, Integer ARow) { return DecodeWideCellText(GetCells(ACol, ARow)); }
 
 void TAdvStringGrid::SetWideCells(Integer ACol, Integer ARow, const WideString& Value) {

@@ -331,6 +331,14 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
       else
         ColourRow(this, Row, Gr->GetHeaderColor(), Gr->GetHeaderColorTo(), Gr->GetHeaderTextColor());
     };
+    // A record's own value, also where a merged area covers its cell (the area's text is that of
+    // its first cell, which the run empties below); and its own cell emptied.
+    auto ValueOf = [&](Integer Row) {
+      if (!IsCoveredCell(ACol, Row)) return GetCells(ACol, Row);
+      std::string V = GetRawCell(ACol, Row);
+      GetDisplText(ACol, Row, V);
+      return V;
+    };
     // Each run of equal values inside a group gets a header row of its own, inside the group;
     // group headers and summary rows end a run. Every row is compared, the last one too.
     std::optional<std::string> Key;
@@ -351,7 +359,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
         ++r;
         continue;
       }
-      const std::string v = GetCells(ACol, r);
+      const std::string v = ValueOf(r);
       if (!Key || v != *Key) {
         CloseRun(r);
         SplitAreasAboveRow(r);
@@ -364,7 +372,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
         ++r;
       }
       // The value stands in the run's header; RemoveSubGrouping writes it back.
-      SetCells(ACol, r, std::string());
+      PutOwnCell(ACol, r, std::string());
       ++r;
     }
     CloseRun(r);
@@ -408,7 +416,7 @@ void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
         if (G->CellTag == ACol) RemoveNodeChildRow(RealRowOf(r));
         else ++r;
       } else {
-        SetCells(ACol, r, Text);
+        PutOwnCell(ACol, r, Text);
         ++r;
       }
     }

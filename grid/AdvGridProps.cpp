@@ -481,26 +481,79 @@ void TAdvStringGrid::SetRowModified(Integer ARow, bool Value) {
 
 void TAdvStringGrid::HighlightCellRange(const std::string& AText, const std::string& ATag, bool ACase,
                                         Integer FromCol, Integer FromRow, Integer ToCol, Integer ToRow) {
+  THighlightRound Round{UpperCase(ATag), Rect(FromCol, FromRow, ToCol, ToRow), {}, {}};
   // From the stored text, and only where a match changed it: display texts from events and
-  // cells without a match are never written back.
+  // cells without a match are never written back. A cell a merged area covers shows nothing of
+  // its own (and a write to it goes to the area's first cell).
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
     for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
+      if (IsCoveredCell(c, r)) continue;
       std::string S = GetRawCell(c, r);
       std::string H;
       MiniHtmlHighlight(S, AText, ATag, ACase, H);
-      if (H != S) SetCells(c, r, H);
+      if (H == S) continue;
+      SetCells(c, r, H);
+      if (const auto [It, New] = Round.Was.emplace(H, S); !New && It->second != S) Round.Unsure.insert(H);
     }
+  if (!Round.Was.empty()) HighlightRounds_.push_back(std::move(Round));
+}
+
+std::string TAdvStringGrid::UnhighlightedText(const std::string& Tag, std::string S) const {
+  for (auto R = HighlightRounds_.rbegin(); R != HighlightRounds_.rend(); ++R) {
+    if (R->Tag != Tag) continue;
+    const auto It = R->Was.find(S);
+    if (It == R->Was.end()) continue;
+    if (R->Unsure.count(S)) {
+      std::string U;
+      MiniHtmlUnhighlight(S, Tag, U);
+      S = U;
+    } else {
+      S = It->second;
+    }
+  }
+  return S;
 }
 
 void TAdvStringGrid::UnHighlightCellRange(const std::string& ATag, Integer FromCol, Integer FromRow, Integer ToCol,
                                           Integer ToRow) {
+  // Only what a highlight wrote is taken back: a text the cell holds of its own, tags and all, or
+  // one written since, stays as it is.
+  const std::string Tag = UpperCase(ATag);
+  if (std::none_of(HighlightRounds_.begin(), HighlightRounds_.end(), [&](const THighlightRound& R) { return R.Tag == Tag; }))
+    return;
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r)
     for (Integer c = std::max(0, FromCol); c <= ToCol; ++c) {
-      std::string S = GetRawCell(c, r);
-      std::string U;
-      MiniHtmlUnhighlight(S, ATag, U);
-      if (U != S) SetCells(c, r, U);
+      const std::string S = GetRawCell(c, r);
+      const std::string U = UnhighlightedText(Tag, S);
+      if (U == S) continue;
+      // A cell merged into an area since takes its own text back, not the area's first cell.
+      PutOwnCell(c, r, U);
     }
+  // Rows that went out of view since the highlight hold its texts as well, in their places among
+  // the block's rows.
+  if (NumHiddenRows() && FromRow <= ToRow && ToRow >= 0) {
+    const Integer RealFrom = FromRow > 0 ? MapDisplayToRealRow(FromRow - 1) + 1 : 0;
+    const Integer RealTo = ToRow + 1 < GetRowCount() ? MapDisplayToRealRow(ToRow + 1) : GetRowCount() + NumHiddenRows();
+    std::vector<Integer> Out;
+    HiddenRowMask().ForEachHidden(static_cast<size_t>(RealFrom), static_cast<size_t>(RealTo),
+                                  [&](size_t H) { Out.push_back(static_cast<Integer>(H)); });
+    for (const Integer R : Out) {
+      const TRowRef* Row = StoredRow(R);
+      if (!Row) continue;
+      for (Integer c = std::max(0, FromCol); c <= std::min(ToCol, Row->Size - 1); ++c) {
+        const std::string S = RowText(*Row, c);
+        if (const std::string U = UnhighlightedText(Tag, S); U != S) {
+          SetStoredCell(c, R, U, RowObject(*Row, c));
+          Row = StoredRow(R);
+        }
+      }
+    }
+  }
+  // A round whose whole block (as far as the grid still reaches) has been walked is done.
+  std::erase_if(HighlightRounds_, [&](const THighlightRound& R) {
+    return R.Tag == Tag && R.Block.Left >= FromCol && R.Block.Top >= FromRow &&
+           std::min(R.Block.Right, AllColCount() - 1) <= ToCol && std::min(R.Block.Bottom, GetRowCount() - 1) <= ToRow;
+  });
 }
 
 void TAdvStringGrid::HighlightInGrid(bool AAll, bool ACase, const std::string& AText) {

@@ -254,6 +254,22 @@ void TAdvStringGrid::DropRealRows(Integer RealFrom, Integer RealTo) {
   }
 }
 
+std::vector<std::pair<Integer, Integer>> TAdvStringGrid::ShownRealRuns(Integer From, Integer To) const {
+  const Integer RealFrom = MapDisplayToRealRow(From), RealTo = MapDisplayToRealRow(To);
+  std::vector<std::pair<Integer, Integer>> Runs;
+  Integer Start = RealFrom;
+  // Only the rows out of view inside the block are walked, and only when there are any.
+  if (RealTo - RealFrom != To - From)
+    HiddenRowMask().ForEachHidden(static_cast<size_t>(RealFrom), static_cast<size_t>(RealTo), [&](size_t H) {
+      const Integer R = static_cast<Integer>(H);
+      if (R > Start) Runs.push_back({Start, R - 1});
+      Start = R + 1;
+    });
+  Runs.push_back({Start, RealTo});
+  std::reverse(Runs.begin(), Runs.end());
+  return Runs;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Removal
 
@@ -271,9 +287,9 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
   // here, so that a row removed costs what it holds, not a look at every merged cell.
   TMergeKeeper KeepMerges(this, false);
   SplitAreasAroundRows(RowIndex, RowIndex + RCount - 1);
-  const Integer RealFrom = MapDisplayToRealRow(RowIndex);
-  const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
-  FreeStoredRowProperties(RealFrom, RealTo);
+  // The shown rows named go; rows out of view among them stay where they are.
+  const auto Runs = ShownRealRuns(RowIndex, RowIndex + RCount - 1);
+  for (const auto& [RealFrom, RealTo] : Runs) FreeStoredRowProperties(RealFrom, RealTo);
   const Integer LastW = GetColWidths(GetColCount() - 1);
   {
     TRestore<bool> KeepEditor(EditorShown_);
@@ -286,14 +302,11 @@ void TAdvStringGrid::RemoveRows(Integer RowIndex, Integer RCount) {
       const bool FooterVisible = FloatingFooter_->GetVisible();
       const Integer Footers = FixedFooters_;
       FloatingFooter_->SetVisible(false);
-      DropRealRows(RealFrom, RealTo);
       // The marks follow their rows whether or not they are shown at the moment.
       if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
         ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
                             ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
-      DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
-      ShiftRealRowLists(RealFrom, RealFrom - RealTo - 1);
-      DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
+      TakeRealRuns(Runs, true);
       SetRowCount(GetRowCount() - RCount);
       PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
       RestoreCurrentRow(SavedRow, SavedTop);
@@ -344,8 +357,7 @@ void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
   RCount = std::min(RCount, GetRowCount() - RowIndex);
   TMergeKeeper KeepMerges(this, false);
   SplitAreasAroundRows(RowIndex, RowIndex + RCount - 1);
-  const Integer RealFrom = MapDisplayToRealRow(RowIndex);
-  const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
+  const auto Runs = ShownRealRuns(RowIndex, RowIndex + RCount - 1);
   const Integer LastW = GetColWidths(GetColCount() - 1);
   const Integer SavedRow = GetRow(), SavedTop = GetTopRow();
   {
@@ -354,11 +366,15 @@ void TAdvStringGrid::RemoveRowsSimple(Integer RowIndex, Integer RCount) {
     if (Hidden) SetColCount(AllColCount());
     // The removed rows' properties belong to the grid: they go with the rows. Heights stay
     // where they are, but for those of hidden rows, which are kept by their rows' places.
-    FreeStoredRowProperties(RealFrom, RealTo);
-    if (NumHiddenRows()) DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
-    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
-    ShiftRealRowLists(RealFrom, RealFrom - RealTo - 1);
-    DropRealRows(RealFrom, RealTo);
+    if (NumHiddenRows()) {
+      TakeRealRuns(Runs, true);
+    } else {
+      const auto [RealFrom, RealTo] = Runs.front();
+      FreeStoredRowProperties(RealFrom, RealTo);
+      DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+      ShiftRealRowLists(RealFrom, RealFrom - RealTo - 1);
+      DropRealRows(RealFrom, RealTo);
+    }
     SetRowCount(GetRowCount() - RCount);
     PeakRowCount_ = std::max(GetRowCount(), PeakRowCount_ - RCount);
     if (Hidden) SetColCount(GetColCount() - Hidden);
@@ -447,26 +463,26 @@ void TAdvStringGrid::DoDeleteRows(Integer RowIndex, Integer RCount, bool AdjustH
   RCount = std::min(RCount, GetRowCount() - RowIndex);
   TMergeKeeper KeepMerges(this, false);
   SplitAreasAroundRows(RowIndex, RowIndex + RCount - 1);
-  const Integer RealFrom = MapDisplayToRealRow(RowIndex);
-  const Integer RealTo = MapDisplayToRealRow(RowIndex + RCount - 1);
+  // The shown rows named go; rows out of view among them stay where they are.
+  const auto Runs = ShownRealRuns(RowIndex, RowIndex + RCount - 1);
   RemoveRowsFramed(RCount, RowIndex, RowIndex + RCount, [&] {
-    // Without AdjustHidden the real indexes of the selection of rows stay as they are.
-    if (AdjustHidden) DropRealRows(RealFrom, RealTo);
     if (RowIndex < static_cast<Integer>(ModifiedRows_.size()))
       ModifiedRows_.erase(ModifiedRows_.begin() + RowIndex,
                             ModifiedRows_.begin() + std::min<Integer>(RowIndex + RCount, static_cast<Integer>(ModifiedRows_.size())));
-    // Whatever properties the rows still hold belong to the grid.
-    FreeStoredRowProperties(RealFrom, RealTo);
-    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
-    ShiftRealRowLists(RealFrom, RealFrom - RealTo - 1);
-    DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
+    // Whatever properties the rows still hold belong to the grid. Without AdjustHidden the real
+    // indexes of the selection of rows stay as they are.
+    TakeRealRuns(Runs, AdjustHidden);
   });
 }
 
 void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const std::vector<Integer>& Real) {
   const Integer Count = static_cast<Integer>(Rows.size());
   if (Count == 0) return;
-  RemoveRowsFramed(Count, Rows.front(), Rows.back() + 1, [&] {
+  RemoveRowsFramed(Count, Rows.front(), Rows.back() + 1, [&] { TakeRealRows(Real, true); });
+}
+
+void TAdvStringGrid::TakeRealRows(const std::vector<Integer>& Real, bool Lists) {
+  if (Lists) {
     // Each later real index moves up by the number of rows gone before it.
     auto GoneBefore = [&](Integer R) { return static_cast<Integer>(std::lower_bound(Real.begin(), Real.end(), R) - Real.begin()); };
     auto Gone = [&](Integer R) { return std::binary_search(Real.begin(), Real.end(), R); };
@@ -481,14 +497,40 @@ void TAdvStringGrid::DeleteRowsAtOnce(const std::vector<Integer>& Rows, const st
         }
       }
     }
-    std::vector<TStringGrid::TRowRef> Taken;
-    ExtractStoredRows(Real, Taken);
-    for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
-    std::vector<int> Heights;
-    ExtractRowExtents(Real, Heights);
-    DropRowEntries(HiddenModifiedRows_, Real);
-    DropRowEntries(OriginalOrder_, Real);
-  });
+    CompactSelectedRows();
+    DropRowEntries(RowSelectList_, Real);
+    std::vector<Integer> Kept;
+    Kept.reserve(SelectedRowList_.size());
+    for (Integer R : SelectedRowList_)
+      if (!Gone(R)) Kept.push_back(R - GoneBefore(R));
+    SelectedRowList_ = std::move(Kept);
+  }
+  std::vector<TStringGrid::TRowRef> Taken;
+  ExtractStoredRows(Real, Taken);
+  for (TStringGrid::TRowRef& R : Taken) FreeRowProps(R);
+  std::vector<int> Heights;
+  ExtractRowExtents(Real, Heights);
+  DropRowEntries(HiddenModifiedRows_, Real);
+  DropRowEntries(OriginalOrder_, Real);
+}
+
+void TAdvStringGrid::TakeRealRuns(const std::vector<std::pair<Integer, Integer>>& Runs, bool Lists) {
+  // A few runs go a run at a time; many all at once, where a removal per run would move the rows
+  // below it every time.
+  if (Runs.size() > 8) {
+    std::vector<Integer> Real;
+    for (auto R = Runs.rbegin(); R != Runs.rend(); ++R)
+      for (Integer r = R->first; r <= R->second; ++r) Real.push_back(r);
+    TakeRealRows(Real, Lists);
+    return;
+  }
+  for (const auto& [RealFrom, RealTo] : Runs) {
+    FreeStoredRowProperties(RealFrom, RealTo);
+    if (Lists) DropRealRows(RealFrom, RealTo);
+    DeleteStoredRows(RealFrom, RealTo - RealFrom + 1);
+    ShiftRealRowLists(RealFrom, RealFrom - RealTo - 1);
+    DeleteRowExtents(RealFrom, RealTo - RealFrom + 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -638,6 +680,8 @@ void TAdvStringGrid::ClearAll() {
     RepositionCellControls();
   }
   LookupText_.clear();
+  // No cell holds a highlight's text any more: a text loaded later is the user's own.
+  HighlightRounds_.clear();
   ForgetOriginalOrder();
 }
 

@@ -187,4 +187,78 @@ TEST_F(GroupingMergesTest, AreasStayWholeExactlyWhileTheirRecordsStandTogether) 
     }
 }
 
+// Sub-grouping a field whose equal neighbours stand merged (one area down the field per run of
+// equal values): every record keeps its value through the sub-grouping and its removal, each run
+// gets one header with its value, and the areas stay whole under their headers.
+TEST_F(GroupingMergesTest, SubGroupingKeepsTheValuesOfMergedEqualNeighbours) {
+  const struct {
+    const char* Name;
+    bool Summary, MergeHeader, MergeSummary;
+  } Settings[] = {
+      {"plain", false, false, false},
+      {"summaries", true, false, false},
+      {"merged headers and summaries", true, true, true},
+  };
+  // The sub-grouped field's headers: the values of its runs, top to bottom.
+  auto Headers = [&](Integer TextCol) {
+    std::vector<std::string> H;
+    for (int r = G->GetFixedRows(); r < G->GetRowCount(); ++r)
+      if (G->IsNode(r) && G->GetGraphicObject(0, r)->CellTag == TextCol - 1) H.push_back(G->GetRawCell(TextCol, r));
+    return H;
+  };
+  // The runs of equal sub keys inside each group, in the records' order.
+  auto Runs = [&] {
+    std::vector<std::string> H;
+    std::string Key, Sub;
+    for (const std::string& Id : M.Order) {
+      if (H.empty() || M.Records[Id]["key"] != Key || M.Records[Id]["sub"] != Sub) H.push_back(M.Records[Id]["sub"]);
+      Key = M.Records[Id]["key"];
+      Sub = M.Records[Id]["sub"];
+    }
+    return H;
+  };
+  for (const auto& S : Settings) {
+    SCOPED_TRACE(S.Name);
+    // Not grouped: the sub keys x x y y y y x x, merged by the grid's own column merge.
+    NewGrid({});
+    G->GetGrouping()->SetSummary(S.Summary);
+    G->GetGrouping()->SetMergeHeader(S.MergeHeader);
+    G->GetGrouping()->SetMergeSummary(S.MergeSummary);
+    G->MergeColumnCells(M.ColOf("sub"), true);
+    Areas = {{"sub", 1, {"id1", "id2"}}, {"sub", 1, {"id3", "id4", "id5", "id6"}}, {"sub", 1, {"id7", "id8"}}};
+    ExpectMerges("column merged", false, 0);
+    G->SubGroupByColumn(3);
+    M.Emptied.insert("sub");
+    ExpectRecordModel(G, M, "sub-grouped");
+    ExpectMerges("sub-grouped", true, 4);
+    EXPECT_EQ(Headers(4), (std::vector<std::string>{"x", "y", "x"}));
+    G->RemoveSubGrouping(3);
+    M.Emptied.clear();
+    ExpectRecordModel(G, M, "sub-grouping removed");
+    ExpectMerges("sub-grouping removed", false, 0);
+
+    // Inside groups: group A holds the sub keys x y y y x, the three y merged.
+    NewGrid({});
+    G->GetGrouping()->SetSummary(S.Summary);
+    G->GetGrouping()->SetMergeHeader(S.MergeHeader);
+    G->GetGrouping()->SetMergeSummary(S.MergeSummary);
+    G->GroupByColumn(2);
+    TakeOrder();
+    std::erase(M.Fields, std::string("key"));
+    G->MergeCells(M.ColOf("sub"), RowOf("id4"), 1, 3);
+    Areas = {{"sub", 1, {"id4", "id5", "id6"}}};
+    G->SubGroupByColumn(2);
+    M.Emptied.insert("sub");
+    ExpectRecordModel(G, M, "grouped, sub-grouped");
+    ExpectMerges("grouped, sub-grouped", true, 3);
+    EXPECT_EQ(Headers(3), Runs());
+    G->RemoveSubGrouping(2);
+    M.Emptied.clear();
+    ExpectRecordModel(G, M, "grouped, sub-grouping removed");
+    G->RemoveGrouping();
+    M.Fields.insert(M.Fields.begin() + 1, "key");
+    ExpectRecordModel(G, M, "grouping removed");
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "grid/AdvGrid.h"
+#include "grid/AdvGridSearch.h"
 #include "grid/RecordModel.h"
 #include "grid/editors/EditorTestSupport.h"
 #include "grid/import/WorkbookBuilder.h"
@@ -389,6 +390,234 @@ TEST_P(RowStepsUnderViews, TheRecordPointedAtIsTheOneChanged) {
   if (S.Kind != TRowStep::Delete) {
     EXPECT_EQ(G->GetCells(1, G->GetRow()), "idNew") << Step << ": the new row is current";
   }
+  ExpectEveryRecordBack(Step);
+}
+
+// A removal of a block of shown rows by a call: the records shown from From through Through go,
+// and only they; records out of view between them stay, in their places.
+struct TRemoval {
+  const char* Name;
+  std::string From, Through;
+  enum { Rows, Simple, Range } Call;
+};
+
+const std::vector<TRemoval>& Removals() {
+  static const std::vector<TRemoval> S = [] {
+    std::vector<TRemoval> V;
+    auto Add = [&V](const char* Name, const char* From, const char* Through) {
+      V.push_back({Name, From, Through, TRemoval::Rows});
+      V.push_back({Name, From, Through, TRemoval::Simple});
+      V.push_back({Name, From, Through, TRemoval::Range});
+    };
+    Add("id2 through id5", "id2", "id5");
+    Add("id4 through id6", "id4", "id6");
+    Add("id1 through id9", "id1", "id9");
+    Add("id5 through id9", "id5", "id9");
+    return V;
+  }();
+  return S;
+}
+
+// The views out of nodes (a removal by a call leaves the nodes' bookkeeping to its caller) with
+// records out of view between others, and one more: several records filtered out, two of them
+// between id2 and id5.
+const std::vector<TView>& RemovalViews() {
+  static const std::vector<TView> V = [] {
+    std::vector<TView> R;
+    for (const TView& W : Views())
+      if (std::string(W.Name) == "hidden rows" || std::string(W.Name) == "filter")
+        R.push_back(W);
+    R.push_back({"several filtered out",
+                 [](RecordStepsTest& T) {
+                   FilterRecords(T.G, "id1|id2|id5|id6|id9");
+                   T.Out = {"id3", "id4", "id7", "id8"};
+                 },
+                 {"id3", "id4", "id7", "id8"}});
+    return R;
+  }();
+  return V;
+}
+
+const char* RemovalCallName(const TRemoval& R) {
+  return R.Call == TRemoval::Rows ? "RemoveRows" : R.Call == TRemoval::Simple ? "RemoveRowsSimple" : "DeleteRowRange";
+}
+
+// The blocks that hold records out of view between their ends.
+const TCases& RemovalCases() {
+  static const TCases C = Pairs(RemovalViews().size(), Removals().size(), [](size_t v, size_t s) {
+    const std::set<std::string>& Away = RemovalViews()[v].Away;
+    const TRemoval& R = Removals()[s];
+    if (Away.count(R.From) || Away.count(R.Through)) return false;
+    const auto Num = [](const std::string& Id) { return std::stoi(Id.substr(2)); };
+    return std::any_of(Away.begin(), Away.end(), [&](const std::string& Id) {
+      return Num(Id) > Num(R.From) && Num(Id) < Num(R.Through);
+    });
+  });
+  return C;
+}
+
+class RemovalsUnderViews : public RecordStepsTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string RemovalName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, s] = RemovalCases()[Info.param];
+  return PairName(RemovalViews()[v].Name, std::string(RemovalCallName(Removals()[s])) + " " + Removals()[s].Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RemovalsUnderViews, ::testing::Range(size_t(0), RemovalCases().size()), RemovalName);
+
+TEST_P(RemovalsUnderViews, OnlyTheShownRecordsNamedGo) {
+  const TView& V = RemovalViews()[RemovalCases()[GetParam()].first];
+  const TRemoval& S = Removals()[RemovalCases()[GetParam()].second];
+  NewGrid();
+  V.Make(*this);
+  Sync();
+  ExpectRecordModel(G, M, V.Name);
+  const std::string Step = std::string(V.Name) + ": " + RemovalCallName(S) + " " + S.Name;
+  const Integer From = RowOf(S.From), Count = RowOf(S.Through) - From + 1;
+  switch (S.Call) {
+    case TRemoval::Rows: G->RemoveRows(From, Count); break;
+    case TRemoval::Simple: G->RemoveRowsSimple(From, Count); break;
+    case TRemoval::Range: G->DeleteRowRange(From, Count); break;
+  }
+  const std::vector<std::string> Shown = M.Shown();
+  const auto First = std::find(Shown.begin(), Shown.end(), S.From);
+  for (auto It = First; It != Shown.end() && It <= std::find(Shown.begin(), Shown.end(), S.Through); ++It) {
+    M.Records.erase(*It);
+    std::erase(M.Order, *It);
+  }
+  Sync();
+  ExpectRecordModel(G, M, Step);
+  EXPECT_EQ(G->GetRowCount() + G->NumHiddenRows(), static_cast<int>(M.Records.size()) + 2) << Step;
+  ExpectEveryRecordBack(Step);
+}
+
+// A search from the footer's strip over records some of whose keys hold tags of their own (a
+// highlight among them, in either case, and a merged area whose covered key differs from the
+// shown one), by every road the highlight is put on and taken off, while rows move or go out of
+// view in between. Once the highlight is off every key is back byte for byte.
+class RecordSearchTest : public RecordStepsTest {
+ public:
+  void NewSearchGrid() {
+    NewGrid();
+    const std::map<std::string, std::string> Keys = {{"id3", "Status: <HI>overdue</HI>"},
+                                                      {"id5", "<hi>k5</hi> due"},
+                                                      {"id7", "k7 <b>due</b>"},
+                                                      {"id8", "k8 <HI>hot</HI>"},
+                                                      {"id9", "k9 due"}};
+    for (const auto& [Id, K] : Keys) {
+      G->SetCells(2, RowOf(Id), K);
+      M.Records[Id]["key"] = K;
+    }
+    G->MergeCells(2, RowOf("id8"), 1, 2);
+    M.Areas.push_back({"key", {"id8", "id9"}});
+    G->GetSearchFooter()->SetVisible(true);
+    Pump();
+    P = G->GetSearchPanel();
+  }
+  void Search(const std::string& Text) {
+    P->GetEdit()->SetFocus();
+    Pump();
+    P->GetEdit()->SelectAll();
+    Type(Text);
+  }
+  void ClickButton(TControl* B) { Click(P, B->GetLeft() + B->GetWidth() / 2, B->GetTop() + B->GetHeight() / 2); }
+  // The highlight is on: a key shows it where a record in view holds the text.
+  void ExpectHighlighted(const std::string& Text) {
+    bool Held = false, Any = false;
+    for (const std::string& Id : M.Shown()) Held = Held || M.Records[Id]["key"].find(Text) != std::string::npos;
+    for (int r = 0; r < G->GetRowCount(); ++r) Any = Any || G->GetRawCell(2, r).find("<hi>") != std::string::npos;
+    EXPECT_EQ(Any, Held) << "highlight of " << Text;
+  }
+  TSearchPanel* P = nullptr;
+};
+
+struct TSearchRoad {
+  const char* Name;
+  std::function<void(RecordSearchTest&)> Run;
+  // Records the road needs in view.
+  std::vector<std::string> Uses = {};
+};
+
+const std::vector<TSearchRoad>& SearchRoads() {
+  static const std::vector<TSearchRoad> S = {
+      {"typed with the highlight button up", [](RecordSearchTest& T) { T.Search("due"); }},
+      {"highlight button down and up",
+       [](RecordSearchTest& T) {
+         T.Search("due");
+         T.ClickButton(T.P->GetHighlightButton());
+         T.ExpectHighlighted("due");
+         T.ClickButton(T.P->GetHighlightButton());
+       }},
+      {"typed on while highlighting, then the strip closed",
+       [](RecordSearchTest& T) {
+         T.Search("du");
+         T.ClickButton(T.P->GetHighlightButton());
+         T.Search("due");
+         T.ExpectHighlighted("due");
+         T.Search("hot");
+         T.ClickButton(T.P->GetCloseButton());
+       }},
+      {"HighlightInGrid then UnHighlightInGrid",
+       [](RecordSearchTest& T) {
+         T.G->HighlightInGrid(false, false, "due");
+         T.ExpectHighlighted("due");
+         T.G->UnHighlightInGrid(false);
+       }},
+      {"highlighted, two records exchanged, released",
+       [](RecordSearchTest& T) {
+         T.Search("due");
+         T.ClickButton(T.P->GetHighlightButton());
+         T.G->SwapRows(T.RowOf("id5"), T.RowOf("id7"));
+         std::iter_swap(std::find(T.M.Order.begin(), T.M.Order.end(), "id5"),
+                        std::find(T.M.Order.begin(), T.M.Order.end(), "id7"));
+         T.ClickButton(T.P->GetHighlightButton());
+       },
+       {"id5", "id7"}},
+      {"highlighted, a record hidden, released",
+       [](RecordSearchTest& T) {
+         T.Search("due");
+         T.ClickButton(T.P->GetHighlightButton());
+         T.G->HideRow(T.RealRowOf("id7"));
+         T.Out.insert("id7");
+         T.ClickButton(T.P->GetHighlightButton());
+       },
+       {"id7"}},
+  };
+  return S;
+}
+
+// The views out of nodes with records in view that hold tags of their own.
+const TCases& SearchCases() {
+  static const TCases C = Pairs(Views().size(), SearchRoads().size(), [](size_t v, size_t s) {
+    const std::string V = Views()[v].Name;
+    if (V != "hidden rows" && V != "filter") return false;
+    for (const std::string& Id : SearchRoads()[s].Uses)
+      if (Views()[v].Away.count(Id)) return false;
+    return true;
+  });
+  return C;
+}
+
+class SearchesUnderViews : public RecordSearchTest, public ::testing::WithParamInterface<size_t> {};
+
+std::string SearchName(const ::testing::TestParamInfo<size_t>& Info) {
+  const auto [v, s] = SearchCases()[Info.param];
+  return PairName(Views()[v].Name, SearchRoads()[s].Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SearchesUnderViews, ::testing::Range(size_t(0), SearchCases().size()), SearchName);
+
+TEST_P(SearchesUnderViews, EveryKeyComesBackByteForByte) {
+  const TView& V = Views()[SearchCases()[GetParam()].first];
+  const TSearchRoad& S = SearchRoads()[SearchCases()[GetParam()].second];
+  NewSearchGrid();
+  V.Make(*this);
+  Sync();
+  ExpectRecordModel(G, M, V.Name);
+  const std::string Step = std::string(V.Name) + ": " + S.Name;
+  S.Run(*this);
+  Sync();
+  ExpectRecordModel(G, M, Step);
   ExpectEveryRecordBack(Step);
 }
 

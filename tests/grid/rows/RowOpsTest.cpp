@@ -140,7 +140,8 @@ TEST_F(RowsTest, RemovalAnnouncesTheCurrentCellOnARowThatExists) {
   }
 }
 
-TEST_F(RowsTest, RemovalTakesHiddenRowsInsideAndLowersTheOthers) {
+// Only the shown rows named go: a hidden row among them stays, in its place.
+TEST_F(RowsTest, RemovalKeepsHiddenRowsInsideAndLowersTheOthers) {
   struct Case {
     int From, Count;
     std::vector<int> Hidden;    // real rows hidden before
@@ -150,11 +151,11 @@ TEST_F(RowsTest, RemovalTakesHiddenRowsInsideAndLowersTheOthers) {
       // hidden before the range
       {4, 2, {2}, {2}, "r1 r2 r3 r4 r7 r8 r9 r10"},
       // hidden inside the range (displayed rows 3 and 4 are real rows 3 and 5)
-      {3, 2, {4}, {}, "r1 r2 r6 r7 r8 r9 r10"},
+      {3, 2, {4}, {3}, "r1 r2 r4 r6 r7 r8 r9 r10"},
       // hidden after the range
       {2, 2, {8, 9}, {6, 7}, "r1 r4 r5 r6 r7 r8 r9 r10"},
       // before, inside and after
-      {2, 3, {1, 4, 9}, {1, 5}, "r1 r2 r7 r8 r9 r10"},
+      {2, 3, {1, 4, 9}, {1, 3, 6}, "r1 r2 r4 r7 r8 r9 r10"},
   };
   for (const Case& C : Cases) {
     SetUp();

@@ -13,7 +13,8 @@ namespace {
 TEST(WaitingAreasTest, AnAreaWhoseCellsGoIsForgottenAndTheOthersComeBack) {
   // Real rows 2, 5, 8, 10 and 11 are out of view (displayed rows 1 .. 7 are real rows 1, 3, 4, 6,
   // 7, 9 and 12) while displayed rows From .. From + Count - 1 are removed, the rows out of view
-  // between them too. Back: the areas merged again once every row is back, by their base's text.
+  // between them staying. Back: the areas merged again once every row is back, by their base's
+  // text.
   const struct {
     const char* Name;
     int From, Count;
@@ -23,7 +24,8 @@ TEST(WaitingAreasTest, AnAreaWhoseCellsGoIsForgottenAndTheOthersComeBack) {
       {"the shown row of one area", 3, 1, {"b1", "c1", "d7", "b10"}},
       {"two areas with their rows out of view", 1, 2, {"b4", "d7", "b10"}},
       {"the shown row of a block", 5, 1, {"b1", "c1", "b4", "b10"}},
-      {"a block and an area out of view whole", 5, 3, {"b1", "c1", "b4"}},
+      // The block loses its shown row; the area out of view whole stays, out of view.
+      {"a block and an area out of view whole", 5, 3, {"b1", "c1", "b4", "b10"}},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
