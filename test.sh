@@ -4,17 +4,19 @@
 #   ./test.sh          the test build: Debug with AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./test.sh --plain  the optimized build with debug information and no sanitizers; freed memory
 #                      is reused there, so a stale pointer crashes instead of passing unnoticed
+# Both check the structures' invariants after every change and stop at an index past a standard
+# container's end (QUENLOW_CHECKS), where the program's own build leaves the checks out.
 # Any further arguments go to ctest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 build=test
 # Line tables are all the debug information a failing test's report needs; the builds compile a
 # good part faster without the rest.
-config=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+config=(-DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DQUENLOW_CHECKS=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 if [ "${1:-}" = "--plain" ]; then
   shift
   build=plain
-  config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_SANITIZE=OFF
+  config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_SANITIZE=OFF -DQUENLOW_CHECKS=ON
           "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 fi
 bash "$top/tools/install-deps.sh"

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/core/Invariants.h"
 #include "platform/core/KeyedSort.h"
 
 std::string VersionNumberToText(Cardinal Number) {
@@ -530,8 +531,25 @@ Integer TStringList::AddSorted(const std::string& S, TObject* AObject) {
     runs_.pop_back();
     runs_.back().swap(Merged);
   }
+  QUENLOW_CHECK(*this);
   Changed();
   return static_cast<Integer>(Less);
+}
+void TStringList::CheckInvariants() const {
+  size_t Waiting = 0;
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    const TRun& R = runs_[r];
+    QUENLOW_INVARIANT(!R.empty());
+    if (r + 1 < runs_.size()) QUENLOW_INVARIANT(R.size() >= 2 * runs_[r + 1].size());
+    for (size_t i = 0; i < R.size(); ++i) {
+      QUENLOW_INVARIANT(R[i].Key == SortKey(R[i].Item.S));
+      QUENLOW_INVARIANT(R[i].Order <= addOrder_);
+      if (i) QUENLOW_INVARIANT(R[i - 1].Key < R[i].Key || (R[i - 1].Key == R[i].Key && R[i - 1].Order > R[i].Order));
+    }
+    Waiting += R.size();
+  }
+  QUENLOW_INVARIANT(Waiting == pendingCount_);
+  QUENLOW_INVARIANT(!pendingCount_ || sorted_);
 }
 // Both runs in one, by key; of equal keys the later added first.
 TStringList::TRun TStringList::MergeRuns(TRun& A, TRun& B) {
@@ -572,6 +590,7 @@ void TStringList::Settle() const {
   };
   if (Search && Added.size() == 1) {
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(PlaceOf(0, Added[0].Key)), std::move(Added[0].Item));
+    QUENLOW_CHECK(*this);
     return;
   }
   std::vector<TItem> Merged;
@@ -591,6 +610,7 @@ void TStringList::Settle() const {
   }
   for (; j < N; ++j) Merged.push_back(std::move(items_[j]));
   items_.swap(Merged);
+  QUENLOW_CHECK(*this);
 }
 // A sorted list takes many items as one-by-one adds would place them, sorting once: an added
 // item goes before the equal items already there (so equal items end up latest first), a

@@ -311,6 +311,11 @@ class TStringList : public TStrings {
   void Exchange(Integer Index1, Integer Index2) override;
   void SetText(const std::string& Value) override;
 
+  // What the waiting items stand on: runs of them only in a sorted list, each run in key order
+  // (of equal keys the later added first) with each key made from its string by the list's
+  // rule, each run at least twice the length of the next, and the count of waiting items true.
+  void CheckInvariants() const;
+
   // Binary search of a sorted list: true when found; Index is the place either way.
   bool Find(const std::string& S, Integer& Index) const;
   virtual void Sort();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Invariants.h"
+
 class TCellText {
  public:
   TCellText() noexcept { Raw_[TagAt] = 0; }
@@ -16,6 +18,7 @@ class TCellText {
   TCellText(TCellText&& O) noexcept {
     std::memcpy(Raw_, O.Raw_, sizeof Raw_);
     O.Raw_[TagAt] = 0;
+    QUENLOW_CHECK(*this);
   }
   TCellText& operator=(const TCellText& O) {
     if (this != &O) Assign(O.View());
@@ -27,6 +30,7 @@ class TCellText {
       std::memcpy(Raw_, O.Raw_, sizeof Raw_);
       O.Raw_[TagAt] = 0;
     }
+    QUENLOW_CHECK(*this);
     return *this;
   }
   TCellText& operator=(std::string_view S) {
@@ -50,9 +54,18 @@ class TCellText {
     } else {
       AssignLong(S);
     }
+    QUENLOW_CHECK(*this);
   }
 
   friend bool operator==(const TCellText& A, std::string_view B) noexcept { return A.View() == B; }
+
+  // What reading stands on: the tag is a length in place (at most 15) or Long, and a text on the
+  // heap is longer than what fits in place (a short text always goes back in place).
+  void CheckInvariants() const {
+    const auto Tag = static_cast<unsigned char>(Raw_[TagAt]);
+    QUENLOW_INVARIANT(Tag <= InPlace || Tag == Long);
+    if (Tag == Long) QUENLOW_INVARIANT(LongData() != nullptr && LongSize() > InPlace);
+  }
 
  private:
   static constexpr size_t InPlace = 15, TagAt = 15;
