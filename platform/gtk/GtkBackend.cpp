@@ -527,6 +527,17 @@ class TGtkBackend : public TWindowBackend {
     gdk_seat_grab(Seat, gtk_widget_get_window(N->Area), GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr);
   }
 
+  int PointerButtonDown(int Button) const override {
+    GdkDisplay* D = gdk_display_get_default();
+    GdkDevice* Ptr = D ? gdk_seat_get_pointer(gdk_display_get_default_seat(D)) : nullptr;
+    GdkWindow* Root = D ? gdk_screen_get_root_window(gdk_display_get_default_screen(D)) : nullptr;
+    if (!Ptr || !Root) return -1;
+    GdkModifierType Mask{};
+    gdk_device_get_state(Ptr, Root, nullptr, &Mask);
+    const GdkModifierType Of = Button == 1 ? GDK_BUTTON1_MASK : Button == 2 ? GDK_BUTTON2_MASK : GDK_BUTTON3_MASK;
+    return (Mask & Of) ? 1 : 0;
+  }
+
   void UngrabPointer() override {
     GdkDisplay* D = gdk_display_get_default();
     if (D) gdk_seat_ungrab(gdk_display_get_default_seat(D));

@@ -36,6 +36,10 @@ class TWindowBackend {
   // input method composes for the one it leaves ends there, and the other begins afresh.
   virtual void FocusMoving(HWND /*From*/, HWND /*To*/) {}
 
+  // Whether the pointer's button (1 left, 2 middle, 3 right) is down on the desktop now, or -1
+  // where the backend cannot tell: the headless one's queue is the whole world.
+  virtual int PointerButtonDown(int /*Button*/) const { return -1; }
+
   // Waits for input or until TimeoutMs passed (negative: no limit); input arrives through the
   // Input* functions of the layer.
   virtual void WaitForEvents(int64_t TimeoutMs) = 0;

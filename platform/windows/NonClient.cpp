@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/Colors.h"
+#include "platform/windows/Backend.h"
 #include "platform/windows/NestedLoop.h"
 #include "platform/windows/WindowTree.h"
 
@@ -311,6 +312,38 @@ bool SetScrollRange(HWND W, int Bar, int Min, int Max, bool Redraw) {
   return true;
 }
 
+// The left button's release may never reach the queue: another client under the pointer or the
+// window manager's own grab can take it. While a loop waits for it, the seat is asked every
+// 100 ms (where the backend can tell) whether the button is still down, and a release is made
+// where it is not; timers come only when no input waits, so a release on its way comes first.
+class TReleaseWatch {
+ public:
+  explicit TReleaseWatch(HWND W) : W_(W) {
+    if (GetWindowBackend()->PointerButtonDown(1) >= 0) On_ = SetTimer(W, Id, 100) != 0;
+  }
+  ~TReleaseWatch() {
+    if (On_ && Alive(W_)) KillTimer(W_, Id);
+  }
+  // Whether M is the watch's own tick, which is never dispatched.
+  bool Tick(const TMsg& M) const {
+    if (!On_ || M.message != WM_TIMER || M.hwnd != W_ || M.wParam != Id) return false;
+    if (GetKeyState(VK_LBUTTON) < 0 && GetWindowBackend()->PointerButtonDown(1) == 0) {
+      TPoint P;
+      GetCursorPos(&P);
+      HWND Root = GetAncestorRoot(W_);
+      TRect R;
+      GetWindowRect(Root, &R);
+      InputMouseButtonIn(Root, mbLeft, false, {P.X - R.Left, P.Y - R.Top}, P);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr UINT_PTR Id = 0x51E7;
+  HWND W_;
+  bool On_ = false;
+};
+
 // Follows the pointer while a scroll bar is pressed: line and page requests on the arrows and
 // the track, thumb tracking on the thumb, then the thumb position and SB_ENDSCROLL.
 static void TrackScrollBar(HWND W, int Bar, TPoint Screen) {
@@ -343,8 +376,10 @@ static void TrackScrollBar(HWND W, int Bar, TPoint Screen) {
   int TrackPos = W->Scroll[Bar].Info.nPos;
   W->Scroll[Bar].Info.nTrackPos = TrackPos;
   SetCapture(W);
+  TReleaseWatch Release(W);
   TMsg M;
   while (!Watch.Gone() && GetCapture() == W && GetMessage(&M, nullptr, 0, 0)) {
+    if (Release.Tick(M)) continue;
     if (CallMsgFilter(&M, MSGF_SCROLLBAR)) continue;
     if (Watch.Gone()) break;
     if (M.message == WM_LBUTTONUP && M.hwnd == W) break;
@@ -388,9 +423,11 @@ static void MoveSizeLoop(HWND W, LRESULT Hit, TPoint Start) {
   SendMessage(W, WM_ENTERSIZEMOVE, 0, 0);
   if (Watch.Gone()) return;
   SetCapture(W);
+  TReleaseWatch Release(W);
   bool Cancelled = false;
   TMsg M;
   while (!Watch.Gone() && GetCapture() == W && GetMessage(&M, nullptr, 0, 0)) {
+    if (Release.Tick(M)) continue;
     if (M.message == WM_LBUTTONUP) break;
     if (M.message == WM_KEYDOWN && M.wParam == VK_ESCAPE) {
       Cancelled = true;

@@ -12,6 +12,7 @@
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
 
 namespace {
 
@@ -86,6 +87,58 @@ TEST_F(ModalPressDisplay, AReleaseWhileABoxIsUpIsNoClick) {
     Xdotool("mousemove " + std::to_string(At.X) + " " + std::to_string(At.Y) + " click " + std::to_string(Button));
     for (int I = 0; I < 100 && Acts == 0; ++I) Pump(20);
     EXPECT_EQ(Acts, 1) << "a plain click after the box";
+    delete F;
+    Pump(100);
+  }
+}
+
+// A press the program gets whose release another client takes (the window manager's grab, a
+// window of another program): the loops that follow the pointer until the release end once the
+// seat's button is up, rather than holding the window until the next click.
+TEST_F(ModalPressDisplay, ALoopWaitingForAReleaseEndsOnceTheButtonIsUp) {
+  for (const bool ScrollBar : {false, true}) {
+    SCOPED_TRACE(ScrollBar ? "a scroll bar's thumb" : "the form's size grip");
+    TForm* F = ShowMappedForm("Released elsewhere", 80, 80, 360, 240);
+    TControl* Target = nullptr;
+    TPoint At;
+    if (ScrollBar) {
+      auto* M = new TMemo(F);
+      M->SetBounds(10, 10, 200, 150);
+      M->SetParent(F);
+      M->SetScrollBars(ssVertical);
+      for (int I = 0; I < 200; ++I) M->GetLines()->Add("line " + std::to_string(I));
+      Target = M;
+      At = {M->GetClientWidth() + GetSystemMetrics(SM_CXVSCROLL) / 2, GetSystemMetrics(SM_CXVSCROLL) + 3};
+    } else {
+      auto* S = new TStatusBar(F);
+      S->SetParent(F);
+      S->SetSizeGrip(true);
+      Target = S;
+      At = {S->GetClientWidth() - 4, S->GetClientHeight() - 4};
+    }
+    Pump(200);
+    ASSERT_GE(GetKeyState(VK_LBUTTON), 0);
+    // Only the press reaches the program; the seat's button is never down.
+    HWND Root = F->GetHandle();
+    const TPoint Screen = RealPoint(Target, At);
+    const TRect Real = RealRect(Root);
+    InputMouseButtonIn(Root, mbLeft, true, {Screen.X - Real.Left, Screen.Y - Real.Top}, Screen);
+    // A loop that waited on would hold the test: Escape ends it after five seconds, and tells.
+    struct TRescue {
+      HWND W;
+      bool Used = false;
+    } Rescue{Root};
+    const guint Source = g_timeout_add(5000, [](gpointer P) -> gboolean {
+      auto* R = static_cast<TRescue*>(P);
+      R->Used = true;
+      PostMessage(R->W, WM_KEYDOWN, VK_ESCAPE, 0);
+      return G_SOURCE_CONTINUE;
+    }, &Rescue);
+    Pump(400);
+    g_source_remove(Source);
+    EXPECT_FALSE(Rescue.Used) << "the loop waited for a release that never came";
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the button is still believed down";
     delete F;
     Pump(100);
   }
