@@ -517,19 +517,6 @@ std::string PartPath(const std::string& From, const std::string& Target) {
   return R;
 }
 
-// Relationship id -> target part of the part Owner.
-std::map<std::string, std::string> Relationships(const TZipParts& Zip, const std::string& Owner) {
-  const size_t Slash = Owner.rfind('/');
-  const std::string Rels = (Slash == std::string::npos ? std::string() : Owner.substr(0, Slash + 1)) + "_rels/" +
-                           Owner.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".rels";
-  std::map<std::string, std::string> Map;
-  WalkXml(Zip.Entry(Rels), Rels, [&](xmlTextReaderPtr R, int Type, const std::string& Name) {
-    if (Type == XML_READER_TYPE_ELEMENT && Name == "Relationship" && XmlAttr(R, "TargetMode") != "External")
-      Map[XmlAttr(R, "Id")] = PartPath(Owner, XmlAttr(R, "Target"));
-  });
-  return Map;
-}
-
 // "B12" -> row 11, column 1; false for anything else.
 bool CellRef(const std::string& A, Integer& Row, Integer& Col) {
   size_t i = 0;

@@ -541,12 +541,15 @@ void TStringList::CheckInvariants() const {
     const TRun& R = runs_[r];
     QUENLOW_INVARIANT(!R.empty());
     if (r + 1 < runs_.size()) QUENLOW_INVARIANT(R.size() >= 2 * runs_[r + 1].size());
+    Waiting += R.size();
+    // A run changes only as the last one (an add, or the merge that makes it): its items are
+    // checked then, so that a list of n adds costs what its merges cost, not n squared.
+    if (r + 1 < runs_.size()) continue;
     for (size_t i = 0; i < R.size(); ++i) {
       QUENLOW_INVARIANT(R[i].Key == SortKey(R[i].Item.S));
       QUENLOW_INVARIANT(R[i].Order <= addOrder_);
       if (i) QUENLOW_INVARIANT(R[i - 1].Key < R[i].Key || (R[i - 1].Key == R[i].Key && R[i - 1].Order > R[i].Order));
     }
-    Waiting += R.size();
   }
   QUENLOW_INVARIANT(Waiting == pendingCount_);
   QUENLOW_INVARIANT(!pendingCount_ || sorted_);

@@ -242,7 +242,8 @@ TEST_F(ComCtrlsTest, ClipboardRoundTripsTextAndNamedFormats) {
                      [](std::function<void(bool, TClipboardData)> Done) {
                        Done(true, {{CF_TEXT, std::string("from elsewhere\0junk", 19)}});
                        return true;
-                     }});
+                     },
+                     {}});
   C->SetAsText("mine");
   EXPECT_EQ(Published.at(CF_TEXT), "mine");
   EXPECT_EQ(C->GetAsText(), "mine");
