@@ -752,6 +752,52 @@ TPoint FullGridSize(const TAdvStringGrid* G, const TCellStreamData& S, TPoint Ta
   return {static_cast<Integer>(WantCols), static_cast<Integer>(WantRows)};
 }
 
+// A stream written elsewhere may hold halves of merged areas: a base whose covered cells are
+// missing or name another base, a covered cell whose base is not there, spans below -1. Those
+// cells stand alone, with every cell of a broken base's rectangle that covers it, so the grid
+// keeps only whole areas.
+void StandAloneWhereAreasAreNotWhole(TAdvStringGrid* G, const std::vector<TPoint>& Spanned) {
+  const Integer Cols = G->GetColCount(), Rows = G->GetRowCount();
+  auto Props = [&](Integer C, Integer R) -> TCellProperties* {
+    return C >= 0 && R >= 0 && C < Cols && R < Rows && G->HasCellProperties(C, R) ? G->GetCellProperties(C, R) : nullptr;
+  };
+  auto Alone = [](TCellProperties* P) {
+    P->IsBaseCell = true;
+    P->CellSpanX = P->CellSpanY = -1;
+  };
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (const TPoint& At : Spanned) {
+      TCellProperties* P = Props(At.X, At.Y);
+      if (!P || (P->CellSpanX == -1 && P->CellSpanY == -1)) continue;
+      const Integer SX = P->CellSpanX, SY = P->CellSpanY;
+      bool Whole = SX >= 0 && SY >= 0;
+      if (Whole && P->IsBaseCell) {
+        Whole = At.X + static_cast<Int64>(SX) < Cols && At.Y + static_cast<Int64>(SY) < Rows;
+        for (Integer dy = 0; Whole && dy <= SY; ++dy)
+          for (Integer dx = 0; Whole && dx <= SX; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            const TCellProperties* Q = Props(At.X + dx, At.Y + dy);
+            Whole = Q && !Q->IsBaseCell && Q->CellSpanX == dx && Q->CellSpanY == dy;
+          }
+        if (!Whole)
+          for (Integer dy = 0; dy <= SY && At.Y + static_cast<Int64>(dy) < Rows; ++dy)
+            for (Integer dx = 0; dx <= SX && At.X + static_cast<Int64>(dx) < Cols; ++dx) {
+              TCellProperties* Q = Props(At.X + dx, At.Y + dy);
+              if (Q && Q != P && !Q->IsBaseCell && Q->CellSpanX == dx && Q->CellSpanY == dy) Alone(Q);
+            }
+      } else if (Whole) {
+        const TCellProperties* B = Props(At.X - SX, At.Y - SY);
+        Whole = B && B->IsBaseCell && B->CellSpanX >= SX && B->CellSpanY >= SY;
+      }
+      if (!Whole) {
+        Alone(P);
+        Changed = true;
+      }
+    }
+  }
+}
+
 // Stores a checked stream at Target. GrowCols/GrowRows: whether the block may enlarge the grid.
 // RowEnd: the first row the block may not reach (-1: the grid's end).
 void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool GrowCols, bool GrowRows,
@@ -774,6 +820,7 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
   const Int64 OX = S.FullGrid ? 0 : S.Left, OY = S.FullGrid ? 0 : S.Top;
   const Int64 ColLimit = G->GetColCount(), RowLimit = RowEnd >= 0 && !S.FullGrid ? RowEnd : G->GetRowCount();
   auto Inside = [&](Int64 C, Int64 R) { return C >= 0 && R >= 0 && C < ColLimit && R < RowLimit; };
+  std::vector<TPoint> Spanned;  // cells the stream gave a merged area's spans
   for (TGridCellIO& C : S.Cells) {
     const Int64 TC = Target.X + static_cast<Int64>(C.Col) - OX, TR = Target.Y + static_cast<Int64>(C.Row) - OY;
     if (!Inside(TC, TR)) continue;
@@ -814,6 +861,7 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
     Tmp.Editor = P.Editor;
     Tmp.ReadOnly = P.ReadOnly;
     G->GetCellProperties(ACol, ARow)->Assign(&Tmp);
+    if (Tmp.CellSpanX != -1 || Tmp.CellSpanY != -1) Spanned.push_back({ACol, ARow});
     if (!C.HasGraphic || C.Graphic.Dropped) continue;
     TGridGraphicIO& GR = C.Graphic;
     TCellGraphic* NG = G->CreateCellGraphic(ACol, ARow);
@@ -823,6 +871,7 @@ void ApplyCellStream(TAdvStringGrid* G, TCellStreamData& S, TPoint Target, bool 
     NG->CellCreated = false;
     if (const TObjectRecordKind* K = ObjectRecordKind(NG->CellType)) K->Give(NG, GR, ACol, ARow);
   }
+  StandAloneWhereAreasAreNotWhole(G, Spanned);
 }
 
 }  // namespace
