@@ -158,9 +158,8 @@ void TAdvToolBarButtonActionLink::SetGroupIndex(int Value) {
 // ---- button ----
 
 TAdvCustomToolBarButton::TAdvCustomToolBarButton(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
-  // Hears the images of its toolbar go, which it does not link itself; not while its owner goes,
-  // when it has nothing to size again and what it holds is linked.
-  SetSiblingNotices(true, false);
+  // Hears the images of its toolbar go, which it does not link itself.
+  SetSiblingNotices(true);
   Glyph_ = std::make_unique<TBitmap>();
   GlyphDisabled_ = std::make_unique<TBitmap>();
   GlyphHot_ = std::make_unique<TBitmap>();

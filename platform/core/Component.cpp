@@ -115,12 +115,6 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::Detach(TComponent* AComponent) {
-  if (GoingHearers_) {
-    // From the back: the components go from the last one.
-    auto& H = *GoingHearers_;
-    auto It = std::find(H.rbegin(), H.rend(), AComponent);
-    if (It != H.rend()) H.erase(std::next(It).base());
-  }
   Components_.Remove(AComponent);
   if (!AComponent->Name_.empty()) {
     auto It = Names_.find(NameKey(AComponent->Name_));
@@ -192,18 +186,10 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   AComponent->RemoveFreeNotification(this);
 }
 
-void TComponent::SetSiblingNotices(bool Wanted, bool WhileOwnerGoes) {
-  HearsWhileOwnerGoes_ = Wanted && WhileOwnerGoes;
+void TComponent::SetSiblingNotices(bool Wanted) {
   if (Wanted == HearsSiblings_) return;
   HearsSiblings_ = Wanted;
   ForwardingChanged();
-}
-
-bool TComponent::ForwardsWhileOwnerGoes() const {
-  if (HearsWhileOwnerGoes_) return true;
-  for (TComponent* C : Forwards_)
-    if (C->ForwardsWhileOwnerGoes()) return true;
-  return false;
 }
 
 void TComponent::ForwardingChanged() {
@@ -241,20 +227,10 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TComponent::TellOwned(TComponent* AComponent, TOperation Operation) {
-  if (!InState(csDestroying)) {
-    for (size_t i = 0; i < Forwards_.Size(); ++i)
-      if (TComponent* C = Forwards_[i]; C != AComponent) C->Notification(AComponent, Operation);
-    return;
-  }
-  // Everything this component holds goes with it: only the components that asked to hear of it
-  // even then are told (gathered once; each leaves the list as it goes).
-  if (!GoingHearers_) {
-    GoingHearers_ = std::make_unique<std::vector<TComponent*>>();
-    for (TComponent* C : Forwards_)
-      if (C->ForwardsWhileOwnerGoes()) GoingHearers_->push_back(C);
-  }
-  for (size_t i = 0; GoingHearers_ && i < GoingHearers_->size(); ++i)
-    if (TComponent* C = (*GoingHearers_)[i]; C != AComponent) C->Notification(AComponent, Operation);
+  // Also while the owner itself is being freed: a free-notification link is one for both of its
+  // ends, so a component may hold another whose link the other's own setter already dropped.
+  for (size_t i = 0; i < Forwards_.Size(); ++i)
+    if (TComponent* C = Forwards_[i]; C != AComponent) C->Notification(AComponent, Operation);
 }
 
 void TComponent::CheckInvariants() const {

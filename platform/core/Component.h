@@ -69,11 +69,7 @@ class TComponent : public TPersistent {
   // other components are all held through FreeNotification is told of those directly. The kinds
   // made by the thousand (controls, menu items) say so, so that freeing or moving n of them does
   // not tell each of the others.
-  // While the owner itself is being freed, every component it holds goes, and each is told of
-  // the others' going only when its class asked here with WhileOwnerGoes: a component that hears
-  // its siblings by default holds what it uses through FreeNotification, so freeing an owner of n
-  // components costs n, not n squared.
-  void SetSiblingNotices(bool Wanted, bool WhileOwnerGoes = true);
+  void SetSiblingNotices(bool Wanted);
 
   TComponent* Owner_ = nullptr;
   std::string Name_;
@@ -108,9 +104,6 @@ class TComponent : public TPersistent {
   };
   // Whether the owner passes its removals on to this component.
   bool Forwards() const { return HearsSiblings_ || !Forwards_.Empty(); }
-  // Whether an owner being freed passes its removals on to this component: it asked for them, or
-  // it owns a component that did.
-  bool ForwardsWhileOwnerGoes() const;
   // The removal of AComponent passed on to the owned components that hear it.
   void TellOwned(TComponent* AComponent, TOperation Operation);
   // Puts this component in or out of its owner's Forwards_ after a change of Forwards().
@@ -125,13 +118,9 @@ class TComponent : public TPersistent {
   // The owned components by name, in capitals.
   std::unordered_map<std::string, TComponent*> Names_;
   TLinks FreeNotifies_;
-  // While this component is being freed: the owned components that Forward() and
-  // ForwardsWhileOwnerGoes(), in the order of Components_, gathered at the first removal told.
-  std::unique_ptr<std::vector<TComponent*>> GoingHearers_;
   size_t OwnerSlot_ = 0;
   size_t ForwardSlot_ = 0;
   bool HearsSiblings_ = true;
-  bool HearsWhileOwnerGoes_ = false;
   // Checks the whole invariant once as many changes as there are components have passed, so
   // that the test builds' checks cost a constant share of each change.
   void OwnerChanged();

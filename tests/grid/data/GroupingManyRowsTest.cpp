@@ -48,7 +48,7 @@ TEST_F(GroupingManyRowsTest, EveryRecordKeepsItsCellsUnderEverySetting) {
     }
     for (int n = 1; n <= Records; ++n) {
       // Each key twice, far apart; three sub keys inside a group.
-      char Key[8];
+      char Key[16];
       std::snprintf(Key, sizeof Key, "k%04d", (n * 7) % (Records / 2));
       const std::string Id = "id" + std::to_string(n);
       M.Records[Id] = {{"id", Id}, {"key", Key}, {"sub", "s" + std::to_string(n % 3)}, {"v", "v" + std::to_string(n)}};

@@ -101,7 +101,9 @@ TEST_F(LatePasteTest, ALateAnswerPastesOnlyIntoTheEditItWasAskedIn) {
         const std::string Now = E ? E->GetText() : G->GetCells(1, 1);
         EXPECT_NE(Now.find("345"), std::string::npos) << Now;
       } else {
-        if (E) EXPECT_EQ(E->GetText().find("345"), std::string::npos) << E->GetText();
+        if (E) {
+          EXPECT_EQ(E->GetText().find("345"), std::string::npos) << E->GetText();
+        }
         EXPECT_EQ(G->GetCells(1, 1), "11");
         EXPECT_EQ(G->GetCells(1, 2).find("345"), std::string::npos) << G->GetCells(1, 2);
       }

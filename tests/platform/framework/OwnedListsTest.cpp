@@ -183,52 +183,37 @@ TEST_F(OwnedListsTest, RemovalsReachThoseThatHearThemAndWhatIsHeldIsForgottenWho
   delete Form;
 }
 
-// An owner being freed tells each component it holds of the others' going only when the
-// component's class asked for it even then; the rest hear of what they link, so freeing an owner of
-// n components costs n notices, not n squared.
-TEST_F(OwnedListsTest, AnOwnerBeingFreedTellsThoseThatAskedAndThoseThatLink) {
-  class TCounter : public TComponent {
+// A free-notification link is one for both of its ends: when one end drops it (its setter let go
+// of the other), the other end may still hold the first. Freeing their owner still tells it, as
+// a grid's undo list that holds its grid is told, or it reads a freed component.
+TEST_F(OwnedListsTest, AnOwnerBeingFreedTellsAHolderWhoseLinkTheOtherEndDropped) {
+  class THolder : public TComponent {
    public:
-    TCounter(TComponent* Owner, size_t* Heard, bool Asks) : TComponent(Owner), Heard_(Heard) {
-      if (Asks) SetSiblingNotices(true);
-    }
+    using TComponent::TComponent;
     void Hold(TComponent* C) {
       Held_ = C;
       C->FreeNotification(this);
     }
+    void Drop() {
+      if (Held_) Held_->RemoveFreeNotification(this);
+      Held_ = nullptr;
+    }
     void Notification(TComponent* C, TOperation Op) override {
       TComponent::Notification(C, Op);
-      if (Op != opRemove) return;
-      ++*Heard_;
-      if (C == Held_) Held_ = nullptr;
+      if (Op == opRemove && C == Held_) Held_ = nullptr;
     }
-    ~TCounter() override { EXPECT_EQ(Held_, nullptr) << "outlived what it held"; }
+    ~THolder() override { EXPECT_EQ(Held_, nullptr) << "outlived what it held"; }
 
    private:
-    size_t* Heard_;
     TComponent* Held_ = nullptr;
   };
-  for (const size_t N : {10u, 100u, 1000u}) {
-    SCOPED_TRACE(N);
-    size_t AskerHeard = 0, Heard = 0, Links = 0;
-    auto* Owner = new TComponent(nullptr);
-    new TCounter(Owner, &AskerHeard, true);
-    std::vector<TCounter*> Made;
-    for (size_t I = 0; I < N; ++I) Made.push_back(new TCounter(Owner, &Heard, false));
-    // Every third one holds the one after it, which goes first.
-    for (size_t I = 0; I + 1 < N; I += 3, ++Links) Made[I]->Hold(Made[I + 1]);
-    delete Owner;
-    EXPECT_EQ(AskerHeard, N);  // made first, freed last: it hears every other one go
-    EXPECT_EQ(Heard, Links);
-  }
-  // While the owner lives, a removal still reaches every component that hears its siblings.
-  size_t AskerHeard = 0, Heard = 0;
-  TComponent Owner(nullptr);
-  new TCounter(&Owner, &AskerHeard, true);
-  new TCounter(&Owner, &Heard, false);
-  delete new TComponent(&Owner);
-  EXPECT_EQ(AskerHeard, 1u);
-  EXPECT_EQ(Heard, 1u);
+  auto* Owner = new TComponent(nullptr);
+  auto* First = new THolder(Owner);
+  auto* Second = new THolder(Owner);
+  First->Hold(Second);
+  Second->Hold(First);
+  Second->Drop();
+  delete Owner;  // the last made goes first, while the first still holds it
 }
 
 // A parent's controls (graphic ones first, then windowed ones, each bottom to top), its tab order
