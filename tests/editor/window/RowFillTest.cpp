@@ -219,8 +219,11 @@ TEST_F(MainWindow, NestedValuesAreEditedInTheSelectedElementOnly) {
     ASSERT_TRUE(sound) << saved;
     EXPECT_EQ(sound->GetText(), "Beep") << saved;
     IXMLNode stray = At(form, c.Stray);
-    if (!*c.StrayText) EXPECT_FALSE(stray) << saved;
-    else if (stray) EXPECT_EQ(stray->GetText(), c.StrayText) << saved;
+    if (!*c.StrayText) {
+      EXPECT_FALSE(stray) << saved;
+    } else if (stray) {
+      EXPECT_EQ(stray->GetText(), c.StrayText) << saved;
+    }
     const size_t beep = saved.find("<Sound>Beep</Sound>");
     EXPECT_EQ(beep, saved.rfind("<Sound>Beep</Sound>")) << saved;
     EXPECT_LT(saved.find("<Options>"), beep) << saved;
