@@ -21,6 +21,19 @@ inline std::unique_ptr<TBitmap> GridClientSnapshot(TAdvStringGrid* G) {
   return B;
 }
 
+// A shown 500 x 500 form, for suites that make their own grids on it.
+class ShownFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetApplication();
+    Form = new TForm(Application);
+    Form->SetBounds(0, 0, 500, 500);
+    Form->Show();
+  }
+  void TearDown() override { ResetApplication(); }
+  TForm* Form = nullptr;
+};
+
 class GridFormTest : public ::testing::Test {
  protected:
   void TearDown() override { ResetApplication(); }

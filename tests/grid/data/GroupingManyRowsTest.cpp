@@ -12,20 +12,11 @@
 #include "grid/AdvGrid.h"
 #include "platform/framework/Forms.h"
 #include "tests/grid/RecordModel.h"
+#include "support/GridFormFixture.h"
 
 namespace {
 
-class GroupingManyRowsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 500, 500);
-    Form->Show();
-  }
-  void TearDown() override { ResetApplication(); }
-  TForm* Form = nullptr;
-};
+class GroupingManyRowsTest : public ShownFormTest {};
 
 TEST_F(GroupingManyRowsTest, EveryRecordKeepsItsCellsUnderEverySetting) {
   // 500 records grow past 512 rows as the outline's rows go in; 2,000 fill several blocks first.
