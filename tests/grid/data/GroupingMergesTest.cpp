@@ -14,6 +14,7 @@
 #include "grid/AdvGrid.h"
 #include "grid/RecordModel.h"
 #include "platform/framework/Forms.h"
+#include "support/GridFormFixture.h"
 
 namespace {
 
@@ -25,15 +26,8 @@ struct TBlock {
   bool Broken = false;
 };
 
-class GroupingMergesTest : public ::testing::Test {
+class GroupingMergesTest : public ShownFormTest {
  protected:
-  void SetUp() override {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 500, 500);
-    Form->Show();
-  }
-  void TearDown() override { ResetApplication(); }
   // id1 .. id8 under one fixed row: a key, a sub key and two values each.
   void NewGrid(const std::vector<TBlock>& Blocks) {
     delete G;
@@ -118,7 +112,6 @@ class GroupingMergesTest : public ::testing::Test {
       for (int c = 0; c < G->GetColCount(); ++c)
         EXPECT_TRUE(Covered[static_cast<size_t>(r)][static_cast<size_t>(c)] || !G->IsMergedCell(c, r)) << c << "," << r;
   }
-  TForm* Form = nullptr;
   TAdvStringGrid* G = nullptr;
   TRecordModel M;
   std::vector<TBlock> Areas;
