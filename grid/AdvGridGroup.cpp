@@ -165,6 +165,7 @@ void TAdvStringGrid::GroupByColumn(Integer ACol) {
   if (GetRowCount() <= FR) return;
   TGrouping* Gr = Grouping_.get();
   {
+    TMergeCheckHold CheckOnce(this);
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
     TOutOfView Out(this);
@@ -254,6 +255,7 @@ void TAdvStringGrid::RemoveGrouping() {
   if (GroupCol_ <= 0) return;
   TGrouping* Gr = Grouping_.get();
   {
+    TMergeCheckHold CheckOnce(this);
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
     TOutOfView Out(this);
@@ -319,6 +321,7 @@ void TAdvStringGrid::SubGroupByColumn(Integer ACol) {
   TGrouping* Gr = Grouping_.get();
   const Integer FR = TBaseGrid::GetFixedRows();
   {
+    TMergeCheckHold CheckOnce(this);
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
     TOutOfView Out(this);
@@ -397,6 +400,7 @@ void TAdvStringGrid::RemoveSubGrouping(Integer ACol) {
   // Only the column that is sub-grouped: any other would have its cells overwritten.
   if (ACol < 0 || ACol != SubGroupCol_) return;
   {
+    TMergeCheckHold CheckOnce(this);
     TUpdateBracket Update(this);
     TCalcPause Pause(FloatingFooter_.get());
     TOutOfView Out(this);

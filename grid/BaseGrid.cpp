@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <unordered_map>
 
 #include "grid/AdvUtil.h"
@@ -522,6 +523,15 @@ TBaseGrid::TMergeKeeper::~TMergeKeeper() {
   QUENLOW_CHECK(*Grid_);
 }
 
+TBaseGrid::TMergeCheckHold::TMergeCheckHold(TBaseGrid* G) : Grid_(G), Unwinding_(std::uncaught_exceptions()) {
+  ++Grid_->MergeCheckHold_;
+}
+
+TBaseGrid::TMergeCheckHold::~TMergeCheckHold() {
+  // An operation left by an exception may stand half done; the next change is checked.
+  if (--Grid_->MergeCheckHold_ == 0 && std::uncaught_exceptions() == Unwinding_) QUENLOW_CHECK(*Grid_);
+}
+
 bool TBaseGrid::RowsTouchMerges(Integer FromRow, Integer ToRow) const {
   if (!MayHaveMerges_) return false;
   for (Integer r = std::max(0, FromRow); r <= ToRow; ++r) {
@@ -736,7 +746,7 @@ void TBaseGrid::CheckInvariants() const {
     QUENLOW_INVARIANT(std::find(Cells.begin(), Cells.end(), P) != Cells.end());
   }
   // Every merge sets the flag: a grid that never had one is not walked.
-  if (!MayHaveMerges_ || MergeKeepDepth_ > 0) return;
+  if (!MayHaveMerges_ || MergeKeepDepth_ > 0 || MergeCheckHold_ > 0) return;
   const Integer Cols = MergeColLimit(), Rows = GetRowCount();
   ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
     const auto* P = static_cast<const TCellProperties*>(Obj);

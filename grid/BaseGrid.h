@@ -224,6 +224,20 @@ class TBaseGrid : public TStringGrid {
     TBaseGrid* Grid_;
     bool Active_ = false;
   };
+  // Held around an operation made of many steps (grouping and its removal): the merged areas are
+  // checked once when the outermost hold ends, not after each row the operation moves, which in
+  // the test builds would walk every merged cell once per row.
+  class TMergeCheckHold {
+   public:
+    explicit TMergeCheckHold(TBaseGrid* G);
+    ~TMergeCheckHold();
+    TMergeCheckHold(const TMergeCheckHold&) = delete;
+    TMergeCheckHold& operator=(const TMergeCheckHold&) = delete;
+
+   private:
+    TBaseGrid* Grid_;
+    int Unwinding_;
+  };
   // Told by the outermost keeper before the change begins and after it ended: a position held
   // across it (an open edit) is ended first or follows its record. The base grid holds no such
   // position, so it does nothing here; the grid with cell editors does.
@@ -383,6 +397,7 @@ class TBaseGrid : public TStringGrid {
   // without merged areas pay nothing for the keeper.
   bool MayHaveMerges_ = false;
   Integer MergeKeepDepth_ = 0;
+  Integer MergeCheckHold_ = 0;
   std::vector<TMergedArea> MergeKeepBefore_;
   bool ActiveRowShow_ = false;
   TColor ActiveRowColor_;
