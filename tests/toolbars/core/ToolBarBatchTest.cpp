@@ -183,13 +183,9 @@ std::string Described(TAdvToolBar* T, const std::vector<TControl*>& Controls) {
 // order, all at once), then the width the row gives the toolbar. Whatever way the toolbar came
 // to its controls, it must show them as this fresh one does.
 std::string ArrangedFromScratch(TAdvToolBar* Live, const std::vector<TControl*>& Made) {
-  auto* F = new TForm(Application);
-  F->SetBounds(0, 0, 600, 400);
-  auto* P = new TAdvDockPanel(F);
-  P->SetBounds(0, 0, 600, 60);
-  P->SetParent(F);
-  auto* T = new TAdvToolBar(F);
-  T->SetParent(P);
+  TForm* F = nullptr;
+  TAdvDockPanel* P = nullptr;
+  TAdvToolBar* T = ToolBarOnNewForm(F, P);
   std::map<TControl*, TControl*> Copy;
   std::vector<TControl*> Copies;
   for (TControl* C : Made) {
