@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -86,17 +87,20 @@ class TDbgList {
   Integer Add(T Item) {
     Items_.push_back(Item);
     ++Count_[Item];
+    ++Version_;
     return static_cast<Integer>(Items_.size()) - 1;
   }
   void Insert(Integer Index, T Item) {
     if (Index < 0 || Index > GetCount()) throw EListError("Index out of bounds in list insert access");
     Items_.insert(Items_.begin() + Index, Item);
     ++Count_[Item];
+    ++Version_;
   }
   void Delete(Integer Index) {
     if (Index < 0 || Index >= GetCount()) throw EListError("Index out of bounds in list delete access");
     Forget(Items_[static_cast<size_t>(Index)]);
     Items_.erase(Items_.begin() + Index);
+    ++Version_;
   }
   // Removes the first occurrence; its former index, or -1.
   Integer Remove(T Item) {
@@ -112,6 +116,7 @@ class TDbgList {
     }
     Items_.erase(Items_.begin() + I);
     Forget(Item);
+    ++Version_;
     return I;
   }
   Integer IndexOf(T Item) const {
@@ -130,7 +135,10 @@ class TDbgList {
   void Clear() {
     Items_.clear();
     Count_.clear();
+    ++Version_;
   }
+  // Changes with every change of the list: what was worked out from it knows whether it holds.
+  uint64_t GetVersion() const { return Version_; }
 
  private:
   void Forget(T Item) {
@@ -139,6 +147,7 @@ class TDbgList {
   }
   std::vector<T> Items_;
   std::unordered_map<T, Integer> Count_;  // how often each item stands in the list
+  uint64_t Version_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -974,6 +983,9 @@ class TAdvCustomToolBarControl : public TGraphicControl {
   TAdvCustomToolBar* OwnerToolBar_ = nullptr;
   TDockAlign Position_ = daTop;
   TAdvCustomQuickAccessToolBar* OwnerQAT_ = nullptr;
+  // Counts the moves of toolbar controls that stand on a parent or a toolbar: what a toolbar
+  // worked out from its controls' places holds while the count stays.
+  static inline uint64_t Moves_ = 0;
 };
 
 enum TAdvSeparatorStyle { ssOffice2003, ssBlank };
@@ -1489,6 +1501,10 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   TControl* GetArrangedControl(Integer Index) const;
   Integer IndexOfArrangedControl(TControl* Control) const;
   void MoveArrangedControl(Integer FromIndex, Integer ToIndex);
+  // Puts each control of Order at its index (those past the end stay where they are), every
+  // other control after them in its order; the line is arranged once.
+  void MoveArrangedControls(const std::vector<TControl*>& Order);
+  void CheckInvariants() const;
 
   // Arrangement and sizing.
   void ArrangeControls(bool Resize);
@@ -1592,6 +1608,9 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   Integer CoordOf(TControl* C) const { return IsHorizontal() ? C->GetLeft() : C->GetTop(); }
   Integer IndexForPosition(TControl* Control) const;
   void PlaceInArranged(TControl* Control);
+  void JoinArranged(TControl* Control);
+  bool JoinIndexCurrent() const;
+  void RebuildJoinIndex();
   void ControlMoved(TControl* Control);
   bool ArrangeLater();
   void NotePlaced();
@@ -1602,6 +1621,8 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   void ReparentHidden(TControl* C);
   Integer GroupSeparator(Integer ArrangedIndex) const;
   bool GroupOthersHidden(Integer ArrangedIndex) const;
+  std::vector<TControl*> HiddenFromScratch() const;
+  void FitSeparators();
   Integer FloatingLayout(Integer W, Integer& MinFree, Integer& LastFree) const;
   TSize FloatingSizeFor(Integer Rows) const;
   void RecomputeControlSizes();
@@ -1663,6 +1684,17 @@ class TAdvCustomToolBar : public TCustomControl, public IToolBarStylerClient {
   bool Arranging_ = false;
   bool ArrangePending_ = false;  // a change came while alignment was held off
   TPlacedSizes Placed_;  // the arranged controls as the last arrangement left them
+  // Where a new control joins the line, found by halving rather than by a walk over every control
+  // (a batch of n added controls costs n, not n squared): the greatest coordinate up to each
+  // entry of ArrangedControls. It holds while the list, the orientation and the places of the
+  // controls are those it was made for; only toolbar controls report their moves, so a line
+  // holding any other control walks.
+  struct TJoinIndex {
+    uint64_t ListVersion = ~uint64_t(0), Moves = ~uint64_t(0);
+    bool Horizontal = true;
+    bool Usable = false;
+    std::vector<Integer> UpTo;
+  } Join_;
   bool SizeLock_ = false;
   bool Reparenting_ = false;  // a hidden control changes parent; not a list change
   Integer RowIndex_ = -1;

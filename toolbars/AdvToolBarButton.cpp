@@ -37,6 +37,7 @@ void TAdvCustomToolBarControl::SetAdvToolBar(TAdvCustomToolBar* ToolBar) {
 
 void TAdvCustomToolBarControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TAdvCustomToolBar* TB = OwnerToolBar_;
+  if ((ALeft != Left_ || ATop != Top_) && (TB || Parent_)) ++Moves_;
   const bool Placed = (ALeft != Left_ || ATop != Top_) && TB && !TB->GetArranging() && !TB->InState(csLoading) &&
                       !InState(csDestroying);
   if (!Placed) {

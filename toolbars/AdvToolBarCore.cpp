@@ -1,6 +1,7 @@
 // The docking toolbar: properties, life cycle, control lists and the styler hand-over.
 
 #include "platform/core/ComponentWatch.h"
+#include "platform/core/Invariants.h"
 #include "controls/AdvEdit.h"
 #include "controls/AdvGlowButton.h"
 #include "controls/AdvStyleIF.h"
@@ -11,6 +12,10 @@
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ImageCtrls.h"
 #include "platform/framework/StdCtrls.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 // ---- toolbar ----
 
@@ -299,8 +304,12 @@ void TAdvCustomToolBar::ControlAdded(TControl* Control) {
       };
   }
   PlaceInArranged(Control);
-  if (HidingOrder_->IndexOf(Control) < 0) HidingOrder_->Add(Control);
-  if (!ArrangeLater()) ArrangeControls(true);
+  if (!HidingOrder_->Contains(Control)) HidingOrder_->Add(Control);
+  if (ArrangeLater()) return;
+  ArrangeControls(true);
+  // A toolbar that cannot grow (its row is full) hides what no longer fits: else the control
+  // stands past its end, neither shown nor offered.
+  UpdateHiddenControls();
 }
 
 void TAdvCustomToolBar::ControlPlaced(TControl* Control) {
@@ -327,7 +336,10 @@ void TAdvCustomToolBar::ControlRemoved(TControl* Control) {
   Known = HidingOrder_->Remove(Control) >= 0 || Known;
   Known = HiddenControls_->Remove(Control) >= 0 || Known;
   CompactControls_->Remove(Control);
-  if (Known && !InState(csDestroying) && !ArrangeLater()) ArrangeControls(true);
+  if (!Known || InState(csDestroying) || ArrangeLater()) return;
+  ArrangeControls(true);
+  // The room it leaves may bring hidden controls back, though the toolbar keeps its length.
+  UpdateHiddenControls();
 }
 
 // While alignment is held off (a batch of controls added, removed or moved), the toolbar is
@@ -353,13 +365,66 @@ Integer TAdvCustomToolBar::IndexForPosition(TControl* Control) const {
 }
 
 void TAdvCustomToolBar::PlaceInArranged(TControl* Control) {
+  if (!ArrangedControls_->Contains(Control)) {
+    JoinArranged(Control);
+    return;
+  }
   Integer Target = IndexForPosition(Control);
   Integer Cur = ArrangedControls_->IndexOf(Control);
-  if (Cur >= 0) {
-    if (Target > Cur) --Target;
-    ArrangedControls_->Delete(Cur);
-  }
+  if (Target > Cur) --Target;
+  ArrangedControls_->Delete(Cur);
   ArrangedControls_->Insert(std::clamp<Integer>(Target, 0, ArrangedControls_->GetCount()), Control);
+}
+
+bool TAdvCustomToolBar::JoinIndexCurrent() const {
+  return Join_.ListVersion == ArrangedControls_->GetVersion() && Join_.Moves == TAdvCustomToolBarControl::Moves_ &&
+         Join_.Horizontal == IsHorizontal();
+}
+
+void TAdvCustomToolBar::RebuildJoinIndex() {
+  Join_.UpTo.clear();
+  Join_.Usable = true;
+  Integer Max = 0;
+  for (Integer I = 0; I < ArrangedControls_->GetCount() && Join_.Usable; ++I) {
+    TControl* C = ArrangedControls_->GetItems(I);
+    Join_.Usable = dynamic_cast<TAdvCustomToolBarControl*>(C) != nullptr;
+    Max = I == 0 ? CoordOf(C) : std::max(Max, CoordOf(C));
+    Join_.UpTo.push_back(Max);
+  }
+  if (!Join_.Usable) Join_.UpTo.clear();
+  Join_.ListVersion = ArrangedControls_->GetVersion();
+  Join_.Moves = TAdvCustomToolBarControl::Moves_;
+  Join_.Horizontal = IsHorizontal();
+}
+
+// A control new to the line goes before the first entry whose coordinate is at least its own:
+// the first whose greatest coordinate so far is, which halving finds.
+void TAdvCustomToolBar::JoinArranged(TControl* Control) {
+  if (!JoinIndexCurrent()) RebuildJoinIndex();
+  const Integer N = ArrangedControls_->GetCount();
+  const Integer X = CoordOf(Control);
+  Integer Index = N;
+  if (N > 1)
+    Index = Join_.Usable ? static_cast<Integer>(std::lower_bound(Join_.UpTo.begin(), Join_.UpTo.end(), X) - Join_.UpTo.begin())
+                         : IndexForPosition(Control);
+  ArrangedControls_->Insert(Index, Control);
+  if (Join_.Usable && dynamic_cast<TAdvCustomToolBarControl*>(Control)) {
+    // Every entry before it lies below X, every one after it has reached X already.
+    const auto At = Join_.UpTo.begin() + Index;
+    Join_.UpTo.insert(At, Index > 0 ? std::max(Join_.UpTo[static_cast<size_t>(Index - 1)], X) : X);
+    Join_.ListVersion = ArrangedControls_->GetVersion();
+  }
+  QUENLOW_CHECK(*this);
+}
+
+void TAdvCustomToolBar::CheckInvariants() const {
+  if (!ArrangedControls_ || !JoinIndexCurrent() || !Join_.Usable) return;
+  QUENLOW_INVARIANT(Join_.UpTo.size() == static_cast<size_t>(ArrangedControls_->GetCount()));
+  Integer Max = 0;
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I) {
+    Max = I == 0 ? CoordOf(ArrangedControls_->GetItems(I)) : std::max(Max, CoordOf(ArrangedControls_->GetItems(I)));
+    QUENLOW_INVARIANT(Join_.UpTo[static_cast<size_t>(I)] == Max);
+  }
 }
 
 void TAdvCustomToolBar::AlignControls(TControl* AControl, TRect& Rect) {
@@ -428,6 +493,37 @@ void TAdvCustomToolBar::MoveArrangedControl(Integer FromIndex, Integer ToIndex) 
   TControl* C = ArrangedControls_->GetItems(FromIndex);
   ArrangedControls_->Delete(FromIndex);
   ArrangedControls_->Insert(ToIndex, C);
+  if (ArrangeLater()) return;
+  ArrangeControls(true);
+  UpdateHiddenControls();
+}
+
+void TAdvCustomToolBar::MoveArrangedControls(const std::vector<TControl*>& Order) {
+  const Integer N = GetArrangedCount();
+  const size_t K = std::min(Order.size(), static_cast<size_t>(N));
+  std::unordered_set<TControl*> Placed;
+  bool OnePass = true;
+  for (size_t I = 0; I < K && OnePass; ++I)
+    OnePass = ArrangedControls_->Contains(Order[I]) && Placed.insert(Order[I]).second;
+  if (!OnePass) {
+    // A control missing or named twice: each one moved in turn, as the order asks.
+    TAlignOnce Once(this);
+    for (size_t I = 0; I < K; ++I) {
+      const Integer At = ArrangedControls_->IndexOf(Order[I]);
+      if (At >= 0 && At != static_cast<Integer>(I)) MoveArrangedControl(At, static_cast<Integer>(I));
+    }
+    return;
+  }
+  // Moving each in turn to its index leaves them first and every other control after them in
+  // the order it had: the same list, made at once.
+  std::vector<TControl*> List(Order.begin(), Order.begin() + static_cast<ptrdiff_t>(K));
+  for (Integer I = 0; I < N; ++I)
+    if (!Placed.count(ArrangedControls_->GetItems(I))) List.push_back(ArrangedControls_->GetItems(I));
+  bool Same = true;
+  for (Integer I = 0; I < N && Same; ++I) Same = ArrangedControls_->GetItems(I) == List[static_cast<size_t>(I)];
+  if (Same) return;
+  ArrangedControls_->Clear();
+  for (TControl* C : List) ArrangedControls_->Add(C);
   if (ArrangeLater()) return;
   ArrangeControls(true);
   UpdateHiddenControls();

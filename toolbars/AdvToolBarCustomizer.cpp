@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "controls/AdvGlowButton.h"
 #include "controls/AdvMenus.h"
@@ -86,6 +88,28 @@ TControl* TToolBarLayoutCustomizer::FindToolBarControl(const AnsiString& Name) c
   return nullptr;
 }
 
+namespace {
+// The toolbar's controls by name as FindToolBarControl finds them (the first of a name in the
+// line, the case of letters aside), looked up once for a whole layout rather than searched for
+// each of its entries.
+class TControlsByName {
+ public:
+  explicit TControlsByName(TAdvCustomToolBar* ToolBar) {
+    for (Integer I = 0; I < ToolBar->GetArrangedCount(); ++I) Add(ToolBar->GetArrangedControl(I));
+  }
+  void Add(TControl* C) {
+    if (!C->GetName().empty()) Names_.emplace(UpperCase(C->GetName()), C);
+  }
+  TControl* Find(const AnsiString& Name) const {
+    const auto At = Names_.find(UpperCase(Name));
+    return At == Names_.end() ? nullptr : At->second;
+  }
+
+ private:
+  std::unordered_map<AnsiString, TControl*> Names_;
+};
+}  // namespace
+
 void TToolBarLayoutCustomizer::SaveInitialLayout() {
   if (!Usable()) return;
   TIniFile Ini(IniFileName);
@@ -131,16 +155,14 @@ void TToolBarLayoutCustomizer::SaveInitialLayout() {
 // Places the controls of Order at their indexes and takes every other control off the toolbar.
 void TToolBarLayoutCustomizer::ApplyOrder(const std::vector<TControl*>& Order, bool GlyphOption, Integer GlyphPos,
                                           bool ButtonsOnly) {
-  for (size_t I = 0; I < Order.size(); ++I) {
-    if (static_cast<Integer>(I) >= ToolBar_->GetArrangedCount()) break;
-    TControl* C = Order[I];
-    if (GlyphOption) {
-      if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) B->SetGlyphPosition(static_cast<TGlyphPosition>(GlyphPos));
-      else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(C); G && !ButtonsOnly) G->SetLayout(LayoutFor(GlyphPos));
+  const size_t Count = std::min(Order.size(), static_cast<size_t>(ToolBar_->GetArrangedCount()));
+  if (GlyphOption)
+    for (size_t I = 0; I < Count; ++I) {
+      if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(Order[I])) B->SetGlyphPosition(static_cast<TGlyphPosition>(GlyphPos));
+      else if (auto* G = dynamic_cast<TAdvCustomGlowButton*>(Order[I]); G && !ButtonsOnly) G->SetLayout(LayoutFor(GlyphPos));
     }
-    const Integer At = ToolBar_->IndexOfArrangedControl(C);
-    if (At >= 0 && At != static_cast<Integer>(I)) ToolBar_->MoveArrangedControl(At, static_cast<Integer>(I));
-  }
+  // All moved at once: one at a time, each move would shift the line.
+  ToolBar_->MoveArrangedControls(Order);
 }
 
 void TToolBarLayoutCustomizer::ApplyImages(Integer Large) {
@@ -166,12 +188,13 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
   const Integer Large = Texts.LargeIconOption && LargeImages ? Ini->ReadInteger(S, "LargeIcon", 0) : 0;
   std::vector<TControl*> Order;
   std::set<TControl*> Seen;
+  TControlsByName Controls(ToolBar_);
   const Integer Count = std::min(N, MaxItems);
   for (Integer I = 0; I < Count; ++I) {
     const AnsiString Name = Ini->ReadString(S, CustomizedItemKey(I), "");
     const AnsiString Class = UpperCase(Ini->ReadString(S, CustomizedItemKey(I, ".ClassName"), ""));
     if (Class.empty()) continue;
-    TControl* C = FindToolBarControl(Name);
+    TControl* C = Name.empty() ? nullptr : Controls.Find(Name);
     const bool Known = Class == ClassButton || Class == ClassSeparator || Class == ClassGlow;
     if (!C && Known) {
       // A name that cannot name a component, or names another component, makes no control.
@@ -210,6 +233,7 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
         Command(G);
         C = G;
       }
+      Controls.Add(C);
     }
     if (!C || !Seen.insert(C).second) continue;  // listed twice: used once
     if (auto* B = dynamic_cast<TAdvCustomToolBarButton*>(C)) {
@@ -232,10 +256,11 @@ void TToolBarLayoutCustomizer::LoadCustomizedLayout() {
   }
   ApplyOrder(Order, Texts.GlyphPositionOption, Pos, false);
   // What the layout does not hold leaves the toolbar and is kept for a reset.
+  std::unordered_set<TControl*> Kept(Removed_.begin(), Removed_.end());
   while (ToolBar_->GetArrangedCount() > static_cast<Integer>(Order.size())) {
     TControl* C = ToolBar_->GetArrangedControl(ToolBar_->GetArrangedCount() - 1);
     C->SetParent(nullptr);
-    if (std::find(Removed_.begin(), Removed_.end(), C) == Removed_.end()) {
+    if (Kept.insert(C).second) {
       Removed_.push_back(C);
       C->FreeNotification(this);
     }
@@ -263,10 +288,11 @@ void TToolBarLayoutCustomizer::RestoreInitialLayout() {
     Removed_.clear();
     std::vector<TControl*> Order;
     std::set<TControl*> Seen;
+    const TControlsByName Controls(ToolBar_);
     for (Integer I = 0; I < N; ++I) {
       const AnsiString Name = Ini.ReadString(S, CustomizedItemKey(I), "");
       if (Ini.ReadString(S, CustomizedItemKey(I, ".ClassName"), "").empty()) continue;
-      TControl* C = FindToolBarControl(Name);
+      TControl* C = Name.empty() ? nullptr : Controls.Find(Name);
       if (!C || !Seen.insert(C).second) continue;
       if (auto* B = dynamic_cast<TAdvToolBarButton*>(C)) {
         B->SetImageIndex(Ini.ReadInteger(S, CustomizedItemKey(I, ".ImageIndex"), B->GetImageIndex()));

@@ -3,7 +3,10 @@
 
 #include "toolbars/AdvToolBar.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 bool TAdvCustomToolBar::DragGripShown() const {
   return Styler_ && Styler_->GetDragGripStyle() != dsNone && DockState_ != tdsFloating;
@@ -128,6 +131,7 @@ void TAdvCustomToolBar::UpdateSize() {
     Integer W = Width_;
     if (W < Shown || (W > Shown && W > Full)) W = Shown;
     if (W != Width_ || Across + Cap != Height_) SetBounds(Left_, Top_, W, Across + Cap);
+    FitSeparators();
   } else {
     Cn->SetMinWidth(0);
     Cn->SetMaxWidth(0);
@@ -136,7 +140,18 @@ void TAdvCustomToolBar::UpdateSize() {
     Integer H = Height_;
     if (H < Shown || (H > Shown && H > Full)) H = Shown;
     if (H != Height_ || Across + Cap != Width_) SetBounds(Left_, Top_, Across + Cap, H);
+    FitSeparators();
   }
+}
+
+// A separator spans the toolbar across as it is now, not as it was when the separator joined:
+// else separators added in one batch come out shorter than the same ones added one at a time.
+void TAdvCustomToolBar::FitSeparators() {
+  const bool Was = Arranging_;
+  Arranging_ = true;
+  for (Integer I = 0; I < ArrangedControls_->GetCount(); ++I)
+    if (auto* S = dynamic_cast<TAdvToolBarSeparator*>(ArrangedControls_->GetItems(I))) S->AdjustSize();
+  Arranging_ = Was;
 }
 
 Integer TAdvCustomToolBar::GetFullLength() const {
@@ -252,34 +267,31 @@ void TAdvCustomToolBar::RestoreHiddenControls() {
   HiddenControls_->Clear();
 }
 
-void TAdvCustomToolBar::UpdateHiddenControls() {
-  if (!ArrangedControls_ || DockState_ != tdsDocked || Reparenting_ || InState(csLoading)) return;
-  if (FullSize_) {
-    if (HiddenControls_->GetCount() > 0) {
-      RestoreHiddenControls();
-      ArrangeControls(false);
-    }
-    return;
-  }
-  // Positions must reflect the current hidden set before lengths are compared.
-  ArrangeControls(false);
-  bool Changed = false;
+// The controls that do not fit, worked out from the controls as they are, as if none were hidden:
+// the same controls, orders and length give the same hidden set however the toolbar came to them
+// (added one at a time or in a batch, narrowed then widened), and asking twice changes nothing.
+std::vector<TControl*> TAdvCustomToolBar::HiddenFromScratch() const {
   const Integer N = ArrangedControls_->GetCount();
   const Integer Available = (IsHorizontal() ? Width_ : Height_) - HandleSize_;
-  auto Shown = [this](TControl* C) { return C->GetVisible() && !IsHidden(C); };
+  std::unordered_set<TControl*> Hid;
+  std::vector<TControl*> Order;
+  auto Shown = [&](TControl* C) { return C->GetVisible() && !Hid.count(C); };
 
   // Each group of controls between separators, with how many of its members are shown and the
-  // separator that bounds it (the one before it, else the one after), known once: hiding or
-  // restoring a control then asks nothing of the others, however many buttons there are.
-  std::unordered_map<TControl*, Integer> Place;
-  std::vector<Integer> GroupOf(static_cast<size_t>(N), -1);
+  // separator that bounds it (the one before it, else the one after), known once: hiding a
+  // control then asks nothing of the others, however many buttons there are.
+  std::unordered_map<TControl*, Integer> GroupOf;
   std::vector<Integer> GroupShown, GroupSep;
+  Integer End = StartOffset(), ShownCount = 0;
   {
     Integer LastSep = -1;
     bool Open = false;  // the last group has no separator after it yet
     for (Integer I = 0; I < N; ++I) {
       TControl* C = ArrangedControls_->GetItems(I);
-      Place.emplace(C, I);
+      if (C->GetVisible()) {
+        End += LengthOf(C);
+        ++ShownCount;
+      }
       if (IsSeparator(C)) {
         if (Open && GroupSep.back() < 0) GroupSep.back() = I;
         Open = false;
@@ -291,110 +303,81 @@ void TAdvCustomToolBar::UpdateHiddenControls() {
         GroupSep.push_back(LastSep);
         Open = true;
       }
-      GroupOf[static_cast<size_t>(I)] = static_cast<Integer>(GroupShown.size()) - 1;
-      if (Shown(C)) ++GroupShown.back();
+      GroupOf.emplace(C, static_cast<Integer>(GroupShown.size()) - 1);
+      if (C->GetVisible()) ++GroupShown.back();
     }
   }
-  auto GroupOfControl = [&](TControl* C) -> Integer {
-    const auto At = Place.find(C);
-    return At == Place.end() ? -1 : GroupOf[static_cast<size_t>(At->second)];
-  };
-  auto Count = [&](TControl* C, Integer D) {
-    const Integer G = GroupOfControl(C);
-    if (G >= 0) GroupShown[static_cast<size_t>(G)] += D;
-  };
-  // The separator of C's group when no other member of the group is shown, else none.
-  auto LoneGroupSeparator = [&](TControl* C) -> TControl* {
-    const Integer G = GroupOfControl(C);
-    if (G < 0 || GroupShown[static_cast<size_t>(G)] != 0) return nullptr;
-    const Integer S = GroupSep[static_cast<size_t>(G)];
-    return S >= 0 ? ArrangedControls_->GetItems(S) : nullptr;
-  };
-  auto Restore = [&](TControl* C) {
-    const bool Was = Shown(C);
-    HiddenControls_->Remove(C);
-    ReparentHidden(C);
-    if (!Was && Shown(C)) Count(C, 1);
-    Changed = true;
-  };
+  if (ShownCount == 0) return Order;
   auto Hide = [&](TControl* C) {
-    const bool Was = Shown(C);
-    HiddenControls_->Add(C);
-    if (Was) Count(C, -1);
-    Changed = true;
+    Hid.insert(C);
+    Order.push_back(C);
+    --ShownCount;
+    if (const auto G = GroupOf.find(C); G != GroupOf.end()) --GroupShown[static_cast<size_t>(G->second)];
   };
 
-  // A group whose separator went keeps no lone last member.
-  for (Integer I = N - 1; I >= 0; --I) {
-    TControl* C = ArrangedControls_->GetItems(I);
-    if (!Shown(C) || IsSeparator(C)) continue;
-    for (Integer J = I - 1; J >= 0; --J)
-      if (IsSeparator(ArrangedControls_->GetItems(J))) {
-        if (IsHidden(ArrangedControls_->GetItems(J))) Hide(C);
-        break;
+  // The line is placed from the start offset on, so it ends after the lengths of all it shows.
+  if (End >= Available) {
+    Integer Excess = End - Available;
+    // Controls past the cursor are hidden, invisible or separators, and stay so here.
+    Integer Cursor = HidingOrder_->GetCount() - 1;
+    while (Excess > 0) {
+      TControl* C = nullptr;
+      for (; Cursor >= 0 && !C; --Cursor) {
+        TControl* H = HidingOrder_->GetItems(Cursor);
+        // An invisible control takes no room; hiding it frees none.
+        if (Shown(H) && !IsSeparator(H)) C = H;
       }
-    break;
-  }
-
-  TControl* Last = nullptr;
-  for (Integer I = N - 1; I >= 0 && !Last; --I)
-    if (Shown(ArrangedControls_->GetItems(I))) Last = ArrangedControls_->GetItems(I);
-
-  if (Last) {
-    const Integer End = CoordOf(Last) + LengthOf(Last);
-    if (End < Available && HiddenControls_->GetCount() > 0) {
-      Integer Free = Available - End;
-      // Hidden separators before the cursor stay where they are while controls come back.
-      Integer Cursor = HiddenControls_->GetCount() - 1;
-      for (;;) {
-        TControl* C = nullptr;
-        Cursor = std::min(Cursor, HiddenControls_->GetCount() - 1);
-        for (; Cursor >= 0 && !C; --Cursor)
-          if (!IsSeparator(HiddenControls_->GetItems(Cursor))) C = HiddenControls_->GetItems(Cursor);
-        if (!C) break;
-        ++Cursor;  // C leaves the list below; the search goes on from its place
-        const Integer Len = LengthOf(C);
-        if (Len > Free) break;
-        TControl* Sep = LoneGroupSeparator(C);
-        if (Sep && IsHidden(Sep)) {
-          if (Len + LengthOf(Sep) > Free) break;
-          Restore(Sep);
-          Free -= LengthOf(Sep);
-        }
-        Restore(C);
-        Free -= Len;
-      }
-    } else if (End >= Available) {
-      Integer Excess = End - Available;
-      // Controls past the cursor are hidden, invisible or separators, and stay so here.
-      Integer Cursor = HidingOrder_->GetCount() - 1;
-      while (Excess > 0) {
-        TControl* C = nullptr;
-        for (; Cursor >= 0 && !C; --Cursor) {
-          TControl* H = HidingOrder_->GetItems(Cursor);
-          // An invisible control takes no room; hiding it frees none.
-          if (H->GetVisible() && !IsHidden(H) && !IsSeparator(H)) C = H;
-        }
-        if (!C) break;
-        Hide(C);
-        Excess -= LengthOf(C);
-        TControl* Sep = LoneGroupSeparator(C);
-        if (Sep && Shown(Sep)) {
-          Hide(Sep);
-          Excess -= LengthOf(Sep);
-        }
+      if (!C) break;
+      Hide(C);
+      Excess -= LengthOf(C);
+      // The only shown member of its group takes the group's separator along.
+      const auto G = GroupOf.find(C);
+      if (G == GroupOf.end() || GroupShown[static_cast<size_t>(G->second)] != 0) continue;
+      const Integer S = GroupSep[static_cast<size_t>(G->second)];
+      if (S < 0) continue;
+      TControl* Sep = ArrangedControls_->GetItems(S);
+      if (Shown(Sep)) {
+        Hide(Sep);
+        Excess -= LengthOf(Sep);
       }
     }
-  } else if (HiddenControls_->GetCount() > 0) {
+  }
+  // Nothing left on the line: what fits beside the grip comes back, the last hidden first.
+  if (ShownCount == 0) {
     Integer Free = Available - (DragGripShown() ? GripSize_ : 0);
-    while (HiddenControls_->GetCount() > 0) {
-      TControl* C = HiddenControls_->GetItems(HiddenControls_->GetCount() - 1);
-      if (LengthOf(C) > Free) break;
-      Free -= LengthOf(C);
-      Restore(C);
+    while (!Order.empty() && LengthOf(Order.back()) <= Free) {
+      Free -= LengthOf(Order.back());
+      Order.pop_back();
     }
   }
-  if (Changed) ArrangeControls(false);
+  return Order;
+}
+
+void TAdvCustomToolBar::UpdateHiddenControls() {
+  if (!ArrangedControls_ || DockState_ != tdsDocked || Reparenting_ || InState(csLoading)) return;
+  if (FullSize_) {
+    if (HiddenControls_->GetCount() > 0) {
+      RestoreHiddenControls();
+      ArrangeControls(false);
+    }
+    return;
+  }
+  // The line as it stands first: a control brought back or sized since takes its place.
+  ArrangeControls(false);
+  const std::vector<TControl*> Target = HiddenFromScratch();
+  std::vector<TControl*> Current;
+  for (Integer I = 0; I < HiddenControls_->GetCount(); ++I) Current.push_back(HiddenControls_->GetItems(I));
+  if (Current == Target) return;
+  // What comes back leaves the option window first, the last hidden first.
+  const std::unordered_set<TControl*> Stays(Target.begin(), Target.end());
+  for (auto It = Current.rbegin(); It != Current.rend(); ++It)
+    if (!Stays.count(*It)) {
+      HiddenControls_->Remove(*It);
+      ReparentHidden(*It);
+    }
+  HiddenControls_->Clear();
+  for (TControl* C : Target) HiddenControls_->Add(C);
+  ArrangeControls(false);
 }
 
 void TAdvCustomToolBar::ControlUsed(TControl* Control) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/IniFiles.h"
 #include "platform/framework/Forms.h"
 #include "toolbars/AdvToolBar.h"
 #include "toolbars/AdvToolBarCustomizer.h"
@@ -156,5 +157,56 @@ void CustomizerReset(benchmark::State& State, int64_t N) {
   Application->OnIdle = nullptr;
 }
 QUENLOW_SCALING(CustomizerReset, 400);
+
+}  // namespace
+
+namespace {
+
+// A customized layout in the store, the toolbar's N buttons in the reverse order or in their own.
+void StoreLayout(const std::string& File, int64_t N, bool Reversed) {
+  TIniFile Ini(File);
+  Ini.BeginUpdate();
+  Ini.WriteInteger("Cust", "ToolBarItemCount", static_cast<Integer>(N));
+  for (int64_t I = 0; I < N; ++I) {
+    const int64_t Button = Reversed ? N - 1 - I : I;
+    Ini.WriteString("Cust", CustomizedItemKey(static_cast<Integer>(I)), "Button" + std::to_string(Button));
+    Ini.WriteString("Cust", CustomizedItemKey(static_cast<Integer>(I), ".ClassName"), "ADVTOOLBARBUTTON");
+  }
+  Ini.EndUpdate();
+}
+
+// The toolbar's part of OK without the dialog: a stored layout that moves every button, read
+// back and put on the line (twice an iteration, to the reverse order and back).
+void CustomizerApplyLayout(benchmark::State& State, int64_t N) {
+  TCustomizedToolBar T(N);
+  const std::string Forward = T.Ini + ".forward";
+  StoreLayout(T.Ini, N, true);
+  StoreLayout(Forward, N, false);
+  const std::string Reversed = T.Ini;
+  for (auto _ : State) {
+    T.Customizer->IniFileName = Reversed;
+    T.Customizer->LoadCustomizedLayout();
+    T.Customizer->IniFileName = Forward;
+    T.Customizer->LoadCustomizedLayout();
+  }
+  T.Customizer->IniFileName = Reversed;
+  std::filesystem::remove(Forward);
+}
+QUENLOW_SCALING(CustomizerApplyLayout, 400);
+
+// The toolbar's part of Reset without the dialog: every button of a reversed layout goes back to
+// the place it was designed at.
+void CustomizerRestoreLayout(benchmark::State& State, int64_t N) {
+  TCustomizedToolBar T(N);
+  T.Customizer->SaveInitialLayout();
+  for (auto _ : State) {
+    State.PauseTiming();
+    StoreLayout(T.Ini, N, true);
+    T.Customizer->LoadCustomizedLayout();
+    State.ResumeTiming();
+    T.Customizer->RestoreInitialLayout();
+  }
+}
+QUENLOW_SCALING(CustomizerRestoreLayout, 400);
 
 }  // namespace

@@ -54,6 +54,18 @@ class TCountingToolBar : public TAdvToolBar {
   int Layouts = 0;
 };
 
+// A form of the application with a dock panel at its top and a toolbar on it.
+inline TAdvToolBar* ToolBarOnNewForm(TForm*& Form, TAdvDockPanel*& Panel) {
+  Form = new TForm(Application);
+  Form->SetBounds(0, 0, 600, 400);
+  Panel = new TAdvDockPanel(Form);
+  Panel->SetBounds(0, 0, 600, 60);
+  Panel->SetParent(Form);
+  auto* TB = new TAdvToolBar(Form);
+  TB->SetParent(Panel);
+  return TB;
+}
+
 class ToolBarFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,15 +74,7 @@ class ToolBarFixture : public ::testing::Test {
     MakeForm();
   }
   // A form with a dock panel at its top and a toolbar on it.
-  void MakeForm() {
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 600, 400);
-    Panel = new TAdvDockPanel(Form);
-    Panel->SetBounds(0, 0, 600, 60);
-    Panel->SetParent(Form);
-    TB = new TAdvToolBar(Form);
-    TB->SetParent(Panel);
-  }
+  void MakeForm() { TB = ToolBarOnNewForm(Form, Panel); }
   void TearDown() override { ResetApplication(); }
 
   // Added at a Left beyond every control, so it joins the end of the line.
