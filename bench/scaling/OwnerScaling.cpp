@@ -4,6 +4,9 @@
 #include "ScalingTable.h"
 
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/framework/ActnList.h"
@@ -34,6 +37,26 @@ void FreeOwnerOfPlainComponents(benchmark::State& State, int64_t N) {
   });
 }
 QUENLOW_SCALING(FreeOwnerOfPlainComponents, 1000);
+
+// The reference: n plain heap objects with a name and a list each, held by one vector and freed
+// from the last one, as a careful engineer would own them without components.
+struct TPlainObject {
+  virtual ~TPlainObject() = default;
+  TPlainObject* Owner = nullptr;
+  std::string Name;
+  std::vector<TPlainObject*> Links;
+};
+void FreeVectorOfPlainObjects(benchmark::State& State, int64_t N) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto* Owner = new std::vector<std::unique_ptr<TPlainObject>>();
+    for (int64_t I = 0; I < N; ++I) Owner->push_back(std::make_unique<TPlainObject>());
+    State.ResumeTiming();
+    while (!Owner->empty()) Owner->pop_back();
+    delete Owner;
+  }
+}
+QUENLOW_SCALING(FreeVectorOfPlainObjects, 1000);
 
 void FreeFormOfActions(benchmark::State& State, int64_t N) {
   TimeFreeing(State, [N] {

@@ -16,43 +16,116 @@ std::string NameKey(const std::string& Name) { return UpperCase(Name); }
 // ---------------------------------------------------------------------------------------------
 // Free-notification links
 
-void TComponent::TLinks::Add(TComponent* C) {
-  if (Index_) Index_->emplace(C, Items_.size());
-  Items_.push_back(C);
-  if (++Live_ > 16 && !Index_) Compact();
-}
-
-size_t TComponent::TLinks::Find(TComponent* C) const {
+size_t TComponent::TLinks::Find(const TComponent* C) const {
   if (Index_) {
     auto It = Index_->find(C);
     return It == Index_->end() ? npos : It->second;
   }
   // From the back: a watch is linked and unlinked there.
   for (size_t I = Items_.size(); I-- > 0;)
-    if (Items_[I] == C) return I;
+    if (Items_[I].Other == C) return I;
   return npos;
 }
 
-bool TComponent::TLinks::Remove(TComponent* C) {
+unsigned char TComponent::TLinks::Facts(const TComponent* C) const {
   const size_t I = Find(C);
-  if (I == npos) return false;
-  Items_[I] = nullptr;
+  return I == npos ? 0 : Items_[I].Facts;
+}
+
+void TComponent::TLinks::Include(TComponent* C, unsigned char Facts) {
+  if (const size_t I = Find(C); I != npos) {
+    Items_[I].Facts |= Facts;
+    return;
+  }
+  if (Index_) Index_->emplace(C, Items_.size());
+  Items_.push_back({C, Facts});
+  if (++Live_ > 16 && !Index_) Compact();
+}
+
+void TComponent::TLinks::Exclude(TComponent* C, unsigned char Facts) {
+  const size_t I = Find(C);
+  if (I == npos) return;
+  Items_[I].Facts &= static_cast<unsigned char>(~Facts);
+  if (Items_[I].Facts) return;
+  Items_[I].Other = nullptr;
   if (Index_) Index_->erase(C);
   --Live_;
-  while (!Items_.empty() && !Items_.back()) Items_.pop_back();
+  while (!Items_.empty() && !Items_.back().Other) Items_.pop_back();
   if (Items_.size() > 2 * Live_ + 16) Compact();
-  return true;
 }
 
 void TComponent::TLinks::Compact() {
-  Items_.erase(std::remove(Items_.begin(), Items_.end(), nullptr), Items_.end());
+  Items_.erase(std::remove_if(Items_.begin(), Items_.end(), [](const TRecord& R) { return !R.Other; }), Items_.end());
   if (Live_ <= 16) {
     Index_.reset();
     return;
   }
-  if (!Index_) Index_ = std::make_unique<std::unordered_map<TComponent*, size_t>>();
+  if (!Index_) Index_ = std::make_unique<std::unordered_map<const TComponent*, size_t>>();
   Index_->clear();
-  for (size_t I = 0; I < Items_.size(); ++I) Index_->emplace(Items_[I], I);
+  for (size_t I = 0; I < Items_.size(); ++I) Index_->emplace(Items_[I].Other, I);
+}
+
+// Live_ counts the records; a record holds at least one fact and is the only one of its
+// component; the index, when there is one, finds every record and nothing else; the last
+// place is never a hole.
+void TComponent::TLinks::CheckInvariants() const {
+  size_t Live = 0;
+  std::unordered_set<const TComponent*> Seen;
+  for (size_t I = 0; I < Items_.size(); ++I) {
+    const TRecord& R = Items_[I];
+    if (!R.Other) continue;
+    ++Live;
+    QUENLOW_INVARIANT(R.Facts != 0 && (R.Facts & ~(Made | Asked)) == 0);
+    QUENLOW_INVARIANT(Seen.insert(R.Other).second);
+    if (Index_) {
+      auto It = Index_->find(R.Other);
+      QUENLOW_INVARIANT(It != Index_->end() && It->second == I);
+    }
+  }
+  QUENLOW_INVARIANT(Live == Live_);
+  QUENLOW_INVARIANT(!Index_ || Index_->size() == Live_);
+  QUENLOW_INVARIANT(Items_.empty() || Items_.back().Other);
+}
+
+namespace {
+// The same facts as the other end records them.
+unsigned char Mirrored(unsigned char Facts) {
+  return static_cast<unsigned char>(((Facts & 1) << 1) | ((Facts & 2) >> 1));
+}
+}  // namespace
+
+void TComponent::Link(TComponent* C, unsigned char Facts, bool Wanted) {
+  if (!Wanted && !(FreeNotifies_.Facts(C) & Facts)) return;
+  if (Wanted) {
+    FreeNotifies_.Include(C, Facts);
+    C->FreeNotifies_.Include(this, Mirrored(Facts));
+  } else {
+    FreeNotifies_.Exclude(C, Facts);
+    C->FreeNotifies_.Exclude(this, Mirrored(Facts));
+  }
+  LinksChanged(C);
+}
+
+void TComponent::Unlink(TComponent* C) { Link(C, Made | Asked, false); }
+
+void TComponent::LinksChanged(TComponent* C) {
+  if constexpr (InvariantsChecked) {
+    QUENLOW_INVARIANT(C->FreeNotifies_.Facts(this) == Mirrored(FreeNotifies_.Facts(C)));
+    for (TComponent* E : {this, C}) {
+      if (++E->LinkChangesUnchecked_ > E->FreeNotifies_.Size()) {
+        E->LinkChangesUnchecked_ = 0;
+        E->CheckLinks();
+      }
+    }
+  }
+}
+
+void TComponent::CheckLinks() const {
+  QUENLOW_CHECK(FreeNotifies_);
+  FreeNotifies_.ForEach([this](const TComponent* Other, unsigned char Facts) {
+    QUENLOW_INVARIANT(Other != this);
+    QUENLOW_INVARIANT(Other->FreeNotifies_.Facts(this) == Mirrored(Facts));
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -68,11 +141,10 @@ TComponent::TComponent(TComponent* AOwner) {
 
 TComponent::~TComponent() {
   Destroying();
-  // Everyone who asked to hear about this component's end.
+  // Everyone linked to this component, whichever end made the link.
   while (!FreeNotifies_.Empty()) {
     TComponent* C = FreeNotifies_.Back();
-    FreeNotifies_.Remove(C);
-    C->FreeNotifies_.Remove(this);
+    Unlink(C);
     C->Notification(this, opRemove);
   }
   DestroyComponents();
@@ -120,8 +192,9 @@ void TComponent::Detach(TComponent* AComponent) {
     auto It = Names_.find(NameKey(AComponent->Name_));
     if (It != Names_.end() && It->second == AComponent) Names_.erase(It);
   }
-  const bool Was = Forwards();
-  if (Forwards_.Remove(AComponent) && Forwards() != Was) ForwardingChanged();
+  const bool Was = Forwards(), GoesWas = GoesForwards();
+  const bool Out = Forwards_.Remove(AComponent), GoingOut = Going_.Remove(AComponent);
+  if ((Out && Forwards() != Was) || (GoingOut && GoesForwards() != GoesWas)) ForwardingChanged();
   AComponent->Owner_ = nullptr;
   OwnerChanged();
 }
@@ -174,51 +247,55 @@ void TComponent::SetDesigning(bool Value) {
 void TComponent::FreeNotification(TComponent* AComponent) {
   if (!AComponent || AComponent == this) return;
   State_.Include(csFreeNotification);
-  if (!FreeNotifies_.Contains(AComponent)) {
-    FreeNotifies_.Add(AComponent);
-    AComponent->FreeNotification(this);
-  }
+  AComponent->State_.Include(csFreeNotification);
+  Link(AComponent, Made, true);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
-  if (!AComponent) return;
-  if (!FreeNotifies_.Remove(AComponent)) return;
-  AComponent->RemoveFreeNotification(this);
+  if (!AComponent || AComponent == this) return;
+  Link(AComponent, Made, false);
 }
 
-void TComponent::SetSiblingNotices(bool Wanted) {
-  if (Wanted == HearsSiblings_) return;
+void TComponent::SetSiblingNotices(bool Wanted, bool WhileOwnerGoes) {
   HearsSiblings_ = Wanted;
+  HearsWhileOwnerGoes_ = Wanted && WhileOwnerGoes;
   ForwardingChanged();
 }
 
+namespace {
+// Puts C in or out of List, which keeps the order of the owner's components (a component just
+// made goes last). True when the list changed.
+template <class TList, class TAll>
+bool PlaceInOrder(TList& List, const TAll& All, TComponent* C, bool Wanted) {
+  if (Wanted == List.Contains(C)) return false;
+  if (!Wanted) return List.Remove(C);
+  const size_t Mine = All.IndexOf(C);
+  size_t Lo = 0, Hi = List.Size();
+  while (Lo < Hi) {
+    const size_t Mid = Lo + (Hi - Lo) / 2;
+    if (All.IndexOf(List[Mid]) < Mine) Lo = Mid + 1;
+    else Hi = Mid;
+  }
+  List.Insert(Lo, C);
+  return true;
+}
+}  // namespace
+
 void TComponent::ForwardingChanged() {
   TComponent* O = Owner_;
-  if (!O || Forwards() == O->Forwards_.Contains(this)) return;
-  const bool Was = O->Forwards();
-  if (Forwards()) {
-    // In the order of the owner's components (a component just made goes last).
-    const size_t Mine = O->Components_.IndexOf(this);
-    size_t Lo = 0, Hi = O->Forwards_.Size();
-    while (Lo < Hi) {
-      const size_t Mid = Lo + (Hi - Lo) / 2;
-      if (O->Components_.IndexOf(O->Forwards_[Mid]) < Mine) Lo = Mid + 1;
-      else Hi = Mid;
-    }
-    O->Forwards_.Insert(Lo, this);
-  } else {
-    O->Forwards_.Remove(this);
-  }
+  if (!O) return;
+  const bool Was = O->Forwards(), GoesWas = O->GoesForwards();
+  const bool Changed = PlaceInOrder(O->Forwards_, O->Components_, this, Forwards());
+  if (!(PlaceInOrder(O->Going_, O->Components_, this, GoesForwards()) || Changed)) return;
   O->OwnerChanged();
-  if (O->Forwards() != Was) O->ForwardingChanged();
+  if (O->Forwards() != Was || O->GoesForwards() != GoesWas) O->ForwardingChanged();
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent) {
-    // Both sides forget the link: a component told early of another's end must not stay in the
-    // going component's list, or that list would name it after it is freed.
-    FreeNotifies_.Remove(AComponent);
-    AComponent->FreeNotifies_.Remove(this);
+  if (Operation == opRemove && AComponent && AComponent != this) {
+    // Both sides forget every link between them: a component told early of another's end must
+    // not stay in the going component's list, or that list would name it after it is freed.
+    Unlink(AComponent);
   }
   // Only a removal concerns the other owned components: one may hold the component that goes.
   // Telling each of them of every insert too made adding N components cost N squared.
@@ -227,21 +304,40 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TComponent::TellOwned(TComponent* AComponent, TOperation Operation) {
-  // Also while the owner itself is being freed: a free-notification link is one for both of its
-  // ends, so a component may hold another whose link the other's own setter already dropped.
-  for (size_t i = 0; i < Forwards_.Size(); ++i)
-    if (TComponent* C = Forwards_[i]; C != AComponent) C->Notification(AComponent, Operation);
+  if (!InState(csDestroying)) {
+    for (size_t i = 0; i < Forwards_.Size(); ++i)
+      if (TComponent* C = Forwards_[i]; C != AComponent) C->Notification(AComponent, Operation);
+    return;
+  }
+  // Everything this component holds goes with it: only those that asked to hear of it even then
+  // are told, and those linked to the one that goes, now, while it is still whole (its own end
+  // would tell them only once its class is gone).
+  for (size_t i = 0; i < Going_.Size(); ++i)
+    if (TComponent* C = Going_[i]; C != AComponent) C->Notification(AComponent, Operation);
+  if (!AComponent || AComponent->FreeNotifies_.Empty()) return;
+  std::vector<TComponent*> Linked;
+  AComponent->FreeNotifies_.ForEach([&](TComponent* C, unsigned char) {
+    if (C->Owner_ == this && C->Forwards() && !Going_.Contains(C)) Linked.push_back(C);
+  });
+  // Each is told only while still linked: one told before may have freed or unlinked it.
+  for (TComponent* C : Linked)
+    if (AComponent->FreeNotifies_.Facts(C)) C->Notification(AComponent, Operation);
 }
 
 void TComponent::CheckInvariants() const {
   QUENLOW_CHECK(Components_);
   QUENLOW_CHECK(Forwards_);
-  size_t Forwarding = 0, Named = 0;
+  QUENLOW_CHECK(Going_);
+  size_t Forwarding = 0, Going = 0, Named = 0;
   for (TComponent* C : Components_) {
     QUENLOW_INVARIANT(C->Owner_ == this);
     if (C->Forwards()) {
       QUENLOW_INVARIANT(Forwarding < Forwards_.Size() && Forwards_[Forwarding] == C);
       ++Forwarding;
+    }
+    if (C->GoesForwards()) {
+      QUENLOW_INVARIANT(Going < Going_.Size() && Going_[Going] == C);
+      ++Going;
     }
     if (!C->Name_.empty()) {
       auto It = Names_.find(NameKey(C->Name_));
@@ -250,6 +346,8 @@ void TComponent::CheckInvariants() const {
     }
   }
   QUENLOW_INVARIANT(Forwarding == Forwards_.Size());
+  QUENLOW_INVARIANT(Going == Going_.Size());
+  CheckLinks();
   QUENLOW_INVARIANT(Named == Names_.size());
 }
 

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/framework/ExtCtrls.h"
@@ -214,6 +218,182 @@ TEST_F(OwnedListsTest, AnOwnerBeingFreedTellsAHolderWhoseLinkTheOtherEndDropped)
   Second->Hold(First);
   Second->Drop();
   delete Owner;  // the last made goes first, while the first still holds it
+}
+
+// Who hears of a removal, against a reference the test keeps: two components hear of each
+// other's going while either end's link between them stands (each end's FreeNotification is a
+// link of its own, until that end drops it); a component hears of its siblings' going unless its
+// class says it does not, and, while their owner itself is being freed, only when its class asks
+// to hear even then; a component moved to another owner is told to its former siblings that hear
+// them, which forget it. Random links, drops, frees and moves among two owners and components
+// of none, then both owners freed, each step's notices compared with the reference's.
+TEST_F(OwnedListsTest, WhoHearsOfARemovalAgreesWithAPlainReferenceOverRandomLinksDropsAndFrees) {
+  enum TKind { kPlain, kDeaf, kAsker, kKinds };
+  using THeard = std::set<std::pair<int, int>>;  // (hearer, gone)
+  struct TWorld {
+    std::map<const TComponent*, int> Ids;
+    THeard Heard;
+  };
+  class TProbe : public TComponent {
+   public:
+    TProbe(TComponent* Owner, TKind Kind, int Id, TWorld* W) : TComponent(Owner), Id_(Id), W_(W) {
+      if (Kind == kDeaf) SetSiblingNotices(false);
+      if (Kind == kAsker) SetSiblingNotices(true, true);
+    }
+    void Notification(TComponent* C, TOperation Op) override {
+      TComponent::Notification(C, Op);
+      if (Op != opRemove) return;
+      const auto It = W_->Ids.find(C);
+      W_->Heard.insert({Id_, It == W_->Ids.end() ? -1 : It->second});
+    }
+
+   private:
+    int Id_;
+    TWorld* W_;
+  };
+  struct TModel {
+    std::vector<TProbe*> Probe;  // by id; null once freed
+    std::vector<TKind> Kind;
+    std::vector<int> Owner;             // 0, 1 or -1 (none)
+    std::vector<std::vector<int>> Owned = {{}, {}};  // in the owners' order
+    std::set<std::pair<int, int>> Links;  // (a, b): a->FreeNotification(b) stands
+    bool Alive(int I) const { return Probe[size_t(I)] != nullptr; }
+    std::set<int> Partners(int X) const {
+      std::set<int> P;
+      for (auto [A, B] : Links) {
+        if (A == X) P.insert(B);
+        if (B == X) P.insert(A);
+      }
+      return P;
+    }
+    void Forget(int X) {
+      for (auto It = Links.begin(); It != Links.end();)
+        It = It->first == X || It->second == X ? Links.erase(It) : std::next(It);
+    }
+    void Unlink(int X, int Y) {
+      Links.erase({X, Y});
+      Links.erase({Y, X});
+    }
+  };
+  for (unsigned Seed = 1; Seed <= 24; ++Seed) {
+    SCOPED_TRACE("seed " + std::to_string(Seed));
+    std::mt19937 Rng(Seed);
+    auto Pick = [&](size_t N) { return static_cast<size_t>(Rng() % N); };
+    TWorld W;
+    TModel M;
+    TComponent* Owners[2] = {new TComponent(nullptr), new TComponent(nullptr)};
+    auto Make = [&] {
+      const int O = Pick(4) == 0 ? -1 : static_cast<int>(Pick(2));
+      const auto K = static_cast<TKind>(Pick(kKinds));
+      const int Id = static_cast<int>(M.Probe.size());
+      auto* P = new TProbe(O < 0 ? nullptr : Owners[O], K, Id, &W);
+      W.Ids[P] = Id;
+      M.Probe.push_back(P);
+      M.Kind.push_back(K);
+      M.Owner.push_back(O);
+      if (O >= 0) M.Owned[size_t(O)].push_back(Id);
+    };
+    auto AnyAlive = [&]() -> int {
+      std::vector<int> A;
+      for (int I = 0; I < static_cast<int>(M.Probe.size()); ++I)
+        if (M.Alive(I)) A.push_back(I);
+      return A.empty() ? -1 : A[Pick(A.size())];
+    };
+    // Those of X's owner that hear it (all, or only the askers while the owner goes).
+    auto Siblings = [&](int X, bool OwnerGoes) {
+      std::set<int> S;
+      if (M.Owner[size_t(X)] < 0) return S;
+      for (int Y : M.Owned[size_t(M.Owner[size_t(X)])])
+        if (Y != X && M.Kind[size_t(Y)] != kDeaf && (!OwnerGoes || M.Kind[size_t(Y)] == kAsker)) S.insert(Y);
+      return S;
+    };
+    auto Leave = [&](int X) {
+      if (M.Owner[size_t(X)] < 0) return;
+      auto& L = M.Owned[size_t(M.Owner[size_t(X)])];
+      L.erase(std::find(L.begin(), L.end(), X));
+    };
+    for (int I = 0; I < 24; ++I) Make();
+    for (int Step = 0; Step < 150; ++Step) {
+      THeard Expected;
+      std::string What;
+      const int A = AnyAlive(), B = AnyAlive();
+      switch (A < 0 ? 0 : Pick(11)) {
+        case 0:
+        case 1:
+          What = "made";
+          Make();
+          break;
+        case 2:
+        case 3:
+        case 4:
+          What = "link " + std::to_string(A) + "->" + std::to_string(B);
+          M.Probe[size_t(A)]->FreeNotification(M.Probe[size_t(B)]);
+          if (A != B) M.Links.insert({A, B});
+          break;
+        case 5:
+        case 6: {
+          // Mostly a link that stands, so that drops meet links made from both ends.
+          int X = A, Y = B;
+          if (!M.Links.empty() && Pick(4)) std::tie(X, Y) = *std::next(M.Links.begin(), static_cast<long>(Pick(M.Links.size())));
+          What = "drop " + std::to_string(X) + "->" + std::to_string(Y);
+          M.Probe[size_t(X)]->RemoveFreeNotification(M.Probe[size_t(Y)]);
+          M.Links.erase({X, Y});
+          break;
+        }
+        case 7:
+        case 8:
+          What = "free " + std::to_string(A);
+          for (int Y : M.Partners(A)) Expected.insert({Y, A});
+          for (int Y : Siblings(A, false)) Expected.insert({Y, A});
+          Leave(A);
+          M.Forget(A);
+          delete M.Probe[size_t(A)];
+          M.Probe[size_t(A)] = nullptr;
+          break;
+        case 10:
+          // Many links at once: past the count where a component's links are found by an index.
+          What = "links of all with " + std::to_string(A);
+          for (int Y = 0; Y < static_cast<int>(M.Probe.size()); ++Y) {
+            if (Y == A || !M.Alive(Y)) continue;
+            const bool Out = Pick(2);
+            M.Probe[size_t(Out ? A : Y)]->FreeNotification(M.Probe[size_t(Out ? Y : A)]);
+            M.Links.insert(Out ? std::pair{A, Y} : std::pair{Y, A});
+          }
+          break;
+        case 9: {
+          const int To = M.Owner[size_t(A)] == 0 ? 1 : 0;
+          What = "move " + std::to_string(A) + " to " + std::to_string(To);
+          for (int Y : Siblings(A, false)) {
+            Expected.insert({Y, A});
+            M.Unlink(A, Y);
+          }
+          Leave(A);
+          Owners[To]->InsertComponent(M.Probe[size_t(A)]);
+          M.Owner[size_t(A)] = To;
+          M.Owned[size_t(To)].push_back(A);
+          break;
+        }
+      }
+      EXPECT_EQ(W.Heard, Expected) << "step " << Step << ": " << What;
+      W.Heard.clear();
+    }
+    for (int O = 0; O < 2; ++O) {
+      THeard Expected;
+      // From the last one: each is told to those linked to it and to the siblings that ask.
+      while (!M.Owned[size_t(O)].empty()) {
+        const int X = M.Owned[size_t(O)].back();
+        M.Owned[size_t(O)].pop_back();
+        for (int Y : M.Partners(X)) Expected.insert({Y, X});
+        for (int Y : Siblings(X, true)) Expected.insert({Y, X});
+        M.Forget(X);
+        M.Probe[size_t(X)] = nullptr;
+      }
+      delete Owners[O];
+      EXPECT_EQ(W.Heard, Expected) << "owner " << O << " freed";
+      W.Heard.clear();
+    }
+    for (TProbe* P : M.Probe) delete P;  // those of no owner
+  }
 }
 
 // A parent's controls (graphic ones first, then windowed ones, each bottom to top), its tab order
