@@ -468,7 +468,10 @@ TPoint TAdvStringGrid::GetCellTextSize(Integer ACol, Integer ARow, bool WordWrap
     Text = GetCalcCellText(ACol, ARow);
     Kind = CellTextKind(Text);
   }
-  const TRect Cell = MergedCellRect(ACol, ARow);
+  // Only the kinds laid out in the cell need its rectangle, which is worked out from the grid's
+  // draw info: sizing a column of plain texts asks for no more than their width.
+  const bool InCell = Kind == ckHTML || Kind == ckRTF || Kind == ckWide || WordWrapped;
+  const TRect Cell = InCell ? MergedCellRect(ACol, ARow) : TRect{};
   const TPoint XY = XYOffset_;
   TPoint Size;
   if (Kind == ckHTML) {

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Invariants.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/TextPositions.h"
@@ -137,6 +139,194 @@ PangoLayout* PlainLayout(TCanvas* C, TFont* F, const std::string& Text) {
     L->Text = Text;
   }
   return L->Layout;
+}
+
+// A one-line text of printable ASCII in one font is measured by shaping it straight on that
+// font with HarfBuzz, as Pango's layout does, without the layout's itemising, breaking and line
+// building, which cost several times the shaping itself. What a layout would add to such a text
+// is settled once per font: which font, script and language Pango gives it (text with a letter
+// is Latin, text without one is common), the features, the whole-pixel rounding of each glyph's
+// advance and the line's height. A font where any of that does not hold, and every other text,
+// goes through the layout.
+struct TShapeClass {
+  bool Usable = false;
+  PangoFont* Font = nullptr;
+  hb_font_t* Hb = nullptr;  // owned by Font
+  hb_script_t Script = HB_SCRIPT_INVALID;
+  hb_language_t Language = nullptr;
+  std::vector<hb_feature_t> Features;
+  hb_shape_plan_t* Plan = nullptr;  // what hb_shape would look up for every text
+  Integer Height = 0;               // of the layout of any such text in the font
+  // The widths of texts measured lately, by a hash of the text: headers, repeated values and the
+  // "gh" asked for a line's height between cells cost a look-up.
+  struct TSeen {
+    std::string Text;
+    int64_t Units = 0;
+  };
+  std::vector<TSeen> Seen;
+  TShapeClass() = default;
+  TShapeClass(const TShapeClass&) = delete;
+  TShapeClass& operator=(const TShapeClass&) = delete;
+  ~TShapeClass() {
+    if (Plan) hb_shape_plan_destroy(Plan);
+    if (Font) g_object_unref(Font);
+  }
+};
+
+struct TShapedFont {
+  PangoFontDescription* Desc = nullptr;
+  TShapeClass Letters, Others;  // texts with a letter, texts without one
+  ~TShapedFont() {
+    if (Desc) pango_font_description_free(Desc);
+  }
+};
+
+hb_buffer_t* ShapeBuffer() {
+  thread_local hb_buffer_t* B = hb_buffer_create();
+  return B;
+}
+
+// The advance of Text shaped in K, each glyph's advance rounded to whole pixels as Pango rounds
+// it; the glyph advances go to Widths when it is given.
+int64_t ShapedUnits(const TShapeClass& K, const char* Text, int Len, std::vector<int>* Widths = nullptr) {
+  hb_buffer_t* B = ShapeBuffer();
+  hb_buffer_clear_contents(B);
+  hb_buffer_set_direction(B, HB_DIRECTION_LTR);
+  hb_buffer_set_script(B, K.Script);
+  hb_buffer_set_language(B, K.Language);
+  hb_buffer_set_cluster_level(B, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  hb_buffer_set_flags(B, static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+  hb_buffer_set_invisible_glyph(B, PANGO_GLYPH_EMPTY);
+  hb_buffer_add_utf8(B, Text, Len, 0, Len);
+  hb_shape_plan_execute(K.Plan, K.Hb, B, K.Features.data(), static_cast<unsigned>(K.Features.size()));
+  unsigned N = 0;
+  const hb_glyph_position_t* P = hb_buffer_get_glyph_positions(B, &N);
+  int64_t W = 0;
+  if (Widths) Widths->clear();
+  for (unsigned I = 0; I < N; ++I) {
+    const int A = PANGO_UNITS_ROUND(P[I].x_advance);
+    W += A;
+    if (Widths) Widths->push_back(A);
+  }
+  return W;
+}
+
+// Sets K up from the layout of Sample (every character of its class) in the font D, and keeps it
+// only when the layout made one run that the shaping above reproduces glyph for glyph.
+void SetUpClass(TShapeClass& K, const PangoFontDescription* D, const std::string& Sample) {
+  PangoContext* C = Ctx();
+  if (pango_context_get_matrix(C) || !pango_context_get_round_glyph_positions(C) ||
+      pango_context_get_gravity(C) != PANGO_GRAVITY_SOUTH)
+    return;
+  PangoLayout* L = pango_layout_new(C);
+  pango_layout_set_font_description(L, D);
+  pango_layout_set_text(L, Sample.data(), static_cast<int>(Sample.size()));
+  PangoLayoutLine* Line = pango_layout_get_line_count(L) == 1 ? pango_layout_get_line_readonly(L, 0) : nullptr;
+  const auto* Run = Line && Line->runs && !Line->runs->next ? static_cast<PangoGlyphItem*>(Line->runs->data) : nullptr;
+  const PangoAnalysis* A = Run ? &Run->item->analysis : nullptr;
+  constexpr guint8 Shaping = PANGO_ANALYSIS_FLAG_CENTERED_BASELINE | PANGO_ANALYSIS_FLAG_IS_ELLIPSIS |
+                             PANGO_ANALYSIS_FLAG_NEED_HYPHEN;
+  cairo_font_options_t* O = cairo_font_options_create();
+  bool Hinted = false;
+  if (A && A->font && PANGO_IS_CAIRO_FONT(A->font))
+    if (cairo_scaled_font_t* SF = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(A->font))) {
+      cairo_scaled_font_get_font_options(SF, O);
+      Hinted = cairo_font_options_get_hint_metrics(O) == CAIRO_HINT_METRICS_ON;
+    }
+  cairo_font_options_destroy(O);
+  if (A && Hinted && A->level == 0 && A->gravity == PANGO_GRAVITY_SOUTH && !(A->flags & Shaping) &&
+      !A->extra_attrs && Run->item->offset == 0 && Run->item->length == static_cast<int>(Sample.size()) &&
+      (K.Hb = pango_font_get_hb_font(A->font))) {
+    K.Font = PANGO_FONT(g_object_ref(A->font));
+    K.Script = static_cast<hb_script_t>(g_unicode_script_to_iso15924(static_cast<GUnicodeScript>(A->script)));
+    K.Language = hb_language_from_string(pango_language_to_string(A->language), -1);
+    hb_feature_t F[32];
+    guint NF = 0;
+    pango_font_get_features(A->font, F, G_N_ELEMENTS(F), &NF);
+    K.Features.assign(F, F + NF);
+    hb_segment_properties_t Props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    Props.direction = HB_DIRECTION_LTR;
+    Props.script = K.Script;
+    Props.language = K.Language;
+    unsigned NC = 0;
+    const int* Coords = hb_font_get_var_coords_normalized(K.Hb, &NC);
+    K.Plan = hb_shape_plan_create_cached2(hb_font_get_face(K.Hb), &Props, F, NF, Coords, NC, nullptr);
+    PangoRectangle Log;
+    pango_layout_get_pixel_extents(L, nullptr, &Log);
+    K.Height = Log.height;
+    // The glyphs the layout holds, advance for advance, and the same width.
+    std::vector<int> Ours;
+    const int64_t W = ShapedUnits(K, Sample.data(), static_cast<int>(Sample.size()), &Ours);
+    const PangoGlyphString* G = Run->glyphs;
+    bool Same = G->num_glyphs == static_cast<int>(Ours.size()) && Log.x == 0 && Log.width == PANGO_PIXELS_CEIL(W);
+    for (int I = 0; Same && I < G->num_glyphs; ++I) Same = G->glyphs[I].geometry.width == Ours[static_cast<size_t>(I)];
+    K.Usable = Same;
+  }
+  g_object_unref(L);
+}
+
+TShapedFont* ShapedFontOf(const PangoFontDescription* D) {
+  thread_local std::vector<std::unique_ptr<TShapedFont>> Fonts;
+  thread_local size_t Last = 0;
+  if (Last < Fonts.size() && pango_font_description_equal(Fonts[Last]->Desc, D)) return Fonts[Last].get();
+  for (size_t I = 0; I < Fonts.size(); ++I)
+    if (pango_font_description_equal(Fonts[I]->Desc, D)) return Fonts[Last = I].get();
+  // A handful of fonts at a time in practice; a program that goes through many starts over.
+  if (Fonts.size() >= 64) Fonts.clear();
+  auto F = std::make_unique<TShapedFont>();
+  F->Desc = pango_font_description_copy(D);
+  std::string Letters, Others;
+  for (char Ch = ' '; Ch <= '~'; ++Ch) {
+    Letters += Ch;
+    if (!g_ascii_isalpha(Ch)) Others += Ch;
+  }
+  SetUpClass(F->Letters, D, Letters);
+  SetUpClass(F->Others, D, Others);
+  // Spaces take the font of the text around them, but a text of spaces alone takes the first font
+  // that has a space, which need not be the one the other characters take.
+  TShapeClass Spaces;
+  SetUpClass(Spaces, D, " ");
+  if (!Spaces.Usable || Spaces.Font != F->Others.Font) F->Others.Usable = false;
+  Fonts.push_back(std::move(F));
+  Last = Fonts.size() - 1;
+  return Fonts.back().get();
+}
+
+// The pixel size of Text laid out alone in F, when the shaping above can give it.
+bool ShapedExtent(TFont* F, const std::string& Text, TSize& Size) {
+  if (Text.empty() || Text.size() > static_cast<size_t>(INT_MAX) || IsSymbolFace(F->GetName())) return false;
+  const TFontStyles S = F->GetStyle();
+  if (S.Contains(fsUnderline) || S.Contains(fsStrikeOut)) return false;
+  bool Letter = false;
+  for (char Ch : Text) {
+    const auto U = static_cast<unsigned char>(Ch);
+    if (U < 0x20 || U > 0x7E) return false;
+    Letter = Letter || g_ascii_isalpha(Ch);
+  }
+  TShapedFont* SF = ShapedFontOf(static_cast<PangoFontDescription*>(F->PangoDescription()));
+  TShapeClass& K = Letter ? SF->Letters : SF->Others;
+  if (!K.Usable) return false;
+  TShapeClass::TSeen* Seen = nullptr;
+  int64_t W;
+  if (Text.size() <= 64) {
+    if (K.Seen.empty()) K.Seen.resize(256);
+    // FNV-1a
+    uint32_t H = 2166136261u;
+    for (char Ch : Text) H = (H ^ static_cast<unsigned char>(Ch)) * 16777619u;
+    Seen = &K.Seen[H % K.Seen.size()];
+  }
+  if (Seen && Seen->Text == Text) {
+    W = Seen->Units;
+  } else {
+    W = ShapedUnits(K, Text.data(), static_cast<int>(Text.size()));
+    if (Seen) {
+      Seen->Text = Text;
+      Seen->Units = W;
+    }
+  }
+  if (W < 0) return false;
+  Size = {static_cast<Integer>(PANGO_PIXELS_CEIL(W)), K.Height};
+  return true;
 }
 
 TLayoutCache* RawCache(TCanvas* C) {
@@ -374,9 +564,15 @@ void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, const AnsiString& T
 }
 
 TSize TCanvas::TextExtent(const AnsiString& Text) {
+  TSize Shaped;
+  const bool Fast = ShapedExtent(Font_.get(), Text, Shaped);
+  if (Fast && !InvariantsChecked) return Shaped;
   PangoLayout* L = PlainLayout(this, Font_.get(), PrepareText(Text, IsSymbolFace(Font_->GetName())));
   PangoRectangle Log;
   pango_layout_get_pixel_extents(L, nullptr, &Log);
+  // The test builds lay out every text the shaping measured too: the shaping stands on Pango
+  // treating each text of a class as it treated the class's sample.
+  if (Fast) QUENLOW_INVARIANT(Shaped.cx == Log.width && Shaped.cy == Log.height);
   return {Log.width, Log.height};
 }
 

@@ -136,6 +136,61 @@ TEST_F(SizeTest, ColumnWidthsAreThoseTheTextsMeasureAlone) {
   }
 }
 
+// One text at a time in a column of otherwise empty cells: the column takes the width Pango
+// measures for that text alone, in the font, style and size its cell shows (ZoomFactor points
+// added), for every pair of printable characters and texts of every kind.
+TEST_F(SizeTest, EveryTextSizesItsColumnAsPangoMeasuresItAlone) {
+  std::vector<std::string> Pairs;
+  for (char A = ' '; A <= '~'; ++A)
+    for (char B = ' '; B <= '~'; ++B) Pairs.push_back(std::string{A, B});
+  const std::vector<std::string> Texts = {
+      "AV", "To", "fi", "ffl", "office affluent", "WAVE AVA", "0123456789", "r999999c1", "1,234.56", "-0.5e+10",
+      "   ", " a ", "a  b",
+      "Gr\xC3\xB6\xC3\x9F" "e Stra\xC3\x9F" "e", "\xC4\xB0stanbul \xC4\xB1\xC4\x9F" "d\xC4\xB1r",
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80", "cafe\xCC\x81 A\xCC\x8A",
+      "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 abc", "a\xF0\x9F\x98\x80" "b",
+      "\xE6\xBC\xA2\xE5\xAD\x97", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87",
+      "a\tb", "a\xC2\xA0" "b", "<b>not markup</b> &amp;",
+  };
+  const struct {
+    const char* Name;
+    int Size;  // points
+    TFontStyles Style;
+    int Zoom;
+    const char* Pango;  // the same font for Pango: 8 pt is 11 px, 9 pt 12 px, 10 pt 13 px, 11 pt 15 px
+    const std::vector<std::string>* Texts;
+  } Cases[] = {
+      {"DejaVu Sans", 9, {}, 0, "DejaVu Sans 12px", &Pairs},
+      {"DejaVu Sans", 9, {}, 0, "DejaVu Sans 12px", &Texts},
+      {"DejaVu Sans", 9, {fsBold, fsItalic}, 0, "DejaVu Sans Bold Italic 12px", &Texts},
+      {"DejaVu Sans", 9, {fsItalic}, 2, "DejaVu Sans Italic 15px", &Texts},
+      {"Tahoma", 8, {}, 0, "Tahoma 11px", &Texts},
+      {"Tahoma", 8, {fsBold}, 0, "Tahoma Bold 11px", &Texts},
+      {"Segoe UI", 10, {}, 0, "Segoe UI 13px", &Texts},
+      {"Courier New", 10, {}, 0, "Courier New 13px", &Texts},
+  };
+  // Every text is plain here: markup and the other kinds are measured by their own engines.
+  G->SetPlainTextCells(true);
+  const int XY = G->GetXYOffset().X, GLW = G->GetGridLineWidth();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(C.Size) + " zoom " + std::to_string(C.Zoom));
+    G->GetFont()->SetName(C.Name);
+    G->GetFont()->SetSize(C.Size);
+    G->GetFont()->SetStyle(C.Style);
+    G->SetZoomFactor(C.Zoom);
+    std::string Wrong;
+    int Count = 0;
+    for (const std::string& T : *C.Texts) {
+      G->SetCells(1, 1, T);
+      G->AutoSizeCol(1);
+      const int Want = PangoWidest(C.Pango, {T}) + 2 * XY + 2 * GLW + 2 + XY;
+      if (G->GetColWidths(1) != Want && ++Count <= 20)
+        Wrong += "\"" + T + "\": " + std::to_string(G->GetColWidths(1)) + ", Pango " + std::to_string(Want) + "\n";
+    }
+    EXPECT_EQ(Count, 0) << Wrong;
+  }
+}
+
 TEST_F(SizeTest, AutoSizePropertySizesTheNormalColumnsWithTenExtra) {
   G->SetCells(0, 1, "fixed column text that stays");
   G->SetCells(3, 1, "third");
