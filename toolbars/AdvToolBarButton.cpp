@@ -159,8 +159,9 @@ void TAdvToolBarButtonActionLink::SetGroupIndex(int Value) {
 // ---- button ----
 
 TAdvCustomToolBarButton::TAdvCustomToolBarButton(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
-  // Hears the images of its toolbar go, which it does not link itself.
-  SetSiblingNotices(true);
+  // Hears the images of its toolbar go, which it does not link itself. Not while its owner goes:
+  // it is going too, and what it holds of its siblings it holds through links.
+  SetSiblingNotices(true, false);
   Glyph_ = std::make_unique<TBitmap>();
   GlyphDisabled_ = std::make_unique<TBitmap>();
   GlyphHot_ = std::make_unique<TBitmap>();
