@@ -735,8 +735,24 @@ void TBaseGrid::CheckInvariants() const {
     const auto& Cells = SuspendedMerges_[I].Cells;
     QUENLOW_INVARIANT(std::find(Cells.begin(), Cells.end(), P) != Cells.end());
   }
+  if (MergeKeepDepth_ > 0) return;  // rows halfway through a change
+  // A row out of view keeps its height negated, a row in view never has one below zero: row
+  // positions add up the heights that are not negative.
+  if (!RowHeights_.Empty())
+    RowHeights_.ForEach([&](size_t S, int H) { QUENLOW_INVARIANT((H < 0) == HiddenMask_.Test(S)); });
+  // Displayed and stored rows map onto each other around every row out of view: the k-th of them
+  // (from 0) at S stands where the displayed row S - k does, between the shown rows around it.
+  size_t Before = 0;
+  HiddenMask_.ForEachHidden(0, SIZE_MAX, [&](size_t S) {
+    const int D = static_cast<int>(S - Before);
+    QUENLOW_INVARIANT(DisplayedRowOf(static_cast<int>(S)) == D);
+    QUENLOW_INVARIANT(StoredRowOf(D) > static_cast<int>(S));
+    if (D > 0) QUENLOW_INVARIANT(StoredRowOf(D - 1) < static_cast<int>(S));
+    ++Before;
+  });
+  QUENLOW_INVARIANT(Before == HiddenMask_.Count());
   // Every merge sets the flag: a grid that never had one is not walked.
-  if (!MayHaveMerges_ || MergeKeepDepth_ > 0) return;
+  if (!MayHaveMerges_) return;
   const Integer Cols = MergeColLimit(), Rows = GetRowCount();
   ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
     const auto* P = static_cast<const TCellProperties*>(Obj);

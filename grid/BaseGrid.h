@@ -269,7 +269,8 @@ class TBaseGrid : public TStringGrid {
   bool HasSuspendedMerges() const { return !SuspendedMerges_.empty(); }
   // Merged areas in view lie whole inside the grid, each covered cell pointing at a base that
   // covers it; the waiting areas' index holds each of their cells; no cell looks merged while the
-  // grid believes it has no merges.
+  // grid believes it has no merges; a row's height is negated exactly while the row is out of
+  // view; the displayed and stored rows map onto each other around each row out of view.
   void CheckInvariants() const;
   void SnapCurrentToBaseCell();
   Integer FixedColsWidth() const;
