@@ -938,16 +938,22 @@ void TAdvStringGrid::ForgetOutByNode(const std::vector<int>& Back) {
 
 void TAdvStringGrid::UnHideRowList(const std::vector<Integer>& Rows) {
   if (Rows.empty()) return;
-  TMergeKeeper KeepMerges(this);
+  std::vector<std::pair<Integer, Integer>> Runs;
+  for (size_t i = 0; i < Rows.size();) {
+    size_t j = i;
+    while (j + 1 < Rows.size() && Rows[j + 1] == Rows[j] + 1) ++j;
+    Runs.push_back({Rows[i], Rows[j]});
+    i = j + 1;
+  }
+  // Rows coming back cut only the areas around the places they land in, when the areas they hold
+  // come back whole: those are split here, the rest of the grid is not looked at.
+  const bool Local = ReturningRowsKeepAreas(Runs);
+  TMergeKeeper KeepMerges(this, !Local);
+  if (Local) SplitAreasWhereRowsReturn(Runs);
   std::vector<int> Back;
   {
     TUpdateBlock Update(this);
-    for (size_t i = 0; i < Rows.size();) {
-      size_t j = i;
-      while (j + 1 < Rows.size() && Rows[j + 1] == Rows[j] + 1) ++j;
-      ShowStoredRows(Rows[i], Rows[j], &Back);
-      i = j + 1;
-    }
+    for (const auto& [From, To] : Runs) ShowStoredRows(From, To, &Back);
     SetRowCount(GetRowCount() + static_cast<Integer>(Back.size()));
     ReturnModifiedMarks(Back);
   }
@@ -960,7 +966,11 @@ void TAdvStringGrid::UnHideRowList(const std::vector<Integer>& Rows) {
 void TAdvStringGrid::UnHideRows(Integer FromRow, Integer ToRow) {
   if (FromRow > ToRow) std::swap(FromRow, ToRow);
   if (!IsHiddenRow(FromRow)) return;
-  TMergeKeeper KeepMerges(this);
+  // As for a list of rows: only the areas around the places the rows land in, when those they
+  // hold come back whole.
+  const bool Local = ReturningRowsKeepAreas({{FromRow, ToRow}});
+  TMergeKeeper KeepMerges(this, !Local);
+  if (Local) SplitAreasWhereRowsReturn({{FromRow, ToRow}});
   std::vector<int> Back;
   {
     TUpdateBlock Update(this);

@@ -718,6 +718,73 @@ void TBaseGrid::SplitAreasCutByRowMove(Integer From, Integer To) {
   if (!Cut.empty() && HandleAllocated()) Invalidate();
 }
 
+bool TBaseGrid::ReturningRowsKeepAreas(const std::vector<std::pair<Integer, Integer>>& Ranges) const {
+  if (!SuspendedMerges_.empty()) return false;
+  if (!MayHaveMerges_) return true;
+  const Integer Cols = MergeColLimit();
+  auto At = [this](Integer S, Integer C) -> const TCellProperties* {
+    const TRowRef* R = StoredRow(S);
+    return R ? static_cast<const TCellProperties*>(RowObject(*R, C)) : nullptr;
+  };
+  // Each run of rows coming back together: the areas its rows hold must lie in it whole.
+  bool Whole = true;
+  auto Run = [&](Integer A, Integer B) {
+    for (Integer S = A; S <= B && Whole; ++S) {
+      const TRowRef* Row = StoredRow(S);
+      if (!Row || !Row->Objects) continue;
+      for (int c = 0; c < Row->Size && Whole; ++c) {
+        const auto* P = static_cast<const TCellProperties*>(Row->Objects[c]);
+        if (!P || !LooksMerged(P)) continue;
+        if (IsMergedBase(P)) {
+          Whole = S + P->CellSpanY <= B && c + P->CellSpanX < Cols;
+          for (Integer dy = 0; Whole && dy <= P->CellSpanY; ++dy)
+            for (Integer dx = 0; Whole && dx <= P->CellSpanX; ++dx) {
+              const TCellProperties* Q = dx == 0 && dy == 0 ? P : At(S + dy, c + dx);
+              Whole = Q == P || (Q && IsCovering(Q) && Q->CellSpanX == dx && Q->CellSpanY == dy);
+            }
+        } else {
+          const TCellProperties* BP = IsCovering(P) && S - P->CellSpanY >= A && c - P->CellSpanX >= 0
+                                          ? At(S - P->CellSpanY, c - P->CellSpanX)
+                                          : nullptr;
+          Whole = BP && IsMergedBase(BP) && BP->CellSpanX >= P->CellSpanX && BP->CellSpanY >= P->CellSpanY;
+        }
+      }
+    }
+  };
+  for (const auto& [From, To] : Ranges) {
+    Integer First = -1, Last = -1;
+    HiddenMask_.ForEachHidden(static_cast<size_t>(std::max(0, From)), static_cast<size_t>(std::max(0, To)) + 1,
+                              [&](size_t H) {
+                                const Integer S = static_cast<Integer>(H);
+                                if (S != Last + 1 || First < 0) {
+                                  if (First >= 0) Run(First, Last);
+                                  First = S;
+                                }
+                                Last = S;
+                              });
+    if (First >= 0) Run(First, Last);
+    if (!Whole) return false;
+  }
+  return true;
+}
+
+void TBaseGrid::SplitAreasWhereRowsReturn(const std::vector<std::pair<Integer, Integer>>& Ranges) {
+  if (!MayHaveMerges_) return;
+  // Each run of rows coming back lands above the shown row that follows it: the places are all
+  // taken before any area is split, which moves no row.
+  std::vector<Integer> Places;
+  for (const auto& [From, To] : Ranges) {
+    Integer Last = -2;
+    HiddenMask_.ForEachHidden(static_cast<size_t>(std::max(0, From)), static_cast<size_t>(std::max(0, To)) + 1,
+                              [&](size_t H) {
+                                const Integer S = static_cast<Integer>(H);
+                                if (S != Last + 1) Places.push_back(DisplayedRowOf(S));
+                                Last = S;
+                              });
+  }
+  for (Integer D : Places) SplitAreasAboveRow(D);
+}
+
 bool TBaseGrid::AreasInsideRows(const std::vector<Integer>& Rows) const {
   if (!MayHaveMerges_) return true;
   std::vector<TPoint> Bases;
@@ -745,8 +812,24 @@ void TBaseGrid::CheckInvariants() const {
     const auto& Cells = SuspendedMerges_[I].Cells;
     QUENLOW_INVARIANT(std::find(Cells.begin(), Cells.end(), P) != Cells.end());
   }
+  if (MergeKeepDepth_ > 0) return;  // rows halfway through a change
+  // A row out of view keeps its height negated, a row in view never has one below zero: row
+  // positions add up the heights that are not negative.
+  if (!RowHeights_.Empty())
+    RowHeights_.ForEach([&](size_t S, int H) { QUENLOW_INVARIANT((H < 0) == HiddenMask_.Test(S)); });
+  // Displayed and stored rows map onto each other around every row out of view: the k-th of them
+  // (from 0) at S stands where the displayed row S - k does, between the shown rows around it.
+  size_t Before = 0;
+  HiddenMask_.ForEachHidden(0, SIZE_MAX, [&](size_t S) {
+    const int D = static_cast<int>(S - Before);
+    QUENLOW_INVARIANT(DisplayedRowOf(static_cast<int>(S)) == D);
+    QUENLOW_INVARIANT(StoredRowOf(D) > static_cast<int>(S));
+    if (D > 0) QUENLOW_INVARIANT(StoredRowOf(D - 1) < static_cast<int>(S));
+    ++Before;
+  });
+  QUENLOW_INVARIANT(Before == HiddenMask_.Count());
   // Every merge sets the flag: a grid that never had one is not walked.
-  if (!MayHaveMerges_ || MergeKeepDepth_ > 0 || MergeCheckHold_ > 0) return;
+  if (!MayHaveMerges_ || MergeCheckHold_ > 0) return;
   const Integer Cols = MergeColLimit(), Rows = GetRowCount();
   ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
     const auto* P = static_cast<const TCellProperties*>(Obj);

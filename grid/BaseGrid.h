@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Classes.h"
@@ -280,10 +281,19 @@ class TBaseGrid : public TStringGrid {
   // Whether every merged area in view that holds a cell of the displayed rows Rows (ascending)
   // lies in those rows whole: hiding them then cuts none.
   bool AreasInsideRows(const std::vector<Integer>& Rows) const;
+  // Whether showing again the stored rows out of view in the ranges (From, To) leaves merged
+  // areas to SplitAreasWhereRowsReturn: no area waits for rows out of view, and each area a
+  // returning row holds lies whole in the run of rows coming back with it. Looks at those rows.
+  bool ReturningRowsKeepAreas(const std::vector<std::pair<Integer, Integer>>& Ranges) const;
+  // Splits every merged area in view that the rows out of view in the ranges, coming back into
+  // the view, would cut (one holding the shown rows above and below a run of them), looking at
+  // the rows beside each run only. Called before they come back.
+  void SplitAreasWhereRowsReturn(const std::vector<std::pair<Integer, Integer>>& Ranges);
   bool HasSuspendedMerges() const { return !SuspendedMerges_.empty(); }
   // Merged areas in view lie whole inside the grid, each covered cell pointing at a base that
   // covers it; the waiting areas' index holds each of their cells; no cell looks merged while the
-  // grid believes it has no merges.
+  // grid believes it has no merges; a row's height is negated exactly while the row is out of
+  // view; the displayed and stored rows map onto each other around each row out of view.
   void CheckInvariants() const;
   void SnapCurrentToBaseCell();
   Integer FixedColsWidth() const;

@@ -1,6 +1,7 @@
 // Steps a user or a caller repeats once per row or cell, timed over N repetitions on a grid of
-// N records: rows inserted, removed, cleared, exchanged, hidden, dropped from the end and moved,
-// and cells cleared, one at a time in a grid with a merge in every record, and cells added to the disjunct cell selection one at a time in random order.
+// N records: rows inserted, removed, cleared, exchanged, hidden, shown again, dropped from the end
+// and moved, and cells cleared, one at a time in a grid with a merge in every record, and cells
+// added to the disjunct cell selection one at a time in random order.
 // Beside each, the same steps on the same grid without merges, or the cells kept in a plain
 // vector and an ordered set.
 #include "ScalingTable.h"
@@ -41,7 +42,7 @@ struct TRecordsForm {
   TRecordsForm& operator=(const TRecordsForm&) = delete;
 };
 
-enum TRowStep { rsInsert, rsRemove, rsClear, rsSwap, rsHide, rsCountDown, rsClearCell, rsMove };
+enum TRowStep { rsInsert, rsRemove, rsClear, rsSwap, rsHide, rsCountDown, rsClearCell, rsMove, rsShow };
 
 // N single-row steps, each beside or on a record holding a merge; the grid is made untimed.
 void RowSteps(benchmark::State& State, int64_t N, TRowStep Step, bool Merges) {
@@ -49,6 +50,12 @@ void RowSteps(benchmark::State& State, int64_t N, TRowStep Step, bool Merges) {
     State.PauseTiming();
     auto F = std::make_unique<TRecordsForm>(N, Merges);
     TAdvStringGrid* G = F->Grid;
+    // Every other record out of view, in one step, before the rows come back one at a time.
+    if (Step == rsShow) {
+      std::vector<Integer> Out;
+      for (Integer r = 2; r <= N; r += 2) Out.push_back(r);
+      G->HideRowList(Out);
+    }
     State.ResumeTiming();
     const Integer Records = static_cast<Integer>(N);
     switch (Step) {
@@ -78,6 +85,11 @@ void RowSteps(benchmark::State& State, int64_t N, TRowStep Step, bool Merges) {
       // The plain cell beside each merge emptied.
       case rsClearCell:
         for (Integer r = 1; r <= Records; ++r) G->ClearCellRange(1, r, 1, r);
+        break;
+      // The records out of view shown again one at a time from the top, as a caller's own
+      // filter taken off row by row does.
+      case rsShow:
+        for (Integer r = 2; r <= Records; r += 2) G->UnHideRow(r);
         break;
       // The top record moved to the bottom, again and again.
       case rsMove:
@@ -119,6 +131,10 @@ void ClearCellsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsCl
 QUENLOW_SCALING(ClearCellsAmongMerges, 400);
 void ClearCellsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsClearCell, false); }
 QUENLOW_SCALING(ClearCellsWithoutMerges, 400);
+void ShowRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsShow, true); }
+QUENLOW_SCALING(ShowRowsAmongMerges, 400);
+void ShowRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsShow, false); }
+QUENLOW_SCALING(ShowRowsWithoutMerges, 400);
 void MoveRowsAmongMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsMove, true); }
 QUENLOW_SCALING(MoveRowsAmongMerges, 400);
 void MoveRowsWithoutMerges(benchmark::State& S, int64_t N) { RowSteps(S, N, rsMove, false); }

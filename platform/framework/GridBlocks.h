@@ -131,8 +131,9 @@ class TBlockList {
       Blocks_.erase(Blocks_.begin() + static_cast<ptrdiff_t>(B1 + 1), Blocks_.begin() + static_cast<ptrdiff_t>(B2));
     }
     Size_ -= Count;
-    // Drop emptied blocks and merge a small block into its neighbour.
-    for (size_t B = std::min(B1 + 1, Blocks_.size()); B-- > B1;)
+    // Drop emptied blocks (B1, and B2 now standing right after it) and merge a small block into
+    // its neighbour.
+    for (size_t B = std::min(B1 + 2, Blocks_.size()); B-- > B1;)
       if (Blocks_[B].Items.empty()) Blocks_.erase(Blocks_.begin() + static_cast<ptrdiff_t>(B));
     if (B1 + 1 < Blocks_.size() && Blocks_[B1].Items.size() + Blocks_[B1 + 1].Items.size() <= BlockSize) {
       auto& A = Blocks_[B1].Items;

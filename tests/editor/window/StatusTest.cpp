@@ -310,6 +310,63 @@ TEST_F(Status, DoubleClickEachProblemOfTheShortListScrolledOrNot) {
   EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Structure") << "a double click on no row";
 }
 
+// Projects of more problems than one block of the list's rows holds, and past each size where
+// the rows' store changes its layout: every problem keeps its row, its number and its element,
+// and the last one scrolls into view and leads to its element.
+TEST_F(Status, ProblemListsPastEachBlockOfRows) {
+  const std::string complete = Read("complete.onx");
+  const size_t from = complete.find("<Reports>"), to = complete.find("</Reports>");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+  bool started = false;
+  for (const int count : {511, 512, 513, 600, 1025}) {
+    SCOPED_TRACE(std::to_string(count) + " problems");
+    // Reports of a type but no output type: one problem each, in order.
+    std::string reports = "<Reports>\n";
+    for (int i = 0; i < count; ++i) reports += "<Report>\n<Name>Detailed Comparison Report</Name>\n</Report>\n";
+    const std::string name = "reports-" + std::to_string(count) + ".onx";
+    Write(name, complete.substr(0, from) + reports + complete.substr(to));
+    if (!started) {
+      StartWith({name});
+      ShowWindow();
+      started = true;
+    } else {
+      form->OpenProjectFile(Path(name));
+      Pump();
+    }
+    TAdvStringGrid* const problems = form->AdvStringGrid2;
+    ASSERT_EQ(problems->GetRowCount(), count);
+    for (Integer r = 0; r < count; ++r) {
+      const std::string n = std::to_string(r + 1), caption = "Report" + n;
+      const TForm2::TProblemCaption* kept = form->ProblemCaptionAt(1, r);
+      const Problem got{problems->GetCells(0, r), problems->GetCells(1, r), kept ? kept->Caption : "(none)"};
+      const Problem want{n, "No Output Type specified for " + caption + "!", caption};
+      if (got == want) continue;
+      EXPECT_EQ(got, want) << "row " << r;
+      break;
+    }
+    EXPECT_FALSE(form->RunScript1->GetEnabled());
+    // The user scrolls the list to its end, clicks the last problem and double-clicks it.
+    problems->SetTopRow(0);
+    Pump();
+    problems->Perform(WM_VSCROLL, MakeWParam(SB_BOTTOM, 0), 0);
+    Pump();
+    UpdateAllWindows();
+    const TRect last = problems->CellRect(1, count - 1);
+    ASSERT_GT(last.Height(), 4) << "the last problem is in view";
+    ASSERT_LE(last.Bottom, problems->GetClientHeight() + 1);
+    const TPoint end = problems->ClientToScreen({(last.Left + last.Right) / 2, (last.Top + last.Bottom) / 2});
+    InputMouseDown(mbLeft, end);
+    InputMouseUp(mbLeft, end);
+    Pump();
+    EXPECT_EQ(problems->GetRow(), count - 1);
+    EXPECT_EQ(problems->GetCells(1, problems->GetRow()), "No Output Type specified for Report" + std::to_string(count) + "!");
+    InputMouseDown(mbLeft, end);
+    InputMouseUp(mbLeft, end);
+    Pump();
+    EXPECT_EQ(form->TreeView1->GetSelected()->GetText(), "Report" + std::to_string(count));
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -187,6 +188,68 @@ TEST(MergeStepsTest, EveryStepKeepsTheAreasItDoesNotCut) {
       ExpectRecordModel(G.get(), M, std::to_string(Step) + ": " + Name);
       for (auto& [Id, Fields] : Past) M.Records[Id] = Fields;
     }
+  }
+}
+
+// Rows out of view coming back among merged areas: an area in view that a row lands inside is
+// split, one beside the place stays, and an area a row takes along comes back with it, whole
+// once all its rows are back.
+TEST(MergeStepsTest, RowsComingBackCutOnlyTheAreasTheyLandIn) {
+  struct TArea {
+    Integer Col, Row, SX, SY;  // base in displayed rows, once every row is back
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TAdvStringGrid*)> Steps;
+    std::vector<TArea> Areas;
+  } Cases[] = {
+      {"a row back inside an area merged while it was out",
+       [](TAdvStringGrid* G) { G->HideRow(3), G->MergeCells(2, 2, 1, 2), G->UnHideRow(3); }, {}},
+      {"a row back inside a wide area merged while it was out",
+       [](TAdvStringGrid* G) { G->HideRow(4), G->MergeCells(1, 2, 3, 3), G->UnHideRow(4); }, {}},
+      {"two rows back inside an area, from a range",
+       [](TAdvStringGrid* G) { G->HideRows(3, 4), G->MergeCells(2, 2, 1, 2), G->UnHideRows(3, 7); }, {}},
+      {"a row back right above an area", [](TAdvStringGrid* G) { G->HideRow(3), G->MergeCells(2, 3, 1, 2), G->UnHideRow(3); },
+       {{2, 4, 0, 1}}},
+      {"a row back right below an area", [](TAdvStringGrid* G) { G->HideRow(4), G->MergeCells(2, 2, 1, 2), G->UnHideRow(4); },
+       {{2, 2, 0, 1}}},
+      {"a row back with an area across its cells",
+       [](TAdvStringGrid* G) { G->MergeCells(2, 3, 2, 1), G->HideRow(3), G->UnHideRow(3); }, {{2, 3, 1, 0}}},
+      {"two rows back together with the area they hold",
+       [](TAdvStringGrid* G) { G->MergeCells(2, 3, 1, 2), G->HideRows(3, 4), G->UnHideRows(3, 4); }, {{2, 3, 0, 1}}},
+      {"two rows holding an area back one at a time",
+       [](TAdvStringGrid* G) { G->MergeCells(2, 3, 1, 2), G->HideRows(3, 4), G->UnHideRow(3), G->UnHideRow(4); },
+       {{2, 3, 0, 1}}},
+      {"rows back at the end below an area",
+       [](TAdvStringGrid* G) { G->HideRows(6, 7), G->MergeCells(2, 4, 1, 2), G->UnHideRows(6, 7); }, {{2, 4, 0, 1}}},
+      {"a row back between two areas",
+       [](TAdvStringGrid* G) {
+         G->HideRow(4), G->MergeCells(1, 2, 2, 2), G->MergeCells(1, 4, 2, 2), G->UnHideRow(4);
+       },
+       {{1, 2, 1, 1}, {1, 5, 1, 1}}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto G = std::make_unique<TAdvStringGrid>(nullptr);
+    G->SetColCount(5);
+    G->SetRowCount(8);
+    for (Integer r = 0; r < 8; ++r)
+      for (Integer c = 0; c < 5; ++c) G->SetCells(c, r, std::to_string(c) + "," + std::to_string(r));
+    C.Steps(G.get());
+    ASSERT_EQ(G->NumHiddenRows(), 0);
+    ASSERT_EQ(G->GetRowCount(), 8);
+    for (Integer r = 0; r < 8; ++r)
+      for (Integer c = 0; c < 5; ++c) {
+        const std::string At = std::to_string(c) + "," + std::to_string(r);
+        EXPECT_EQ(G->GetRawCell(c, r), At) << "text";
+        const TArea* In = nullptr;
+        for (const TArea& A : C.Areas)
+          if (c >= A.Col && c <= A.Col + A.SX && r >= A.Row && r <= A.Row + A.SY) In = &A;
+        EXPECT_EQ(G->IsMergedCell(c, r), In != nullptr) << At << " merged";
+        if (!In) continue;
+        EXPECT_EQ(G->GetBaseCell(c, r), (TPoint{In->Col, In->Row})) << At;
+        EXPECT_EQ(G->GetCellSpan(c, r), (TPoint{In->SX, In->SY})) << At;
+      }
   }
 }
 

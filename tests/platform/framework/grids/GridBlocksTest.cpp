@@ -281,6 +281,12 @@ TEST(GridBlocks, OneChangeAtABoundarySizeThenEveryElementRead) {
       std::swap(V[A], V[C]);
     };
   };
+  auto Erase = [](size_t P, size_t N) {
+    return [P, N](TBlockList<int, false>& L, std::vector<int>& V) {
+      L.Erase(P, N);
+      V.erase(V.begin() + static_cast<ptrdiff_t>(P), V.begin() + static_cast<ptrdiff_t>(P + N));
+    };
+  };
   const Case Cases[] = {
       {"a row inserted at 1,000 of 1,024", 2 * B, Insert(1000, 1)},
       {"a row inserted at 1,023 of 1,024", 2 * B, Insert(2 * B - 1, 1)},
@@ -295,6 +301,9 @@ TEST(GridBlocks, OneChangeAtABoundarySizeThenEveryElementRead) {
       {"ten rows moved from 0 to 1,020 of 1,024", 2 * B, MoveMany(0, 10, 1014)},
       {"ten rows moved from 1,014 to 3 of 1,024", 2 * B, MoveMany(1014, 10, 3)},
       {"rows 0 and 1,023 exchanged", 2 * B, Swap(0, 2 * B - 1)},
+      // Two whole blocks emptied by one removal, with no block after them to take in.
+      {"every row of 1,024 removed", 2 * B, Erase(0, 2 * B)},
+      {"the last 1,024 rows of 1,536 removed", 3 * B, Erase(B, 2 * B)},
   };
   for (const Case& K : Cases) {
     TBlockList<int, false> L;
@@ -303,7 +312,7 @@ TEST(GridBlocks, OneChangeAtABoundarySizeThenEveryElementRead) {
     for (size_t i = 0; i < K.Size; ++i) L.Ref(i) = V[i] = static_cast<int>(i);
     K.Change(L, V);
     // The first read after the change is the last row: a walk in order comes later.
-    ASSERT_EQ(L.Get(V.size() - 1), V.back()) << K.What;
+    if (!V.empty()) ASSERT_EQ(L.Get(V.size() - 1), V.back()) << K.What;
     EXPECT_TRUE(SameAsVector(L, V)) << K.What;
   }
 }
