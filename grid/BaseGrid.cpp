@@ -812,7 +812,8 @@ void TBaseGrid::CheckInvariants() const {
     const auto& Cells = SuspendedMerges_[I].Cells;
     QUENLOW_INVARIANT(std::find(Cells.begin(), Cells.end(), P) != Cells.end());
   }
-  if (MergeKeepDepth_ > 0) return;  // rows halfway through a change
+  // Rows halfway through a change, or an operation of many steps that checks once at its end.
+  if (MergeKeepDepth_ > 0 || MergeCheckHold_ > 0) return;
   // A row out of view keeps its height negated, a row in view never has one below zero: row
   // positions add up the heights that are not negative.
   if (!RowHeights_.Empty())
@@ -829,7 +830,7 @@ void TBaseGrid::CheckInvariants() const {
   });
   QUENLOW_INVARIANT(Before == HiddenMask_.Count());
   // Every merge sets the flag: a grid that never had one is not walked.
-  if (!MayHaveMerges_ || MergeCheckHold_ > 0) return;
+  if (!MayHaveMerges_) return;
   const Integer Cols = MergeColLimit(), Rows = GetRowCount();
   ForEachStoredObject([&](int ACol, int AStored, TObject* Obj) {
     const auto* P = static_cast<const TCellProperties*>(Obj);

@@ -225,9 +225,9 @@ class TBaseGrid : public TStringGrid {
     TBaseGrid* Grid_;
     bool Active_ = false;
   };
-  // Held around an operation made of many steps (grouping and its removal): the merged areas are
-  // checked once when the outermost hold ends, not after each row the operation moves, which in
-  // the test builds would walk every merged cell once per row.
+  // Held around an operation made of many steps (grouping and its removal): the merged areas and
+  // the rows out of view are checked once when the outermost hold ends, not after each row the
+  // operation moves, which in the test builds would walk every merged cell once per row.
   class TMergeCheckHold {
    public:
     explicit TMergeCheckHold(TBaseGrid* G);
