@@ -15,18 +15,12 @@
 #include "grid/AdvGrid.h"
 #include "grid/RecordModel.h"
 #include "platform/framework/Forms.h"
+#include "support/GridFormFixture.h"
 
 namespace {
 
-class ViewChangesTest : public ::testing::Test {
+class ViewChangesTest : public ShownFormTest {
  public:
-  void SetUp() override {
-    ResetApplication();
-    Form = new TForm(Application);
-    Form->SetBounds(0, 0, 500, 500);
-    Form->Show();
-  }
-  void TearDown() override { ResetApplication(); }
   // id1 .. id8 under two fixed rows and above two footers, keys in column 2; the values of id4,
   // id5 and id6 merged.
   void NewGrid() {
@@ -77,7 +71,6 @@ class ViewChangesTest : public ::testing::Test {
     for (const std::string& Id : Block)
       if (!M.Hidden.count(Id)) NodeOut.insert(Id);
   }
-  TForm* Form = nullptr;
   TAdvStringGrid* G = nullptr;
   TRecordModel M;
   std::set<std::string> Active;  // the changes applied
